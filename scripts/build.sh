@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# scripts/build.sh <release|asan|fuzz> : configures and builds into build/<kind>.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+jobs=$(nproc)
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON -DBUILD_TESTING=OFF) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DBUILD_TESTING=ON) ;;
+  fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_FUZZ=ON -DBUILD_TESTING=OFF
+                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "usage: $0 release|asan|fuzz" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$root/build/$kind" -j "$jobs"

@@ -1,0 +1,3 @@
+#include "Harbeck.h"
+
+int main(int argc, char** argv) { return harbeck::run(argc, argv); }
