@@ -23,7 +23,9 @@ void ByteInput_file::get_bytes(void* buffer, uint32_t n) {
   if (fread_unlocked(buffer, 1, n, file_) != n) throw EndOfData();
 }
 
-bool ByteInput_file::is_seekable() const { return seekable_; }
+bool ByteInput_file::is_seekable() const {
+  return seekable_;
+}
 
 int64_t ByteInput_file::tell() const {
   return ftello(file_);

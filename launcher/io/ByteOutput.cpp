@@ -22,7 +22,9 @@ bool ByteOutput_file::put_bytes(const void* buffer, uint32_t n) {
   return fwrite_unlocked(buffer, 1, n, file_) == n;
 }
 
-bool ByteOutput_file::is_seekable() const { return seekable_; }
+bool ByteOutput_file::is_seekable() const {
+  return seekable_;
+}
 
 int64_t ByteOutput_file::tell() const {
   return ftello(file_);

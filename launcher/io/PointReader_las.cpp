@@ -7,15 +7,11 @@
 #include <type_traits>
 
 #include "ByteInput.h"
-#include "ExtendedPoint.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
 #include "Messages.h"
-
-#if __has_include("PointRecordDecoder.h")
 #include "PointRecordDecoder.h"
-#define LASIO_HAS_DECODER 1
-#endif
+#include "RawItems.h"
 
 namespace {
 
@@ -647,20 +643,17 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
   }
   compressed_ = description && description->compressor != LazDescription::compressor_none;
   if (compressed_) {
-#ifdef LASIO_HAS_DECODER
     decoder = new PointRecordDecoder(decompress_mask);
     if (!decoder->setup(point.item_count, point.items, description)) {
       report_error(sink_, "cannot decode point format %u with record length %u", header.point_data_format,
                    header.point_data_record_length);
       return false;
     }
-    if (!decoder->init(stream)) return false;
+    if (!decoder->init(stream)) {
+      report_error(sink_, "cannot start decoding the points");
+      return false;
+    }
     return true;
-#else
-    (void)decompress_mask;
-    report_error(sink_, "compressed points cannot be read by this build");
-    return false;
-#endif
   }
   raw_ = static_cast<uint8_t*>(std::malloc(point.point_size ? point.point_size : 1));
   point_start_ = stream->tell();
@@ -676,7 +669,6 @@ bool PointReader_las::read_next_point() {
   if (!stream || (!raw_ && !decoder)) return false;
   if (p_count < npoints) {
     if (decoder) {
-#ifdef LASIO_HAS_DECODER
       if (decoder->read(point.item_pointers)) {
         p_count++;
         return true;
@@ -690,7 +682,6 @@ bool PointReader_las::read_next_point() {
         report_error(sink_, "reading point %" PRId64 " of %" PRId64 " in '%s' failed", p_count, npoints,
                      file_name.c_str());
       return false;
-#endif
     }
     try {
       stream->get_bytes(raw_, point.point_size);
@@ -702,7 +693,7 @@ bool PointReader_las::read_next_point() {
     const uint8_t* from = raw_;
     for (uint16_t i = 0; i < point.item_count; i++) {
       if (point.items[i].type == LazItemType::point_extended)
-        expand_extended_point(from, point);
+        expand_extended_point(from, point.core());
       else
         std::memcpy(point.item_pointers[i], from, point.items[i].size);
       from += point.items[i].size;
@@ -711,7 +702,6 @@ bool PointReader_las::read_next_point() {
     return true;
   }
   if (!end_checked) {
-#ifdef LASIO_HAS_DECODER
     if (decoder) {
       if (!decoder->verify_end()) {
         report_error(sink_, "%s",
@@ -720,7 +710,6 @@ bool PointReader_las::read_next_point() {
       }
       if (decoder->get_warning()) report_warning(sink_, "%s", decoder->get_warning());
     }
-#endif
     end_checked = 1;
   }
   return false;
@@ -729,11 +718,9 @@ bool PointReader_las::read_next_point() {
 bool PointReader_las::seek(int64_t target) {
   if ((!raw_ && !decoder) || target < 0 || target >= npoints) return false;
   if (decoder) {
-#ifdef LASIO_HAS_DECODER
     if (!decoder->seek(uint32_t(p_count), uint32_t(target))) return false;
     p_count = target;
     return true;
-#endif
   }
   if (!stream->seek(point_start_ + target * int64_t(point.point_size))) return false;
   p_count = target;
@@ -741,12 +728,10 @@ bool PointReader_las::seek(int64_t target) {
 }
 
 void PointReader_las::close(bool close_stream) {
-#ifdef LASIO_HAS_DECODER
   if (decoder) {
     decoder->detach();
     delete decoder;
   }
-#endif
   decoder = nullptr;
   std::free(raw_);
   raw_ = nullptr;
