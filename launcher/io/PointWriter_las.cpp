@@ -342,8 +342,8 @@ bool PointWriter_las::write_vlrs(const LasFileHeader* h, const LazDescription* d
 
   if (description && ok) {
     char field[32] = {};
-    std::snprintf(field, sizeof field, "vennik %u.%ur%u %u", description->version_major, description->version_minor,
-                  description->version_revision, las_ids::build_number);
+    std::snprintf(field, sizeof field, "vennik %u.%ur%u %u", description->version_major,
+                  description->version_minor, description->version_revision, las_ids::build_number);
     put_header(las_ids::compressor_user_id, las_ids::compressor_record_id,
                uint16_t(description_payload_size(*description)), field, index);
     const LazDescription& d = *description;
