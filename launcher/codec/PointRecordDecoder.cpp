@@ -112,6 +112,7 @@ bool PointRecordDecoder::init(ByteInput* in) {
   if (decoder) {
     chunk_count = chunk_size;
     chunk_start = 0;
+    chunk_started = false;
     readers.clear();
   } else {
     chunk_start = in->tell();
@@ -138,6 +139,7 @@ bool PointRecordDecoder::start_chunk() {
   }
   if (table_failed) return false;
   chunk_start = input->tell();
+  chunk_started = true;
   readers.clear();
   return true;
 }
@@ -146,7 +148,7 @@ bool PointRecordDecoder::read_chunk_table() {
   int64_t offset;
   try {
     input->get_64bits_le(reinterpret_cast<uint8_t*>(&offset));
-  } catch (int) {
+  } catch (const EndOfData&) {
     set_error("end of data before the chunk table offset");
     return false;
   }
@@ -248,7 +250,7 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
   }
   if (chunk_count == chunk_size) {
     const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
-    if (chunk_start != 0) {
+    if (chunk_started) {
       decoder->done();
       current_chunk++;
       if (current_chunk < known && input->tell() != chunk_offsets[current_chunk]) {
@@ -293,16 +295,14 @@ bool PointRecordDecoder::read(uint8_t* const* item_pointers) {
   if (input == nullptr) return false;
   try {
     return read_records(item_pointers);
-  } catch (int code) {
-    if (!decoder) {
-      set_error("end of data while reading a point");
-      return false;
-    }
-    const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
-    if (code == -1) {
+  } catch (const EndOfData&) {
+    if (decoder) {
       set_error("end of data in chunk %u", current_chunk);
-      return false;
+    } else {
+      set_error("end of data while reading a point");
     }
+  } catch (int) {
+    const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
     set_error("chunk %u of %u is corrupt", current_chunk, known);
     if (current_chunk + 1 < known && input->seek(chunk_offsets[current_chunk + 1])) chunk_count = chunk_size;
   } catch (const std::exception&) {
@@ -326,7 +326,7 @@ bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
     return true;
   };
 
-  if (chunk_start == 0) {
+  if (!chunk_started) {
     if (!start_chunk()) return false;
     chunk_count = 0;
   }

@@ -65,6 +65,7 @@ class PointRecordDecoder {
   std::vector<uint32_t> chunk_point_totals;   // records before each chunk (varying sizes)
   uint32_t selective_mask;
   int64_t chunk_start = 0;
+  bool chunk_started = false;
   uint32_t record_size = 0;
   std::vector<uint8_t> skip_record;
   std::vector<uint8_t*> skip_pointers;

@@ -38,6 +38,7 @@ bool PointRecordEncoder::setup(uint32_t num_items, const LazItem* items, const L
   chunk_total = 0;
   chunk_count = 0;
   chunk_start = 0;
+  chunked = false;
   chunk_point_counts.clear();
   chunk_byte_sizes.clear();
   item_count = num_items;
@@ -67,6 +68,7 @@ bool PointRecordEncoder::init(ByteOutput* out) {
     table_offset_position = out->is_seekable() ? out->tell() : -1;
     if (!put_i64(out, table_offset_position)) return false;
     chunk_start = out->tell();
+    chunked = true;
   }
   for (auto& w : raw_writers) w->set_output(out);
   writers.clear();
@@ -132,7 +134,7 @@ bool PointRecordEncoder::write(const uint8_t* const* item_pointers) {
 }
 
 bool PointRecordEncoder::chunk() {
-  if (chunk_start == 0 || chunk_size != LazDescription::variable_chunk_size || !encoder) return false;
+  if (!chunked || chunk_size != LazDescription::variable_chunk_size) return false;
   // A chunk without records is not closed: the boundary is already there.
   if (chunk_count == 0 || writers.empty()) return true;
   if (!close_chunk() || !append_chunk_entry() || !init(output)) return false;
@@ -146,13 +148,13 @@ bool PointRecordEncoder::finish() {
   if (!writers.empty()) {
     if (!close_chunk()) return false;
     writers.clear();
-    if (chunk_start != 0) {
+    if (chunked) {
       if (chunk_count != 0 && !append_chunk_entry()) return false;
       return write_chunk_table();
     }
     return true;
   }
-  if (chunk_start != 0) return write_chunk_table();
+  if (chunked) return write_chunk_table();
   return true;
 }
 
@@ -178,6 +180,6 @@ bool PointRecordEncoder::write_chunk_table() {
     if (encoder->failed()) return false;
   }
   if (table_offset_position == -1 && !put_i64(output, position)) return false;
-  chunk_start = 0;  // the stream is complete
+  chunked = false;  // the stream is complete
   return true;
 }

@@ -50,5 +50,6 @@ class PointRecordEncoder {
   std::vector<uint32_t> chunk_point_counts;  // varying chunk sizes only
   std::vector<uint32_t> chunk_byte_sizes;
   int64_t chunk_start = 0;
+  bool chunked = false;  // the table offset is reserved and the table not yet written
   int64_t table_offset_position = -1;
 };

@@ -189,7 +189,7 @@ TEST(ArithCoder, GarbageDecodesWithoutLeavingTheTables) {
         EXPECT_LT(dec.decode_symbol(big.get()), 2048u);
         EXPECT_LT(dec.decode_symbol(small.get()), 7u);
       }
-    } catch (int) {
+    } catch (const EndOfData&) {
       // end of input: fine
     }
   }

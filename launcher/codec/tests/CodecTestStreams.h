@@ -11,7 +11,7 @@
 namespace codec_test {
 
 inline std::vector<uint8_t> bytes_of(const ByteOutput_array& out) {
-  return std::vector<uint8_t>(out.get_data(), out.get_data() + out.get_size());
+  return std::vector<uint8_t>(out.data(), out.data() + out.size());
 }
 
 }  // namespace codec_test
