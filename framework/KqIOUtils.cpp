@@ -146,6 +146,10 @@ bool fDirExistsF(const QString& sDir) {
   return false;
 }
 
+bool fSearchPathHoldsF(const QString& sSearchPath, const QString& sDir) {
+  return sSearchPath.split(u':').contains(sDir);
+}
+
 QStringList TKqIOUtils::xStringListLoadFromProgramDataFileF(const QString& sFn, const QString& sNote) {
   QStringList xSl;
   fLoadFromFileIfExistsF(xSl, sDataFileF(sFn), sNote);

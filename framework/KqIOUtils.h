@@ -54,6 +54,9 @@ QString sProgramDirF();
 QString sProgramBaseNameF();
 bool fDirSetCurrentF(const QString& sDir);
 bool fDirExistsF(const QString& sDir);
+// Whether a search path ("PATH": folders joined by ":") holds the folder; the
+// entries are compared whole and exactly.
+bool fSearchPathHoldsF(const QString& sSearchPath, const QString& sDir);
 
 class TKqIOUtils {
  public:
