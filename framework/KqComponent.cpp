@@ -1,0 +1,118 @@
+#include "KqComponent.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVariant>
+
+namespace {
+
+const char* const cOwnerProp = "kqOwner";
+
+// Holds the components an owner owns explicitly; a hidden child of the owner,
+// so the owned components go with it.
+class TKqOwnedList : public QObject {
+ public:
+  explicit TKqOwnedList(QObject* xOwner) : QObject(xOwner) {}
+  ~TKqOwnedList() override {
+    const QList<QPointer<QObject>> xList = xOwned;
+    xOwned.clear();
+    // components still below the owner go with it anyway
+    for (const QPointer<QObject>& x : xList)
+      if (x && x->parent() != parent()) delete x.data();
+  }
+  QList<QPointer<QObject>> xOwned;
+};
+
+TKqOwnedList* xOwnedListF(const QObject* xOwner, bool fCreate) {
+  for (QObject* x : xOwner->children())
+    if (auto* xList = dynamic_cast<TKqOwnedList*>(x)) return xList;
+  return fCreate ? new TKqOwnedList(const_cast<QObject*>(xOwner)) : nullptr;
+}
+
+}  // namespace
+
+void ComponentOwnerSetP(QObject* xComp, QObject* xOwner) {
+  if (!xComp || !xOwner) return;
+  if (QObject* xOld = xComponentOwnerF(xComp); xOld && xOld != xOwner)
+    if (TKqOwnedList* xList = xOwnedListF(xOld, false)) xList->xOwned.removeAll(xComp);
+  TKqOwnedList* xList = xOwnedListF(xOwner, true);
+  if (!xList->xOwned.contains(xComp)) xList->xOwned.append(xComp);
+  xComp->setProperty(cOwnerProp, QVariant::fromValue(QPointer<QObject>(xOwner)));
+}
+
+QObject* xComponentOwnerF(const QObject* xComp) {
+  if (!xComp) return nullptr;
+  const QVariant v = xComp->property(cOwnerProp);
+  if (v.isValid()) return v.value<QPointer<QObject>>().data();
+  return xComp->parent();
+}
+
+QList<QObject*> xComponentsF(const QObject* xOwner) {
+  QList<QObject*> xOut;
+  if (!xOwner) return xOut;
+  for (QObject* x : xOwner->children()) {
+    if (dynamic_cast<TKqOwnedList*>(x)) continue;
+    if (xComponentOwnerF(x) == xOwner) xOut.append(x);
+  }
+  if (TKqOwnedList* xList = xOwnedListF(xOwner, false))
+    for (const QPointer<QObject>& x : xList->xOwned)
+      if (x && !xOut.contains(x.data())) xOut.append(x.data());
+  return xOut;
+}
+
+int iTagF(const QObject* x) { return x ? x->property("Tag").toInt() : 0; }
+
+void TagSetP(QObject* x, int iTag) {
+  if (x) x->setProperty("Tag", iTag);
+}
+
+QString sClassNameShortF(const QObject* x) {
+  if (!x) return QString();
+  const QString s = QString::fromLatin1(x->metaObject()->className());
+  if (!s.startsWith(u'T')) return s;
+  qsizetype i = 1;
+  while (i < s.size() && s.at(i).isLower()) ++i;
+  return s.mid(i);
+}
+
+QString sClassInfoF(const QObject* x) {
+  if (!x) return QString();
+  const QString s = QString::fromLatin1(x->metaObject()->className());
+  if (s.startsWith(QStringLiteral("Tfr")) || s.startsWith(QStringLiteral("Tfm"))) return s.mid(3);
+  return s.startsWith(u'T') ? s.mid(1) : s;
+}
+
+QString sCompInfoF(const QObject* x) {
+  if (!x) return QString();
+  const QString s = x->objectName();
+  qsizetype i = 0;
+  while (i < s.size() && s.at(i) > u'Z' && s.size() - i > 4) ++i;
+  return s.mid(i);
+}
+
+QString sNameFullF(const QObject* x) {
+  QStringList xParts;
+  for (const QObject* c = x; c && c != QCoreApplication::instance(); c = xComponentOwnerF(c))
+    xParts.prepend(sCompInfoF(c));
+  return xParts.join(u'.');
+}
+
+bool fIterateComponentOkF(QObject* x, const std::function<bool(QObject*)>& xFuncStopOnTrue) {
+  if (!x) return true;
+  if (xFuncStopOnTrue(x)) return false;
+  const QList<QObject*> xOwned = xComponentsF(x);
+  for (qsizetype i = xOwned.size() - 1; i >= 0; --i)
+    if (!fIterateComponentOkF(xOwned.at(i), xFuncStopOnTrue)) return false;
+  return true;
+}
+
+QString sComponentNameUniqueF(const QString& sBase, const QObject* xOwner) {
+  const QList<QObject*> xOwned = xComponentsF(xOwner);
+  for (int n = 0;; ++n) {
+    const QString sName = sBase + QString::number(n);
+    const bool fTaken = std::any_of(xOwned.begin(), xOwned.end(), [&](QObject* c) {
+      return c->objectName().compare(sName, Qt::CaseInsensitive) == 0;
+    });
+    if (!fTaken) return sName;
+  }
+}

@@ -1,0 +1,5 @@
+#include "KqInstance.h"
+
+TKqLang* xKqLang = nullptr;
+IKqLog* xKqLogSink = nullptr;
+IKqMainForm* xKqMainForm = nullptr;
