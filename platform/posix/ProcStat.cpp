@@ -110,6 +110,11 @@ int cpuCount() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
+bool processExists(pid_t pid) {
+  std::vector<std::string> f;
+  return pid > 0 && statFields(pid, f);
+}
+
 bool processAlive(pid_t pid) {
   if (pid <= 0) return false;
   std::vector<std::string> f;

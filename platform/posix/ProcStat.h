@@ -11,6 +11,9 @@ namespace posixplat {
 // Number of processors online, at least 1.
 int cpuCount();
 
+// True while there is a process with this id, an ended one not yet reaped
+// (a zombie) included.
+bool processExists(pid_t pid);
 // True while the process exists and has not ended (a zombie has ended).
 bool processAlive(pid_t pid);
 

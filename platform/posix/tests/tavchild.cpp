@@ -3,6 +3,7 @@
 //   out TEXT     TEXT and a line feed on standard output (err: on standard error)
 //   outn N       N bytes of a repeating pattern on standard output (errn: on standard error)
 //   raw HEX      the bytes given in hexadecimal on standard output
+//   utf8 N       N times "ä€😀" (2, 3 and 4 bytes in UTF-8) on standard output
 //   cat          copy standard input to standard output until its end
 //   sleep MS     sleep; spin MS: keep a processor busy
 //   pid          the own process id and a line feed on standard output
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
       for (const char* p = arg; p[0] && p[1]; p += 2)
         bytes += static_cast<char>(std::strtol(std::string(p, 2).c_str(), nullptr, 16));
       writeAll(1, bytes.data(), bytes.size()), ++i;
+    } else if (step == "utf8") {
+      const std::string piece = "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";
+      std::string all;
+      for (long k = std::atol(arg); k > 0; --k) all += piece;
+      writeAll(1, all.data(), all.size()), ++i;
     } else if (step == "cat") {
       char buf[4096];
       ssize_t n;
