@@ -53,7 +53,8 @@ QByteArray xEncodeF(const QString& s, TConsoleEnc e) {
   return s.toUtf8();
 }
 
-// The first ">" that is not inside quotes, -1 when there is none.
+// The first ">" that is not inside quotes and names a file, -1 when there
+// is none.
 qsizetype iRedirectPosF(const QString& s) {
   QChar cQuote;
   for (qsizetype i = 0; i < s.size(); ++i) {
@@ -62,8 +63,8 @@ qsizetype iRedirectPosF(const QString& s) {
       if (c == cQuote) cQuote = QChar();
     } else if (c == u'"' || c == u'\'') {
       cQuote = c;
-    } else if (c == u'>') {
-      return i;
+    } else if (c == u'>' && (i + 1 == s.size() || s[i + 1] != u'&')) {
+      return i;  // ">&2" and the like join descriptors and name no file
     }
   }
   return -1;

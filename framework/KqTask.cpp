@@ -125,33 +125,32 @@ void TKqPidWatch::TickP() {
       StateChangeP(pwsRunning);
       return;
     }
-    if (iTick == iTickRef) {
-      StateChangeP(pwsError, QStringLiteral("Timer"));
-    } else {
-      // 100-ns units of processor time per elapsed millisecond: 10000 is
-      // one processor fully busy.
-      const double dDelta = static_cast<double>((iKernel + iUser) - (iKernelTimeRef + iUserTimeRef));
-      dCpuLoadPc = std::clamp(dDelta / static_cast<double>(iTick - iTickRef) / 100.0, 0.0, 100.0);
-      iCpuLoadPc = static_cast<int>(std::lround(dCpuLoadPc));
-      if (xData.bIdleLevel != 0 && xData.xTimeoutIdle != 0) {
-        const TDateTime xNow = Now();
-        if (iCpuLoadPc > xData.bIdleLevel || fActivity) {
-          fIsIdle = false;
-          xDtIdleTime = 0;
-        } else if (fIsIdle) {
-          xDtIdleTime = xNow - xDtIdleStart;
-        } else {
-          fIsIdle = true;
-          xDtIdleStart = xNow;
-          xDtIdleTime = 0;
-        }
+    // Two samples within one millisecond (a late timer catching up) give no
+    // load figure; the next tick measures again.
+    if (iTick == iTickRef) return;
+    // 100-ns units of processor time per elapsed millisecond: 10000 is
+    // one processor fully busy.
+    const double dDelta = static_cast<double>((iKernel + iUser) - (iKernelTimeRef + iUserTimeRef));
+    dCpuLoadPc = std::clamp(dDelta / static_cast<double>(iTick - iTickRef) / 100.0, 0.0, 100.0);
+    iCpuLoadPc = static_cast<int>(std::lround(dCpuLoadPc));
+    if (xData.bIdleLevel != 0 && xData.xTimeoutIdle != 0) {
+      const TDateTime xNow = Now();
+      if (iCpuLoadPc > xData.bIdleLevel || fActivity) {
+        fIsIdle = false;
+        xDtIdleTime = 0;
+      } else if (fIsIdle) {
+        xDtIdleTime = xNow - xDtIdleStart;
+      } else {
+        fIsIdle = true;
+        xDtIdleStart = xNow;
+        xDtIdleTime = 0;
       }
-      fActivity = false;
-      if (xDtIdleTime > xData.xTimeoutIdle && xData.xTimeoutIdle != 0)
-        StateChangeP(pwsTimeoutIdle);
-      else
-        ReportP();
     }
+    fActivity = false;
+    if (xDtIdleTime > xData.xTimeoutIdle)
+      StateChangeP(pwsTimeoutIdle);
+    else
+      ReportP();
     iTickRef = iTick;
     iUserTimeRef = iUser;
     iKernelTimeRef = iKernel;

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
-
 #include <filesystem>
 #include <string>
 
@@ -14,7 +14,8 @@
 
 // The child program of the process tests; it lands beside the test program.
 inline QString sTestChildF() {
-  return QString::fromStdString((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavchild").string());
+  return QString::fromStdString(
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavchild").string());
 }
 
 inline size_t iOpenFdCountF() {
@@ -23,14 +24,20 @@ inline size_t iOpenFdCountF() {
   return n;
 }
 
-// Processes events until the condition holds or iMaxMs have passed.
+// Runs an event loop (deferred deletes included) until the condition holds
+// or iMaxMs have passed.
 template <class F>
 bool fSpinUntilF(F fCond, int iMaxMs = 10000) {
   xTestAppF();
-  QTimer xWake;  // keeps the wait short while nothing else happens
-  xWake.start(10);
+  if (fCond()) return true;
+  QEventLoop xLoop;
   QElapsedTimer xT;
   xT.start();
-  while (!fCond() && xT.elapsed() < iMaxMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QTimer xCheck;
+  QObject::connect(&xCheck, &QTimer::timeout, [&] {
+    if (fCond() || xT.elapsed() >= iMaxMs) xLoop.quit();
+  });
+  xCheck.start(5);
+  xLoop.exec();
   return fCond();
 }
