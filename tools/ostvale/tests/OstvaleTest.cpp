@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "TestKit.h"
+
+TEST(Ostvale, Builds) { SUCCEED(); }
