@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "TestKit.h"
-
-TEST(Ostvale, Builds) { SUCCEED(); }
