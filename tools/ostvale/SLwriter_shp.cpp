@@ -133,8 +133,7 @@ bool SLwriter_shp::close(bool close_file) {
     h[29] = 0x57;
     h[32] = 0x0D;
     std::fwrite(h, 1, 33, dbf);
-    std::vector<unsigned char> blanks(records, 0x20);
-    std::fwrite(blanks.data(), 1, blanks.size(), dbf);
+    for (int32_t i = 0; i < records; i++) std::fputc(0x20, dbf);
     ok = close_stream(dbf) && ok;
     dbf = nullptr;
   }
