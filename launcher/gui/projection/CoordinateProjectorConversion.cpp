@@ -30,9 +30,6 @@ constexpr int MAX_STEPS = 30;
 // The stereographic inverse of the conformal sphere.
 constexpr double SPHERE_STEP = 1e-14;
 constexpr int MAX_SPHERE_EVALUATIONS = 16;
-// The transverse Mercator latitude is folded back into range at most this
-// often; only meaningless coordinates need more.
-constexpr int MAX_FOLDS = 64;
 
 double t_of(double phi, double e) {
   const double es = e * std::sin(phi);
@@ -274,12 +271,12 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
                       24 * T * eta6) /
                      (120 * k5 * nu5 * c) -
                  E7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / (5040 * k7 * nu7 * c);
-  for (int i = 0; i < MAX_FOLDS && lat_r > HALF_PI; ++i) {
+  while (lat_r > HALF_PI) {
     lat_r = PI - lat_r;
     lon_r += PI;
     if (lon_r > PI) lon_r -= TWO_PI;
   }
-  for (int i = 0; i < MAX_FOLDS && lat_r < -HALF_PI; ++i) {
+  while (lat_r < -HALF_PI) {
     lat_r = -PI - lat_r;
     lon_r += PI;
     if (lon_r > PI) lon_r -= TWO_PI;

@@ -141,3 +141,116 @@ TEST(ConversionTest, GeocentricAgreesWithProj) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Point {
+  double lon = -999, lat = -999, z = -999;
+};
+
+Point convert(const CoordinateProjector& projector, double x, double y, double z, bool* ok = nullptr) {
+  Point p;
+  const bool result = projector.to_lon_lat(x, y, z, p.lon, p.lat, p.z);
+  if (ok) *ok = result;
+  return p;
+}
+
+TEST(ConversionTest, EmptySourceSlotWritesNothing) {
+  CoordinateProjector projector;
+  projector.set_geographic({}, false);  // a target alone does not help
+  bool ok = true;
+  const Point p = convert(projector, 1, 2, 3, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(p.lon, -999);
+  EXPECT_EQ(p.lat, -999);
+  EXPECT_EQ(p.z, -999);
+}
+
+TEST(ConversionTest, GeographicAndUndefinedKinds) {
+  CoordinateProjector projector;
+  projector.set_geographic({}, true);
+  Point p = convert(projector, 8.5, 47.2, 400);
+  EXPECT_EQ(p.lon, 8.5);
+  EXPECT_EQ(p.lat, 47.2);
+  EXPECT_EQ(p.z, 400);
+
+  projector.install_projection(std::make_unique<ProjectionRecord>(ProjectionKind::latitude_longitude), true);
+  p = convert(projector, 8.5, 47.2, 400);
+  EXPECT_EQ(p.lon, 47.2);
+  EXPECT_EQ(p.lat, 8.5);
+
+  projector.set_undefined_model({}, true);
+  projector.set_vertical_feet(true);
+  bool ok = false;
+  p = convert(projector, 8.5, 47.2, 400, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(p.lon, -999);
+  EXPECT_EQ(p.lat, -999);
+  EXPECT_DOUBLE_EQ(p.z, 400 * 0.3048);
+}
+
+TEST(ConversionTest, UtmIgnoresTheHorizontalFactorOthersApplyIt) {
+  CoordinateProjector projector;
+  projector.set_horizontal_feet(true);
+  projector.set_utm(32, true, {}, true);
+  Point p = convert(projector, 500000, 0, 0);
+  EXPECT_NEAR(p.lon, 9, 1e-12);
+  EXPECT_NEAR(p.lat, 0, 1e-12);
+
+  projector.set_lambert_conformal_conic(700000, 6600000, 46.5, 3, 44, 49, {}, true);
+  const Point in_feet = convert(projector, 800000 / 0.3048, 6700000 / 0.3048, 0);
+  projector.set_horizontal_meter(true);
+  const Point in_metres = convert(projector, 800000, 6700000, 0);
+  EXPECT_NEAR(in_feet.lon, in_metres.lon, 1e-12);
+  EXPECT_NEAR(in_feet.lat, in_metres.lat, 1e-12);
+}
+
+TEST(ConversionTest, SpecialPoints) {
+  CoordinateProjector projector;
+  projector.set_lambert_conformal_conic(700000, 0, 46.5, 3, 44, 49, {}, true);
+  const auto& lcc = static_cast<const LambertConformalConicProjection&>(*projector.projection(true));
+  Point p = convert(projector, 700000, lcc.rho0, 0);  // the apex of the cone
+  EXPECT_EQ(p.lat, 90);
+  EXPECT_EQ(p.lon, 3);
+
+  projector.set_transverse_mercator(500000, 0, 0, 15, 0.9996, {}, true);
+  p = convert(projector, 500000.00005, 5000000, 0);
+  EXPECT_DOUBLE_EQ(p.lon, 15);
+
+  projector.set_geocentric({}, true);
+  p = convert(projector, 6378137, 0, 0);
+  EXPECT_NEAR(p.lon, 0, 1e-12);
+  EXPECT_NEAR(p.lat, 0, 1e-12);
+  EXPECT_NEAR(p.z, 0, 1e-6);
+}
+
+TEST(ConversionTest, AlbersPointFarOutsideFailsButStillGivesElevation) {
+  CoordinateProjector projector;
+  projector.set_albers_equal_area(0, 0, 23, -96, 29.5, 45.5, {}, true);
+  bool ok = false;
+  const Point p = convert(projector, 50000000, 0, 7, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(p.lon, -999);
+  EXPECT_EQ(p.lat, -999);
+  EXPECT_EQ(p.z, 7);
+}
+
+TEST(ConversionTest, EllipsoidChangeRederivesOnlyLambertAndTransverseMercator) {
+  CoordinateProjector projector;
+  projector.set_lambert_conformal_conic(0, 0, 46.5, 3, 44, 49, {}, true);
+  projector.set_albers_equal_area(0, 0, 23, -96, 29.5, 45.5, {}, false);
+  const auto& lcc = static_cast<const LambertConformalConicProjection&>(*projector.projection(true));
+  const auto& aea = static_cast<const AlbersEqualAreaProjection&>(*projector.projection(false));
+  const double lcc_af = lcc.aF, aea_rho0 = aea.rho0;
+  ASSERT_TRUE(projector.set_ellipsoid_by_id(14));
+  EXPECT_NE(lcc.aF, lcc_af);
+  EXPECT_EQ(aea.rho0, aea_rho0);
+
+  projector.set_transverse_mercator(0, 0, 0, 9, 0.9996, {}, false);
+  const auto& tm = static_cast<const TransverseMercatorProjection&>(*projector.projection(false));
+  const double ap = tm.ap;
+  ASSERT_TRUE(projector.set_ellipsoid_by_id(5));
+  EXPECT_NE(tm.ap, ap);
+}
+
+}  // namespace
