@@ -9,14 +9,10 @@
 #include "LasRecordIds.h"
 #include "LazDescription.h"
 #include "Messages.h"
+#include "PointInventory.h"
 #include "PointRecord.h"
 #include "PointRecordEncoder.h"
 #include "RawItems.h"
-
-#if __has_include("PointInventory.h")
-#include "PointInventory.h"
-#define LASIO_HAS_INVENTORY 1
-#endif
 
 namespace {
 
@@ -35,9 +31,6 @@ PointWriter_las::PointWriter_las() = default;
 PointWriter_las::~PointWriter_las() {
   if (encoder || stream) close(true);
   release_items();
-#ifdef LASIO_HAS_INVENTORY
-  delete inventory;
-#endif
 }
 
 void PointWriter_las::release_items() {
@@ -208,10 +201,7 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
   npoints = header->number_of_point_records ? int64_t(header->number_of_point_records)
                                             : int64_t(header->extended_number_of_point_records);
   p_count = 0;
-#ifdef LASIO_HAS_INVENTORY
-  delete inventory;
-  inventory = new PointInventory();
-#endif
+  inventory = PointInventory();
   return true;
 }
 
@@ -418,11 +408,7 @@ bool PointWriter_las::chunk() {
 }
 
 void PointWriter_las::update_inventory(const PointRecord* point) {
-#ifdef LASIO_HAS_INVENTORY
-  if (inventory) inventory->add(point);
-#else
-  (void)point;
-#endif
+  inventory.add(point);
 }
 
 bool PointWriter_las::put_at(int64_t position, const void* data, uint32_t n) {
@@ -472,8 +458,6 @@ bool PointWriter_las::update_header(const LasFileHeader* header, bool use_invent
         return false;
     }
   } else {
-#ifdef LASIO_HAS_INVENTORY
-    if (!inventory) return false;
     auto legacy = [&](int64_t n) -> uint32_t {
       if (extended) return 0;
       if (n > int64_t(UINT32_MAX)) {
@@ -484,27 +468,23 @@ bool PointWriter_las::update_header(const LasFileHeader* header, bool use_invent
       }
       return uint32_t(n);
     };
-    uint32_t count = legacy(inventory->point_count);
-    npoints = inventory->point_count;
+    uint32_t count = legacy(inventory.point_count);
+    npoints = inventory.point_count;
     uint32_t by_return[5];
-    for (int i = 0; i < 5; i++) by_return[i] = legacy(inventory->points_by_return[i + 1]);
-    const double bounds[6] = {inventory->max_x * scale_offset[0] + scale_offset[3],
-                              inventory->min_x * scale_offset[0] + scale_offset[3],
-                              inventory->max_y * scale_offset[1] + scale_offset[4],
-                              inventory->min_y * scale_offset[1] + scale_offset[4],
-                              inventory->max_z * scale_offset[2] + scale_offset[5],
-                              inventory->min_z * scale_offset[2] + scale_offset[5]};
+    for (int i = 0; i < 5; i++) by_return[i] = legacy(inventory.points_by_return[i + 1]);
+    const double bounds[6] = {inventory.max_x * scale_offset[0] + scale_offset[3],
+                              inventory.min_x * scale_offset[0] + scale_offset[3],
+                              inventory.max_y * scale_offset[1] + scale_offset[4],
+                              inventory.min_y * scale_offset[1] + scale_offset[4],
+                              inventory.max_z * scale_offset[2] + scale_offset[5],
+                              inventory.min_z * scale_offset[2] + scale_offset[5]};
     if (!put_at(107, &count, 4) || !put_at(111, by_return, 20) || !put_at(179, bounds, 48)) return false;
     if (version_minor_ >= 4) {
-      uint64_t ext_count = uint64_t(inventory->point_count);
+      uint64_t ext_count = uint64_t(inventory.point_count);
       uint64_t ext_by_return[15];
-      for (int i = 0; i < 15; i++) ext_by_return[i] = uint64_t(inventory->points_by_return[i + 1]);
+      for (int i = 0; i < 15; i++) ext_by_return[i] = uint64_t(inventory.points_by_return[i + 1]);
       if (!put_at(247, &ext_count, 8) || !put_at(255, ext_by_return, 120)) return false;
     }
-#else
-    report_error(sink_, "no point inventory in this build");
-    return false;
-#endif
   }
   if (!stream->seek_end()) return false;
   if (rewrite_extra_bytes && header->attribute_count) {

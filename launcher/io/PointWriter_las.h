@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "LasFileHeader.h"
+#include "PointInventory.h"
 #include "PointWriter.h"
 
 class ByteOutput;
 class MessageSink;
-class PointInventory;
 class PointRecordEncoder;
 struct LazItem;
 
@@ -45,7 +45,7 @@ class PointWriter_las : public PointWriter {
   double scale_offset[6] = {0.01, 0.01, 0.01, 0, 0, 0};
   int64_t npoints = 0;
   int64_t p_count = 0;
-  PointInventory* inventory = nullptr;  // owned
+  PointInventory inventory;
   FILE* file = nullptr;
   ByteOutput* stream = nullptr;
   int32_t delete_stream = 1;
