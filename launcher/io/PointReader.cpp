@@ -1,20 +1,14 @@
 #include "PointReader.h"
 
-#include "SpatialIndex.h"
-
-#if __has_include("PointTransform.h")
 #include "PointFilter.h"
 #include "PointTransform.h"
-#define LASIO_HAS_PROCESS 1
-#endif
+#include "SpatialIndex.h"
 
 PointReader::PointReader() : read_point_(&PointReader::read_plain) {}
 
 PointReader::~PointReader() {
   delete index_;
-#ifdef LASIO_HAS_PROCESS
   if (transform_) transform_->report_overflows();
-#endif
   point.reset();
   header.clean();
 }
@@ -196,7 +190,6 @@ bool PointReader::read_rectangle_indexed() {
   return false;
 }
 
-#ifdef LASIO_HAS_PROCESS
 bool PointReader::read_filtered() {
   while ((this->*read_underlying_)())
     if (!filter_->filter(point)) return true;
@@ -214,15 +207,3 @@ bool PointReader::read_filtered_transformed() {
   transform_->transform(point);
   return true;
 }
-#else
-// Built without the filter and transform library: nothing can attach them.
-bool PointReader::read_filtered() {
-  return (this->*read_underlying_)();
-}
-bool PointReader::read_transformed() {
-  return (this->*read_underlying_)();
-}
-bool PointReader::read_filtered_transformed() {
-  return (this->*read_underlying_)();
-}
-#endif

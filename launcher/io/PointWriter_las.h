@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "LasFileHeader.h"
+#include "PointInventory.h"
 #include "PointWriter.h"
 
 class ByteOutput;
 class MessageSink;
-class PointInventory;
 class PointRecordEncoder;
 struct LazItem;
 
@@ -45,7 +45,7 @@ class PointWriter_las : public PointWriter {
   double scale_offset[6] = {0.01, 0.01, 0.01, 0, 0, 0};
   int64_t npoints = 0;
   int64_t p_count = 0;
-  PointInventory* inventory = nullptr;  // owned
+  PointInventory inventory;
   FILE* file = nullptr;
   ByteOutput* stream = nullptr;
   int32_t delete_stream = 1;
@@ -63,13 +63,16 @@ class PointWriter_las : public PointWriter {
   bool write_vlrs(const LasFileHeader* header, const class LazDescription* description);
   bool write_evlrs();
   bool put_at(int64_t position, const void* data, uint32_t n);
+  bool flush_points();
   void release_items();
 
   MessageSink* sink_ = nullptr;
   const char* field_ = "";
-  // Uncompressed points: each record is packed into raw_ and written whole.
+  // Uncompressed points: records are packed into raw_ and written in blocks.
   uint8_t* raw_ = nullptr;
-  uint32_t raw_size_ = 0;
+  uint32_t raw_size_ = 0;      // bytes per record
+  uint32_t raw_capacity_ = 0;  // records per block
+  uint32_t raw_fill_ = 0;      // records waiting in the block
   uint16_t item_count_ = 0;
   LazItem* items_ = nullptr;
   uint8_t point_format_ = 0;
