@@ -42,8 +42,7 @@ struct ParseState {
   // Reads the first values of the option, in order.
   template <class... T>
   bool get(T&... values) {
-    int k = 0;
-    return (args.get(++k, values) && ...);
+    return args.values(values...);
   }
   bool at_most(std::uint32_t value, std::uint32_t limit) { return args.at_most(value, limit); }
   bool add(FilterCriterion* criterion) {

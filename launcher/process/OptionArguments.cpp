@@ -82,10 +82,7 @@ bool OptionArguments::get(int k, std::uint32_t& value) {
   return get_value(k, value, read_unsigned, "an unsigned integer");
 }
 
-std::int32_t OptionArguments::get_plain(int k) {
-  if (k > used_) used_ = k;
-  return read_plain_int(argv_[index_ + k]);
-}
+std::int32_t OptionArguments::get_plain(int k) { return read_plain_int(text(k)); }
 
 bool OptionArguments::next_starts_with_digit(int k) const {
   return index_ + k + 1 < argc_ && std::isdigit(static_cast<unsigned char>(argv_[index_ + k + 1][0]));

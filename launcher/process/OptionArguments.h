@@ -42,6 +42,17 @@ class OptionArguments {
   bool get(int k, float& value);
   bool get(int k, std::int32_t& value);
   bool get(int k, std::uint32_t& value);
+  // The first values after the option, read in order into the variables.
+  template <class... T>
+  bool values(T&... v) {
+    int k = 0;
+    return (get(++k, v) && ...);
+  }
+  // The text of the k-th value, taken as it is.
+  const char* text(int k) {
+    if (k > used_) used_ = k;
+    return argv_[index_ + k];
+  }
   // The k-th value read without any check (plain integer).
   std::int32_t get_plain(int k);
   // True when the value after the k-th exists and is a plain unsigned number (a
