@@ -1,5 +1,7 @@
 #include "ByteInput.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 void ByteInput::get_reversed(void* buffer, uint32_t n) {
@@ -8,7 +10,8 @@ void ByteInput::get_reversed(void* buffer, uint32_t n) {
   for (uint32_t i = 0; i < n; i++) out[i] = swap_[n - 1 - i];
 }
 
-ByteInput_file::ByteInput_file(FILE* file) : file_(file) {}
+ByteInput_file::ByteInput_file(FILE* file)
+    : file_(file), seekable_(file != stdin && lseek(fileno(file), 0, SEEK_CUR) != -1) {}
 
 int ByteInput_file::get_byte() {
   int c = getc_unlocked(file_);
@@ -20,16 +23,22 @@ void ByteInput_file::get_bytes(void* buffer, uint32_t n) {
   if (fread_unlocked(buffer, 1, n, file_) != n) throw EndOfData();
 }
 
-bool ByteInput_file::is_seekable() const { return file_ != stdin; }
+bool ByteInput_file::is_seekable() const {
+  return seekable_;
+}
 
-int64_t ByteInput_file::tell() const { return ftello(file_); }
+int64_t ByteInput_file::tell() const {
+  return ftello(file_);
+}
 
 bool ByteInput_file::seek(int64_t position) {
   if (tell() == position) return true;
   return fseeko(file_, position, SEEK_SET) == 0;
 }
 
-bool ByteInput_file::seek_end(int64_t distance) { return fseeko(file_, -distance, SEEK_END) == 0; }
+bool ByteInput_file::seek_end(int64_t distance) {
+  return fseeko(file_, -distance, SEEK_END) == 0;
+}
 
 bool ByteInput_file::skip_bytes(uint32_t n) {
   if (n == 0) return true;

@@ -50,6 +50,7 @@ class ByteInput {
 };
 
 // Reads from a C FILE stream that stays open (the stream never closes it).
+// Standard input, pipes and other streams that cannot seek say so.
 class ByteInput_file : public ByteInput {
  public:
   explicit ByteInput_file(FILE* file);
@@ -63,6 +64,7 @@ class ByteInput_file : public ByteInput {
 
  private:
   FILE* file_;
+  bool seekable_;
 };
 
 // Reads from a block of memory that it does not own; data may be null when

@@ -1,5 +1,7 @@
 #include "ByteOutput.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -9,30 +11,41 @@ bool ByteOutput::put_reversed(const void* buffer, uint32_t n) {
   return put_bytes(swap_, n);
 }
 
-ByteOutput_file::ByteOutput_file(FILE* file) : file_(file) {}
+ByteOutput_file::ByteOutput_file(FILE* file)
+    : file_(file), seekable_(file != stdout && lseek(fileno(file), 0, SEEK_CUR) != -1) {}
 
-bool ByteOutput_file::put_byte(uint8_t byte) { return putc_unlocked(byte, file_) != EOF; }
+bool ByteOutput_file::put_byte(uint8_t byte) {
+  return putc_unlocked(byte, file_) != EOF;
+}
 
 bool ByteOutput_file::put_bytes(const void* buffer, uint32_t n) {
   return fwrite_unlocked(buffer, 1, n, file_) == n;
 }
 
-bool ByteOutput_file::is_seekable() const { return file_ != stdout; }
+bool ByteOutput_file::is_seekable() const {
+  return seekable_;
+}
 
-int64_t ByteOutput_file::tell() const { return ftello(file_); }
+int64_t ByteOutput_file::tell() const {
+  return ftello(file_);
+}
 
 bool ByteOutput_file::seek(int64_t position) {
   if (tell() == position) return true;
   return fseeko(file_, position, SEEK_SET) == 0;
 }
 
-bool ByteOutput_file::seek_end() { return fseeko(file_, 0, SEEK_END) == 0; }
+bool ByteOutput_file::seek_end() {
+  return fseeko(file_, 0, SEEK_END) == 0;
+}
 
 ByteOutput_array::ByteOutput_array(int64_t initial_capacity) {
   if (initial_capacity > 0) grow(initial_capacity);
 }
 
-ByteOutput_array::~ByteOutput_array() { std::free(buffer_); }
+ByteOutput_array::~ByteOutput_array() {
+  std::free(buffer_);
+}
 
 bool ByteOutput_array::grow(int64_t capacity) {
   auto* bigger = static_cast<uint8_t*>(std::realloc(buffer_, size_t(capacity)));

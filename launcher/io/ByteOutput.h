@@ -33,6 +33,7 @@ class ByteOutput {
 };
 
 // Writes to a C FILE stream that stays open (the stream never closes it).
+// Standard output, pipes and other streams that cannot seek say so.
 class ByteOutput_file : public ByteOutput {
  public:
   explicit ByteOutput_file(FILE* file);
@@ -45,6 +46,7 @@ class ByteOutput_file : public ByteOutput {
 
  private:
   FILE* file_;
+  bool seekable_;
 };
 
 // A growing block of memory (C allocator): grows by 4096 bytes when a byte

@@ -21,9 +21,13 @@ bool las_user_id_is(const char (&user_id)[16], const char* text) {
   return std::strncmp(user_id, text, sizeof user_id) == 0;
 }
 
-LasFileHeader::LasFileHeader() { reset(); }
+LasFileHeader::LasFileHeader() {
+  reset();
+}
 
-LasFileHeader::~LasFileHeader() { clean(); }
+LasFileHeader::~LasFileHeader() {
+  clean();
+}
 
 void LasFileHeader::reset() {
   static_cast<LasScaleOffset&>(*this) = LasScaleOffset{};
@@ -56,16 +60,16 @@ void LasFileHeader::clear_vlrs() {
     }
     std::free(vlrs);
     vlrs = nullptr;
-    geotiff_directory = nullptr;
-    geotiff_keys = nullptr;
-    geotiff_doubles = nullptr;
-    geotiff_ascii = nullptr;
-    wkt_math_transform = nullptr;
-    wkt_coordinate_system = nullptr;
-    classification_table = nullptr;
-    std::free(waveform_descriptors);
-    waveform_descriptors = nullptr;
   }
+  geotiff_directory = nullptr;
+  geotiff_keys = nullptr;
+  geotiff_doubles = nullptr;
+  geotiff_ascii = nullptr;
+  wkt_math_transform = nullptr;
+  wkt_coordinate_system = nullptr;
+  classification_table = nullptr;
+  std::free(waveform_descriptors);
+  waveform_descriptors = nullptr;
   number_of_variable_length_records = 0;
 }
 
@@ -154,7 +158,8 @@ bool LasFileHeader::add_vlr(const char* user_id, uint16_t record_id, uint16_t le
   if (reused && keep_description)
     std::memcpy(record->description, old_description, sizeof old_description);
   else
-    copy_text(record->description, sizeof record->description, description ? description : default_vlr_description);
+    copy_text(record->description, sizeof record->description,
+              description ? description : default_vlr_description);
   if (length) {
     offset_to_point_data += length;
     record->data = data;

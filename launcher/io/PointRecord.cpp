@@ -5,7 +5,9 @@
 #include "LazDescription.h"
 #include "Messages.h"
 
-PointRecord::~PointRecord() { reset(); }
+PointRecord::~PointRecord() {
+  reset();
+}
 
 void PointRecord::zero() {
   uint8_t point_type = extended_point_type;

@@ -15,8 +15,7 @@
 struct LazItem;
 class MessageSink;
 
-class PointRecord {
- public:
+struct PointRecord {
   int32_t X = 0;  // raw coordinates
   int32_t Y = 0;
   int32_t Z = 0;
