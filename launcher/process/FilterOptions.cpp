@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 #include "AttributeCriterion.h"
 #include "AttributeValue.h"
@@ -536,16 +534,6 @@ const ColourOption kColourOptions[] = {
 };
 // clang-format on
 
-const FilterOption* find_option(const char* argument) {
-  static const auto options = [] {
-    std::unordered_map<std::string_view, const FilterOption*> map;
-    for (const FilterOption& option : kOptions) map.emplace(option.name, &option);
-    return map;
-  }();
-  auto it = options.find(argument);
-  return it == options.end() ? nullptr : it->second;
-}
-
 enum class Outcome { kNone, kDone, kFailed };
 
 // A colour option: both values are read before the word is looked at; an unknown
@@ -626,12 +614,12 @@ bool PointFilter::parse(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] == '\0') continue;
-    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-help") == 0) {
+    if (is_help_option(argument)) {
       usage();
       return true;
     }
     s.args.start(i);
-    const FilterOption* option = find_option(argument);
+    const FilterOption* option = find_option(kOptions, argument);
     if (!option) {
       Outcome colour = parse_colour(s);
       if (colour == Outcome::kFailed) return false;

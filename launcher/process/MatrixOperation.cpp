@@ -6,7 +6,7 @@
 
 using namespace point_fields;
 
-MatrixOperation::MatrixOperation(const double m[12]) {
+void MatrixOperation::set_matrix(const double m[12]) {
   for (int i = 0; i < 12; ++i) m_[i] = m[i];
 }
 

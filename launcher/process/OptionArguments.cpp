@@ -84,10 +84,6 @@ bool OptionArguments::get(int k, std::uint32_t& value) {
 
 std::int32_t OptionArguments::get_plain(int k) { return read_plain_int(text(k)); }
 
-bool OptionArguments::next_starts_with_digit(int k) const {
-  return index_ + k + 1 < argc_ && std::isdigit(static_cast<unsigned char>(argv_[index_ + k + 1][0]));
-}
-
 bool OptionArguments::at_most(std::uint32_t value, std::uint32_t limit) {
   if (value <= limit) return true;
   return fail("value %u of '%s' is above the limit %u", value, option_, limit);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <memory>
 
 #include "CoordinateOperations.h"
@@ -283,16 +281,6 @@ const TransformOption kOptions[] = {
 };
 // clang-format on
 
-const TransformOption* find_option(const char* argument) {
-  static const auto options = [] {
-    std::unordered_map<std::string_view, const TransformOption*> map;
-    for (const TransformOption& option : kOptions) map.emplace(option.name, &option);
-    return map;
-  }();
-  auto it = options.find(argument);
-  return it == options.end() ? nullptr : it->second;
-}
-
 }  // namespace
 
 bool PointTransform::parse(int argc, char* argv[]) {
@@ -300,7 +288,7 @@ bool PointTransform::parse(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] == '\0') continue;
-    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-help") == 0) {
+    if (is_help_option(argument)) {
       usage();
       return true;
     }
@@ -308,7 +296,7 @@ bool PointTransform::parse(int argc, char* argv[]) {
     if (std::strcmp(argument, "-transform_selected_only") == 0) {
       filtered_ = true;
     } else {
-      const TransformOption* option = find_option(argument);
+      const TransformOption* option = find_option(kOptions, argument);
       if (!option) continue;
       s.option = option;
       if (!s.args.need(option->values, option->usage) || !option->build(s)) return false;
