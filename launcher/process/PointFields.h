@@ -44,7 +44,11 @@ inline unsigned keypoint_flag(const PointRecord& p) { return p.keypoint_flag; }
 inline unsigned withheld_flag(const PointRecord& p) { return p.withheld_flag; }
 inline unsigned overlap_flag(const PointRecord& p) { return (p.extended_classification_flags >> 3) & 1u; }
 inline unsigned scanner_channel(const PointRecord& p) { return p.extended_scanner_channel; }
-inline unsigned extended_classification(const PointRecord& p) { return p.extended_classification; }
+// The 8-bit class of a point. Points of the legacy formats may carry their class
+// in the 5-bit field only; then that one counts.
+inline unsigned extended_classification(const PointRecord& p) {
+  return p.extended_classification ? p.extended_classification : p.classification;
+}
 inline unsigned wave_packet_index(const PointRecord& p) { return p.wave_packet[0]; }
 
 // The extra-bytes attributes the point's file describes: their number, the 192-byte
