@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "LasBuilder.h"
 #include "PointTransform.h"
 #include "TestCloud.h"
 #include "TestKit.h"
@@ -37,25 +38,46 @@ struct Case {
   std::uint64_t overflows = 0;
 };
 
-// Point 2 of the cloud: x 2, y 4, z 1 (raw 200, 400, 100); intensity 200; point
-// source 3; red 2000, green 5000, blue 7000, near infrared 1000.
+// The values of point 2 of the cloud, on a point made for a point format: x 2,
+// y 4, z 1 (raw 200, 400, 100); intensity 200; point source 3; red 2000, green 5000,
+// blue 7000, near infrared 1000.
+void set_values(PointRecord& p, const LasScaleOffset* scale_offset) {
+  p.scale_offset = scale_offset;
+  p.X = 200;
+  p.Y = 400;
+  p.Z = 100;
+  p.intensity = 200;
+  p.point_source_ID = 3;
+  const std::uint16_t rgb[4] = {2000, 5000, 7000, 1000};
+  std::memcpy(p.rgb, rgb, sizeof(rgb));
+}
+
 void check(const Case& c) {
   SCOPED_TRACE(c.line);
-  Cloud cloud, original;
-  Args args(c.line);
-  PointTransform transform;
-  ASSERT_TRUE(transform.parse(args.argc(), args.argv()));
-  EXPECT_EQ(args.rest(), "");
-  transform.transform(cloud[2]);
-  for (Field f : {X, Y, Z, I, PS, R, G, B, N}) {
-    std::int64_t expected = field(original[2], f);
-    for (const auto& [changed, value] : c.changes)
-      if (changed == f) expected = value;
-    EXPECT_EQ(field(cloud[2], f), expected) << "field " << f;
+  LasScaleOffset scale_offset;
+  PointRecord original;
+  set_values(original, &scale_offset);
+  for (int format = 0; format <= 10; ++format) {
+    SCOPED_TRACE(format);
+    Args args(c.line);
+    PointTransform transform;
+    ASSERT_TRUE(transform.parse(args.argc(), args.argv()));
+    EXPECT_EQ(args.rest(), "");
+    PointRecord point;
+    ASSERT_TRUE(point.init(&scale_offset, static_cast<std::uint8_t>(format),
+                           lastest::base_record_size(static_cast<std::uint8_t>(format)), nullptr));
+    set_values(point, &scale_offset);
+    transform.transform(point);
+    for (Field f : {X, Y, Z, I, PS, R, G, B, N}) {
+      std::int64_t expected = field(original, f);
+      for (const auto& [changed, value] : c.changes)
+        if (changed == f) expected = value;
+      EXPECT_EQ(field(point, f), expected) << "field " << f;
+    }
+    std::uint64_t overflows = 0;
+    for (std::uint32_t i = 0; i < transform.operation_count(); ++i) overflows += transform.operation(i)->overflow_count;
+    EXPECT_EQ(overflows, c.overflows);
   }
-  std::uint64_t overflows = 0;
-  for (std::uint32_t i = 0; i < transform.operation_count(); ++i) overflows += transform.operation(i)->overflow_count;
-  EXPECT_EQ(overflows, c.overflows);
 }
 
 class OperationTable : public testing::TestWithParam<Case> {};
