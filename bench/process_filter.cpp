@@ -30,18 +30,25 @@ void run_chain(benchmark::State& state, const std::string& line) {
 
 // Five criteria that keep most points, so that nearly every point meets all five.
 void FilterChainOfFive(benchmark::State& state) {
-  run_chain(state, "-only_xy_rect 10 10 990 990 -only_z_range 0 49 -omit_class 7 -only_return_number 1 2 3 "
-                   "-omit_intensity_range 0 100");
+  run_chain(state,
+            "-only_xy_rect 10 10 990 990 -only_z_range 0 49 -omit_class 7 -only_return_number 1 2 3 "
+            "-omit_intensity_range 0 100");
 }
 BENCHMARK(FilterChainOfFive)->Unit(benchmark::kMillisecond);
 
-void FilterCircle(benchmark::State& state) { run_chain(state, "-only_circle 500 500 400"); }
+void FilterCircle(benchmark::State& state) {
+  run_chain(state, "-only_circle 500 500 400");
+}
 BENCHMARK(FilterCircle)->Unit(benchmark::kMillisecond);
 
-void FilterGridThinning(benchmark::State& state) { run_chain(state, "-sift_points_by_grid 1"); }
+void FilterGridThinning(benchmark::State& state) {
+  run_chain(state, "-sift_points_by_grid 1");
+}
 BENCHMARK(FilterGridThinning)->Unit(benchmark::kMillisecond);
 
-void FilterTimeThinning(benchmark::State& state) { run_chain(state, "-sift_points_by_time 0.01"); }
+void FilterTimeThinning(benchmark::State& state) {
+  run_chain(state, "-sift_points_by_time 0.01");
+}
 BENCHMARK(FilterTimeThinning)->Unit(benchmark::kMillisecond);
 
 }  // namespace

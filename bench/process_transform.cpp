@@ -27,8 +27,10 @@ void run_operations(benchmark::State& state, const std::string& line) {
       benchmark::Counter(applications, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-#define TRANSFORM_BENCHMARK(name, line)                                  \
-  void name(benchmark::State& state) { run_operations(state, line); } \
+#define TRANSFORM_BENCHMARK(name, line) \
+  void name(benchmark::State& state) {  \
+    run_operations(state, line);        \
+  }                                     \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)
 
 TRANSFORM_BENCHMARK(TransformShiftX, "-shift_x 0.01");

@@ -61,7 +61,9 @@ struct FilterOption {
   const char* criterion = nullptr;  // the criterion's name when it is not the option's
 };
 
-const char* ParseState::criterion_name() const { return option->criterion ? option->criterion : option->name; }
+const char* ParseState::criterion_name() const {
+  return option->criterion ? option->criterion : option->name;
+}
 
 // An option that compares one field: reads one value (or two for an interval) of
 // kind R, checks each against Limit when Limit is not 0 (as unsigned numbers, so a
@@ -196,9 +198,9 @@ bool abs_scan_angle_over_option(ParseState& s) {
   std::int64_t a = -static_cast<std::int64_t>(v), b = v;
   if (b < a) std::swap(a, b);
   a = std::max<std::int64_t>(a, INT32_MIN);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>("-only_scan_angle_range", FieldTest::kKeepClosed,
-                                                                static_cast<std::int32_t>(a),
-                                                                static_cast<std::int32_t>(b)));
+  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(
+      "-only_scan_angle_range", FieldTest::kKeepClosed, static_cast<std::int32_t>(a),
+      static_cast<std::int32_t>(b)));
 }
 
 // Removes 1 - v <= angle <= v - 1.
@@ -209,9 +211,9 @@ bool abs_scan_angle_under_option(ParseState& s) {
   if (b < a) std::swap(a, b);
   a = std::max<std::int64_t>(a, INT32_MIN);
   b = std::min<std::int64_t>(b, INT32_MAX);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>("-omit_scan_angle_range", FieldTest::kOmitClosed,
-                                                                static_cast<std::int32_t>(a),
-                                                                static_cast<std::int32_t>(b)));
+  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(
+      "-omit_scan_angle_range", FieldTest::kOmitClosed, static_cast<std::int32_t>(a),
+      static_cast<std::int32_t>(b)));
 }
 
 bool omit_user_data_option(ParseState& s) {
@@ -261,7 +263,8 @@ bool random_fraction_option(ParseState& s) {
 bool grid_option(ParseState& s) {
   float step = 0.0f;
   if (!s.get(step)) return false;
-  if (!(step > kGridStepBound)) return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kGridStepBound);
+  if (!(step > kGridStepBound))
+    return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kGridStepBound);
   return s.add(new GridThinningCriterion(step));
 }
 
@@ -269,7 +272,8 @@ template <class C>
 bool time_step_option(ParseState& s) {
   double step = 0.0;
   if (!s.get(step)) return false;
-  if (!(step > kTimeStepBound)) return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kTimeStepBound);
+  if (!(step > kTimeStepBound))
+    return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kTimeStepBound);
   return s.add(new C(step));
 }
 
@@ -309,27 +313,69 @@ bool raw_rect_option(ParseState& s) {
 
 // The tests of the return and flag options (true rejects).
 using P = const PointRecord&;
-bool first_return(P p) { return return_number(p) > 1; }
-bool first_of_many(P p) { return !(number_of_returns(p) != 1 && return_number(p) <= 1); }
-bool middle_return(P p) { return !(return_number(p) != 1 && return_number(p) < number_of_returns(p)); }
-bool last_return(P p) { return !(return_number(p) >= number_of_returns(p)); }
-bool last_of_many(P p) { return !(return_number(p) != 1 && return_number(p) >= number_of_returns(p)); }
-bool second_last(P p) { return number_of_returns(p) >= 2 && number_of_returns(p) == return_number(p) + 1; }
-bool not_second_last(P p) { return !second_last(p); }
-bool is_first(P p) { return return_number(p) == 1; }
-bool is_first_of_many(P p) { return return_number(p) == 1 && number_of_returns(p) >= 2; }
-bool is_middle(P p) { return 1 < return_number(p) && return_number(p) < number_of_returns(p); }
-bool is_last(P p) { return return_number(p) >= number_of_returns(p); }
-bool is_last_of_many(P p) { return return_number(p) >= number_of_returns(p) && number_of_returns(p) >= 2; }
-bool is_synthetic(P p) { return synthetic_flag(p); }
-bool is_keypoint(P p) { return keypoint_flag(p); }
-bool is_withheld(P p) { return withheld_flag(p); }
-bool is_overlap(P p) { return overlap_flag(p); }
-bool not_synthetic(P p) { return !synthetic_flag(p); }
-bool not_keypoint(P p) { return !keypoint_flag(p); }
-bool not_withheld(P p) { return !withheld_flag(p); }
-bool not_overlap(P p) { return !overlap_flag(p); }
-bool not_edge(P p) { return !edge_of_flight_line(p); }
+bool first_return(P p) {
+  return return_number(p) > 1;
+}
+bool first_of_many(P p) {
+  return !(number_of_returns(p) != 1 && return_number(p) <= 1);
+}
+bool middle_return(P p) {
+  return !(return_number(p) != 1 && return_number(p) < number_of_returns(p));
+}
+bool last_return(P p) {
+  return !(return_number(p) >= number_of_returns(p));
+}
+bool last_of_many(P p) {
+  return !(return_number(p) != 1 && return_number(p) >= number_of_returns(p));
+}
+bool second_last(P p) {
+  return number_of_returns(p) >= 2 && number_of_returns(p) == return_number(p) + 1;
+}
+bool not_second_last(P p) {
+  return !second_last(p);
+}
+bool is_first(P p) {
+  return return_number(p) == 1;
+}
+bool is_first_of_many(P p) {
+  return return_number(p) == 1 && number_of_returns(p) >= 2;
+}
+bool is_middle(P p) {
+  return 1 < return_number(p) && return_number(p) < number_of_returns(p);
+}
+bool is_last(P p) {
+  return return_number(p) >= number_of_returns(p);
+}
+bool is_last_of_many(P p) {
+  return return_number(p) >= number_of_returns(p) && number_of_returns(p) >= 2;
+}
+bool is_synthetic(P p) {
+  return synthetic_flag(p);
+}
+bool is_keypoint(P p) {
+  return keypoint_flag(p);
+}
+bool is_withheld(P p) {
+  return withheld_flag(p);
+}
+bool is_overlap(P p) {
+  return overlap_flag(p);
+}
+bool not_synthetic(P p) {
+  return !synthetic_flag(p);
+}
+bool not_keypoint(P p) {
+  return !keypoint_flag(p);
+}
+bool not_withheld(P p) {
+  return !withheld_flag(p);
+}
+bool not_overlap(P p) {
+  return !overlap_flag(p);
+}
+bool not_edge(P p) {
+  return !edge_of_flight_line(p);
+}
 
 template <bool Keep>
 bool wave_packet_index_option(ParseState& s) {
@@ -570,7 +616,9 @@ Outcome parse_colour(ParseState& s) {
   return Outcome::kNone;
 }
 
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool starts_with(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 bool refuse_trim(const char* argument) {
   std::fprintf(stderr,
@@ -587,7 +635,9 @@ bool refuse_trim(const char* argument) {
 }
 
 bool ParseState::finish() {
-  auto any = [](const std::uint32_t* words) { return std::any_of(words, words + 8, [](std::uint32_t w) { return w; }); };
+  auto any = [](const std::uint32_t* words) {
+    return std::any_of(words, words + 8, [](std::uint32_t w) { return w; });
+  };
   if (any(keep_classes)) {
     if (any(omit_classes)) {
       return args.fail("classes to keep (-only_class) and classes to remove (-omit_class) cannot be mixed");
@@ -642,6 +692,7 @@ bool PointFilter::parse(int argc, char* argv[]) {
 void PointFilter::usage() {
   std::fprintf(stderr, "Filter options (a point is dropped by the first option that rejects it):\n");
   for (const FilterOption& option : kOptions) std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
-  for (const ColourOption& option : kColourOptions) std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
+  for (const ColourOption& option : kColourOptions)
+    std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
   std::fprintf(stderr, "  %-28s %s\n", "-h, -help", "prints these lines");
 }

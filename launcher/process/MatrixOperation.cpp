@@ -17,7 +17,9 @@ int MatrixOperation::write_option_text(char* buffer, std::size_t size) const {
   return text.write(buffer, size);
 }
 
-std::uint32_t MatrixOperation::needed_fields() const { return kZ; }
+std::uint32_t MatrixOperation::needed_fields() const {
+  return kZ;
+}
 
 void MatrixOperation::transform(PointRecord& point) {
   double px = x(point), py = y(point), pz = z(point);

@@ -74,7 +74,9 @@ class OptionArguments {
   std::int32_t get_plain(int k);
   // True when the value after the k-th exists and is a plain unsigned number (a
   // list goes on); a file name that merely starts with a digit ends the list.
-  bool list_goes_on(int k) const { return index_ + k + 1 < argc_ && is_whole_unsigned(argv_[index_ + k + 1]); }
+  bool list_goes_on(int k) const {
+    return index_ + k + 1 < argc_ && is_whole_unsigned(argv_[index_ + k + 1]);
+  }
   // Checks value <= limit (unsigned comparison); a message and false otherwise.
   bool at_most(std::uint32_t value, std::uint32_t limit);
   // Prints "ERROR: " and the message on standard error; returns false.

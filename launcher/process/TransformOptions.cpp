@@ -114,8 +114,8 @@ bool shift_raw_xyz_option(ParseState& s) {
 bool perturb_option(ParseState& s) {
   std::int32_t rx = 0, ry = 0;
   if (!s.args.values(rx, ry)) return false;
-  return s.add(new PerturbOperation(rx, ry), (rx != 0 ? PointTransform::kChangesX : 0) |
-                                                 (ry != 0 ? PointTransform::kChangesY : 0));
+  return s.add(new PerturbOperation(rx, ry),
+               (rx != 0 ? PointTransform::kChangesX : 0) | (ry != 0 ? PointTransform::kChangesY : 0));
 }
 
 bool limit_z_option(ParseState& s) {
@@ -172,7 +172,8 @@ bool similarity_3d_option(ParseState& s) {
   double v[7];
   int count = read_joined(s.args.text(1), v, 7);
   if (count == 3) return shift_xyz(s, v, 0);
-  if (count != 7) return s.args.fail("'%s' needs seven numbers tx,ty,tz,rx,ry,rz,s or three dx,dy,dz", s.option->name);
+  if (count != 7)
+    return s.args.fail("'%s' needs seven numbers tx,ty,tz,rx,ry,rz,s or three dx,dy,dz", s.option->name);
   return s.add(new Similarity3dOperation(v));
 }
 
@@ -186,7 +187,9 @@ bool similarity_2d_option(ParseState& s) {
 template <bool Offset, bool Factor>
 bool scale_intensity_option(ParseState& s) {
   float offset = 0.0f, factor = 1.0f;
-  bool ok = Offset && Factor ? s.args.values(offset, factor) : Offset ? s.args.values(offset) : s.args.values(factor);
+  bool ok = Offset && Factor ? s.args.values(offset, factor)
+            : Offset         ? s.args.values(offset)
+                             : s.args.values(factor);
   if (!ok) return false;
   return s.add(new ScaleIntensityOperation(s.option->name, offset, factor, Offset, Factor));
 }
@@ -199,7 +202,8 @@ bool set_intensity_option(ParseState& s) {
 
 bool limit_intensity_option(ParseState& s) {
   std::uint32_t lower = 0, upper = 0;
-  if (!s.args.values(lower, upper) || !s.args.at_most(lower, 65535) || !s.args.at_most(upper, 65535)) return false;
+  if (!s.args.values(lower, upper) || !s.args.at_most(lower, 65535) || !s.args.at_most(upper, 65535))
+    return false;
   return s.add(new LimitIntensityOperation("-limit_intensity", true, static_cast<std::uint16_t>(lower), true,
                                            static_cast<std::uint16_t>(upper)));
 }
@@ -221,7 +225,9 @@ bool intensity_table_option(ParseState& s) {
   return s.add(operation.release());
 }
 
-bool cap_rgb_option(ParseState& s) { return s.add(new CapRgbOperation, PointTransform::kChangesRgb); }
+bool cap_rgb_option(ParseState& s) {
+  return s.add(new CapRgbOperation, PointTransform::kChangesRgb);
+}
 
 template <ValueFromAttributeOperation::Target Target, std::uint32_t Channel = 0>
 bool value_from_attribute_option(ParseState& s) {
@@ -309,7 +315,9 @@ bool PointTransform::parse(int argc, char* argv[]) {
 
 void PointTransform::usage() {
   std::fprintf(stderr, "Transform options (applied in the order given):\n");
-  for (const TransformOption& option : kOptions) std::fprintf(stderr, "  %-30s %s\n", option.name, option.usage);
-  std::fprintf(stderr, "  %-30s %s\n", "-transform_selected_only", "transforms only the points the filter options select");
+  for (const TransformOption& option : kOptions)
+    std::fprintf(stderr, "  %-30s %s\n", option.name, option.usage);
+  std::fprintf(stderr, "  %-30s %s\n", "-transform_selected_only",
+               "transforms only the points the filter options select");
   std::fprintf(stderr, "  %-30s %s\n", "-h, -help", "prints these lines");
 }

@@ -11,7 +11,9 @@ int SetIntensityOperation::write_option_text(char* buffer, std::size_t size) con
   return (OptionText(name()) << value_).write(buffer, size);
 }
 
-void SetIntensityOperation::transform(PointRecord& point) { point.intensity = value_; }
+void SetIntensityOperation::transform(PointRecord& point) {
+  point.intensity = value_;
+}
 
 int ScaleIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
   OptionText text(name_);
@@ -66,7 +68,9 @@ int IntensityTableOperation::write_option_text(char* buffer, std::size_t size) c
   return (OptionText(name()) << file_name_.c_str()).write(buffer, size);
 }
 
-void IntensityTableOperation::transform(PointRecord& point) { point.intensity = table_[point.intensity]; }
+void IntensityTableOperation::transform(PointRecord& point) {
+  point.intensity = table_[point.intensity];
+}
 
 int CapRgbOperation::write_option_text(char* buffer, std::size_t size) const {
   return OptionText(name()).write(buffer, size);
@@ -79,9 +83,12 @@ void CapRgbOperation::transform(PointRecord& point) {
 
 const char* ValueFromAttributeOperation::name() const {
   switch (target_) {
-    case Target::kIntensity: return "-intensity_from_attribute";
-    case Target::kPointSource: return "-point_source_from_attribute";
-    case Target::kColour: break;
+    case Target::kIntensity:
+      return "-intensity_from_attribute";
+    case Target::kPointSource:
+      return "-point_source_from_attribute";
+    case Target::kColour:
+      break;
   }
   return "-rgb_from_attribute";
 }

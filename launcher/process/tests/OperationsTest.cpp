@@ -18,15 +18,24 @@ enum Field { X, Y, Z, I, PS, R, G, B, N };
 
 std::int64_t field(const PointRecord& p, Field f) {
   switch (f) {
-    case X: return p.X;
-    case Y: return p.Y;
-    case Z: return p.Z;
-    case I: return p.intensity;
-    case PS: return p.point_source_ID;
-    case R: return p.rgb[0];
-    case G: return p.rgb[1];
-    case B: return p.rgb[2];
-    case N: return p.rgb[3];
+    case X:
+      return p.X;
+    case Y:
+      return p.Y;
+    case Z:
+      return p.Z;
+    case I:
+      return p.intensity;
+    case PS:
+      return p.point_source_ID;
+    case R:
+      return p.rgb[0];
+    case G:
+      return p.rgb[1];
+    case B:
+      return p.rgb[2];
+    case N:
+      return p.rgb[3];
   }
   return 0;
 }
@@ -75,14 +84,18 @@ void check(const Case& c) {
       EXPECT_EQ(field(point, f), expected) << "field " << f;
     }
     std::uint64_t overflows = 0;
-    for (std::uint32_t i = 0; i < transform.operation_count(); ++i) overflows += transform.operation(i)->overflow_count;
+    for (std::uint32_t i = 0; i < transform.operation_count(); ++i)
+      overflows += transform.operation(i)->overflow_count;
     EXPECT_EQ(overflows, c.overflows);
   }
 }
 
 class OperationTable : public testing::TestWithParam<Case> {};
-TEST_P(OperationTable, ChangesThePoint) { check(GetParam()); }
+TEST_P(OperationTable, ChangesThePoint) {
+  check(GetParam());
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Coordinates, OperationTable, testing::Values(
     Case{"-shift_x 0.25", {{X, 225}}},
     Case{"-shift_y -1.5", {{Y, 250}}},
@@ -149,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Values, OperationTable, testing::Values(
     Case{"-nir_from_attribute 0", {{N, 0}}},
     Case{"-infrared_from_attribute 0", {{N, 0}}},
     Case{"-shift_x 1 -shift_x 1", {{X, 400}}}));
+// clang-format on
 
 TEST(Operations, CoordinatesRoundAwayFromTheOffset) {
   Cloud cloud;
@@ -191,7 +205,8 @@ TEST(Operations, AttributesSaturateIntoSixteenBits) {
     EXPECT_EQ(p.rgb[0], red) << v;
     EXPECT_EQ(p.Z, z) << v;
   }
-  EXPECT_EQ(transform.operation(0)->overflow_count, 1u);  // -3.7 did not fit; 65535.9 truncates into the range
+  EXPECT_EQ(transform.operation(0)->overflow_count,
+            1u);  // -3.7 did not fit; 65535.9 truncates into the range
   p.extra_bytes = nullptr;
   p.attribute_part = nullptr;
 }
@@ -223,7 +238,8 @@ TEST(Operations, PerturbationReachesBothWaysAndRepeatsAfterReset) {
 
 TEST(Operations, IntensityTableFile) {
   testkit::TempDir dir;
-  testkit::writeFile(dir / "table.txt", "10 20\n10\t30\n70000 5\nno numbers\n7 8 9\n" + std::string(300, '1') + " 2\n");
+  testkit::writeFile(dir / "table.txt",
+                     "10 20\n10\t30\n70000 5\nno numbers\n7 8 9\n" + std::string(300, '1') + " 2\n");
   Cloud cloud;
   PointRecord& p = cloud[0];
   std::string line = "-intensity_table_file " + (dir / "table.txt").string();
@@ -298,12 +314,18 @@ TEST(TransformParse, ChangeMask) {
     std::uint32_t mask;
   };
   const Case cases[] = {
-      {"-multiply_x 1", 0},          {"-multiply_x 2", 1},
-      {"-shift_xyz 0 0 5", 4},       {"-similarity_3d 1,2,3", 0},
-      {"-similarity_3d 1,2,3,0,0,0,0", 0}, {"-cap_rgb_at_255", 0x20000},
-      {"-perturb_raw_xy 0 3", 2},    {"-turn_in_xz_plane 10 0 0", 5},
-      {"-shift_raw_xyz 0 1 0", 2},   {"-multiply_xyz 1 1 2", 4},
-      {"-limit_raw_z 0 1", 4},       {"-set_intensity 3 -shift_then_multiply_y 0 1", 2},
+      {"-multiply_x 1", 0},
+      {"-multiply_x 2", 1},
+      {"-shift_xyz 0 0 5", 4},
+      {"-similarity_3d 1,2,3", 0},
+      {"-similarity_3d 1,2,3,0,0,0,0", 0},
+      {"-cap_rgb_at_255", 0x20000},
+      {"-perturb_raw_xy 0 3", 2},
+      {"-turn_in_xz_plane 10 0 0", 5},
+      {"-shift_raw_xyz 0 1 0", 2},
+      {"-multiply_xyz 1 1 2", 4},
+      {"-limit_raw_z 0 1", 4},
+      {"-set_intensity 3 -shift_then_multiply_y 0 1", 2},
   };
   for (const Case& c : cases) {
     PointTransform transform;
@@ -317,7 +339,8 @@ TEST(TransformParse, ChangeMask) {
 TEST(TransformParse, OptionTextsParseBackToTheSameChain) {
   const char* line =
       "-shift_x 0.1 -shift_y 2 -shift_z -3 -shift_xyz 1 2 3 -shift_then_multiply_x 1 2 -shift_raw_x -5 "
-      "-shift_raw_xyz 1 0 3 -perturb_raw_xy 5 6 -limit_z 1 2 -limit_z_below 1 -limit_z_above 2 -limit_raw_z 3 4 "
+      "-shift_raw_xyz 1 0 3 -perturb_raw_xy 5 6 -limit_z 1 2 -limit_z_below 1 -limit_z_above 2 -limit_raw_z "
+      "3 4 "
       "-x_from_attribute 1 -multiply_z 1.5 -multiply_xyz 1 2 3 -turn_in_yz_plane 30 1 2 "
       "-similarity_3d 1,2,3,4,5,6,7 -similarity_2d 1,2,3,4 -shift_intensity -2.5 "
       "-shift_then_multiply_intensity 1 2 -multiply_intensity 0.5 -set_intensity 9 -limit_intensity 1 2 "

@@ -40,7 +40,8 @@ TEST(ReaderFilter, ClassCriteriaOnLegacyAndExtendedFormats) {
     }
     std::string bytes = b.build();
     EXPECT_EQ(kept(bytes, "-only_class 2"), (std::vector<int>{0, 2}));
-    EXPECT_EQ(kept(bytes, "-omit_class 5 9"), format >= 6 ? (std::vector<int>{0, 2, 3, 5}) : (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(kept(bytes, "-omit_class 5 9"),
+              format >= 6 ? (std::vector<int>{0, 2, 3, 5}) : (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(kept(bytes, "-only_class_5bit 0 2"), (std::vector<int>{0, 2, 3}));
   }
 }
