@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "KqComponent.h"
 #include "KqLangTextfile.h"
@@ -216,6 +217,47 @@ TEST(KqLang, CodesAndLocales) {
   xLang.aiImgLang[eLi_de] = 105;
   EXPECT_EQ(xLang.iLangImageIndexF(), 105);
   EXPECT_EQ(xLang.sLangActF(), "DE");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's language file: every German text the framework translates
+// has a row with its English text.
+TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
+  const std::filesystem::path xSrc = std::filesystem::path(__FILE__).parent_path().parent_path();
+  TRecordingSink xSink;
+  TKqLangTextfile xLang(QString::fromStdString((xSrc / "tavenor.lng").string()));
+  EXPECT_TRUE(xSink.xEntries.isEmpty()) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_EQ(xLang.iLangCountF(), 29);
+  xLang.SetLangIsoApplication(eLi_en);
+  auto fKnownF = [&](const QString& sDe) {
+    xLang.SetLangMode(lmDe2Xx);
+    return xLang.sTxtCompF(sDe, nullptr) != sDe || sDe == "DB" || sDe == "[A]" || sDe == "Esperanto" ||
+           sDe == "Hindi" || sDe == "<current>";
+  };
+
+  QStringList xTexts;
+  for (const char* s : asLogTypeCaption) xTexts << QString::fromUtf8(s);
+  for (const char* s : asLangIsoName) xTexts << QString::fromUtf8(s);
+  // German literals handed to the translator in the framework's code
+  static const QRegularExpression xRe(
+      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|fmt\()"((?:[^"\\]|\\.)*)")re");
+  for (const auto& e : std::filesystem::directory_iterator(xSrc)) {
+    if (e.path().extension() != ".cpp") continue;
+    const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
+    for (auto it = xRe.globalMatch(sCode); it.hasNext();) {
+      QString s = it.next().captured(1);
+      s.replace("\\\"", "\"");
+      if (!s.contains("\\n")) xTexts << s;  // texts with line breaks cannot be rows
+    }
+  }
+  EXPECT_GT(xTexts.size(), 50);
+  QStringList xMissing;
+  for (const QString& s : xTexts)
+    if (!s.trimmed().isEmpty() && !fKnownF(s)) xMissing << s;
+  EXPECT_TRUE(xMissing.isEmpty()) << "missing in tavenor.lng: " << xMissing.join(" | ").toStdString();
 }
 
 }  // namespace
