@@ -111,6 +111,15 @@ void UserFilesLocSelectP(const QString& sFn) {
   } else if (eUserFilesLoc == uflPublic && QFileInfo(sUserDataDirF() + sFn).isFile()) {
     eUserFilesLoc = uflUser;
     LogP(QStringLiteral("Switch from [public] to [user] data dir"), ltInfo);
+  } else if (eUserFilesLoc == uflPublic) {
+    // the machine-wide folder is often not writable for users: nothing could
+    // be saved there
+    const QString sPublic = sPublicDataDirF();
+    if (access(QFile::encodeName(sPublic).constData(), W_OK) != 0) {
+      eUserFilesLoc = uflUser;
+      LogP(sFormatSafeF(QStringLiteral("Public data dir [%s] not writable: switch to [user] data dir"), {sPublic}),
+           ltInfo);
+    }
   }
 }
 

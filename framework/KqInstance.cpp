@@ -1,5 +1,5 @@
 #include "KqInstance.h"
 
-TKqLang* xKqLang = nullptr;
+// xKqLang is defined with the translator's start (KqLangTextfile.cpp).
 IKqLog* xKqLogSink = nullptr;
 IKqMainForm* xKqMainForm = nullptr;

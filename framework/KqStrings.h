@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
+
+// Flags stored as text ("0", "1") and as numbers, indexed by the flag.
+constexpr std::array<const char*, 2> asBoolChar = {"0", "1"};
+constexpr std::array<int, 2> aiBool = {0, 1};
 
 // Choices and joins
 inline QString sIifF(bool f, const QString& a, const QString& b) { return f ? a : b; }

@@ -24,9 +24,9 @@ TEST(KqLog, HeldEntriesReachTheSinkInOrderBeforeTheFirstNewEntry) {
   LogP(QStringLiteral("dropped"), ltDebug);
   LogP(QStringLiteral("held 2"), ltWarning, {loOnce});
   ASSERT_EQ(xLogPendingF().size(), iHeldBefore + 2);
-  // in a fresh program the start-up line is held first (earlier tests of
-  // this program may have delivered it already)
-  const bool fFresh = iHeldBefore > 0;
+  // until the first sink takes them, the start-up line is the first held entry
+  // (earlier tests of this program may have delivered it already)
+  const bool fFresh = !TRecordingSink::fEverInstalled;
   if (fFresh) {
     EXPECT_TRUE(xLogPendingF().first().sLog.startsWith(QStringLiteral("Startup V")));
   }

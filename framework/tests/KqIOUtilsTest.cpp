@@ -56,6 +56,15 @@ TEST_F(DataFolders, TheUserFolderIsChosenWhenItHoldsTheDatabase) {
   EXPECT_EQ(xSink.xTexts(), QStringList{"Switch from [public] to [user] data dir"});
 }
 
+TEST_F(DataFolders, AnUnwritablePublicFolderIsNotUsed) {
+  TRecordingSink xSink;
+  qputenv("XDG_DATA_DIRS", "/proc/kq_not_writable");
+  UserFilesLocSelectP("kq.db3");
+  EXPECT_EQ(eUserFilesLocF(), uflUser);
+  EXPECT_EQ(xSink.xTexts(),
+            QStringList{"Public data dir [/proc/kq_not_writable/Halvorent/test/] not writable: switch to [user] data dir"});
+}
+
 TEST_F(DataFolders, DataFilesBesideTheProgramWinWhenTheFolderIsWritable) {
   const QString sName = QStringLiteral("kq_datafile_%1.ini").arg(QCoreApplication::applicationPid());
   EXPECT_EQ(sDataFileF(sName), sPublicDataDirF() + sName) << "whether or not that file exists";

@@ -26,6 +26,7 @@ struct TLogEntry {
 class TRecordingSink : public IKqLog, public IKqMainForm {
  public:
   explicit TRecordingSink(bool fStatusLine = false, bool fKeepHeld = false) {
+    fEverInstalled = true;
     xKqLogSink = this;
     if (!fKeepHeld) {
       LogP(QStringLiteral("test sink"), ltInfo);
@@ -55,6 +56,8 @@ class TRecordingSink : public IKqLog, public IKqMainForm {
   QStringList xStatus;
   double dLastDuration = 0;
   bool fThrow = false;
+  // Whether any test of this program has installed a sink yet.
+  static inline bool fEverInstalled = false;
 };
 
 // The one application object of the test program, created on first use.

@@ -1,0 +1,92 @@
+#include "KqConfIni.h"
+
+#include <QFileInfo>
+
+#include "KqCStr.h"
+#include "KqConsole.h"
+#include "KqIOUtils.h"
+#include "KqNumbers.h"
+#include "KqStrings.h"
+
+namespace {
+
+QString sListSectionF(const QString& sSectionBase, const QString& sName) { return sSectionBase + u'_' + sName; }
+
+void InvalidEntryLogP(const QString& sSection, const QString& sName, const QString& sText) {
+  LogP(sFormatSafeF(QStringLiteral("Invalid configuration entry [%s,%s]: %s"), {sSection, sName, sText}), ltInfo);
+}
+
+}  // namespace
+
+TKqConfReadWriteIni::TKqConfReadWriteIni(const QString& sIniName) {
+  QString sName = sIniName.isEmpty() ? xKqInstanceF().sProject + QStringLiteral(".ini") : sIniName;
+  if (QFileInfo(sName).fileName() == sName) sName = sDataFileF(sName);
+  LogP(sFormatSafeF(QStringLiteral("Open configuration [%s]"), {sName}), ltInfo);
+  xIni = std::make_unique<TKqIniFile>(sName);
+}
+
+void TKqConfReadWriteIni::ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) {
+  xIni->WriteString(sSection, sName, sCStrEscapeF(sValue));
+}
+
+// List items are stored as they are; a line break inside an item would break
+// the file's lines apart, so it is stored as a blank.
+void TKqConfReadWriteIni::ConfSetSlP(const QString& sSectionBase, const QString& sName, const QStringList& xSl) {
+  QList<std::pair<QString, QString>> xPairs;
+  for (qsizetype i = 0; i < xSl.size(); ++i) {
+    QString sItem = xSl.at(i);
+    sItem.replace(u'\r', u' ').replace(u'\n', u' ');
+    xPairs.append({QString::number(i), sItem});
+  }
+  xIni->WriteSection(sListSectionF(sSectionBase, sName), xPairs);
+}
+
+void TKqConfReadWriteIni::ConfSetIP(const QString& sSection, const QString& sName, int iValue) {
+  xIni->WriteString(sSection, sName, QString::number(iValue));
+}
+
+void TKqConfReadWriteIni::ConfSetDP(const QString& sSection, const QString& sName, double dValue) {
+  xIni->WriteString(sSection, sName, sFloatF(dValue));
+}
+
+void TKqConfReadWriteIni::ConfSetDtP(const QString& sSection, const QString& sName, TDateTime xDt) {
+  xIni->WriteString(sSection, sName, sDateTimeCompactF(xDt, QString()));
+}
+
+QString TKqConfReadWriteIni::sConfGetF(const QString& sSection, const QString& sName, const QString& sDefault) {
+  return sCStrUnescapeF(xIni->ReadString(sSection, sName, sCStrEscapeF(sDefault)));
+}
+
+void TKqConfReadWriteIni::ConfGetSlP(const QString& sSectionBase, const QString& sName, QStringList& xSl) {
+  xSl = xIni->ReadSectionValues(sListSectionF(sSectionBase, sName));
+  for (QString& s : xSl) s = sAfterSubStrF(QStringLiteral("="), s, true);
+}
+
+int TKqConfReadWriteIni::iConfGetF(const QString& sSection, const QString& sName, int iDefault) {
+  const QString s = sConfGetF(sSection, sName, QString::number(iDefault));
+  bool fOk = false;
+  const int i = s.trimmed().toInt(&fOk);
+  if (fOk) return i;
+  InvalidEntryLogP(sSection, sName, s);
+  return iDefault;
+}
+
+double TKqConfReadWriteIni::dConfGetF(const QString& sSection, const QString& sName, double dDefault) {
+  const QString s = sConfGetF(sSection, sName, sFloatF(dDefault));
+  double d = 0;
+  if (fTryStrToFloatF(s, d)) return d;
+  InvalidEntryLogP(sSection, sName, s);
+  return dDefault;
+}
+
+// The 14-digit text ConfSetDtP writes; a plain number is taken as a date-time value.
+TDateTime TKqConfReadWriteIni::xConfGetDtF(const QString& sSection, const QString& sName, TDateTime xDefault) {
+  const QString s = sConfGetF(sSection, sName, QString()).trimmed();
+  if (s.isEmpty()) return xDefault;
+  const QDateTime x = QDateTime::fromString(s, QStringLiteral("yyyyMMddHHmmss"));
+  if (s.size() == 14 && x.isValid()) return xDateTimeFromQtF(x);
+  double d = 0;
+  if (fTryStrToFloatF(s, d)) return d;
+  InvalidEntryLogP(sSection, sName, s);
+  return xDefault;
+}

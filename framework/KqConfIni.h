@@ -1,0 +1,30 @@
+// The settings writer on the INI file named after the project.
+#pragma once
+
+#include <memory>
+
+#include "KqConf.h"
+#include "KqIniFile.h"
+
+class TKqConfReadWriteIni : public IKqConfReadWrite {
+ public:
+  // An empty name means the project's name + ".ini"; a name without folder
+  // is found by the data-file rule (program folder or data folder).
+  explicit TKqConfReadWriteIni(const QString& sIniName = QString());
+
+  const QString& FileName() const { return xIni->FileName(); }
+
+  void ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) override;
+  void ConfSetSlP(const QString& sSectionBase, const QString& sName, const QStringList& xSl) override;
+  void ConfSetIP(const QString& sSection, const QString& sName, int iValue) override;
+  void ConfSetDP(const QString& sSection, const QString& sName, double dValue) override;
+  void ConfSetDtP(const QString& sSection, const QString& sName, TDateTime xDt) override;
+  QString sConfGetF(const QString& sSection, const QString& sName, const QString& sDefault) override;
+  void ConfGetSlP(const QString& sSectionBase, const QString& sName, QStringList& xSl) override;
+  int iConfGetF(const QString& sSection, const QString& sName, int iDefault) override;
+  double dConfGetF(const QString& sSection, const QString& sName, double dDefault) override;
+  TDateTime xConfGetDtF(const QString& sSection, const QString& sName, TDateTime xDefault) override;
+
+ private:
+  std::unique_ptr<TKqIniFile> xIni;
+};

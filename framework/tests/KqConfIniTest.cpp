@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocale>
+
+#include <clocale>
+
+#include "KqCStr.h"
+#include "KqConfIni.h"
+#include "KqIOUtils.h"
+#include "KqTestSupport.h"
+#include "TestKit.h"
+
+namespace {
+
+QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+TEST(KqCStr, EscapeRoundTripsAndOddEscapes) {
+  struct Case {
+    QString sPlain, sStored;
+  };
+  for (const Case& c : std::vector<Case>{{"C:\\temp", "C:\\\\temp"},
+                                         {"a\nb", "a\\nb"},
+                                         {QString("\a\b\t\n\v\f\r"), "\\a\\b\\t\\n\\v\\f\\r"},
+                                         {"plain", "plain"},
+                                         {"", ""}}) {
+    EXPECT_EQ(sCStrEscapeF(c.sPlain), c.sStored);
+    EXPECT_EQ(sCStrUnescapeF(c.sStored), c.sPlain);
+  }
+  EXPECT_EQ(sCStrUnescapeF("a\\xb"), "a\\xb") << "an escape without meaning stays as written";
+  EXPECT_EQ(sCStrUnescapeF("ab\\"), "ab") << "a final backslash is dropped";
+}
+
+class IniFixture : public ::testing::Test {
+ protected:
+  QString sFile() const { return sQ(xDir / "t.ini"); }
+  testkit::TempDir xDir;
+};
+
+TEST_F(IniFixture, ValuesRoundTripAndSurviveReopening) {
+  {
+    TKqConfReadWriteIni xIni(sFile());
+    xIni.ConfSetSP("Main", "Path", "C:\\temp");
+    xIni.ConfSetSP("Main", "Text", "line 1\nline 2");
+    xIni.ConfSetIP("Main", "Count", -42);
+    xIni.ConfSetDP("Main", "Scale", 1.5);
+    xIni.ConfSetDtP("Main", "When", xDateTimeFromQtF(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))));
+    xIni.ConfSetSP("main", "PATH", "D:\\x");  // names compare without regard to case
+  }
+  const std::string sText = testkit::readFile(xDir / "t.ini");
+  EXPECT_NE(sText.find("Path=D:\\\\x\n"), std::string::npos) << sText;
+  EXPECT_NE(sText.find("Text=line 1\\nline 2\n"), std::string::npos);
+  EXPECT_NE(sText.find("Scale=1.5\n"), std::string::npos);
+  EXPECT_NE(sText.find("When=20240305070809\n"), std::string::npos);
+
+  TKqConfReadWriteIni xIni(sFile());
+  EXPECT_EQ(xIni.sConfGetF("Main", "Path", ""), "D:\\x");
+  EXPECT_EQ(xIni.sConfGetF("Main", "Text", ""), "line 1\nline 2");
+  EXPECT_EQ(xIni.sConfGetF("Main", "Missing", "C:\\def"), "C:\\def");
+  EXPECT_EQ(xIni.iConfGetF("Main", "Count", 0), -42);
+  EXPECT_EQ(xIni.iConfGetF("Main", "Missing", 9), 9);
+  EXPECT_DOUBLE_EQ(xIni.dConfGetF("Main", "Scale", 0), 1.5);
+  EXPECT_EQ(sDateTimeCompactF(xIni.xConfGetDtF("Main", "When", 0), ""), "20240305070809");
+  EXPECT_EQ(xIni.xConfGetDtF("Main", "Missing", 3.25), 3.25);
+  QStringList xLeftovers;
+  for (const auto& e : std::filesystem::directory_iterator(xDir.path())) xLeftovers << sQ(e.path().filename());
+  EXPECT_EQ(xLeftovers, QStringList{"t.ini"}) << "no temporary file stays behind";
+}
+
+TEST_F(IniFixture, NumbersIgnoreTheUserLocale) {
+  const QLocale xOld;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const std::string sOldC = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "de_DE.UTF-8");  // where the system has it
+  {
+    TKqConfReadWriteIni xIni(sFile());
+    xIni.ConfSetDP("N", "d", 1.5);
+    xIni.ConfSetDP("N", "big", 1234567.25);
+    EXPECT_DOUBLE_EQ(xIni.dConfGetF("N", "d", 0), 1.5);
+    EXPECT_DOUBLE_EQ(xIni.dConfGetF("N", "big", 0), 1234567.25);
+  }
+  std::setlocale(LC_ALL, sOldC.c_str());
+  QLocale::setDefault(xOld);
+  const std::string sText = testkit::readFile(xDir / "t.ini");
+  EXPECT_NE(sText.find("d=1.5\n"), std::string::npos) << sText;
+  EXPECT_NE(sText.find("big=1234567.25\n"), std::string::npos) << sText;
+}
+
+TEST_F(IniFixture, BadNumbersFallBackToTheDefaultWithALogLine) {
+  testkit::writeFile(xDir / "t.ini", "[S]\ni=abc\nd=1,5x\n");
+  TRecordingSink xSink;
+  TKqConfReadWriteIni xIni(sFile());
+  EXPECT_EQ(xIni.iConfGetF("S", "i", 5), 5);
+  EXPECT_DOUBLE_EQ(xIni.dConfGetF("S", "d", 2.5), 2.5);
+  EXPECT_EQ(xSink.xTexts(), (QStringList{"Open configuration [" + sFile() + "]",
+                                         "Invalid configuration entry [S,i]: abc",
+                                         "Invalid configuration entry [S,d]: 1,5x"}));
+  EXPECT_EQ(testkit::readFile(xDir / "t.ini"), "[S]\ni=abc\nd=1,5x\n") << "the stored text stays";
+}
+
+TEST_F(IniFixture, StringListsKeepTheFileOrder) {
+  TKqConfReadWriteIni xIni(sFile());
+  xIni.ConfSetSlP("Hist", "Files", {"/d/a.las", "b", "two\nlines"});
+  QStringList xSl{"old"};
+  xIni.ConfGetSlP("Hist", "Files", xSl);
+  EXPECT_EQ(xSl, (QStringList{"/d/a.las", "b", "two lines"}));
+  xIni.ConfSetSlP("Hist", "Files", {});
+  xIni.ConfGetSlP("Hist", "Files", xSl);
+  EXPECT_TRUE(xSl.isEmpty());
+
+  testkit::writeFile(xDir / "u.ini", "; note\n[Hist_X]\n1=second\n0=first\n\n[Other]\nk=v\n");
+  TKqConfReadWriteIni xOther(sQ(xDir / "u.ini"));
+  xOther.ConfGetSlP("Hist", "X", xSl);
+  EXPECT_EQ(xSl, (QStringList{"second", "first"}));
+  xOther.ConfSetSP("Hist_X", "2", "third");
+  EXPECT_EQ(testkit::readFile(xDir / "u.ini"), "; note\n[Hist_X]\n1=second\n0=first\n2=third\n\n[Other]\nk=v\n");
+}
+
+TEST_F(IniFixture, AnEmptyNameIsTheProjectFileFoundByTheDataFileRule) {
+  const TUserFilesLoc eOld = eUserFilesLocF();
+  const QByteArray xOldHome = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(xDir.path().string()));
+  UserFilesLocSetP(uflUser);
+  TKqConfReadWriteIni xIni;
+  EXPECT_EQ(xIni.FileName(), sUserDataDirF() + "test.ini");
+  UserFilesLocSetP(eOld);
+  qputenv("HOME", xOldHome);
+}
+
+TEST(KqConfIni, AnUnwritableFileRaises) {
+  TKqConfReadWriteIni xIni("/proc/kq_no_such_dir/x.ini");
+  EXPECT_THROW(xIni.ConfSetSP("S", "k", "v"), Exception);
+  EXPECT_EQ(xIni.sConfGetF("S", "k", "d"), "d");
+}
+
+}  // namespace
