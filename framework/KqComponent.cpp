@@ -14,13 +14,24 @@ class TKqOwnedList : public QObject {
  public:
   explicit TKqOwnedList(QObject* xOwner) : QObject(xOwner) {}
   ~TKqOwnedList() override {
-    const QList<QPointer<QObject>> xList = xOwned;
+    const QList<TEntry> xList = xOwned;
     xOwned.clear();
     // components still below the owner go with it anyway
-    for (const QPointer<QObject>& x : xList)
-      if (x && x->parent() != parent()) delete x.data();
+    for (const TEntry& x : xList)
+      if (x.xComp && x.xComp->parent() != parent()) delete x.xComp.data();
   }
-  QList<QPointer<QObject>> xOwned;
+  // A component and the one created before it, so that it keeps its place
+  // among the owner's components.
+  struct TEntry {
+    QPointer<QObject> xComp, xPrev;
+    bool fHasPrev;
+  };
+  QList<TEntry> xOwned;
+  qsizetype iIndexOfF(const QObject* x) const {
+    for (qsizetype i = 0; i < xOwned.size(); ++i)
+      if (xOwned.at(i).xComp == x) return i;
+    return -1;
+  }
 };
 
 TKqOwnedList* xOwnedListF(const QObject* xOwner, bool fCreate) {
@@ -34,9 +45,17 @@ TKqOwnedList* xOwnedListF(const QObject* xOwner, bool fCreate) {
 void ComponentOwnerSetP(QObject* xComp, QObject* xOwner) {
   if (!xComp || !xOwner) return;
   if (QObject* xOld = xComponentOwnerF(xComp); xOld && xOld != xOwner)
-    if (TKqOwnedList* xList = xOwnedListF(xOld, false)) xList->xOwned.removeAll(xComp);
+    if (TKqOwnedList* xList = xOwnedListF(xOld, false))
+      if (const qsizetype i = xList->iIndexOfF(xComp); i >= 0) xList->xOwned.removeAt(i);
+  const QList<QObject*> xNow = xComponentsF(xOwner);
   TKqOwnedList* xList = xOwnedListF(xOwner, true);
-  if (!xList->xOwned.contains(xComp)) xList->xOwned.append(xComp);
+  if (xList->iIndexOfF(xComp) < 0) {
+    const qsizetype i = xNow.indexOf(xComp);
+    if (i >= 0)
+      xList->xOwned.append({xComp, i > 0 ? xNow.at(i - 1) : nullptr, i > 0});
+    else
+      xList->xOwned.append({xComp, xNow.isEmpty() ? nullptr : xNow.last(), !xNow.isEmpty()});
+  }
   xComp->setProperty(cOwnerProp, QVariant::fromValue(QPointer<QObject>(xOwner)));
 }
 
@@ -54,9 +73,24 @@ QList<QObject*> xComponentsF(const QObject* xOwner) {
     if (dynamic_cast<TKqOwnedList*>(x)) continue;
     if (xComponentOwnerF(x) == xOwner) xOut.append(x);
   }
-  if (TKqOwnedList* xList = xOwnedListF(xOwner, false))
-    for (const QPointer<QObject>& x : xList->xOwned)
-      if (x && !xOut.contains(x.data())) xOut.append(x.data());
+  TKqOwnedList* xList = xOwnedListF(xOwner, false);
+  if (!xList) return xOut;
+  // each explicitly owned component goes back to its place: after the one
+  // created before it (and after others placed there before it)
+  QList<QObject*> xPlaced;
+  for (const TKqOwnedList::TEntry& e : xList->xOwned) {
+    if (!e.xComp || xOut.contains(e.xComp.data())) continue;
+    qsizetype i;
+    if (!e.fHasPrev)
+      i = 0;
+    else if (!e.xPrev || (i = xOut.indexOf(e.xPrev.data())) < 0)
+      i = xOut.size();
+    else
+      ++i;
+    while (i < xOut.size() && xPlaced.contains(xOut.at(i))) ++i;
+    xOut.insert(i, e.xComp.data());
+    xPlaced.append(e.xComp.data());
+  }
   return xOut;
 }
 

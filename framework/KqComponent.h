@@ -18,8 +18,8 @@ void ComponentOwnerSetP(QObject* xComp, QObject* xOwner);
 // The explicit owner when one was set, else the QObject parent.
 QObject* xComponentOwnerF(const QObject* xComp);
 // The components xOwner owns, in creation order: its QObject children that no
-// other owner claims, then the ones it owns explicitly, in the order they were
-// handed to it.
+// other owner claims, with the ones it owns explicitly at the place they had
+// when they were handed to it.
 QList<QObject*> xComponentsF(const QObject* xOwner);
 
 // The Tag of a component (dynamic property "Tag", 0 when unset).

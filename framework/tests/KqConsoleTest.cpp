@@ -31,7 +31,7 @@ TEST(KqLog, HeldEntriesReachTheSinkInOrderBeforeTheFirstNewEntry) {
     EXPECT_TRUE(xLogPendingF().first().sLog.startsWith(QStringLiteral("Startup V")));
   }
 
-  TRecordingSink xSink(true);
+  TRecordingSink xSink(true, true);
   EXPECT_TRUE(xSink.xEntries.isEmpty()) << "setting a sink does not flush by itself";
   LogP(QStringLiteral("also dropped"), ltDebug);
   EXPECT_TRUE(xSink.xEntries.isEmpty()) << "a dropped entry does not flush either";

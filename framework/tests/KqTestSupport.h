@@ -21,11 +21,16 @@ struct TLogEntry {
 };
 
 // Installs itself as the log sink (and, when asked, as the main window's
-// status line) for its lifetime.
+// status line) for its lifetime. Unless fKeepHeld is set, entries held from
+// earlier are delivered and forgotten first, so that a test sees its own.
 class TRecordingSink : public IKqLog, public IKqMainForm {
  public:
-  explicit TRecordingSink(bool fStatusLine = false) {
+  explicit TRecordingSink(bool fStatusLine = false, bool fKeepHeld = false) {
     xKqLogSink = this;
+    if (!fKeepHeld) {
+      LogP(QStringLiteral("test sink"), ltInfo);
+      xEntries.clear();
+    }
     if (fStatusLine) xKqMainForm = this;
   }
   ~TRecordingSink() override {
