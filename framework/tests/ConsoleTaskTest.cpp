@@ -209,6 +209,13 @@ TEST(ConsoleTask, KillAndDestroyEndTheRun) {
   EXPECT_EQ(iEnds, 1);
   EXPECT_EQ(iCode, 1u);
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid2)));
+
+  // A task told so frees itself after its end callback.
+  QPointer<TConsoleTask> xSelf(new TConsoleTask);
+  xSelf->fFreeOnDone = true;
+  xSelf->SetCommand(sChildF("out x"));
+  xSelf->RunP();
+  EXPECT_TRUE(fSpinUntilF([&] { return xSelf.isNull(); }));
 }
 
 TEST(ConsoleTask, TextIsDecodedWholeEvenWhenReadsSplitCharacters) {
