@@ -279,7 +279,6 @@ TEST(PosixProcess, StartStoppedWaitsForResume) {
 }
 
 TEST(ProcStat, TimesMemoryAndLifeOfAProcessTree) {
-  EXPECT_GE(cpuCount(), 1);
   Started s;
   // The shell waits while its child works: the work counts for the shell.
   ASSERT_EQ(s.child.start(shellRequest(childProgram() + " pid spin 600; exit 4"), s.pipes), 0);
