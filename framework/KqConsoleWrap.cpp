@@ -238,7 +238,7 @@ void TConsoleTask::PipePollP() {
     do {
       iTotal = iPassF(false);
       ++iPasses;
-    } while (iTotal > 0 && iPasses < iPassMax);
+    } while (iTotal > 0 && iPasses < iPassMax && eConsoleTaskState == ctsRunning);
   } catch (...) {
     LogExceptionP(QStringLiteral("pipe"), ltError);
   }

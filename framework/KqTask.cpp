@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "KqAsync.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
@@ -85,7 +86,7 @@ void TKqPidWatch::WatchKillP() {
   if (fInFree) return;
   fInFree = true;
   if (xTm) xTm->stop();
-  deleteLater();
+  TFreeAsync::AddP(this);
 }
 
 bool TKqPidWatch::fSampleF(qint64& iUser, qint64& iKernel) {

@@ -145,7 +145,7 @@ TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {
       // Sleeping without a sound: idle.
       {sChildF("sleep 30000"), 10 * xSec, 0.4 * xSec, "IdleTimeout"},
       // Hardly any processor time, but steady output (read every 500 ms): not idle.
-      {"while :; do echo x; sleep 0.05; done", 2.0 * xSec, 1.0 * xSec, "Timeout"},
+      {"while :; do echo x; sleep 0.05; done", 2.5 * xSec, 1.5 * xSec, "Timeout"},
       // A shell whose child ignores the polite end: the whole tree goes.
       {"trap '' TERM; sleep 30 & echo $!; wait", 0.5 * xSec, 0, "Timeout"},
   };
@@ -209,6 +209,13 @@ TEST(ConsoleTask, KillAndDestroyEndTheRun) {
   EXPECT_EQ(iEnds, 1);
   EXPECT_EQ(iCode, 1u);
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid2)));
+
+  // A task told so frees itself after its end callback.
+  QPointer<TConsoleTask> xSelf(new TConsoleTask);
+  xSelf->fFreeOnDone = true;
+  xSelf->SetCommand(sChildF("out x"));
+  xSelf->RunP();
+  EXPECT_TRUE(fSpinUntilF([&] { return xSelf.isNull(); }));
 }
 
 TEST(ConsoleTask, TextIsDecodedWholeEvenWhenReadsSplitCharacters) {

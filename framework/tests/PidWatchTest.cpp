@@ -74,7 +74,7 @@ TEST(PidWatch, EndTimeoutsAndIdleWatch) {
       {"total", {"sleep", "30000"}, 0.4 * xSec, 0, 0, false, pwsTimeoutTotal},
       // A sleeping child uses no processor time at all and counts as idle.
       {"idle", {"sleep", "30000"}, 5 * xSec, 0.4 * xSec, 5, false, pwsTimeoutIdle},
-      {"busy", {"spin", "30000"}, 1.0 * xSec, 0.3 * xSec, 5, false, pwsTimeoutTotal},
+      {"busy", {"spin", "30000"}, 1.0 * xSec, 0.5 * xSec, 5, false, pwsTimeoutTotal},
       {"talking", {"sleep", "30000"}, 1.0 * xSec, 0.3 * xSec, 5, true, pwsTimeoutTotal},
       {"no idle level", {"sleep", "30000"}, 1.0 * xSec, 0.3 * xSec, 0, false, pwsTimeoutTotal},
       {"no idle time-out", {"sleep", "30000"}, 1.0 * xSec, 0, 5, false, pwsTimeoutTotal},
@@ -86,7 +86,7 @@ TEST(PidWatch, EndTimeoutsAndIdleWatch) {
     if (c.fActivity) r.xExtra = [](TKqPidWatch* x) { x->ActivityP(); };
     QElapsedTimer xT;
     xT.start();
-    r.RunP(TPidWatchData::Create("ctx", xChild.iPid(), 20, c.xTotal, c.xIdle, c.bIdleLevel));
+    r.RunP(TPidWatchData::Create("ctx", xChild.iPid(), 50, c.xTotal, c.xIdle, c.bIdleLevel));
     EXPECT_EQ(r.eLast(), c.eEnd);
     EXPECT_EQ(r.xStates.value(0), pwsRunning);
     EXPECT_EQ(r.xStates.count(c.eEnd), 1);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "PosixPipe.h"
@@ -39,6 +40,23 @@ struct SpawnSetup {
     posix_spawnattr_destroy(&attr);
   }
 };
+
+// The file a program name stands for: a name with a slash as it is, else
+// the first executable file of that name in PATH; empty when there is none.
+std::string resolveProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (access(file.c_str(), X_OK) == 0) return file;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
 
 void closeAll(PipeEnds& p) {
   closeFd(p.readFd);
@@ -85,19 +103,31 @@ int ChildProcess::start(const SpawnRequest& request, ChildPipes& pipes) {
   if (rc == 0 && !request.workDir.empty())
     posix_spawn_file_actions_addchdir_np(&setup.actions, request.workDir.c_str());
 
+  // A start that must not run the program yet goes through a shell that
+  // stops itself before it turns into the program.
+  std::string program = request.program;
+  std::vector<std::string> args = request.argv;
+  if (rc == 0 && request.startStopped) {
+    const std::string file = resolveProgram(request.program);
+    if (file.empty()) rc = ENOENT;
+    program = "/bin/sh";
+    args = {"sh", "-c", "kill -STOP $$ && exec \"$0\" \"$@\"", file};
+    args.insert(args.end(), request.argv.begin() + 1, request.argv.end());
+  }
+
   pid_t pid = -1;
   if (rc == 0) {
-    std::vector<char*> argv = cStrings(request.argv);
+    std::vector<char*> argv = cStrings(args);
     std::vector<char*> envStore;
     char** envp = environ;
     if (!request.env.empty()) {
       envStore = cStrings(request.env);
       envp = envStore.data();
     }
-    if (request.program.find('/') == std::string::npos)
-      rc = posix_spawnp(&pid, request.program.c_str(), &setup.actions, &setup.attr, argv.data(), envp);
+    if (program.find('/') == std::string::npos)
+      rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), envp);
     else
-      rc = posix_spawn(&pid, request.program.c_str(), &setup.actions, &setup.attr, argv.data(), envp);
+      rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), envp);
   }
 
   // The child's ends are closed in the parent whether or not the start worked.
@@ -116,7 +146,17 @@ int ChildProcess::start(const SpawnRequest& request, ChildPipes& pipes) {
   exitCode_ = -1;
   suspendCount_ = 0;
   if (request.nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(pid), request.nice);
-  if (request.startStopped && kill(-pid, SIGSTOP) == 0) suspendCount_ = 1;
+  if (request.startStopped) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, WUNTRACED);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid && WIFSTOPPED(status))
+      suspendCount_ = 1;
+    else if (r == pid)
+      reaped(status);
+  }
   pipes.in = in.writeFd;
   pipes.out = out.readFd;
   pipes.err = err.readFd;

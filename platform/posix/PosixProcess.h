@@ -20,7 +20,7 @@ struct SpawnRequest {
   bool pipes = false;             // pipes for standard input, output and error
   bool stderrToStdout = false;    // with pipes: standard error goes into the output pipe
   bool inheritFds = true;         // false: the child gets only its standard streams
-  bool startStopped = false;      // stop the group right after the start
+  bool startStopped = false;      // the program is not run before the first resume
   int nice = 0;                   // scheduling niceness; a refused raise is ignored
 };
 

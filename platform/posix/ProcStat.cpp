@@ -105,11 +105,6 @@ bool addResident(pid_t pid, int64_t& bytes) {
 
 }  // namespace
 
-int cpuCount() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int>(n) : 1;
-}
-
 bool processExists(pid_t pid) {
   std::vector<std::string> f;
   return pid > 0 && statFields(pid, f);

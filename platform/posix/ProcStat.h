@@ -8,9 +8,6 @@
 
 namespace posixplat {
 
-// Number of processors online, at least 1.
-int cpuCount();
-
 // True while there is a process with this id, an ended one not yet reaped
 // (a zombie) included.
 bool processExists(pid_t pid);

@@ -265,14 +265,20 @@ TEST(PosixProcess, StartStoppedWaitsForResume) {
   SpawnRequest r = childRequest({"out", "go"});
   r.startStopped = true;
   ASSERT_EQ(s.child.start(r, s.pipes), 0);
+  EXPECT_EQ(procState(s.child.pid()), 'T');
   EXPECT_FALSE(waitReadable(s.pipes.out, 100));
   EXPECT_EQ(s.child.resume(), 1);
   EXPECT_EQ(readToEnd(s.pipes.out), "go\n");
   EXPECT_TRUE(s.child.wait());
+  EXPECT_EQ(s.child.exitCode(), 0);
+
+  Started t;
+  r.program = r.argv[0] = "no-such-tool-anywhere";
+  EXPECT_EQ(t.child.start(r, t.pipes), ENOENT);
+  EXPECT_EQ(t.pipes.out, -1);
 }
 
 TEST(ProcStat, TimesMemoryAndLifeOfAProcessTree) {
-  EXPECT_GE(cpuCount(), 1);
   Started s;
   // The shell waits while its child works: the work counts for the shell.
   ASSERT_EQ(s.child.start(shellRequest(childProgram() + " pid spin 600; exit 4"), s.pipes), 0);
