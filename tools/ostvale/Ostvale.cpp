@@ -114,12 +114,14 @@ int run_checked(int argc, char** argv) {
 
   if (min_length_sq != 0)
     std::fprintf(stderr, "removing segments shorter than %g units ...\n", std::sqrt(min_length_sq));
-  if (min_area != 0) std::fprintf(stderr, "removing bumps with less area than %g square units ...\n", min_area);
+  if (min_area != 0)
+    std::fprintf(stderr, "removing bumps with less area than %g square units ...\n", min_area);
 
   SLreader& reader = *s.reader;
   SLwriter& writer = *s.writer;
   if (reader.offset_d) writer.set_offset(reader.offset_d->data());
-  if (reader.bb_min_f && reader.bb_max_f) writer.set_boundingbox(reader.bb_min_f->data(), reader.bb_max_f->data());
+  if (reader.bb_min_f && reader.bb_max_f)
+    writer.set_boundingbox(reader.bb_min_f->data(), reader.bb_max_f->data());
 
   bool read_ok = Simplifier(writer, min_length_sq, min_area).run(reader);
   bool written = writer.close(true);

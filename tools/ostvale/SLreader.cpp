@@ -6,7 +6,8 @@ namespace ostvale {
 
 SLreader::~SLreader() {
   if (v_count != -1)
-    std::fputs("WARNING: classes derived from SLreader should implement their own close() function\n", stderr);
+    std::fputs("WARNING: classes derived from SLreader should implement their own close() function\n",
+               stderr);
 }
 
 bool SLreader::compute_bounding_box() {

@@ -33,7 +33,8 @@ bool SLreader_poly::open(FILE* stream, bool first_vertex_offset) {
   nverts = count;
   dimensions = dim + attributes;
   if (!in.next(file)) {
-    std::fprintf(stderr, "ERROR: running out of data in *.poly file after reading 0 of %d vertices\n", nverts);
+    std::fprintf(stderr, "ERROR: running out of data in *.poly file after reading 0 of %d vertices\n",
+                 nverts);
     return false;
   }
   if (!skip_comments()) return false;
