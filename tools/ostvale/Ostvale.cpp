@@ -54,24 +54,22 @@ int run_checked(int argc, char** argv) {
 
   std::optional<SLreaderFactory> reader_factory;
   std::optional<SLwriterFactory> writer_factory;
+  // "-i name" or "-o name" names a file, "-iword" or "-oword" a format
+  auto take = [&](auto& factory, int& i) {
+    if (!factory) factory.emplace();
+    if (argv[i][2] != '\0') {
+      factory->set_format(argv[i] + 2);
+    } else if (i + 1 < argc) {
+      factory->set_file_name(argv[++i]);
+    } else {
+      usage();
+    }
+  };
   for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    if (std::strncmp(arg, "-i", 2) == 0) {
-      if (!reader_factory) reader_factory.emplace();
-      if (arg[2] == '\0') {
-        if (i + 1 >= argc) usage();
-        reader_factory->set_file_name(argv[++i]);
-      } else {
-        reader_factory->set_format(arg + 2);
-      }
-    } else if (std::strncmp(arg, "-o", 2) == 0) {
-      if (!writer_factory) writer_factory.emplace();
-      if (arg[2] == '\0') {
-        if (i + 1 >= argc) usage();
-        writer_factory->set_file_name(argv[++i]);
-      } else {
-        writer_factory->set_format(arg + 2);
-      }
+    if (std::strncmp(argv[i], "-i", 2) == 0) {
+      take(reader_factory, i);
+    } else if (std::strncmp(argv[i], "-o", 2) == 0) {
+      take(writer_factory, i);
     }
   }
   if (!reader_factory) {

@@ -155,15 +155,7 @@ bool SLreader_poly::compute_bounding_box() {
     int number;
     Float3 pos;
     if (!parse_vertex(&number, pos)) break;
-    for (int i = 0; i < 3; i++) {
-      if (first) {
-        (*bb_min_f)[i] = (*bb_max_f)[i] = pos[i];
-      } else if (pos[i] < (*bb_min_f)[i]) {
-        (*bb_min_f)[i] = pos[i];
-      } else if (pos[i] > (*bb_max_f)[i]) {
-        (*bb_max_f)[i] = pos[i];
-      }
-    }
+    extend_box(pos, first);
     first = false;
     v_count++;
     in.next(file);
