@@ -26,12 +26,12 @@ namespace {
 }
 
 // The reader and writer of a run; a run that ends early drops its output.
-struct Streams {
+struct RunStreams {
   std::unique_ptr<SLreader> reader;
   std::unique_ptr<SLwriter> writer;
   bool finished = false;
 
-  ~Streams() {
+  ~RunStreams() {
     if (finished) return;
     if (writer) writer->abandon();
     if (reader) reader->abandon();
@@ -98,7 +98,7 @@ int run_checked(int argc, char** argv) {
   }
   if (min_length_sq == 0 && min_area == 0) min_area = 1.0f;
 
-  Streams s;
+  RunStreams s;
   s.reader = reader_factory->open();
   if (!s.reader) usage();
   if (!s.reader->post_order && compact) {
