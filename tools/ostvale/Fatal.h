@@ -8,6 +8,8 @@ struct FatalExit {
   int code;
 };
 
-[[noreturn]] inline void fatal_exit(int code = 1) { throw FatalExit{code}; }
+[[noreturn]] inline void fatal_exit(int code = 1) {
+  throw FatalExit{code};
+}
 
 }  // namespace ostvale

@@ -8,7 +8,8 @@
 namespace ostvale {
 
 // The format of the first of the given endings found anywhere in name.
-inline std::optional<std::string> guess_format(const std::string& name, std::initializer_list<const char*> formats) {
+inline std::optional<std::string> guess_format(const std::string& name,
+                                               std::initializer_list<const char*> formats) {
   for (const char* f : formats)
     if (name.find(std::string(".") + f) != std::string::npos) return std::string(f);
   return std::nullopt;
@@ -18,6 +19,8 @@ inline bool is_gzipped_name(const std::string& name) {
   return name.size() >= 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
 }
 
-inline bool is_binary_format(const std::string& format) { return format == "slb" || format == "shp"; }
+inline bool is_binary_format(const std::string& format) {
+  return format == "slb" || format == "shp";
+}
 
 }  // namespace ostvale

@@ -17,7 +17,9 @@ uint64_t index_table_prime(uint64_t hint);
 template <class T>
 class IndexTable {
  public:
-  IndexTable() : entries_(512, "malloc for hash entries failed\n") { buckets_.assign(index_table_prime(100), nullptr); }
+  IndexTable() : entries_(512, "malloc for hash entries failed\n") {
+    buckets_.assign(index_table_prime(100), nullptr);
+  }
   IndexTable(const IndexTable&) = delete;
   IndexTable& operator=(const IndexTable&) = delete;
 

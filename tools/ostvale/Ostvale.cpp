@@ -26,12 +26,12 @@ namespace {
 }
 
 // The reader and writer of a run; a run that ends early drops its output.
-struct Streams {
+struct RunStreams {
   std::unique_ptr<SLreader> reader;
   std::unique_ptr<SLwriter> writer;
   bool finished = false;
 
-  ~Streams() {
+  ~RunStreams() {
     if (finished) return;
     if (writer) writer->abandon();
     if (reader) reader->abandon();
@@ -54,24 +54,22 @@ int run_checked(int argc, char** argv) {
 
   std::optional<SLreaderFactory> reader_factory;
   std::optional<SLwriterFactory> writer_factory;
+  // "-i name" or "-o name" names a file, "-iword" or "-oword" a format
+  auto take = [&](auto& factory, int& i) {
+    if (!factory) factory.emplace();
+    if (argv[i][2] != '\0') {
+      factory->set_format(argv[i] + 2);
+    } else if (i + 1 < argc) {
+      factory->set_file_name(argv[++i]);
+    } else {
+      usage();
+    }
+  };
   for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    if (std::strncmp(arg, "-i", 2) == 0) {
-      if (!reader_factory) reader_factory.emplace();
-      if (arg[2] == '\0') {
-        if (i + 1 >= argc) usage();
-        reader_factory->set_file_name(argv[++i]);
-      } else {
-        reader_factory->set_format(arg + 2);
-      }
-    } else if (std::strncmp(arg, "-o", 2) == 0) {
-      if (!writer_factory) writer_factory.emplace();
-      if (arg[2] == '\0') {
-        if (i + 1 >= argc) usage();
-        writer_factory->set_file_name(argv[++i]);
-      } else {
-        writer_factory->set_format(arg + 2);
-      }
+    if (std::strncmp(argv[i], "-i", 2) == 0) {
+      take(reader_factory, i);
+    } else if (std::strncmp(argv[i], "-o", 2) == 0) {
+      take(writer_factory, i);
     }
   }
   if (!reader_factory) {
@@ -100,7 +98,7 @@ int run_checked(int argc, char** argv) {
   }
   if (min_length_sq == 0 && min_area == 0) min_area = 1.0f;
 
-  Streams s;
+  RunStreams s;
   s.reader = reader_factory->open();
   if (!s.reader) usage();
   if (!s.reader->post_order && compact) {
@@ -114,12 +112,14 @@ int run_checked(int argc, char** argv) {
 
   if (min_length_sq != 0)
     std::fprintf(stderr, "removing segments shorter than %g units ...\n", std::sqrt(min_length_sq));
-  if (min_area != 0) std::fprintf(stderr, "removing bumps with less area than %g square units ...\n", min_area);
+  if (min_area != 0)
+    std::fprintf(stderr, "removing bumps with less area than %g square units ...\n", min_area);
 
   SLreader& reader = *s.reader;
   SLwriter& writer = *s.writer;
   if (reader.offset_d) writer.set_offset(reader.offset_d->data());
-  if (reader.bb_min_f && reader.bb_max_f) writer.set_boundingbox(reader.bb_min_f->data(), reader.bb_max_f->data());
+  if (reader.bb_min_f && reader.bb_max_f)
+    writer.set_boundingbox(reader.bb_min_f->data(), reader.bb_max_f->data());
 
   bool read_ok = Simplifier(writer, min_length_sq, min_area).run(reader);
   bool written = writer.close(true);

@@ -17,7 +17,7 @@ struct FilterLine;
 
 struct FilterVertex {
   Float3 pos;
-  int32_t out_index;     // -1 until delivered
+  int32_t out_index;      // -1 until delivered
   FilterLine* last_line;  // the latest line that uses the vertex
 };
 

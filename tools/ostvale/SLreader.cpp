@@ -6,7 +6,8 @@ namespace ostvale {
 
 SLreader::~SLreader() {
   if (v_count != -1)
-    std::fputs("WARNING: classes derived from SLreader should implement their own close() function\n", stderr);
+    std::fputs("WARNING: classes derived from SLreader should implement their own close() function\n",
+               stderr);
 }
 
 bool SLreader::compute_bounding_box() {
@@ -16,18 +17,22 @@ bool SLreader::compute_bounding_box() {
   int r;
   while ((r = read_element()) > 0) {
     if (r != SL_VERTEX) continue;
-    for (int i = 0; i < 3; i++) {
-      if (first) {
-        (*bb_min_f)[i] = (*bb_max_f)[i] = v_pos[i];
-      } else if (v_pos[i] < (*bb_min_f)[i]) {
-        (*bb_min_f)[i] = v_pos[i];
-      } else if (v_pos[i] > (*bb_max_f)[i]) {
-        (*bb_max_f)[i] = v_pos[i];
-      }
-    }
+    extend_box(v_pos, first);
     first = false;
   }
   return true;
+}
+
+void SLreader::extend_box(const Float3& pos, bool first) {
+  for (int i = 0; i < 3; i++) {
+    if (first) {
+      (*bb_min_f)[i] = (*bb_max_f)[i] = pos[i];
+    } else if (pos[i] < (*bb_min_f)[i]) {
+      (*bb_min_f)[i] = pos[i];
+    } else if (pos[i] > (*bb_max_f)[i]) {
+      (*bb_max_f)[i] = pos[i];
+    }
+  }
 }
 
 bool SLreader::get_vertex(double out[3], const float in[3]) const {

@@ -58,6 +58,8 @@ class SLreader {
   // The common end of every format's close.
   void finish_close(bool close_file);
   void print_count_warnings() const;
+  // Sets both box corners from the first vertex, then lowers or raises them.
+  void extend_box(const Float3& pos, bool first);
 
   FILE* file = nullptr;
 };

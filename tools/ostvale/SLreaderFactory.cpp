@@ -41,7 +41,8 @@ std::unique_ptr<SLreader> SLreaderFactory::open() {
   const char* mode = is_binary_format(*format) ? "rb" : "r";
   FILE* stream = stdin;
   if (file_name) {
-    stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode) : std::fopen(file_name->c_str(), mode);
+    stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode)
+                                         : std::fopen(file_name->c_str(), mode);
     if (!stream) {
       std::fprintf(stderr, "ERROR: cannot open file '%s'\n", file_name->c_str());
       return nullptr;

@@ -33,7 +33,8 @@ bool SLreader_poly::open(FILE* stream, bool first_vertex_offset) {
   nverts = count;
   dimensions = dim + attributes;
   if (!in.next(file)) {
-    std::fprintf(stderr, "ERROR: running out of data in *.poly file after reading 0 of %d vertices\n", nverts);
+    std::fprintf(stderr, "ERROR: running out of data in *.poly file after reading 0 of %d vertices\n",
+                 nverts);
     return false;
   }
   if (!skip_comments()) return false;
@@ -154,15 +155,7 @@ bool SLreader_poly::compute_bounding_box() {
     int number;
     Float3 pos;
     if (!parse_vertex(&number, pos)) break;
-    for (int i = 0; i < 3; i++) {
-      if (first) {
-        (*bb_min_f)[i] = (*bb_max_f)[i] = pos[i];
-      } else if (pos[i] < (*bb_min_f)[i]) {
-        (*bb_min_f)[i] = pos[i];
-      } else if (pos[i] > (*bb_max_f)[i]) {
-        (*bb_max_f)[i] = pos[i];
-      }
-    }
+    extend_box(pos, first);
     first = false;
     v_count++;
     in.next(file);

@@ -5,7 +5,9 @@
 namespace ostvale {
 namespace {
 
-bool has_z(int32_t type) { return type == 13 || type == 15; }
+bool has_z(int32_t type) {
+  return type == 13 || type == 15;
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ int SLreader_shp::read_record() {
     if (std::fread(rh, 1, 8, file) != 8) return 0;
     int64_t length = 2 * static_cast<int64_t>(load<int32_t>(rh + 4, true));
     if (length < 4) {
-      std::fprintf(stderr, "ERROR: corrupt record length %lld in *.shp file\n", static_cast<long long>(length));
+      std::fprintf(stderr, "ERROR: corrupt record length %lld in *.shp file\n",
+                   static_cast<long long>(length));
       return -1;
     }
     // Read the record content piecewise so that a false length in a short
@@ -93,7 +96,8 @@ int SLreader_shp::read_record() {
     for (int32_t i = 0; i < npoints; i++) {
       points[i][0] = static_cast<float>(load<double>(c.data() + xy + 16 * i) - (*offset_d)[0]);
       points[i][1] = static_cast<float>(load<double>(c.data() + xy + 16 * i + 8) - (*offset_d)[1]);
-      points[i][2] = has_z(shape_type) ? static_cast<float>(load<double>(c.data() + z + 8 * i) - (*offset_d)[2]) : 0;
+      points[i][2] =
+          has_z(shape_type) ? static_cast<float>(load<double>(c.data() + z + 8 * i) - (*offset_d)[2]) : 0;
     }
     if (npoints == 0 || nparts == 0) continue;
     part = 0;

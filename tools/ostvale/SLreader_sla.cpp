@@ -6,7 +6,9 @@
 namespace ostvale {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -119,8 +121,8 @@ int SLreader_sla::read_element() {
       continue;
     }
     if (result == 0) {
-      std::fprintf(stderr, "ERROR: corrupt line '%.*s' in *.sla file\n", static_cast<int>(std::strcspn(line, "\r\n")),
-                   line);
+      std::fprintf(stderr, "ERROR: corrupt line '%.*s' in *.sla file\n",
+                   static_cast<int>(std::strcspn(line, "\r\n")), line);
       result = SL_ERROR;
     }
     in.next(file);

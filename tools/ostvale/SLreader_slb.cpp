@@ -7,7 +7,9 @@
 
 namespace ostvale {
 
-bool SLreader_slb::read_bytes(void* data, size_t size) { return std::fread(data, 1, size, file) == size; }
+bool SLreader_slb::read_bytes(void* data, size_t size) {
+  return std::fread(data, 1, size, file) == size;
+}
 
 bool SLreader_slb::read_int(int32_t* value) {
   unsigned char b[4];
@@ -38,7 +40,8 @@ bool SLreader_slb::open(FILE* stream) {
   if (flag == 1) {
     unsigned char b[24];
     if (!read_bytes(b, 24)) return truncated_header();
-    offset_d = Double3{load<double>(b, big_endian), load<double>(b + 8, big_endian), load<double>(b + 16, big_endian)};
+    offset_d = Double3{load<double>(b, big_endian), load<double>(b + 8, big_endian),
+                       load<double>(b + 16, big_endian)};
   }
   int32_t ncomments;
   if (!read_bytes(&reserved, 1) || !read_int(&ncomments) || ncomments < 0) return truncated_header();
@@ -63,8 +66,10 @@ bool SLreader_slb::open(FILE* stream) {
   if (box) {
     unsigned char b[24];
     if (!read_bytes(b, 24)) return truncated_header();
-    bb_min_f = Float3{load<float>(b, big_endian), load<float>(b + 4, big_endian), load<float>(b + 8, big_endian)};
-    bb_max_f = Float3{load<float>(b + 12, big_endian), load<float>(b + 16, big_endian), load<float>(b + 20, big_endian)};
+    bb_min_f =
+        Float3{load<float>(b, big_endian), load<float>(b + 4, big_endian), load<float>(b + 8, big_endian)};
+    bb_max_f = Float3{load<float>(b + 12, big_endian), load<float>(b + 16, big_endian),
+                      load<float>(b + 20, big_endian)};
   }
   read_block();
   post_order = !(mask & 1);

@@ -8,13 +8,22 @@ namespace ostvale {
 
 SLwriter::~SLwriter() {
   if (v_count != -1)
-    std::fputs("WARNING: classes derived from SLwriter should implement their own close() function\n", stderr);
+    std::fputs("WARNING: classes derived from SLwriter should implement their own close() function\n",
+               stderr);
 }
 
-void SLwriter::add_comment(const std::string& text) { comments.push_back(text); }
-void SLwriter::set_nverts(int32_t n) { nverts = n; }
-void SLwriter::set_nlines(int32_t n) { nlines = n; }
-void SLwriter::set_offset(const double offset[3]) { offset_d = Double3{offset[0], offset[1], offset[2]}; }
+void SLwriter::add_comment(const std::string& text) {
+  comments.push_back(text);
+}
+void SLwriter::set_nverts(int32_t n) {
+  nverts = n;
+}
+void SLwriter::set_nlines(int32_t n) {
+  nlines = n;
+}
+void SLwriter::set_offset(const double offset[3]) {
+  offset_d = Double3{offset[0], offset[1], offset[2]};
+}
 
 void SLwriter::set_boundingbox(const double min[3], const double max[3]) {
   if (!offset_d) {
@@ -52,8 +61,12 @@ void SLwriter::write_line(int32_t first, int32_t second, bool fin_first, bool fi
   write_line(idx, fin);
 }
 
-void SLwriter::write_line(int32_t first, int32_t second) { write_line(first, second, false, false); }
-void SLwriter::write_line(const int32_t idx[2]) { write_line(idx[0], idx[1], false, false); }
+void SLwriter::write_line(int32_t first, int32_t second) {
+  write_line(first, second, false, false);
+}
+void SLwriter::write_line(const int32_t idx[2]) {
+  write_line(idx[0], idx[1], false, false);
+}
 
 bool SLwriter::close(bool) {
   std::fputs("WARNING: classes derived from SLwriter should implement their own close() function\n", stderr);
@@ -87,7 +100,9 @@ void SLwriter::abandon() {
   v_count = l_count = -1;
 }
 
-void SLwriter::write_bytes(const void* data, size_t size) { std::fwrite(data, 1, size, file); }
+void SLwriter::write_bytes(const void* data, size_t size) {
+  std::fwrite(data, 1, size, file);
+}
 
 void SLwriter::put_text(const char* format, ...) {
   va_list args;

@@ -40,7 +40,8 @@ std::unique_ptr<SLwriter> SLwriterFactory::open() {
   FILE* stream = stdout;
   if (file_name) {
     // compressed output is not supported: the decompressing open refuses write modes
-    stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode) : open_output(*file_name, mode);
+    stream =
+        is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode) : open_output(*file_name, mode);
     if (!stream) {
       std::fprintf(stderr, "ERROR: cannot open %s\n", file_name->c_str());
       return nullptr;

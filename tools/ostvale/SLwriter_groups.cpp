@@ -24,7 +24,8 @@ void SLwriter_groups::write_vertex(const float v[3]) {
 ShapeVertex* SLwriter_groups::lookup(int32_t index) {
   ShapeVertex* v = table.find(index);
   if (!v) {
-    std::fprintf(stderr, "ERROR: vertex %d is not in hash (hash_size = %d)\n", index, static_cast<int>(table.size()));
+    std::fprintf(stderr, "ERROR: vertex %d is not in hash (hash_size = %d)\n", index,
+                 static_cast<int>(table.size()));
     fatal_exit(1);
   }
   return v;
@@ -89,7 +90,9 @@ void SLwriter_groups::finalize_vertex(int32_t index) {
   finalize(table.remove(index));
 }
 
-void SLwriter_groups::finalize_cell(int32_t) { std::fputs("WARNING: finalize_cell not implemented\n", stderr); }
+void SLwriter_groups::finalize_cell(int32_t) {
+  std::fputs("WARNING: finalize_cell not implemented\n", stderr);
+}
 
 void SLwriter_groups::flush_open_vertices() {
   while (ShapeVertex* v = table.remove_first()) finalize(v);

@@ -13,7 +13,8 @@ bool SLwriter_kml::open(FILE* stream) {
 void SLwriter_kml::write_name() {
   if (bb_min_f) {
     const Double3 o = offset_d.value_or(Double3{0, 0, 0});
-    put_text("  <name>E%.1fk N%.1fk</name>\n", ((*bb_min_f)[0] + o[0]) * 0.001, ((*bb_min_f)[1] + o[1]) * 0.001);
+    put_text("  <name>E%.1fk N%.1fk</name>\n", ((*bb_min_f)[0] + o[0]) * 0.001,
+             ((*bb_min_f)[1] + o[1]) * 0.001);
   } else {
     put_text("  <name>Elevation Contours</name>\n");
   }

@@ -38,8 +38,12 @@ void SLwriter_sla::write_line(const int32_t idx[2], const bool fin[2]) {
   l_count++;
 }
 
-void SLwriter_sla::finalize_vertex(int32_t index) { put_text("x %d\n", index + 1); }
-void SLwriter_sla::finalize_cell(int32_t index) { put_text("x cell %d\n", index); }
+void SLwriter_sla::finalize_vertex(int32_t index) {
+  put_text("x %d\n", index + 1);
+}
+void SLwriter_sla::finalize_cell(int32_t index) {
+  put_text("x cell %d\n", index);
+}
 
 bool SLwriter_sla::close(bool close_file) {
   close_counts();

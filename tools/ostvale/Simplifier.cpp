@@ -160,7 +160,9 @@ bool Simplifier::removable(VertexRecord* v, LineRecord* a, LineRecord* b) const 
   const Float3& p = a->v[1]->pos;
   const Float3& q = b->v[1]->pos;
   if (min_length_sq != 0) {
-    auto length_sq = [&o](const Float3& e) { return (e[0] - o[0]) * (e[0] - o[0]) + (e[1] - o[1]) * (e[1] - o[1]); };
+    auto length_sq = [&o](const Float3& e) {
+      return (e[0] - o[0]) * (e[0] - o[0]) + (e[1] - o[1]) * (e[1] - o[1]);
+    };
     if (length_sq(p) < min_length_sq || length_sq(q) < min_length_sq) return true;
   }
   if (min_area != 0) {

@@ -88,11 +88,12 @@ FILE* open_output(const std::string& name, const char* mode) {
   std::string temp = name + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
-  fchmod(fd, 0666 & ~[] {
-    mode_t m = umask(0);
-    umask(m);
-    return m;
-  }());
+  fchmod(
+      fd, 0666 & ~[] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+      }());
   FILE* stream = fdopen(fd, mode);
   if (!stream) {
     close(fd);

@@ -71,7 +71,9 @@ struct RoundTrip {
   std::function<std::string(const std::string&)> read;
   std::string expected;
 };
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Formats : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -160,19 +162,21 @@ TEST(Sla, NonNumericElementIsAnError) {
             "ERROR: corrupt line 'v 1 x 3' in *.sla file\nERROR: corrupt line 'l 1 one' in *.sla file\n");
 }
 
-std::string slb_sample() { return write_with<SLwriter_slb>(write_sample); }
+std::string slb_sample() {
+  return write_with<SLwriter_slb>(write_sample);
+}
 
 // The .slb file of the sample in the other byte order, built field by field.
 std::string big_endian_twin(const std::string& le) {
   std::string be = le;
   auto swap_at = [&be](size_t at, size_t n) { std::reverse(be.begin() + at, be.begin() + at + n); };
   be[1] = 1;
-  size_t at = 3 + 1;          // version, order, offset flag (0), reserved
-  swap_at(at, 4), at += 4;    // comment count 0
-  swap_at(at, 4), at += 4;    // nverts
-  swap_at(at, 4), at += 4;    // nlines
-  at += 1;                    // box flag 0
-  while (at < be.size()) {    // blocks: mask and words
+  size_t at = 3 + 1;        // version, order, offset flag (0), reserved
+  swap_at(at, 4), at += 4;  // comment count 0
+  swap_at(at, 4), at += 4;  // nverts
+  swap_at(at, 4), at += 4;  // nlines
+  at += 1;                  // box flag 0
+  while (at < be.size()) {  // blocks: mask and words
     swap_at(at, 4), at += 4;
   }
   return be;
@@ -231,8 +235,9 @@ TEST(Slb, FirstLineMeansPostOrderAndCorruptKindEndsTheStream) {
 
 TEST(Poly, NumberingBaseDimensionsAndEmptySegmentList) {
   // numbered from 1, dimension 2 plus one attribute: the attribute is z
-  EXPECT_EQ(read_back<SLreader_poly>("# comment\n\n3 2 1 0\n1 0 0 5\n2 1 0 6\n3 1 1 7\n2 0\n1 1 2\n2 2 3 9\n"),
-            "v0 0 0 5\nv1 1 0 6\nv2 1 1 7\nl0 1\nl1 2\n");
+  EXPECT_EQ(
+      read_back<SLreader_poly>("# comment\n\n3 2 1 0\n1 0 0 5\n2 1 0 6\n3 1 1 7\n2 0\n1 1 2\n2 2 3 9\n"),
+      "v0 0 0 5\nv1 1 0 6\nv2 1 1 7\nl0 1\nl1 2\n");
   // two coordinates: z is 0; a segment list announcing none ends the stream
   EXPECT_EQ(read_back<SLreader_poly>("2 2 0 1\n0 1.5 2\n1 3 4\n0 1\n"), "v0 1.5 2 0\nv1 3 4 0\n");
 }
@@ -257,7 +262,9 @@ struct PolyError {
   const char* name;
   std::string in, elements, err;
 };
-void PrintTo(const PolyError& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PolyError& c, std::ostream* os) {
+  *os << c.name;
+}
 class PolyErrors : public ::testing::TestWithParam<PolyError> {};
 
 TEST_P(PolyErrors, AreReported) {
@@ -273,23 +280,24 @@ TEST_P(PolyErrors, AreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolyErrors,
-    ::testing::Values(
-        PolyError{"only_comments", "# a\n# b\n", "not opened\n",
-                  "ERROR: running out of data after skipping 2 comments in *.poly file\n"},
-        PolyError{"bad_vertex_header", "3 2 0\n", "not opened\n", "ERROR: corrupt vertices header in *.poly file\n"},
-        PolyError{"no_vertices", "3 2 0 0\n", "not opened\n",
-                  "ERROR: running out of data in *.poly file after reading 0 of 3 vertices\n"},
-        PolyError{"early_end_of_vertices", "3 2 0 0\n0 1 1\n", "v0 1 1 0\n",
-                  "WARNING: early end of poly file after 1 of 3 vertices\n"
-                  "WARNING: wrong vertex count: v_count (1) != nverts (3)\n"},
-        PolyError{"bad_lines_header", "1 2 0 0\n0 1 1\nlines\n", "v0 1 1 0\nerror\n",
-                  "ERROR: corrupt lines header in *.poly file\n"},
-        PolyError{"non_numeric_vertex", "2 2 0 0\n0 1 1\n1 a b\n", "v0 1 1 0\nerror\n",
-                  "ERROR: corrupt vertex line in *.poly file: 1 a b\n"
-                  "WARNING: wrong vertex count: v_count (1) != nverts (2)\n"},
-        PolyError{"early_end_of_lines", "2 2 0 0\n0 1 1\n1 2 2\n3 0\n0 0 1\n", "v0 1 1 0\nv1 2 2 0\nl0 1\n",
-                  "WARNING: early end of *.poly file after 1 of 3 lines\n"
-                  "WARNING: wrong line count: l_count (1) != nlines (3)\n"}));
+    ::testing::Values(PolyError{"only_comments", "# a\n# b\n", "not opened\n",
+                                "ERROR: running out of data after skipping 2 comments in *.poly file\n"},
+                      PolyError{"bad_vertex_header", "3 2 0\n", "not opened\n",
+                                "ERROR: corrupt vertices header in *.poly file\n"},
+                      PolyError{"no_vertices", "3 2 0 0\n", "not opened\n",
+                                "ERROR: running out of data in *.poly file after reading 0 of 3 vertices\n"},
+                      PolyError{"early_end_of_vertices", "3 2 0 0\n0 1 1\n", "v0 1 1 0\n",
+                                "WARNING: early end of poly file after 1 of 3 vertices\n"
+                                "WARNING: wrong vertex count: v_count (1) != nverts (3)\n"},
+                      PolyError{"bad_lines_header", "1 2 0 0\n0 1 1\nlines\n", "v0 1 1 0\nerror\n",
+                                "ERROR: corrupt lines header in *.poly file\n"},
+                      PolyError{"non_numeric_vertex", "2 2 0 0\n0 1 1\n1 a b\n", "v0 1 1 0\nerror\n",
+                                "ERROR: corrupt vertex line in *.poly file: 1 a b\n"
+                                "WARNING: wrong vertex count: v_count (1) != nverts (2)\n"},
+                      PolyError{"early_end_of_lines", "2 2 0 0\n0 1 1\n1 2 2\n3 0\n0 0 1\n",
+                                "v0 1 1 0\nv1 2 2 0\nl0 1\n",
+                                "WARNING: early end of *.poly file after 1 of 3 lines\n"
+                                "WARNING: wrong line count: l_count (1) != nlines (3)\n"}));
 
 // Shapefiles: what the writer makes, read back by the reader.
 struct ShapeFiles {
@@ -329,13 +337,14 @@ TEST(Shapefile, RingIsOneRecordWithItsFirstPointRepeated) {
   ASSERT_EQ(shp.size(), 100u + 8 + 2 * (40 + 16 * 5));
   const auto* b = reinterpret_cast<const unsigned char*>(shp.data());
   EXPECT_EQ(load<int32_t>(b + 24, true), static_cast<int32_t>(shp.size() / 2));
-  EXPECT_EQ(load<double>(b + 36), 1000);  // file box xmin
-  EXPECT_EQ(load<double>(b + 60), 2002);  // ymax
-  EXPECT_EQ(load<double>(b + 76), 4);     // zmax
+  EXPECT_EQ(load<double>(b + 36), 1000);          // file box xmin
+  EXPECT_EQ(load<double>(b + 60), 2002);          // ymax
+  EXPECT_EQ(load<double>(b + 76), 4);             // zmax
   EXPECT_EQ(load<int32_t>(b + 100 + 8 + 40), 5);  // points
   // the box centre becomes the reader's offset; every point has the highest z
-  EXPECT_EQ(f.read(),
-            "v0 -1 -1 1.5\nv1 1 -1 1.5\nl0* 1\nv2 1 1 1.5\nl1* 2\nv3 -1 1 1.5\nl2* 3\nv4 -1 -1 1.5\nl3* 4*\n");
+  EXPECT_EQ(
+      f.read(),
+      "v0 -1 -1 1.5\nv1 1 -1 1.5\nl0* 1\nv2 1 1 1.5\nl1* 2\nv3 -1 1 1.5\nl2* 3\nv4 -1 -1 1.5\nl3* 4*\n");
   EXPECT_EQ(std::filesystem::file_size(f.dir / "out.shx"), 100u + 8);
   EXPECT_EQ(std::filesystem::file_size(f.dir / "out.dbf"), 33u + 1);
 }
@@ -346,9 +355,9 @@ TEST(Shapefile, GroupsJoinAndEachPolylineIsARecord) {
   f.write([](SLwriter& w) {
     const float p[6][3] = {{0, 0, 0}, {1, 0, 0}, {5, 5, 0}, {6, 5, 0}, {9, 9, 9}, {9, 8, 9}};
     for (auto& v : p) w.write_vertex(v);
-    w.write_line(0, 1);  // chain A
-    w.write_line(2, 3);  // chain B
-    w.write_line(1, 2);  // joins A and B into one polyline 0-1-2-3
+    w.write_line(0, 1);              // chain A
+    w.write_line(2, 3);              // chain B
+    w.write_line(1, 2);              // joins A and B into one polyline 0-1-2-3
     w.write_line(4, 5, true, true);  // a separate polyline, written at once
   });
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -434,7 +443,8 @@ const std::string kLineStringTail = "    </coordinates>\n   </LineString>\n";
 
 std::string kml_head(const std::string& name) {
   std::string h = kKmlHead;
-  for (size_t at; (at = h.find("%NAME")) != std::string::npos;) h.replace(at, 5, "  <name>" + name + "</name>\n");
+  for (size_t at; (at = h.find("%NAME")) != std::string::npos;)
+    h.replace(at, 5, "  <name>" + name + "</name>\n");
   return h;
 }
 

@@ -77,7 +77,8 @@ TEST(Gzip, FailedOpenReapsTheChild) {
   testkit::TempDir dir;
   testkit::writeFile(dir / "bad.shp.gz", gzipped(std::string(100, 'x')));
   std::string in = (dir / "bad.shp.gz").string();
-  char* argv[] = {const_cast<char*>("ostvale"), const_cast<char*>("-i"), in.data(), const_cast<char*>("-osla")};
+  char* argv[] = {const_cast<char*>("ostvale"), const_cast<char*>("-i"), in.data(),
+                  const_cast<char*>("-osla")};
   testing::internal::CaptureStderr();
   EXPECT_EQ(ostvale::run(4, argv), 1);
   testing::internal::GetCapturedStderr();
@@ -105,9 +106,9 @@ TEST_F(Gis, ShapefileAndKmlOpen) {
     std::vector<std::string> expected;
   } cases[] = {
       {"out.shp",
-       {"Feature Count: 2",
-        "LINESTRING ZM (350010 5800010 102 0,350010 5800000 102 0,350000 5800000 102 0)",
-        "LINESTRING ZM (350020 5800020 100 0,350030 5800020 100 0,350030 5800030 100 0,350020 5800020 100 0)"}},
+       {"Feature Count: 2", "LINESTRING ZM (350010 5800010 102 0,350010 5800000 102 0,350000 5800000 102 0)",
+        "LINESTRING ZM (350020 5800020 100 0,350030 5800020 100 0,350030 5800030 100 0,350020 5800020 100 "
+        "0)"}},
       // one placemark holds every polyline
       {"out.kml",
        {"Feature Count: 1", "Name (String) = Elevation Contours",
@@ -119,7 +120,8 @@ TEST_F(Gis, ShapefileAndKmlOpen) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto info = testkit::run({"ogrinfo", "-ro", "-al", out});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    for (const std::string& e : c.expected) EXPECT_NE(info.out.find(e), std::string::npos) << e << "\n" << info.out;
+    for (const std::string& e : c.expected)
+      EXPECT_NE(info.out.find(e), std::string::npos) << e << "\n" << info.out;
   }
 }
 

@@ -24,7 +24,9 @@ struct ArgsCase {
   std::vector<std::string> args;
   std::string err;
 };
-void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
 
@@ -39,28 +41,35 @@ TEST_P(CommandLine, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(ArgsCase{"none", {}, kNoInput + kUsage}, ArgsCase{"help", {"-h", "-isla", "-osla"}, kUsage},
-                      ArgsCase{"no_input", {"-osla"}, kNoInput + kUsage}, ArgsCase{"no_output", {"-isla"}, kUsage},
-                      ArgsCase{"input_name_missing", {"-osla", "-i"}, kUsage},
-                      ArgsCase{"output_name_missing", {"-isla", "-o"}, kUsage},
-                      ArgsCase{"length_value_missing", {"-isla", "-osla", "-length"}, kUsage},
-                      ArgsCase{"area_not_a_number", {"-isla", "-osla", "-area", "big"}, kUsage},
-                      ArgsCase{"unknown_option", {"-isla", "-osla", "-fast"}, kUsage},
-                      ArgsCase{"unknown_input_format", {"-ixyz", "-osla"},
-                               "ERROR: cannot determine the reader for format 'xyz'\n" + kUsage},
-                      ArgsCase{"unknown_output_format", {"-isla", "-oxyz"},
-                               "ERROR: cannot determine the writer for format 'xyz'\n"},
-                      ArgsCase{"missing_file", {"-i", "/nonexistent/a.sla", "-osla"},
-                               "ERROR: cannot open file '/nonexistent/a.sla'\n" + kUsage},
-                      ArgsCase{"unguessable_name", {"-i", "/nonexistent/a.txt", "-osla"},
-                               "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n" + kUsage}));
+    ::testing::Values(
+        ArgsCase{"none", {}, kNoInput + kUsage}, ArgsCase{"help", {"-h", "-isla", "-osla"}, kUsage},
+        ArgsCase{"no_input", {"-osla"}, kNoInput + kUsage}, ArgsCase{"no_output", {"-isla"}, kUsage},
+        ArgsCase{"input_name_missing", {"-osla", "-i"}, kUsage},
+        ArgsCase{"output_name_missing", {"-isla", "-o"}, kUsage},
+        ArgsCase{"length_value_missing", {"-isla", "-osla", "-length"}, kUsage},
+        ArgsCase{"area_not_a_number", {"-isla", "-osla", "-area", "big"}, kUsage},
+        ArgsCase{"unknown_option", {"-isla", "-osla", "-fast"}, kUsage},
+        ArgsCase{"unknown_input_format",
+                 {"-ixyz", "-osla"},
+                 "ERROR: cannot determine the reader for format 'xyz'\n" + kUsage},
+        ArgsCase{"unknown_output_format",
+                 {"-isla", "-oxyz"},
+                 "ERROR: cannot determine the writer for format 'xyz'\n"},
+        ArgsCase{"missing_file",
+                 {"-i", "/nonexistent/a.sla", "-osla"},
+                 "ERROR: cannot open file '/nonexistent/a.sla'\n" + kUsage},
+        ArgsCase{"unguessable_name",
+                 {"-i", "/nonexistent/a.txt", "-osla"},
+                 "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n" + kUsage}));
 
 struct SimplifyCase {
   const char* name;
   std::vector<std::string> args;
   std::string in, out, err;
 };
-void PrintTo(const SimplifyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SimplifyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Simplify : public ::testing::TestWithParam<SimplifyCase> {};
 
@@ -108,11 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kRow,
                      kRowMerged,
                      "removing segments shorter than 1.01 units ...\n"},
-        SimplifyCase{"area_equal_keeps",
-                     {"-area", "1"},
-                     kCorner,
-                     kCornerKept,
-                     kArea1},
+        SimplifyCase{"area_equal_keeps", {"-area", "1"}, kCorner, kCornerKept, kArea1},
         SimplifyCase{"area_smaller_removes",
                      {"-area", "1.5"},
                      kCorner,
@@ -191,6 +196,44 @@ TEST(Simplify, CompactReordersPreOrderInput) {
   EXPECT_EQ(r.out, "v 5 0 0\nv 0 0 0\nl 1 -1\nv 5 5 0\nl -3 -1\n");
   EXPECT_EQ(r.err, "WARNING: applying filter PreAsCompactPre...\n" + kArea1);
   EXPECT_EQ(r.exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Binary streams pass through standard input and output unchanged.
+TEST(Formats, SlbThroughStandardStreams) {
+  auto slb = run_with_input({OSTVALE_EXE, "-isla", "-oslb"},
+                            "v 0 0 0\nv 1 0 0\nl 1 2\nv 2 0 0\nl -2 3\nv 3 5 0\nl -2 -1\n");
+  ASSERT_EQ(slb.exitCode, 0);
+  auto sla = run_with_input({OSTVALE_EXE, "-islb", "-osla"}, slb.out);
+  EXPECT_EQ(sla.out, "v 2 0 0\nv 3 5 0\nl 1 -1\nv 0 0 0\nl -3 -1\n");
+  EXPECT_EQ(sla.exitCode, 0);
+}
+
+// Formats come from the option word, else from the first known ending
+// found in the name (".shp" is tested before ".poly").
+TEST(Formats, ExplicitFormatWinsAndNamesAreGuessedInOrder) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla", "v 0 0 0\nv 1 1 0\nl -2 -1\n");
+  auto r = testkit::run(
+      {OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", (dir / "out.sla").string(), "-opoly"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(testkit::readFile(dir / "out.sla"), "2 3 0 0\n0 0 0 0\n1 1 1 0\n1 0\n0 0 1\n");
+  r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", (dir / "two.shp.poly").string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(testkit::readFile(dir / "two.shp.poly").substr(0, 4), std::string("\0\0\x27\x0a", 4));
+  r = testkit::run({OSTVALE_EXE, "-i", (dir / "two.shp.poly").string(), "-osla"});
+  EXPECT_EQ(r.out,
+            "# offset_d 0.500000 0.500000 0.000000\n# bb_min_f -0.5 -0.5 0\n# bb_max_f 0.5 0.5 0\n"
+            "# bb_with_offset_min 0.000000 0.000000 0.000000\n"
+            "# bb_with_offset_max 1.000000 1.000000 0.000000\n"
+            "v -0.5 -0.5 0\nv 0.5 0.5 0\nl -2 -1\n");
+  r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", (dir / "out.txt").string()});
+  EXPECT_EQ(r.err,
+            "ERROR: could not guess file format from file name '" + (dir / "out.txt").string() + "'\n");
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 }  // namespace
