@@ -86,6 +86,7 @@ struct TransverseMercatorProjection : ProjectionRecord {
   double scale = 1;
   double lat_origin_rad = 0, central_meridian_rad = 0;
   double ap = 0, bp = 0, cp = 0, dp = 0, ep = 0;  // meridian-arc coefficients A' .. E'
+  double arc_origin = 0;                          // meridian distance of the origin latitude
 };
 
 struct AlbersEqualAreaProjection : ProjectionRecord {

@@ -46,9 +46,35 @@ double q_of(double phi, double e, double e2) {
   return (1 - e2) * (s / (1 - e2 * s * s) - (1 / (2 * e)) * std::log((1 - e * s) / (1 + e * s)));
 }
 
+// Meridian distance M(phi) from sin and cos of 2 phi, the higher multiples
+// by the angle-sum formulas (one sine and cosine instead of four sines).
+double meridian_arc(const TransverseMercatorProjection& r, double phi, double sin2, double cos2) {
+  const double sin4 = 2 * sin2 * cos2;
+  const double cos4 = 2 * cos2 * cos2 - 1;
+  const double sin6 = sin4 * cos2 + cos4 * sin2;
+  const double sin8 = 2 * sin4 * cos4;
+  return r.ap * phi - r.bp * sin2 + r.cp * sin4 - r.dp * sin6 + r.ep * sin8;
+}
+
+// Turns (sin x, cos x) into (sin(x + d), cos(x + d)). Small angles, as the
+// later Newton steps give, use the Taylor series (error below 1e-20 for
+// |d| < 0.05); others the library.
+void rotate(double& sin_x, double& cos_x, double d) {
+  double sd, cd;
+  if (std::fabs(d) < 0.05) {
+    const double d2 = d * d;
+    sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72)))));
+    cd = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
+  } else {
+    ::sincos(d, &sd, &cd);
+  }
+  const double s = sin_x * cd + cos_x * sd;
+  cos_x = cos_x * cd - sin_x * sd;
+  sin_x = s;
+}
+
 double meridian_arc(const TransverseMercatorProjection& r, double phi) {
-  return r.ap * phi - r.bp * std::sin(2 * phi) + r.cp * std::sin(4 * phi) - r.dp * std::sin(6 * phi) +
-         r.ep * std::sin(8 * phi);
+  return meridian_arc(r, phi, std::sin(2 * phi), std::cos(2 * phi));
 }
 
 }  // namespace
@@ -86,6 +112,7 @@ void CoordinateProjector::setup_transverse_mercator(bool source) {
   r->cp = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
   r->dp = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
   r->ep = 315.0 / 512.0 * a * (n4 - n5);
+  r->arc_origin = meridian_arc(*r, r->lat_origin_rad);
 }
 
 void CoordinateProjector::setup_albers_equal_area(bool source) {
@@ -239,38 +266,49 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
   const double a = el.a, e2 = el.e2, k0 = r.scale;
   double E = x - r.false_easting;
   if (std::fabs(E) < 0.0001) E = 0;
-  const double S = (y - r.false_northing) / k0 + meridian_arc(r, r.lat_origin_rad);
+  const double S = (y - r.false_northing) / k0 + r.arc_origin;
   const double a_one_minus_e2 = a * (1 - e2);
-  double phi = S / a_one_minus_e2;
+  const double inverse_a_one_minus_e2 = 1 / a_one_minus_e2;
+  // Footpoint latitude: five Newton steps. The sine and cosine of 2 phi
+  // follow each step by rotation through the step's angle, so that the
+  // iteration needs one sine and cosine instead of five.
+  double phi = S * inverse_a_one_minus_e2;
+  double sin2, cos2;
+  ::sincos(2 * phi, &sin2, &cos2);
   for (int i = 0; i < 5; ++i) {
-    const double s = std::sin(phi);
-    const double w = 1 - e2 * s * s;
-    phi += (S - meridian_arc(r, phi)) / (a_one_minus_e2 / (w * std::sqrt(w)));
+    const double w = 1 - e2 * (1 - cos2) / 2;  // 1 - e2 sin^2 phi; the step divides by rho(phi)
+    const double step = (S - meridian_arc(r, phi, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
+    phi += step;
+    if (i < 4) rotate(sin2, cos2, 2 * step);
   }
-  const double s = std::sin(phi);
-  const double c = std::cos(phi);
+  double s, c;
+  ::sincos(phi, &s, &c);
   const double w = 1 - e2 * s * s;
-  const double rho = a_one_minus_e2 / (w * std::sqrt(w));
   const double nu = a / std::sqrt(w);
+  const double nu_over_rho = w / (1 - e2);  // nu / rho
   const double t = s / c;
   const double T = t * t, T2 = T * T, T3 = T2 * T;
   const double eta2 = el.ep2 * c * c, eta4 = eta2 * eta2, eta6 = eta4 * eta2, eta8 = eta4 * eta4;
-  const double E2 = E * E, E3 = E2 * E, E4 = E2 * E2, E5 = E4 * E, E6 = E4 * E2, E7 = E6 * E, E8 = E4 * E4;
-  const double k2 = k0 * k0, k3 = k2 * k0, k4 = k2 * k2, k5 = k4 * k0, k6 = k4 * k2, k7 = k6 * k0, k8 = k4 * k4;
-  const double nu2 = nu * nu, nu3 = nu2 * nu, nu5 = nu3 * nu2, nu7 = nu5 * nu2;
-  double lat_r = phi - t * E2 / (2 * k2 * rho * nu) +
-                 t * E4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / (24 * k4 * rho * nu3) -
-                 t * E6 *
-                     (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 - 66 * T * eta4 -
-                      90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 - 192 * T * eta8) /
-                     (720 * k6 * rho * nu5) +
-                 t * E8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / (40320 * k8 * rho * nu7);
-  double lon_r = r.central_meridian_rad + E / (k0 * nu * c) - E3 * (1 + 2 * T + eta2) / (6 * k3 * nu3 * c) +
-                 E5 *
-                     (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 - 4 * eta6 + 4 * T * eta4 +
-                      24 * T * eta6) /
-                     (120 * k5 * nu5 * c) -
-                 E7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / (5040 * k7 * nu7 * c);
+  // The series in D = E / (k0 nu): each term E^n / (k0^n rho nu^(n-1)) is
+  // (nu / rho) D^n, and E^n / (k0^n nu^n cos phi) is D^n / cos phi.
+  const double D = E / (k0 * nu);
+  const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D, D6 = D4 * D2, D7 = D6 * D, D8 = D4 * D4;
+  double lat_r = phi - t * nu_over_rho *
+                           (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
+                            D6 *
+                                (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
+                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 -
+                                 192 * T * eta8) /
+                                720 -
+                            D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
+  double lon_r = r.central_meridian_rad +
+                 (D - D3 * (1 + 2 * T + eta2) / 6 +
+                  D5 *
+                      (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 - 4 * eta6 + 4 * T * eta4 +
+                       24 * T * eta6) /
+                      120 -
+                  D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
+                     c;
   while (lat_r > HALF_PI) {
     lat_r = PI - lat_r;
     lon_r += PI;
