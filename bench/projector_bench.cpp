@@ -36,23 +36,35 @@ void run(benchmark::State& state, const std::function<void(CoordinateProjector&)
 }
 
 void Utm(benchmark::State& state) {
-  run(state, [](CoordinateProjector& p) { p.set_utm(32, true, {}, true); },
+  run(
+      state, [](CoordinateProjector& p) { p.set_utm(32, true, {}, true); },
       grid(300000, 4000000, 400000, 2000000));
 }
 
 void TransverseMercator(benchmark::State& state) {
-  run(state, [](CoordinateProjector& p) { p.set_transverse_mercator(400000, -100000, 49, -2, 0.9996012717, {}, true); },
+  run(
+      state,
+      [](CoordinateProjector& p) {
+        p.set_transverse_mercator(400000, -100000, 49, -2, 0.9996012717, {}, true);
+      },
       grid(100000, 0, 500000, 1200000));
 }
 
 void LambertConformalConic(benchmark::State& state) {
-  run(state, [](CoordinateProjector& p) { p.set_lambert_conformal_conic(700000, 6600000, 46.5, 3, 44, 49, {}, true); },
+  run(
+      state,
+      [](CoordinateProjector& p) {
+        p.set_lambert_conformal_conic(700000, 6600000, 46.5, 3, 44, 49, {}, true);
+      },
       grid(100000, 6000000, 1200000, 1200000));
 }
 
 void ObliqueStereographic(benchmark::State& state) {
-  run(state,
-      [](CoordinateProjector& p) { p.set_oblique_stereographic(155000, 463000, 52.156, 5.388, 0.9999079, {}, true); },
+  run(
+      state,
+      [](CoordinateProjector& p) {
+        p.set_oblique_stereographic(155000, 463000, 52.156, 5.388, 0.9999079, {}, true);
+      },
       grid(0, 300000, 300000, 330000));
 }
 

@@ -64,7 +64,9 @@ void rotate(double& sin_x, double& cos_x, double d) {
   if (std::fabs(d) < 0.05) {
     const double d2 = d * d;
     sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72)))));
-    cd = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
+    cd =
+        1 - d2 * 0.5 *
+                (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
   } else {
     ::sincos(d, &sd, &cd);
   }
@@ -183,7 +185,8 @@ void CoordinateProjector::setup_oblique_stereographic(bool source) {
 
 namespace {
 
-void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon, double& lat) {
+void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon,
+                    double& lat) {
   constexpr double K0 = 0.9996;
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2;
   const double e1 = el.e1, e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
@@ -191,7 +194,8 @@ void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, doubl
   const double yp = r.northern ? y : y - 10000000.0;
   const double mu = (yp / K0) / (el.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
   const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
-                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) + (151 * e1_3 / 96) * std::sin(6 * mu);
+                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
+                      (151 * e1_3 / 96) * std::sin(6 * mu);
   const double sin1 = std::sin(phi1);
   const double cos1 = std::cos(phi1);
   const double tan1 = sin1 / cos1;
@@ -204,13 +208,22 @@ void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, doubl
   const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
   const double ep2 = el.ep2;
   const double phi =
-      phi1 - (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
-                                 (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
-  const double lambda =
-      (d - (1 + 2 * t1 + c1) * d3 / 6 + (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
-      cos1;
+      phi1 -
+      (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                          (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
+  const double lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 +
+                         (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+                        cos1;
   lat = phi * RAD_TO_DEG;
   lon = lambda * RAD_TO_DEG + r.central_meridian;
+}
+
+// Degrees of a Lambert angle: 0 very near 0, the limit beyond it.
+double snapped_degrees(double angle, double limit, double limit_degrees) {
+  if (std::fabs(angle) < 2e-7) return 0;
+  if (angle > limit) return limit_degrees;
+  if (angle < -limit) return -limit_degrees;
+  return angle * RAD_TO_DEG;
 }
 
 bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& el, double x, double y,
@@ -242,27 +255,13 @@ bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& e
     }
   }
   const double lambda = theta / r.n + r.central_meridian_rad;
-  if (std::fabs(phi) < 2e-7)
-    lat = 0;
-  else if (phi > HALF_PI)
-    lat = 90;
-  else if (phi < -HALF_PI)
-    lat = -90;
-  else
-    lat = phi * RAD_TO_DEG;
-  if (std::fabs(lambda) < 2e-7)
-    lon = 0;
-  else if (lambda > PI)
-    lon = 180;
-  else if (lambda < -PI)
-    lon = -180;
-  else
-    lon = lambda * RAD_TO_DEG;
+  lat = snapped_degrees(phi, HALF_PI, 90);
+  lon = snapped_degrees(lambda, PI, 180);
   return true;
 }
 
-void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y, double& lon,
-                   double& lat) {
+void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                   double& lon, double& lat) {
   const double a = el.a, e2 = el.e2, k0 = r.scale;
   double E = x - r.false_easting;
   if (std::fabs(E) < 0.0001) E = 0;
@@ -297,18 +296,17 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
                            (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
                             D6 *
                                 (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
-                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 -
-                                 192 * T * eta8) /
+                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 +
+                                 88 * eta8 - 192 * T * eta8) /
                                 720 -
                             D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
-  double lon_r = r.central_meridian_rad +
-                 (D - D3 * (1 + 2 * T + eta2) / 6 +
-                  D5 *
-                      (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 - 4 * eta6 + 4 * T * eta4 +
-                       24 * T * eta6) /
-                      120 -
-                  D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
-                     c;
+  double lon_r = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
+                                           D5 *
+                                               (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
+                                                4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
+                                               120 -
+                                           D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
+                                              c;
   while (lat_r > HALF_PI) {
     lat_r = PI - lat_r;
     lon_r += PI;
@@ -325,8 +323,8 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
   lon = lon_r * RAD_TO_DEG;
 }
 
-bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y, double& lon,
-                       double& lat) {
+bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y,
+                       double& lon, double& lat) {
   constexpr double LIMIT = 40000000.0;
   if (!(std::fabs(x - r.false_easting) <= LIMIT && std::fabs(y - r.false_northing) <= LIMIT)) return false;
   double dx = x - r.false_easting;
@@ -418,15 +416,16 @@ void oblique_mercator_to_lon_lat(const ObliqueMercatorProjection& r, const Ellip
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
   const double phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360) * std::sin(2 * chi) +
                      (7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520) * std::sin(4 * chi) +
-                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) + (4279 * e8 / 161280) * std::sin(8 * chi);
+                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) +
+                     (4279 * e8 / 161280) * std::sin(8 * chi);
   const double lambda =
       r.lambda0 - std::atan2(S * std::cos(r.gamma0) - V * std::sin(r.gamma0), std::cos(r.B * u / r.A)) / r.B;
   lat = phi * RAD_TO_DEG;
   lon = lambda * RAD_TO_DEG;
 }
 
-bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x, double y,
-                              double& lon, double& lat) {
+bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x,
+                              double y, double& lon, double& lat) {
   const double xp = (x - r.false_easting) / r.a_k0;
   const double yp = (y - r.false_northing) / r.a_k0;
   const double rho = std::hypot(xp, yp);
@@ -471,8 +470,8 @@ bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longi
       utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, longitude, latitude);
       break;
     case ProjectionKind::lambert_conformal_conic:
-      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f, longitude,
-                     latitude);
+      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f,
+                     longitude, latitude);
       break;
     case ProjectionKind::transverse_mercator:
       tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, longitude,

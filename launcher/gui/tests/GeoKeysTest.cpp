@@ -92,9 +92,9 @@ TEST(GeoKeysTest, ConicLongitudeZeroGivesWayToNaturalOrigin) {
     ASSERT_TRUE(keys.apply(projector)) << kind;
     const ProjectionRecord* record = projector.projection(true);
     ASSERT_NE(record, nullptr);
-    const double meridian = kind == 8
-                                ? static_cast<const LambertConformalConicProjection*>(record)->central_meridian
-                                : static_cast<const AlbersEqualAreaProjection*>(record)->central_meridian;
+    const double meridian =
+        kind == 8 ? static_cast<const LambertConformalConicProjection*>(record)->central_meridian
+                  : static_cast<const AlbersEqualAreaProjection*>(record)->central_meridian;
     EXPECT_EQ(meridian, -96.0) << kind;
   }
 }
@@ -191,8 +191,8 @@ TEST(GeoKeysTest, BuiltInProjectedCodes) {
     const char* family;
   };
   const Case cases[] = {
-      {3158, 14, true, 4617, "UTM"},  {3157, 10, true, 4617, "UTM"},  {28355, 55, false, 4283, "MGA"},
-      {7850, 50, false, 7844, "MGA"}, {32760, 60, false, 4326, "UTM"}, {26703, 3, true, 4267, "UTM"},
+      {3158, 14, true, 4617, "UTM"},   {3157, 10, true, 4617, "UTM"},   {28355, 55, false, 4283, "MGA"},
+      {7850, 50, false, 7844, "MGA"},  {32760, 60, false, 4326, "UTM"}, {26703, 3, true, 4267, "UTM"},
       {29185, 25, false, 4291, "UTM"},
   };
   for (const Case& c : cases) {
