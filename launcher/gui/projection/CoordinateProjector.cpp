@@ -1,10 +1,11 @@
 // Projector state: the ellipsoid table, the projection slots, the kind
 // setters and the units.
+#include "CoordinateProjector.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "CoordinateProjector.h"
 #include "ProjectorText.h"
 
 namespace {
@@ -52,6 +53,22 @@ const EllipsoidRow ELLIPSOIDS[25] = {
 // Transverse Mercator and oblique stereographic describe themselves alike.
 constexpr const char* FIVE_VALUE_FORMAT = "fe %.10g fn %.10g lat %.10g lon %.10g k %.10g";
 
+constexpr const char* CONIC_FORMAT = "fe %.10g fn %.10g lat %.10g lon %.10g sp %.10g %.10g";
+
+void set_conic_parameters(ConicParameters& r, double fe, double fn, double lat0, double lon0, double sp1,
+                          double sp2) {
+  r.false_easting = fe;
+  r.false_northing = fn;
+  r.lat_origin = lat0;
+  r.central_meridian = lon0;
+  r.std_parallel_1 = sp1;
+  r.std_parallel_2 = sp2;
+  r.lat_origin_rad = lat0 * DEG_TO_RAD;
+  r.central_meridian_rad = lon0 * DEG_TO_RAD;
+  r.std_parallel_1_rad = sp1 * DEG_TO_RAD;
+  r.std_parallel_2_rad = sp2 * DEG_TO_RAD;
+}
+
 constexpr double FEET_TO_METRES = 0.3048;
 constexpr double METRES_TO_FEET = 3.280839895013123;
 constexpr double SURVEY_FEET_TO_METRES = 0.3048006096012;
@@ -71,7 +88,9 @@ CoordinateProjector::CoordinateProjector() : ellipsoid_(std::make_unique<Ellipso
   set_geographic_by_code(4326);
 }
 
-CoordinateProjector::~CoordinateProjector() { std::free(module_name_); }
+CoordinateProjector::~CoordinateProjector() {
+  std::free(module_name_);
+}
 
 bool CoordinateProjector::set_ellipsoid_by_id(int id, Text description) {
   if (id < 1 || id > 24) return false;
@@ -179,48 +198,30 @@ bool CoordinateProjector::set_transverse_mercator(double fe, double fn, double l
   return true;
 }
 
-bool CoordinateProjector::set_lambert_conformal_conic(double fe, double fn, double lat0, double lon0, double sp1,
-                                                      double sp2, Text description, bool source,
+bool CoordinateProjector::set_lambert_conformal_conic(double fe, double fn, double lat0, double lon0,
+                                                      double sp1, double sp2, Text description, bool source,
                                                       const char* name) {
   auto record = new_record<LambertConformalConicProjection>(name, "Lambert conformal conic");
-  record->false_easting = fe;
-  record->false_northing = fn;
-  record->lat_origin = lat0;
-  record->central_meridian = lon0;
-  record->std_parallel_1 = sp1;
-  record->std_parallel_2 = sp2;
-  record->lat_origin_rad = lat0 * DEG_TO_RAD;
-  record->central_meridian_rad = lon0 * DEG_TO_RAD;
-  record->std_parallel_1_rad = sp1 * DEG_TO_RAD;
-  record->std_parallel_2_rad = sp2 * DEG_TO_RAD;
+  set_conic_parameters(*record, fe, fn, lat0, lon0, sp1, sp2);
   install_projection(std::move(record), source);
   setup_lambert_conformal_conic(source);
-  projector_text::write(description, "fe %.10g fn %.10g lat %.10g lon %.10g sp %.10g %.10g", fe, fn, lat0, lon0, sp1, sp2);
+  projector_text::write(description, CONIC_FORMAT, fe, fn, lat0, lon0, sp1, sp2);
   return true;
 }
 
 bool CoordinateProjector::set_albers_equal_area(double fe, double fn, double lat0, double lon0, double sp1,
                                                 double sp2, Text description, bool source, const char* name) {
   auto record = new_record<AlbersEqualAreaProjection>(name, "Albers equal-area conic");
-  record->false_easting = fe;
-  record->false_northing = fn;
-  record->lat_origin = lat0;
-  record->central_meridian = lon0;
-  record->std_parallel_1 = sp1;
-  record->std_parallel_2 = sp2;
-  record->lat_origin_rad = lat0 * DEG_TO_RAD;
-  record->central_meridian_rad = lon0 * DEG_TO_RAD;
-  record->std_parallel_1_rad = sp1 * DEG_TO_RAD;
-  record->std_parallel_2_rad = sp2 * DEG_TO_RAD;
+  set_conic_parameters(*record, fe, fn, lat0, lon0, sp1, sp2);
   install_projection(std::move(record), source);
   setup_albers_equal_area(source);
-  projector_text::write(description, "fe %.10g fn %.10g lat %.10g lon %.10g sp %.10g %.10g", fe, fn, lat0, lon0, sp1, sp2);
+  projector_text::write(description, CONIC_FORMAT, fe, fn, lat0, lon0, sp1, sp2);
   return true;
 }
 
-bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_c, double lon_c, double azimuth,
-                                               double grid_angle, double k, Text description, bool source,
-                                               const char* name) {
+bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_c, double lon_c,
+                                               double azimuth, double grid_angle, double k, Text description,
+                                               bool source, const char* name) {
   auto record = new_record<ObliqueMercatorProjection>(name, "Hotine oblique Mercator");
   record->false_easting = fe;
   record->false_northing = fn;
@@ -235,8 +236,8 @@ bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_
   record->rectified_grid_angle_rad = grid_angle * DEG_TO_RAD;
   install_projection(std::move(record), source);
   setup_oblique_mercator(source);
-  projector_text::write(description, "fe %.10g fn %.10g lat %.10g lon %.10g az %.10g grid %.10g k %.10g", fe, fn, lat_c, lon_c,
-                        azimuth, grid_angle, k);
+  projector_text::write(description, "fe %.10g fn %.10g lat %.10g lon %.10g az %.10g grid %.10g k %.10g", fe,
+                        fn, lat_c, lon_c, azimuth, grid_angle, k);
   return true;
 }
 

@@ -26,13 +26,13 @@ struct GeoKey {
 struct Ellipsoid {
   int32_t id = 0;  // row of the ellipsoid table, 1..24
   const char* name = nullptr;
-  double a = 0;                  // semi-major axis, metres
-  double b = 0;                  // a * sqrt(1 - e2)
-  double e2 = 0;                 // eccentricity squared
+  double a = 0;   // semi-major axis, metres
+  double b = 0;   // a * sqrt(1 - e2)
+  double e2 = 0;  // eccentricity squared
   double inverse_flattening = 0;
-  double ep2 = 0;                // second eccentricity squared
+  double ep2 = 0;  // second eccentricity squared
   double e = 0;
-  double e1 = 0;                 // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
+  double e1 = 0;  // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
 };
 
 enum class ProjectionKind : int32_t {
@@ -71,11 +71,15 @@ struct UtmProjection : ProjectionRecord {
   int32_t central_meridian = 0;  // degrees, 6 * zone - 183
 };
 
-struct LambertConformalConicProjection : ProjectionRecord {
-  LambertConformalConicProjection() : ProjectionRecord(ProjectionKind::lambert_conformal_conic) {}
+// The parameters the two conic kinds share.
+struct ConicParameters {
   double false_easting = 0, false_northing = 0;
   double lat_origin = 0, central_meridian = 0, std_parallel_1 = 0, std_parallel_2 = 0;  // degrees
   double lat_origin_rad = 0, central_meridian_rad = 0, std_parallel_1_rad = 0, std_parallel_2_rad = 0;
+};
+
+struct LambertConformalConicProjection : ProjectionRecord, ConicParameters {
+  LambertConformalConicProjection() : ProjectionRecord(ProjectionKind::lambert_conformal_conic) {}
   double n = 0, aF = 0, rho0 = 0;
 };
 
@@ -86,13 +90,11 @@ struct TransverseMercatorProjection : ProjectionRecord {
   double scale = 1;
   double lat_origin_rad = 0, central_meridian_rad = 0;
   double ap = 0, bp = 0, cp = 0, dp = 0, ep = 0;  // meridian-arc coefficients A' .. E'
+  double arc_origin = 0;                          // meridian distance of the origin latitude
 };
 
-struct AlbersEqualAreaProjection : ProjectionRecord {
+struct AlbersEqualAreaProjection : ProjectionRecord, ConicParameters {
   AlbersEqualAreaProjection() : ProjectionRecord(ProjectionKind::albers_equal_area) {}
-  double false_easting = 0, false_northing = 0;
-  double lat_origin = 0, central_meridian = 0, std_parallel_1 = 0, std_parallel_2 = 0;  // degrees
-  double lat_origin_rad = 0, central_meridian_rad = 0, std_parallel_1_rad = 0, std_parallel_2_rad = 0;
   double n = 0, C = 0, two_e = 0, rho0 = 0, one_minus_e2 = 0, a_over_n = 0;
 };
 
@@ -168,8 +170,9 @@ class CoordinateProjector {
                                    Text description, bool source, const char* name = nullptr);
   bool set_albers_equal_area(double fe, double fn, double lat0, double lon0, double sp1, double sp2,
                              Text description, bool source, const char* name = nullptr);
-  bool set_oblique_mercator(double fe, double fn, double lat_c, double lon_c, double azimuth, double grid_angle,
-                            double k, Text description, bool source, const char* name = nullptr);
+  bool set_oblique_mercator(double fe, double fn, double lat_c, double lon_c, double azimuth,
+                            double grid_angle, double k, Text description, bool source,
+                            const char* name = nullptr);
   bool set_oblique_stereographic(double fe, double fn, double lat0, double lon0, double k0, Text description,
                                  bool source, const char* name = nullptr);
 

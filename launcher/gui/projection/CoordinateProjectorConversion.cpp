@@ -46,9 +46,37 @@ double q_of(double phi, double e, double e2) {
   return (1 - e2) * (s / (1 - e2 * s * s) - (1 / (2 * e)) * std::log((1 - e * s) / (1 + e * s)));
 }
 
+// Meridian distance M(phi) from sin and cos of 2 phi, the higher multiples
+// by the angle-sum formulas (one sine and cosine instead of four sines).
+double meridian_arc(const TransverseMercatorProjection& r, double phi, double sin2, double cos2) {
+  const double sin4 = 2 * sin2 * cos2;
+  const double cos4 = 2 * cos2 * cos2 - 1;
+  const double sin6 = sin4 * cos2 + cos4 * sin2;
+  const double sin8 = 2 * sin4 * cos4;
+  return r.ap * phi - r.bp * sin2 + r.cp * sin4 - r.dp * sin6 + r.ep * sin8;
+}
+
+// Turns (sin x, cos x) into (sin(x + d), cos(x + d)). Small angles, as the
+// later Newton steps give, use the Taylor series (error below 1e-20 for
+// |d| < 0.05); others the library.
+void rotate(double& sin_x, double& cos_x, double d) {
+  double sd, cd;
+  if (std::fabs(d) < 0.05) {
+    const double d2 = d * d;
+    sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72)))));
+    cd =
+        1 - d2 * 0.5 *
+                (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
+  } else {
+    ::sincos(d, &sd, &cd);
+  }
+  const double s = sin_x * cd + cos_x * sd;
+  cos_x = cos_x * cd - sin_x * sd;
+  sin_x = s;
+}
+
 double meridian_arc(const TransverseMercatorProjection& r, double phi) {
-  return r.ap * phi - r.bp * std::sin(2 * phi) + r.cp * std::sin(4 * phi) - r.dp * std::sin(6 * phi) +
-         r.ep * std::sin(8 * phi);
+  return meridian_arc(r, phi, std::sin(2 * phi), std::cos(2 * phi));
 }
 
 }  // namespace
@@ -86,6 +114,7 @@ void CoordinateProjector::setup_transverse_mercator(bool source) {
   r->cp = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
   r->dp = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
   r->ep = 315.0 / 512.0 * a * (n4 - n5);
+  r->arc_origin = meridian_arc(*r, r->lat_origin_rad);
 }
 
 void CoordinateProjector::setup_albers_equal_area(bool source) {
@@ -156,7 +185,8 @@ void CoordinateProjector::setup_oblique_stereographic(bool source) {
 
 namespace {
 
-void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon, double& lat) {
+void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon,
+                    double& lat) {
   constexpr double K0 = 0.9996;
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2;
   const double e1 = el.e1, e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
@@ -164,7 +194,8 @@ void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, doubl
   const double yp = r.northern ? y : y - 10000000.0;
   const double mu = (yp / K0) / (el.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
   const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
-                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) + (151 * e1_3 / 96) * std::sin(6 * mu);
+                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
+                      (151 * e1_3 / 96) * std::sin(6 * mu);
   const double sin1 = std::sin(phi1);
   const double cos1 = std::cos(phi1);
   const double tan1 = sin1 / cos1;
@@ -177,13 +208,22 @@ void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, doubl
   const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
   const double ep2 = el.ep2;
   const double phi =
-      phi1 - (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
-                                 (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
-  const double lambda =
-      (d - (1 + 2 * t1 + c1) * d3 / 6 + (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
-      cos1;
+      phi1 -
+      (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                          (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
+  const double lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 +
+                         (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+                        cos1;
   lat = phi * RAD_TO_DEG;
   lon = lambda * RAD_TO_DEG + r.central_meridian;
+}
+
+// Degrees of a Lambert angle: 0 very near 0, the limit beyond it.
+double snapped_degrees(double angle, double limit, double limit_degrees) {
+  if (std::fabs(angle) < 2e-7) return 0;
+  if (angle > limit) return limit_degrees;
+  if (angle < -limit) return -limit_degrees;
+  return angle * RAD_TO_DEG;
 }
 
 bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& el, double x, double y,
@@ -215,62 +255,58 @@ bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& e
     }
   }
   const double lambda = theta / r.n + r.central_meridian_rad;
-  if (std::fabs(phi) < 2e-7)
-    lat = 0;
-  else if (phi > HALF_PI)
-    lat = 90;
-  else if (phi < -HALF_PI)
-    lat = -90;
-  else
-    lat = phi * RAD_TO_DEG;
-  if (std::fabs(lambda) < 2e-7)
-    lon = 0;
-  else if (lambda > PI)
-    lon = 180;
-  else if (lambda < -PI)
-    lon = -180;
-  else
-    lon = lambda * RAD_TO_DEG;
+  lat = snapped_degrees(phi, HALF_PI, 90);
+  lon = snapped_degrees(lambda, PI, 180);
   return true;
 }
 
-void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y, double& lon,
-                   double& lat) {
+void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                   double& lon, double& lat) {
   const double a = el.a, e2 = el.e2, k0 = r.scale;
   double E = x - r.false_easting;
   if (std::fabs(E) < 0.0001) E = 0;
-  const double S = (y - r.false_northing) / k0 + meridian_arc(r, r.lat_origin_rad);
+  const double S = (y - r.false_northing) / k0 + r.arc_origin;
   const double a_one_minus_e2 = a * (1 - e2);
-  double phi = S / a_one_minus_e2;
+  const double inverse_a_one_minus_e2 = 1 / a_one_minus_e2;
+  // Footpoint latitude: five Newton steps. The sine and cosine of 2 phi
+  // follow each step by rotation through the step's angle, so that the
+  // iteration needs one sine and cosine instead of five.
+  double phi = S * inverse_a_one_minus_e2;
+  double sin2, cos2;
+  ::sincos(2 * phi, &sin2, &cos2);
   for (int i = 0; i < 5; ++i) {
-    const double s = std::sin(phi);
-    const double w = 1 - e2 * s * s;
-    phi += (S - meridian_arc(r, phi)) / (a_one_minus_e2 / (w * std::sqrt(w)));
+    const double w = 1 - e2 * (1 - cos2) / 2;  // 1 - e2 sin^2 phi; the step divides by rho(phi)
+    const double step = (S - meridian_arc(r, phi, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
+    phi += step;
+    if (i < 4) rotate(sin2, cos2, 2 * step);
   }
-  const double s = std::sin(phi);
-  const double c = std::cos(phi);
+  double s, c;
+  ::sincos(phi, &s, &c);
   const double w = 1 - e2 * s * s;
-  const double rho = a_one_minus_e2 / (w * std::sqrt(w));
   const double nu = a / std::sqrt(w);
+  const double nu_over_rho = w / (1 - e2);  // nu / rho
   const double t = s / c;
   const double T = t * t, T2 = T * T, T3 = T2 * T;
   const double eta2 = el.ep2 * c * c, eta4 = eta2 * eta2, eta6 = eta4 * eta2, eta8 = eta4 * eta4;
-  const double E2 = E * E, E3 = E2 * E, E4 = E2 * E2, E5 = E4 * E, E6 = E4 * E2, E7 = E6 * E, E8 = E4 * E4;
-  const double k2 = k0 * k0, k3 = k2 * k0, k4 = k2 * k2, k5 = k4 * k0, k6 = k4 * k2, k7 = k6 * k0, k8 = k4 * k4;
-  const double nu2 = nu * nu, nu3 = nu2 * nu, nu5 = nu3 * nu2, nu7 = nu5 * nu2;
-  double lat_r = phi - t * E2 / (2 * k2 * rho * nu) +
-                 t * E4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / (24 * k4 * rho * nu3) -
-                 t * E6 *
-                     (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 - 66 * T * eta4 -
-                      90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 - 192 * T * eta8) /
-                     (720 * k6 * rho * nu5) +
-                 t * E8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / (40320 * k8 * rho * nu7);
-  double lon_r = r.central_meridian_rad + E / (k0 * nu * c) - E3 * (1 + 2 * T + eta2) / (6 * k3 * nu3 * c) +
-                 E5 *
-                     (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 - 4 * eta6 + 4 * T * eta4 +
-                      24 * T * eta6) /
-                     (120 * k5 * nu5 * c) -
-                 E7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / (5040 * k7 * nu7 * c);
+  // The series in D = E / (k0 nu): each term E^n / (k0^n rho nu^(n-1)) is
+  // (nu / rho) D^n, and E^n / (k0^n nu^n cos phi) is D^n / cos phi.
+  const double D = E / (k0 * nu);
+  const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D, D6 = D4 * D2, D7 = D6 * D, D8 = D4 * D4;
+  double lat_r = phi - t * nu_over_rho *
+                           (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
+                            D6 *
+                                (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
+                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 +
+                                 88 * eta8 - 192 * T * eta8) /
+                                720 -
+                            D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
+  double lon_r = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
+                                           D5 *
+                                               (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
+                                                4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
+                                               120 -
+                                           D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
+                                              c;
   while (lat_r > HALF_PI) {
     lat_r = PI - lat_r;
     lon_r += PI;
@@ -287,8 +323,8 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
   lon = lon_r * RAD_TO_DEG;
 }
 
-bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y, double& lon,
-                       double& lat) {
+bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y,
+                       double& lon, double& lat) {
   constexpr double LIMIT = 40000000.0;
   if (!(std::fabs(x - r.false_easting) <= LIMIT && std::fabs(y - r.false_northing) <= LIMIT)) return false;
   double dx = x - r.false_easting;
@@ -380,15 +416,16 @@ void oblique_mercator_to_lon_lat(const ObliqueMercatorProjection& r, const Ellip
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
   const double phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360) * std::sin(2 * chi) +
                      (7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520) * std::sin(4 * chi) +
-                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) + (4279 * e8 / 161280) * std::sin(8 * chi);
+                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) +
+                     (4279 * e8 / 161280) * std::sin(8 * chi);
   const double lambda =
       r.lambda0 - std::atan2(S * std::cos(r.gamma0) - V * std::sin(r.gamma0), std::cos(r.B * u / r.A)) / r.B;
   lat = phi * RAD_TO_DEG;
   lon = lambda * RAD_TO_DEG;
 }
 
-bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x, double y,
-                              double& lon, double& lat) {
+bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x,
+                              double y, double& lon, double& lat) {
   const double xp = (x - r.false_easting) / r.a_k0;
   const double yp = (y - r.false_northing) / r.a_k0;
   const double rho = std::hypot(xp, yp);
@@ -433,8 +470,8 @@ bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longi
       utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, longitude, latitude);
       break;
     case ProjectionKind::lambert_conformal_conic:
-      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f, longitude,
-                     latitude);
+      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f,
+                     longitude, latitude);
       break;
     case ProjectionKind::transverse_mercator:
       tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, longitude,

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -63,32 +63,37 @@ enum : int {
   CT_OBLIQUE_STEREOGRAPHIC = 16,
 };
 
+// Names of the ProjCoordTransGeoKey values that are not built, by value.
 const char* unsupported_transformation(int value) {
-  switch (value) {
-    case 2: return "transverse Mercator (modified Alaska)";
-    case 4: return "oblique Mercator (Laborde)";
-    case 5: return "oblique Mercator (Rosenmund)";
-    case 6: return "oblique Mercator (spherical)";
-    case 7: return "Mercator";
-    case 9: return "Lambert conformal conic (Helmert)";
-    case 10: return "Lambert azimuthal equal area";
-    case 12: return "azimuthal equidistant";
-    case 13: return "equidistant conic";
-    case 14: return "stereographic";
-    case 15: return "polar stereographic";
-    case 17: return "equirectangular";
-    case 18: return "Cassini-Soldner";
-    case 19: return "gnomonic";
-    case 20: return "Miller cylindrical";
-    case 21: return "orthographic";
-    case 22: return "polyconic";
-    case 23: return "Robinson";
-    case 24: return "sinusoidal";
-    case 25: return "VanDerGrinten";
-    case 26: return "New Zealand map grid";
-    case 27: return "transverse Mercator (south oriented)";
-    default: return nullptr;
-  }
+  static const char* const NAMES[] = {nullptr,
+                                      nullptr,
+                                      "transverse Mercator (modified Alaska)",
+                                      nullptr,
+                                      "oblique Mercator (Laborde)",
+                                      "oblique Mercator (Rosenmund)",
+                                      "oblique Mercator (spherical)",
+                                      "Mercator",
+                                      nullptr,
+                                      "Lambert conformal conic (Helmert)",
+                                      "Lambert azimuthal equal area",
+                                      nullptr,
+                                      "azimuthal equidistant",
+                                      "equidistant conic",
+                                      "stereographic",
+                                      "polar stereographic",
+                                      nullptr,
+                                      "equirectangular",
+                                      "Cassini-Soldner",
+                                      "gnomonic",
+                                      "Miller cylindrical",
+                                      "orthographic",
+                                      "polyconic",
+                                      "Robinson",
+                                      "sinusoidal",
+                                      "VanDerGrinten",
+                                      "New Zealand map grid",
+                                      "transverse Mercator (south oriented)"};
+  return value >= 0 && value < static_cast<int>(std::size(NAMES)) ? NAMES[value] : nullptr;
 }
 
 // What a GeographicTypeGeoKey (2048) or GeogGeodeticDatumGeoKey (2050) value
@@ -123,15 +128,39 @@ GeographicHint geographic_type_hint(int v) {
   hint.ellipsoid_id = ellipsoid_of_old_code(v);
   if (hint.ellipsoid_id != -1) return hint;
   switch (v) {
-    case 4152: case 4957: hint.geographic_code = 4152; break;
-    case 4167: case 4267: case 4269: case 4283: case 4322: case 4326: case 4619: case 6322: case 7844:
+    case 4152:
+    case 4957:
+      hint.geographic_code = 4152;
+      break;
+    case 4167:
+    case 4267:
+    case 4269:
+    case 4283:
+    case 4322:
+    case 4326:
+    case 4619:
+    case 6322:
+    case 7844:
       hint.geographic_code = v;
       break;
-    case 4759: case 4893: hint.geographic_code = 4759; break;
-    case 6318: case 6319: hint.geographic_code = 6318; break;
-    case 6782: case 6783: hint.geographic_code = 6783; break;
-    case 4140: case 4617: case 32767: break;
-    default: hint.known = false;
+    case 4759:
+    case 4893:
+      hint.geographic_code = 4759;
+      break;
+    case 6318:
+    case 6319:
+      hint.geographic_code = 6318;
+      break;
+    case 6782:
+    case 6783:
+      hint.geographic_code = 6783;
+      break;
+    case 4140:
+    case 4617:
+    case 32767:
+      break;
+    default:
+      hint.known = false;
   }
   return hint;
 }
@@ -142,10 +171,19 @@ GeographicHint datum_hint(int v) {
   hint.ellipsoid_id = ellipsoid_of_old_code(v - 2000);
   if (hint.ellipsoid_id != -1) return hint;
   switch (v) {
-    case 6140: case 6167: case 6267: case 6269: case 6283: case 6322: case 6326: case 6619: case 9844:
+    case 6140:
+    case 6167:
+    case 6267:
+    case 6269:
+    case 6283:
+    case 6322:
+    case 6326:
+    case 6619:
+    case 9844:
     case 32767:
       break;
-    default: hint.known = false;
+    default:
+      hint.known = false;
   }
   return hint;
 }
@@ -285,7 +323,9 @@ EpsgTable CoordinateProjector::open_epsg_table(const char* module_name, bool pro
   if (!table) {
     std::fprintf(stderr, "ERROR: cannot open the EPSG table '%s'\n", tried.c_str());
     std::fprintf(stderr, "ERROR: the %s codes beyond the built-in list are looked up there\n",
-                 vertical ? "vertical" : projected ? "projected" : "geographic");
+                 vertical    ? "vertical"
+                 : projected ? "projected"
+                             : "geographic");
     std::fprintf(stderr, "ERROR: the EPSG tables belong beside the program\n");
   }
   return table;
@@ -486,13 +526,17 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
   using enum Param;
   MethodLayout layout{};
   switch (method) {
-    case 9807: case 9801: case 9809:
+    case 9807:
+    case 9801:
+    case 9809:
       layout = {5, {angle, angle, scale, length, length}};
       break;
-    case 9802: case 9822:
+    case 9802:
+    case 9822:
       layout = {6, {angle, angle, angle, angle, length, length}};
       break;
-    case 9812: case 9815:
+    case 9812:
+    case 9815:
       layout = {7, {length, length, angle, angle, angle, angle, scale}};
       break;
     default:
@@ -519,7 +563,8 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
       break;
     case 9801:
       if (v[2] != 1.0)
-        warn("Lambert conformal conic with one standard parallel: scale %.10g at the origin is taken as 1", v[2]);
+        warn("Lambert conformal conic with one standard parallel: scale %.10g at the origin is taken as 1",
+             v[2]);
       set_lambert_conformal_conic(v[3], v[4], v[0], v[1], v[0], v[0], {}, source, name.c_str());
       break;
     case 9809:
@@ -581,19 +626,35 @@ bool CoordinateProjector::set_vertical_by_code(int code, Text description) {
 
 bool CoordinateProjector::set_horizontal_units_by_code(int unit_code, bool source) {
   switch (unit_code) {
-    case 9001: set_horizontal_meter(source); return true;
-    case 9002: set_horizontal_feet(source); return true;
-    case 9003: set_horizontal_survey_feet(source); return true;
-    default: warn("horizontal unit %d is not supported", unit_code); return false;
+    case 9001:
+      set_horizontal_meter(source);
+      return true;
+    case 9002:
+      set_horizontal_feet(source);
+      return true;
+    case 9003:
+      set_horizontal_survey_feet(source);
+      return true;
+    default:
+      warn("horizontal unit %d is not supported", unit_code);
+      return false;
   }
 }
 
 bool CoordinateProjector::set_vertical_units_by_code(int unit_code) {
   switch (unit_code) {
-    case 9001: set_vertical_meter(true); return true;
-    case 9002: set_vertical_feet(true); return true;
-    case 9003: set_vertical_survey_feet(true); return true;
-    default: warn("vertical unit %d is not supported", unit_code); return false;
+    case 9001:
+      set_vertical_meter(true);
+      return true;
+    case 9002:
+      set_vertical_feet(true);
+      return true;
+    case 9003:
+      set_vertical_survey_feet(true);
+      return true;
+    default:
+      warn("vertical unit %d is not supported", unit_code);
+      return false;
   }
 }
 
@@ -601,16 +662,20 @@ bool CoordinateProjector::set_vertical_units_by_code(int unit_code) {
 
 bool CoordinateProjector::set_model_type(int value, Text description) {
   switch (value) {
-    case 0: return set_undefined_model(description, true);
-    case 2: return set_geographic(description, true);
-    case 3: return set_geocentric(description, true);
-    default: return false;
+    case 0:
+      return set_undefined_model(description, true);
+    case 2:
+      return set_geographic(description, true);
+    case 3:
+      return set_geocentric(description, true);
+    default:
+      return false;
   }
 }
 
-bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKey> keys, const char* ascii_params,
-                                            std::span<const double> double_params, Text description,
-                                            bool source) {
+bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKey> keys,
+                                            const char* ascii_params, std::span<const double> double_params,
+                                            Text description, bool source) {
   if (key_count > static_cast<int>(keys.size())) {
     warn("the GeoTIFF key directory lists %d keys but holds %zu", key_count, keys.size());
     key_count = static_cast<int>(keys.size());
@@ -662,8 +727,9 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
         result = set_projected_by_key(value, description, source);
         break;
       case PROJ_COORD_TRANS:
-        if (value == CT_TRANSVERSE_MERCATOR || value == CT_OBLIQUE_MERCATOR || value == CT_LAMBERT_CONFORMAL_CONIC ||
-            value == CT_ALBERS_EQUAL_AREA || value == CT_OBLIQUE_STEREOGRAPHIC) {
+        if (value == CT_TRANSVERSE_MERCATOR || value == CT_OBLIQUE_MERCATOR ||
+            value == CT_LAMBERT_CONFORMAL_CONIC || value == CT_ALBERS_EQUAL_AREA ||
+            value == CT_OBLIQUE_STEREOGRAPHIC) {
           kind = value;
         } else {
           kind = 0;
@@ -676,14 +742,27 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
       case PROJ_LINEAR_UNITS:
         set_horizontal_units_by_code(value, true);
         break;
-      case STD_PARALLEL_1: case STD_PARALLEL_2: case NAT_ORIGIN_LONG: case NAT_ORIGIN_LAT: case FALSE_EASTING:
-      case FALSE_NORTHING: case FALSE_ORIGIN_LONG: case FALSE_ORIGIN_LAT: case FALSE_ORIGIN_EASTING:
-      case FALSE_ORIGIN_NORTHING: case CENTER_LONG: case CENTER_LAT: case SCALE_AT_NAT_ORIGIN:
-      case SCALE_AT_CENTER: case AZIMUTH_ANGLE: case RECTIFIED_GRID_ANGLE:
+      case STD_PARALLEL_1:
+      case STD_PARALLEL_2:
+      case NAT_ORIGIN_LONG:
+      case NAT_ORIGIN_LAT:
+      case FALSE_EASTING:
+      case FALSE_NORTHING:
+      case FALSE_ORIGIN_LONG:
+      case FALSE_ORIGIN_LAT:
+      case FALSE_ORIGIN_EASTING:
+      case FALSE_ORIGIN_NORTHING:
+      case CENTER_LONG:
+      case CENTER_LAT:
+      case SCALE_AT_NAT_ORIGIN:
+      case SCALE_AT_CENTER:
+      case AZIMUTH_ANGLE:
+      case RECTIFIED_GRID_ANGLE:
         if (value < static_cast<int>(double_params.size()))
           parameter_index[key.key_id - FIRST_PARAMETER_KEY] = value;
         else
-          warn("GeoTIFF key %d refers to double parameter %d of %zu", key.key_id, value, double_params.size());
+          warn("GeoTIFF key %d refers to double parameter %d of %zu", key.key_id, value,
+               double_params.size());
         break;
       case VERTICAL_CS_TYPE:
         set_vertical_by_code(value);

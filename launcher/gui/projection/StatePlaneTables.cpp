@@ -280,7 +280,15 @@ const char* zone_name(const Row (&table)[N], int index) {
 
 }  // namespace
 
-const char* CoordinateProjector::lcc_zone_name_nad27(int index) { return zone_name(lcc_zones_nad27, index); }
-const char* CoordinateProjector::lcc_zone_name_nad83(int index) { return zone_name(lcc_zones_nad83, index); }
-const char* CoordinateProjector::tm_zone_name_nad27(int index) { return zone_name(tm_zones_nad27, index); }
-const char* CoordinateProjector::tm_zone_name_nad83(int index) { return zone_name(tm_zones_nad83, index); }
+const char* CoordinateProjector::lcc_zone_name_nad27(int index) {
+  return zone_name(lcc_zones_nad27, index);
+}
+const char* CoordinateProjector::lcc_zone_name_nad83(int index) {
+  return zone_name(lcc_zones_nad83, index);
+}
+const char* CoordinateProjector::tm_zone_name_nad27(int index) {
+  return zone_name(tm_zones_nad27, index);
+}
+const char* CoordinateProjector::tm_zone_name_nad83(int index) {
+  return zone_name(tm_zones_nad83, index);
+}

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double ANGLE_TOLERANCE = 1e-8;  // degrees
+constexpr double ANGLE_TOLERANCE = 1e-8;   // degrees
 constexpr double HEIGHT_TOLERANCE = 1e-3;  // metres
 
 std::string ellipsoid_definition(const Ellipsoid& el) {
@@ -25,9 +25,9 @@ struct GridCase {
   const char* label;
   int ellipsoid_id;
   std::function<void(CoordinateProjector&)> set;
-  std::string proj;            // PROJ definition without the ellipsoid
-  double lon0, lat0;           // centre of the grid, degrees
-  double lon_span, lat_span;   // half widths, degrees
+  std::string proj;           // PROJ definition without the ellipsoid
+  double lon0, lat0;          // centre of the grid, degrees
+  double lon_span, lat_span;  // half widths, degrees
 };
 
 // Projects a grid around the centre with PROJ, converts each point back with
@@ -61,17 +61,16 @@ void expect_grid_matches(const GridCase& c) {
 TEST(ConversionTest, AgreesWithProjForEveryKind) {
   using P = CoordinateProjector;
   const GridCase cases[] = {
-      {"UTM 32 north, WGS 84", 23, [](P& p) { p.set_utm(32, true, {}, true); }, "+proj=utm +zone=32", 9, 40, 3,
-       35},
-      {"UTM 56 south, GRS 1980", 11, [](P& p) { p.set_utm(56, false, {}, true); }, "+proj=utm +zone=56 +south",
-       153, -40, 3, 35},
-      {"UTM 1 north, Clarke 1866", 5, [](P& p) { p.set_utm(1, true, {}, true); }, "+proj=utm +zone=1", -177, 60,
-       3, 20},
+      {"UTM 32 north, WGS 84", 23, [](P& p) { p.set_utm(32, true, {}, true); }, "+proj=utm +zone=32", 9, 40,
+       3, 35},
+      {"UTM 56 south, GRS 1980", 11, [](P& p) { p.set_utm(56, false, {}, true); },
+       "+proj=utm +zone=56 +south", 153, -40, 3, 35},
+      {"UTM 1 north, Clarke 1866", 5, [](P& p) { p.set_utm(1, true, {}, true); }, "+proj=utm +zone=1", -177,
+       60, 3, 20},
       {"TM, Airy", 1,
        [](P& p) { p.set_transverse_mercator(400000, -100000, 49, -2, 0.9996012717, {}, true); },
        "+proj=tmerc +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000", -2, 54, 4, 6},
-      {"TM south, Bessel", 3,
-       [](P& p) { p.set_transverse_mercator(0, 10000000, 0, 25, 1.0, {}, true); },
+      {"TM south, Bessel", 3, [](P& p) { p.set_transverse_mercator(0, 10000000, 0, 25, 1.0, {}, true); },
        "+proj=tmerc +lat_0=0 +lon_0=25 +k_0=1 +x_0=0 +y_0=10000000", 25, -30, 3, 15},
       {"LCC 2SP, GRS 1980", 11,
        [](P& p) { p.set_lambert_conformal_conic(700000, 6600000, 46.5, 3, 44, 49, {}, true); },
@@ -82,23 +81,26 @@ TEST(ConversionTest, AgreesWithProjForEveryKind) {
       {"LCC south, International", 14,
        [](P& p) { p.set_lambert_conformal_conic(1000000, 2000000, -30, 140, -25, -35, {}, true); },
        "+proj=lcc +lat_0=-30 +lon_0=140 +lat_1=-25 +lat_2=-35 +x_0=1000000 +y_0=2000000", 140, -30, 8, 8},
-      {"Albers, GRS 1980", 11,
-       [](P& p) { p.set_albers_equal_area(0, 0, 23, -96, 29.5, 45.5, {}, true); },
+      {"Albers, GRS 1980", 11, [](P& p) { p.set_albers_equal_area(0, 0, 23, -96, 29.5, 45.5, {}, true); },
        "+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0", -96, 37, 25, 15},
-      {"Albers south, GRS 1980", 11,
-       [](P& p) { p.set_albers_equal_area(0, 0, 0, 132, -18, -36, {}, true); },
+      {"Albers south, GRS 1980", 11, [](P& p) { p.set_albers_equal_area(0, 0, 0, 132, -18, -36, {}, true); },
        "+proj=aea +lat_0=0 +lon_0=132 +lat_1=-18 +lat_2=-36 +x_0=0 +y_0=0", 132, -27, 20, 15},
       {"oblique Mercator, Bessel", 3,
        [](P& p) { p.set_oblique_mercator(600000, 200000, 46.9, 7.4, 65, 60, 1.0, {}, true); },
        "+proj=omerc +lat_0=46.9 +lonc=7.4 +alpha=65 +gamma=60 +k_0=1 +x_0=600000 +y_0=200000 +no_uoff", 7.4,
        46.9, 2, 1.5},
       {"oblique Mercator, Everest", 17,
-       [](P& p) { p.set_oblique_mercator(0, 0, 4, 115, 53.31582047222222, 53.13010236111111, 0.99984, {}, true); },
+       [](P& p) {
+         p.set_oblique_mercator(0, 0, 4, 115, 53.31582047222222, 53.13010236111111, 0.99984, {}, true);
+       },
        "+proj=omerc +lat_0=4 +lonc=115 +alpha=53.31582047222222 +gamma=53.13010236111111 +k_0=0.99984 "
        "+x_0=0 +y_0=0 +no_uoff",
        115, 4, 5, 4},
       {"stereographic, Bessel", 3,
-       [](P& p) { p.set_oblique_stereographic(155000, 463000, 52.15616055555555, 5.38763888888889, 0.9999079, {}, true); },
+       [](P& p) {
+         p.set_oblique_stereographic(155000, 463000, 52.15616055555555, 5.38763888888889, 0.9999079, {},
+                                     true);
+       },
        "+proj=sterea +lat_0=52.15616055555555 +lon_0=5.38763888888889 +k_0=0.9999079 +x_0=155000 +y_0=463000",
        5.4, 52.2, 3, 2},
       {"stereographic south, International", 14,

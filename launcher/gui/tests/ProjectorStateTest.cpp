@@ -73,7 +73,8 @@ TEST(ProjectorStateTest, NamesAndDescriptionsAreCutToTheirSpace) {
 }
 
 struct CountedRecord : ProjectionRecord {
-  explicit CountedRecord(int& released) : ProjectionRecord(ProjectionKind::undefined_model), released_(released) {}
+  explicit CountedRecord(int& released)
+      : ProjectionRecord(ProjectionKind::undefined_model), released_(released) {}
   ~CountedRecord() override { ++released_; }
   int& released_;
 };
