@@ -513,7 +513,10 @@ class GLUI : public GLUI_Node {
   int dock_ = 0;           // 0 for a top-level window
   int docked_w_ = -1, docked_h_ = -1;   // content size when last docked
   int parent_window_ = 0;
-  unsigned font_lists_ = 0;
+  // Text drawing state of this window's GL context.
+  unsigned font_lists_ = 0, font_atlas_ = 0;
+  bool atlas_tried_ = false;
+  std::vector<float> text_quads_;
 
  private:
   int scroll_bar_w() const;

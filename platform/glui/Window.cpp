@@ -189,17 +189,21 @@ void GLUI::draw() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
+  glShadeModel(GL_FLAT);
   glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glTranslatef(0, static_cast<float>(-scroll_), 0);
   draw_tree(main_panel_, scroll_, scroll_ + h);
+  flush(this);
   if (popup_) popup_->draw_popup();
+  flush(this);
   glLoadIdentity();
   if (const int bar = scroll_bar_w()) {
     const int content = main_panel_->h + 2 * kMargin;
     field(w - bar, 0, bar, h, true);
     const int thumb = std::max(16, h * h / content);
     bevel(w - bar, (h - thumb) * scroll_ / std::max(1, content - h), bar, thumb, true);
+    flush(this);
   }
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
