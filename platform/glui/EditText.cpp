@@ -249,8 +249,9 @@ void GLUI_EditText::key(unsigned char key, int) {
   }
   const bool selected = selection_end() > selection_start();
   switch (key) {
-    case 13:   // Enter takes the value and tells the callback
+    case 13:   // Enter takes the value, leaves the field and tells the callback
       commit();
+      if (get_glui()) get_glui()->deactivate_current();
       execute_callback();
       return;
     case 27:   // Esc drops the edit

@@ -477,6 +477,9 @@ class GLUI : public GLUI_Node {
   int get_glut_window_id() const { return window_id_; }
   // Closes the window; it is destroyed once the running callback has returned.
   void close();
+  // Runs when the window manager closes this top-level window; the window is
+  // destroyed after it, as by close().
+  std::function<void()> on_window_close;
   bool is_closing() const { return closing_; }
   void sync_live();   // draws again so the live variables show
   void refresh();     // lays out again and draws
