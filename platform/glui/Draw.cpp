@@ -270,6 +270,13 @@ void glyph_corner(std::vector<float>& out, float x, float y, float u, float v) {
 }
 }  // namespace
 
+int label_room(std::string_view label) { return label.empty() ? 0 : text_width(label) + 4; }
+
+void label(GLUI* glui, int x, int y, int h, std::string_view label, bool live) {
+  text_colour(live);
+  text(glui, x, y + (h - kTextH) / 2, label);
+}
+
 void text(GLUI* glui, int x, int top, std::string_view text) {
   if (text.empty() || !glut_ready()) return;
   if (glui->font_atlas_ == 0 && !glui->atlas_tried_) {

@@ -43,6 +43,11 @@ void field(int x, int y, int w, int h, bool live);
 enum Direction { kUp, kDown, kLeft, kRight };
 void arrow(int x, int y, int size, Direction d);
 
+// Controls with a label left of their box (fields, list boxes): the room the
+// label takes, and the label drawn centred on the control's height.
+int label_room(std::string_view label);
+void label(GLUI* glui, int x, int y, int h, std::string_view label, bool live);
+
 // Text with its top-left corner at (x, top) in the current colour.
 void text(GLUI* glui, int x, int top, std::string_view text);
 void flush(GLUI* glui);

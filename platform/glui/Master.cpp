@@ -263,9 +263,10 @@ void GLUI_Master_Object::host_mouse(int button, int state, int x, int y) {
 }
 
 void GLUI_Master_Object::window_closed(GLUI*) {
-  if (destroy_pending_) return;
+  // The timer runs once the current callback has returned.
+  if (destroy_pending_ || !glui_draw::glut_ready()) return;
   destroy_pending_ = true;
-  if (glui_draw::glut_ready()) glutTimerFunc(0, on_timer, 0);
+  glutTimerFunc(0, on_timer, 0);
 }
 
 void GLUI_Master_Object::destroy_closed() {
