@@ -16,7 +16,7 @@ void GLUI_Button::update_size() {
 }
 
 void GLUI_Button::draw() {
-  bevel(x_abs, y_abs, w, h, !pressed_);
+  bevel(x_abs, y_abs, w, h, !pressed_, false);
   text_colour(is_live());
   const int shift = pressed_ ? 1 : 0;
   text(get_glui(), x_abs + (w - text_width(name_)) / 2 + shift, y_abs + (h - kTextH) / 2 + 1 + shift, name_);

@@ -23,13 +23,8 @@ void GLUI_Checkbox::draw() {
   field(x_abs, by, kBox, kBox, live);
   if (get_int_val()) {
     text_colour(live);
-    glLineWidth(2.0f);
-    glBegin(GL_LINE_STRIP);
-    glVertex2f(x_abs + 3, by + 6);
-    glVertex2f(x_abs + 5.5f, by + 9.5f);
-    glVertex2f(x_abs + 10, by + 3);
-    glEnd();
-    glLineWidth(1.0f);
+    line(x_abs + 3, by + 6, x_abs + 5.5f, by + 9.5f, 2.0f);
+    line(x_abs + 5.5f, by + 9.5f, x_abs + 10, by + 3, 2.0f);
   }
   text_colour(live);
   text(get_glui(), x_abs + kBox + 5, y_abs + (h - kTextH) / 2, name_);

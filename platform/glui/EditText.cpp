@@ -160,11 +160,10 @@ void GLUI_EditText::commit() {
   redraw();
 }
 
-int GLUI_EditText::box_x() const { return x_abs + (name_.empty() ? 0 : text_width(name_) + 4); }
+int GLUI_EditText::box_x() const { return x_abs + label_room(name_); }
 
 void GLUI_EditText::update_size() {
-  const int label = name_.empty() ? 0 : text_width(name_) + 4;
-  w = std::max(min_w_, label + kMinBox);
+  w = std::max(min_w_, label_room(name_) + kMinBox);
   h = std::max(min_h_, kFieldH);
 }
 
@@ -196,10 +195,7 @@ void GLUI_EditText::erase_selection() {
 void GLUI_EditText::draw() {
   const bool live = is_live();
   const int bx = box_x(), bw = x_abs + w - bx;
-  if (!name_.empty()) {
-    text_colour(live);
-    text(get_glui(), x_abs, y_abs + (h - kTextH) / 2, name_);
-  }
+  label(get_glui(), x_abs, y_abs, h, name_, live);
   field(bx, y_abs, bw, h, live);
   const std::string shown = editing_ ? buffer_ : shown_text();
   const int first = editing_ ? first_shown_ : 0;
@@ -249,8 +245,9 @@ void GLUI_EditText::key(unsigned char key, int) {
   }
   const bool selected = selection_end() > selection_start();
   switch (key) {
-    case 13:   // Enter takes the value and tells the callback
+    case 13:   // Enter takes the value, leaves the field and tells the callback
       commit();
+      if (get_glui()) get_glui()->deactivate_current();
       execute_callback();
       return;
     case 27:   // Esc drops the edit

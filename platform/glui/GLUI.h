@@ -477,6 +477,9 @@ class GLUI : public GLUI_Node {
   int get_glut_window_id() const { return window_id_; }
   // Closes the window; it is destroyed once the running callback has returned.
   void close();
+  // Runs when the window manager closes this top-level window; the window is
+  // destroyed after it, as by close().
+  std::function<void()> on_window_close;
   bool is_closing() const { return closing_; }
   void sync_live();   // draws again so the live variables show
   void refresh();     // lays out again and draws
@@ -513,7 +516,10 @@ class GLUI : public GLUI_Node {
   int dock_ = 0;           // 0 for a top-level window
   int docked_w_ = -1, docked_h_ = -1;   // content size when last docked
   int parent_window_ = 0;
-  unsigned font_lists_ = 0;
+  // Text drawing state of this window's GL context.
+  unsigned font_lists_ = 0, font_atlas_ = 0;
+  bool atlas_tried_ = false;
+  std::vector<float> text_quads_;
 
  private:
   int scroll_bar_w() const;

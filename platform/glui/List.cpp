@@ -98,8 +98,8 @@ void GLUI_List::draw() {
   const int bx = x_abs + w - kBar - 1;
   background();
   fill(bx, y_abs + 1, kBar, h - 2);
-  bevel(bx, y_abs + 1, kBar, kBar, grab_ != BAR_UP);
-  bevel(bx, y_abs + h - 1 - kBar, kBar, kBar, grab_ != BAR_DOWN);
+  bevel(bx, y_abs + 1, kBar, kBar, grab_ != BAR_UP, false);
+  bevel(bx, y_abs + h - 1 - kBar, kBar, kBar, grab_ != BAR_DOWN, false);
   text_colour(live);
   arrow(bx, y_abs + 1, kBar, kUp);
   arrow(bx, y_abs + h - 1 - kBar, kBar, kDown);
@@ -108,7 +108,7 @@ void GLUI_List::draw() {
   const int thumb = std::max(8, track * rows / std::max(n, 1));
   const int most = std::max(1, n - rows);
   const int ty = y_abs + 1 + kBar + (track - thumb) * start_line_ / most;
-  bevel(bx, ty, kBar, thumb, true);
+  bevel(bx, ty, kBar, thumb, true, false);
 }
 
 void GLUI_List::drag_bar(int y) {

@@ -54,23 +54,19 @@ const GLUI_Listbox::Item* GLUI_Listbox::current_item() const {
   return nullptr;
 }
 
-int GLUI_Listbox::box_x() const { return x_abs + (name_.empty() ? 0 : text_width(name_) + 4); }
+int GLUI_Listbox::box_x() const { return x_abs + label_room(name_); }
 
 void GLUI_Listbox::update_size() {
   int widest = 30;
   for (const Item& it : items_) widest = std::max(widest, text_width(it.text));
-  const int label = name_.empty() ? 0 : text_width(name_) + 4;
-  w = std::max(min_w_, label + widest + kButton + 8);
+  w = std::max(min_w_, label_room(name_) + widest + kButton + 8);
   h = std::max(min_h_, kBoxH);
 }
 
 void GLUI_Listbox::draw() {
   const bool live = is_live();
   const int bx = box_x(), bw = x_abs + w - bx;
-  if (!name_.empty()) {
-    text_colour(live);
-    text(get_glui(), x_abs, y_abs + (h - kTextH) / 2, name_);
-  }
+  label(get_glui(), x_abs, y_abs, h, name_, live);
   field(bx, y_abs, bw, h, live);
   if (const Item* it = current_item()) {
     text_colour(live);

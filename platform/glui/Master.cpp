@@ -33,8 +33,14 @@ void on_reshape(int w, int h) {
   if (GLUI* g = current_glui()) g->set_window_size(w, h);
 }
 
+void deactivate_all(const GLUI* except = nullptr);
+
 void on_mouse(int button, int state, int x, int y) {
-  if (GLUI* g = current_glui()) g->mouse(button, state, x, y);
+  GLUI* g = current_glui();
+  if (!g) return;
+  // A click into one window ends editing in the others.
+  if (state == GLUT_DOWN && button < 3) deactivate_all(g);
+  g->mouse(button, state, x, y);
 }
 
 void on_motion(int x, int y) {
@@ -53,6 +59,7 @@ void on_close() {
   // The window manager closed a top-level window: the GLUT window is gone.
   if (GLUI* g = current_glui()) {
     g->window_id_ = 0;
+    if (g->on_window_close) g->on_window_close();
     g->close();
   }
 }
@@ -78,8 +85,9 @@ GLUI* keyboard_owner() {
   return nullptr;
 }
 
-void deactivate_all() {
+void deactivate_all(const GLUI* except) {
   for (GLUI* g : GLUI_Master.windows()) {
+    if (g == except) continue;
     g->deactivate_current();
     if (g->popup() && g->popup()->is_open()) g->popup()->deactivate();
   }
@@ -249,15 +257,16 @@ void GLUI_Master_Object::host_special(int key, int x, int y) {
 
 void GLUI_Master_Object::host_mouse(int button, int state, int x, int y) {
   // A click into the graphics window ends editing in the panels.
-  if (state == GLUT_DOWN) deactivate_all();
+  if (state == GLUT_DOWN && button < 3) deactivate_all();
   if (const Host* hs = GLUI_Master.find_host(glutGetWindow()); hs && hs->mouse) hs->mouse(button, state, x, y);
   GLUI_Master.sync_live_all();
 }
 
 void GLUI_Master_Object::window_closed(GLUI*) {
-  if (destroy_pending_) return;
+  // The timer runs once the current callback has returned.
+  if (destroy_pending_ || !glui_draw::glut_ready()) return;
   destroy_pending_ = true;
-  if (glui_draw::glut_ready()) glutTimerFunc(0, on_timer, 0);
+  glutTimerFunc(0, on_timer, 0);
 }
 
 void GLUI_Master_Object::destroy_closed() {

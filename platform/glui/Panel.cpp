@@ -88,7 +88,7 @@ void GLUI_Panel::draw() {
   if (type_ == GLUI_PANEL_NONE) return;
   const int fy = name_.empty() ? 0 : kTextH / 2;
   if (type_ == GLUI_PANEL_RAISED) {
-    bevel(x_abs, y_abs + fy, w, h - fy, true);
+    bevel(x_abs, y_abs + fy, w, h - fy, true, false);
   } else {
     etched(x_abs, y_abs + fy, w, h - fy);
   }
@@ -137,7 +137,7 @@ void GLUI_Rollout::draw() {
     if (type_ != GLUI_PANEL_NONE) etched(x_abs, y_abs, w, h);
     draw_bars();
   }
-  bevel(x_abs, y_abs, w, kHeaderH, true);
+  bevel(x_abs, y_abs, w, kHeaderH, true, false);
   text_colour(is_live());
   text(get_glui(), x_abs + 8, y_abs + 3, name_);
   grey(0.2f);

@@ -1,23 +1,11 @@
 #include "Draw.h"
 #include "GLUI.h"
 
-#include <cmath>
-
 using namespace glui_draw;
 
 namespace {
 constexpr int kDot = 13;
-
-void disc(float cx, float cy, float r) {
-  glBegin(GL_TRIANGLE_FAN);
-  glVertex2f(cx, cy);
-  for (int i = 0; i <= 16; ++i) {
-    const float a = static_cast<float>(i) * 6.2831853f / 16;
-    glVertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
-  }
-  glEnd();
 }
-}  // namespace
 
 GLUI_RadioGroup::GLUI_RadioGroup(GLUI_Node* parent, int* live_var, int id, GLUI_CB cb)
     : GLUI_Control(parent, "", id, std::move(cb)) {

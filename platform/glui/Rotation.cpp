@@ -39,27 +39,17 @@ void GLUI_Rotation::draw() {
   const float cx = x_abs + w / 2.0f, cy = y_abs + kBall / 2.0f, r = kBall / 2.0f - 3;
   field(static_cast<int>(cx - kBall / 2.0f), y_abs, kBall, kBall, live);
   grey(0.6f);
-  glBegin(GL_LINE_LOOP);
-  for (int i = 0; i < 32; ++i) {
-    const float a = static_cast<float>(i) * 6.2831853f / 32;
-    glVertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
-  }
-  glEnd();
+  circle(cx, cy, r);
   // The three axes as the matrix turns them (columns 0 to 2), the nearer
   // end drawn bright.
   const float* m = matrix();
   const float colours[3][3] = {{0.8f, 0.1f, 0.1f}, {0.1f, 0.6f, 0.1f}, {0.1f, 0.2f, 0.8f}};
-  glLineWidth(2.0f);
-  glBegin(GL_LINES);
   for (int axis = 0; axis < 3; ++axis) {
     const float* c = colours[axis];
     const float fade = live ? 1.0f : 0.4f;
-    glColor3f(c[0] * fade + (1 - fade) * 0.6f, c[1] * fade + (1 - fade) * 0.6f, c[2] * fade + (1 - fade) * 0.6f);
-    glVertex2f(cx, cy);
-    glVertex2f(cx + r * m[axis * 4 + 0], cy - r * m[axis * 4 + 1]);
+    colour(c[0] * fade + (1 - fade) * 0.6f, c[1] * fade + (1 - fade) * 0.6f, c[2] * fade + (1 - fade) * 0.6f);
+    line(cx, cy, cx + r * m[axis * 4 + 0], cy - r * m[axis * 4 + 1], 2.0f);
   }
-  glEnd();
-  glLineWidth(1.0f);
   if (!name_.empty()) {
     text_colour(live);
     text(get_glui(), x_abs + (w - text_width(name_)) / 2, y_abs + kBall + 2, name_);

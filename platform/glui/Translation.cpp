@@ -41,7 +41,7 @@ void GLUI_Translation::update_size() {
 void GLUI_Translation::draw() {
   const bool live = is_live();
   const int px = x_abs + (w - kPad) / 2;
-  bevel(px, y_abs, kPad, kPad, !dragging_);
+  bevel(px, y_abs, kPad, kPad, !dragging_, false);
   text_colour(live);
   const int a = 12, m = (kPad - a) / 2;
   switch (kind_) {

@@ -111,6 +111,7 @@ void GLUI::control_removed(GLUI_Control* control) {
 }
 
 void GLUI::mouse(int button, int state, int x, int y) {
+  if (closing_) return;   // a closed window takes no more input
   if (needs_layout_) layout();
   const int cy = y + scroll_;
   if (popup_ && popup_->is_open() && popup_->popup_mouse(button, state, x, cy)) return;
@@ -148,6 +149,7 @@ void GLUI::mouse(int button, int state, int x, int y) {
 }
 
 void GLUI::motion(int x, int y) {
+  if (closing_) return;
   if (dragging_bar_) {
     const int content = main_panel_->h + 2 * kMargin;
     set_scroll((y * content) / std::max(win_h_, 1) - win_h_ / 2);
@@ -162,6 +164,7 @@ void GLUI::motion(int x, int y) {
 }
 
 void GLUI::keyboard(unsigned char key, int, int, int modifiers) {
+  if (closing_) return;
   if (popup_ && popup_->is_open() && key == 27) {
     popup_->deactivate();
     post_redisplay();
@@ -171,6 +174,7 @@ void GLUI::keyboard(unsigned char key, int, int, int modifiers) {
 }
 
 void GLUI::special(int key, int, int, int modifiers) {
+  if (closing_) return;
   if (active_ && active_->wants_keyboard()) active_->special(key, modifiers);
 }
 
@@ -189,17 +193,21 @@ void GLUI::draw() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
+  glShadeModel(GL_FLAT);
   glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glTranslatef(0, static_cast<float>(-scroll_), 0);
   draw_tree(main_panel_, scroll_, scroll_ + h);
+  flush(this);
   if (popup_) popup_->draw_popup();
+  flush(this);
   glLoadIdentity();
   if (const int bar = scroll_bar_w()) {
     const int content = main_panel_->h + 2 * kMargin;
     field(w - bar, 0, bar, h, true);
     const int thumb = std::max(16, h * h / content);
     bevel(w - bar, (h - thumb) * scroll_ / std::max(1, content - h), bar, thumb, true);
+    flush(this);
   }
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

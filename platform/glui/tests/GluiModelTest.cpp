@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
 
   first->set_int_val(0);
   EXPECT_EQ(who.size(), 2u) << "no callback for values set from code";
+
+  // The run-time library's exit routine serves as a callback (the quit button).
+  EXPECT_TRUE(static_cast<bool>(GLUI_CB(std::exit)));
 
   second->disable();
   click(second);
@@ -405,15 +409,20 @@ TEST_F(Panel, TranslationsDragTheirVariablesAndCanBeRepointed) {
 
 TEST_F(Panel, CloseIsDeferredUntilTheCallbackReturns) {
   auto* win = new GLUI;
+  int presses = 0;
   bool alive_after_close = false;
   auto* button = new GLUI_Button(win, "Close", 2, GLUI_CB([&](int) {
+    ++presses;
     win->close();
     alive_after_close = win->get_main_panel() != nullptr && win->is_closing();
   }));
   win->layout();
-  win->mouse(kLeft, kDown, button->x_abs + 2, button->y_abs + 2);
-  win->mouse(kLeft, kUp, button->x_abs + 2, button->y_abs + 2);
+  for (int i = 0; i < 2; ++i) {   // a second click before the window is gone
+    win->mouse(kLeft, kDown, button->x_abs + 2, button->y_abs + 2);
+    win->mouse(kLeft, kUp, button->x_abs + 2, button->y_abs + 2);
+  }
   EXPECT_TRUE(alive_after_close);
+  EXPECT_EQ(presses, 1) << "a closed window takes no more input";
   delete win;   // a window made directly is not the master's to destroy
 }
 

@@ -69,7 +69,7 @@ class NameChooser : public GLUI_Panel {
 struct Ui {
   GLUI *bottom, *left, *right;
   GLUI_Checkbox* rect_check;
-  GLUI_EditText *rect_min_x, *pattern_field, *tile_field;
+  GLUI_EditText *rect_min_x, *pattern_field, *directory_field, *tile_field;
   GLUI_Button* help_button;
   GLUI_Rollout* browser_rollout;
   NameChooser* chooser;
@@ -99,6 +99,7 @@ void show_help(int id) {
   for (int i = 0; i < 30; ++i) lines->add_item(i, ("help line " + std::to_string(i)).c_str());
   new GLUI_Button(help_window, "Close", 2, show_help);
   help_window->set_main_gfx_window(main_window);
+  help_window->on_window_close = [] { help_window = nullptr; };
 }
 
 void build_bottom() {
@@ -153,7 +154,8 @@ void build_left() {
   ui.chooser->list->set_w(139);
   ui.pattern_field = new GLUI_EditText(ui.browser_rollout, "pattern", pattern_text, 4, control_changed);
   ui.pattern_field->set_w(177);
-  (new GLUI_EditText(ui.browser_rollout, "directory", directory_text, 5, control_changed))->set_w(177);
+  ui.directory_field = new GLUI_EditText(ui.browser_rollout, "directory", directory_text, 5, control_changed);
+  ui.directory_field->set_w(177);
   auto* proj = new GLUI_Rollout(p, "Projection", true);
   proj->set_w(195);
   ui.kind_box = new GLUI_Listbox(proj, "kind", &kind, 40, control_changed);
@@ -214,7 +216,7 @@ void screen_pos(const GLUI* g, const GLUI_Control* c, int dx, int dy, int* sx, i
   glutSetWindow(g->get_glut_window_id());
   *sx = glutGet(GLUT_WINDOW_X) + c->x_abs + (dx >= 0 ? dx : c->w + dx);
   *sy = glutGet(GLUT_WINDOW_Y) + c->y_abs + dy - g->get_scroll();
-  glutSetWindow(was);
+  if (was) glutSetWindow(was);
 }
 
 void move_to(int sx, int sy) {
@@ -258,11 +260,44 @@ void type(const char* text) {
   for (const char* c = text; *c; ++c) key(*c == '.' ? XK_period : XStringToKeysym(std::string(1, *c).c_str()));
 }
 
+// The X window of a top-level GLUT window, found by its title.
+Window find_window(Window under, const char* title) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(dpy, under, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(dpy, kids[i], &name) && name) {
+      if (std::strcmp(name, title) == 0) found = kids[i];
+      XFree(name);
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// What a window manager sends when the user closes a window.
+void close_by_window_manager(const char* title) {
+  const Window w = find_window(DefaultRootWindow(dpy), title);
+  ASSERT_NE(w, 0u) << title;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &ev);
+  XSync(dpy, False);
+  pump(20);
+}
+
 int geometry(int window, int what) {
   const int was = glutGetWindow();
   glutSetWindow(window);
   const int v = glutGet(what);
-  glutSetWindow(was);
+  if (was) glutSetWindow(was);
   return v;
 }
 
@@ -367,12 +402,15 @@ TEST_F(Screen, TypingGoesToTheActiveFieldElseToTheMap) {
   key(XK_Return);
   EXPECT_FLOAT_EQ(tile_size, 105.0f);
   EXPECT_EQ(ids, std::vector<int>{24});
+  move_to(mx, my);
+  key(XK_y);
+  EXPECT_EQ(map_keys, (std::vector<unsigned char>{'x', 'y'})) << "Enter left the field";
 
   // Once a field has the keyboard it keeps it over the map, until a click.
   click(ui.bottom, ui.tile_field, -4);
   move_to(mx, my);
   type("0");
-  EXPECT_EQ(map_keys.size(), 1u);
+  EXPECT_EQ(map_keys.size(), 2u);
   click_at(mx, my);
   EXPECT_FLOAT_EQ(tile_size, 1050.0f) << "the click into the map took the edit";
   key(XK_q);
@@ -383,11 +421,12 @@ TEST_F(Screen, TypingGoesToTheActiveFieldElseToTheMap) {
   click(ui.left, ui.pattern_field, -4);
   key(XK_a, true);
   key(XK_c, true);
-  click(ui.left, ui.rect_min_x == nullptr ? nullptr : ui.pattern_field, -4);
+  click(ui.left, ui.directory_field, -4);
   key(XK_End);
   key(XK_v, true);
   key(XK_Return);
-  EXPECT_EQ(pattern_text, "*.las*.las");
+  EXPECT_EQ(directory_text, "..*.las");
+  EXPECT_EQ(pattern_text, "*.las");
 }
 
 TEST_F(Screen, ListboxDropDownAndCustomControl) {
@@ -436,6 +475,42 @@ TEST_F(Screen, HelpWindowOpensAndClosesFromItsOwnButton) {
   EXPECT_EQ(help_window, nullptr);
   EXPECT_EQ(GLUI_Master.find_glui(id), nullptr) << "destroyed after its callback returned";
   EXPECT_EQ(glutGetWindow() == id, false);
+}
+
+TEST_F(Screen, ClosingAHelpWindowByTheWindowManagerKeepsTheProgram) {
+  click(ui.bottom, ui.help_button);
+  ASSERT_NE(help_window, nullptr);
+  const int id = help_window->get_glut_window_id();
+  pump(20);
+  close_by_window_manager("help.txt");
+  EXPECT_EQ(help_window, nullptr) << "the program heard of it";
+  EXPECT_EQ(GLUI_Master.find_glui(id), nullptr);
+  click(ui.bottom, ui.help_button);
+  EXPECT_NE(help_window, nullptr) << "and can open it again";
+  show_help(2);
+  pump();
+}
+
+// Runs in a child process: a window with a panel, closed by the window manager.
+void close_main_window() {
+  int argc = 1;
+  char arg0[] = "glui_screen_tests";
+  char* argv[] = {arg0, nullptr};
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+  const int win = glutCreateWindow("glui close test");
+  glutDisplayFunc(display_map);
+  GLUI* panel = GLUI_Master.create_glui_subwindow(win, GLUI_SUBWINDOW_BOTTOM);
+  new GLUI_Button(panel, "ok");
+  dpy = XOpenDisplay(nullptr);
+  pump(20);
+  close_by_window_manager("glui close test");
+  std::exit(3);   // still running: wrong
+}
+
+TEST(MainWindow, ClosingItEndsTheProgramWithCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(close_main_window(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Screen, ScreenshotsOfEveryPanel) {
