@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class PointRecord;
+struct PointRecord;
 
 class PointInventory {
  public:

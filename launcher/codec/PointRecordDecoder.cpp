@@ -140,6 +140,7 @@ bool PointRecordDecoder::start_chunk() {
   if (table_failed) return false;
   chunk_start = input->tell();
   chunk_started = true;
+  broken = false;
   readers.clear();
   return true;
 }
@@ -248,6 +249,10 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     for (auto& r : raw_readers) r->read(*item_pointers++, context);
     return true;
   }
+  if (chunk_count != chunk_size && broken) {
+    set_error("chunk %u cannot be read on after an error", current_chunk);
+    return false;
+  }
   if (chunk_count == chunk_size) {
     const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
     if (chunk_started) {
@@ -293,6 +298,8 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
 
 bool PointRecordDecoder::read(uint8_t* const* item_pointers) {
   if (input == nullptr) return false;
+  // A failure stops the coder inside a step: its state is unusable until a
+  // chunk starts afresh.
   try {
     return read_records(item_pointers);
   } catch (const EndOfData&) {
@@ -308,6 +315,7 @@ bool PointRecordDecoder::read(uint8_t* const* item_pointers) {
   } catch (const std::exception&) {
     set_error("chunk %u cannot be decoded", current_chunk);
   }
+  broken = decoder != nullptr;
   return false;
 }
 
@@ -348,14 +356,14 @@ bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
       delta = target % chunk_size;
     }
     if (c >= known) {
-      if (current_chunk != known - 1 && !restart_at(known - 1)) return false;
+      if ((current_chunk != known - 1 || broken) && !restart_at(known - 1)) return false;
       delta += (c - current_chunk) * chunk_size - chunk_count;
-    } else if (c != current_chunk || target < current) {
+    } else if (c != current_chunk || target < current || broken) {
       if (!restart_at(c)) return false;
     } else {
       delta = target - current;
     }
-  } else if (target < current) {
+  } else if (target < current || broken) {
     decoder->done();
     if (!input->seek(chunk_start) || !start_chunk()) return false;
     chunk_count = 0;

@@ -66,6 +66,7 @@ class PointRecordDecoder {
   uint32_t selective_mask;
   int64_t chunk_start = 0;
   bool chunk_started = false;
+  bool broken = false;  // a read stopped inside the coder; the chunk must restart
   uint32_t record_size = 0;
   std::vector<uint8_t> skip_record;
   std::vector<uint8_t*> skip_pointers;

@@ -49,14 +49,17 @@ class CloudMaker {
     p.point_source_ID = static_cast<uint16_t>(100 + line);
     p.gps_time = 300000.0 + line * 2000.0 + time_ticks[line] * 1e-6;
     if (rng() % 300 == 0) p.gps_time += 1e7;  // a time far from the rest
-    const uint16_t grey = static_cast<uint16_t>(30000 + 10000 * std::sin(x * 3e-4));
-    if (rng() % 5 == 0) {
-      p.rgb[0] = p.rgb[1] = p.rgb[2] = grey;
+    // Colour of an 8-bit image scaled to 16 bits, as aerial colour usually
+    // is: smooth over the terrain, grey on roads, with a little noise.
+    const int shade = static_cast<int>(120 + 60 * std::sin(x * 3e-4) + 30 * std::cos(y * 5e-4)) + rng() % 9;
+    if (rng() % 8 == 0) {
+      p.rgb[0] = p.rgb[1] = p.rgb[2] = static_cast<uint16_t>(shade << 8);
     } else {
-      p.rgb[0] = static_cast<uint16_t>(grey + rng() % 512);
-      p.rgb[1] = static_cast<uint16_t>(grey / 2 + rng() % 2048);
-      p.rgb[2] = static_cast<uint16_t>(rng() % 8 == 0 ? rng() : grey / 3);
+      p.rgb[0] = static_cast<uint16_t>((shade * 3 / 4 + rng() % 5) << 8);
+      p.rgb[1] = static_cast<uint16_t>((shade + rng() % 5) << 8);
+      p.rgb[2] = static_cast<uint16_t>((shade / 2 + rng() % 5) << 8);
     }
+    const uint16_t grey = static_cast<uint16_t>(shade << 8);
     p.rgb[3] = static_cast<uint16_t>(grey ^ 0x5555);
     make_wave_packet(p.wave_packet);
     for (int32_t i = 0; i < p.num_extra_bytes; i++) {

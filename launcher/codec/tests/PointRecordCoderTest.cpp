@@ -277,6 +277,14 @@ TEST(PointRecordCoder, TruncatedStreamFailsWithText) {
     for (int i = 0; i < 1000 && !failed; i++) failed = !reading.read();
     EXPECT_TRUE(failed) << compressor;
     EXPECT_NE(reading.decoder.get_error(), nullptr);
+    // The coder stopped inside a step: later reads fail too, a seek
+    // restarts cleanly.
+    if (compressor != 0) {
+      for (int i = 0; i < 5; i++) EXPECT_FALSE(reading.read());
+    }
+    ASSERT_TRUE(reading.decoder.seek(500, 1));
+    ASSERT_TRUE(reading.read());
+    EXPECT_EQ(reading.record(), coded.records[1]);
   }
 }
 
