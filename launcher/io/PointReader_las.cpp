@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t vlr_header_size = 54;
-constexpr uint32_t evlr_header_size = 60;
 constexpr uint64_t block_step = 1 << 20;
 
 // A 16-byte user id as a printable text.
@@ -655,7 +654,10 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
     }
     return true;
   }
-  raw_ = static_cast<uint8_t*>(std::malloc(point.point_size ? point.point_size : 1));
+  raw_capacity_ = point.point_size < 65536 ? 65536 / point.point_size : 1;
+  raw_ = static_cast<uint8_t*>(std::malloc(size_t(raw_capacity_) * point.point_size));
+  raw_count_ = raw_next_ = 0;
+  raw_ended_ = false;
   point_start_ = stream->tell();
   return true;
 }
@@ -683,20 +685,39 @@ bool PointReader_las::read_next_point() {
                      file_name.c_str());
       return false;
     }
-    try {
-      stream->get_bytes(raw_, point.point_size);
-    } catch (const EndOfData&) {
-      report_error(sink_, "end of data after %" PRId64 " of %" PRId64 " points in '%s'", p_count, npoints,
-                   file_name.c_str());
-      return false;
+    if (raw_next_ == raw_count_) {
+      raw_count_ = raw_next_ = 0;
+      if (!raw_ended_) {
+        int64_t wanted = npoints - p_count < raw_capacity_ ? npoints - p_count : raw_capacity_;
+        uint32_t got = stream->get_some(raw_, uint32_t(wanted) * point.point_size);
+        raw_count_ = got / point.point_size;
+        raw_ended_ = raw_count_ < wanted;
+      }
+      if (raw_count_ == 0) {
+        report_error(sink_, "end of data after %" PRId64 " of %" PRId64 " points in '%s'", p_count, npoints,
+                     file_name.c_str());
+        return false;
+      }
     }
-    const uint8_t* from = raw_;
+    const uint8_t* from = raw_ + size_t(raw_next_++) * point.point_size;
     for (uint16_t i = 0; i < point.item_count; i++) {
-      if (point.items[i].type == LazItemType::point_extended)
-        expand_extended_point(from, point.core());
-      else
-        std::memcpy(point.item_pointers[i], from, point.items[i].size);
-      from += point.items[i].size;
+      uint16_t size = point.items[i].size;
+      // The common item sizes get copies of a fixed size, which the
+      // compiler turns into plain moves.
+      switch (point.items[i].type) {
+        case LazItemType::point_extended:
+          expand_extended_point(from, point.core());
+          break;
+        case LazItemType::point_core:
+          std::memcpy(point.item_pointers[i], from, 20);
+          break;
+        case LazItemType::gps_time:
+          std::memcpy(point.item_pointers[i], from, 8);
+          break;
+        default:
+          std::memcpy(point.item_pointers[i], from, size);
+      }
+      from += size;
     }
     p_count++;
     return true;
@@ -723,6 +744,8 @@ bool PointReader_las::seek(int64_t target) {
     return true;
   }
   if (!stream->seek(point_start_ + target * int64_t(point.point_size))) return false;
+  raw_count_ = raw_next_ = 0;
+  raw_ended_ = false;
   p_count = target;
   return true;
 }
