@@ -121,7 +121,7 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
   stream = input;
   field_index_ = -1;
   try {
-    return open_stream(input, header_only, decompress_mask);
+    return open_stream(header_only, decompress_mask);
   } catch (const EndOfData&) {
     if (field_index_ >= 0)
       report_error(sink_, "reading %s of record %" PRId64 " failed: the data ends early", field_,
@@ -192,8 +192,7 @@ bool PointReader_las::check_fixed_header() {
   return true;
 }
 
-bool PointReader_las::open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask) {
-  (void)input;
+bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask) {
   if (decoder || raw_) close(false);
   header.clean();
   point.reset();
