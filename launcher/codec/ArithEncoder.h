@@ -91,4 +91,6 @@ class ArithEncoder {
  public:
   // True when a write to the output failed since init.
   bool failed() const { return write_failed; }
+  // The attached output (layered items write their chunk parts to it).
+  ByteOutput* get_output() const { return output; }
 };
