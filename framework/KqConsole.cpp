@@ -70,10 +70,6 @@ struct TUnitEnd {
   }
 } xUnitEnd;
 
-bool fGuiThreadF() {
-  return std::this_thread::get_id() == xStateF().xGuiThread;
-}
-
 void PendingAddP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) {
   TLogState& x = xStateF();
   QMutexLocker xLock(&x.xMutex);
@@ -107,6 +103,10 @@ void LogOnGuiThreadP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObj
 }
 
 }  // namespace
+
+bool fGuiThreadF() {
+  return std::this_thread::get_id() == xStateF().xGuiThread;
+}
 
 QString TKqInstance::sDlgAboutTextF() const {
   QString s = QStringLiteral("© ") + sCompany + u'\n' + sTitle;
