@@ -2,15 +2,19 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <thread>
 
 #include "KqComponent.h"
 #include "KqLangTextfile.h"
+#include "KqStrings.h"
 #include "KqTestSupport.h"
 #include "TestKit.h"
 
 namespace {
 
-QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString sQ(const std::filesystem::path& p) {
+  return QString::fromStdString(p.string());
+}
 
 // A translator on a language file written by the test.
 struct LangFile {
@@ -28,7 +32,8 @@ struct LangFile {
 
 TEST(KqLangTextfile, LookupsAcrossLanguages) {
   LangFile x(
-      "\xEF\xBB\xBF" "de;en;es\r\n"
+      "\xEF\xBB\xBF"
+      "de;en;es\r\n"
       "Datei;File;Archivo\r\n"
       "# a comment\n"
       "\n"
@@ -82,13 +87,32 @@ TEST(KqLangTextfile, UnknownCodesMissingFilesAndBrokenFiles) {
     xNone.SetLangIsoApplication(eLi_en);
     EXPECT_EQ(xNone.sTxtDeXxF("Datei"), "Datei");
   }
-  for (const std::string& sBroken : {std::string("de;en\n"), std::string(""), std::string("de;en\nDa\xFFtei;File\nOrdner;Folder\n")}) {
+  for (const std::string& sBroken :
+       {std::string("de;en\n"), std::string(""), std::string("de;en\nDa\xFFtei;File\nOrdner;Folder\n")}) {
     xSink.xEntries.clear();
     LangFile x(sBroken);
     EXPECT_FALSE(xSink.xEntries.isEmpty()) << "a warning for " << sBroken;
     EXPECT_EQ(xSink.xEntries.first().eLt, ltWarning);
     EXPECT_EQ(x.sDeTo(eLi_en, "Ordner"), sBroken.size() > 10 ? "Folder" : "Ordner");
   }
+}
+
+TEST(KqLangTextfile, MessagesAreTranslatedOnOtherThreadsToo) {
+  LangFile x("de;en\nDatei;File\n");
+  x.xLang->SetLangIsoApplication(eLi_en);
+  x.xLang->SetLangMode(lmEn2Xx);
+  TKqLang* xOld = xKqLang;
+  xKqLang = x.xLang.get();
+  QString sText, sMsg;
+  std::thread xWorker([&] {
+    sText = sTranslateF("Datei");
+    sMsg = EOwnGeneral("Datei").Message();
+  });
+  xWorker.join();
+  EXPECT_EQ(sTranslateF("Datei"), "File");
+  xKqLang = xOld;
+  EXPECT_EQ(sText, "File");
+  EXPECT_EQ(sMsg, "File");
 }
 
 TEST(KqLangTextfile, TextsNotFoundAreNotedInDebugMode) {
