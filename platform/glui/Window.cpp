@@ -105,11 +105,6 @@ void GLUI::deactivate_current() {
   }
 }
 
-void GLUI::control_removed(GLUI_Control* control) {
-  if (active_ == control) active_ = nullptr;
-  if (popup_ == control) popup_ = nullptr;
-}
-
 void GLUI::mouse(int button, int state, int x, int y) {
   if (closing_) return;   // a closed window takes no more input
   if (needs_layout_) layout();
