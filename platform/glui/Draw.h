@@ -12,6 +12,7 @@ namespace glui_draw {
 constexpr int kTextH = 15;      // height of a line of text
 constexpr int kBaseline = 11;   // baseline below the top of a line
 constexpr int kSpacing = 3;     // between controls in a column
+constexpr int kScrollBar = 12;  // width of a window's scroll bar
 
 bool glut_ready();
 int char_width(unsigned char c);

@@ -7,7 +7,6 @@ using namespace glui_draw;
 
 namespace {
 constexpr int kMargin = 5;     // around the window's controls
-constexpr int kScrollBar = 12;
 constexpr int kWheelStep = 30;
 
 // The deepest live control that takes input at (x, y), in content pixels.
