@@ -11,5 +11,6 @@ case "$kind" in
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "usage: $0 release|asan|fuzz" >&2; exit 2 ;;
 esac
+[ "$kind" = fuzz ] && "$root/scripts/install-deps.sh" "$root/scripts/packages-fuzz.txt"
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$root/build/$kind" -j "$jobs"
