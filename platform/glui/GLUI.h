@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ class GLUI_Control;
 class GLUI_CB {
  public:
   GLUI_CB() = default;
+  GLUI_CB(std::nullptr_t) {}   // no callback
   template <class F>
     requires std::invocable<F, int>
   GLUI_CB(F f) : by_id_(std::move(f)) {}

@@ -118,6 +118,7 @@ TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
 
   // The run-time library's exit routine serves as a callback (the quit button).
   EXPECT_TRUE(static_cast<bool>(GLUI_CB(std::exit)));
+  EXPECT_FALSE(static_cast<bool>(GLUI_CB(nullptr)));
 
   second->disable();
   click(second);
