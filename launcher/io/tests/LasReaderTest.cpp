@@ -5,9 +5,11 @@
 #include <cstring>
 #include <thread>
 
+#include "ByteOutput.h"
 #include "LasBuilder.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
+#include "PointWriter_las.h"
 #include "ReaderSupport.h"
 #include "TestKit.h"
 
@@ -288,6 +290,17 @@ TEST(PointReaderLas, ExtendedRecordsOnFilesAndPipes) {
     EXPECT_TRUE(pipe_reader.read_point());
     EXPECT_EQ(pipe_reader.point.X, b.points()[0].x);
     EXPECT_FALSE(pipe_reader.read_point());
+    // A copy does not announce the records it does not have.
+    ByteOutput_array copy;
+    PointWriter_las writer;
+    writer.set_message_sink(&sink);
+    writer.delete_stream = 0;
+    EXPECT_TRUE(writer.open(&copy, &pipe_reader.header));
+    writer.close(false);
+    uint32_t evlr_count = 1;
+    std::memcpy(&evlr_count, copy.data() + 243, 4);
+    EXPECT_EQ(evlr_count, 0u);
+    EXPECT_TRUE(sink.warned("not at hand"));
     pipe_reader.close(true);
   }
   // Drain the pipe so the writer finishes.
