@@ -3,28 +3,6 @@
 
 #include "ExtendedItemCoders.h"
 
-namespace {
-
-// Layer i is asked for by mask bit 16 + i; bytes from the 17th on always.
-std::vector<bool> requested_bytes(uint32_t size, uint32_t mask) {
-  std::vector<bool> requested(size);
-  for (uint32_t i = 0; i < size; i++) requested[i] = i >= 16 || (mask >> (16 + i)) & 1;
-  return requested;
-}
-
-}  // namespace
-
-template <class Side>
-ExtendedBytesCore<Side>::ExtendedBytesCore(ArithDecoder* record, uint32_t n, uint32_t mask,
-                                           const LayeredChunkBounds* bounds, uint32_t v)
-  requires(!Side::encoding)
-    : layers(record, requested_bytes(n, mask), bounds), size(n), version(v) {}
-
-template <class Side>
-ExtendedBytesCore<Side>::ExtendedBytesCore(ArithEncoder* record, uint32_t n, uint32_t v)
-  requires(Side::encoding)
-    : layers(record, n), size(n), version(v) {}
-
 template <class Side>
 void ExtendedBytesCore<Side>::init_context(Context& c, const uint8_t* from) {
   if (c.models.empty()) {

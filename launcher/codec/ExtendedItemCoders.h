@@ -68,12 +68,8 @@ class ExtendedPointCore {
  public:
   enum Layer : uint32_t { xy, z, classification, flags, intensity, scan_angle, user_data, point_source, gps_time };
 
-  // Decoder form: (record decoder, selective mask, chunk bounds, version).
-  ExtendedPointCore(ArithDecoder* record, uint32_t mask, const LayeredChunkBounds* bounds, uint32_t version)
-    requires(!Side::encoding);
-  // Encoder form: (record encoder, version).
-  ExtendedPointCore(ArithEncoder* record, uint32_t version)
-    requires(Side::encoding);
+  // The side holds the nine layers.
+  ExtendedPointCore(Side side, uint32_t version) : layers(std::move(side)), version(version) {}
 
   void init(const uint8_t* item, uint32_t& context);
   void code(typename Side::Item item, uint32_t& context);
@@ -95,10 +91,8 @@ class ExtendedPointCore {
 template <class Side>
 class ExtendedRgbCore {
  public:
-  ExtendedRgbCore(ArithDecoder* record, uint32_t mask, const LayeredChunkBounds* bounds, uint32_t version, bool nir)
-    requires(!Side::encoding);
-  ExtendedRgbCore(ArithEncoder* record, uint32_t version, bool nir)
-    requires(Side::encoding);
+  // The side holds the colour layer and, with NIR, the NIR layer.
+  ExtendedRgbCore(Side side, uint32_t version, bool nir) : layers(std::move(side)), version(version), nir(nir) {}
 
   void init(const uint8_t* item, uint32_t& context);
   void code(typename Side::Item item, uint32_t& context);
@@ -123,10 +117,7 @@ class ExtendedRgbCore {
 template <class Side>
 class ExtendedWavePacketCore {
  public:
-  ExtendedWavePacketCore(ArithDecoder* record, uint32_t mask, const LayeredChunkBounds* bounds, uint32_t version)
-    requires(!Side::encoding);
-  ExtendedWavePacketCore(ArithEncoder* record, uint32_t version)
-    requires(Side::encoding);
+  ExtendedWavePacketCore(Side side, uint32_t version) : layers(std::move(side)), version(version) {}
 
   void init(const uint8_t* item, uint32_t& context);
   void code(typename Side::Item item, uint32_t& context);
@@ -153,11 +144,9 @@ class ExtendedWavePacketCore {
 template <class Side>
 class ExtendedBytesCore {
  public:
-  ExtendedBytesCore(ArithDecoder* record, uint32_t size, uint32_t mask, const LayeredChunkBounds* bounds,
-                    uint32_t version)
-    requires(!Side::encoding);
-  ExtendedBytesCore(ArithEncoder* record, uint32_t size, uint32_t version)
-    requires(Side::encoding);
+  // The side holds one layer per byte.
+  ExtendedBytesCore(Side side, uint32_t size, uint32_t version)
+      : layers(std::move(side)), size(size), version(version) {}
 
   void init(const uint8_t* item, uint32_t& context);
   void code(typename Side::Item item, uint32_t& context);

@@ -63,20 +63,6 @@ int8_t rank_of(int16_t angle) {
 }  // namespace
 
 template <class Side>
-ExtendedPointCore<Side>::ExtendedPointCore(ArithDecoder* record, uint32_t mask, const LayeredChunkBounds* bounds,
-                                           uint32_t v)
-  requires(!Side::encoding)
-    : layers(record, {true, bool(mask & 1), bool(mask & 2), bool(mask & 4), bool(mask & 8), bool(mask & 16),
-                      bool(mask & 32), bool(mask & 64), bool(mask & 128)},
-             bounds),
-      version(v) {}
-
-template <class Side>
-ExtendedPointCore<Side>::ExtendedPointCore(ArithEncoder* record, uint32_t v)
-  requires(Side::encoding)
-    : layers(record, 9), version(v) {}
-
-template <class Side>
 const bool* ExtendedPointCore<Side>::always_kept() const {
   static const bool kept[9] = {true, true, false, false, false, false, false, false, false};
   return kept;

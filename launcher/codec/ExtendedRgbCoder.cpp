@@ -16,20 +16,6 @@ uint16_t word(uint8_t lo, uint8_t hi) { return static_cast<uint16_t>(lo | hi << 
 }  // namespace
 
 template <class Side>
-ExtendedRgbCore<Side>::ExtendedRgbCore(ArithDecoder* record, uint32_t mask, const LayeredChunkBounds* bounds,
-                                       uint32_t v, bool with_nir)
-  requires(!Side::encoding)
-    : layers(record, with_nir ? std::vector<bool>{bool(mask & 256), bool(mask & 512)} : std::vector<bool>{bool(mask & 256)},
-             bounds),
-      version(v),
-      nir(with_nir) {}
-
-template <class Side>
-ExtendedRgbCore<Side>::ExtendedRgbCore(ArithEncoder* record, uint32_t v, bool with_nir)
-  requires(Side::encoding)
-    : layers(record, with_nir ? 2 : 1), version(v), nir(with_nir) {}
-
-template <class Side>
 void ExtendedRgbCore<Side>::init_context(Context& c, const uint16_t* from) {
   if (layers.requested(colour_layer)) {
     if (!c.used_model) {

@@ -23,17 +23,6 @@ constexpr uint32_t layer = 0;
 }  // namespace
 
 template <class Side>
-ExtendedWavePacketCore<Side>::ExtendedWavePacketCore(ArithDecoder* record, uint32_t mask,
-                                                     const LayeredChunkBounds* bounds, uint32_t v)
-  requires(!Side::encoding)
-    : layers(record, {bool(mask & 1024)}, bounds), version(v) {}
-
-template <class Side>
-ExtendedWavePacketCore<Side>::ExtendedWavePacketCore(ArithEncoder* record, uint32_t v)
-  requires(Side::encoding)
-    : layers(record, 1), version(v) {}
-
-template <class Side>
 void ExtendedWavePacketCore<Side>::init_context(Context& c, const uint8_t* from) {
   if (layers.requested(layer)) {
     using IC = typename Side::IntCoder;
