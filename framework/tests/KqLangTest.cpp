@@ -267,7 +267,7 @@ TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
   for (const char* s : asLangIsoName) xTexts << QString::fromUtf8(s);
   // German literals handed to the translator in the framework's code
   static const QRegularExpression xRe(
-      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|fmt\()"((?:[^"\\]|\\.)*)")re");
+      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|\{-?\d+, )"((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xSrc)) {
     if (e.path().extension() != ".cpp") continue;
     const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
