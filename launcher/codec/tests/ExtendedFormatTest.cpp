@@ -142,8 +142,16 @@ TEST(ExtendedFormats, DamagedLayerCountsFailCleanly) {
   const Coded coded = encode_cloud(*d, 1200);
   // Layer counts of the first chunk: after the offset, the raw record (36
   // bytes) and the point count.
-  for (uint32_t damage : {0xFFFFFFFFu, 0x7FFFFFFFu, 5000u}) {
-    for (int layer : {0, 4, 9}) {
+  struct Damage {
+    int layer;
+    uint32_t count;
+  };
+  std::vector<Damage> damages = {{0, 0}};  // no returns-and-XY layer
+  for (uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu, 5000u}) {
+    for (int layer : {0, 4, 9}) damages.push_back({layer, count});
+  }
+  for (const auto [layer, damage] : damages) {
+    {
       Bytes b = coded.bytes;
       std::memcpy(b.data() + 8 + 36 + 4 + 4 * layer, &damage, 4);
       Reading reading(b, *d);
