@@ -168,3 +168,26 @@ TEST(ExtendedFormats, DamagedLayerCountsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtendedFormats, SkippedWavePacketIsTheChunkStartsAfterASeek) {
+  auto d = describe_extended(9, 0, 4, 100);
+  const Coded coded = encode_cloud(*d, 300, 8);
+  ByteInput_array input(coded.bytes.data(), coded.bytes.size());
+  PointRecord p;
+  give_items(p, *d);
+  PointRecordDecoder dec(0);  // X and Y only
+  ASSERT_TRUE(dec.setup(d->item_count, d->items, d.get()));
+  ASSERT_TRUE(dec.init(&input));
+  for (int i = 0; i < 10; i++) ASSERT_TRUE(dec.read(p.item_pointers));
+  ASSERT_TRUE(dec.seek(10, 250));
+  ASSERT_TRUE(dec.read(p.item_pointers));
+  const Bytes got = record_bytes(p);
+  const size_t wave = 33;  // after the core point's fields and GPS time
+  EXPECT_EQ(Bytes(got.begin() + wave, got.end()), Bytes(coded.records[200].begin() + wave, coded.records[200].end()));
+  EXPECT_NE(Bytes(coded.records[200].begin() + wave, coded.records[200].end()),
+            Bytes(coded.records[0].begin() + wave, coded.records[0].end()));
+}
+
+}  // namespace
