@@ -191,3 +191,16 @@ TEST(ExtendedFormats, SkippedWavePacketIsTheChunkStartsAfterASeek) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtendedFormats, VersionsThreeAndFourDifferOnlyInTheOtherItems) {
+  // The core point's own layers do not depend on the version; the colour
+  // item after it follows the contexts differently.
+  auto point3 = describe_extended(6, 0, 3, 500), point4 = describe_extended(6, 0, 4, 500);
+  EXPECT_EQ(encode_cloud(*point3, 1200, 6).bytes, encode_cloud(*point4, 1200, 6).bytes);
+  auto rgb3 = describe_extended(7, 0, 3, 500), rgb4 = describe_extended(7, 0, 4, 500);
+  EXPECT_NE(encode_cloud(*rgb3, 1200, 6).bytes, encode_cloud(*rgb4, 1200, 6).bytes);
+}
+
+}  // namespace
