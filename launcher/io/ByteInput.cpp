@@ -23,6 +23,10 @@ void ByteInput_file::get_bytes(void* buffer, uint32_t n) {
   if (fread_unlocked(buffer, 1, n, file_) != n) throw EndOfData();
 }
 
+uint32_t ByteInput_file::get_some(void* buffer, uint32_t n) {
+  return uint32_t(fread_unlocked(buffer, 1, n, file_));
+}
+
 bool ByteInput_file::is_seekable() const {
   return seekable_;
 }
@@ -70,6 +74,13 @@ void ByteInput_array::get_bytes(void* buffer, uint32_t n) {
   if (n > size_ - position_) throw EndOfData();
   if (n) std::memcpy(buffer, data_ + position_, n);
   position_ += n;
+}
+
+uint32_t ByteInput_array::get_some(void* buffer, uint32_t n) {
+  if (n > size_ - position_) n = uint32_t(size_ - position_);
+  if (n) std::memcpy(buffer, data_ + position_, n);
+  position_ += n;
+  return n;
 }
 
 bool ByteInput_array::seek(int64_t position) {

@@ -23,6 +23,8 @@ class ByteInput {
   virtual int get_byte() = 0;
   // The next n bytes into buffer.
   virtual void get_bytes(void* buffer, uint32_t n) = 0;
+  // Up to n bytes into buffer; fewer only where the data ends. Never throws.
+  virtual uint32_t get_some(void* buffer, uint32_t n) = 0;
 
   // Fixed-size values: the _le forms copy the bytes in stored order (the
   // host is little-endian, so a little-endian value lands as is), the _be
@@ -56,6 +58,7 @@ class ByteInput_file : public ByteInput {
   explicit ByteInput_file(FILE* file);
   int get_byte() override;
   void get_bytes(void* buffer, uint32_t n) override;
+  uint32_t get_some(void* buffer, uint32_t n) override;
   bool is_seekable() const override;
   int64_t tell() const override;
   bool seek(int64_t position) override;
@@ -74,6 +77,7 @@ class ByteInput_array : public ByteInput {
   ByteInput_array(const uint8_t* data, int64_t size);
   int get_byte() override;
   void get_bytes(void* buffer, uint32_t n) override;
+  uint32_t get_some(void* buffer, uint32_t n) override;
   bool is_seekable() const override { return true; }
   int64_t tell() const override { return position_; }
   bool seek(int64_t position) override;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 bool ByteOutput::put_reversed(const void* buffer, uint32_t n) {
+  if (n > sizeof swap_) return false;
   const auto* in = static_cast<const uint8_t*>(buffer);
   for (uint32_t i = 0; i < n; i++) swap_[i] = in[n - 1 - i];
   return put_bytes(swap_, n);

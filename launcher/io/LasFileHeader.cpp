@@ -12,7 +12,7 @@ constexpr const char* default_vlr_description = "made by the point library";
 
 void copy_text(char* field, size_t field_size, const char* text) {
   std::memset(field, 0, field_size);
-  if (text) std::strncpy(field, text, field_size);
+  if (text) std::memcpy(field, text, strnlen(text, field_size));
 }
 
 }  // namespace

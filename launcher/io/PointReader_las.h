@@ -41,7 +41,7 @@ class PointReader_las : public PointReader {
   int32_t end_checked = 0;
 
  private:
-  bool open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask);
+  bool open_stream(uint32_t header_only, uint32_t decompress_mask);
   void read_fixed_header();
   bool check_fixed_header();
   bool read_vlrs(bool& records_cut_off);
@@ -60,9 +60,13 @@ class PointReader_las : public PointReader {
 
   const char* field_ = "";  // what the open is reading, for the message on a short read
   int64_t field_index_ = -1;
-  // Uncompressed points: one record is read into raw_ and moved into the
-  // point's items.
+  // Uncompressed points are read in blocks of records into raw_ and moved
+  // from there into the point's items.
   uint8_t* raw_ = nullptr;
+  uint32_t raw_capacity_ = 0;  // records
+  uint32_t raw_count_ = 0;     // records in the block
+  uint32_t raw_next_ = 0;      // next record of the block
+  bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
   bool compressed_ = false;
 };

@@ -92,6 +92,11 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
                  header->header_size, version_minor_, header->user_data_in_header_size, written_size);
     return false;
   }
+  if (header->number_of_variable_length_records && !header->vlrs) {
+    report_error(sink_, "the header announces %u variable-length records but holds none",
+                 header->number_of_variable_length_records);
+    return false;
+  }
   uint64_t record_bytes = header->header_size + uint64_t(header->user_data_after_header_size);
   for (uint32_t i = 0; i < header->number_of_variable_length_records; i++)
     record_bytes += vlr_header_size + header->vlrs[i].record_length_after_header;
@@ -184,7 +189,9 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
   } else {
     raw_size_ = 0;
     for (uint16_t i = 0; i < item_count_; i++) raw_size_ += items_[i].size;
-    raw_ = static_cast<uint8_t*>(std::malloc(raw_size_));
+    raw_capacity_ = raw_size_ < 65536 ? 65536 / raw_size_ : 1;
+    raw_ = static_cast<uint8_t*>(std::malloc(size_t(raw_capacity_) * raw_size_));
+    raw_fill_ = 0;
   }
 
   header_start = stream->tell();
@@ -267,12 +274,16 @@ bool PointWriter_las::write_header(const LasFileHeader* h, uint8_t point_format,
   if (version_minor_ >= 4) {
     wrote_14_fields = 1;
     extended_points = point_format >= 6 && point_format <= 10;
-    evlr_start = int64_t(h->start_of_first_extended_variable_length_record);
-    evlr_count = h->number_of_extended_variable_length_records;
+    // Extended records that were not read (a stream that cannot seek skips
+    // them) are not announced either.
     evlrs = h->evlrs;
-    put_value(h->start_of_first_extended_variable_length_record,
-              "start_of_first_extended_variable_length_record");
-    put_value(h->number_of_extended_variable_length_records, "number_of_extended_variable_length_records");
+    evlr_count = evlrs ? h->number_of_extended_variable_length_records : 0;
+    evlr_start = evlrs ? int64_t(h->start_of_first_extended_variable_length_record) : 0;
+    if (h->number_of_extended_variable_length_records && !evlrs)
+      report_warning(sink_, "the header's %u extended variable-length records are not at hand and not written",
+                     h->number_of_extended_variable_length_records);
+    put_value(evlr_start, "start_of_first_extended_variable_length_record");
+    put_value(evlr_count, "number_of_extended_variable_length_records");
     uint64_t count = h->number_of_point_records ? uint64_t(h->number_of_point_records)
                                                 : h->extended_number_of_point_records;
     put_value(count, "extended_number_of_point_records");
@@ -392,15 +403,34 @@ bool PointWriter_las::write_point(const PointRecord* point) {
   if (!stream || (!encoder && !raw_)) return false;
   p_count++;
   if (encoder) return encoder->write(point->item_pointers);
-  uint8_t* to = raw_;
+  uint8_t* to = raw_ + size_t(raw_fill_++) * raw_size_;
   for (uint16_t i = 0; i < item_count_; i++) {
-    if (items_[i].type == LazItemType::point_extended)
-      pack_extended_point(point->item_pointers[i], to);
-    else
-      std::memcpy(to, point->item_pointers[i], items_[i].size);
-    to += items_[i].size;
+    uint16_t size = items_[i].size;
+    switch (items_[i].type) {
+      case LazItemType::point_extended:
+        pack_extended_point(point->item_pointers[i], to);
+        break;
+      case LazItemType::point_core:
+        std::memcpy(to, point->item_pointers[i], 20);
+        break;
+      case LazItemType::gps_time:
+        std::memcpy(to, point->item_pointers[i], 8);
+        break;
+      default:
+        std::memcpy(to, point->item_pointers[i], size);
+    }
+    to += size;
   }
-  return stream->put_bytes(raw_, raw_size_);
+  return raw_fill_ < raw_capacity_ || flush_points();
+}
+
+// Uncompressed records are collected in blocks; this writes the block.
+bool PointWriter_las::flush_points() {
+  if (raw_fill_ == 0) return true;
+  bool ok = stream->put_bytes(raw_, raw_fill_ * raw_size_);
+  if (!ok) report_error(sink_, "writing %u point records failed", raw_fill_);
+  raw_fill_ = 0;
+  return ok;
 }
 
 bool PointWriter_las::chunk() {
@@ -421,6 +451,7 @@ bool PointWriter_las::put_at(int64_t position, const void* data, uint32_t n) {
 
 bool PointWriter_las::update_header(const LasFileHeader* header, bool use_inventory,
                                     bool rewrite_extra_bytes) {
+  if (stream && !flush_points()) return false;
   if (!header || !stream || !stream->is_seekable()) {
     report_error(sink_, "cannot update the header: %s",
                  !header   ? "no header"
@@ -541,22 +572,25 @@ int64_t PointWriter_las::close(bool update_npoints) {
   if (p_count != npoints && (npoints != 0 || !update_npoints))
     report_warning(sink_, "the header announces %" PRId64 " points but %" PRId64 " were written", npoints,
                    p_count);
+  bool ok = true;
   if (encoder) {
-    if (!encoder->finish()) report_error(sink_, "finishing the compressed points failed");
+    ok = encoder->finish();
+    if (!ok) report_error(sink_, "finishing the compressed points failed");
     delete encoder;
     encoder = nullptr;
   }
   int64_t written = 0;
   if (stream) {
-    if (wrote_14_fields && evlr_count) {
+    ok = flush_points() && ok;
+    if (ok && wrote_14_fields && evlr_count) {
       int64_t position = stream->tell();
-      if (!write_evlrs()) return 0;
-      if (position != evlr_start + header_start) {
+      ok = write_evlrs();
+      if (ok && position != evlr_start + header_start) {
         uint64_t start = uint64_t(position - header_start);
-        if (!put_at(235, &start, 8) || !stream->seek_end()) return 0;
+        ok = put_at(235, &start, 8) && stream->seek_end();
       }
     }
-    if (update_npoints && p_count != npoints) {
+    if (ok && update_npoints && p_count != npoints) {
       if (!stream->is_seekable()) {
         report_warning(sink_,
                        "the output cannot seek: the header keeps %" PRId64 " points instead of %" PRId64,
@@ -565,15 +599,15 @@ int64_t PointWriter_las::close(bool update_npoints) {
         uint32_t legacy = extended_points                 ? 0
                           : p_count > int64_t(UINT32_MAX) ? (wrote_14_fields ? 0 : UINT32_MAX)
                                                           : uint32_t(p_count);
-        bool ok = put_at(107, &legacy, 4);
+        ok = put_at(107, &legacy, 4);
         if (ok && wrote_14_fields) {
           uint64_t count = uint64_t(p_count);
           ok = put_at(247, &count, 8);
         }
-        if (!ok || !stream->seek_end()) return 0;
+        ok = ok && stream->seek_end();
       }
     }
-    written = stream->tell() - header_start;
+    written = ok ? stream->tell() - header_start : 0;
     if (delete_stream) delete stream;
     stream = nullptr;
   }
@@ -581,6 +615,7 @@ int64_t PointWriter_las::close(bool update_npoints) {
   file = nullptr;
   std::free(raw_);
   raw_ = nullptr;
+  raw_fill_ = 0;
   npoints = p_count;
   p_count = 0;
   return written;

@@ -63,13 +63,16 @@ class PointWriter_las : public PointWriter {
   bool write_vlrs(const LasFileHeader* header, const class LazDescription* description);
   bool write_evlrs();
   bool put_at(int64_t position, const void* data, uint32_t n);
+  bool flush_points();
   void release_items();
 
   MessageSink* sink_ = nullptr;
   const char* field_ = "";
-  // Uncompressed points: each record is packed into raw_ and written whole.
+  // Uncompressed points: records are packed into raw_ and written in blocks.
   uint8_t* raw_ = nullptr;
-  uint32_t raw_size_ = 0;
+  uint32_t raw_size_ = 0;      // bytes per record
+  uint32_t raw_capacity_ = 0;  // records per block
+  uint32_t raw_fill_ = 0;      // records waiting in the block
   uint16_t item_count_ = 0;
   LazItem* items_ = nullptr;
   uint8_t point_format_ = 0;

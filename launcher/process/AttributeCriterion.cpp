@@ -10,7 +10,9 @@ int AttributeCriterion::write_option_text(char* buffer, std::size_t size) const 
 }
 
 // Which extra bytes an attribute covers is known only per file: ask for them all.
-std::uint32_t AttributeCriterion::needed_fields() const { return point_fields::kExtraBytes; }
+std::uint32_t AttributeCriterion::needed_fields() const {
+  return point_fields::kExtraBytes;
+}
 
 bool AttributeCriterion::filter(const PointRecord& point) {
   return field_rejects(test_, attribute_value(point, index_), a_, b_);

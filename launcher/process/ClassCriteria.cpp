@@ -15,7 +15,9 @@ int ClassSetCriterion::write_option_text(char* buffer, std::size_t size) const {
   return text.write(buffer, size);
 }
 
-std::uint32_t ClassSetCriterion::needed_fields() const { return kClassification; }
+std::uint32_t ClassSetCriterion::needed_fields() const {
+  return kClassification;
+}
 
 bool ClassSetCriterion::filter(const PointRecord& point) {
   unsigned c = extended_classification(point);
@@ -30,7 +32,9 @@ int Class5BitCriterion::write_option_text(char* buffer, std::size_t size) const 
   return text.write(buffer, size);
 }
 
-std::uint32_t Class5BitCriterion::needed_fields() const { return kClassification; }
+std::uint32_t Class5BitCriterion::needed_fields() const {
+  return kClassification;
+}
 
 bool Class5BitCriterion::filter(const PointRecord& point) {
   unsigned c = classification(point);

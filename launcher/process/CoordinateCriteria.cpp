@@ -29,7 +29,9 @@ int BoxCriterion::write_option_text(char* buffer, std::size_t size) const {
       .write(buffer, size);
 }
 
-std::uint32_t BoxCriterion::needed_fields() const { return kZ; }
+std::uint32_t BoxCriterion::needed_fields() const {
+  return kZ;
+}
 
 bool BoxCriterion::filter(const PointRecord& point) {
   double v[3] = {x(point), y(point), z(point)};

@@ -11,33 +11,45 @@
 #include "PointFields.h"
 
 enum class FieldTest : std::uint8_t {
-  kKeepHalfOpen,  // keeps a <= v < b
-  kOmitHalfOpen,  // removes a <= v < b
-  kKeepClosed,    // keeps a <= v <= b
-  kOmitClosed,    // removes a <= v <= b
-  kRejectBelow,   // removes v < a
-  kRejectAtLeast, // removes v >= a
-  kRejectAbove,   // removes v > a
-  kRejectAtMost,  // removes v <= a
-  kRejectUnequal, // keeps v == a
-  kRejectEqual,   // removes v == a
+  kKeepHalfOpen,   // keeps a <= v < b
+  kOmitHalfOpen,   // removes a <= v < b
+  kKeepClosed,     // keeps a <= v <= b
+  kOmitClosed,     // removes a <= v <= b
+  kRejectBelow,    // removes v < a
+  kRejectAtLeast,  // removes v >= a
+  kRejectAbove,    // removes v > a
+  kRejectAtMost,   // removes v <= a
+  kRejectUnequal,  // keeps v == a
+  kRejectEqual,    // removes v == a
 };
 
-constexpr bool is_interval(FieldTest test) { return test <= FieldTest::kOmitClosed; }
+constexpr bool is_interval(FieldTest test) {
+  return test <= FieldTest::kOmitClosed;
+}
 
 template <class V, class T>
 inline bool field_rejects(FieldTest test, V v, T a, T b) {
   switch (test) {
-    case FieldTest::kKeepHalfOpen: return !(a <= v && v < b);
-    case FieldTest::kOmitHalfOpen: return a <= v && v < b;
-    case FieldTest::kKeepClosed: return !(a <= v && v <= b);
-    case FieldTest::kOmitClosed: return a <= v && v <= b;
-    case FieldTest::kRejectBelow: return v < a;
-    case FieldTest::kRejectAtLeast: return v >= a;
-    case FieldTest::kRejectAbove: return v > a;
-    case FieldTest::kRejectAtMost: return v <= a;
-    case FieldTest::kRejectUnequal: return v != a;
-    case FieldTest::kRejectEqual: return v == a;
+    case FieldTest::kKeepHalfOpen:
+      return !(a <= v && v < b);
+    case FieldTest::kOmitHalfOpen:
+      return a <= v && v < b;
+    case FieldTest::kKeepClosed:
+      return !(a <= v && v <= b);
+    case FieldTest::kOmitClosed:
+      return a <= v && v <= b;
+    case FieldTest::kRejectBelow:
+      return v < a;
+    case FieldTest::kRejectAtLeast:
+      return v >= a;
+    case FieldTest::kRejectAbove:
+      return v > a;
+    case FieldTest::kRejectAtMost:
+      return v <= a;
+    case FieldTest::kRejectUnequal:
+      return v != a;
+    case FieldTest::kRejectEqual:
+      return v == a;
   }
   return false;
 }
@@ -144,7 +156,8 @@ struct FieldExcessGreen : AlwaysPresent {
 };
 // Normalised difference (v - r) / (v + r); not a number (never kept) when v + r is 0.
 inline double normalised_difference(std::int32_t v, std::int32_t r) {
-  return v + r == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(v - r) / static_cast<double>(v + r);
+  return v + r == 0 ? std::numeric_limits<double>::quiet_NaN()
+                    : static_cast<double>(v - r) / static_cast<double>(v + r);
 }
 template <int Channel>
 struct FieldNdiAgainstRed : AlwaysPresent {

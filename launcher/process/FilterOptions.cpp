@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 #include "AttributeCriterion.h"
 #include "AttributeValue.h"
@@ -42,8 +40,7 @@ struct ParseState {
   // Reads the first values of the option, in order.
   template <class... T>
   bool get(T&... values) {
-    int k = 0;
-    return (args.get(++k, values) && ...);
+    return args.values(values...);
   }
   bool at_most(std::uint32_t value, std::uint32_t limit) { return args.at_most(value, limit); }
   bool add(FilterCriterion* criterion) {
@@ -64,7 +61,9 @@ struct FilterOption {
   const char* criterion = nullptr;  // the criterion's name when it is not the option's
 };
 
-const char* ParseState::criterion_name() const { return option->criterion ? option->criterion : option->name; }
+const char* ParseState::criterion_name() const {
+  return option->criterion ? option->criterion : option->name;
+}
 
 // An option that compares one field: reads one value (or two for an interval) of
 // kind R, checks each against Limit when Limit is not 0 (as unsigned numbers, so a
@@ -192,29 +191,29 @@ bool class_5bit_mask_option(ParseState& s) {
   return s.add(new Class5BitCriterion(Keep, mask));
 }
 
+// A scan angle interval from bounds computed in 64 bits: ordered, then held to the
+// 32-bit range.
+bool scan_angle_interval(ParseState& s, const char* name, FieldTest test, std::int64_t a, std::int64_t b) {
+  if (b < a) std::swap(a, b);
+  auto held = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(name, test, held(a), held(b)));
+}
+
 // Keeps -v <= angle <= v.
 bool abs_scan_angle_over_option(ParseState& s) {
   std::int32_t v = 0;
   if (!s.get(v)) return false;
-  std::int64_t a = -static_cast<std::int64_t>(v), b = v;
-  if (b < a) std::swap(a, b);
-  a = std::max<std::int64_t>(a, INT32_MIN);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>("-only_scan_angle_range", FieldTest::kKeepClosed,
-                                                                static_cast<std::int32_t>(a),
-                                                                static_cast<std::int32_t>(b)));
+  return scan_angle_interval(s, "-only_scan_angle_range", FieldTest::kKeepClosed, -std::int64_t{v}, v);
 }
 
 // Removes 1 - v <= angle <= v - 1.
 bool abs_scan_angle_under_option(ParseState& s) {
   std::int32_t v = 0;
   if (!s.get(v)) return false;
-  std::int64_t a = 1 - static_cast<std::int64_t>(v), b = static_cast<std::int64_t>(v) - 1;
-  if (b < a) std::swap(a, b);
-  a = std::max<std::int64_t>(a, INT32_MIN);
-  b = std::min<std::int64_t>(b, INT32_MAX);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>("-omit_scan_angle_range", FieldTest::kOmitClosed,
-                                                                static_cast<std::int32_t>(a),
-                                                                static_cast<std::int32_t>(b)));
+  return scan_angle_interval(s, "-omit_scan_angle_range", FieldTest::kOmitClosed, 1 - std::int64_t{v},
+                             std::int64_t{v} - 1);
 }
 
 bool omit_user_data_option(ParseState& s) {
@@ -264,7 +263,8 @@ bool random_fraction_option(ParseState& s) {
 bool grid_option(ParseState& s) {
   float step = 0.0f;
   if (!s.get(step)) return false;
-  if (!(step > kGridStepBound)) return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kGridStepBound);
+  if (!(step > kGridStepBound))
+    return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kGridStepBound);
   return s.add(new GridThinningCriterion(step));
 }
 
@@ -272,7 +272,8 @@ template <class C>
 bool time_step_option(ParseState& s) {
   double step = 0.0;
   if (!s.get(step)) return false;
-  if (!(step > kTimeStepBound)) return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kTimeStepBound);
+  if (!(step > kTimeStepBound))
+    return s.args.fail("step %g of '%s' must be above %g", step, s.args.option(), kTimeStepBound);
   return s.add(new C(step));
 }
 
@@ -312,27 +313,69 @@ bool raw_rect_option(ParseState& s) {
 
 // The tests of the return and flag options (true rejects).
 using P = const PointRecord&;
-bool first_return(P p) { return return_number(p) > 1; }
-bool first_of_many(P p) { return !(number_of_returns(p) != 1 && return_number(p) <= 1); }
-bool middle_return(P p) { return !(return_number(p) != 1 && return_number(p) < number_of_returns(p)); }
-bool last_return(P p) { return !(return_number(p) >= number_of_returns(p)); }
-bool last_of_many(P p) { return !(return_number(p) != 1 && return_number(p) >= number_of_returns(p)); }
-bool second_last(P p) { return number_of_returns(p) >= 2 && number_of_returns(p) == return_number(p) + 1; }
-bool not_second_last(P p) { return !second_last(p); }
-bool is_first(P p) { return return_number(p) == 1; }
-bool is_first_of_many(P p) { return return_number(p) == 1 && number_of_returns(p) >= 2; }
-bool is_middle(P p) { return 1 < return_number(p) && return_number(p) < number_of_returns(p); }
-bool is_last(P p) { return return_number(p) >= number_of_returns(p); }
-bool is_last_of_many(P p) { return return_number(p) >= number_of_returns(p) && number_of_returns(p) >= 2; }
-bool is_synthetic(P p) { return synthetic_flag(p); }
-bool is_keypoint(P p) { return keypoint_flag(p); }
-bool is_withheld(P p) { return withheld_flag(p); }
-bool is_overlap(P p) { return overlap_flag(p); }
-bool not_synthetic(P p) { return !synthetic_flag(p); }
-bool not_keypoint(P p) { return !keypoint_flag(p); }
-bool not_withheld(P p) { return !withheld_flag(p); }
-bool not_overlap(P p) { return !overlap_flag(p); }
-bool not_edge(P p) { return !edge_of_flight_line(p); }
+bool first_return(P p) {
+  return return_number(p) > 1;
+}
+bool first_of_many(P p) {
+  return !(number_of_returns(p) != 1 && return_number(p) <= 1);
+}
+bool middle_return(P p) {
+  return !(return_number(p) != 1 && return_number(p) < number_of_returns(p));
+}
+bool last_return(P p) {
+  return !(return_number(p) >= number_of_returns(p));
+}
+bool last_of_many(P p) {
+  return !(return_number(p) != 1 && return_number(p) >= number_of_returns(p));
+}
+bool second_last(P p) {
+  return number_of_returns(p) >= 2 && number_of_returns(p) == return_number(p) + 1;
+}
+bool not_second_last(P p) {
+  return !second_last(p);
+}
+bool is_first(P p) {
+  return return_number(p) == 1;
+}
+bool is_first_of_many(P p) {
+  return return_number(p) == 1 && number_of_returns(p) >= 2;
+}
+bool is_middle(P p) {
+  return 1 < return_number(p) && return_number(p) < number_of_returns(p);
+}
+bool is_last(P p) {
+  return return_number(p) >= number_of_returns(p);
+}
+bool is_last_of_many(P p) {
+  return return_number(p) >= number_of_returns(p) && number_of_returns(p) >= 2;
+}
+bool is_synthetic(P p) {
+  return synthetic_flag(p);
+}
+bool is_keypoint(P p) {
+  return keypoint_flag(p);
+}
+bool is_withheld(P p) {
+  return withheld_flag(p);
+}
+bool is_overlap(P p) {
+  return overlap_flag(p);
+}
+bool not_synthetic(P p) {
+  return !synthetic_flag(p);
+}
+bool not_keypoint(P p) {
+  return !keypoint_flag(p);
+}
+bool not_withheld(P p) {
+  return !withheld_flag(p);
+}
+bool not_overlap(P p) {
+  return !overlap_flag(p);
+}
+bool not_edge(P p) {
+  return !edge_of_flight_line(p);
+}
 
 template <bool Keep>
 bool wave_packet_index_option(ParseState& s) {
@@ -537,16 +580,6 @@ const ColourOption kColourOptions[] = {
 };
 // clang-format on
 
-const FilterOption* find_option(const char* argument) {
-  static const auto options = [] {
-    std::unordered_map<std::string_view, const FilterOption*> map;
-    for (const FilterOption& option : kOptions) map.emplace(option.name, &option);
-    return map;
-  }();
-  auto it = options.find(argument);
-  return it == options.end() ? nullptr : it->second;
-}
-
 enum class Outcome { kNone, kDone, kFailed };
 
 // A colour option: both values are read before the word is looked at; an unknown
@@ -583,7 +616,9 @@ Outcome parse_colour(ParseState& s) {
   return Outcome::kNone;
 }
 
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool starts_with(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 bool refuse_trim(const char* argument) {
   std::fprintf(stderr,
@@ -600,7 +635,9 @@ bool refuse_trim(const char* argument) {
 }
 
 bool ParseState::finish() {
-  auto any = [](const std::uint32_t* words) { return std::any_of(words, words + 8, [](std::uint32_t w) { return w; }); };
+  auto any = [](const std::uint32_t* words) {
+    return std::any_of(words, words + 8, [](std::uint32_t w) { return w; });
+  };
   if (any(keep_classes)) {
     if (any(omit_classes)) {
       return args.fail("classes to keep (-only_class) and classes to remove (-omit_class) cannot be mixed");
@@ -627,12 +664,12 @@ bool PointFilter::parse(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] == '\0') continue;
-    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-help") == 0) {
+    if (is_help_option(argument)) {
       usage();
       return true;
     }
     s.args.start(i);
-    const FilterOption* option = find_option(argument);
+    const FilterOption* option = find_option(kOptions, argument);
     if (!option) {
       Outcome colour = parse_colour(s);
       if (colour == Outcome::kFailed) return false;
@@ -655,6 +692,7 @@ bool PointFilter::parse(int argc, char* argv[]) {
 void PointFilter::usage() {
   std::fprintf(stderr, "Filter options (a point is dropped by the first option that rejects it):\n");
   for (const FilterOption& option : kOptions) std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
-  for (const ColourOption& option : kColourOptions) std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
+  for (const ColourOption& option : kColourOptions)
+    std::fprintf(stderr, "  %-28s %s\n", option.name, option.usage);
   std::fprintf(stderr, "  %-28s %s\n", "-h, -help", "prints these lines");
 }

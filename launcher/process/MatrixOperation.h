@@ -7,7 +7,10 @@ class MatrixOperation final : public TransformOperation {
  public:
   static constexpr const char* kName = "-apply_matrix";
   // m[0..8] the rows of the matrix, m[9..11] the translation.
-  explicit MatrixOperation(const double m[12]);
+  explicit MatrixOperation(const double m[12]) { set_matrix(m); }
+  // Replaces the twelve values: an opener that reads a transformation per file
+  // keeps one operation in the transform and gives it each file's values.
+  void set_matrix(const double m[12]);
   const char* name() const override { return kName; }
   int write_option_text(char* buffer, std::size_t size) const override;
   std::uint32_t needed_fields() const override;

@@ -75,20 +75,21 @@ bool OptionArguments::get_value(int k, T& value, bool (*reader)(const char*, T&)
   return fail("cannot read '%s' as %s value of '%s'", text, kind, option_);
 }
 
-bool OptionArguments::get(int k, double& value) { return get_value(k, value, read_double, "a real"); }
-bool OptionArguments::get(int k, float& value) { return get_value(k, value, read_float, "a real"); }
-bool OptionArguments::get(int k, std::int32_t& value) { return get_value(k, value, read_int, "an integer"); }
+bool OptionArguments::get(int k, double& value) {
+  return get_value(k, value, read_double, "a real");
+}
+bool OptionArguments::get(int k, float& value) {
+  return get_value(k, value, read_float, "a real");
+}
+bool OptionArguments::get(int k, std::int32_t& value) {
+  return get_value(k, value, read_int, "an integer");
+}
 bool OptionArguments::get(int k, std::uint32_t& value) {
   return get_value(k, value, read_unsigned, "an unsigned integer");
 }
 
 std::int32_t OptionArguments::get_plain(int k) {
-  if (k > used_) used_ = k;
-  return read_plain_int(argv_[index_ + k]);
-}
-
-bool OptionArguments::next_starts_with_digit(int k) const {
-  return index_ + k + 1 < argc_ && std::isdigit(static_cast<unsigned char>(argv_[index_ + k + 1][0]));
+  return read_plain_int(text(k));
 }
 
 bool OptionArguments::at_most(std::uint32_t value, std::uint32_t limit) {

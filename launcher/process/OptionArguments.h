@@ -3,6 +3,9 @@
 // option, reports a missing, unreadable or out-of-range value with a message that
 // names the option and the value, and empties the strings an option used.
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 // Reads the leading number of a text; the text behind it is ignored. False when
 // the text starts with no number of the kind (an unsigned number has no sign).
@@ -16,6 +19,23 @@ std::int32_t read_plain_int(const char* text);
 // True when the whole text is a plain unsigned decimal number.
 bool is_whole_unsigned(const char* text);
 
+// True for the help options "-h" and "-help".
+inline bool is_help_option(const char* argument) {
+  return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-help") == 0;
+}
+
+// The entry of an option table whose name equals the argument, or null.
+template <class Option, std::size_t N>
+const Option* find_option(const Option (&options)[N], const char* argument) {
+  static const auto index = [&options] {
+    std::unordered_map<std::string_view, const Option*> map;
+    for (const Option& option : options) map.emplace(option.name, &option);
+    return map;
+  }();
+  auto it = index.find(argument);
+  return it == index.end() ? nullptr : it->second;
+}
+
 class OptionArguments {
  public:
   OptionArguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -27,11 +47,8 @@ class OptionArguments {
     option_ = argv_[index];
   }
   const char* option() const { return option_; }
-  int index() const { return index_; }
   // Number of value strings used after the option so far.
   int used() const { return used_; }
-  const char* argument(int index) const { return argv_[index]; }
-  int count() const { return argc_; }
 
   // True when k more values follow the option; otherwise a message and false.
   bool need(int k, const char* what);
@@ -42,13 +59,24 @@ class OptionArguments {
   bool get(int k, float& value);
   bool get(int k, std::int32_t& value);
   bool get(int k, std::uint32_t& value);
+  // The first values after the option, read in order into the variables.
+  template <class... T>
+  bool values(T&... v) {
+    int k = 0;
+    return (get(++k, v) && ...);
+  }
+  // The text of the k-th value, taken as it is.
+  const char* text(int k) {
+    if (k > used_) used_ = k;
+    return argv_[index_ + k];
+  }
   // The k-th value read without any check (plain integer).
   std::int32_t get_plain(int k);
   // True when the value after the k-th exists and is a plain unsigned number (a
   // list goes on); a file name that merely starts with a digit ends the list.
-  bool list_goes_on(int k) const { return index_ + k + 1 < argc_ && is_whole_unsigned(argv_[index_ + k + 1]); }
-  // True when the value after the k-th exists and starts with a decimal digit.
-  bool next_starts_with_digit(int k) const;
+  bool list_goes_on(int k) const {
+    return index_ + k + 1 < argc_ && is_whole_unsigned(argv_[index_ + k + 1]);
+  }
   // Checks value <= limit (unsigned comparison); a message and false otherwise.
   bool at_most(std::uint32_t value, std::uint32_t limit);
   // Prints "ERROR: " and the message on standard error; returns false.

@@ -28,6 +28,14 @@ OptionText& OptionText::operator<<(std::int64_t value) {
   return *this;
 }
 
+OptionText& OptionText::joined(const double* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    append_number(text_, values[i]);
+    if (i > 0) text_[text_.rfind(' ')] = ',';
+  }
+  return *this;
+}
+
 OptionText& OptionText::operator<<(const char* word) {
   text_ += ' ';
   text_ += word;

@@ -17,6 +17,8 @@ class OptionText {
   OptionText& operator<<(std::uint32_t value) { return *this << std::int64_t{value}; }
   OptionText& operator<<(std::uint16_t value) { return *this << std::int64_t{value}; }
   OptionText& operator<<(std::uint8_t value) { return *this << std::int64_t{value}; }
+  // Appends one value made of several numbers joined by commas.
+  OptionText& joined(const double* values, int count);
   // Appends another option text (or any word), separated by a blank.
   OptionText& operator<<(const char* word);
 

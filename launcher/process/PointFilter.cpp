@@ -1,6 +1,8 @@
 #include "PointFilter.h"
 
-PointFilter::~PointFilter() { clear(); }
+PointFilter::~PointFilter() {
+  clear();
+}
 
 void PointFilter::append_criterion(FilterCriterion* criterion) {
   if (!criterion) return;  // the chain never holds an unusable entry

@@ -6,7 +6,9 @@
 
 #include "SetPointSourceOperation.h"
 
-PointTransform::~PointTransform() { clear(); }
+PointTransform::~PointTransform() {
+  clear();
+}
 
 void PointTransform::clear() {
   for (std::uint32_t i = 0; i < count_; ++i) operations_[i].reset();

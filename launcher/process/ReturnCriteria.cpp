@@ -37,13 +37,17 @@ int ReturnMaskCriterion::write_option_text(char* buffer, std::size_t size) const
   return text.write(buffer, size);
 }
 
-bool ReturnMaskCriterion::filter(const PointRecord& point) { return (mask_ >> return_number(point)) & 1u; }
+bool ReturnMaskCriterion::filter(const PointRecord& point) {
+  return (mask_ >> return_number(point)) & 1u;
+}
 
 int ScanDirectionChangeCriterion::write_option_text(char* buffer, std::size_t size) const {
   return OptionText(name()).write(buffer, size);
 }
 
-std::uint32_t ScanDirectionChangeCriterion::needed_fields() const { return kFlags; }
+std::uint32_t ScanDirectionChangeCriterion::needed_fields() const {
+  return kFlags;
+}
 
 bool ScanDirectionChangeCriterion::filter(const PointRecord& point) {
   std::int32_t flag = static_cast<std::int32_t>(scan_direction_flag(point));

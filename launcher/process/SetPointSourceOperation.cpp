@@ -7,4 +7,6 @@ int SetPointSourceOperation::write_option_text(char* buffer, std::size_t size) c
   return (OptionText(kName) << value_).write(buffer, size);
 }
 
-void SetPointSourceOperation::transform(PointRecord& point) { point.point_source_ID = value_; }
+void SetPointSourceOperation::transform(PointRecord& point) {
+  point.point_source_ID = value_;
+}

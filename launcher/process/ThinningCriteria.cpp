@@ -75,7 +75,9 @@ int PulseThinningCriterion::write_option_text(char* buffer, std::size_t size) co
   return (OptionText(name()) << step_).write(buffer, size);
 }
 
-std::uint32_t PulseThinningCriterion::needed_fields() const { return kGpsTime; }
+std::uint32_t PulseThinningCriterion::needed_fields() const {
+  return kGpsTime;
+}
 
 bool PulseThinningCriterion::filter(const PointRecord& point) {
   auto [it, inserted] = first_times_.emplace(cell_key(point.gps_time, step_), point.gps_time);
@@ -86,7 +88,9 @@ int TimeThinningCriterion::write_option_text(char* buffer, std::size_t size) con
   return (OptionText(name()) << step_).write(buffer, size);
 }
 
-std::uint32_t TimeThinningCriterion::needed_fields() const { return kGpsTime; }
+std::uint32_t TimeThinningCriterion::needed_fields() const {
+  return kGpsTime;
+}
 
 bool TimeThinningCriterion::filter(const PointRecord& point) {
   return !cells_.emplace(cell_key(point.gps_time, step_)).second;

@@ -39,8 +39,11 @@ const std::vector<int> kAll = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 const std::vector<int> kNone = {};
 
 class CriteriaTable : public testing::TestWithParam<Case> {};
-TEST_P(CriteriaTable, KeepsAndCounts) { check(GetParam()); }
+TEST_P(CriteriaTable, KeepsAndCounts) {
+  check(GetParam());
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Coordinates, CriteriaTable, testing::Values(
     Case{"-only_x_range 2 5", {2, 3, 4}},
     Case{"-only_x_range 5 2", kNone},
@@ -233,5 +236,6 @@ INSTANTIATE_TEST_SUITE_P(Combinations, CriteriaTable, testing::Values(
     Case{"-only_x_range 0 5 -only_y_range 4 100 -combine_and", {2, 3, 4}},
     Case{"-only_x_range 0 8 -only_first_return", {0, 3, 4, 6}, {2, 4}},
     Case{"-only_x_range 0 3 -only_x_range 7 10 -combine_or -only_first_return -combine_and", {0}}));
+// clang-format on
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(PointFilter, GrowsBySixteenAndKeepsOrderAndCounts) {
   EXPECT_EQ(filter.capacity(), 32u);
   run(filter, cloud);
   for (std::uint32_t i = 0; i < 17; ++i) {
-    EXPECT_EQ(option_text(*filter.criterion(i)), "-omit_x_range " + std::to_string(i) + " " + std::to_string(i + 1));
+    EXPECT_EQ(option_text(*filter.criterion(i)),
+              "-omit_x_range " + std::to_string(i) + " " + std::to_string(i + 1));
     EXPECT_EQ(filter.rejection_count(i), i < 10 ? 1u : 0u);
   }
   filter.reset();  // the counts stay
@@ -155,6 +156,7 @@ TEST(PointFilterParse, OptionTextsParseBackToTheSameChain) {
       "-only_number_of_returns 7 -omit_scan_direction 1 -first_only -only_wave_packet_index 3",
       "-only_class 2 200 -only_class_5bit 1 31 -omit_class_5bit_mask 4 -only_intensity_over 9",
       "-omit_abs_scan_angle_under 3 -only_scan_angle_range 5 -5 -only_user_data_range 1 2",
+      "-omit_abs_scan_angle_over -2147483648 -omit_abs_scan_angle_under -2147483648",
       "-only_point_source 7 9 11 -omit_point_source_range 5 6 -only_gps_time_from 1.25",
       "-only_attribute_range 1 -0.5 7 -omit_attribute_over 0 1e300 -only_rgb_nir 3 1",
       "-only_ndi_green_red -0.25 0.5 -only_every_nth 3 -only_random_fraction 0.3 5",
@@ -167,7 +169,8 @@ TEST(PointFilterParse, OptionTextsParseBackToTheSameChain) {
     ASSERT_TRUE(first.parse(args.argc(), args.argv()));
     EXPECT_EQ(args.rest(), "");
     std::string texts;
-    for (std::uint32_t i = 0; i < first.criteria_count(); ++i) texts += " " + option_text(*first.criterion(i));
+    for (std::uint32_t i = 0; i < first.criteria_count(); ++i)
+      texts += " " + option_text(*first.criterion(i));
     PointFilter second;
     Args again(texts);
     ASSERT_TRUE(second.parse(again.argc(), again.argv())) << texts;
@@ -184,11 +187,16 @@ TEST(PointFilterParse, NeededFields) {
     std::uint32_t fields;
   };
   const Case cases[] = {
-      {"-only_x_range 0 1", 0},          {"-only_z_range 0 1", 1},
-      {"-only_synthetic", 4},            {"-only_wave_packet_index 1", 1024},
-      {"-only_rgb_red 0 1", 256},        {"-only_rgb_nir 0 1", 768},
-      {"-only_ndi_intensity_red 0 1", 256 | 8}, {"-only_gps_time_range 0 1", 128},
-      {"-only_class 2", 2},              {"-only_x_range 0 1 -only_rgb_nir 0 1 -combine_or", 768},
+      {"-only_x_range 0 1", 0},
+      {"-only_z_range 0 1", 1},
+      {"-only_synthetic", 4},
+      {"-only_wave_packet_index 1", 1024},
+      {"-only_rgb_red 0 1", 256},
+      {"-only_rgb_nir 0 1", 768},
+      {"-only_ndi_intensity_red 0 1", 256 | 8},
+      {"-only_gps_time_range 0 1", 128},
+      {"-only_class 2", 2},
+      {"-only_x_range 0 1 -only_rgb_nir 0 1 -combine_or", 768},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -201,8 +209,9 @@ TEST(PointFilterParse, NeededFields) {
 
 TEST(StatefulCriteria, ResetStartsThinningAndSamplingAfresh) {
   Cloud cloud;
-  for (const char* line : {"-sift_points_by_grid 3", "-sift_points_by_time 1", "-only_scan_direction_change",
-                           "-only_random_fraction 0.5 7", "-only_x_range 0 9 -sift_pulses_by_time 1 -combine_and"}) {
+  for (const char* line :
+       {"-sift_points_by_grid 3", "-sift_points_by_time 1", "-only_scan_direction_change",
+        "-only_random_fraction 0.5 7", "-only_x_range 0 9 -sift_pulses_by_time 1 -combine_and"}) {
     SCOPED_TRACE(line);
     PointFilter filter;
     Args args(line);
@@ -254,8 +263,8 @@ TEST(StatefulCriteria, GridThinningKeepsTheFirstPointOfEachCell) {
   const struct {
     double x, y;
     bool rejected;
-  } steps[] = {{0.2, 0.2, false}, {0.7, 0.9, true},  {-0.2, 0.2, false}, {-0.9, 0.1, true},
-               {0.5, -0.5, false}, {0.5, -0.1, true}, {40.5, 0.5, false}, {-30.5, 0.5, false},
+  } steps[] = {{0.2, 0.2, false},  {0.7, 0.9, true},     {-0.2, 0.2, false}, {-0.9, 0.1, true},
+               {0.5, -0.5, false}, {0.5, -0.1, true},    {40.5, 0.5, false}, {-30.5, 0.5, false},
                {-30.1, 0.9, true}, {0.5, 5000.5, false}, {0.5, 5000.6, true}};
   for (const auto& s : steps) {
     place(p, s.x, s.y);
@@ -275,7 +284,7 @@ TEST(StatefulCriteria, GridThinningCopesWithHugeExtents) {
   PointFilter filter;
   Args args("-sift_points_by_grid 1e-7");
   ASSERT_TRUE(filter.parse(args.argc(), args.argv()));
-  const std::int32_t coords[][2] = {{0, 0},         {INT32_MAX, 0}, {INT32_MIN, 0},       {0, INT32_MAX},
+  const std::int32_t coords[][2] = {{0, 0},         {INT32_MAX, 0}, {INT32_MIN, 0},         {0, INT32_MAX},
                                     {0, INT32_MIN}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}, {0, INT32_MIN}};
   std::vector<bool> rejected;
   for (const auto& c : coords) {
@@ -300,17 +309,21 @@ TEST(StatefulCriteria, TimeThinning) {
     }
     return kept;
   };
-  EXPECT_EQ(keeps("-sift_pulses_by_time 1", {10.2, 10.2, 10.7, 11.1}), (std::vector<bool>{true, true, false, true}));
-  EXPECT_EQ(keeps("-sift_points_by_time 1", {10.2, 10.2, 10.7, 11.1}), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(keeps("-sift_pulses_by_time 1", {10.2, 10.2, 10.7, 11.1}),
+            (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(keeps("-sift_points_by_time 1", {10.2, 10.2, 10.7, 11.1}),
+            (std::vector<bool>{true, false, false, true}));
   EXPECT_EQ(keeps("-sift_points_by_time 1", {-0.5, 0.2, -0.9}), (std::vector<bool>{true, true, false}));
-  EXPECT_EQ(keeps("-sift_points_by_time 1e-300", {1e300, -1e300, 1e300}), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(keeps("-sift_points_by_time 1e-300", {1e300, -1e300, 1e300}),
+            (std::vector<bool>{true, true, false}));
 }
 
 TEST(Criteria, GpsTimeNeverRejectsAPointWithoutIt) {
   Cloud cloud;
   cloud[0].has_gps_time = 0;
   cloud[0].gps_time = 99;
-  for (const char* line : {"-only_gps_time_range 10 20", "-omit_gps_time_over 1", "-only_gps_time_range 20 10"}) {
+  for (const char* line :
+       {"-only_gps_time_range 10 20", "-omit_gps_time_over 1", "-only_gps_time_range 20 10"}) {
     PointFilter filter;
     Args args(line);
     ASSERT_TRUE(filter.parse(args.argc(), args.argv()));
@@ -345,8 +358,8 @@ TEST(Criteria, AttributesReadByTheirDescriptor) {
   const Case cases[] = {
       {"-only_attribute_range 0 10 10", false}, {"-only_attribute_over 0 10", true},
       {"-only_attribute_range 1 -2 -2", false}, {"-omit_attribute_under 1 -1", true},
-      {"-only_attribute_range 2 0 0", false},   // cannot be read: the missing value 0
-      {"-only_attribute_range 3 0 0", false},   // no such attribute
+      {"-only_attribute_range 2 0 0", false},  // cannot be read: the missing value 0
+      {"-only_attribute_range 3 0 0", false},  // no such attribute
       {"-only_attribute_range -1 1 2", true},
   };
   for (const Case& c : cases) {

@@ -164,6 +164,9 @@ TEST(MatrixOperation, MovesRotatesAndClampsCoordinates) {
   char text[256];
   blow_up.write_option_text(text, sizeof(text));
   EXPECT_STREQ(text, "-apply_matrix 1e+09,0,0 0,1,0 0,0,1 0,0,0");
+  shift.set_matrix(swap_xy);
+  shift.transform(p);
+  EXPECT_EQ(p.Z, 100);
 }
 
 }  // namespace
