@@ -241,6 +241,9 @@ int64_t ExtendedPointCore<Side>::code_time(ExtendedPointContext<Side>& ctx, int6
 template <class Side>
 void ExtendedPointCore<Side>::code(typename Side::Item item, uint32_t& context) {
   constexpr bool enc = Side::encoding;
+  // A writer always keeps the returns-and-XY layer; without it the chunk is
+  // damaged.
+  if (!layers.decodes(xy)) throw arith::corrupt_data;
   ExtendedPointView p{};
   if constexpr (enc) std::memcpy(&p, item, sizeof p);
   ExtendedPointView* ref = &contexts[current].last;

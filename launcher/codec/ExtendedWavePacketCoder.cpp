@@ -58,8 +58,12 @@ void ExtendedWavePacketCore<Side>::code(typename Side::Item item, uint32_t& cont
   uint8_t* last = switch_context(
       contexts, current, context, version, [this](Context& c, const uint8_t* from) { init_context(c, from); },
       [](Context& c) { return c.last; });
-  // Without the layer the item is left as the chunk's first record wrote it.
-  if (!layers.decodes(layer)) return;
+  // Without the layer the item is the reference's: the chunk's first record
+  // (a point read after a seek must not keep an older packet).
+  if (!layers.decodes(layer)) {
+    if constexpr (!Side::encoding) std::memcpy(item, last, 29);
+    return;
+  }
   Context& c = contexts[current];
   uint8_t now[29];
   std::memcpy(now, last, 29);

@@ -1,6 +1,5 @@
 #include "ItemCoderFactory.h"
 
-#include <type_traits>
 #include <vector>
 
 #include "ExtendedItemCoders.h"

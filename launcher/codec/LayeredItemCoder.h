@@ -63,8 +63,9 @@ class LayeredEncodeSide {
   // Chunk start: every layer output back to position 0, coders restarted,
   // changed flags cleared.
   bool start_chunk();
-  // Ends the layers and writes their byte counts; `kept` says for each layer
-  // whether it is kept when unchanged (null: keep only changed layers).
+  // Ends the kept layers and writes every layer's byte count (0 for a
+  // dropped one). A layer is kept when it changed in this chunk or when
+  // `always_kept` (may be null) says so.
   bool write_sizes(const bool* always_kept);
   bool write_bytes();
 

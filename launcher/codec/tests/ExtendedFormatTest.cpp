@@ -142,8 +142,16 @@ TEST(ExtendedFormats, DamagedLayerCountsFailCleanly) {
   const Coded coded = encode_cloud(*d, 1200);
   // Layer counts of the first chunk: after the offset, the raw record (36
   // bytes) and the point count.
-  for (uint32_t damage : {0xFFFFFFFFu, 0x7FFFFFFFu, 5000u}) {
-    for (int layer : {0, 4, 9}) {
+  struct Damage {
+    int layer;
+    uint32_t count;
+  };
+  std::vector<Damage> damages = {{0, 0}};  // no returns-and-XY layer
+  for (uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu, 5000u}) {
+    for (int layer : {0, 4, 9}) damages.push_back({layer, count});
+  }
+  for (const auto [layer, damage] : damages) {
+    {
       Bytes b = coded.bytes;
       std::memcpy(b.data() + 8 + 36 + 4 + 4 * layer, &damage, 4);
       Reading reading(b, *d);
@@ -157,6 +165,42 @@ TEST(ExtendedFormats, DamagedLayerCountsFailCleanly) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtendedFormats, SkippedWavePacketIsTheChunkStartsAfterASeek) {
+  auto d = describe_extended(9, 0, 4, 100);
+  const Coded coded = encode_cloud(*d, 300, 8);
+  ByteInput_array input(coded.bytes.data(), coded.bytes.size());
+  PointRecord p;
+  give_items(p, *d);
+  PointRecordDecoder dec(0);  // X and Y only
+  ASSERT_TRUE(dec.setup(d->item_count, d->items, d.get()));
+  ASSERT_TRUE(dec.init(&input));
+  for (int i = 0; i < 10; i++) ASSERT_TRUE(dec.read(p.item_pointers));
+  ASSERT_TRUE(dec.seek(10, 250));
+  ASSERT_TRUE(dec.read(p.item_pointers));
+  const Bytes got = record_bytes(p);
+  const size_t wave = 33;  // after the core point's fields and GPS time
+  EXPECT_EQ(Bytes(got.begin() + wave, got.end()), Bytes(coded.records[200].begin() + wave, coded.records[200].end()));
+  EXPECT_NE(Bytes(coded.records[200].begin() + wave, coded.records[200].end()),
+            Bytes(coded.records[0].begin() + wave, coded.records[0].end()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtendedFormats, VersionsThreeAndFourDifferOnlyInTheOtherItems) {
+  // The core point's own layers do not depend on the version; the colour
+  // item after it follows the contexts differently.
+  auto point3 = describe_extended(6, 0, 3, 500), point4 = describe_extended(6, 0, 4, 500);
+  EXPECT_EQ(encode_cloud(*point3, 1200, 6).bytes, encode_cloud(*point4, 1200, 6).bytes);
+  auto rgb3 = describe_extended(7, 0, 3, 500), rgb4 = describe_extended(7, 0, 4, 500);
+  EXPECT_NE(encode_cloud(*rgb3, 1200, 6).bytes, encode_cloud(*rgb4, 1200, 6).bytes);
 }
 
 }  // namespace
