@@ -1,6 +1,7 @@
 #include "PointReader_las.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint32_t vlr_header_size = 54;
-constexpr uint32_t evlr_header_size = 60;
 constexpr uint64_t block_step = 1 << 20;
 
 // A 16-byte user id as a printable text.
@@ -76,7 +76,7 @@ bool PointReader_las::open_file(const char* name, uint32_t io_buffer_size, uint3
   }
   FILE* opened = std::fopen(name, "rb");
   if (!opened) {
-    report_error(sink_, "cannot open file '%s'", name);
+    report_error(sink_, "cannot open file '%s': %s", name, std::strerror(errno));
     return false;
   }
   close(true);
