@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ByteInput.h"
+#include "ByteOutput.h"
 #include "CellIntervals.h"
 #include "CellQuadtree.h"
 #include "IndexBuilder.h"
 #include "LasBuilder.h"
+#include "LasRecordIds.h"
+#include "PointReader_cached.h"
 #include "ReaderSupport.h"
 #include "SpatialIndex.h"
 #include "TestKit.h"
@@ -327,4 +331,43 @@ TEST(SpatialIndex, IndexThatDoesNotFitItsFileEnds) {
   for (int32_t i = 250; i < 300; i++) expected.push_back(i);
   EXPECT_EQ(read, expected);
   EXPECT_EQ(reader->reads, 51);
+}
+
+TEST(SpatialIndex, EmbeddedInACompressedFile) {
+  // A compressed copy of a cloud (the stored reader makes it), with an index
+  // appended as a special extended record that the compression record names.
+  IndexedCloud cloud(3000, 4, false);
+  PointReader_cached cached;
+  ASSERT_TRUE(cached.open(cloud.open().release()));
+  while (cached.read_point()) {
+  }
+  std::string laz(reinterpret_cast<const char*>(cached.output->data()), size_t(cached.output->size()));
+  size_t user_id = laz.find(las_ids::compressor_user_id);
+  ASSERT_NE(user_id, std::string::npos);
+  size_t payload = user_id - 2 + 54;
+  int64_t special_count = 1, special_offset = int64_t(laz.size());
+  std::memcpy(&laz[payload + 16], &special_count, 8);
+  std::memcpy(&laz[payload + 24], &special_offset, 8);
+  IndexBuilder index;
+  index.levels = 4;
+  index.max_x = index.max_y = 64;
+  index.index_points(cloud.xy);
+  std::string record(60, '\0');
+  std::memcpy(&record[2], las_ids::tool_user_id, std::strlen(las_ids::tool_user_id));
+  uint16_t record_id = las_ids::spatial_index_record_id;
+  uint64_t length = index.build().size();
+  std::memcpy(&record[18], &record_id, 2);
+  std::memcpy(&record[20], &length, 8);
+  laz += record + index.build();
+
+  MemoryReader embedded(laz);
+  ASSERT_TRUE(embedded.opened);
+  ASSERT_TRUE(embedded->get_index());
+  MemoryReader plain(laz);
+  plain->set_index(nullptr);
+  embedded->inside_circle(30, 30, 8);
+  plain->inside_circle(30, 30, 8);
+  auto expected = read_all(*plain.reader);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(read_all(*embedded.reader), expected);
 }
