@@ -1,5 +1,6 @@
 #include "CellQuadtree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -66,15 +67,9 @@ bool CellQuadtree::read(ByteInput& stream, MessageSink* sink) {
 }
 
 void CellQuadtree::mark_leaf(uint32_t cell) {
+  marked_ = true;
   uint32_t w = cell / 32;
-  if (w >= subdivided_bits_.size()) {
-    try {
-      subdivided_bits_.resize(subdivided_bits_.empty() ? w + 1 : 2 * size_t(w), 0);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-  }
-  subdivided_bits_[w] &= ~(1u << (cell % 32));
+  if (w < subdivided_bits_.size()) subdivided_bits_[w] &= ~(1u << (cell % 32));  // beyond: clear already
   uint32_t level = level_of_cell(cell);
   uint32_t index = index_in_level(cell, level);
   while (level > 0) {
@@ -82,8 +77,23 @@ void CellQuadtree::mark_leaf(uint32_t cell) {
     index /= 4;
     uint32_t parent = cell_index(index, level);
     if (is_subdivided(parent)) break;
-    subdivided_bits_[parent / 32] |= 1u << (parent % 32);
+    if (!set_subdivided(parent)) return;
   }
+}
+
+// The words grow to hold the bit, doubling, but never beyond the tree's cells.
+bool CellQuadtree::set_subdivided(uint32_t cell) {
+  size_t w = cell / 32;
+  if (w >= subdivided_bits_.size()) {
+    size_t limit = (size_t(cell_limit()) + 31) / 32;
+    try {
+      subdivided_bits_.resize(std::max(w + 1, std::min(2 * subdivided_bits_.size(), limit)), 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  subdivided_bits_[w] |= 1u << (cell % 32);
+  return true;
 }
 
 bool CellQuadtree::is_subdivided(uint32_t cell) const {

@@ -34,7 +34,7 @@ class CellQuadtree {
   // The cell is a leaf and all its ancestors are subdivided.
   void mark_leaf(uint32_t cell);
   bool is_subdivided(uint32_t cell) const;
-  bool has_subdivided_bits() const { return !subdivided_bits_.empty(); }
+  bool has_subdivided_bits() const { return marked_; }
 
   uint32_t level_of_cell(uint32_t cell) const;
   uint32_t index_in_level(uint32_t cell, uint32_t level) const { return cell - level_offset[level]; }
@@ -70,6 +70,9 @@ class CellQuadtree {
   void fill_raster(std::vector<uint32_t>& raster, uint32_t level, uint32_t index, uint32_t x, uint32_t y,
                    const std::function<int(uint32_t)>& occupied) const;
 
+  bool set_subdivided(uint32_t cell);
+
+  bool marked_ = false;  // some cell was marked: the tree is adaptive
   std::vector<uint32_t> subdivided_bits_;
   std::vector<uint32_t> result_cells_;
   uint32_t result_position_ = 0;
