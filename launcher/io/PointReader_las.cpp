@@ -14,6 +14,7 @@
 #include "Messages.h"
 #include "PointRecordDecoder.h"
 #include "RawItems.h"
+#include "SpatialIndex.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
     header.point_data_format &= 0x7F;
   }
 
+  read_embedded_index();
   if (!prepare_point(decompress_mask)) return false;
   end_checked = 0;
   return true;
@@ -763,4 +765,41 @@ void PointReader_las::close(bool close_stream) {
     file = nullptr;
     file_name.clear();
   }
+}
+
+// A spatial index among the compression description's special extended
+// records becomes the reader's index; the stream goes back where it was.
+void PointReader_las::read_embedded_index() {
+  const LazDescription* description = header.laz_description;
+  if (!description || description->special_evlr_count <= 0 ||
+      description->special_evlr_offset < int64_t(header.offset_to_point_data) || !stream->is_seekable())
+    return;
+  int64_t remembered = stream->tell();
+  int64_t p = description->special_evlr_offset;
+  try {
+    for (int64_t i = 0; i < description->special_evlr_count; i++) {
+      char user_id[16];
+      uint16_t record_id;
+      uint64_t length;
+      if (!stream->seek(p + 2)) break;
+      stream->get_bytes(user_id, 16);
+      stream->get_16bits_le(&record_id);
+      if (las_user_id_is(user_id, las_ids::tool_user_id) && record_id == las_ids::spatial_index_record_id) {
+        stream->seek(p + 60);
+        auto* index = new SpatialIndex();
+        index->set_message_sink(sink_);
+        if (index->read(*stream))
+          set_index(index);
+        else
+          delete index;
+        break;
+      }
+      stream->get_64bits_le(&length);
+      if (length > uint64_t(INT64_MAX - 60 - p)) break;
+      p += 60 + int64_t(length);
+    }
+  } catch (const EndOfData&) {
+    report_warning(sink_, "the %" PRId64 " special extended records end early", description->special_evlr_count);
+  }
+  stream->seek(remembered);
 }

@@ -54,6 +54,7 @@ class PointReader_las : public PointReader {
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   bool prepare_point(uint32_t decompress_mask);
+  void read_embedded_index();
   uint8_t* read_block(uint64_t length);
   template <class T>
   void get(T& value, const char* field);
