@@ -46,4 +46,6 @@ void TFreeAsync::AddP(QObject* xO) {
   if (xO) xServiceF().AddP(xO);
 }
 
-int TFreeAsync::iCountF() { return static_cast<int>(xServiceF().xList.size()); }
+int TFreeAsync::iCountF() {
+  return static_cast<int>(xServiceF().xList.size());
+}

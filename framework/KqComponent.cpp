@@ -94,7 +94,9 @@ QList<QObject*> xComponentsF(const QObject* xOwner) {
   return xOut;
 }
 
-int iTagF(const QObject* x) { return x ? x->property("Tag").toInt() : 0; }
+int iTagF(const QObject* x) {
+  return x ? x->property("Tag").toInt() : 0;
+}
 
 void TagSetP(QObject* x, int iTag) {
   if (x) x->setProperty("Tag", iTag);

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 // Makes xOwner the owner of xComp, whatever xComp's QObject parent becomes.

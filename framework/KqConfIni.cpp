@@ -10,10 +10,13 @@
 
 namespace {
 
-QString sListSectionF(const QString& sSectionBase, const QString& sName) { return sSectionBase + u'_' + sName; }
+QString sListSectionF(const QString& sSectionBase, const QString& sName) {
+  return sSectionBase + u'_' + sName;
+}
 
 void InvalidEntryLogP(const QString& sSection, const QString& sName, const QString& sText) {
-  LogP(sFormatSafeF(QStringLiteral("Invalid configuration entry [%s,%s]: %s"), {sSection, sName, sText}), ltInfo);
+  LogP(sFormatSafeF(QStringLiteral("Invalid configuration entry [%s,%s]: %s"), {sSection, sName, sText}),
+       ltInfo);
 }
 
 }  // namespace
@@ -31,7 +34,8 @@ void TKqConfReadWriteIni::ConfSetSP(const QString& sSection, const QString& sNam
 
 // List items are stored as they are; a line break inside an item would break
 // the file's lines apart, so it is stored as a blank.
-void TKqConfReadWriteIni::ConfSetSlP(const QString& sSectionBase, const QString& sName, const QStringList& xSl) {
+void TKqConfReadWriteIni::ConfSetSlP(const QString& sSectionBase, const QString& sName,
+                                     const QStringList& xSl) {
   QList<std::pair<QString, QString>> xPairs;
   for (qsizetype i = 0; i < xSl.size(); ++i) {
     QString sItem = xSl.at(i);
@@ -53,7 +57,8 @@ void TKqConfReadWriteIni::ConfSetDtP(const QString& sSection, const QString& sNa
   xIni->WriteString(sSection, sName, sDateTimeCompactF(xDt, QString()));
 }
 
-QString TKqConfReadWriteIni::sConfGetF(const QString& sSection, const QString& sName, const QString& sDefault) {
+QString TKqConfReadWriteIni::sConfGetF(const QString& sSection, const QString& sName,
+                                       const QString& sDefault) {
   return sCStrUnescapeF(xIni->ReadString(sSection, sName, sCStrEscapeF(sDefault)));
 }
 
@@ -80,7 +85,8 @@ double TKqConfReadWriteIni::dConfGetF(const QString& sSection, const QString& sN
 }
 
 // The 14-digit text ConfSetDtP writes; a plain number is taken as a date-time value.
-TDateTime TKqConfReadWriteIni::xConfGetDtF(const QString& sSection, const QString& sName, TDateTime xDefault) {
+TDateTime TKqConfReadWriteIni::xConfGetDtF(const QString& sSection, const QString& sName,
+                                           TDateTime xDefault) {
   const QString s = sConfGetF(sSection, sName, QString()).trimmed();
   if (s.isEmpty()) return xDefault;
   const QDateTime x = QDateTime::fromString(s, QStringLiteral("yyyyMMddHHmmss"));

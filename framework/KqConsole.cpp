@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QSysInfo>
-
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -42,9 +41,12 @@ TLogState& xStateF();
 void UnitStartP(TLogState& x) {
   x.xPending.append({sFormatSafeF(QStringLiteral("Startup V%s at %s on [%s]"),
                                   {sVersionF(), sDateTimeToStrSafeF(Now(), QString()),
-                                   QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() +
-                                       u' ' + QSysInfo::kernelVersion() + u')'}),
-                     ltInfo, Now(), {}, nullptr});
+                                   QSysInfo::prettyProductName() + QStringLiteral(" (") +
+                                       QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + u')'}),
+                     ltInfo,
+                     Now(),
+                     {},
+                     nullptr});
   fDebugMode = fParamSwitchF(QStringLiteral("debug5"));
 }
 
@@ -92,7 +94,8 @@ bool fInLogFailure = false;  // GUI thread only: a failing sink must not recurse
 void LogOnGuiThreadP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) {
   try {
     TKqLogData xHeld;
-    while (xKqLogSink && fPendingTakeF(xHeld)) xKqLogSink->DoLogP(xHeld.sLog, xHeld.eLt, xHeld.seLos, xHeld.xParam);
+    while (xKqLogSink && fPendingTakeF(xHeld))
+      xKqLogSink->DoLogP(xHeld.sLog, xHeld.eLt, xHeld.seLos, xHeld.xParam);
     LogDispatchP(sIn, eLt, seLos, xParam);
   } catch (...) {
     if (fDebugMode && !fInLogFailure) {
@@ -158,8 +161,8 @@ void LogDispatchP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject
   xKqLogSink->DoLogP(sIn, eLt, seLos, xParam);
   if ((eLt == ltWarning || eLt == ltError) && xKqMainForm) {
     try {
-      xKqMainForm->InfoP(sTranslateF(QString::fromUtf8(asLogTypeCaption[eLt])) + QStringLiteral(": ") + sIn, eLt,
-                         30, false);
+      xKqMainForm->InfoP(sTranslateF(QString::fromUtf8(asLogTypeCaption[eLt])) + QStringLiteral(": ") + sIn,
+                         eLt, 30, false);
     } catch (...) {
     }
   }
@@ -207,7 +210,8 @@ void AssertP(bool fCondition, const QString& sText, bool fPrefix) {
 
 void AssertAssignedP(const void* xRef, const QString& sContext) {
   AssertP(xRef != nullptr,
-          QStringLiteral("Object unassigned.") + (sContext.isEmpty() ? QString() : " (" + sContext + u')'), false);
+          QStringLiteral("Object unassigned.") + (sContext.isEmpty() ? QString() : " (" + sContext + u')'),
+          false);
 }
 
 bool fAssignedLogF(const void* xRef, const QString& sContext, TLogType eLt) {

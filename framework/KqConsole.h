@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <atomic>
 #include <functional>

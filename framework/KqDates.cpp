@@ -1,7 +1,6 @@
 #include "KqDates.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 #include "KqFormat.h"
@@ -13,7 +12,9 @@ const QDateTime& xEpochF() {
 }
 constexpr qint64 iMsPerDay = 86400000;
 
-QString sTimeSep() { return QString(xSystemFormatSettingsF().TimeSeparator); }
+QString sTimeSep() {
+  return QString(xSystemFormatSettingsF().TimeSeparator);
+}
 }  // namespace
 
 TDateTime xDateTimeFromQtF(const QDateTime& x) {
@@ -31,14 +32,21 @@ QDateTime xDateTimeToQtF(TDateTime dt) {
     iMs -= iMsPerDay;
     dDays += dt < 0 ? -1 : 1;
   }
-  return QDateTime(xEpochF().date().addDays(static_cast<qint64>(dDays)), QTime(0, 0).addMSecs(static_cast<int>(iMs)));
+  return QDateTime(xEpochF().date().addDays(static_cast<qint64>(dDays)),
+                   QTime(0, 0).addMSecs(static_cast<int>(iMs)));
 }
 
-TDateTime Now() { return xDateTimeFromQtF(QDateTime::currentDateTime()); }
+TDateTime Now() {
+  return xDateTimeFromQtF(QDateTime::currentDateTime());
+}
 
-QString sDateCompactF(TDateTime dt) { return xDateTimeToQtF(dt).toString(QStringLiteral("yyyyMMdd")); }
+QString sDateCompactF(TDateTime dt) {
+  return xDateTimeToQtF(dt).toString(QStringLiteral("yyyyMMdd"));
+}
 
-QString sTimeCompactF(TDateTime dt) { return xDateTimeToQtF(dt).toString(QStringLiteral("HHmmss")); }
+QString sTimeCompactF(TDateTime dt) {
+  return xDateTimeToQtF(dt).toString(QStringLiteral("HHmmss"));
+}
 
 QString sDateTimeCompactF(TDateTime dt, const QString& sSep) {
   return sDateCompactF(dt) + sSep + sTimeCompactF(dt);
@@ -68,7 +76,8 @@ bool fDurationToStrF(TDateTime dDuration, QString& sText) {
   const qint64 iHours = iMs / 3600000, iMin = iMs / 60000 % 60, iSec = iMs / 1000 % 60, iMsec = iMs % 1000;
   bool fShort;
   if (iHours != 0 || iMin != 0) {
-    sText = QStringLiteral("%1:%2:%3").arg(iHours).arg(iMin, 2, 10, QChar(u'0')).arg(iSec, 2, 10, QChar(u'0'));
+    sText =
+        QStringLiteral("%1:%2:%3").arg(iHours).arg(iMin, 2, 10, QChar(u'0')).arg(iSec, 2, 10, QChar(u'0'));
     fShort = false;
   } else {
     sText = QStringLiteral("%1.%2").arg(iSec).arg(iMsec, 3, 10, QChar(u'0'));

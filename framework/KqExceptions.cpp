@@ -2,7 +2,9 @@
 
 #include "KqStrings.h"
 
-Exception::Exception(const QString& sMsg) { SetMessage(sMsg); }
+Exception::Exception(const QString& sMsg) {
+  SetMessage(sMsg);
+}
 
 Exception::Exception(const QString& sPattern, std::initializer_list<TFmtArg> args) {
   SetMessage(sFormatSafeF(sPattern, args));

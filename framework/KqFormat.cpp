@@ -1,7 +1,6 @@
 #include "KqFormat.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <vector>
 
@@ -23,7 +22,7 @@ TFormatSettings MakeKqSettings() {
   x.NegCurrFormat = 8;
   x.TwoDigitYearCenturyWindow = 50;
   x.ShortMonthNames = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-  x.LongMonthNames = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+  x.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   x.ShortDayNames = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
   x.LongDayNames = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
@@ -124,7 +123,8 @@ QString sFloatFixedFsF(double d, int iDecimals, const TFormatSettings& xFs, bool
   QString sOut = sInt;
   if (!sFrac.isEmpty()) sOut += xFs.DecimalSeparator + sFrac;
   // "-0.00" is shown without its sign, as the value rounds to zero
-  const bool fAllZero = std::all_of(sOut.begin(), sOut.end(), [](QChar c) { return !c.isDigit() || c == u'0'; });
+  const bool fAllZero =
+      std::all_of(sOut.begin(), sOut.end(), [](QChar c) { return !c.isDigit() || c == u'0'; });
   return fNeg && !fAllZero ? u'-' + sOut : sOut;
 }
 
@@ -249,13 +249,22 @@ QString sFormatFsF(const QString& sPattern, TFmtArgs args, const TFormatSettings
         break;
       case u'm': {
         if (!fNumber) FormatErrorP(sPattern);
-        const QString sNum = sFloatFixedFsF(std::fabs(d), iPrec < 0 ? xFs.CurrencyDecimals : iPrec, xFs, true);
+        const QString sNum =
+            sFloatFixedFsF(std::fabs(d), iPrec < 0 ? xFs.CurrencyDecimals : iPrec, xFs, true);
         const QString sCur = xFs.CurrencyString;
         switch (xFs.CurrencyFormat) {
-          case 0: s = sCur + sNum; break;
-          case 1: s = sNum + sCur; break;
-          case 2: s = sCur + u' ' + sNum; break;
-          default: s = sNum + u' ' + sCur; break;
+          case 0:
+            s = sCur + sNum;
+            break;
+          case 1:
+            s = sNum + sCur;
+            break;
+          case 2:
+            s = sCur + u' ' + sNum;
+            break;
+          default:
+            s = sNum + u' ' + sCur;
+            break;
         }
         if (d < 0) s.prepend(u'-');
         break;

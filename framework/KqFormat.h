@@ -7,7 +7,6 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
-
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -43,7 +42,9 @@ class TFmtArg {
   enum class Kind { Int, Float, Str, Ptr };
   template <std::integral I>
   TFmtArg(I v)
-      : eKind(Kind::Int), iVal(static_cast<int64_t>(v)), fUnsigned(std::unsigned_integral<I>),
+      : eKind(Kind::Int),
+        iVal(static_cast<int64_t>(v)),
+        fUnsigned(std::unsigned_integral<I>),
         f64Bit(sizeof(I) > 4) {}
   template <std::floating_point F>
   TFmtArg(F v) : eKind(Kind::Float), dVal(static_cast<double>(v)) {}

@@ -1,5 +1,7 @@
 #include "KqIOUtils.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -9,8 +11,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 #include "KqConsole.h"
 #include "KqStrings.h"
 
@@ -18,7 +18,9 @@ namespace {
 
 TUserFilesLoc eUserFilesLoc = uflPublic;
 
-QString sWithSlashF(const QString& s) { return sEnsureSuffixF(s, QStringLiteral("/")); }
+QString sWithSlashF(const QString& s) {
+  return sEnsureSuffixF(s, QStringLiteral("/"));
+}
 
 QString sDirCreatedF(const QString& sDir) {
   QDir().mkpath(sDir);
@@ -51,17 +53,18 @@ bool fAttrMatchF(int iAttr, int iAttrib) {
   return true;
 }
 
-void WalkP(const QString& sDir, const QString& sRel, const QString& sPattern, const TKqIOUtils::TDirProc& xProc,
-           bool fSub, int iAttrib) {
+void WalkP(const QString& sDir, const QString& sRel, const QString& sPattern,
+           const TKqIOUtils::TDirProc& xProc, bool fSub, int iAttrib) {
   const QDir::Filters eFilter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-  const QFileInfoList xFound =
-      QDir(sDir).entryInfoList({sPattern}, eFilter, QDir::Name | QDir::IgnoreCase);  // names match without regard to case
+  const QFileInfoList xFound = QDir(sDir).entryInfoList(
+      {sPattern}, eFilter, QDir::Name | QDir::IgnoreCase);  // names match without regard to case
   for (const QFileInfo& xFi : xFound) {
     const TKqFile x = xFileFromInfoF(xFi);
     if (fAttrMatchF(x.iAttr, iAttrib)) xProc(sRel, x);
   }
   if (!fSub) return;
-  const QFileInfoList xSubs = QDir(sDir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  const QFileInfoList xSubs =
+      QDir(sDir).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& xFi : xSubs)
     if (!xFi.isSymLink()) WalkP(xFi.filePath(), sRel + xFi.fileName() + u'/', sPattern, xProc, fSub, iAttrib);
 }
@@ -70,8 +73,8 @@ void WalkP(const QString& sDir, const QString& sRel, const QString& sPattern, co
 
 QString sUserDataDirF() {
   const TKqInstance& x = xKqInstanceF();
-  return sDirCreatedF(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + x.sCompany +
-                      u'/' + x.sProject);
+  return sDirCreatedF(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
+                      x.sCompany + u'/' + x.sProject);
 }
 
 // The machine-wide data folder: the first shared data location that is not
@@ -91,15 +94,21 @@ QString sPublicDataDirF() {
 
 QString sDataDirF() {
   switch (eUserFilesLoc) {
-    case uflUser: return sUserDataDirF();
-    case uflPublic: return sPublicDataDirF();
+    case uflUser:
+      return sUserDataDirF();
+    case uflPublic:
+      return sPublicDataDirF();
   }
   throw EOwnUnexpected(QStringLiteral("TUserFilesLoc invalid"));
 }
 
-TUserFilesLoc eUserFilesLocF() { return eUserFilesLoc; }
+TUserFilesLoc eUserFilesLocF() {
+  return eUserFilesLoc;
+}
 
-void UserFilesLocSetP(TUserFilesLoc e) { eUserFilesLoc = e; }
+void UserFilesLocSetP(TUserFilesLoc e) {
+  eUserFilesLoc = e;
+}
 
 void UserFilesLocSelectP(const QString& sFn) {
   if (fParamSwitchF(QStringLiteral("user_private"))) {
@@ -117,7 +126,8 @@ void UserFilesLocSelectP(const QString& sFn) {
     const QString sPublic = sPublicDataDirF();
     if (access(QFile::encodeName(sPublic).constData(), W_OK) != 0) {
       eUserFilesLoc = uflUser;
-      LogP(sFormatSafeF(QStringLiteral("Public data dir [%s] not writable: switch to [user] data dir"), {sPublic}),
+      LogP(sFormatSafeF(QStringLiteral("Public data dir [%s] not writable: switch to [user] data dir"),
+                        {sPublic}),
            ltInfo);
     }
   }
@@ -128,7 +138,8 @@ void UserFilesLocSelectP(const QString& sFn) {
 // in the data folder.
 QString sDataFileF(const QString& sFn) {
   const QString sProg = sProgramDirF() + sFn;
-  if (QFileInfo(sProg).isFile() && access(QFile::encodeName(sProgramDirF()).constData(), W_OK) == 0) return sProg;
+  if (QFileInfo(sProg).isFile() && access(QFile::encodeName(sProgramDirF()).constData(), W_OK) == 0)
+    return sProg;
   return sDataDirF() + sFn;
 }
 
@@ -220,7 +231,8 @@ QByteArray TKqIOUtils::xFileToStreamF(const QString& sFn) {
 
 QString TKqIOUtils::sOutputFileNameF(const QString& sFn, const QString& sBaseDir) {
   QString s = sFn;
-  if (s.isEmpty()) s = xKqInstanceF().sProject + u'_' + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  if (s.isEmpty())
+    s = xKqInstanceF().sProject + u'_' + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
   if (!QDir::isRelativePath(s)) return s;
   const QString sBase = sBaseDir.isEmpty() ? sDataDirF() : sBaseDir;
   QDir().mkpath(sBase);
@@ -274,8 +286,8 @@ QString TKqIOUtils::sPathShortenF(const QString& sPath, int iLen) {
   return sName;
 }
 
-void TKqIOUtils::DirectoryItemsGetCntP(const QString& sStartFileOrDir, const TDirProc& xProc, TFileFindOptions tFfo,
-                                       int iAttrib) {
+void TKqIOUtils::DirectoryItemsGetCntP(const QString& sStartFileOrDir, const TDirProc& xProc,
+                                       TFileFindOptions tFfo, int iAttrib) {
   QString sStart = sStartFileOrDir;
   if (sStart.size() > 1) sStart = sRemoveSuffixF(sStart, QStringLiteral("/"));
   if (sStart.isEmpty()) return;
@@ -305,8 +317,8 @@ int TKqIOUtils::iDirectoryItemsIterateCntF(const QString& sStartFileOrDir, const
   return iCnt;
 }
 
-void TKqIOUtils::DirectoryItemsToStringsP(const QString& sStartFileOrDir, TKqStrings& xSl, TFileFindOptions tFfo,
-                                          int iAttrib) {
+void TKqIOUtils::DirectoryItemsToStringsP(const QString& sStartFileOrDir, TKqStrings& xSl,
+                                          TFileFindOptions tFfo, int iAttrib) {
   xSl.Clear();
   DirectoryItemsGetCntP(
       sStartFileOrDir, [&](const QString& sRel, const TKqFile& x) { xSl.Add(sRel + x.sFn, x.iSize); }, tFfo,
@@ -331,8 +343,9 @@ bool TKqFile::fFileChangeCheckF(const TKqFile& xFresh, bool fLog, bool fDebug) {
   QStringList xDiffs;
   if (iSize != xFresh.iSize) xDiffs << sFormatSafeF(QStringLiteral("size[%d -> %d]"), {iSize, xFresh.iSize});
   if (xDtWrite != xFresh.xDtWrite)
-    xDiffs << sFormatSafeF(QStringLiteral("timestamp[%s<>%s]"),
-                           {sDateTimeToStrSafeF(xDtWrite, QString()), sDateTimeToStrSafeF(xFresh.xDtWrite, QString())});
+    xDiffs << sFormatSafeF(
+        QStringLiteral("timestamp[%s<>%s]"),
+        {sDateTimeToStrSafeF(xDtWrite, QString()), sDateTimeToStrSafeF(xFresh.xDtWrite, QString())});
   if (!xDiffs.isEmpty() && (fLog || fDebug))
     LogP(sFormatSafeF(QStringLiteral("file[%s] changed: %s"), {sFnFull, xDiffs.join(QStringLiteral(", "))}),
          fDebug ? ltDebug : ltInfo);
@@ -370,12 +383,15 @@ QString TKqPath::sPathNUpF(const QString& sDirIn, int iNo) {
   return s;
 }
 
-QStringList TKqPath::xSlPathPartsF(const QString& sDir) { return sDir.split(u'/'); }
+QStringList TKqPath::xSlPathPartsF(const QString& sDir) {
+  return sDir.split(u'/');
+}
 
 QString TKqPath::sCombineF(const QString& sPathBase, const QString& sPathCombine) {
   if (sPathCombine.startsWith(QStringLiteral("./"))) return sCombineF(sPathBase, sPathCombine.mid(2));
   if (sPathCombine == QStringLiteral("..")) return sPathUpF(sPathBase);
-  if (sPathCombine.startsWith(QStringLiteral("../"))) return sCombineF(sPathUpF(sPathBase), sPathCombine.mid(3));
+  if (sPathCombine.startsWith(QStringLiteral("../")))
+    return sCombineF(sPathUpF(sPathBase), sPathCombine.mid(3));
   if (sPathCombine.startsWith(u'/') || sPathBase.isEmpty()) return sPathCombine;
   if (sPathCombine.isEmpty()) return sPathBase;
   return sWithSlashF(sPathBase) + sPathCombine;

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 #include "KqDates.h"
@@ -85,8 +84,8 @@ class TKqIOUtils {
   // Walks a folder or a pattern ("/data/*.las"), with ffoSubDir also its
   // sub-folders; iAttrib 0 means plain files. xProc gets the folder relative
   // to the start ("" or "sub/") and the entry.
-  static void DirectoryItemsGetCntP(const QString& sStartFileOrDir, const TDirProc& xProc, TFileFindOptions tFfo,
-                                    int iAttrib);
+  static void DirectoryItemsGetCntP(const QString& sStartFileOrDir, const TDirProc& xProc,
+                                    TFileFindOptions tFfo, int iAttrib);
   static int iDirectoryItemsIterateCntF(const QString& sStartFileOrDir, const TFileProc& xProc,
                                         TFileFindOptions tFfo, int iAttrib);
   // relative folder + name of every entry, each with its size as value.

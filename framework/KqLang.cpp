@@ -13,11 +13,11 @@ const std::array<const char*, iLangIsoCount> asLangIsoCode = {
     "is", "it", "ja", "ms", "nl", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sv", "tr", "zh"};
 
 const std::array<const char*, iLangIsoCount> asLangIsoName = {
-    "<current>",   "Bulgarisch", "Tschechisch", "Dänisch",     "Deutsch",     "Griechisch",
-    "Englisch",    "Esperanto",  "Spanisch",    "Finnisch",    "Französisch", "Hindi",
-    "Kroatisch",   "Ungarisch",  "Indonesisch", "Isländisch",  "Italienisch", "Japanisch",
-    "Malaysisch",  "Holländisch", "Norwegisch", "Polnisch",    "Portugiesisch", "Rumänisch",
-    "Russisch",    "Slowakisch", "Slowenisch",  "Schwedisch",  "Türkisch",    "Chinesisch"};
+    "<current>",  "Bulgarisch",  "Tschechisch", "Dänisch",    "Deutsch",       "Griechisch",
+    "Englisch",   "Esperanto",   "Spanisch",    "Finnisch",   "Französisch",   "Hindi",
+    "Kroatisch",  "Ungarisch",   "Indonesisch", "Isländisch", "Italienisch",   "Japanisch",
+    "Malaysisch", "Holländisch", "Norwegisch",  "Polnisch",   "Portugiesisch", "Rumänisch",
+    "Russisch",   "Slowakisch",  "Slowenisch",  "Schwedisch", "Türkisch",      "Chinesisch"};
 
 std::function<QList<QObject*>()> TKqLang::xRootsF;
 
@@ -33,7 +33,9 @@ QList<TClassEntry>& xClassHandlersF() {
   return x;
 }
 
-bool fNameStartsWithXF(const QObject* x) { return x && x->objectName().startsWith(u'x'); }
+bool fNameStartsWithXF(const QObject* x) {
+  return x && x->objectName().startsWith(u'x');
+}
 
 }  // namespace
 
@@ -48,15 +50,16 @@ TLangIso639 LangFromLcidF(int iQLocaleLanguage) {
   return iQLocaleLanguage == QLocale::German ? eLi_de : eLi_en;
 }
 
-TKqLang::TKqLang() { aiImgLang.fill(-1); }
+TKqLang::TKqLang() {
+  aiImgLang.fill(-1);
+}
 
 void TKqLang::SetLangIsoApplication(TLangIso639 e) {
   if (e == eLangIso) return;
   LogP(sFormatSafeF(QStringLiteral("Set language to [%s]"), {asLangIsoCode[e]}), ltInfo);
   eLangIsoNew = e;
   SetLangMode(lmS2T);
-  const QList<QObject*> xRoots =
-      xRootsF ? xRootsF() : QList<QObject*>{QCoreApplication::instance()};
+  const QList<QObject*> xRoots = xRootsF ? xRootsF() : QList<QObject*>{QCoreApplication::instance()};
   for (QObject* x : xRoots)
     if (x) TranslateP(x);
   eLangIso = eLangIsoNew;
@@ -94,7 +97,9 @@ int TKqLang::iLangCountF() {
   return n;
 }
 
-QString TKqLang::sLangActF() const { return QString::fromLatin1(asLangIsoCode[eLangIso]).toUpper(); }
+QString TKqLang::sLangActF() const {
+  return QString::fromLatin1(asLangIsoCode[eLangIso]).toUpper();
+}
 
 void TKqLang::ClassHandlerAddP(const char* sClassName, TClassHandler xHandler) {
   xClassHandlersF().prepend({QByteArray(sClassName), std::move(xHandler)});
@@ -135,7 +140,8 @@ bool TKqLang::fTranslateOneF(QObject* xComp) {
       if (!xTarget->fLangTransDoF() || xTarget->eLangF() == eLangIsoTo) return true;
       SetLangIsoFrom(xTarget->eLangF());
       const QString sCaption = xComp->property("windowTitle").toString();
-      const int iCut = iPosAnyF({QStringLiteral(" ("), QStringLiteral(" ["), QStringLiteral(" -")}, sCaption, false);
+      const int iCut =
+          iPosAnyF({QStringLiteral(" ("), QStringLiteral(" ["), QStringLiteral(" -")}, sCaption, false);
       QString sHead = iCut > 0 ? sCaption.left(iCut - 1) : sCaption;
       QString sHint = sHead;
       TransCompTxtP(xComp, sHead, sHint);
@@ -230,7 +236,8 @@ void TKqLang::TranslateFieldsP(QObject* xDataset, bool fOnlyUnchanged) {
   auto* xDs = dynamic_cast<IKqLangDataset*>(xDataset);
   if (!xDs || fNameStartsWithXF(xDataset)) return;
   for (int i = 0; i < xDs->iLangFieldCountF(); ++i)
-    if (!fOnlyUnchanged || xDs->sLangDisplayLabelF(i) == xDs->sLangFieldNameF(i)) TranslateFieldP(xDs, xDataset, i);
+    if (!fOnlyUnchanged || xDs->sLangDisplayLabelF(i) == xDs->sLangFieldNameF(i))
+      TranslateFieldP(xDs, xDataset, i);
 }
 
 void TKqLang::TranslateFieldP(IKqLangDataset* xDs, const QObject* xDsObj, int iField) {

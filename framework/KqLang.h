@@ -7,15 +7,41 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <memory>
 
 enum TLangIso639 : quint8 {
-  eLi_current, eLi_bg, eLi_cs, eLi_da, eLi_de, eLi_el, eLi_en, eLi_eo, eLi_es, eLi_fi,
-  eLi_fr,      eLi_hi, eLi_hr, eLi_hu, eLi_id, eLi_is, eLi_it, eLi_ja, eLi_ms, eLi_nl,
-  eLi_no,      eLi_pl, eLi_pt, eLi_ro, eLi_ru, eLi_sk, eLi_sl, eLi_sv, eLi_tr, eLi_zh
+  eLi_current,
+  eLi_bg,
+  eLi_cs,
+  eLi_da,
+  eLi_de,
+  eLi_el,
+  eLi_en,
+  eLi_eo,
+  eLi_es,
+  eLi_fi,
+  eLi_fr,
+  eLi_hi,
+  eLi_hr,
+  eLi_hu,
+  eLi_id,
+  eLi_is,
+  eLi_it,
+  eLi_ja,
+  eLi_ms,
+  eLi_nl,
+  eLi_no,
+  eLi_pl,
+  eLi_pt,
+  eLi_ro,
+  eLi_ru,
+  eLi_sk,
+  eLi_sl,
+  eLi_sv,
+  eLi_tr,
+  eLi_zh
 };
 constexpr int iLangIsoCount = 30;
 extern const std::array<const char*, iLangIsoCount> asLangIsoCode;
@@ -40,7 +66,7 @@ TLangIso639 LangFromLcidF(int iQLocaleLanguage);
 class IKqLangTarget {
  public:
   virtual ~IKqLangTarget() = default;
-  virtual bool fLangIsFormF() const = 0;          // a form, else a frame
+  virtual bool fLangIsFormF() const = 0;               // a form, else a frame
   virtual bool fLangTransDoF() const { return true; }  // a form may decline
   virtual TLangIso639 eLangF() const = 0;
   virtual void LangSetP(TLangIso639 e) = 0;

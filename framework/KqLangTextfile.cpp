@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 #include "KqComponent.h"
@@ -32,7 +31,9 @@ struct TLangTextfileUnit {
   }
 } xLangTextfileUnit;
 
-bool fLessNoCaseF(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+bool fLessNoCaseF(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) < 0;
+}
 
 }  // namespace
 
@@ -105,7 +106,8 @@ void TKqLangTextfile::TextReloadP() {
     ++iRow;
   }
   for (auto& xCol : xLangSorted)
-    std::stable_sort(xCol.begin(), xCol.end(), [](const auto& a, const auto& b) { return fLessNoCaseF(a.first, b.first); });
+    std::stable_sort(xCol.begin(), xCol.end(),
+                     [](const auto& a, const auto& b) { return fLessNoCaseF(a.first, b.first); });
 }
 
 void TKqLangTextfile::IterateLanguagesP(const std::function<void(TLangIso639)>& xProc) {
@@ -145,7 +147,8 @@ QString TKqLangTextfile::sTxtCompF(const QString& sIn, const QObject* xComp) {
   const auto& xCol = xLangSorted.at(iLangIdxFrom);
   const auto it = std::lower_bound(xCol.begin(), xCol.end(), sIn,
                                    [](const auto& a, const QString& s) { return fLessNoCaseF(a.first, s); });
-  if (it != xCol.end() && it->first.compare(sIn, Qt::CaseInsensitive) == 0) return xLangRaw.at(iLangIdxTo).at(it->second);
+  if (it != xCol.end() && it->first.compare(sIn, Qt::CaseInsensitive) == 0)
+    return xLangRaw.at(iLangIdxTo).at(it->second);
   if (fDebugMode) {
     const QString sPlace = xComp ? sNameFullF(xComp) : QStringLiteral("?");
     const QString sKey = sIn + u'=';

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QStringList>
-
 #include <utility>
 
 #include "KqLang.h"
@@ -36,8 +35,8 @@ class TKqLangTextfile : public TKqLang {
   int iLangIdxTo = 0;
   int iLangIdxDe = -1;
   int iLangIdxEn = -1;
-  QList<QStringList> xLangRaw;                          // per column, the texts by row
-  QList<QList<std::pair<QString, int>>> xLangSorted;    // per column, (text, row) by text
-  QList<std::pair<QString, TLangIso639>> xLanguages;    // the header's codes
+  QList<QStringList> xLangRaw;                        // per column, the texts by row
+  QList<QList<std::pair<QString, int>>> xLangSorted;  // per column, (text, row) by text
+  QList<std::pair<QString, TLangIso639>> xLanguages;  // the header's codes
   QStringList xTxtNotFound;
 };

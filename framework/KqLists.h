@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QList>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,7 +29,8 @@ class TListIt : public QList<T> {
   // From the end backwards: the items up to and including the first one equal
   // to xStartBefore are passed over, the items in front of it are offered to
   // the function until it returns true. False when no item equals xStartBefore.
-  bool fIterateReverseBeforeThisTillTrueF(const T& xStartBefore, const std::function<bool(const T&)>& xFunc) const {
+  bool fIterateReverseBeforeThisTillTrueF(const T& xStartBefore,
+                                          const std::function<bool(const T&)>& xFunc) const {
     qsizetype i = this->size() - 1;
     while (i >= 0 && !(this->at(i) == xStartBefore)) --i;
     for (--i; i >= 0; --i)

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-
 #include <array>
 #include <cstring>
 #include <functional>

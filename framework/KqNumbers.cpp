@@ -44,7 +44,9 @@ int64_t Round(double d) {
   return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode rounds half to even
 }
 
-QString sFloatF(double d) { return sFloatGeneralFsF(d, 15, xKqFormatSettings()); }
+QString sFloatF(double d) {
+  return sFloatGeneralFsF(d, 15, xKqFormatSettings());
+}
 
 bool fTryStrToFloatFsF(const QString& s, double& d, const TFormatSettings& xFs) {
   return fTextToFloatF(sWithoutSepF(s, xFs), d, xFs);
@@ -56,16 +58,22 @@ double dStrToFloatFsF(const QString& s, const TFormatSettings& xFs) {
   return d;
 }
 
-double dStrToFloatF(const QString& s) { return dStrToFloatFsF(s, xKqFormatSettings()); }
+double dStrToFloatF(const QString& s) {
+  return dStrToFloatFsF(s, xKqFormatSettings());
+}
 
-bool fTryStrToFloatF(const QString& s, double& d) { return fTryStrToFloatFsF(s, d, xKqFormatSettings()); }
+bool fTryStrToFloatF(const QString& s, double& d) {
+  return fTryStrToFloatFsF(s, d, xKqFormatSettings());
+}
 
 double dStrToFloatDefF(const QString& s, double dDefault) {
   double d = 0;
   return fTryStrToFloatF(s, d) ? d : dDefault;
 }
 
-bool fTryStrToFloatSysF(const QString& s, double& d) { return fTryStrToFloatFsF(s, d, xSystemFormatSettingsF()); }
+bool fTryStrToFloatSysF(const QString& s, double& d) {
+  return fTryStrToFloatFsF(s, d, xSystemFormatSettingsF());
+}
 
 double dStrToFloatSysDefF(const QString& s, double dDefault) {
   double d = 0;
@@ -77,9 +85,13 @@ bool fIsNumberF(const QString& s) {
   return fTryStrToFloatSysF(s, d);
 }
 
-QString sFloatThousandsF(double d, int n) { return sFloatFixedFsF(d, n, xKqFormatSettings(), true); }
+QString sFloatThousandsF(double d, int n) {
+  return sFloatFixedFsF(d, n, xKqFormatSettings(), true);
+}
 
-QString sFloatFixedF(double d, int n) { return sFloatFixedFsF(d, n, xKqFormatSettings(), false); }
+QString sFloatFixedF(double d, int n) {
+  return sFloatFixedFsF(d, n, xKqFormatSettings(), false);
+}
 
 // A negative number of decimals (large numbers) counts as 0.
 QString sFloatDigitsFsF(double d, const TFormatSettings& xFs, int n) {
@@ -93,7 +105,9 @@ QString sFloatDigitsFsF(double d, const TFormatSettings& xFs, int n) {
   return s.isEmpty() ? QStringLiteral("0") : s;
 }
 
-QString sFloatDigitsF(double d, int n) { return sFloatDigitsFsF(d, xSystemFormatSettingsF(), n); }
+QString sFloatDigitsF(double d, int n) {
+  return sFloatDigitsFsF(d, xSystemFormatSettingsF(), n);
+}
 
 double dStrToFloatLooseF(const QString& sIn, bool fComma) {
   QString s = sIn.trimmed();
@@ -125,16 +139,20 @@ double dStrToFloatLooseF(const QString& sIn, bool fComma) {
 
 QString sByteSizeF(int64_t n, bool fKb) {
   if (n < 1024 && !fKb) return QString::number(n) + QStringLiteral(" Byte");
-  if (n >= 1048576) return sFloatFixedFsF(n / 1048576.0, 1, xSystemFormatSettingsF(), true) + QStringLiteral(" MB");
+  if (n >= 1048576)
+    return sFloatFixedFsF(n / 1048576.0, 1, xSystemFormatSettingsF(), true) + QStringLiteral(" MB");
   return QString::number(std::max<int64_t>(1, n / 1024)) + QStringLiteral(" kB");
 }
 
-QString sHexF(uint64_t i) { return i == 0 ? QString() : QString::number(i, 16).toUpper(); }
+QString sHexF(uint64_t i) {
+  return i == 0 ? QString() : QString::number(i, 16).toUpper();
+}
 
 QString sBytesToHexF(const QByteArray& xBytes, int iCount) {
   QString s;
   for (int i = 0; i < iCount && i < xBytes.size(); ++i)
-    s += QString::number(static_cast<unsigned char>(xBytes.at(i)), 16).toUpper().rightJustified(2, u'0') + u' ';
+    s += QString::number(static_cast<unsigned char>(xBytes.at(i)), 16).toUpper().rightJustified(2, u'0') +
+         u' ';
   return s;
 }
 
@@ -155,4 +173,6 @@ TRect xStrToRectF(const QString& sIn) {
   return {part(0, 0), part(1, 0), part(2, 200), part(3, 0)};
 }
 
-TRect xRectInflateF(const TRect& r, int n) { return {r.Left - n, r.Top - n, r.Right + n, r.Bottom + n}; }
+TRect xRectInflateF(const TRect& r, int n) {
+  return {r.Left - n, r.Top - n, r.Right + n, r.Bottom + n};
+}

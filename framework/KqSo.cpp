@@ -41,30 +41,46 @@ T xReadOrRaiseF(const QString& sFld) {
 ExceptionSoJson::ExceptionSoJson(const QString& sFld)
     : Exception(QStringLiteral("JSON Error. Missing [%1]").arg(sFld)) {}
 
-void TKqSo::CurrentSetP(const TKqJson* xObj) { xCurrent = xObj; }
+void TKqSo::CurrentSetP(const TKqJson* xObj) {
+  xCurrent = xObj;
+}
 
-const TKqJson* TKqSo::xCurrentF() { return xCurrent; }
+const TKqJson* TKqSo::xCurrentF() {
+  return xCurrent;
+}
 
-QString TKqSo::sFldF(const QString& sFld) { return QString::fromStdString(xReadOrRaiseF<std::string>(sFld)); }
+QString TKqSo::sFldF(const QString& sFld) {
+  return QString::fromStdString(xReadOrRaiseF<std::string>(sFld));
+}
 
 QString TKqSo::sFldDefaultF(const QString& sFld, const QString& sDefault) {
   const auto x = xReadF<std::string>(sFld);
   return x ? QString::fromStdString(*x) : sDefault;
 }
 
-int64_t TKqSo::iFldF(const QString& sFld) { return xReadOrRaiseF<int64_t>(sFld); }
+int64_t TKqSo::iFldF(const QString& sFld) {
+  return xReadOrRaiseF<int64_t>(sFld);
+}
 
 int64_t TKqSo::iFldDefaultF(const QString& sFld, int64_t iDefault) {
   return xReadF<int64_t>(sFld).value_or(iDefault);
 }
 
-double TKqSo::dFldF(const QString& sFld) { return xReadOrRaiseF<double>(sFld); }
+double TKqSo::dFldF(const QString& sFld) {
+  return xReadOrRaiseF<double>(sFld);
+}
 
-double TKqSo::dFldDefaultF(const QString& sFld, double dDefault) { return xReadF<double>(sFld).value_or(dDefault); }
+double TKqSo::dFldDefaultF(const QString& sFld, double dDefault) {
+  return xReadF<double>(sFld).value_or(dDefault);
+}
 
-bool TKqSo::fFldF(const QString& sFld) { return xReadOrRaiseF<bool>(sFld); }
+bool TKqSo::fFldF(const QString& sFld) {
+  return xReadOrRaiseF<bool>(sFld);
+}
 
-bool TKqSo::fFldDefaultF(const QString& sFld, bool fDefault) { return xReadF<bool>(sFld).value_or(fDefault); }
+bool TKqSo::fFldDefaultF(const QString& sFld, bool fDefault) {
+  return xReadF<bool>(sFld).value_or(fDefault);
+}
 
 const TKqJson& TKqSo::xFldF(const QString& sFld) {
   if (xCurrent && xCurrent->is_object()) {
@@ -79,5 +95,6 @@ void TKqSo::IterateObjectP(const TKqSoNameValueProc& xNvp) {
     LogP(QStringLiteral("no json given"), ltWarning);
     return;
   }
-  for (auto it = xCurrent->begin(); it != xCurrent->end(); ++it) xNvp(it.value(), QString::fromStdString(it.key()));
+  for (auto it = xCurrent->begin(); it != xCurrent->end(); ++it)
+    xNvp(it.value(), QString::fromStdString(it.key()));
 }

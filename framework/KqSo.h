@@ -3,9 +3,7 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "KqExceptions.h"

@@ -1,24 +1,29 @@
 #include "KqStrings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "KqConsole.h"
 #include "KqLang.h"
 
-QString sAppendIfF(const QString& sSep, const QString& s) { return s.isEmpty() ? QString() : sSep + s; }
+QString sAppendIfF(const QString& sSep, const QString& s) {
+  return s.isEmpty() ? QString() : sSep + s;
+}
 
-QString sSuffixIfF(const QString& s, const QString& sSep) { return s.isEmpty() ? QString() : s + sSep; }
+QString sSuffixIfF(const QString& s, const QString& sSep) {
+  return s.isEmpty() ? QString() : s + sSep;
+}
 
-QString sTranslateF(const QString& s) { return xKqLang ? xKqLang->sTxtDeXxF(s) : s; }
+QString sTranslateF(const QString& s) {
+  return xKqLang ? xKqLang->sTxtDeXxF(s) : s;
+}
 
 QString sEnsureSuffixF(const QString& s, const QString& sSuffix) {
   return s.endsWith(sSuffix) ? s : s + sSuffix;
@@ -122,9 +127,13 @@ QString sTokenNthF(const QString& s, QChar c, int iNth) {
   return iNth <= 0 ? QString() : sTok;
 }
 
-QString sRightF(const QString& s, int n) { return n <= 0 ? QString() : s.right(n); }
+QString sRightF(const QString& s, int n) {
+  return n <= 0 ? QString() : s.right(n);
+}
 
-QString sCutEndF(const QString& s, int n) { return n <= 0 ? s : s.left(std::max<qsizetype>(0, s.size() - n)); }
+QString sCutEndF(const QString& s, int n) {
+  return n <= 0 ? s : s.left(std::max<qsizetype>(0, s.size() - n));
+}
 
 bool fCutEndF(QString& s, int n) {
   s = sCutEndF(s, n);
@@ -186,11 +195,17 @@ bool fContainsAnyCharF(const QString& sChars, const QString& s) {
   return std::any_of(sChars.begin(), sChars.end(), [&](QChar c) { return s.contains(c); });
 }
 
-QString sPadRightF(int iLen, const QString& s) { return s.leftJustified(iLen, u' '); }
+QString sPadRightF(int iLen, const QString& s) {
+  return s.leftJustified(iLen, u' ');
+}
 
-QString sPadLeftF(int iLen, const QString& s) { return s.rightJustified(iLen, u' '); }
+QString sPadLeftF(int iLen, const QString& s) {
+  return s.rightJustified(iLen, u' ');
+}
 
-QString sIntPadLeftF(int iLen, qint64 i) { return sPadLeftF(iLen, QString::number(i)); }
+QString sIntPadLeftF(int iLen, qint64 i) {
+  return sPadLeftF(iLen, QString::number(i));
+}
 
 QString sInt64ZeroPadF(int iLen, qint64 i) {
   const bool fNeg = i < 0;
@@ -199,9 +214,13 @@ QString sInt64ZeroPadF(int iLen, qint64 i) {
   return fNeg ? u'-' + s : s;
 }
 
-QString sIntZeroPadF(int iLen, int i) { return sInt64ZeroPadF(iLen, i); }
+QString sIntZeroPadF(int iLen, int i) {
+  return sInt64ZeroPadF(iLen, i);
+}
 
-QString sRepeatCharF(QChar c, int n) { return n <= 0 ? QString() : QString(n, c); }
+QString sRepeatCharF(QChar c, int n) {
+  return n <= 0 ? QString() : QString(n, c);
+}
 
 QString sCtrlToBlankF(const QString& s) {
   QString sOut = s;
@@ -217,7 +236,9 @@ QString sOneLineF(const QString& s) {
   return sOut;
 }
 
-quint32 iSwap32F(quint32 i) { return qbswap(i); }
+quint32 iSwap32F(quint32 i) {
+  return qbswap(i);
+}
 
 QString sWinUserNameF() {
   const passwd* p = getpwuid(geteuid());
@@ -274,10 +295,12 @@ QString sFileNameValidF(const QString& sFn, bool fDrop, bool fPath, bool fRaiseO
   }
   if ((fRaiseOnEmpty && sOut.isEmpty()) || (fRaiseOnChange && sOut.size() != sFn.size())) {
     const QString sMsg =
-        sFormatSafeF(sTranslateF(QStringLiteral("Ungültiger Dateiname: %s")), {sOut}) + QStringLiteral("\n\n") +
-        sFormatSafeF(sTranslateF(QStringLiteral(
-                         "Der Dateiname darf nicht \"%s\" enthalten muss zwischen 1 und 255 Zeichen lang sein")),
-                     {QStringLiteral("/:")});
+        sFormatSafeF(sTranslateF(QStringLiteral("Ungültiger Dateiname: %s")), {sOut}) +
+        QStringLiteral("\n\n") +
+        sFormatSafeF(
+            sTranslateF(QStringLiteral(
+                "Der Dateiname darf nicht \"%s\" enthalten muss zwischen 1 und 255 Zeichen lang sein")),
+            {QStringLiteral("/:")});
     throw EOwnNonFatal(sMsg);
   }
   return sOut;
@@ -295,7 +318,9 @@ qsizetype iIndexOfTextF(const QStringList& xSl, const QString& s) {
   return -1;
 }
 
-qsizetype TKqStrings::IndexOf(const QString& s) const { return iIndexOfTextF(xItems, s); }
+qsizetype TKqStrings::IndexOf(const QString& s) const {
+  return iIndexOfTextF(xItems, s);
+}
 
 void TKqStrings::Add(const QString& s, const QVariant& xValue) {
   xItems.append(s);
@@ -328,7 +353,8 @@ bool fAddOrSetObjectF(TKqStrings& xSl, const QString& s, QObject* xObj) {
   return false;
 }
 
-bool fNameValueSetF(QStringList& xSl, const QString& sName, const QString& sValue, bool fReplace, QChar cSep) {
+bool fNameValueSetF(QStringList& xSl, const QString& sName, const QString& sValue, bool fReplace,
+                    QChar cSep) {
   for (QString& sLine : xSl) {
     const qsizetype iEq = sLine.indexOf(u'=');
     if (iEq < 0 || sLine.left(iEq).compare(sName, Qt::CaseInsensitive) != 0) continue;
@@ -412,7 +438,9 @@ bool fParamSwitchInF(const QStringList& asArgs, const QString& sSwitch) {
   });
 }
 
-bool fParamSwitchF(const QString& sSwitch) { return fParamSwitchInF(xParamsF(), sSwitch); }
+bool fParamSwitchF(const QString& sSwitch) {
+  return fParamSwitchInF(xParamsF(), sSwitch);
+}
 
 QString xKqScrambleKey = QStringLiteral("vK3#qT8!mZ1@rW5");
 
@@ -422,7 +450,9 @@ unsigned char cKeyF(qsizetype iOneBased) {
   if (xKey.isEmpty()) return 0;
   return static_cast<unsigned char>(xKey.at((iOneBased - 1) % xKey.size()));
 }
-qsizetype iKeyLenF() { return std::max<qsizetype>(1, xKqScrambleKey.size()); }
+qsizetype iKeyLenF() {
+  return std::max<qsizetype>(1, xKqScrambleKey.size());
+}
 }  // namespace
 
 // The text's UTF-8 bytes are scrambled one by one, so every text survives
@@ -442,7 +472,8 @@ QString sUnscrambleF(const QString& s) {
   qsizetype j = 0;
   for (qsizetype iEnd = s.size(); iEnd >= 2; iEnd -= 2, ++j) {
     const QString sPair = s.mid(iEnd - 2, 2);
-    const bool fHex = std::all_of(sPair.begin(), sPair.end(), [](QChar c) { return isxdigit(c.toLatin1()) != 0; });
+    const bool fHex =
+        std::all_of(sPair.begin(), sPair.end(), [](QChar c) { return isxdigit(c.toLatin1()) != 0; });
     if (!fHex) break;
     const unsigned v = sPair.toUInt(nullptr, 16);
     xBytes.append(static_cast<char>(v ^ cKeyF(((j + 1) % iKeyLenF()) + 1)));

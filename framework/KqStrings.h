@@ -6,7 +6,6 @@
 #include <QStringConverter>
 #include <QStringList>
 #include <QVariant>
-
 #include <array>
 #include <optional>
 
@@ -15,12 +14,22 @@ constexpr std::array<const char*, 2> asBoolChar = {"0", "1"};
 constexpr std::array<int, 2> aiBool = {0, 1};
 
 // Choices and joins
-inline QString sIifF(bool f, const QString& a, const QString& b) { return f ? a : b; }
-inline int iIifF(bool f, int a, int b) { return f ? a : b; }
-inline double dIifF(bool f, double a, double b) { return f ? a : b; }
-inline quint32 iIifColorF(bool f, quint32 a, quint32 b) { return f ? a : b; }
+inline QString sIifF(bool f, const QString& a, const QString& b) {
+  return f ? a : b;
+}
+inline int iIifF(bool f, int a, int b) {
+  return f ? a : b;
+}
+inline double dIifF(bool f, double a, double b) {
+  return f ? a : b;
+}
+inline quint32 iIifColorF(bool f, quint32 a, quint32 b) {
+  return f ? a : b;
+}
 // The default when the value equals 0 (a NaN is not 0).
-inline double dNonZeroF(double d, double dDefault) { return d == 0 ? dDefault : d; }
+inline double dNonZeroF(double d, double dDefault) {
+  return d == 0 ? dDefault : d;
+}
 // Separator + text when the text is not empty, else empty.
 QString sAppendIfF(const QString& sSep, const QString& s);
 // Text + separator when the text is not empty, else empty.
@@ -68,7 +77,9 @@ QString sOneLineF(const QString& s);
 quint32 iSwap32F(quint32 i);
 // The login name of the user, "?" when it cannot be read.
 QString sWinUserNameF();
-constexpr int iShortCutNoneF() { return 0; }
+constexpr int iShortCutNoneF() {
+  return 0;
+}
 
 // Files and encodings
 QString sFileNotFoundTextF(const QString& sFn);

@@ -1,12 +1,14 @@
 #include "KqSystemTools.h"
 
-#include <QFile>
-
 #include <sys/resource.h>
+
+#include <QFile>
 
 #include "KqStrings.h"
 
-QString TKqSystemTools::sCurrentUserF() { return sWinUserNameF().left(128); }
+QString TKqSystemTools::sCurrentUserF() {
+  return sWinUserNameF().left(128);
+}
 
 TMemoryStatus TKqSystemTools::xMemoryStatusF() {
   TMemoryStatus x;
@@ -17,10 +19,14 @@ TMemoryStatus TKqSystemTools::xMemoryStatusF() {
     const QList<QByteArray> xParts = xLine.simplified().split(' ');
     if (xParts.size() < 2) continue;
     const uint64_t iKb = xParts.at(1).toULongLong() * 1024;
-    if (xParts.at(0) == "MemTotal:") iTotal = iKb;
-    else if (xParts.at(0) == "MemAvailable:") iAvail = iKb;
-    else if (xParts.at(0) == "SwapTotal:") iSwapTotal = iKb;
-    else if (xParts.at(0) == "SwapFree:") iSwapFree = iKb;
+    if (xParts.at(0) == "MemTotal:")
+      iTotal = iKb;
+    else if (xParts.at(0) == "MemAvailable:")
+      iAvail = iKb;
+    else if (xParts.at(0) == "SwapTotal:")
+      iSwapTotal = iKb;
+    else if (xParts.at(0) == "SwapFree:")
+      iSwapFree = iKb;
   }
   x.dwTotalPhys = iTotal;
   x.dwAvailPhys = std::min(iAvail, iTotal);
@@ -35,4 +41,6 @@ TMemoryStatus TKqSystemTools::xMemoryStatusF() {
   return x;
 }
 
-uint8_t TKqSystemTools::bMemoryInUsePcF() { return static_cast<uint8_t>(std::min<uint32_t>(100, xMemoryStatusF().dwMemoryLoad)); }
+uint8_t TKqSystemTools::bMemoryInUsePcF() {
+  return static_cast<uint8_t>(std::min<uint32_t>(100, xMemoryStatusF().dwMemoryLoad));
+}

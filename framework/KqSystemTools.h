@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // The memory status in the layout the program has always read; sizes in bytes.

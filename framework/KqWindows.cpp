@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
-
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +17,9 @@ namespace {
 constexpr int iShellOk = 42, iShellFileNotFound = 2, iShellPathNotFound = 3, iShellAccessDenied = 5,
               iShellNoAssoc = 31, iShellUnknown = 1;
 
-QString sQuoted(const QString& s) { return u'"' + s + u'"'; }
+QString sQuoted(const QString& s) {
+  return u'"' + s + u'"';
+}
 
 QString sLastErrorF(int iErr) {
   return QStringLiteral("%1: %2").arg(iErr).arg(QString::fromLocal8Bit(std::strerror(iErr)));
@@ -45,11 +46,15 @@ int iDesktopOpenF(const QString& sTarget) {
   const int iExit = xP->exitStatus() == QProcess::NormalExit ? xP->exitCode() : -1;
   delete xP;
   switch (iExit) {
-    case 0: return iShellOk;
-    case 2: return iShellFileNotFound;
+    case 0:
+      return iShellOk;
+    case 2:
+      return iShellFileNotFound;
     case 3:
-    case 4: return iShellNoAssoc;
-    default: return iShellUnknown;
+    case 4:
+      return iShellNoAssoc;
+    default:
+      return iShellUnknown;
   }
 }
 
@@ -72,8 +77,9 @@ void TKqWindows::ShellExecuteP(const QString& sExeOrLink, const QString& sParam,
     else if (!xFi.isReadable())
       iRes = iShellAccessDenied;
     else if (xFi.isFile() && xFi.isExecutable())
-      iRes = QProcess::startDetached(xFi.absoluteFilePath(), QProcess::splitCommand(sParam), sDir) ? iShellOk
-                                                                                                  : iShellUnknown;
+      iRes = QProcess::startDetached(xFi.absoluteFilePath(), QProcess::splitCommand(sParam), sDir)
+                 ? iShellOk
+                 : iShellUnknown;
     else
       iRes = iDesktopOpenF(xFi.absoluteFilePath());
   }
@@ -87,32 +93,56 @@ void TKqWindows::ShellApiCheckP(int iErr, const QString& sFn) {
   const QString sName = sFn.mid(iSlash + 1);
   const qsizetype iDot = sName.lastIndexOf(u'.');
   const QString sExt = iDot < 0 ? QString() : sName.mid(iDot);
-  const QString sHint = sTranslateF(QStringLiteral(
-      ".\n\nEine Zuordnung kann über den Windows Explorer hergestellt werden.\n"
-      "Hinweise hierzu finden Sie in der Hilfe zum Windows Explorer"));
+  const QString sHint =
+      sTranslateF(QStringLiteral(".\n\nEine Zuordnung kann über den Windows Explorer hergestellt werden.\n"
+                                 "Hinweise hierzu finden Sie in der Hilfe zum Windows Explorer"));
   auto fmt = [](const char* sDe, const QString& sArg) {
     return sFormatSafeF(sTranslateF(QString::fromUtf8(sDe)), {sArg});
   };
   QString sMsg;
   switch (iErr) {
-    case 0: sMsg = sTranslateF(QStringLiteral("Speicher voll")); break;
-    case 2: sMsg = sFileNotFoundTextF(sQuoted(sFn)); break;
-    case 3: sMsg = fmt("Verzeichnis [%s] nicht gefunden", sQuoted(sDir)); break;
-    case 5: sMsg = fmt("Keine Zugriffsberechtigung auf Datei [%s]", sQuoted(sFn)); break;
-    case 8: sMsg = sTranslateF(QStringLiteral("Zu wenig Speicher")); break;
-    case 11: sMsg = sTranslateF(QStringLiteral("Die Programmdatei ist fehlerhaft")); break;
-    case 26: sMsg = fmt("Datei [%s] kann nicht mehrfach geöffnet werden.", sQuoted(sName)); break;
+    case 0:
+      sMsg = sTranslateF(QStringLiteral("Speicher voll"));
+      break;
+    case 2:
+      sMsg = sFileNotFoundTextF(sQuoted(sFn));
+      break;
+    case 3:
+      sMsg = fmt("Verzeichnis [%s] nicht gefunden", sQuoted(sDir));
+      break;
+    case 5:
+      sMsg = fmt("Keine Zugriffsberechtigung auf Datei [%s]", sQuoted(sFn));
+      break;
+    case 8:
+      sMsg = sTranslateF(QStringLiteral("Zu wenig Speicher"));
+      break;
+    case 11:
+      sMsg = sTranslateF(QStringLiteral("Die Programmdatei ist fehlerhaft"));
+      break;
+    case 26:
+      sMsg = fmt("Datei [%s] kann nicht mehrfach geöffnet werden.", sQuoted(sName));
+      break;
     case 27:
       sMsg = fmt("Die Zuordnung zum Dateityp %s ist unvollständig oder fehlerhaft", sQuoted(sExt)) + sHint;
       break;
-    case 28: sMsg = sTranslateF(QStringLiteral("DDE zeitüberschreitung")); break;
-    case 29: sMsg = sTranslateF(QStringLiteral("DDE fehlgeschlagen")); break;
-    case 30: sMsg = sTranslateF(QStringLiteral("DDE belegt")); break;
+    case 28:
+      sMsg = sTranslateF(QStringLiteral("DDE zeitüberschreitung"));
+      break;
+    case 29:
+      sMsg = sTranslateF(QStringLiteral("DDE fehlgeschlagen"));
+      break;
+    case 30:
+      sMsg = sTranslateF(QStringLiteral("DDE belegt"));
+      break;
     case 31:
       sMsg = fmt("Zu der Dateiendung [%s] ist kein Bearbeitungsprogramm zugeordnet", sQuoted(sExt)) + sHint;
       break;
-    case 32: sMsg = sTranslateF(QStringLiteral("DLL nicht gefunden")); break;
-    default: sMsg = fmt("Unbekannter Fehler beim Ausführen von [%s]", sQuoted(sFn)); break;
+    case 32:
+      sMsg = sTranslateF(QStringLiteral("DLL nicht gefunden"));
+      break;
+    default:
+      sMsg = fmt("Unbekannter Fehler beim Ausführen von [%s]", sQuoted(sFn));
+      break;
   }
   throw EOwnNonFatal(sTranslateF(QStringLiteral("Fehler beim Ausführen der externen Aktion:")) +
                      QStringLiteral("\n\n") + sMsg + sFormatSafeF(QStringLiteral(". (#%d)"), {iErr}));
@@ -132,9 +162,9 @@ void TKqWindows::WinApiErrorCheckP(bool fErr) {
 bool TKqWindows::fWinApiOkOrLogF(const QString& sContext, bool fOk) {
   const int iErr = errno;
   if (!fOk)
-    throw EOwnGeneral(sContext + QStringLiteral(":\nAPI Error [%1]: %2")
-                                     .arg(iErr)
-                                     .arg(QString::fromLocal8Bit(std::strerror(iErr))));
+    throw EOwnGeneral(
+        sContext +
+        QStringLiteral(":\nAPI Error [%1]: %2").arg(iErr).arg(QString::fromLocal8Bit(std::strerror(iErr))));
   return fOk;
 }
 

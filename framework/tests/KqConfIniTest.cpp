@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLocale>
-
 #include <clocale>
 
 #include "KqCStr.h"
@@ -13,7 +12,9 @@
 
 namespace {
 
-QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString sQ(const std::filesystem::path& p) {
+  return QString::fromStdString(p.string());
+}
 
 TEST(KqCStr, EscapeRoundTripsAndOddEscapes) {
   struct Case {
@@ -63,7 +64,8 @@ TEST_F(IniFixture, ValuesRoundTripAndSurviveReopening) {
   EXPECT_EQ(sDateTimeCompactF(xIni.xConfGetDtF("Main", "When", 0), ""), "20240305070809");
   EXPECT_EQ(xIni.xConfGetDtF("Main", "Missing", 3.25), 3.25);
   QStringList xLeftovers;
-  for (const auto& e : std::filesystem::directory_iterator(xDir.path())) xLeftovers << sQ(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(xDir.path()))
+    xLeftovers << sQ(e.path().filename());
   EXPECT_EQ(xLeftovers, QStringList{"t.ini"}) << "no temporary file stays behind";
 }
 
@@ -92,9 +94,9 @@ TEST_F(IniFixture, BadNumbersFallBackToTheDefaultWithALogLine) {
   TKqConfReadWriteIni xIni(sFile());
   EXPECT_EQ(xIni.iConfGetF("S", "i", 5), 5);
   EXPECT_DOUBLE_EQ(xIni.dConfGetF("S", "d", 2.5), 2.5);
-  EXPECT_EQ(xSink.xTexts(), (QStringList{"Open configuration [" + sFile() + "]",
-                                         "Invalid configuration entry [S,i]: abc",
-                                         "Invalid configuration entry [S,d]: 1,5x"}));
+  EXPECT_EQ(xSink.xTexts(),
+            (QStringList{"Open configuration [" + sFile() + "]", "Invalid configuration entry [S,i]: abc",
+                         "Invalid configuration entry [S,d]: 1,5x"}));
   EXPECT_EQ(testkit::readFile(xDir / "t.ini"), "[S]\ni=abc\nd=1,5x\n") << "the stored text stays";
 }
 
@@ -113,7 +115,8 @@ TEST_F(IniFixture, StringListsKeepTheFileOrder) {
   xOther.ConfGetSlP("Hist", "X", xSl);
   EXPECT_EQ(xSl, (QStringList{"second", "first"}));
   xOther.ConfSetSP("Hist_X", "2", "third");
-  EXPECT_EQ(testkit::readFile(xDir / "u.ini"), "; note\n[Hist_X]\n1=second\n0=first\n2=third\n\n[Other]\nk=v\n");
+  EXPECT_EQ(testkit::readFile(xDir / "u.ini"),
+            "; note\n[Hist_X]\n1=second\n0=first\n2=third\n\n[Other]\nk=v\n");
 }
 
 TEST_F(IniFixture, AnEmptyNameIsTheProjectFileFoundByTheDataFileRule) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
-
 #include <atomic>
 #include <thread>
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <thread>
 
 #include "KqIOUtils.h"
@@ -13,7 +12,9 @@
 
 namespace {
 
-QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString sQ(const std::filesystem::path& p) {
+  return QString::fromStdString(p.string());
+}
 
 // A home folder and a machine-wide data folder of their own for the test.
 class DataFolders : public ::testing::Test {
@@ -61,8 +62,10 @@ TEST_F(DataFolders, AnUnwritablePublicFolderIsNotUsed) {
   qputenv("XDG_DATA_DIRS", "/proc/kq_not_writable");
   UserFilesLocSelectP("kq.db3");
   EXPECT_EQ(eUserFilesLocF(), uflUser);
-  EXPECT_EQ(xSink.xTexts(),
-            QStringList{"Public data dir [/proc/kq_not_writable/Halvorent/test/] not writable: switch to [user] data dir"});
+  EXPECT_EQ(
+      xSink.xTexts(),
+      QStringList{
+          "Public data dir [/proc/kq_not_writable/Halvorent/test/] not writable: switch to [user] data dir"});
 }
 
 TEST_F(DataFolders, DataFilesBesideTheProgramWinWhenTheFolderIsWritable) {
@@ -143,8 +146,8 @@ TEST(KqIOUtils, WalkDeliversRelativeFoldersAndFullNames) {
 
   QStringList xSeen;
   TKqIOUtils::DirectoryItemsGetCntP(
-      sBase + "/*.las", [&](const QString& sRel, const TKqFile& x) { xSeen << sRel + "|" + x.sFn; }, {ffoSubDir},
-      0);
+      sBase + "/*.las", [&](const QString& sRel, const TKqFile& x) { xSeen << sRel + "|" + x.sFn; },
+      {ffoSubDir}, 0);
   EXPECT_EQ(xSeen, (QStringList{"|a.las", "sub/|b.LAS", "sub/deeper/|c.las"}));
 
   QStringList xFull;

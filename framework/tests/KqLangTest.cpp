@@ -10,7 +10,9 @@
 
 namespace {
 
-QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString sQ(const std::filesystem::path& p) {
+  return QString::fromStdString(p.string());
+}
 
 // A translator on a language file written by the test.
 struct LangFile {
@@ -28,7 +30,8 @@ struct LangFile {
 
 TEST(KqLangTextfile, LookupsAcrossLanguages) {
   LangFile x(
-      "\xEF\xBB\xBF" "de;en;es\r\n"
+      "\xEF\xBB\xBF"
+      "de;en;es\r\n"
       "Datei;File;Archivo\r\n"
       "# a comment\n"
       "\n"
@@ -82,7 +85,8 @@ TEST(KqLangTextfile, UnknownCodesMissingFilesAndBrokenFiles) {
     xNone.SetLangIsoApplication(eLi_en);
     EXPECT_EQ(xNone.sTxtDeXxF("Datei"), "Datei");
   }
-  for (const std::string& sBroken : {std::string("de;en\n"), std::string(""), std::string("de;en\nDa\xFFtei;File\nOrdner;Folder\n")}) {
+  for (const std::string& sBroken :
+       {std::string("de;en\n"), std::string(""), std::string("de;en\nDa\xFFtei;File\nOrdner;Folder\n")}) {
     xSink.xEntries.clear();
     LangFile x(sBroken);
     EXPECT_FALSE(xSink.xEntries.isEmpty()) << "a warning for " << sBroken;

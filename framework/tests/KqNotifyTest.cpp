@@ -142,7 +142,8 @@ TEST(KqComponent, NamesAndIds) {
     const char* sName;
     const char* sWant;
   };
-  for (const Case& c : std::vector<Case>{{"btnOkay", "Okay"}, {"btnOk", "tnOk"}, {"ab", "ab"}, {"Ok", "Ok"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"btnOkay", "Okay"}, {"btnOk", "tnOk"}, {"ab", "ab"}, {"Ok", "Ok"}}) {
     QObject x;
     x.setObjectName(c.sName);
     EXPECT_EQ(sCompInfoF(&x), c.sWant) << c.sName;

@@ -14,7 +14,8 @@ struct Current {
 
 TEST(KqSo, AbsentMembersReadEmptyWrongTypesFail) {
   {
-    Current xDoc(R"({"n": 3, "big": 9007199254740993, "s": "x", "d": 2.5, "f": true, "o": {"a": 1}, "z": null})");
+    Current xDoc(
+        R"({"n": 3, "big": 9007199254740993, "s": "x", "d": 2.5, "f": true, "o": {"a": 1}, "z": null})");
     EXPECT_EQ(TKqSo::iFldDefaultF("n", 7), 3);
     EXPECT_EQ(TKqSo::iFldF("big"), 9007199254740993LL) << "64-bit integers are kept";
     EXPECT_EQ(TKqSo::sFldF("s"), "x");

@@ -50,7 +50,8 @@ TEST(KqFormat, BadPatternsBecomeTextNeverACrash) {
   for (const char* sPat : {"%d", "%s %s", "%", "%q", "%.*f", "%99999:s", "%-", "%d"}) {
     QString sOut;
     EXPECT_NO_THROW(sOut = sFormatSafeFsF(QString::fromUtf8(sPat), {1.5}, xFs)) << sPat;
-    EXPECT_TRUE(sOut.startsWith(QString::fromUtf8(sPat) + QStringLiteral(" ("))) << sPat << " " << sOut.toStdString();
+    EXPECT_TRUE(sOut.startsWith(QString::fromUtf8(sPat) + QStringLiteral(" (")))
+        << sPat << " " << sOut.toStdString();
   }
   EXPECT_THROW(sFormatFsF(QStringLiteral("%d"), {"x"}, xFs), EConvertError);
   EXPECT_EQ(sFormatSafeF(QStringLiteral("%s"), {}), QStringLiteral("%s (No argument for format '%s')"));
@@ -169,7 +170,9 @@ TEST(KqStrings, FileNames) {
   EXPECT_NO_THROW(FileExistsCheckP(sFn, ""));
   EXPECT_TRUE(fLoadFromFileIfExistsF(xSl, sFn, "ctx"));
   EXPECT_EQ(xSl, (QStringList{"zähl", "b"}));
-  EXPECT_EQ(xEncodingFromBomF("\xFF\xFE" "a"), QStringConverter::Utf16LE);
+  EXPECT_EQ(xEncodingFromBomF("\xFF\xFE"
+                              "a"),
+            QStringConverter::Utf16LE);
   EXPECT_EQ(xEncodingFromBomF("\xEF\xBB"), std::nullopt);
 }
 

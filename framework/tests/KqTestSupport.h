@@ -5,14 +5,17 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <ostream>
 
 #include "KqConsole.h"
 
-#include <ostream>
-
 // Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& x, std::ostream* os) { *os << '[' << x.join(QStringLiteral("|")).toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& x, std::ostream* os) {
+  *os << '[' << x.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 struct TLogEntry {
   QString sText;

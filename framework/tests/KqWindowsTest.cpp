@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
 #include <cerrno>
 
 #include "KqAsync.h"
@@ -16,7 +15,9 @@
 
 namespace {
 
-QString sQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString sQ(const std::filesystem::path& p) {
+  return QString::fromStdString(p.string());
+}
 
 QString sShellErrorF(const QString& sFile, const QString& sDir = {}) {
   try {
@@ -41,8 +42,9 @@ TEST(KqWindows, ShellOpenFailuresBecomeGermanMessages) {
   const QString sNoFolder = sShellErrorF(sQ(xDir / "nofolder/x.las"));
   qputenv("PATH", xOldPath);
 
-  EXPECT_TRUE(sNoProgram.startsWith("Fehler beim Ausführen der externen Aktion:\n\n"
-                                    "Zu der Dateiendung [\".xyz\"] ist kein Bearbeitungsprogramm zugeordnet.\n\n"))
+  EXPECT_TRUE(
+      sNoProgram.startsWith("Fehler beim Ausführen der externen Aktion:\n\n"
+                            "Zu der Dateiendung [\".xyz\"] ist kein Bearbeitungsprogramm zugeordnet.\n\n"))
       << sNoProgram.toStdString();
   EXPECT_TRUE(sNoProgram.endsWith("Windows Explorer. (#31)"));
   EXPECT_TRUE(sMissing.contains("Datei [\"nothing.las\"] nicht gefunden.")) << sMissing.toStdString();
