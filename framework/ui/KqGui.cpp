@@ -74,10 +74,19 @@ int iClamp255F(int64_t i) {
 
 }  // namespace
 
+bool fSystemColorRoleF(TColor c, QPalette::ColorGroup& eGroup, QPalette::ColorRole& eRole) {
+  const int i = c & 0xFF;
+  if ((static_cast<uint32_t>(c) & 0xFFFFFF00u) != 0xFF000000u || i >= static_cast<int>(axSysSource.size()))
+    return false;
+  eGroup = axSysSource[static_cast<size_t>(i)].eGroup;
+  eRole = axSysSource[static_cast<size_t>(i)].eRole;
+  return true;
+}
+
 TColor xColorToRgbF(TColor c) {
   if (c >= 0) return c;
   const int i = c & 0xFF;
-  if ((static_cast<uint32_t>(c) & 0xFF000000u) != 0xFF000000u || i >= static_cast<int>(axSysSource.size()))
+  if ((static_cast<uint32_t>(c) & 0xFFFFFF00u) != 0xFF000000u || i >= static_cast<int>(axSysSource.size()))
     return 0;
   const TSysColorSource& x = axSysSource[static_cast<size_t>(i)];
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return xHexRgbF(x.iFallbackRgb);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPalette>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -60,6 +61,8 @@ extern const std::array<const char*, iSystemColorCount> asSystemColorNames;
 // The plain colour of a system colour (from the application's palette, or the
 // standard light colours without an application); other colours unchanged.
 TColor xColorToRgbF(TColor c);
+// The palette entry a system colour is read from; false for other colours.
+bool fSystemColorRoleF(TColor c, QPalette::ColorGroup& eGroup, QPalette::ColorRole& eRole);
 QColor xQColorF(TColor c);
 TColor xColorFromQColorF(const QColor& c);
 
