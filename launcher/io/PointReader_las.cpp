@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t vlr_header_size = 54;
-constexpr uint32_t evlr_header_size = 60;
 constexpr uint64_t block_step = 1 << 20;
 
 // A 16-byte user id as a printable text.
