@@ -87,6 +87,8 @@ const char* ValueFromAttributeOperation::name() const {
       return "-intensity_from_attribute";
     case Target::kPointSource:
       return "-point_source_from_attribute";
+    case Target::kUserData:
+      return "-user_data_from_attribute";
     case Target::kColour:
       break;
   }
@@ -102,6 +104,10 @@ int ValueFromAttributeOperation::write_option_text(char* buffer, std::size_t siz
 
 void ValueFromAttributeOperation::transform(PointRecord& point) {
   double value = attribute_value(point, static_cast<std::int32_t>(index_));
+  if (target_ == Target::kUserData) {
+    store_truncated(value, point.user_data, overflow_count);
+    return;
+  }
   std::uint16_t& field = target_ == Target::kIntensity     ? point.intensity
                          : target_ == Target::kPointSource ? point.point_source_ID
                                                            : point.rgb[channel_ & 3];

@@ -72,12 +72,12 @@ class CapRgbOperation final : public TransformOperation {
   void transform(PointRecord& point) override;
 };
 
-// Stores the value of an extra-bytes attribute, saturated at 0 and 65535, into the
-// intensity, the point source ID or a colour channel (0 red, 1 green, 2 blue,
-// 3 near infrared).
+// Stores the value of an extra-bytes attribute, truncated and kept within the
+// field's range, into the intensity, the point source ID, a colour channel (0 red,
+// 1 green, 2 blue, 3 near infrared) or the user data.
 class ValueFromAttributeOperation final : public TransformOperation {
  public:
-  enum class Target { kIntensity, kPointSource, kColour };
+  enum class Target { kIntensity, kPointSource, kColour, kUserData };
   ValueFromAttributeOperation(Target target, std::uint32_t index, std::uint32_t channel = 0)
       : target_(target), index_(index), channel_(channel) {}
   const char* name() const override;
