@@ -23,6 +23,8 @@ bool is_whole_in(double value, double limit) {
 }
 
 bool NumberLines::open(const char* file_name) {
+  if (in_.is_open()) in_.close();
+  in_.clear();
   in_.open(file_name);
   file_name_ = file_name;
   line_number_ = 0;

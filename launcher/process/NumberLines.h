@@ -36,8 +36,8 @@ class NumberLines {
   int line_number_ = 0;
 };
 
-// Checks every line of a file; prints the message of the first bad line as an error
-// of the option and returns false.
+// Checks every line of a file with check (a problem text, or null for a good line);
+// prints the option and the first bad line on standard error and returns false.
 template <class Check>
 bool check_number_lines(const char* option, const char* file_name, int count, Check check) {
   NumberLines lines;
@@ -52,6 +52,6 @@ bool check_number_lines(const char* option, const char* file_name, int count, Ch
     if (!lines.error().empty()) break;
   }
   if (lines.error().empty()) return true;
-  std::fprintf(stderr, "ERROR: %s of '%s'\n", lines.error().c_str(), option);
+  std::fprintf(stderr, "ERROR: '%s': %s\n", option, lines.error().c_str());
   return false;
 }
