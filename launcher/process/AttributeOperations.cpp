@@ -129,8 +129,9 @@ PaletteOperation::PaletteOperation(std::uint32_t index, const char* file_name)
   double v[4];
   while (lines.next(v, 4) || !lines.error().empty()) {
     if (!lines.error().empty() || check_palette_line(v)) continue;
-    entries_.push_back({v[0], {static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
-                               static_cast<std::uint8_t>(v[3])}});
+    entries_.push_back({v[0],
+                        {static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
+                         static_cast<std::uint8_t>(v[3])}});
   }
 }
 

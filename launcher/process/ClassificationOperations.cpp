@@ -51,7 +51,8 @@ int ClassIfOperation::write_option_text(char* buffer, std::size_t size) const {
 }
 
 std::uint32_t ClassIfOperation::needed_fields() const {
-  static const std::uint32_t kNeeded[] = {point_fields::kZ, point_fields::kIntensity, point_fields::kExtraBytes};
+  static const std::uint32_t kNeeded[] = {point_fields::kZ, point_fields::kIntensity,
+                                          point_fields::kExtraBytes};
   return kNeeded[static_cast<int>(source_)] | point_fields::kClassification;
 }
 
@@ -80,8 +81,9 @@ void ClassificationCopyOperation::transform(PointRecord& point) {
   switch (kind_) {
     case Kind::kFromFlags:
       if (!point.synthetic_flag && !point.keypoint_flag && !point.withheld_flag) return;
-      point.extended_classification = static_cast<std::uint8_t>(
-          point.classification | point.synthetic_flag << 5 | point.keypoint_flag << 6 | point.withheld_flag << 7);
+      point.extended_classification =
+          static_cast<std::uint8_t>(point.classification | point.synthetic_flag << 5 |
+                                    point.keypoint_flag << 6 | point.withheld_flag << 7);
       point.classification = 0;
       point.synthetic_flag = point.keypoint_flag = point.withheld_flag = 0;
       point.extended_classification_flags &= 8u;  // the overlap bit stays

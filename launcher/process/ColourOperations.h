@@ -58,7 +58,9 @@ class SwapChannelsOperation final : public PlainOperation {
 class RotateIntoRgbOperation final : public PlainOperation {
  public:
   explicit RotateIntoRgbOperation(bool intensity) : intensity_(intensity) {}
-  const char* name() const override { return intensity_ ? "-rotate_intensity_into_rgb" : "-rotate_nir_into_rgb"; }
+  const char* name() const override {
+    return intensity_ ? "-rotate_intensity_into_rgb" : "-rotate_nir_into_rgb";
+  }
   std::uint32_t needed_fields() const override;
   void transform(PointRecord& point) override;
 

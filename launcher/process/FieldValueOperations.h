@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "PointValue.h"
 #include "PlainOperation.h"
+#include "PointValue.h"
 #include "TransformOperation.h"
 
 // field = value.

@@ -24,8 +24,8 @@ std::uint32_t get_bits(const PointRecord& p, PointBits bits) {
 void set_bits(PointRecord& p, PointBits bits, std::uint8_t v) {
   // The extended flag bits: synthetic 1, keypoint 2, withheld 4, overlap 8.
   auto set_extended_flag = [&p](unsigned bit, std::uint8_t on) {
-    p.extended_classification_flags = on ? p.extended_classification_flags | bit
-                                         : p.extended_classification_flags & ~bit & 15u;
+    p.extended_classification_flags =
+        on ? p.extended_classification_flags | bit : p.extended_classification_flags & ~bit & 15u;
   };
   switch (bits) {
     case PointBits::kWithheld:
@@ -77,7 +77,8 @@ std::uint32_t bits_limit(PointBits bits) {
   return kLimits[static_cast<int>(bits)];
 }
 
-SetBitsOperation::SetBitsOperation(PointBits bits, std::uint32_t value) : bits_(bits), value_(limited(bits, value)) {}
+SetBitsOperation::SetBitsOperation(PointBits bits, std::uint32_t value)
+    : bits_(bits), value_(limited(bits, value)) {}
 
 const char* SetBitsOperation::name() const {
   static const char* const kNames[] = {"-set_withheld_flag",
@@ -133,7 +134,8 @@ void FixZeroReturnsOperation::transform(PointRecord& point) {
 
 void ScannerChannelPackOperation::transform(PointRecord& point) {
   if (pack_) {
-    point.point_source_ID = static_cast<std::uint16_t>(point.point_source_ID * 4u + point.extended_scanner_channel);
+    point.point_source_ID =
+        static_cast<std::uint16_t>(point.point_source_ID * 4u + point.extended_scanner_channel);
   } else {
     point.extended_scanner_channel = point.point_source_ID & 3u;
     point.point_source_ID = static_cast<std::uint16_t>(point.point_source_ID / 4u);

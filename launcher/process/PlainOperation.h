@@ -5,5 +5,7 @@
 
 class PlainOperation : public TransformOperation {
  public:
-  int write_option_text(char* buffer, std::size_t size) const final { return OptionText(name()).write(buffer, size); }
+  int write_option_text(char* buffer, std::size_t size) const final {
+    return OptionText(name()).write(buffer, size);
+  }
 };

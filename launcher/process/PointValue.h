@@ -55,8 +55,8 @@ inline void set(PointRecord& p, PointValue v, std::uint32_t value) {
 
 // The word the field has in option names ("intensity", "red", "user_data", ...).
 inline const char* word(PointValue v) {
-  static const char* const kWords[] = {"intensity", "red",         "green",          "blue",
-                                       "nir",       "user_data",   "point_source",   "scanner_channel"};
+  static const char* const kWords[] = {"intensity", "red",       "green",        "blue",
+                                       "nir",       "user_data", "point_source", "scanner_channel"};
   return kWords[static_cast<int>(v)];
 }
 

@@ -64,10 +64,10 @@ void RegisterConstantOperation::transform(PointRecord&) {
 }
 
 const char* RegisterLoadOperation::name() const {
-  static const char* const kNames[] = {
-      "-register_from_intensity", "-register_from_red",       "-register_from_green",
-      "-register_from_blue",      "-register_from_nir",       "-register_from_user_data",
-      "-register_from_point_source"};
+  static const char* const kNames[] = {"-register_from_intensity",   "-register_from_red",
+                                       "-register_from_green",       "-register_from_blue",
+                                       "-register_from_nir",         "-register_from_user_data",
+                                       "-register_from_point_source"};
   return attribute_ ? "-register_from_attribute" : kNames[static_cast<int>(field_)];
 }
 
@@ -87,10 +87,10 @@ void RegisterLoadOperation::transform(PointRecord& point) {
 }
 
 const char* RegisterStoreOperation::name() const {
-  static const char* const kFieldNames[] = {
-      "-intensity_from_register", "-red_from_register",       "-green_from_register",
-      "-blue_from_register",      "-nir_from_register",       "-user_data_from_register",
-      "-point_source_from_register"};
+  static const char* const kFieldNames[] = {"-intensity_from_register",   "-red_from_register",
+                                            "-green_from_register",       "-blue_from_register",
+                                            "-nir_from_register",         "-user_data_from_register",
+                                            "-point_source_from_register"};
   switch (target_) {
     case Target::kX:
       return "-x_from_register";

@@ -67,8 +67,8 @@ class RegisterLoadOperation final : public TransformOperation {
 class RegisterStoreOperation final : public TransformOperation {
  public:
   enum class Target { kX, kY, kZ, kField, kAttribute };
-  RegisterStoreOperation(Target target, double* registers, std::uint32_t r, PointValue field = PointValue::kIntensity,
-                         std::uint32_t index = 0)
+  RegisterStoreOperation(Target target, double* registers, std::uint32_t r,
+                         PointValue field = PointValue::kIntensity, std::uint32_t index = 0)
       : target_(target), registers_(registers), r_(r), field_(field), index_(index) {}
   const char* name() const override;
   int write_option_text(char* buffer, std::size_t size) const override;

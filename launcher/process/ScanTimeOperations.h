@@ -69,7 +69,12 @@ class GpsTimeOperation final : public TransformOperation {
 // division), the absolute scan angle in degrees, or the GPS time (rounded).
 class BinsOperation final : public TransformOperation {
  public:
-  enum class Kind { kPointSourceFromZ, kPointSourceFromScanAngle, kPointSourceFromGpsTime, kIntensityFromGpsTime };
+  enum class Kind {
+    kPointSourceFromZ,
+    kPointSourceFromScanAngle,
+    kPointSourceFromGpsTime,
+    kIntensityFromGpsTime
+  };
   BinsOperation(Kind kind, double divisor) : kind_(kind), divisor_(divisor) {}
   const char* name() const override;
   int write_option_text(char* buffer, std::size_t size) const override;

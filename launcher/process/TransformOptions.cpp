@@ -227,7 +227,6 @@ bool value_from_attribute_option(ParseState& s) {
   return s.add(new ValueFromAttributeOperation(Target, index, Channel));
 }
 
-
 // ---- registers
 
 // Every register number must be below 16.
@@ -253,7 +252,8 @@ bool register_constant_option(ParseState& s) {
   float factor = 0.0f;
   bool read = Kind == K::kMultiply ? s.args.values(r, factor) : s.args.values(r, value);
   if (!read || !registers_valid(s, {r})) return false;
-  return s.add(new RegisterConstantOperation(Kind, s.transform.registers(), r, Kind == K::kMultiply ? factor : value));
+  return s.add(
+      new RegisterConstantOperation(Kind, s.transform.registers(), r, Kind == K::kMultiply ? factor : value));
 }
 
 template <PointValue Field>
@@ -274,7 +274,7 @@ bool register_store_option(ParseState& s) {
   using T = RegisterStoreOperation::Target;
   std::uint32_t r = 0;
   if (!s.args.values(r) || !registers_valid(s, {r})) return false;
-  std::uint32_t mask = Target == T::kX ? PointTransform::kChangesX
+  std::uint32_t mask = Target == T::kX   ? PointTransform::kChangesX
                        : Target == T::kY ? PointTransform::kChangesY
                        : Target == T::kZ ? PointTransform::kChangesZ
                                          : 0;
@@ -284,8 +284,8 @@ bool register_store_option(ParseState& s) {
 bool attribute_from_register_option(ParseState& s) {
   std::uint32_t r = 0, index = 0;
   if (!s.args.values(r, index) || !registers_valid(s, {r})) return false;
-  return s.add(new RegisterStoreOperation(RegisterStoreOperation::Target::kAttribute, s.transform.registers(), r,
-                                          PointValue::kIntensity, index));
+  return s.add(new RegisterStoreOperation(RegisterStoreOperation::Target::kAttribute, s.transform.registers(),
+                                          r, PointValue::kIntensity, index));
 }
 
 // ---- extra-bytes attributes
@@ -355,7 +355,8 @@ bool set_classification_option(ParseState& s) {
 bool replace_classification_option(ParseState& s) {
   std::uint32_t a = 0, b = 0;
   if (!bounded(s, 1, a, 255) || !bounded(s, 2, b, 255)) return false;
-  return s.add(new ReplaceClassificationOperation(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)));
+  return s.add(
+      new ReplaceClassificationOperation(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)));
 }
 
 template <ClassIfOperation::Source Source, ClassIfOperation::Test Test>
@@ -465,7 +466,9 @@ bool set_scan_angle_option(ParseState& s) {
 template <bool Offset, bool Factor>
 bool scale_scan_angle_option(ParseState& s) {
   float offset = 0.0f, factor = 1.0f;
-  bool read = Offset && Factor ? s.args.values(offset, factor) : Offset ? s.args.values(offset) : s.args.values(factor);
+  bool read = Offset && Factor ? s.args.values(offset, factor)
+              : Offset         ? s.args.values(offset)
+                               : s.args.values(factor);
   if (!read) return false;
   return s.add(new ScaleScanAngleOperation(s.option->name, offset, factor, Offset, Factor));
 }
@@ -494,7 +497,8 @@ template <BinsOperation::Kind Kind, class Real>
 bool real_bins_option(ParseState& s) {
   Real divisor = 0;
   if (!s.args.values(divisor)) return false;
-  if (!(divisor > 0)) return s.args.fail("'%s' needs a divisor above 0, not %g", s.option->name, double{divisor});
+  if (!(divisor > 0))
+    return s.args.fail("'%s' needs a divisor above 0, not %g", s.option->name, double{divisor});
   return s.add(new BinsOperation(Kind, divisor));
 }
 
@@ -518,7 +522,8 @@ bool apply_matrix_option(ParseState& s) {
     const char* text = s.args.text(k);
     double row[4];
     if (read_joined(text, row, 4) != 3)
-      return s.args.fail("'%s' needs four values of three numbers a,b,c each, not '%s'", s.option->name, text);
+      return s.args.fail("'%s' needs four values of three numbers a,b,c each, not '%s'", s.option->name,
+                         text);
     for (int i = 0; i < 3; ++i) m[3 * (k - 1) + i] = row[i];
   }
   return s.add(new MatrixOperation(m));

@@ -84,8 +84,8 @@ TEST(FieldOptions, TableFilesRemapTheirValues) {
   testkit::writeFile(dir / "user.txt", "5 7\n5 9\n\n25 0\n");
   testkit::writeFile(dir / "source.txt", "3 65535\n");
   Chain run;
-  ASSERT_TRUE(run.parse("-user_data_table_file " + (dir / "user.txt").string() + " -point_source_table_file " +
-                        (dir / "source.txt").string()));
+  ASSERT_TRUE(run.parse("-user_data_table_file " + (dir / "user.txt").string() +
+                        " -point_source_table_file " + (dir / "source.txt").string()));
   for (auto [in, out] : {std::pair{5, 9}, {25, 0}, {6, 6}, {255, 255}}) {
     PointRecord p;
     run.point(p, {{UD, in}});
@@ -200,23 +200,29 @@ TEST(FieldOptions, ChangeMask) {
 TEST(FieldOptions, OptionTextsParseBackToTheSameChain) {
   const char* line =
       "-set_register 1 2.5 -shift_register 2 -1 -multiply_register 3 0.1 -add_registers 1 2 3 "
-      "-subtract_registers 4 5 6 -multiply_registers 7 8 9 -divide_registers 10 11 12 -register_from_intensity 0 "
+      "-subtract_registers 4 5 6 -multiply_registers 7 8 9 -divide_registers 10 11 12 "
+      "-register_from_intensity 0 "
       "-register_from_nir 1 -register_from_attribute 3 4 -x_from_register 1 -user_data_from_register 2 "
       "-infrared_from_register 3 -attribute_from_register 4 5 -set_attribute 1 2.25 -shift_attribute 2 -3 "
       "-multiply_attribute 3 0.3 -attribute_from_z 1 -user_data_from_attribute 2 -shift_z_by_attribute 3 "
       "-shift_z_by_multiplied_attribute 4 0.5 -shift_user_data_by_multiplied_attribute 5 2 "
       "-set_classification 40 -replace_class 2 3 -classification_from_flags -class_if_z_below 1.5 2 "
-      "-class_if_intensity_between 10 20 3 -class_if_attribute_above 1 2.5 4 -class_if_attribute_between 2 1 3 5 "
+      "-class_if_intensity_between 10 20 3 -class_if_attribute_above 1 2.5 4 -class_if_attribute_between 2 1 "
+      "3 5 "
       "-user_data_from_classification -set_withheld_flag 1 -set_overlap 0 -set_extended_scanner_channel 2 "
       "-set_extended_number_of_returns 9 -replace_return_number 0 1 -fix_zero_return_numbers "
       "-scanner_channel_from_user_data -point_source_with_scanner_channel -set_user_data 3 "
       "-multiply_user_data 1.5 -replace_point_source 4 5 -point_source_from_user_data -set_point_source 7 "
-      "-point_source_from_z_bins 10 -point_source_from_scan_angle_bins 0.5 -point_source_from_gps_time_bins 2.5 "
-      "-set_scan_angle -12.5 -shift_then_multiply_scan_angle 1 2 -set_gps_time 3.25 -gps_time_week_to_adjusted 2000 "
-      "-gps_time_adjusted_to_week -intensity_from_gps_time_bins 4 -swap_y_z -apply_matrix 1,2,3 4,5,6 7,8,9 0,0,1 "
+      "-point_source_from_z_bins 10 -point_source_from_scan_angle_bins 0.5 -point_source_from_gps_time_bins "
+      "2.5 "
+      "-set_scan_angle -12.5 -shift_then_multiply_scan_angle 1 2 -set_gps_time 3.25 "
+      "-gps_time_week_to_adjusted 2000 "
+      "-gps_time_adjusted_to_week -intensity_from_gps_time_bins 4 -swap_y_z -apply_matrix 1,2,3 4,5,6 7,8,9 "
+      "0,0,1 "
       "-z_from_user_data -multiply_waveform_vector -set_rgb 1 2 3 -set_rgb_for_class 4 5 6 7 -set_nir 8 "
       "-scale_rgb 1 2 3 -multiply_nir 0.5 -nir_to_16_bit_if_needed -swap_red_blue -rotate_nir_into_rgb "
-      "-intensity_from_rgb -nir_from_green -multiply_green_by_intensity 0.5 -multiply_nir_by_intensity_over 4 "
+      "-intensity_from_rgb -nir_from_green -multiply_green_by_intensity 0.5 -multiply_nir_by_intensity_over "
+      "4 "
       "-mark_rgb_present";
   PointTransform first;
   Args args(line);

@@ -89,12 +89,20 @@ void set(PointRecord& p, Field f, double v) {
 
 void make_point(PointRecord& p, int format, const LasScaleOffset* scale_offset, LasAttributePart* part) {
   auto f = static_cast<std::uint8_t>(format);
-  ASSERT_TRUE(p.init(scale_offset, f, static_cast<std::uint16_t>(lastest::base_record_size(f) + kExtraBytes), part));
+  ASSERT_TRUE(
+      p.init(scale_offset, f, static_cast<std::uint16_t>(lastest::base_record_size(f) + kExtraBytes), part));
   ASSERT_EQ(p.num_extra_bytes, kExtraBytes);
-  const std::pair<Field, double> values[] = {
-      {X, 200}, {Y, 400}, {Z, 100}, {I, 200}, {UD, 25}, {PS, 3}, {R, 2000}, {G, 5000}, {B, 7000}, {N, 1000},
-      {CL, 2}, {EC, format >= 6 ? 2 : 0}, {SA, 10}, {ESA, format >= 6 ? 1000 : 0}, {T, 1000.5}, {CH, 1},
-      {A0, 7}, {A1, 50}, {A2, 2.5}, {A3, 9}, {A4, 1.25}, {A5, 0xAABBCCDDu}};
+  const std::pair<Field, double> values[] = {{X, 200},    {Y, 400},
+                                             {Z, 100},    {I, 200},
+                                             {UD, 25},    {PS, 3},
+                                             {R, 2000},   {G, 5000},
+                                             {B, 7000},   {N, 1000},
+                                             {CL, 2},     {EC, format >= 6 ? 2 : 0},
+                                             {SA, 10},    {ESA, format >= 6 ? 1000 : 0},
+                                             {T, 1000.5}, {CH, 1},
+                                             {A0, 7},     {A1, 50},
+                                             {A2, 2.5},   {A3, 9},
+                                             {A4, 1.25},  {A5, 0xAABBCCDDu}};
   for (const auto& [field, value] : values) set(p, field, value);
   p.has_rgb = 0;
 }

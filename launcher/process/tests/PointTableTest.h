@@ -19,8 +19,39 @@ namespace pointtable {
 // extended flags: synthetic 1, keypoint 2, withheld 4, overlap 8. A0 to A5 are
 // the stored (raw) values of the attributes; WXT the X(t) of the wave packet.
 enum Field {
-  X, Y, Z, I, UD, PS, R, G, B, N, CL, EC, FL, EF, RN, NR, ERN, ENR, SD, EDGE, CH, SA, ESA, T, RGB_PRESENT, WXT,
-  A0, A1, A2, A3, A4, A5, kFieldCount
+  X,
+  Y,
+  Z,
+  I,
+  UD,
+  PS,
+  R,
+  G,
+  B,
+  N,
+  CL,
+  EC,
+  FL,
+  EF,
+  RN,
+  NR,
+  ERN,
+  ENR,
+  SD,
+  EDGE,
+  CH,
+  SA,
+  ESA,
+  T,
+  RGB_PRESENT,
+  WXT,
+  A0,
+  A1,
+  A2,
+  A3,
+  A4,
+  A5,
+  kFieldCount
 };
 
 // The attributes: 0 unsigned 8-bit, 1 signed 16-bit with scale 0.01 and offset
@@ -64,7 +95,7 @@ enum Formats { kBoth, kLegacy, kExtended };
 
 struct Case {
   const char* line;
-  std::vector<std::pair<Field, double>> input;    // changed from the base point
+  std::vector<std::pair<Field, double>> input;     // changed from the base point
   std::vector<std::pair<Field, double>> expected;  // fields that change; all others stay
   std::uint64_t overflows = 0;
   Formats formats = kBoth;
