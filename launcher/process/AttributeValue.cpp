@@ -1,6 +1,7 @@
 #include "AttributeValue.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "PointFields.h"
 #include "Quantize.h"
@@ -16,11 +17,31 @@ int element_type(int data_type) {
 
 constexpr int kElementSize[10] = {1, 1, 2, 2, 4, 4, 8, 8, 4, 8};
 
-template <class T>
-double read_as(const std::uint8_t* bytes) {
-  T value;
-  std::memcpy(&value, bytes, sizeof(T));
-  return static_cast<double>(value);
+// Calls visit with a value of the element type (0 to 9) that selects it.
+template <class Visit>
+void visit_type(int type, Visit visit) {
+  switch (type) {
+    case 0:
+      return visit(std::uint8_t{});
+    case 1:
+      return visit(std::int8_t{});
+    case 2:
+      return visit(std::uint16_t{});
+    case 3:
+      return visit(std::int16_t{});
+    case 4:
+      return visit(std::uint32_t{});
+    case 5:
+      return visit(std::int32_t{});
+    case 6:
+      return visit(std::uint64_t{});
+    case 7:
+      return visit(std::int64_t{});
+    case 8:
+      return visit(float{});
+    default:
+      return visit(double{});
+  }
 }
 }  // namespace
 
@@ -40,14 +61,6 @@ std::uint8_t* element_bytes(const PointRecord& point, std::int32_t index, int ty
   if (sizes && sizes[index] < kElementSize[type]) return nullptr;
   return point.extra_bytes + start;
 }
-
-template <class T>
-void write_as(double v, std::uint8_t* bytes, std::uint64_t& overflow_count) {
-  T value;
-  std::memcpy(&value, bytes, sizeof(T));
-  store_rounded(v, value, overflow_count);
-  std::memcpy(bytes, &value, sizeof(T));
-}
 }  // namespace
 
 double attribute_value(const PointRecord& point, std::int32_t index) {
@@ -56,39 +69,11 @@ double attribute_value(const PointRecord& point, std::int32_t index) {
   int type = element_type(descriptor.data_type);
   const std::uint8_t* bytes = element_bytes(point, index, type);
   if (!bytes) return kMissingAttribute;
-  double value;
-  switch (type) {
-    case 0:
-      value = read_as<std::uint8_t>(bytes);
-      break;
-    case 1:
-      value = read_as<std::int8_t>(bytes);
-      break;
-    case 2:
-      value = read_as<std::uint16_t>(bytes);
-      break;
-    case 3:
-      value = read_as<std::int16_t>(bytes);
-      break;
-    case 4:
-      value = read_as<std::uint32_t>(bytes);
-      break;
-    case 5:
-      value = read_as<std::int32_t>(bytes);
-      break;
-    case 6:
-      value = read_as<std::uint64_t>(bytes);
-      break;
-    case 7:
-      value = read_as<std::int64_t>(bytes);
-      break;
-    case 8:
-      value = read_as<float>(bytes);
-      break;
-    default:
-      value = read_as<double>(bytes);
-      break;
-  }
+  double value = 0.0;
+  visit_type(type, [&](auto element) {
+    std::memcpy(&element, bytes, sizeof(element));
+    value = static_cast<double>(element);
+  });
   if (descriptor.options & 0x08) value *= descriptor.scale[0];
   if (descriptor.options & 0x10) value += descriptor.offset[0];
   return value;
@@ -102,39 +87,14 @@ bool set_attribute_value(PointRecord& point, std::int32_t index, double v, std::
   if (!bytes) return false;
   if (descriptor.options & 0x10) v -= descriptor.offset[0];
   if (descriptor.options & 0x08) v /= descriptor.scale[0];
-  switch (type) {
-    case 0:
-      write_as<std::uint8_t>(v, bytes, overflow_count);
-      break;
-    case 1:
-      write_as<std::int8_t>(v, bytes, overflow_count);
-      break;
-    case 2:
-      write_as<std::uint16_t>(v, bytes, overflow_count);
-      break;
-    case 3:
-      write_as<std::int16_t>(v, bytes, overflow_count);
-      break;
-    case 4:
-      write_as<std::uint32_t>(v, bytes, overflow_count);
-      break;
-    case 5:
-      write_as<std::int32_t>(v, bytes, overflow_count);
-      break;
-    case 6:
-      write_as<std::uint64_t>(v, bytes, overflow_count);
-      break;
-    case 7:
-      write_as<std::int64_t>(v, bytes, overflow_count);
-      break;
-    case 8: {
-      float f = static_cast<float>(v);
-      std::memcpy(bytes, &f, sizeof(f));
-      break;
+  visit_type(type, [&](auto element) {
+    if constexpr (std::is_integral_v<decltype(element)>) {
+      std::memcpy(&element, bytes, sizeof(element));  // a value that is not a number keeps it
+      store_rounded(v, element, overflow_count);
+    } else {
+      element = static_cast<decltype(element)>(v);
     }
-    default:
-      std::memcpy(bytes, &v, sizeof(v));
-      break;
-  }
+    std::memcpy(bytes, &element, sizeof(element));
+  });
   return true;
 }

@@ -24,13 +24,6 @@ void SetScanAngleOperation::transform(PointRecord& point) {
   }
 }
 
-int ScaleScanAngleOperation::write_option_text(char* buffer, std::size_t size) const {
-  OptionText text(name_);
-  if (has_offset_) text << offset_;
-  if (has_factor_) text << factor_;
-  return text.write(buffer, size);
-}
-
 void ScaleScanAngleOperation::transform(PointRecord& point) {
   if (point.extended_point_type) {
     float angle = static_cast<float>(point.extended_scan_angle * kExtendedAngleUnit);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "PlainOperation.h"
+#include "ShiftFactorOperation.h"
 #include "TransformOperation.h"
 
 // Degrees per unit of the extended scan angle of point formats 6 to 10.
@@ -33,18 +34,10 @@ class SetScanAngleOperation final : public TransformOperation {
 // angle = (angle + offset) * factor in degrees, in single precision, rounded:
 // the extended angle of points of formats 6 to 10, the angle rank of all others
 // (kept within -128 to 127).
-class ScaleScanAngleOperation final : public TransformOperation {
+class ScaleScanAngleOperation final : public ShiftFactorOperation {
  public:
-  ScaleScanAngleOperation(const char* name, float offset, float factor, bool has_offset, bool has_factor)
-      : name_(name), offset_(offset), factor_(factor), has_offset_(has_offset), has_factor_(has_factor) {}
-  const char* name() const override { return name_; }
-  int write_option_text(char* buffer, std::size_t size) const override;
+  using ShiftFactorOperation::ShiftFactorOperation;
   void transform(PointRecord& point) override;
-
- private:
-  const char* name_;
-  float offset_, factor_;
-  bool has_offset_, has_factor_;
 };
 
 // GPS time = value, GPS time + value, or the conversions between the time of

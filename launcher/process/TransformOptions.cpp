@@ -175,14 +175,15 @@ bool similarity_2d_option(ParseState& s) {
   return s.add(new Similarity2dOperation(v));
 }
 
-template <bool Offset, bool Factor>
-bool scale_intensity_option(ParseState& s) {
+// The shift and factor options of the intensity and the scan angle.
+template <class Operation, bool Offset, bool Factor>
+bool shift_factor_option(ParseState& s) {
   float offset = 0.0f, factor = 1.0f;
   bool ok = Offset && Factor ? s.args.values(offset, factor)
             : Offset         ? s.args.values(offset)
                              : s.args.values(factor);
   if (!ok) return false;
-  return s.add(new ScaleIntensityOperation(s.option->name, offset, factor, Offset, Factor));
+  return s.add(new Operation(s.option->name, offset, factor, Offset, Factor));
 }
 
 bool set_intensity_option(ParseState& s) {
@@ -463,16 +464,6 @@ bool set_scan_angle_option(ParseState& s) {
   return s.add(new SetScanAngleOperation(angle));
 }
 
-template <bool Offset, bool Factor>
-bool scale_scan_angle_option(ParseState& s) {
-  float offset = 0.0f, factor = 1.0f;
-  bool read = Offset && Factor ? s.args.values(offset, factor)
-              : Offset         ? s.args.values(offset)
-                               : s.args.values(factor);
-  if (!read) return false;
-  return s.add(new ScaleScanAngleOperation(s.option->name, offset, factor, Offset, Factor));
-}
-
 template <GpsTimeOperation::Kind Kind>
 bool gps_time_option(ParseState& s) {
   double value = 0.0;
@@ -610,8 +601,8 @@ const TransformOption kOptions[] = {
   {"-shift_raw_z", 1, "n: Z = Z + n (raw integer)", shift_raw_option<2>},
   {"-shift_raw_xyz", 3, "nx ny nz: shifts the raw X, Y and Z", shift_raw_xyz_option},
   {"-perturb_raw_xy", 2, "rx ry: moves X and Y by random raw offsets in [-rx, rx] and [-ry, ry]", perturb_option},
-  {"-shift_intensity", 1, "d: intensity + d (kept within 0 to 65535)", scale_intensity_option<true, false>},
-  {"-shift_then_multiply_intensity", 2, "d f: (intensity + d) * f (kept within 0 to 65535)", scale_intensity_option<true, true>},
+  {"-shift_intensity", 1, "d: intensity + d (kept within 0 to 65535)", shift_factor_option<ScaleIntensityOperation, true, false>},
+  {"-shift_then_multiply_intensity", 2, "d f: (intensity + d) * f (kept within 0 to 65535)", shift_factor_option<ScaleIntensityOperation, true, true>},
   {"-turn_in_xy_plane", 3, "angle cx cy: turns about (cx, cy) by the angle in degrees", turn_option<0, 1>},
   {"-turn_in_xz_plane", 3, "angle cx cz: turns about (cx, cz) by the angle in degrees", turn_option<0, 2>},
   {"-turn_in_yz_plane", 3, "angle cy cz: turns about (cy, cz) by the angle in degrees", turn_option<1, 2>},
@@ -638,7 +629,7 @@ const TransformOption kOptions[] = {
   {"-multiply_y", 1, "f: y = y * f", axis_option<1, false, true>},
   {"-multiply_z", 1, "f: z = z * f", axis_option<2, false, true>},
   {"-multiply_xyz", 3, "fx fy fz: multiplies x, y and z", xyz_option<false>},
-  {"-multiply_intensity", 1, "f: intensity * f (kept within 0 to 65535)", scale_intensity_option<false, true>},
+  {"-multiply_intensity", 1, "f: intensity * f (kept within 0 to 65535)", shift_factor_option<ScaleIntensityOperation, false, true>},
   {"-intensity_table_file", 1, "file: remaps the intensity by the lines 'from to' of the file", intensity_table_option},
   {"-similarity_3d", 1, "tx,ty,tz,rx,ry,rz,s: similarity (angles in arc seconds, s in ppm); dx,dy,dz: shift", similarity_3d_option},
   {"-similarity_2d", 1, "scale,angle,tx,ty: similarity in the xy plane (angle in arc seconds)", similarity_2d_option},
@@ -736,9 +727,9 @@ const TransformOption kOptions[] = {
   {"-point_source_from_scan_angle_bins", 1, "d: point source ID = absolute scan angle in degrees / d (d above 0)", real_bins_option<BK::kPointSourceFromScanAngle, float>},
   {"-point_source_from_gps_time_bins", 1, "d: point source ID = GPS time / d, rounded (d above 0; kept within 0 to 65535)", real_bins_option<BK::kPointSourceFromGpsTime, double>},
   {"-set_scan_angle", 1, "a: scan angle = a degrees (-180 to 180; extended angle in steps of 0.006 degree)", set_scan_angle_option},
-  {"-multiply_scan_angle", 1, "f: scan angle = scan angle * f (angle rank kept within -128 to 127)", scale_scan_angle_option<false, true>},
-  {"-shift_scan_angle", 1, "d: scan angle = scan angle + d degrees", scale_scan_angle_option<true, false>},
-  {"-shift_then_multiply_scan_angle", 2, "d f: scan angle = (scan angle + d degrees) * f", scale_scan_angle_option<true, true>},
+  {"-multiply_scan_angle", 1, "f: scan angle = scan angle * f (angle rank kept within -128 to 127)", shift_factor_option<ScaleScanAngleOperation, false, true>},
+  {"-shift_scan_angle", 1, "d: scan angle = scan angle + d degrees", shift_factor_option<ScaleScanAngleOperation, true, false>},
+  {"-shift_then_multiply_scan_angle", 2, "d f: scan angle = (scan angle + d degrees) * f", shift_factor_option<ScaleScanAngleOperation, true, true>},
   {"-set_gps_time", 1, "t: GPS time = t", gps_time_option<GK::kSet>},
   {"-shift_gps_time", 1, "d: GPS time = GPS time + d", gps_time_option<GK::kShift>},
   {"-gps_time_week_to_adjusted", 1, "week: time of week of this GPS week to adjusted standard GPS time", week_to_adjusted_option},

@@ -15,13 +15,6 @@ void SetIntensityOperation::transform(PointRecord& point) {
   point.intensity = value_;
 }
 
-int ScaleIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
-  OptionText text(name_);
-  if (has_offset_) text << offset_;
-  if (has_factor_) text << factor_;
-  return text.write(buffer, size);
-}
-
 void ScaleIntensityOperation::transform(PointRecord& point) {
   float v = static_cast<float>((point.intensity + static_cast<double>(offset_)) * factor_);
   store_truncated(v, point.intensity, overflow_count);
@@ -70,10 +63,6 @@ int IntensityTableOperation::write_option_text(char* buffer, std::size_t size) c
 
 void IntensityTableOperation::transform(PointRecord& point) {
   point.intensity = table_[point.intensity];
-}
-
-int CapRgbOperation::write_option_text(char* buffer, std::size_t size) const {
-  return OptionText(name()).write(buffer, size);
 }
 
 void CapRgbOperation::transform(PointRecord& point) {

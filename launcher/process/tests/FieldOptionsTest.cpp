@@ -224,26 +224,7 @@ TEST(FieldOptions, OptionTextsParseBackToTheSameChain) {
       "-intensity_from_rgb -nir_from_green -multiply_green_by_intensity 0.5 -multiply_nir_by_intensity_over "
       "4 "
       "-mark_rgb_present";
-  PointTransform first;
-  Args args(line);
-  ASSERT_TRUE(first.parse(args.argc(), args.argv()));
-  EXPECT_EQ(args.rest(), "");
-  std::string texts;
-  char text[256];
-  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
-    first.operation(i)->write_option_text(text, sizeof(text));
-    texts += std::string(" ") + text;
-  }
-  PointTransform second;
-  Args again(texts);
-  ASSERT_TRUE(second.parse(again.argc(), again.argv())) << texts;
-  ASSERT_EQ(second.operation_count(), first.operation_count());
-  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
-    char a[256], b[256];
-    first.operation(i)->write_option_text(a, sizeof(a));
-    second.operation(i)->write_option_text(b, sizeof(b));
-    EXPECT_STREQ(a, b);
-  }
+  expect_option_texts_parse_back(line);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,5 +111,30 @@ void make_point(PointRecord& p, int format, const LasScaleOffset* scale_offset, 
 
 // Runs the case on a point of format 3 (legacy) and 8 (extended) as it says.
 void check(const Case& c);
+
+// Parses the line, writes the option text of every operation, parses those texts
+// again and expects the same chain.
+inline void expect_option_texts_parse_back(const char* line) {
+  PointTransform first;
+  testcloud::Args args(line);
+  ASSERT_TRUE(first.parse(args.argc(), args.argv()));
+  EXPECT_EQ(args.rest(), "");
+  std::string texts;
+  char text[256];
+  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
+    first.operation(i)->write_option_text(text, sizeof(text));
+    texts += std::string(" ") + text;
+  }
+  PointTransform second;
+  testcloud::Args again(texts);
+  ASSERT_TRUE(second.parse(again.argc(), again.argv())) << texts;
+  ASSERT_EQ(second.operation_count(), first.operation_count());
+  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
+    char a[256], b[256];
+    first.operation(i)->write_option_text(a, sizeof(a));
+    second.operation(i)->write_option_text(b, sizeof(b));
+    EXPECT_STREQ(a, b);
+  }
+}
 
 }  // namespace pointtable
