@@ -15,13 +15,6 @@ void SetIntensityOperation::transform(PointRecord& point) {
   point.intensity = value_;
 }
 
-int ScaleIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
-  OptionText text(name_);
-  if (has_offset_) text << offset_;
-  if (has_factor_) text << factor_;
-  return text.write(buffer, size);
-}
-
 void ScaleIntensityOperation::transform(PointRecord& point) {
   float v = static_cast<float>((point.intensity + static_cast<double>(offset_)) * factor_);
   store_truncated(v, point.intensity, overflow_count);
@@ -72,10 +65,6 @@ void IntensityTableOperation::transform(PointRecord& point) {
   point.intensity = table_[point.intensity];
 }
 
-int CapRgbOperation::write_option_text(char* buffer, std::size_t size) const {
-  return OptionText(name()).write(buffer, size);
-}
-
 void CapRgbOperation::transform(PointRecord& point) {
   for (int c = 0; c < 3; ++c)
     if (point.rgb[c] > 255) point.rgb[c] = 255;
@@ -87,6 +76,8 @@ const char* ValueFromAttributeOperation::name() const {
       return "-intensity_from_attribute";
     case Target::kPointSource:
       return "-point_source_from_attribute";
+    case Target::kUserData:
+      return "-user_data_from_attribute";
     case Target::kColour:
       break;
   }
@@ -102,6 +93,10 @@ int ValueFromAttributeOperation::write_option_text(char* buffer, std::size_t siz
 
 void ValueFromAttributeOperation::transform(PointRecord& point) {
   double value = attribute_value(point, static_cast<std::int32_t>(index_));
+  if (target_ == Target::kUserData) {
+    store_truncated(value, point.user_data, overflow_count);
+    return;
+  }
   std::uint16_t& field = target_ == Target::kIntensity     ? point.intensity
                          : target_ == Target::kPointSource ? point.point_source_ID
                                                            : point.rgb[channel_ & 3];
