@@ -1,0 +1,135 @@
+// Coder throughput on generated clouds of 10 million points (formats 1 and 3),
+// coded through a temporary file so that memory stays flat. A pool of
+// generated points is cycled so that the generator's cost stays out of the
+// timing. Counters: points per second, compressed bytes per point and the
+// compressed size as a share of the uncompressed size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "CloudMaker.h"
+#include "LazDescription.h"
+#include "PointRecord.h"
+#include "PointRecordDecoder.h"
+#include "PointRecordEncoder.h"
+
+namespace {
+
+constexpr uint32_t point_total = 10'000'000;
+constexpr uint32_t pool_size = 1 << 16;
+
+std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
+  auto d = std::make_unique<LazDescription>();
+  uint16_t count = 0;
+  LazItem* list = nullptr;
+  d->items_for_point_type(count, list, format, length, LazDescription::compressor_chunked);
+  d->assign_items(count, list, LazDescription::compressor_chunked);
+  d->set_item_versions(2);
+  delete[] list;
+  return d;
+}
+
+void give_items(PointRecord& p, const LazDescription& d) {
+  LazItem* copy = new LazItem[d.item_count];
+  for (uint16_t i = 0; i < d.item_count; i++) copy[i] = d.items[i];
+  p.init_items(d.item_count, copy);
+}
+
+struct Cloud {
+  std::unique_ptr<LazDescription> description;
+  uint16_t length;
+  std::vector<std::vector<uint8_t>> pool;  // item bytes of each pooled point
+  FILE* file = nullptr;
+  int64_t bytes = 0;
+};
+
+// Encodes the whole cloud once into a temporary file; returns seconds used.
+double encode(Cloud& c) {
+  PointRecord p;
+  give_items(p, *c.description);
+  if (c.pool.empty()) {
+    CloudMaker maker(3);
+    for (uint32_t i = 0; i < pool_size; i++) {
+      maker.next(p);
+      std::vector<uint8_t> bytes;
+      for (uint16_t k = 0; k < p.item_count; k++) {
+        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + p.items[k].size);
+      }
+      c.pool.push_back(std::move(bytes));
+    }
+  }
+  if (c.file) std::fclose(c.file);
+  c.file = std::tmpfile();
+  ByteOutput_file out(c.file);
+  PointRecordEncoder enc;
+  enc.setup(c.description->item_count, c.description->items, c.description.get());
+  enc.init(&out);
+  // Item pointers into the pooled records.
+  std::vector<std::vector<const uint8_t*>> pointers(pool_size);
+  for (uint32_t i = 0; i < pool_size; i++) {
+    size_t at = 0;
+    for (uint16_t k = 0; k < p.item_count; k++) {
+      pointers[i].push_back(c.pool[i].data() + at);
+      at += p.items[k].size;
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (uint32_t i = 0; i < point_total; i++) enc.write(pointers[i % pool_size].data());
+  enc.finish();
+  std::fflush(c.file);
+  const auto end = std::chrono::steady_clock::now();
+  c.bytes = out.tell();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+Cloud& cloud(uint8_t format) {
+  static Cloud clouds[2];
+  Cloud& c = clouds[format == 1 ? 0 : 1];
+  if (!c.description) {
+    c.length = format == 1 ? 28 : 34;
+    c.description = describe(format, c.length);
+  }
+  return c;
+}
+
+void report(benchmark::State& state, const Cloud& c) {
+  state.counters["points/s"] = benchmark::Counter(point_total, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes/point"] = static_cast<double>(c.bytes) / point_total;
+  state.counters["of LAS size"] = static_cast<double>(c.bytes) / (double(point_total) * c.length);
+}
+
+void Encode(benchmark::State& state) {
+  Cloud& c = cloud(static_cast<uint8_t>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(encode(c));
+  report(state, c);
+}
+
+void Decode(benchmark::State& state) {
+  Cloud& c = cloud(static_cast<uint8_t>(state.range(0)));
+  if (!c.file) encode(c);
+  PointRecord p;
+  give_items(p, *c.description);
+  for (auto _ : state) {
+    std::rewind(c.file);
+    ByteInput_file in(c.file);
+    PointRecordDecoder dec;
+    dec.setup(c.description->item_count, c.description->items, c.description.get());
+    dec.init(&in);
+    for (uint32_t i = 0; i < point_total; i++) {
+      if (!dec.read(p.item_pointers)) {
+        state.SkipWithError(dec.get_error() ? dec.get_error() : "read failed");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(p.X);
+  }
+  report(state, c);
+}
+
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Decode)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

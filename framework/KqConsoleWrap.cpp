@@ -1,0 +1,432 @@
+#include "KqConsoleWrap.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "KqComponent.h"
+#include "KqConsole.h"
+#include "KqFormat.h"
+#include "KqStrings.h"
+
+namespace {
+
+constexpr int iReadMax = 1024;  // bytes per read
+constexpr int iPassMax = 20;    // read passes per poll
+constexpr int iDrainPassMax = 10000;
+
+// The length of the bytes that hold whole characters; the rest begins a
+// character the next read completes.
+qsizetype iWholeCharsF(const QByteArray& x, TConsoleEnc e) {
+  const qsizetype n = x.size();
+  if (e == ceWide) return n & ~qsizetype(1);
+  for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
+    const auto c = static_cast<uchar>(x[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    const qsizetype iLen = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return n - i < iLen ? i : n;
+  }
+  return n;
+}
+
+// Invalid bytes become replacement characters; zero characters are left out.
+QString sDecodeF(const QByteArray& x, TConsoleEnc e) {
+  QString s;
+  if (e == ceWide) {
+    QByteArray xEven = x;
+    if (xEven.size() % 2 != 0) xEven.append('\0');  // an odd last byte: a code unit with a zero high byte
+    s = QString::fromUtf16(reinterpret_cast<const char16_t*>(xEven.constData()), xEven.size() / 2);
+  } else {
+    // The locale's 8-bit encoding is UTF-8 here.
+    s = QString::fromUtf8(x);
+  }
+  s.remove(QChar(0));
+  return s;
+}
+
+QByteArray xEncodeF(const QString& s, TConsoleEnc e) {
+  if (e == ceWide)
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);  // host order is little-endian
+  return s.toUtf8();
+}
+
+// The first ">" that is not inside quotes and names a file, -1 when there
+// is none.
+qsizetype iRedirectPosF(const QString& s) {
+  QChar cQuote;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (!cQuote.isNull()) {
+      if (c == cQuote) cQuote = QChar();
+    } else if (c == u'"' || c == u'\'') {
+      cQuote = c;
+    } else if (c == u'>' && (i + 1 == s.size() || s[i + 1] != u'&')) {
+      return i;  // ">&2" and the like join descriptors and name no file
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+TConsoleTask::TConsoleTask(QObject* AOwner)
+    : QObject(AOwner),
+      tmPipe(new QTimer(this)),
+      xTimeGuess(dSecondsToDtF(60)),
+      xTimeoutTotal(dSecondsToDtF(60)),
+      xTimeoutIdle(dSecondsToDtF(60)),
+      xPo(new TProcess(this)) {
+  tmPipe->setInterval(500);
+  connect(tmPipe, &QTimer::timeout, this, &TConsoleTask::PipePollP);
+  xPo->SetOptions({poUsePipes});
+}
+
+TConsoleTask::~TConsoleTask() {
+  tmPipe->stop();
+  if (eConsoleTaskState == ctsRunning) {
+    try {
+      KillP(1);
+    } catch (...) {
+      LogECP(QStringLiteral("free"));
+    }
+  }
+}
+
+void TConsoleTask::SetCommand(const QString& sValue) {
+  sFileErr.clear();
+  sFileOut.clear();
+  QString sCmd = sValue;
+  // "2>&1" only joins the error stream to the output stream; both reach the
+  // callbacks anyway, and with a file both go into it.
+  const qsizetype iJoin = sCmd.indexOf(QStringLiteral("2>&1"));
+  if (iJoin >= 0) sCmd.remove(iJoin, 4);
+  const qsizetype iGt = iRedirectPosF(sCmd);
+  fStdOutToFile = iGt >= 0;
+  fErrOutToFile = fStdOutToFile && iJoin >= 0;
+  if (fStdOutToFile) {
+    QString sFile = sCmd.mid(iGt + 1).trimmed();
+    if (sFile.size() >= 2 && sFile.front() == sFile.back() &&
+        (sFile.front() == u'"' || sFile.front() == u'\''))
+      sFile = sFile.mid(1, sFile.size() - 2);
+    sFileOut = sFile;
+    if (fErrOutToFile) sFileErr = sFile;
+    sCmd = sCmd.left(iGt);
+  }
+  sCmd = sCmd.trimmed();
+
+  if (fIndirect) {
+    sCommandIndirect = sCmd;
+    xPo->SetCommandLine(QString());
+    xPo->SetExecutable(QStringLiteral("/bin/sh"));
+    xPo->SetParameters({QStringLiteral("-c"), sCmd});
+    eEncOut = ceUtf8;
+    eEncIn = ceAnsi;
+  } else {
+    xPo->SetCommandLine(sCmd);
+  }
+}
+
+quint8 TConsoleTask::CpuLoad() const {
+  return xWatch ? static_cast<quint8>(xWatch->iCpuLoadPc) : 0;
+}
+
+void TConsoleTask::PrepareP(TProcConsole xStartNew, TProcConsole xEndNew, TProcConsole xProgressNew,
+                            TProcConsoleOutput xOnOutputNew, TProcConsoleOutput xOnErrorNew) {
+  LogP(sFormatSafeF(QStringLiteral("cmd prepare [%s]"), {sInfoF()}), ltDebug);
+  xStart = std::move(xStartNew);
+  xEnd = std::move(xEndNew);
+  xProgress = std::move(xProgressNew);
+  xOnOutput = std::move(xOnOutputNew);
+  xOnError = std::move(xOnErrorNew);
+}
+
+void TConsoleTask::RunP() {
+  if (xPo->Running()) {
+    LogP(sFormatSafeF(QStringLiteral("process [%s] is active already"), {sInfoF()}), ltInfo);
+    return;
+  }
+  WritersFreeP();
+  xRdErr.xCarry.clear();
+  xRdOut.xCarry.clear();
+  xTimeStart = Now();
+  xTimeDuration = 0;
+  fIndirectError = false;
+  xPo->Execute();
+
+  eConsoleTaskState = ctsRunning;
+  sEndState = QStringLiteral("kill");
+  LogP(sFormatSafeF(QStringLiteral("cmd start [%s]"), {sInfoF()}), ltInfo);
+  if (xStart) xStart(this);
+  if (eConsoleTaskState != ctsRunning) return;  // the start callback ended the run
+  tmPipe->setInterval(500);
+  tmPipe->start();
+  TKqPidWatch* x = TKqPidWatch::xWatchF(
+      TPidWatchData::Create(sContext, xPo->ProcessID(), static_cast<quint32>(std::max(iStatusIntervalMs, 0)),
+                            xTimeoutTotal, xTimeoutIdle, bIdleLevelPc),
+      [this](TKqPidWatch* w) { WatchStateP(w); });
+  xWatch = x->fInFree ? nullptr : x;
+}
+
+void TConsoleTask::WatchStateP(TKqPidWatch* x) {
+  if (eConsoleTaskState != ctsRunning) return;
+  xWatch = x;
+  xTimeDuration = Now() - xTimeStart;
+  if (fPidWatchFinalF(x->ePidWatchState)) {
+    sEndState = QString::fromLatin1(asPidWatchState[x->ePidWatchState]);
+    xWatch = nullptr;  // it frees itself
+    DoneP(1);
+  } else if (xProgress) {
+    xProgress(this);
+  }
+}
+
+void TConsoleTask::KillP(int iExitCodeKill) {
+  if (xWatch && !xWatch->fInFree) {
+    try {
+      xWatch->WatchKillP();
+    } catch (...) {
+      LogExceptionP(QStringLiteral("watch free"), ltError);
+    }
+  }
+  xWatch = nullptr;
+  DoneP(iExitCodeKill);
+}
+
+void TConsoleTask::WaitP() {
+  while (eConsoleTaskState == ctsRunning) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TConsoleTask::PipeSendP(const QString& sData) {
+  const QByteArray x = xEncodeF(sData + u'\n', eEncIn);
+  if (!xPo->Input() || xPo->Input()->Write(x.constData(), x.size()) != x.size())
+    LogP(sFormatSafeF(QStringLiteral("pipe send failed [%s]"), {sInfoF()}), ltWarning);
+}
+
+quint8 TConsoleTask::bProgressF() const {
+  const TDateTime xRef = xTimeGuess != 0 ? xTimeGuess : xTimeoutTotal;
+  if (xRef == 0) return 0;
+  return static_cast<quint8>(std::lround(std::clamp((Now() - xTimeStart) * 100 / xRef, 0.0, 100.0)));
+}
+
+QString TConsoleTask::sParamByNameF(const QString& sName) const {
+  QStringList x;
+  bool fFound = false;
+  for (const QString& s : xPo->Parameters()) {
+    if (fFound) {
+      if (s.startsWith(u'-')) break;
+      x << s;
+    } else {
+      fFound = s.compare(sName, Qt::CaseInsensitive) == 0;
+    }
+  }
+  return x.join(u' ').trimmed();
+}
+
+QString TConsoleTask::sInfoF() const {
+  const QString sCmd = fIndirect ? QStringLiteral("[I]") + sCommandIndirect : xPo->sCommandLineF();
+  return sShortenF(u'[' + sContext + QStringLiteral("] ") + sCmd, 88);
+}
+
+void TConsoleTask::PipePollP() {
+  tmPipe->stop();
+  int iPasses = 0;
+  try {
+    qint64 iTotal;
+    do {
+      iTotal = iPassF(false);
+      ++iPasses;
+    } while (iTotal > 0 && iPasses < iPassMax && eConsoleTaskState == ctsRunning);
+  } catch (...) {
+    LogExceptionP(QStringLiteral("pipe"), ltError);
+  }
+  tmPipe->setInterval(iPasses == iPassMax ? 100 : 500);
+  if (eConsoleTaskState == ctsRunning) tmPipe->start();
+}
+
+qint64 TConsoleTask::iPassF(bool fDrain) {
+  return iStreamReadF(xRdErr, fDrain) + iStreamReadF(xRdOut, fDrain);
+}
+
+qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
+  TInputPipeStream* xS = xRd.fErr ? xPo->Stderr() : xPo->Output();
+  if (!xS) return 0;
+  const qint64 iAvail = xS->NumBytesAvailable();
+  QByteArray x = xRd.xCarry;
+  qint64 iRead = 0;
+  if (iAvail > 0) {
+    QByteArray xBuf(static_cast<qsizetype>(std::min<qint64>(iAvail, iReadMax)), Qt::Uninitialized);
+    iRead = std::max<qint64>(xS->Read(xBuf.data(), xBuf.size()), 0);
+    x.append(xBuf.constData(), static_cast<qsizetype>(iRead));
+  }
+  // The last read of a run also passes on a split character at the end, as
+  // replacement characters.
+  const bool fFlush = fDrain && iRead == 0;
+  if (iRead == 0 && !fFlush) return 0;
+  const qsizetype iWhole = fFlush ? x.size() : iWholeCharsF(x, eEncOut);
+  xRd.xCarry = x.mid(iWhole);
+  x.truncate(iWhole);
+  if (iRead > 0) {
+    if (xRd.fErr && fIndirect) fIndirectError = true;
+    if (xWatch) xWatch->ActivityP();
+  }
+  const QString s = sDecodeF(x, eEncOut);
+  if (!s.isEmpty()) TextP(xRd, s);
+  return iRead;
+}
+
+void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
+  if (QSaveFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
+  const TProcConsoleOutput& xOn = xRd.fErr ? xOnError : xOnOutput;
+  if (xOn) xOn(this, sText);
+}
+
+QSaveFile* TConsoleTask::xWriterF(bool fErr) {
+  const QString& sFile = fErr ? sFileErr : sFileOut;
+  if (sFile.isEmpty()) return nullptr;
+  // With "2>&1" both streams share the output's file.
+  std::unique_ptr<QSaveFile>& xF = fErr && sFileErr != sFileOut ? xFileErr : xFileOut;
+  if (!xF) {
+    // Relative names count from the child's working folder, as in a shell.
+    const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
+    const QString sPath = QDir(sBase).absoluteFilePath(sFile);
+    QDir().mkpath(QFileInfo(sPath).absolutePath());
+    xF = std::make_unique<QSaveFile>(sPath);
+    if (!xF->open(QIODevice::WriteOnly))
+      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xF->errorString()}),
+           ltError);
+  }
+  return xF->isOpen() ? xF.get() : nullptr;
+}
+
+void TConsoleTask::WritersFreeP() {
+  for (std::unique_ptr<QSaveFile>* x : {&xFileErr, &xFileOut}) {
+    if (*x && (*x)->isOpen() && !(*x)->commit())
+      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
+                        {(*x)->fileName(), (*x)->errorString()}),
+           ltError);
+    x->reset();
+  }
+}
+
+void TConsoleTask::DoneP(int iCode) {
+  if (eConsoleTaskState != ctsRunning) return;
+  eConsoleTaskState = ctsDone;
+  if (xPo->Running()) {
+    xPo->Terminate(iCode);
+    iExitCode = static_cast<quint32>(iCode);
+  } else {
+    iExitCode = xPo->ExitCode();
+  }
+  xTimeDuration = Now() - xTimeStart;
+  LogP(sFormatSafeF(QStringLiteral("cmd done [%s] with [%s],state=%d (%s)"),
+                    {sInfoF(), sEndState, iExitCode, sDurationF(xTimeDuration)}),
+       ltInfo);
+  // Everything the child wrote reaches the callbacks before the end.
+  try {
+    for (int i = 0; i < iDrainPassMax && iPassF(true) > 0; ++i) {
+    }
+  } catch (...) {
+    LogExceptionP(QStringLiteral("pipe"), ltError);
+  }
+  tmPipe->stop();
+  WritersFreeP();
+  if (xEnd) xEnd(this);
+  if (fFreeOnDone) deleteLater();
+}
+
+QString TConsoleTask::sClassInfoF() const {
+  return ::sClassInfoF(this);
+}
+QString TConsoleTask::sCompInfoF() const {
+  return ::sCompInfoF(this);
+}
+QString TConsoleTask::sNameFullF() const {
+  return ::sNameFullF(this);
+}
+void TConsoleTask::LogECP(const QString& sPre2) const {
+  ::LogECP(this, sPre2);
+}
+bool TConsoleTask::fIterateComponentOkF(const std::function<bool(QObject*)>& xFuncStopOnTrue) {
+  return ::fIterateComponentOkF(this, xFuncStopOnTrue);
+}
+
+namespace {
+
+const std::array<const char*, 84> asMsDosCmd = {
+    "assoc",      "attrib",   "break",    "bootcfg", "cacls",    "call",     "cd",       "chcp",
+    "chdir",      "chkdsk",   "chkntfs",  "cls",     "cmd",      "color",    "comp",     "compact",
+    "convert",    "copy",     "date",     "del",     "dir",      "diskpart", "doskey",   "driverquery",
+    "echo",       "endlocal", "erase",    "exit",    "fc",       "find",     "findstr",  "for",
+    "format",     "fsutil",   "ftype",    "goto",    "gpresult", "graftabl", "help",     "icacls",
+    "if",         "label",    "md",       "mkdir",   "mklink",   "mode",     "more",     "move",
+    "openfiles",  "path",     "pause",    "popd",    "print",    "prompt",   "pushd",    "rd",
+    "recover",    "rem",      "ren",      "rename",  "replace",  "rmdir",    "robocopy", "set",
+    "setlocal",   "sc",       "schtasks", "shift",   "shutdown", "sort",     "start",    "subst",
+    "systeminfo", "tasklist", "taskkill", "time",    "title",    "tree",     "type",     "ver",
+    "verify",     "vol",      "xcopy",    "wmic"};
+
+const std::array<std::pair<TMsDosCmd, const char*>, 22> axMsDosDesc = {{
+    {mdcCd, "Wechselt das aktuelle Verzeichnis"},
+    {mdcCopy, "Kopiert eine oder mehrere Dateien"},
+    {mdcDate, "Gibt das aktuelle Datum zurück"},
+    {mdcDel, "Löscht eine oder mehrere Dateien"},
+    {mdcEcho, "Gibt einen Text aus"},
+    {mdcFc, "Vergleicht Dateien"},
+    {mdcFind, "Sucht nach Text in einer Datei"},
+    {mdcFindstr, "Sucht per RegEx in einer Datei"},
+    {mdcMd, "Erstellt ein Verzeichnis"},
+    {mdcMkdir, "Erstellt ein Verzeichnis"},
+    {mdcMove, "Verschiebt Dateien"},
+    {mdcPause, "Wartet auf eine Eingabe"},
+    {mdcRd, "Entfernt ein Verzeichnis"},
+    {mdcRem, "Kommentarzeile"},
+    {mdcRename, "Benennt Dateien um"},
+    {mdcReplace, "Ersetzt Dateien"},
+    {mdcRmdir, "Entfernt Verzeichnisse"},
+    {mdcRobocopy, "Kopiert mehrfach Dateien"},
+    {mdcSet, "Setzt eine Variable"},
+    {mdcTime, "Gibt die aktuelle Zeit aus"},
+    {mdcType, "Gibt eine Textdatei aus"},
+    {mdcXcopy, "Kopiert mehrfach Dateien"},
+}};
+
+// Filled and translated on first use.
+const std::array<QString, 84>& asMsDosDescF() {
+  static const std::array<QString, 84> as = [] {
+    std::array<QString, 84> a;
+    for (const auto& [e, s] : axMsDosDesc) a[e] = sTranslateF(QString::fromUtf8(s));
+    return a;
+  }();
+  return as;
+}
+
+}  // namespace
+
+bool TMsDosInfo::fDosCmdF(const QString& sCmd, TMsDosCmd& eMdc) {
+  const qsizetype iBlank = sCmd.indexOf(u' ');
+  const QString sWord = (iBlank < 0 ? sCmd : sCmd.left(iBlank)).toLower();
+  for (size_t i = 0; i < asMsDosCmd.size(); ++i) {
+    if (sWord == QLatin1String(asMsDosCmd[i])) {
+      eMdc = static_cast<TMsDosCmd>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TMsDosInfo::fIsDosCmdF(const QString& sCmd) {
+  TMsDosCmd e;
+  return fDosCmdF(sCmd, e);
+}
+
+QString TMsDosInfo::sDosCmdDescF(const QString& sCmd) {
+  TMsDosCmd e;
+  return fDosCmdF(sCmd, e) ? sMsDosCmdDescF(e) : QString();
+}
+
+QString TMsDosInfo::sMsDosCmdDescF(TMsDosCmd eMdc) {
+  return asMsDosDescF()[eMdc];
+}

@@ -1,0 +1,216 @@
+// TConsoleTask runs one external command as a child process: its standard
+// output and error are polled on a timer, decoded and handed to callbacks as
+// they arrive, optionally copied into a redirect file; a process watchdog
+// ends the run at the process's end or at a total or idle time-out. All of it
+// happens on the GUI thread. TMsDosInfo is the table of the command
+// interpreter's own commands that the tool console classifies words by.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSaveFile>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "KqDates.h"
+#include "KqTask.h"
+#include "dprocess.h"
+
+enum TConsoleTaskState { ctsNew, ctsRunning, ctsDone };
+// ceAnsi is the locale's 8-bit encoding, which is UTF-8 here.
+enum TConsoleEnc { ceAnsi, ceUtf8, ceWide };
+
+class TConsoleTask;
+using TProcConsole = std::function<void(TConsoleTask*)>;
+using TProcConsoleOutput = std::function<void(TConsoleTask*, const QString&)>;
+
+class TConsoleTask : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TConsoleTask(QObject* AOwner = nullptr);
+  // Disables the timer and kills a running run with exit code 1.
+  ~TConsoleTask() override;
+
+  // The command line the process runs.
+  QString Command() const { return xPo->sCommandLineF(); }
+  // Takes a trailing "> file" (with "2>&1": both streams into the file) off
+  // the command. In indirect mode the command runs through "/bin/sh -c",
+  // otherwise it is split into program and parameters. Set Indirect first.
+  void SetCommand(const QString& sValue);
+  quint32 ExitCode() const { return iExitCode; }
+  bool Indirect() const { return fIndirect; }
+  void SetIndirect(bool f) { fIndirect = f; }
+  bool IndirectError() const { return fIndirectError; }
+  // The watchdog's load value, 0 without a watchdog.
+  quint8 CpuLoad() const;
+
+  // Stores the five callbacks for the next runs; any may be empty.
+  void PrepareP(TProcConsole xStart, TProcConsole xEnd, TProcConsole xProgress, TProcConsoleOutput xOnOutput,
+                TProcConsoleOutput xOnError);
+  // Starts the run; the EProcess of a failed start passes out and the task
+  // stays as it was.
+  void RunP();
+  // Ends the run: a child that still runs is ended with iExitCode.
+  void KillP(int iExitCode);
+  // Processes events until a started run is done.
+  void WaitP();
+  // Writes the text and a line feed, encoded by eEncIn, to the child's input.
+  void PipeSendP(const QString& sData);
+  // Elapsed time against xTimeGuess (or xTimeoutTotal), 0..100.
+  quint8 bProgressF() const;
+  // The parameters after sName up to the next one that begins with "-".
+  QString sParamByNameF(const QString& sName) const;
+  // "[context] command", at most 88 characters.
+  QString sInfoF() const;
+
+  QString sClassInfoF() const;
+  QString sCompInfoF() const;
+  QString sNameFullF() const;
+  void LogECP(const QString& sPre2) const;
+  bool fIterateComponentOkF(const std::function<bool(QObject*)>& xFuncStopOnTrue);
+
+  QTimer* tmPipe;
+  quint32 iExitCode = 0;
+  bool fIndirect = false;
+  bool fIndirectError = false;  // indirect mode: the error stream delivered text
+  bool fStdOutToFile = false;   // the command held a ">" redirect
+  bool fErrOutToFile = false;   // the redirect held "2>&1"
+  QString sCommandIndirect;
+  QString sFileErr, sFileOut;  // redirect files; the same name: one file for both streams
+  std::unique_ptr<QSaveFile> xFileErr, xFileOut;
+  int iTag = 0;
+  QString sContext;
+  TDateTime xTimeStart = 0;
+  TDateTime xTimeDuration = 0;
+  TDateTime xTimeGuess;
+  TDateTime xTimeoutTotal;
+  TDateTime xTimeoutIdle;
+  quint8 bIdleLevelPc = 5;
+  int iStatusIntervalMs = 0;
+  TConsoleEnc eEncOut = ceAnsi;
+  TConsoleEnc eEncIn = ceAnsi;
+  TKqPidWatch* xWatch = nullptr;  // not owned: it frees itself
+  TProcess* xPo;                  // owned
+  TConsoleTaskState eConsoleTaskState = ctsNew;
+  TProcConsole xStart, xEnd, xProgress;
+  TProcConsoleOutput xOnOutput, xOnError;
+  bool fFreeOnDone = false;  // the task frees itself after its end callback
+
+ private:
+  // One output stream of the child on its way to a callback and a file.
+  struct TPipeRead {
+    bool fErr;
+    QByteArray xCarry;  // the start of a character the last read split
+  };
+  void WatchStateP(TKqPidWatch* x);
+  void PipePollP();
+  qint64 iPassF(bool fDrain);
+  qint64 iStreamReadF(TPipeRead& xRd, bool fDrain);
+  void TextP(TPipeRead& xRd, const QString& sText);
+  QSaveFile* xWriterF(bool fErr);
+  void WritersFreeP();
+  void DoneP(int iCode);
+
+  TPipeRead xRdErr{true, {}}, xRdOut{false, {}};
+  QString sEndState;
+};
+
+enum TMsDosCmd {
+  mdcAssoc,
+  mdcAttrib,
+  mdcBreak,
+  mdcBootcfg,
+  mdcCacls,
+  mdcCall,
+  mdcCd,
+  mdcChcp,
+  mdcChdir,
+  mdcChkdsk,
+  mdcChkntfs,
+  mdcCls,
+  mdcCmd,
+  mdcColor,
+  mdcComp,
+  mdcCompact,
+  mdcConvert,
+  mdcCopy,
+  mdcDate,
+  mdcDel,
+  mdcDir,
+  mdcDiskpart,
+  mdcDoskey,
+  mdcDriverquery,
+  mdcEcho,
+  mdcEndlocal,
+  mdcErase,
+  mdcExit,
+  mdcFc,
+  mdcFind,
+  mdcFindstr,
+  mdcFor,
+  mdcFormat,
+  mdcFsutil,
+  mdcFtype,
+  mdcGoto,
+  mdcGpresult,
+  mdcGraftabl,
+  mdcHelp,
+  mdcIcacls,
+  mdcIf,
+  mdcLabel,
+  mdcMd,
+  mdcMkdir,
+  mdcMklink,
+  mdcMode,
+  mdcMore,
+  mdcMove,
+  mdcOpenfiles,
+  mdcPath,
+  mdcPause,
+  mdcPopd,
+  mdcPrint,
+  mdcPrompt,
+  mdcPushd,
+  mdcRd,
+  mdcRecover,
+  mdcRem,
+  mdcRen,
+  mdcRename,
+  mdcReplace,
+  mdcRmdir,
+  mdcRobocopy,
+  mdcSet,
+  mdcSetlocal,
+  mdcSc,
+  mdcSchtasks,
+  mdcShift,
+  mdcShutdown,
+  mdcSort,
+  mdcStart,
+  mdcSubst,
+  mdcSysteminfo,
+  mdcTasklist,
+  mdcTaskkill,
+  mdcTime,
+  mdcTitle,
+  mdcTree,
+  mdcType,
+  mdcVer,
+  mdcVerify,
+  mdcVol,
+  mdcXcopy,
+  mdcWmic
+};
+
+class TMsDosInfo {
+ public:
+  // The first word of sCmd, lower case, in the table.
+  static bool fDosCmdF(const QString& sCmd, TMsDosCmd& eMdc);
+  static bool fIsDosCmdF(const QString& sCmd);
+  // The translated description of the command word; empty when it has none.
+  static QString sDosCmdDescF(const QString& sCmd);
+  static QString sMsDosCmdDescF(TMsDosCmd eMdc);
+};

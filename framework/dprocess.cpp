@@ -1,0 +1,221 @@
+#include "dprocess.h"
+
+#include <cerrno>
+
+#include "KqComponent.h"
+#include "KqConsole.h"
+#include "KqStrings.h"
+#include "PosixProcess.h"
+
+namespace {
+
+bool isBlank(QChar c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+int niceOf(TProcessPriority e) {
+  switch (e) {
+    case ppHigh:
+      return -10;
+    case ppIdle:
+      return 19;
+    case ppRealTime:
+      return -20;
+    case ppNormal:
+      break;
+  }
+  return 0;
+}
+
+std::vector<std::string> toLocal8Bit(const QStringList& x) {
+  std::vector<std::string> out;
+  for (const QString& s : x) out.push_back(s.toLocal8Bit().toStdString());
+  return out;
+}
+
+}  // namespace
+
+QString sCommandLineWordCutF(QString& sLine) {
+  qsizetype i = 0;
+  const qsizetype n = sLine.size();
+  while (i < n && isBlank(sLine[i])) ++i;
+  const qsizetype iStart = i;
+  QChar cQuote;
+  while (i < n && (!cQuote.isNull() || !isBlank(sLine[i]))) {
+    const QChar c = sLine[i];
+    if (cQuote.isNull()) {
+      if (c == u'"' || c == u'\'') cQuote = c;
+    } else if (c == cQuote) {
+      cQuote = QChar();
+    }
+    ++i;
+  }
+  QString sWord = sLine.mid(iStart, i - iStart);
+  if (!sWord.isEmpty() && sWord.front() == sWord.back() && (sWord.front() == u'"' || sWord.front() == u'\''))
+    sWord = sWord.mid(1, sWord.size() - 2);
+  while (i < n && isBlank(sLine[i])) ++i;
+  sLine.remove(0, i);
+  return sWord;
+}
+
+QStringList xCommandLineSplitF(const QString& sLine) {
+  QStringList x;
+  QString sRest = sLine;
+  while (!sRest.isEmpty()) {
+    const QString sWord = sCommandLineWordCutF(sRest);
+    if (!sWord.isEmpty()) x << sWord;
+  }
+  return x;
+}
+
+TProcess::TProcess(QObject* AOwner) : QObject(AOwner), FChild(std::make_unique<posixplat::ChildProcess>()) {}
+
+TProcess::~TProcess() {
+  // The streams close their pipes; a child that still runs is ended and
+  // reaped by the child object, so that no zombie is left behind.
+  FInput.reset();
+  FOutput.reset();
+  FStderr.reset();
+}
+
+void TProcess::SetOptions(TProcessOptions seValue) {
+  if (seValue.Contains(poNewConsole)) seValue.Exclude(poNoConsole);
+  if (seValue.Contains(poRunSuspended)) seValue.Exclude(poWaitOnExit);
+  FOptions = seValue;
+}
+
+void TProcess::SetCommandLine(const QString& s) {
+  if (s == FCommandLine) return;
+  FCommandLine = s;
+  FParameters = xCommandLineSplitF(s);
+  if (!FParameters.isEmpty()) FExecutable = FParameters.takeFirst();
+}
+
+void TProcess::SetActive(bool fValue) {
+  if (fValue == Running()) return;
+  if (fValue)
+    Execute();
+  else
+    Terminate(0);
+}
+
+bool TProcess::Running() {
+  if (FRunning && !FChild->running()) {
+    FRunning = false;
+    FExitStatus = static_cast<quint32>(FChild->exitCode());
+  }
+  return FRunning;
+}
+
+quint32 TProcess::ExitStatus() {
+  Running();
+  return FExitStatus;
+}
+
+quint32 TProcess::ExitCode() {
+  return Running() ? 0 : FExitStatus;
+}
+
+QString TProcess::sCommandLineF() const {
+  if (!FCommandLine.isEmpty()) return FCommandLine;
+  QStringList x;
+  for (const QString& s : QStringList{FExecutable} + FParameters)
+    x << (s.contains(u' ') && !s.contains(u'"') ? u'"' + s + u'"' : s);
+  return x.join(u' ');
+}
+
+void TProcess::Execute() {
+  if (FApplicationName.isEmpty() && FCommandLine.isEmpty() && FExecutable.isEmpty())
+    throw EProcess(QStringLiteral("Cannot execute empty command-line"));
+
+  QStringList xArgv;
+  QString sProgram;
+  if (!FApplicationName.isEmpty()) {
+    sProgram = FApplicationName;
+    xArgv = xCommandLineSplitF(FCommandLine);
+    if (xArgv.isEmpty()) xArgv << FApplicationName;
+  } else if (!FCommandLine.isEmpty()) {
+    xArgv = xCommandLineSplitF(FCommandLine);
+    sProgram = xArgv.value(0);
+  } else {
+    sProgram = FExecutable;
+    xArgv = QStringList{FExecutable} + FParameters;
+  }
+
+  posixplat::SpawnRequest r;
+  r.program = sProgram.toLocal8Bit().toStdString();
+  r.argv = toLocal8Bit(xArgv);
+  r.workDir = FCurrentDirectory.toLocal8Bit().toStdString();
+  r.env = toLocal8Bit(FEnvironment);
+  r.pipes = FOptions.Contains(poUsePipes);
+  r.stderrToStdout = FOptions.Contains(poStderrToOutPut);
+  r.inheritFds = FInheritHandles;
+  r.startStopped = FOptions.Contains(poRunSuspended);
+  r.nice = niceOf(FPriority);
+
+  // Streams of an earlier run go first; its child, should it still run, is
+  // ended by the new start.
+  FInput.reset();
+  FOutput.reset();
+  FStderr.reset();
+  posixplat::ChildPipes xPipes;
+  const int iErr = sProgram.isEmpty() ? ENOENT : FChild->start(r, xPipes);
+  if (iErr != 0) {
+    FRunning = false;
+    throw EProcess(QStringLiteral("Failed to execute %s : %d"), {sCommandLineF(), iErr});
+  }
+  if (r.pipes) {
+    FInput = std::make_unique<TOutputPipeStream>(xPipes.in);
+    FOutput = std::make_unique<TInputPipeStream>(xPipes.out);
+    if (xPipes.err >= 0) FStderr = std::make_unique<TInputPipeStream>(xPipes.err);
+  }
+  FProcessID = static_cast<quint32>(FChild->pid());
+  FExitStatus = STILL_ACTIVE;
+  FRunning = true;
+  if (FOptions.Contains(poWaitOnExit) && !FOptions.Contains(poRunSuspended)) WaitOnExit();
+}
+
+bool TProcess::WaitOnExit() {
+  if (FProcessID == 0) return false;
+  if (FRunning) {
+    FChild->wait();
+    FRunning = false;
+    FExitStatus = static_cast<quint32>(FChild->exitCode());
+  }
+  return true;
+}
+
+bool TProcess::Terminate(int AExitCode) {
+  if (!Running() || !FChild->terminate()) return false;
+  FRunning = false;
+  FExitStatus = static_cast<quint32>(AExitCode);
+  return true;
+}
+
+int TProcess::Suspend() {
+  return FChild->suspend();
+}
+int TProcess::Resume() {
+  return FChild->resume();
+}
+
+QString TProcess::sInfoF() {
+  return QStringLiteral("proc[%1][%2]")
+      .arg(Running() ? QStringLiteral("running") : QStringLiteral("idle"), sShortenF(sCommandLineF(), 20));
+}
+
+QString TProcess::sClassInfoF() const {
+  return ::sClassInfoF(this);
+}
+QString TProcess::sCompInfoF() const {
+  return ::sCompInfoF(this);
+}
+QString TProcess::sNameFullF() const {
+  return ::sNameFullF(this);
+}
+void TProcess::LogECP(const QString& sPre2) const {
+  ::LogECP(this, sPre2);
+}
+bool TProcess::fIterateComponentOkF(const std::function<bool(QObject*)>& xFuncStopOnTrue) {
+  return ::fIterateComponentOkF(this, xFuncStopOnTrue);
+}

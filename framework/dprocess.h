@@ -1,0 +1,143 @@
+// TProcess: starts one child program, optionally with pipes for its standard
+// streams, and afterwards tells whether it still runs and its exit code, and
+// waits for, terminates, suspends or resumes it. The child runs as the leader
+// of its own process group; terminate, suspend and resume act on the group,
+// so the children of a shell follow it. Nothing blocks unless asked to wait.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "KqExceptions.h"
+#include "KqSet.h"
+#include "dpipes.h"
+
+namespace posixplat {
+class ChildProcess;
+}
+
+// A start failure.
+class EProcess : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Options kept for their callers' sake that have no meaning here: the console
+// ones (a child never gets a console window of its own), the debug ones and
+// the error mode. poNewProcessGroup is always in effect.
+enum TProcessOption : quint8 {
+  poRunSuspended,
+  poWaitOnExit,
+  poUsePipes,
+  poStderrToOutPut,
+  poNoConsole,
+  poNewConsole,
+  poDefaultErrorMode,
+  poNewProcessGroup,
+  poDebugProcess,
+  poDebugOnlyThisProcess
+};
+using TProcessOptions = TSet<TProcessOption>;
+
+// The niceness of the child; raising it above normal needs the right to do so
+// and is otherwise left at normal.
+enum TProcessPriority { ppHigh, ppIdle, ppNormal, ppRealTime };
+
+// The exit status read while the child still runs.
+constexpr quint32 STILL_ACTIVE = 259;
+
+class TProcess : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TProcess(QObject* AOwner = nullptr);
+  ~TProcess() override;
+
+  TProcessOptions Options() const { return FOptions; }
+  // Drops poNoConsole when poNewConsole is set and poWaitOnExit when
+  // poRunSuspended is set.
+  void SetOptions(TProcessOptions seValue);
+  QString ApplicationName() const { return FApplicationName; }
+  void SetApplicationName(const QString& s) { FApplicationName = s; }
+  QString CommandLine() const { return FCommandLine; }
+  // A new value is split into Executable and Parameters.
+  void SetCommandLine(const QString& s);
+  QString Executable() const { return FExecutable; }
+  void SetExecutable(const QString& s) { FExecutable = s; }
+  QStringList& Parameters() { return FParameters; }
+  const QStringList& Parameters() const { return FParameters; }
+  void SetParameters(const QStringList& x) { FParameters = x; }
+  QString CurrentDirectory() const { return FCurrentDirectory; }
+  void SetCurrentDirectory(const QString& s) { FCurrentDirectory = s; }
+  // NAME=value entries; empty: the child inherits the environment.
+  QStringList& Environment() { return FEnvironment; }
+  void SetEnvironment(const QStringList& x) { FEnvironment = x; }
+  TProcessPriority Priority() const { return FPriority; }
+  void SetPriority(TProcessPriority e) { FPriority = e; }
+  bool InheritHandles() const { return FInheritHandles; }
+  void SetInheritHandles(bool f) { FInheritHandles = f; }
+  // A size hint only: pipes here are never smaller than a memory page.
+  quint32 PipeBufferSize() const { return FPipeBufferSize; }
+  void SetPipeBufferSize(quint32 i) { FPipeBufferSize = i; }
+
+  bool Active() { return Running(); }
+  void SetActive(bool fValue);
+  bool Running();
+
+  quint32 ProcessID() const { return FProcessID; }
+  // The first thread of a process has the process's id.
+  quint32 ThreadID() const { return FProcessID; }
+  quint32 ExitStatus();
+  quint32 ExitCode();
+  TOutputPipeStream* Input() const { return FInput.get(); }
+  TInputPipeStream* Output() const { return FOutput.get(); }
+  TInputPipeStream* Stderr() const { return FStderr.get(); }
+
+  // Raises EProcess when nothing is to run or the child cannot start.
+  void Execute();
+  bool WaitOnExit();
+  // Ends a running child (and its group) and takes AExitCode as its status.
+  bool Terminate(int AExitCode);
+  // The suspend count before the call; -1 without a running child.
+  int Suspend();
+  int Resume();
+  void CloseInput() { FInput.reset(); }
+  void CloseOutput() { FOutput.reset(); }
+  void CloseStderr() { FStderr.reset(); }
+
+  // The line as it is run: CommandLine, or Executable and Parameters joined
+  // with blanks, pieces with a blank and no double quote in double quotes.
+  QString sCommandLineF() const;
+  // "proc[running|idle][<command line, 20 characters>]"
+  QString sInfoF();
+
+  QString sClassInfoF() const;
+  QString sCompInfoF() const;
+  QString sNameFullF() const;
+  void LogECP(const QString& sPre2) const;
+  bool fIterateComponentOkF(const std::function<bool(QObject*)>& xFuncStopOnTrue);
+
+ private:
+  TProcessOptions FOptions;
+  QString FApplicationName, FCommandLine, FExecutable, FCurrentDirectory;
+  QStringList FParameters, FEnvironment;
+  TProcessPriority FPriority = ppNormal;
+  bool FInheritHandles = true;
+  quint32 FPipeBufferSize = 1024;
+  bool FRunning = false;
+  quint32 FProcessID = 0;
+  quint32 FExitStatus = 0;
+  std::unique_ptr<posixplat::ChildProcess> FChild;
+  std::unique_ptr<TOutputPipeStream> FInput;
+  std::unique_ptr<TInputPipeStream> FOutput, FStderr;
+};
+
+// Cuts the first word off sLine: the word runs to the next white space outside
+// a literal in double or single quotes; quotes around the whole word are
+// dropped. White space before and after the word is removed as well.
+QString sCommandLineWordCutF(QString& sLine);
+// The words of a command line, empty words left out.
+QStringList xCommandLineSplitF(const QString& sLine);

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "KqConsoleWrap.h"
+#include "ProcessTestSupport.h"
+#include "TestKit.h"
+
+namespace {
+
+// A task with recording callbacks.
+struct TRun {
+  TConsoleTask xT;
+  QString sOut, sErr;
+  int iStarts = 0, iEnds = 0, iProgress = 0;
+
+  TRun() {
+    xTestAppF();
+    xT.sContext = "test";
+    xT.PrepareP([this](TConsoleTask*) { ++iStarts; }, [this](TConsoleTask*) { ++iEnds; },
+                [this](TConsoleTask*) { ++iProgress; },
+                [this](TConsoleTask*, const QString& s) { sOut += s; },
+                [this](TConsoleTask*, const QString& s) { sErr += s; });
+  }
+  // Runs the command to its end.
+  void RunP(const QString& sCmd, bool fIndirect = false) {
+    xT.SetIndirect(fIndirect);
+    xT.SetCommand(sCmd);
+    xT.RunP();
+    xT.WaitP();
+  }
+};
+
+QString sChildF(const QString& sSteps) {
+  return sTestChildF() + u' ' + sSteps;
+}
+
+// The last log line that holds sPart.
+QString sLineWithF(const QStringList& x, const QString& sPart) {
+  for (auto it = x.rbegin(); it != x.rend(); ++it)
+    if (it->contains(sPart)) return *it;
+  return {};
+}
+
+}  // namespace
+
+TEST(ConsoleTask, DirectRunDeliversBothStreamsAndTheExitCode) {
+  TRecordingSink xSink;
+  xTestAppF();
+  const size_t iFdBefore = iOpenFdCountF();
+  {
+    TRun r;
+    r.xT.iStatusIntervalMs = 50;
+    r.RunP(sChildF("out a err b sleep 200 out c exit 3"));
+    EXPECT_EQ(r.sOut, "a\nc\n");
+    EXPECT_EQ(r.sErr, "b\n");
+    EXPECT_EQ(r.iStarts, 1);
+    EXPECT_EQ(r.iEnds, 1);
+    EXPECT_GE(r.iProgress, 1);
+    EXPECT_EQ(r.xT.ExitCode(), 3u);
+    EXPECT_EQ(r.xT.eConsoleTaskState, ctsDone);
+    EXPECT_GT(r.xT.xTimeDuration, 0);
+    const QString sDone = sLineWithF(xSink.xTexts(), "cmd done [");
+    EXPECT_TRUE(sDone.contains("] with [Succeed],state=3 (")) << sDone.toStdString();
+    EXPECT_FALSE(sLineWithF(xSink.xTexts(), "cmd start [[test] ").isEmpty());
+
+    // A done task runs again with the same callbacks.
+    r.RunP(sChildF("out again"));
+    EXPECT_EQ(r.sOut, "a\nc\nagain\n");
+    EXPECT_EQ(r.iEnds, 2);
+    EXPECT_EQ(r.xT.ExitCode(), 0u);
+  }
+  EXPECT_EQ(iOpenFdCountF(), iFdBefore);
+}
+
+TEST(ConsoleTask, CommandTakesTheRedirectOff) {
+  struct Case {
+    QString sCmd;
+    QString sExe;
+    QStringList xParams;
+    QString sFileOut, sFileErr;
+  } cases[] = {
+      {"tool -i a.laz > out.txt", "tool", {"-i", "a.laz"}, "out.txt", ""},
+      {"tool -i a.laz > out.txt 2>&1", "tool", {"-i", "a.laz"}, "out.txt", "out.txt"},
+      {"tool -i a.laz >out.txt", "tool", {"-i", "a.laz"}, "out.txt", ""},
+      {"tool > \"my out.txt\"", "tool", {}, "my out.txt", ""},
+      {"tool -f 'a>b' > o.txt", "tool", {"-f", "a>b"}, "o.txt", ""},
+      {"tool -i a.laz 2>&1", "tool", {"-i", "a.laz"}, "", ""},
+      {"tool 1>&2", "tool", {"1>&2"}, "", ""},
+      {"tool -i a.laz", "tool", {"-i", "a.laz"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sCmd.toStdString());
+    TConsoleTask x;
+    x.SetCommand(c.sCmd);
+    EXPECT_EQ(x.xPo->Executable(), c.sExe);
+    EXPECT_EQ(x.xPo->Parameters(), c.xParams);
+    EXPECT_EQ(x.sFileOut, c.sFileOut);
+    EXPECT_EQ(x.sFileErr, c.sFileErr);
+    EXPECT_EQ(x.fStdOutToFile, !c.sFileOut.isEmpty());
+    EXPECT_EQ(x.fErrOutToFile, !c.sFileErr.isEmpty());
+  }
+}
+
+TEST(ConsoleTask, RedirectFilesGetTheirStreamsAndCallbacksGetBoth) {
+  testkit::TempDir xDir;
+  for (bool fJoin : {false, true}) {
+    TRun r;
+    r.xT.xPo->SetCurrentDirectory(QString::fromStdString(xDir.path().string()));
+    r.RunP(sChildF("out hello err oops") + " > sub/out.txt" + (fJoin ? " 2>&1" : ""));
+    EXPECT_EQ(r.sOut, "hello\n");
+    EXPECT_EQ(r.sErr, "oops\n");
+    const std::string sFile = testkit::readFile(xDir / "sub/out.txt");
+    if (fJoin) {
+      EXPECT_NE(sFile.find("hello\n"), std::string::npos);
+      EXPECT_NE(sFile.find("oops\n"), std::string::npos);
+      EXPECT_EQ(sFile.size(), 11u);
+    } else {
+      EXPECT_EQ(sFile, "hello\n");
+    }
+  }
+}
+
+TEST(ConsoleTask, IndirectRunThroughTheShell) {
+  TRun r;
+  r.RunP("echo hi; echo bad >&2; exit 4", true);
+  EXPECT_EQ(r.sOut, "hi\n");
+  EXPECT_EQ(r.sErr, "bad\n");
+  EXPECT_TRUE(r.xT.IndirectError());
+  EXPECT_EQ(r.xT.ExitCode(), 4u);
+  EXPECT_TRUE(r.xT.sInfoF().startsWith("[test] [I]echo hi;")) << r.xT.sInfoF().toStdString();
+  r.RunP("printf 'a b' | wc -c", true);
+  EXPECT_EQ(r.sOut.trimmed().right(1), "3");
+  EXPECT_FALSE(r.xT.IndirectError());
+  EXPECT_EQ(r.xT.ExitCode(), 0u);
+}
+
+TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {
+  const TDateTime xSec = dSecondsToDtF(1);
+  struct Case {
+    QString sCmd;
+    TDateTime xTotal, xIdle;
+    const char* sState;
+  } cases[] = {
+      // Sleeping without a sound: idle.
+      {sChildF("sleep 30000"), 10 * xSec, 0.4 * xSec, "IdleTimeout"},
+      // Hardly any processor time, but steady output (read every 500 ms): not idle.
+      {"while :; do echo x; sleep 0.05; done", 2.5 * xSec, 1.5 * xSec, "Timeout"},
+      // A shell whose child ignores the polite end: the whole tree goes.
+      {"trap '' TERM; sleep 30 & echo $!; wait", 0.5 * xSec, 0, "Timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sCmd.toStdString());
+    TRecordingSink xSink;
+    TRun r;
+    r.xT.iStatusIntervalMs = 50;
+    r.xT.xTimeoutTotal = c.xTotal;
+    r.xT.xTimeoutIdle = c.xIdle;
+    QElapsedTimer xT;
+    xT.start();
+    r.RunP(c.sCmd, !c.sCmd.startsWith(sTestChildF()));
+    EXPECT_LT(xT.elapsed(), 5000);
+    EXPECT_EQ(r.xT.ExitCode(), 1u);
+    EXPECT_EQ(r.iEnds, 1);
+    const QString sDone = sLineWithF(xSink.xTexts(), "cmd done [");
+    EXPECT_TRUE(sDone.contains(QStringLiteral("] with [%1],state=1 (").arg(c.sState))) << sDone.toStdString();
+    const pid_t iPid = static_cast<pid_t>(r.xT.xPo->ProcessID());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid)));
+    if (c.sCmd.contains("trap")) {
+      const QString sGrandchild = r.sOut.trimmed();
+      ASSERT_FALSE(sGrandchild.isEmpty());
+      EXPECT_TRUE(fSpinUntilF(
+          [&] {
+            return !std::filesystem::exists("/proc/" + sGrandchild.toStdString() + "/stat") ||
+                   testkit::readFile("/proc/" + sGrandchild.toStdString() + "/stat").find(") Z") !=
+                       std::string::npos;
+          },
+          3000));
+    }
+  }
+}
+
+TEST(ConsoleTask, KillAndDestroyEndTheRun) {
+  TRecordingSink xSink;
+  TRun r;
+  r.xT.SetCommand(sChildF("sleep 30000"));
+  r.xT.RunP();
+  r.xT.RunP();  // running already: only logged
+  EXPECT_FALSE(sLineWithF(xSink.xTexts(), "] is active already").isEmpty());
+  const pid_t iPid = static_cast<pid_t>(r.xT.xPo->ProcessID());
+  r.xT.KillP(5);
+  EXPECT_EQ(r.xT.ExitCode(), 5u);
+  EXPECT_EQ(r.iEnds, 1);
+  EXPECT_TRUE(sLineWithF(xSink.xTexts(), "cmd done [").contains("with [kill],state=5"));
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid)));
+  r.xT.KillP(6);  // done already: nothing happens
+  EXPECT_EQ(r.iEnds, 1);
+
+  int iEnds = 0;
+  quint32 iCode = 0;
+  pid_t iPid2;
+  {
+    TConsoleTask x;
+    x.PrepareP({}, [&](TConsoleTask* t) { ++iEnds, iCode = t->ExitCode(); }, {}, {}, {});
+    x.SetCommand(sChildF("sleep 30000"));
+    x.RunP();
+    iPid2 = static_cast<pid_t>(x.xPo->ProcessID());
+  }
+  EXPECT_EQ(iEnds, 1);
+  EXPECT_EQ(iCode, 1u);
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid2)));
+
+  // A task told so frees itself after its end callback.
+  QPointer<TConsoleTask> xSelf(new TConsoleTask);
+  xSelf->fFreeOnDone = true;
+  xSelf->SetCommand(sChildF("out x"));
+  xSelf->RunP();
+  EXPECT_TRUE(fSpinUntilF([&] { return xSelf.isNull(); }));
+}
+
+TEST(ConsoleTask, TextIsDecodedWholeEvenWhenReadsSplitCharacters) {
+  TRun r;
+  r.xT.eEncOut = ceUtf8;
+  r.RunP(sChildF("utf8 20000 raw 61ff0062"));
+  QString sWant;
+  for (int i = 0; i < 20000; ++i) sWant += QStringLiteral("ä€😀");
+  sWant += QStringLiteral("a\uFFFDb");  // an invalid byte is replaced, a zero byte left out
+  EXPECT_EQ(r.sOut.size(), sWant.size());
+  EXPECT_TRUE(r.sOut == sWant);
+  EXPECT_EQ(r.xT.ExitCode(), 0u);
+
+  // UTF-16: an odd last byte is a code unit with a zero high byte.
+  r.sOut.clear();
+  r.xT.eEncOut = ceWide;
+  r.RunP(sChildF("raw 4100e42043"));
+  EXPECT_EQ(r.sOut, QStringLiteral("A\u20e4C"));
+}
+
+TEST(ConsoleTask, SendProgressAndParameters) {
+  TRun r;
+  r.xT.SetCommand(sChildF("cat"));
+  r.xT.RunP();
+  r.xT.PipeSendP(QStringLiteral("grüß"));
+  EXPECT_TRUE(fSpinUntilF([&] { return r.sOut == QStringLiteral("grüß\n"); }));
+  r.xT.KillP(0);
+
+  TConsoleTask x;
+  x.xTimeGuess = 0;
+  x.xTimeoutTotal = 0;
+  EXPECT_EQ(x.bProgressF(), 0);
+  x.xTimeGuess = dSecondsToDtF(60);
+  x.xTimeStart = Now() - dSecondsToDtF(30);
+  EXPECT_EQ(x.bProgressF(), 50);
+  x.xTimeStart = Now() - dSecondsToDtF(120);
+  EXPECT_EQ(x.bProgressF(), 100);
+  x.xTimeGuess = 0;
+  x.xTimeoutTotal = dSecondsToDtF(240);
+  EXPECT_EQ(x.bProgressF(), 50);
+
+  x.SetCommand("quistal64 -i a.laz b.laz -o x.txt");
+  EXPECT_EQ(x.sParamByNameF("-I"), "a.laz b.laz");
+  EXPECT_EQ(x.sParamByNameF("-o"), "x.txt");
+  EXPECT_EQ(x.sParamByNameF("-x"), "");
+}
+
+TEST(ConsoleTask, FailedStartRaisesAndLeavesTheTaskNew) {
+  xTestAppF();
+  const size_t iFdBefore = iOpenFdCountF();
+  {
+    TRun r;
+    r.xT.SetCommand("/nonexistent/tool -x");
+    EXPECT_THROW(r.xT.RunP(), EProcess);
+    EXPECT_EQ(r.xT.eConsoleTaskState, ctsNew);
+    EXPECT_EQ(r.iStarts, 0);
+    r.xT.WaitP();  // nothing started: returns at once
+  }
+  EXPECT_EQ(iOpenFdCountF(), iFdBefore);
+}
+
+TEST(MsDosInfo, CommandWordsAndDescriptions) {
+  TMsDosCmd e;
+  EXPECT_TRUE(TMsDosInfo::fIsDosCmdF("Copy a b"));
+  EXPECT_TRUE(TMsDosInfo::fDosCmdF("cd", e));
+  EXPECT_EQ(e, mdcCd);
+  EXPECT_TRUE(TMsDosInfo::fDosCmdF("SET x=1", e));
+  EXPECT_EQ(e, mdcSet);
+  EXPECT_TRUE(TMsDosInfo::fDosCmdF("wmic", e));
+  EXPECT_EQ(e, mdcWmic);
+  EXPECT_EQ(static_cast<int>(mdcWmic), 83);
+  EXPECT_FALSE(TMsDosInfo::fIsDosCmdF("ls -l"));
+  EXPECT_FALSE(TMsDosInfo::fIsDosCmdF(""));
+  EXPECT_EQ(TMsDosInfo::sDosCmdDescF("ren"), "");
+  EXPECT_EQ(TMsDosInfo::sDosCmdDescF("rename x y"), "Benennt Dateien um");
+  EXPECT_EQ(TMsDosInfo::sDosCmdDescF("nothing"), "");
+  EXPECT_EQ(TMsDosInfo::sMsDosCmdDescF(mdcXcopy), "Kopiert mehrfach Dateien");
+}

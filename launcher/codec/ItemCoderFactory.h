@@ -1,0 +1,11 @@
+// The coded item reader or writer for an item's type and version; null for
+// a pair that has none.
+#pragma once
+
+#include <memory>
+
+#include "ItemCoder.h"
+#include "LazDescription.h"
+
+std::unique_ptr<ItemReader> make_coded_reader(const LazItem& item, ArithDecoder* decoder, uint32_t selective_mask);
+std::unique_ptr<ItemWriter> make_coded_writer(const LazItem& item, ArithEncoder* encoder);

@@ -1,0 +1,391 @@
+#include "PointRecordDecoder.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+
+#include "ItemCoderFactory.h"
+
+namespace {
+
+// Same items in the same order.
+bool same_items(uint32_t count, const LazItem* items, const LazDescription& description) {
+  if (count == 0 || items == nullptr || description.items == nullptr || count != description.item_count) {
+    return false;
+  }
+  for (uint32_t i = 0; i < count; i++) {
+    const LazItem& a = items[i];
+    const LazItem& b = description.items[i];
+    if (a.type != b.type || a.size != b.size || a.version != b.version) return false;
+  }
+  return true;
+}
+
+std::string format_text(const char* format, va_list args) {
+  char text[129];
+  std::vsnprintf(text, sizeof text, format, args);
+  return text;
+}
+
+}  // namespace
+
+PointRecordDecoder::PointRecordDecoder(uint32_t decompress_selective) : selective_mask(decompress_selective) {}
+
+PointRecordDecoder::~PointRecordDecoder() = default;
+
+void PointRecordDecoder::set_error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  error_text = format_text(format, args);
+  va_end(args);
+}
+
+void PointRecordDecoder::set_warning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  warning_text = format_text(format, args);
+  va_end(args);
+}
+
+bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const LazDescription* description) {
+  if (description && !same_items(num_items, items, *description)) return false;
+  if (num_items == 0 || items == nullptr) return false;
+  decoder.reset();
+  coded_readers.clear();
+  raw_readers.clear();
+  readers.clear();
+  layered = false;
+  variable_chunks = false;
+  table_pending = false;
+  table_failed = false;
+  table_chunks = 0xFFFFFFFF;
+  if (description && description->compressor != LazDescription::compressor_none) {
+    if (description->coder != 0) return false;
+    decoder = std::make_unique<ArithDecoder>();
+    layered = description->compressor == LazDescription::compressor_layered;
+  }
+  chunk_size = 0xFFFFFFFF;
+  record_size = 0;
+  item_count = num_items;
+  for (uint32_t i = 0; i < num_items; i++) {
+    std::unique_ptr<RawItemReader> raw = make_raw_reader(items[i]);
+    if (!raw) return false;
+    raw_readers.push_back(std::move(raw));
+    record_size += items[i].size;
+  }
+  if (!decoder) return true;
+
+  for (uint32_t i = 0; i < num_items; i++) {
+    std::unique_ptr<ItemReader> coded = make_coded_reader(items[i], decoder.get(), selective_mask);
+    if (!coded) return false;
+    coded_readers.push_back(std::move(coded));
+  }
+  // Scratch record for skipped records; a layered record counts double and
+  // is marked as an extended point.
+  const uint32_t factor = layered ? 2 : 1;
+  skip_record.assign(std::max<size_t>(size_t{record_size} * factor, 48), 0);
+  if (layered) skip_record[22] = 1;
+  skip_pointers.clear();
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < num_items; i++) {
+    skip_pointers.push_back(skip_record.data() + at);
+    at += items[i].size * factor;
+  }
+  if (description->compressor != LazDescription::compressor_pointwise) {
+    if (description->chunk_size != 0) chunk_size = description->chunk_size;
+    variable_chunks = chunk_size == LazDescription::variable_chunk_size;
+    table_pending = true;
+  }
+  return true;
+}
+
+bool PointRecordDecoder::init(ByteInput* in) {
+  if (in == nullptr) return false;
+  input = in;
+  for (auto& r : raw_readers) r->set_input(in);
+  chunk_offsets.clear();
+  chunk_point_totals.clear();
+  current_chunk = 0;
+  error_text.reset();
+  warning_text.reset();
+  if (decoder) {
+    chunk_count = chunk_size;
+    chunk_start = 0;
+    chunk_started = false;
+    readers.clear();
+  } else {
+    chunk_start = in->tell();
+    readers.clear();
+    for (auto& r : raw_readers) readers.push_back(r.get());
+  }
+  return true;
+}
+
+bool PointRecordDecoder::detach() {
+  input = nullptr;
+  return true;
+}
+
+bool PointRecordDecoder::start_chunk() {
+  if (table_pending) {
+    table_pending = false;
+    if (!read_chunk_table()) {
+      table_failed = true;
+      return false;
+    }
+    current_chunk = 0;
+    if (variable_chunks) chunk_size = chunk_point_totals.size() > 1 ? chunk_point_totals[1] : 0;
+  }
+  if (table_failed) return false;
+  chunk_start = input->tell();
+  chunk_started = true;
+  broken = false;
+  readers.clear();
+  return true;
+}
+
+bool PointRecordDecoder::read_chunk_table() {
+  int64_t offset;
+  try {
+    input->get_64bits_le(reinterpret_cast<uint8_t*>(&offset));
+  } catch (const EndOfData&) {
+    set_error("end of data before the chunk table offset");
+    return false;
+  }
+  const int64_t chunks_begin = input->tell();
+  chunk_offsets.clear();
+  chunk_point_totals.clear();
+  table_chunks = 0xFFFFFFFF;
+
+  if (offset == chunks_begin - 8) {
+    // The writer stopped before it came back to fill in the offset.
+    if (variable_chunks) {
+      set_error("chunk table missing: chunks of varying size cannot be found without it");
+      return false;
+    }
+    chunk_offsets.push_back(chunks_begin);
+    set_warning("chunk table missing: the writer did not finish; chunks are found while reading");
+    return true;
+  }
+  if (!input->is_seekable()) {
+    if (variable_chunks) {
+      set_error("chunks of varying size need an input that can seek");
+      return false;
+    }
+    return true;  // offsets are learnt while reading
+  }
+
+  int64_t table_at = offset;
+  bool count_read = false;
+  bool complete = false;
+  try {
+    if (table_at == -1) {
+      if (!input->seek_end(8)) throw -1;
+      input->get_64bits_le(reinterpret_cast<uint8_t*>(&table_at));
+    }
+    if (table_at < chunks_begin || !input->seek(table_at) || input->tell() != table_at) throw -1;
+    uint32_t version, n;
+    input->get_32bits_le(reinterpret_cast<uint8_t*>(&version));
+    if (version != 0) throw -1;
+    input->get_32bits_le(reinterpret_cast<uint8_t*>(&n));
+    // Every chunk holds at least its raw first record, so the data before
+    // the table bounds the number of chunks.
+    if (n > static_cast<uint64_t>(table_at - chunks_begin) / std::max<uint32_t>(record_size, 1)) throw -1;
+    count_read = true;
+    chunk_offsets.reserve(size_t{n} + 1);
+    chunk_offsets.push_back(chunks_begin);
+    if (variable_chunks) {
+      chunk_point_totals.reserve(size_t{n} + 1);
+      chunk_point_totals.push_back(0);
+    }
+    if (n > 0) {
+      decoder->init(input, true);
+      IntegerDiffDecoder ic(decoder.get(), 32, 2);
+      ic.init();
+      uint32_t last_count = 0, last_bytes = 0;
+      for (uint32_t i = 1; i <= n; i++) {
+        if (variable_chunks) {
+          last_count = static_cast<uint32_t>(ic.decompress(static_cast<int32_t>(last_count), 0));
+          chunk_point_totals.push_back(chunk_point_totals.back() + last_count);
+        }
+        last_bytes = static_cast<uint32_t>(ic.decompress(static_cast<int32_t>(last_bytes), 1));
+        const int64_t next = chunk_offsets.back() + static_cast<int32_t>(last_bytes);
+        if (next <= chunk_offsets.back()) throw -1;
+        chunk_offsets.push_back(next);
+      }
+      decoder->done();
+    }
+    complete = true;
+    table_chunks = n;
+  } catch (...) {
+    decoder->done();
+  }
+
+  if (!complete) {
+    if (variable_chunks) {
+      set_error("chunk table unreadable: chunks of varying size cannot be found without it");
+      return false;
+    }
+    if (!count_read || chunk_offsets.empty()) chunk_offsets.assign(1, chunks_begin);
+    chunk_point_totals.clear();
+    int64_t end = -1;
+    if (input->seek_end(0)) end = input->tell();
+    if (table_at < end) {
+      set_warning("chunk table at offset %lld lies inside the data but cannot be read", (long long)table_at);
+    } else if (table_at == end) {
+      set_warning("data ends where the chunk table should start at offset %lld", (long long)table_at);
+    } else {
+      set_warning("chunk table offset %lld lies %lld bytes beyond the end of the data", (long long)table_at,
+                  (long long)(table_at - end));
+    }
+  }
+  return input->seek(chunks_begin);
+}
+
+bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
+  uint32_t context = 0;
+  if (!decoder) {
+    for (auto& r : raw_readers) r->read(*item_pointers++, context);
+    return true;
+  }
+  if (chunk_count != chunk_size && broken) {
+    set_error("chunk %u cannot be read on after an error", current_chunk);
+    return false;
+  }
+  if (chunk_count == chunk_size) {
+    const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
+    if (chunk_started) {
+      decoder->done();
+      current_chunk++;
+      if (current_chunk < known && input->tell() != chunk_offsets[current_chunk]) {
+        current_chunk--;
+        throw arith::corrupt_data;
+      }
+    }
+    if (!start_chunk()) return false;
+    if (current_chunk >= table_chunks) {
+      set_error("no chunk %u: the data holds %u chunks", current_chunk, table_chunks);
+      return false;
+    }
+    if (current_chunk == chunk_offsets.size()) {
+      chunk_offsets.push_back(chunk_start);
+    } else if (variable_chunks) {
+      chunk_size = chunk_point_totals[current_chunk + 1] - chunk_point_totals[current_chunk];
+    }
+    chunk_count = 0;
+  }
+  chunk_count++;
+
+  if (!readers.empty()) {
+    for (ItemReader* r : readers) r->read(*item_pointers++, context);
+    return true;
+  }
+  for (uint32_t i = 0; i < item_count; i++) raw_readers[i]->read(item_pointers[i], context);
+  if (layered) {
+    decoder->init(input, false);
+    uint32_t count;
+    input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));
+    for (auto& r : coded_readers) r->chunk_sizes();
+    for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
+  } else {
+    for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
+    decoder->init(input, true);
+  }
+  for (auto& r : coded_readers) readers.push_back(r.get());
+  return true;
+}
+
+bool PointRecordDecoder::read(uint8_t* const* item_pointers) {
+  if (input == nullptr) return false;
+  // A failure stops the coder inside a step: its state is unusable until a
+  // chunk starts afresh.
+  try {
+    return read_records(item_pointers);
+  } catch (const EndOfData&) {
+    if (decoder) {
+      set_error("end of data in chunk %u", current_chunk);
+    } else {
+      set_error("end of data while reading a point");
+    }
+  } catch (int) {
+    const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
+    set_error("chunk %u of %u is corrupt", current_chunk, known);
+    if (current_chunk + 1 < known && input->seek(chunk_offsets[current_chunk + 1])) chunk_count = chunk_size;
+  } catch (const std::exception&) {
+    set_error("chunk %u cannot be decoded", current_chunk);
+  }
+  broken = decoder != nullptr;
+  return false;
+}
+
+bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
+  if (input == nullptr || !input->is_seekable()) return false;
+  if (!decoder) {
+    if (target == current) return true;
+    return input->seek(chunk_start + static_cast<int64_t>(target) * record_size);
+  }
+  // Restart the coding at chunk c.
+  auto restart_at = [&](uint32_t c) {
+    decoder->done();
+    current_chunk = c;
+    if (!input->seek(chunk_offsets[c]) || !start_chunk()) return false;
+    chunk_count = 0;
+    return true;
+  };
+
+  if (!chunk_started) {
+    if (!start_chunk()) return false;
+    chunk_count = 0;
+  }
+  uint32_t delta;
+  if (!chunk_offsets.empty()) {
+    const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
+    uint32_t c;
+    if (variable_chunks) {
+      if (chunk_point_totals.size() < 2) return false;
+      // The last chunk whose first record is not beyond the target.
+      const auto last = chunk_point_totals.end() - 1;
+      c = static_cast<uint32_t>(std::upper_bound(chunk_point_totals.begin(), last, target) -
+                                chunk_point_totals.begin());
+      c = c == 0 ? 0 : c - 1;
+      chunk_size = chunk_point_totals[c + 1] - chunk_point_totals[c];
+      delta = target - chunk_point_totals[c];
+    } else {
+      c = target / chunk_size;
+      delta = target % chunk_size;
+    }
+    if (c >= known) {
+      if ((current_chunk != known - 1 || broken) && !restart_at(known - 1)) return false;
+      delta += (c - current_chunk) * chunk_size - chunk_count;
+    } else if (c != current_chunk || target < current || broken) {
+      if (!restart_at(c)) return false;
+    } else {
+      delta = target - current;
+    }
+  } else if (target < current || broken) {
+    decoder->done();
+    if (!input->seek(chunk_start) || !start_chunk()) return false;
+    chunk_count = 0;
+    delta = target;
+  } else {
+    delta = target - current;
+  }
+  for (uint32_t i = 0; i < delta; i++) {
+    if (!read(skip_pointers.data())) return false;
+  }
+  return true;
+}
+
+bool PointRecordDecoder::verify_end() {
+  if (!decoder || readers.empty()) return true;
+  decoder->done();
+  readers.clear();
+  current_chunk++;
+  if (current_chunk < chunk_offsets.size() && input && input->tell() != chunk_offsets[current_chunk]) {
+    set_error("chunk %u does not end where chunk %u of %u starts", current_chunk - 1, current_chunk,
+              static_cast<uint32_t>(chunk_offsets.size()));
+    return false;
+  }
+  return true;
+}

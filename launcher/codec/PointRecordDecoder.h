@@ -1,0 +1,74 @@
+// Reads point records from a byte input, item by item as a compression
+// description lists them: raw without a compressor, otherwise arithmetic
+// coded in chunks that restart the coding, with a chunk table to check chunk
+// boundaries and to seek.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ArithDecoder.h"
+#include "ByteInput.h"
+#include "ItemCoder.h"
+#include "LazDescription.h"
+#include "RawItems.h"
+
+class PointRecordDecoder {
+ public:
+  // `decompress_selective` picks the layers of layered items to decode.
+  explicit PointRecordDecoder(uint32_t decompress_selective = 0xFFFFFFFF);
+  ~PointRecordDecoder();
+  PointRecordDecoder(const PointRecordDecoder&) = delete;
+  PointRecordDecoder& operator=(const PointRecordDecoder&) = delete;
+
+  // The items must equal those of the description when one is given.
+  bool setup(uint32_t num_items, const LazItem* items, const LazDescription* description);
+  // Attaches the input, standing at the first byte of the point data.
+  bool init(ByteInput* in);
+  // Decodes the next record into the places the item pointers give.
+  bool read(uint8_t* const* item_pointers);
+  // Moves from record `current` to record `target`.
+  bool seek(uint32_t current, uint32_t target);
+  // After the last record: true when the data ends where the table says.
+  bool verify_end();
+  bool detach();
+
+  // Texts of the last failure and of a chunk-table problem; null when none.
+  const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
+  const char* get_warning() const { return warning_text ? warning_text->c_str() : nullptr; }
+
+ private:
+  bool start_chunk();
+  bool read_chunk_table();
+  bool read_records(uint8_t* const* item_pointers);
+  void set_error(const char* format, ...);
+  void set_warning(const char* format, ...);
+
+  ByteInput* input = nullptr;
+  uint32_t item_count = 0;
+  std::vector<std::unique_ptr<RawItemReader>> raw_readers;
+  std::vector<std::unique_ptr<ItemReader>> coded_readers;
+  std::vector<ItemReader*> readers;  // the readers in use; empty between chunks
+  std::unique_ptr<ArithDecoder> decoder;
+  bool layered = false;
+  bool variable_chunks = false;  // the description asks for chunks of varying size
+  bool table_pending = false;    // the chunk table is read at the first chunk
+  bool table_failed = false;
+  uint32_t table_chunks = 0xFFFFFFFF;  // chunks the table lists, once read whole
+  uint32_t chunk_size = 0xFFFFFFFF;
+  uint32_t chunk_count = 0;
+  uint32_t current_chunk = 0;
+  std::vector<int64_t> chunk_offsets;         // start of each known chunk (and of the table)
+  std::vector<uint32_t> chunk_point_totals;   // records before each chunk (varying sizes)
+  uint32_t selective_mask;
+  int64_t chunk_start = 0;
+  bool chunk_started = false;
+  bool broken = false;  // a read stopped inside the coder; the chunk must restart
+  uint32_t record_size = 0;
+  std::vector<uint8_t> skip_record;
+  std::vector<uint8_t*> skip_pointers;
+  std::optional<std::string> error_text, warning_text;
+};

@@ -1,0 +1,508 @@
+// Projection set-ups (the constants each kind derives from its parameters
+// and the ellipsoid) and the conversion of source points to longitude,
+// latitude and elevation.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "CoordinateProjector.h"
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+constexpr double HALF_PI = PI / 2;
+constexpr double QUARTER_PI = PI / 4;
+constexpr double TWO_PI = 2 * PI;
+constexpr double RAD_TO_DEG = 180.0 / PI;
+
+// Two standard parallels closer than this make a tangent cone (Lambert and
+// Albers set-ups).
+constexpr double PARALLEL_EPSILON = 1e-10;
+// The oblique Mercator set-up takes g within this of 1 as exactly 1: an
+// azimuth of 90 degrees gives 1 in exact arithmetic, and asin is so steep
+// there that the last bits of rounding would shift the longitudes by
+// micro-degrees (or make asin undefined).
+constexpr double UNIT_G_TOLERANCE = 1e-14;
+// Latitude iterations of the Lambert and Albers kinds stop once a step is at
+// most this (about 0.1 mm on the ground) and fail after MAX_STEPS steps.
+constexpr double LATITUDE_STEP = 4.85e-10;
+constexpr int MAX_STEPS = 30;
+// The stereographic inverse of the conformal sphere.
+constexpr double SPHERE_STEP = 1e-14;
+constexpr int MAX_SPHERE_EVALUATIONS = 16;
+
+double t_of(double phi, double e) {
+  const double es = e * std::sin(phi);
+  return std::tan(QUARTER_PI - phi / 2) / std::pow((1 - es) / (1 + es), e / 2);
+}
+
+double m_of(double phi, double e2) {
+  const double s = std::sin(phi);
+  return std::cos(phi) / std::sqrt(1 - e2 * s * s);
+}
+
+double q_of(double phi, double e, double e2) {
+  const double s = std::sin(phi);
+  return (1 - e2) * (s / (1 - e2 * s * s) - (1 / (2 * e)) * std::log((1 - e * s) / (1 + e * s)));
+}
+
+// Meridian distance M(phi) from sin and cos of 2 phi, the higher multiples
+// by the angle-sum formulas (one sine and cosine instead of four sines).
+double meridian_arc(const TransverseMercatorProjection& r, double phi, double sin2, double cos2) {
+  const double sin4 = 2 * sin2 * cos2;
+  const double cos4 = 2 * cos2 * cos2 - 1;
+  const double sin6 = sin4 * cos2 + cos4 * sin2;
+  const double sin8 = 2 * sin4 * cos4;
+  return r.ap * phi - r.bp * sin2 + r.cp * sin4 - r.dp * sin6 + r.ep * sin8;
+}
+
+// Turns (sin x, cos x) into (sin(x + d), cos(x + d)). Small angles, as the
+// later Newton steps give, use the Taylor series (error below 1e-20 for
+// |d| < 0.05); others the library.
+void rotate(double& sin_x, double& cos_x, double d) {
+  double sd, cd;
+  if (std::fabs(d) < 0.05) {
+    const double d2 = d * d;
+    sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72)))));
+    cd =
+        1 - d2 * 0.5 *
+                (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
+  } else {
+    ::sincos(d, &sd, &cd);
+  }
+  const double s = sin_x * cd + cos_x * sd;
+  cos_x = cos_x * cd - sin_x * sd;
+  sin_x = s;
+}
+
+double meridian_arc(const TransverseMercatorProjection& r, double phi) {
+  return meridian_arc(r, phi, std::sin(2 * phi), std::cos(2 * phi));
+}
+
+}  // namespace
+
+// ----- set-ups
+
+void CoordinateProjector::setup_lambert_conformal_conic(bool source) {
+  auto* r = slot_as<LambertConformalConicProjection>(source, ProjectionKind::lambert_conformal_conic);
+  if (!r) return;
+  const Ellipsoid& el = *ellipsoid_;
+  const double phi1 = r->std_parallel_1_rad;
+  const double phi2 = r->std_parallel_2_rad;
+  const double t0 = t_of(r->lat_origin_rad, el.e);
+  const double t1 = t_of(phi1, el.e);
+  const double m1 = m_of(phi1, el.e2);
+  if (std::fabs(phi1 - phi2) > PARALLEL_EPSILON) {
+    const double m2 = m_of(phi2, el.e2);
+    const double t2 = t_of(phi2, el.e);
+    r->n = std::log(m1 / m2) / std::log(t1 / t2);
+  } else {
+    r->n = std::sin(phi1);
+  }
+  r->aF = el.a * m1 / (r->n * std::pow(t1, r->n));
+  r->rho0 = (t0 == 0 && r->n < 0) ? 0 : r->aF * std::pow(t0, r->n);
+}
+
+void CoordinateProjector::setup_transverse_mercator(bool source) {
+  auto* r = slot_as<TransverseMercatorProjection>(source, ProjectionKind::transverse_mercator);
+  if (!r) return;
+  const double a = ellipsoid_->a;
+  const double n = (a - ellipsoid_->b) / (a + ellipsoid_->b);
+  const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
+  r->ap = a * (1 - n + 5.0 / 4.0 * (n2 - n3) + 81.0 / 64.0 * (n4 - n5));
+  r->bp = 3.0 / 2.0 * a * (n - n2 + 7.0 / 8.0 * (n3 - n4) + 55.0 / 64.0 * n5);
+  r->cp = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
+  r->dp = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
+  r->ep = 315.0 / 512.0 * a * (n4 - n5);
+  r->arc_origin = meridian_arc(*r, r->lat_origin_rad);
+}
+
+void CoordinateProjector::setup_albers_equal_area(bool source) {
+  auto* r = slot_as<AlbersEqualAreaProjection>(source, ProjectionKind::albers_equal_area);
+  if (!r) return;
+  const Ellipsoid& el = *ellipsoid_;
+  const double phi1 = r->std_parallel_1_rad;
+  const double phi2 = r->std_parallel_2_rad;
+  r->one_minus_e2 = 1 - el.e2;
+  r->two_e = 2 * el.e;
+  const double q0 = q_of(r->lat_origin_rad, el.e, el.e2);
+  const double q1 = q_of(phi1, el.e, el.e2);
+  const double m1 = m_of(phi1, el.e2);
+  if (std::fabs(phi1 - phi2) > PARALLEL_EPSILON) {
+    const double m2 = m_of(phi2, el.e2);
+    const double q2 = q_of(phi2, el.e, el.e2);
+    r->n = (m1 * m1 - m2 * m2) / (q2 - q1);
+  } else {
+    r->n = std::sin(phi1);
+  }
+  r->C = m1 * m1 + r->n * q1;
+  r->a_over_n = el.a / r->n;
+  r->rho0 = r->C < r->n * q0 ? 0 : r->a_over_n * std::sqrt(r->C - r->n * q0);
+}
+
+void CoordinateProjector::setup_oblique_mercator(bool source) {
+  auto* r = slot_as<ObliqueMercatorProjection>(source, ProjectionKind::oblique_mercator);
+  if (!r) return;
+  const Ellipsoid& el = *ellipsoid_;
+  const double phic = r->lat_center_rad;
+  const double sin_phic = std::sin(phic);
+  const double cos_phic = std::cos(phic);
+  const double cos2 = cos_phic * cos_phic;
+  r->B = std::sqrt(1 + el.e2 * cos2 * cos2 / (1 - el.e2));
+  r->A = el.a * r->B * r->scale * std::sqrt(1 - el.e2) / (1 - el.e2 * sin_phic * sin_phic);
+  double t0 = t_of(phic, el.e);
+  if (t0 < 0) t0 = 0;
+  const double D = r->B * std::sqrt(1 - el.e2) / (cos_phic * std::sqrt(1 - el.e2 * sin_phic * sin_phic));
+  double F = D;
+  if (D >= 1) F = phic >= 0 ? D + std::sqrt(D * D - 1) : D - std::sqrt(D * D - 1);
+  r->E = F * std::pow(t0, r->B);
+  r->gamma0 = std::asin(std::sin(r->azimuth_rad) / D);
+  double g = (F - 1 / F) / 2 * std::tan(r->gamma0);
+  if (std::fabs(g - 1) < UNIT_G_TOLERANCE) g = 1;
+  r->lambda0 = r->lon_center_rad - std::asin(g) / r->B;
+}
+
+void CoordinateProjector::setup_oblique_stereographic(bool source) {
+  auto* r = slot_as<ObliqueStereographicProjection>(source, ProjectionKind::oblique_stereographic);
+  if (!r) return;
+  const Ellipsoid& el = *ellipsoid_;
+  const double phi0 = r->lat_origin_rad;
+  const double s = std::sin(phi0);
+  const double c = std::cos(phi0);
+  r->two_r = 2 * std::sqrt(1 - el.e2) / (1 - el.e2 * s * s);
+  r->n = std::sqrt(1 + el.e2 * c * c * c * c / (1 - el.e2));
+  r->chi0 = std::asin(s / r->n);
+  r->sin_chi0 = std::sin(r->chi0);
+  r->cos_chi0 = std::cos(r->chi0);
+  r->half_n_e = r->n * el.e / 2;
+  const double es = el.e * s;
+  r->c = std::tan(QUARTER_PI + r->chi0 / 2) /
+         (std::pow(std::tan(QUARTER_PI + phi0 / 2), r->n) * std::pow((1 - es) / (1 + es), r->half_n_e));
+  r->a_k0 = el.a * r->scale;
+}
+
+// ----- inverse projections; each returns false when the point fails
+
+namespace {
+
+void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon,
+                    double& lat) {
+  constexpr double K0 = 0.9996;
+  const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2;
+  const double e1 = el.e1, e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
+  const double xp = x - 500000.0;
+  const double yp = r.northern ? y : y - 10000000.0;
+  const double mu = (yp / K0) / (el.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
+  const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
+                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
+                      (151 * e1_3 / 96) * std::sin(6 * mu);
+  const double sin1 = std::sin(phi1);
+  const double cos1 = std::cos(phi1);
+  const double tan1 = sin1 / cos1;
+  const double w = 1 - e2 * sin1 * sin1;
+  const double n1 = el.a / std::sqrt(w);
+  const double t1 = tan1 * tan1;
+  const double c1 = el.ep2 * cos1 * cos1;
+  const double r1 = el.a * (1 - e2) / (w * std::sqrt(w));
+  const double d = xp / (n1 * K0);
+  const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
+  const double ep2 = el.ep2;
+  const double phi =
+      phi1 -
+      (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                          (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
+  const double lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 +
+                         (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+                        cos1;
+  lat = phi * RAD_TO_DEG;
+  lon = lambda * RAD_TO_DEG + r.central_meridian;
+}
+
+// Degrees of a Lambert angle: 0 very near 0, the limit beyond it.
+double snapped_degrees(double angle, double limit, double limit_degrees) {
+  if (std::fabs(angle) < 2e-7) return 0;
+  if (angle > limit) return limit_degrees;
+  if (angle < -limit) return -limit_degrees;
+  return angle * RAD_TO_DEG;
+}
+
+bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& el, double x, double y,
+                    double& lon, double& lat) {
+  double dx = x - r.false_easting;
+  double dy = r.rho0 - (y - r.false_northing);
+  double rho = std::sqrt(dx * dx + dy * dy);
+  if (r.n < 0) {
+    rho = -rho;
+    dx = -dx;
+    dy = -dy;
+  }
+  if (rho == 0) {
+    lat = r.n > 0 ? 90.0 : -90.0;
+    lon = r.central_meridian;
+    return true;
+  }
+  const double theta = std::atan2(dx, dy);
+  const double t = std::pow(rho / r.aF, 1 / r.n);
+  double phi = HALF_PI - 2 * std::atan(t);
+  if (std::fabs(phi) > LATITUDE_STEP) {
+    for (int step = 0;; ++step) {
+      if (step == MAX_STEPS) return false;
+      const double es = el.e * std::sin(phi);
+      const double next = HALF_PI - 2 * std::atan(t * std::pow((1 - es) / (1 + es), el.e / 2));
+      const double change = std::fabs(next - phi);
+      phi = next;
+      if (change <= LATITUDE_STEP) break;
+    }
+  }
+  const double lambda = theta / r.n + r.central_meridian_rad;
+  lat = snapped_degrees(phi, HALF_PI, 90);
+  lon = snapped_degrees(lambda, PI, 180);
+  return true;
+}
+
+void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                   double& lon, double& lat) {
+  const double a = el.a, e2 = el.e2, k0 = r.scale;
+  double E = x - r.false_easting;
+  if (std::fabs(E) < 0.0001) E = 0;
+  const double S = (y - r.false_northing) / k0 + r.arc_origin;
+  const double a_one_minus_e2 = a * (1 - e2);
+  const double inverse_a_one_minus_e2 = 1 / a_one_minus_e2;
+  // Footpoint latitude: five Newton steps. The sine and cosine of 2 phi
+  // follow each step by rotation through the step's angle, so that the
+  // iteration needs one sine and cosine instead of five.
+  double phi = S * inverse_a_one_minus_e2;
+  double sin2, cos2;
+  ::sincos(2 * phi, &sin2, &cos2);
+  for (int i = 0; i < 5; ++i) {
+    const double w = 1 - e2 * (1 - cos2) / 2;  // 1 - e2 sin^2 phi; the step divides by rho(phi)
+    const double step = (S - meridian_arc(r, phi, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
+    phi += step;
+    if (i < 4) rotate(sin2, cos2, 2 * step);
+  }
+  double s, c;
+  ::sincos(phi, &s, &c);
+  const double w = 1 - e2 * s * s;
+  const double nu = a / std::sqrt(w);
+  const double nu_over_rho = w / (1 - e2);  // nu / rho
+  const double t = s / c;
+  const double T = t * t, T2 = T * T, T3 = T2 * T;
+  const double eta2 = el.ep2 * c * c, eta4 = eta2 * eta2, eta6 = eta4 * eta2, eta8 = eta4 * eta4;
+  // The series in D = E / (k0 nu): each term E^n / (k0^n rho nu^(n-1)) is
+  // (nu / rho) D^n, and E^n / (k0^n nu^n cos phi) is D^n / cos phi.
+  const double D = E / (k0 * nu);
+  const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D, D6 = D4 * D2, D7 = D6 * D, D8 = D4 * D4;
+  double lat_r = phi - t * nu_over_rho *
+                           (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
+                            D6 *
+                                (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
+                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 +
+                                 88 * eta8 - 192 * T * eta8) /
+                                720 -
+                            D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
+  double lon_r = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
+                                           D5 *
+                                               (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
+                                                4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
+                                               120 -
+                                           D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
+                                              c;
+  while (lat_r > HALF_PI) {
+    lat_r = PI - lat_r;
+    lon_r += PI;
+    if (lon_r > PI) lon_r -= TWO_PI;
+  }
+  while (lat_r < -HALF_PI) {
+    lat_r = -PI - lat_r;
+    lon_r += PI;
+    if (lon_r > PI) lon_r -= TWO_PI;
+  }
+  if (lon_r > TWO_PI) lon_r -= TWO_PI;
+  if (lon_r < -PI) lon_r += TWO_PI;
+  lat = lat_r * RAD_TO_DEG;
+  lon = lon_r * RAD_TO_DEG;
+}
+
+bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y,
+                       double& lon, double& lat) {
+  constexpr double LIMIT = 40000000.0;
+  if (!(std::fabs(x - r.false_easting) <= LIMIT && std::fabs(y - r.false_northing) <= LIMIT)) return false;
+  double dx = x - r.false_easting;
+  double dy = r.rho0 - (y - r.false_northing);
+  double rho = std::sqrt(dx * dx + dy * dy);
+  if (r.n < 0) {
+    rho = -rho;
+    dx = -dx;
+    dy = -dy;
+  }
+  const double theta = rho == 0 ? 0 : std::atan2(dx, dy);
+  const double q = (r.C - rho * rho * r.n * r.n / (el.a * el.a)) / r.n;
+  const double e = el.e, e2 = el.e2;
+  const double qp = 1 - ((1 - e2) / (2 * e)) * std::log((1 - e) / (1 + e));
+  double phi;
+  if (std::fabs(std::fabs(qp) - std::fabs(q)) <= 1e-6) {
+    phi = q >= 0 ? HALF_PI : -HALF_PI;
+  } else if (q / 2 > 1) {
+    phi = HALF_PI;
+  } else if (q / 2 < -1) {
+    phi = -HALF_PI;
+  } else {
+    phi = std::asin(q / 2);
+    if (e >= 1e-10) {
+      for (int step = 0;; ++step) {
+        if (step == MAX_STEPS) return false;
+        const double s = std::sin(phi);
+        const double w = 1 - e2 * s * s;
+        const double delta = w * w / (2 * std::cos(phi)) *
+                             (q / (1 - e2) - s / w + std::log((1 - e * s) / (1 + e * s)) / (2 * e));
+        phi += delta;
+        if (std::fabs(delta) <= LATITUDE_STEP) break;
+      }
+    }
+  }
+  phi = std::clamp(phi, -HALF_PI, HALF_PI);
+  double lambda = theta / r.n + r.central_meridian_rad;
+  if (lambda > PI) lambda -= TWO_PI;
+  if (lambda < -PI) lambda += TWO_PI;
+  lambda = std::clamp(lambda, -PI, PI);
+  lat = phi * RAD_TO_DEG;
+  lon = lambda * RAD_TO_DEG;
+  return true;
+}
+
+// Closed form after Borkowski; X, Y, Z in metres.
+void geocentric_to_lon_lat(const Ellipsoid& el, double X, double Y, double Z, double& lon, double& lat,
+                           double& height) {
+  const double a = el.a;
+  const double b = Z >= 0 ? el.b : -el.b;
+  const double r = std::sqrt(X * X + Y * Y);
+  const double a2_b2 = a * a - el.b * el.b;
+  const double E = (b * Z - a2_b2) / (a * r);
+  const double F = (b * Z + a2_b2) / (a * r);
+  const double P = 4.0 / 3.0 * (E * F + 1);
+  const double Q = 2 * (E * E - F * F);
+  const double D = P * P * P + Q * Q;
+  double v;
+  if (D >= 0) {
+    const double root = std::sqrt(D);
+    v = std::pow(root - Q, 1.0 / 3.0) - std::pow(root + Q, 1.0 / 3.0);
+  } else {
+    v = 2 * std::sqrt(-P) * std::cos(std::acos(Q / (P * std::sqrt(-P))) / 3);
+  }
+  if (v * v < std::fabs(P)) v = -(v * v * v + 2 * Q) / (3 * P);
+  const double G = (std::sqrt(E * E + v) + E) / 2;
+  const double t = std::sqrt(G * G + (F - v * G) / (2 * G - E)) - G;
+  const double phi = std::atan(a * (1 - t * t) / (2 * b * t));
+  height = (r - a * t) * std::cos(phi) + (Z - b) * std::sin(phi);
+  lat = phi * RAD_TO_DEG;
+  lon = std::atan2(Y, X) * RAD_TO_DEG;
+}
+
+void oblique_mercator_to_lon_lat(const ObliqueMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                                 double& lon, double& lat) {
+  const double dx = x - r.false_easting;
+  const double dy = y - r.false_northing;
+  const double cg = std::cos(r.rectified_grid_angle_rad);
+  const double sg = std::sin(r.rectified_grid_angle_rad);
+  const double v = dx * cg - dy * sg;
+  const double u = dy * cg + dx * sg;
+  const double Q = std::exp(-r.B * v / r.A);
+  const double S = (Q - 1 / Q) / 2;
+  const double T = (Q + 1 / Q) / 2;
+  const double V = std::sin(r.B * u / r.A);
+  const double U = (V * std::cos(r.gamma0) + S * std::sin(r.gamma0)) / T;
+  const double t = std::pow(r.E / std::sqrt((1 + U) / (1 - U)), 1 / r.B);
+  const double chi = HALF_PI - 2 * std::atan(t);
+  const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
+  const double phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360) * std::sin(2 * chi) +
+                     (7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520) * std::sin(4 * chi) +
+                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) +
+                     (4279 * e8 / 161280) * std::sin(8 * chi);
+  const double lambda =
+      r.lambda0 - std::atan2(S * std::cos(r.gamma0) - V * std::sin(r.gamma0), std::cos(r.B * u / r.A)) / r.B;
+  lat = phi * RAD_TO_DEG;
+  lon = lambda * RAD_TO_DEG;
+}
+
+bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x,
+                              double y, double& lon, double& lat) {
+  const double xp = (x - r.false_easting) / r.a_k0;
+  const double yp = (y - r.false_northing) / r.a_k0;
+  const double rho = std::hypot(xp, yp);
+  double chi, lambda;
+  if (rho < 1e-6) {
+    chi = r.chi0;
+    lambda = 0;
+  } else {
+    const double c = 2 * std::atan2(rho, r.two_r);
+    const double sc = std::sin(c), cc = std::cos(c);
+    lambda = std::atan2(xp * sc, rho * r.cos_chi0 * cc - yp * r.sin_chi0 * sc);
+    const double s = cc * r.sin_chi0 + yp * sc * r.cos_chi0 / rho;
+    chi = std::fabs(s) >= 1 ? (s > 0 ? HALF_PI : -HALF_PI) : std::asin(s);
+  }
+  lambda /= r.n;
+  const double K = std::pow(std::tan(QUARTER_PI + chi / 2) / r.c, 1 / r.n);
+  const double e = el.e;
+  double phi = chi;
+  for (int i = 0; i < MAX_SPHERE_EVALUATIONS; ++i) {
+    const double es = e * std::sin(phi);
+    const double next = 2 * std::atan(K * std::pow((1 - es) / (1 + es), -e / 2)) - HALF_PI;
+    if (std::fabs(next - phi) < SPHERE_STEP) {
+      lat = next * RAD_TO_DEG;
+      lon = (lambda + r.central_meridian_rad) * RAD_TO_DEG;
+      return true;
+    }
+    phi = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longitude, double& latitude,
+                                     double& elevation) const {
+  const ProjectionRecord* record = source_.get();
+  if (!record) return false;
+  const Ellipsoid& el = *ellipsoid_;
+  const double f = source_horizontal_factor_;
+  switch (record->kind) {
+    case ProjectionKind::utm:
+      utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, longitude, latitude);
+      break;
+    case ProjectionKind::lambert_conformal_conic:
+      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f,
+                     longitude, latitude);
+      break;
+    case ProjectionKind::transverse_mercator:
+      tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, longitude,
+                    latitude);
+      break;
+    case ProjectionKind::albers_equal_area:
+      albers_to_lon_lat(static_cast<const AlbersEqualAreaProjection&>(*record), el, x * f, y * f, longitude,
+                        latitude);
+      break;
+    case ProjectionKind::oblique_mercator:
+      oblique_mercator_to_lon_lat(static_cast<const ObliqueMercatorProjection&>(*record), el, x * f, y * f,
+                                  longitude, latitude);
+      break;
+    case ProjectionKind::oblique_stereographic:
+      stereographic_to_lon_lat(static_cast<const ObliqueStereographicProjection&>(*record), el, x * f, y * f,
+                               longitude, latitude);
+      break;
+    case ProjectionKind::longitude_latitude:
+      longitude = x;
+      latitude = y;
+      break;
+    case ProjectionKind::latitude_longitude:
+      longitude = y;
+      latitude = x;
+      break;
+    case ProjectionKind::geocentric:
+      geocentric_to_lon_lat(el, x * f, y * f, z * f, longitude, latitude, elevation);
+      return true;
+    default:
+      break;
+  }
+  elevation = source_vertical_factor_ * z + vertical_offset_;
+  return true;
+}

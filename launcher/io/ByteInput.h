@@ -1,0 +1,93 @@
+// Byte sources of the point library: an abstract input with a form over a C
+// FILE stream and one over a block of memory. A short read is not a return
+// value: it throws EndOfData, which the reading code catches around a whole
+// header or record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+
+// Thrown on a short read by every ByteInput. value() is always -1 (end of file).
+class EndOfData : public std::exception {
+ public:
+  int value() const { return -1; }
+  const char* what() const noexcept override { return "end of data"; }
+};
+
+class ByteInput {
+ public:
+  virtual ~ByteInput() = default;
+
+  // The next byte (0 to 255).
+  virtual int get_byte() = 0;
+  // The next n bytes into buffer.
+  virtual void get_bytes(void* buffer, uint32_t n) = 0;
+  // Up to n bytes into buffer; fewer only where the data ends. Never throws.
+  virtual uint32_t get_some(void* buffer, uint32_t n) = 0;
+
+  // Fixed-size values: the _le forms copy the bytes in stored order (the
+  // host is little-endian, so a little-endian value lands as is), the _be
+  // forms reverse them.
+  void get_16bits_le(void* buffer) { get_bytes(buffer, 2); }
+  void get_32bits_le(void* buffer) { get_bytes(buffer, 4); }
+  void get_64bits_le(void* buffer) { get_bytes(buffer, 8); }
+  void get_16bits_be(void* buffer) { get_reversed(buffer, 2); }
+  void get_32bits_be(void* buffer) { get_reversed(buffer, 4); }
+  void get_64bits_be(void* buffer) { get_reversed(buffer, 8); }
+
+  virtual bool is_seekable() const = 0;
+  virtual int64_t tell() const = 0;
+  // Absolute position from the start; false (position unchanged) when it
+  // cannot be reached.
+  virtual bool seek(int64_t position) = 0;
+  // Position = end minus distance.
+  virtual bool seek_end(int64_t distance = 0) = 0;
+  // Moves n bytes forward; false when that fails.
+  virtual bool skip_bytes(uint32_t n) = 0;
+
+ private:
+  void get_reversed(void* buffer, uint32_t n);
+  uint8_t swap_[8];
+};
+
+// Reads from a C FILE stream that stays open (the stream never closes it).
+// Standard input, pipes and other streams that cannot seek say so.
+class ByteInput_file : public ByteInput {
+ public:
+  explicit ByteInput_file(FILE* file);
+  int get_byte() override;
+  void get_bytes(void* buffer, uint32_t n) override;
+  uint32_t get_some(void* buffer, uint32_t n) override;
+  bool is_seekable() const override;
+  int64_t tell() const override;
+  bool seek(int64_t position) override;
+  bool seek_end(int64_t distance = 0) override;
+  bool skip_bytes(uint32_t n) override;
+
+ private:
+  FILE* file_;
+  bool seekable_;
+};
+
+// Reads from a block of memory that it does not own; data may be null when
+// size is 0.
+class ByteInput_array : public ByteInput {
+ public:
+  ByteInput_array(const uint8_t* data, int64_t size);
+  int get_byte() override;
+  void get_bytes(void* buffer, uint32_t n) override;
+  uint32_t get_some(void* buffer, uint32_t n) override;
+  bool is_seekable() const override { return true; }
+  int64_t tell() const override { return position_; }
+  bool seek(int64_t position) override;
+  bool seek_end(int64_t distance = 0) override;
+  bool skip_bytes(uint32_t n) override { return seek(position_ + n); }
+  // Points the stream at another block, position 0.
+  void reset(const uint8_t* data, int64_t size);
+
+ private:
+  const uint8_t* data_;
+  int64_t size_;
+  int64_t position_ = 0;
+};

@@ -1,0 +1,212 @@
+#include "LasFileHeader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "LazDescription.h"
+
+namespace {
+
+constexpr uint32_t vlr_header_size = 54;
+constexpr const char* default_vlr_description = "made by the point library";
+
+void copy_text(char* field, size_t field_size, const char* text) {
+  std::memset(field, 0, field_size);
+  if (text) std::memcpy(field, text, strnlen(text, field_size));
+}
+
+}  // namespace
+
+bool las_user_id_is(const char (&user_id)[16], const char* text) {
+  return std::strncmp(user_id, text, sizeof user_id) == 0;
+}
+
+LasFileHeader::LasFileHeader() {
+  reset();
+}
+
+LasFileHeader::~LasFileHeader() {
+  clean();
+}
+
+void LasFileHeader::reset() {
+  static_cast<LasScaleOffset&>(*this) = LasScaleOffset{};
+  static_cast<LasAttributePart&>(*this) = LasAttributePart{};
+  static_cast<LasHeaderFields&>(*this) = LasHeaderFields{};
+  std::memcpy(file_signature, "LASF", 4);
+  header_size = 227;
+  offset_to_point_data = 227;
+  version_major = 1;
+  version_minor = 2;
+  point_data_record_length = 20;
+}
+
+void LasFileHeader::clear_attributes() {
+  if (!attributes_owned || !attribute_descriptors) return;
+  attribute_count = 0;
+  std::free(attribute_descriptors);
+  std::free(attribute_starts);
+  std::free(attribute_sizes);
+  attribute_descriptors = nullptr;
+  attribute_starts = nullptr;
+  attribute_sizes = nullptr;
+}
+
+void LasFileHeader::clear_vlrs() {
+  if (vlrs) {
+    for (uint32_t i = 0; i < number_of_variable_length_records; i++) {
+      offset_to_point_data -= vlr_header_size + vlrs[i].record_length_after_header;
+      if (vlrs[i].data != reinterpret_cast<uint8_t*>(attribute_descriptors)) std::free(vlrs[i].data);
+    }
+    std::free(vlrs);
+    vlrs = nullptr;
+  }
+  geotiff_directory = nullptr;
+  geotiff_keys = nullptr;
+  geotiff_doubles = nullptr;
+  geotiff_ascii = nullptr;
+  wkt_math_transform = nullptr;
+  wkt_coordinate_system = nullptr;
+  classification_table = nullptr;
+  std::free(waveform_descriptors);
+  waveform_descriptors = nullptr;
+  number_of_variable_length_records = 0;
+}
+
+void LasFileHeader::clear_evlrs() {
+  if (evlrs) {
+    for (uint32_t i = 0; i < number_of_extended_variable_length_records; i++)
+      if (evlrs[i].data != reinterpret_cast<uint8_t*>(attribute_descriptors)) std::free(evlrs[i].data);
+    std::free(evlrs);
+    evlrs = nullptr;
+  }
+  start_of_first_extended_variable_length_record = 0;
+  number_of_extended_variable_length_records = 0;
+}
+
+void LasFileHeader::clear_record10() {
+  std::free(record10_copy);
+  record10_copy = nullptr;
+}
+
+void LasFileHeader::clear_record20() {
+  std::free(record20_copy);
+  record20_copy = nullptr;
+}
+
+void LasFileHeader::clear_user_data_after_header() {
+  if (!user_data_after_header) return;
+  offset_to_point_data -= user_data_after_header_size;
+  std::free(user_data_after_header);
+  user_data_after_header = nullptr;
+  user_data_after_header_size = 0;
+}
+
+void LasFileHeader::clean() {
+  if (user_data_in_header) {
+    header_size -= uint16_t(user_data_in_header_size);
+    offset_to_point_data -= user_data_in_header_size;
+    std::free(user_data_in_header);
+    user_data_in_header = nullptr;
+    user_data_in_header_size = 0;
+  }
+  clear_vlrs();
+  clear_evlrs();
+  if (laz_description) {
+    laz_description->destroy(1);
+    laz_description = nullptr;
+  }
+  clear_record10();
+  clear_record20();
+  clear_user_data_after_header();
+  clear_attributes();
+  reset();
+}
+
+bool LasFileHeader::add_vlr(const char* user_id, uint16_t record_id, uint16_t length, uint8_t* data,
+                            bool keep_description, const char* description, bool append) {
+  LasVlr* record = nullptr;
+  if (!append) {
+    for (uint32_t i = 0; i < number_of_variable_length_records && vlrs; i++) {
+      if (std::strncmp(vlrs[i].user_id, user_id, 16) == 0 && vlrs[i].record_id == record_id) {
+        record = &vlrs[i];
+        break;
+      }
+    }
+  }
+  char old_description[32] = {};
+  bool reused = record != nullptr;
+  if (reused) {
+    offset_to_point_data -= record->record_length_after_header;
+    if (record->data != reinterpret_cast<uint8_t*>(attribute_descriptors)) std::free(record->data);
+    std::memcpy(old_description, record->description, sizeof old_description);
+  } else {
+    auto* bigger =
+        static_cast<LasVlr*>(std::realloc(vlrs, sizeof(LasVlr) * (number_of_variable_length_records + 1)));
+    if (!bigger) {
+      std::free(data);
+      return false;
+    }
+    vlrs = bigger;
+    record = &vlrs[number_of_variable_length_records++];
+    offset_to_point_data += vlr_header_size;
+  }
+  *record = LasVlr{};
+  copy_text(record->user_id, sizeof record->user_id, user_id);
+  record->record_id = record_id;
+  record->record_length_after_header = length;
+  if (reused && keep_description)
+    std::memcpy(record->description, old_description, sizeof old_description);
+  else
+    copy_text(record->description, sizeof record->description,
+              description ? description : default_vlr_description);
+  if (length) {
+    offset_to_point_data += length;
+    record->data = data;
+  } else {
+    std::free(data);
+  }
+  return true;
+}
+
+bool LasFileHeader::remove_vlr(const char* user_id, uint16_t record_id) {
+  for (uint32_t i = 0; i < number_of_variable_length_records && vlrs; i++) {
+    LasVlr& record = vlrs[i];
+    if (std::strncmp(record.user_id, user_id, 16) != 0 || record.record_id != record_id) continue;
+    offset_to_point_data -= vlr_header_size + record.record_length_after_header;
+    if (record.record_length_after_header && record.data != reinterpret_cast<uint8_t*>(attribute_descriptors))
+      std::free(record.data);
+    number_of_variable_length_records--;
+    if (number_of_variable_length_records == 0) {
+      std::free(vlrs);
+      vlrs = nullptr;
+    } else {
+      record = vlrs[number_of_variable_length_records];
+      auto* smaller =
+          static_cast<LasVlr*>(std::realloc(vlrs, sizeof(LasVlr) * number_of_variable_length_records));
+      if (smaller) vlrs = smaller;
+    }
+    return true;
+  }
+  return false;
+}
+
+void LasFileHeader::rebuild_record20() {
+  clear_record20();
+  record20_copy = static_cast<LasCountsBoundsRecord*>(std::calloc(1, sizeof(LasCountsBoundsRecord)));
+  if (!record20_copy) return;
+  if (version_minor < 4) {
+    record20_copy->number_of_point_records = number_of_point_records;
+    for (int i = 0; i < 5; i++) record20_copy->number_of_points_by_return[i] = number_of_points_by_return[i];
+  } else {
+    record20_copy->number_of_point_records = extended_number_of_point_records;
+    for (int i = 0; i < 15; i++)
+      record20_copy->number_of_points_by_return[i] = extended_number_of_points_by_return[i];
+  }
+  record20_copy->min_x = min_x;
+  record20_copy->max_x = max_x;
+  record20_copy->min_y = min_y;
+  record20_copy->max_y = max_y;
+  record20_copy->min_z = min_z;
+  record20_copy->max_z = max_z;
+}

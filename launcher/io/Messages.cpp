@@ -1,0 +1,46 @@
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace {
+
+class StderrSink final : public MessageSink {
+ public:
+  void message(MessageKind kind, const char* text) override {
+    std::fprintf(stderr, "%s: %s\n", kind == MessageKind::error ? "ERROR" : "WARNING", text);
+  }
+};
+
+void vreport(MessageSink* sink, MessageKind kind, const char* format, va_list args) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  (sink ? sink : stderr_sink())->message(kind, text);
+}
+
+}  // namespace
+
+MessageSink* stderr_sink() {
+  static StderrSink sink;
+  return &sink;
+}
+
+void report(MessageSink* sink, MessageKind kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(sink, kind, format, args);
+  va_end(args);
+}
+
+void report_error(MessageSink* sink, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(sink, MessageKind::error, format, args);
+  va_end(args);
+}
+
+void report_warning(MessageSink* sink, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(sink, MessageKind::warning, format, args);
+  va_end(args);
+}

@@ -1,0 +1,28 @@
+// Messages of the point library. Every problem is one line, handed to a
+// message sink; the default sink writes it to standard error. Readers and
+// writers each hold their own sink pointer, so a program that drives many
+// of them (on several threads) can collect each one's messages separately;
+// the library itself keeps no mutable global state.
+#pragma once
+
+#include <cstdarg>
+
+enum class MessageKind { error, warning };
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // text is one line without a trailing newline.
+  virtual void message(MessageKind kind, const char* text) = 0;
+};
+
+// The sink that writes "ERROR: text" or "WARNING: text" to standard error.
+// It is stateless and may be shared by any number of objects and threads.
+MessageSink* stderr_sink();
+
+// Formats a message (printf style) and hands it to the sink; a null sink is
+// the standard-error sink.
+void report(MessageSink* sink, MessageKind kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void report_error(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_warning(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,104 @@
+// The base of every point reader: owns the header and the point, attaches a
+// point filter and a point transform, restricts reading to a tile, a circle
+// or a rectangle (through a spatial index when there is one), and points
+// read_point at the read routine that combines all of these. A format
+// reader only supplies read_next_point.
+#pragma once
+
+#include <cstdint>
+
+#include "LasFileHeader.h"
+#include "PointRecord.h"
+
+class ByteInput;
+class InputOptionSet;
+class MessageSink;
+class PointFilter;
+class PointTransform;
+class SpatialIndex;
+
+class PointReader {
+ public:
+  enum AreaKind : int32_t { area_none = 0, area_tile = 1, area_circle = 2, area_rectangle = 3 };
+
+  LasFileHeader header;
+  PointRecord point;
+  int64_t npoints = 0;             // points the reader will deliver
+  int64_t p_count = 0;             // points delivered so far
+  double transformation[12] = {};  // 3x3 rotation row by row, then the translation
+
+  PointReader();
+  virtual ~PointReader();
+  PointReader(const PointReader&) = delete;
+  PointReader& operator=(const PointReader&) = delete;
+
+  // The next point into `point`, with area, filter and transform applied;
+  // false at the end of the points or on a read error.
+  bool read_point() { return (this->*read_point_)(); }
+
+  virtual int format_code() const = 0;
+  virtual ByteInput* input_stream() { return nullptr; }
+  virtual void set_filter(PointFilter* filter);
+  virtual void set_transform(PointTransform* transform);
+  virtual bool clear_area();
+  // Area restrictions: set them after the filter and the transform.
+  virtual bool inside_tile(float ll_x, float ll_y, float size);
+  virtual bool inside_circle(double centre_x, double centre_y, double radius);
+  virtual bool inside_rectangle(double min_x, double min_y, double max_x, double max_y);
+  // The next read delivers point number index (0-based).
+  virtual bool seek(int64_t index) = 0;
+  virtual void close(bool close_stream = true) = 0;
+  // The next point without area, filter or transform.
+  virtual bool read_next_point() = 0;
+
+  // Takes ownership of the index (the previous one is deleted).
+  void set_index(SpatialIndex* index);
+  SpatialIndex* get_index() const { return index_; }
+  void set_option_set(InputOptionSet* option_set) { option_set_ = option_set; }
+  InputOptionSet* get_option_set() const { return option_set_; }
+  PointFilter* get_filter() const { return filter_; }
+  PointTransform* get_transform() const { return transform_; }
+  int32_t area_kind() const { return area_kind_; }
+
+  // Where this reader's messages go (null: standard error).
+  void set_message_sink(MessageSink* sink) { sink_ = sink; }
+  MessageSink* message_sink() const { return sink_; }
+
+ protected:
+  MessageSink* sink_ = nullptr;
+
+ private:
+  using Routine = bool (PointReader::*)();
+
+  void choose_routines();
+  void save_bounds();
+  bool area_outside_saved_bounds() const;
+  void install_inner(Routine routine);
+
+  bool read_plain() { return read_next_point(); }
+  bool read_nothing() { return false; }
+  bool read_filtered();
+  bool read_transformed();
+  bool read_filtered_transformed();
+  bool read_tile();
+  bool read_tile_indexed();
+  bool read_circle();
+  bool read_circle_indexed();
+  bool read_rectangle();
+  bool read_rectangle_indexed();
+  bool inside_tile_xy() const;
+  bool inside_circle_xy() const;
+  bool inside_rectangle_xy() const;
+
+  SpatialIndex* index_ = nullptr;
+  PointFilter* filter_ = nullptr;
+  PointTransform* transform_ = nullptr;
+  InputOptionSet* option_set_ = nullptr;
+  int32_t area_kind_ = area_none;
+  float tile_[5] = {};           // ll x, ll y, size, upper x, upper y
+  double circle_[4] = {};        // centre x, centre y, radius, radius squared
+  double rectangle_[4] = {};     // min x, min y, max x, max y
+  double saved_bounds_[4] = {};  // min x, min y, max x, max y
+  Routine read_point_;
+  Routine read_underlying_ = nullptr;
+};

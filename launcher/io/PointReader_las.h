@@ -1,0 +1,72 @@
+// Reader of LAS 1.0 to 1.4 files and streams (point formats 0 to 10) and of
+// their compressed form: header, variable-length records, user data,
+// extended records, then the points one by one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "PointReader.h"
+
+class ByteInput;
+class PointRecordDecoder;
+
+class PointReader_las : public PointReader {
+ public:
+  PointReader_las();
+  ~PointReader_las() override;
+
+  // Opens a file by name (UTF-8) with a read buffer of io_buffer_size bytes.
+  bool open_file(const char* name, uint32_t io_buffer_size = 262144, uint32_t header_only = 0,
+                 uint32_t decompress_mask = 0xFFFFFFFF);
+  // Opens on an already open C stream, typically standard input.
+  bool open_stdio(FILE* file, uint32_t header_only = 0, uint32_t decompress_mask = 0xFFFFFFFF);
+  // Reads the header and records from the stream (owned by the reader when
+  // delete_stream is set) and prepares the first point. header_only stops
+  // after the fixed header.
+  virtual bool open(ByteInput* stream, uint32_t header_only = 0, uint32_t decompress_mask = 0xFFFFFFFF);
+
+  int format_code() const override;
+  ByteInput* input_stream() override { return stream; }
+  bool seek(int64_t target) override;
+  void close(bool close_stream = true) override;
+  bool read_next_point() override;
+
+  FILE* file = nullptr;
+  std::string file_name;
+  ByteInput* stream = nullptr;
+  int32_t delete_stream = 1;
+  PointRecordDecoder* decoder = nullptr;  // compressed points only
+  int32_t end_checked = 0;
+
+ private:
+  bool open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask);
+  void read_fixed_header();
+  bool check_fixed_header();
+  bool read_vlrs(bool& records_cut_off);
+  bool read_evlrs();
+  bool read_compression_payload(uint64_t length);
+  bool read_tiling_payload(const char* user_id, uint16_t record_id, uint64_t length);
+  bool read_counts_bounds_payload(const char* user_id, uint16_t record_id, uint64_t length);
+  void interpret_projection(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
+  void interpret_spec(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
+  void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
+  void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
+  bool prepare_point(uint32_t decompress_mask);
+  uint8_t* read_block(uint64_t length);
+  template <class T>
+  void get(T& value, const char* field);
+
+  const char* field_ = "";  // what the open is reading, for the message on a short read
+  int64_t field_index_ = -1;
+  // Uncompressed points are read in blocks of records into raw_ and moved
+  // from there into the point's items.
+  uint8_t* raw_ = nullptr;
+  uint32_t raw_capacity_ = 0;  // records
+  uint32_t raw_count_ = 0;     // records in the block
+  uint32_t raw_next_ = 0;      // next record of the block
+  bool raw_ended_ = false;     // the data ended inside the last block
+  int64_t point_start_ = 0;
+  bool compressed_ = false;
+};

@@ -1,0 +1,106 @@
+// The point that a reader fills on each read: the fields of the LAS point
+// formats 0 to 10, plus the item pointers through which the compression
+// coder moves point items and the references to the owning header's scale,
+// offset and extra-bytes attributes.
+//
+// The first 48 bytes have a fixed layout that the coders copy as one block:
+// the legacy core point is bytes 0-19, the extended core point bytes 0-47.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "LasFileHeader.h"
+
+struct LazItem;
+class MessageSink;
+
+struct PointRecord {
+  int32_t X = 0;  // raw coordinates
+  int32_t Y = 0;
+  int32_t Z = 0;
+  uint16_t intensity = 0;
+  // legacy return byte
+  uint8_t return_number : 3 = 1;
+  uint8_t number_of_returns : 3 = 1;
+  uint8_t scan_direction_flag : 1 = 0;
+  uint8_t edge_of_flight_line : 1 = 0;
+  // legacy classification byte
+  uint8_t classification : 5 = 0;
+  uint8_t synthetic_flag : 1 = 0;
+  uint8_t keypoint_flag : 1 = 0;
+  uint8_t withheld_flag : 1 = 0;
+  int8_t scan_angle_rank = 0;
+  uint8_t user_data = 0;
+  uint16_t point_source_ID = 0;
+  int16_t extended_scan_angle = 0;  // point formats 6 to 10, units of 0.006 degree
+  // extended flag byte
+  uint8_t extended_point_type : 2 = 0;  // nonzero for point formats 6 to 10
+  uint8_t extended_scanner_channel : 2 = 0;
+  uint8_t extended_classification_flags : 4 = 0;  // synthetic, keypoint, withheld, overlap
+  uint8_t extended_classification = 0;
+  // extended return byte
+  uint8_t extended_return_number : 4 = 1;
+  uint8_t extended_number_of_returns : 4 = 1;
+  uint8_t spare[3] = {};
+  uint32_t gps_time_change = 0;  // used by the extended core point coder
+  double gps_time = 0;
+  uint16_t rgb[4] = {};  // red, green, blue, near infrared
+  // End of the fixed 48-byte block.
+  uint8_t wave_packet[29] = {};
+
+  uint8_t* extra_bytes = nullptr;  // owned (new[])
+  const LasScaleOffset* scale_offset = nullptr;
+  double coordinates[3] = {};  // real x, y, z for readers that work in real coordinates
+  LasAttributePart* attribute_part = nullptr;
+  uint8_t** item_pointers = nullptr;  // owned (new[]), one per item
+  int32_t has_gps_time = 0;
+  int32_t has_rgb = 0;
+  int32_t has_nir = 0;
+  int32_t has_wave_packet = 0;
+  int32_t num_extra_bytes = 0;
+  uint32_t point_size = 0;
+  uint16_t item_count = 0;
+  LazItem* items = nullptr;  // owned (new[])
+
+  PointRecord() = default;
+  ~PointRecord();
+  PointRecord(const PointRecord&) = delete;
+  PointRecord& operator=(const PointRecord&) = delete;
+
+  // Sets the items of a point format and record length (uncompressed), their
+  // pointers and the presence flags. Prints an error naming format and
+  // length when the description refuses them.
+  bool init(const LasScaleOffset* scale_offset, uint8_t point_data_format, uint16_t point_data_record_length,
+            LasAttributePart* attribute_part, MessageSink* sink = nullptr);
+  // Takes over an item list (new[], e.g. copied from a compression
+  // description) and sets pointers and flags for it; false for an item type
+  // the point cannot hold.
+  bool init_items(uint16_t count, LazItem* list);
+  // Values back to a fresh point (return 1 of 1), keeping the point type,
+  // items, item pointers and extra-bytes buffer.
+  void zero();
+  // Values to a fresh point and frees extra bytes, item pointers and items;
+  // scale_offset, coordinates and attribute_part stay.
+  void reset();
+
+  // Real coordinates through scale_offset.
+  double get_x() const { return X * scale_offset->x_scale_factor + scale_offset->x_offset; }
+  double get_y() const { return Y * scale_offset->y_scale_factor + scale_offset->y_offset; }
+  double get_z() const { return Z * scale_offset->z_scale_factor + scale_offset->z_offset; }
+
+  // The fixed block as bytes.
+  uint8_t* core() { return reinterpret_cast<uint8_t*>(&X); }
+  const uint8_t* core() const { return reinterpret_cast<const uint8_t*>(&X); }
+};
+
+static_assert(offsetof(PointRecord, intensity) == 12);
+static_assert(offsetof(PointRecord, scan_angle_rank) == 16);
+static_assert(offsetof(PointRecord, point_source_ID) == 18);
+static_assert(offsetof(PointRecord, extended_scan_angle) == 20);
+static_assert(offsetof(PointRecord, extended_classification) == 23);
+static_assert(offsetof(PointRecord, spare) == 25);
+static_assert(offsetof(PointRecord, gps_time_change) == 28);
+static_assert(offsetof(PointRecord, gps_time) == 32);
+static_assert(offsetof(PointRecord, rgb) == 40);
+static_assert(offsetof(PointRecord, wave_packet) == 48);

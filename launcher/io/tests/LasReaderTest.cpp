@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "LasBuilder.h"
+#include "LasRecordIds.h"
+#include "LazDescription.h"
+#include "ReaderSupport.h"
+#include "TestKit.h"
+
+using lastest::BuilderPoint;
+using lastest::BuilderRecord;
+using lastest::LasBuilder;
+
+namespace {
+
+BuilderPoint sample_point(int i, uint8_t format) {
+  BuilderPoint p;
+  p.x = 1000 + 37 * i;
+  p.y = -2000 - 11 * i;
+  p.z = 300 + i;
+  p.intensity = uint16_t(100 * i + 7);
+  p.number_of_returns = format >= 6 ? 12 : 3;
+  p.return_number = uint8_t(1 + i % 3);
+  p.scan_direction = i % 2;
+  p.edge_of_flight_line = i == 2;
+  p.classification = uint8_t(format >= 6 ? 2 + 20 * i : 2 + i);
+  p.synthetic = i == 1;
+  p.withheld = i == 2;
+  p.overlap = format >= 6 && i == 1;
+  p.scanner_channel = uint8_t(format >= 6 ? i % 4 : 0);
+  p.scan_angle_rank = int8_t(-10 + i);
+  p.scan_angle = int16_t(-1500 + 500 * i);
+  p.user_data = uint8_t(i + 40);
+  p.point_source_ID = uint16_t(7 + i);
+  p.gps_time = 1000.25 + i;
+  p.red = uint16_t(10 + i);
+  p.green = uint16_t(20 + i);
+  p.blue = uint16_t(30 + i);
+  p.nir = uint16_t(40 + i);
+  for (int k = 0; k < 29; k++) p.wave_packet[k] = uint8_t(k + i);
+  p.extra_bytes = std::string("xyz") + char('0' + i);
+  return p;
+}
+
+}  // namespace
+
+TEST(PointReaderLas, ReadsBuilderFilesOfEveryFormat) {
+  for (uint8_t format = 0; format <= 10; format++) {
+    SCOPED_TRACE(int(format));
+    LasBuilder b(format >= 6 ? 4 : 2, format, 4);
+    for (int i = 0; i < 3; i++) b.add_point(sample_point(i, format));
+    MemoryReader r(b.build());
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(r->format_code(), 1);
+    EXPECT_EQ(r->npoints, 3);
+    EXPECT_EQ(r->header.point_data_format, format);
+    EXPECT_EQ(r->point.num_extra_bytes, 4);
+    for (int i = 0; i < 3; i++) {
+      ASSERT_TRUE(r->read_point());
+      const BuilderPoint& e = b.points()[i];
+      const PointRecord& p = r->point;
+      EXPECT_EQ(p.X, e.x);
+      EXPECT_EQ(p.Y, e.y);
+      EXPECT_EQ(p.Z, e.z);
+      EXPECT_EQ(p.intensity, e.intensity);
+      EXPECT_EQ(p.scan_direction_flag, e.scan_direction);
+      EXPECT_EQ(p.edge_of_flight_line, e.edge_of_flight_line);
+      EXPECT_EQ(p.user_data, e.user_data);
+      EXPECT_EQ(p.point_source_ID, e.point_source_ID);
+      EXPECT_EQ(p.synthetic_flag, e.synthetic);
+      EXPECT_EQ(p.withheld_flag, e.withheld);
+      if (format >= 6) {
+        EXPECT_EQ(p.extended_point_type, 1);
+        EXPECT_EQ(p.extended_return_number, e.return_number);
+        EXPECT_EQ(p.extended_number_of_returns, e.number_of_returns);
+        EXPECT_EQ(p.extended_classification, e.classification);
+        EXPECT_EQ(p.classification, e.classification < 32 ? e.classification : 0);
+        EXPECT_EQ(p.extended_scanner_channel, e.scanner_channel);
+        EXPECT_EQ(p.extended_scan_angle, e.scan_angle);
+        EXPECT_EQ(p.extended_classification_flags, e.synthetic | e.withheld << 2 | e.overlap << 3);
+        EXPECT_EQ(p.scan_angle_rank, std::lround(e.scan_angle * 0.006));
+        EXPECT_EQ(p.number_of_returns, 7);
+      } else {
+        EXPECT_EQ(p.return_number, e.return_number);
+        EXPECT_EQ(p.number_of_returns, e.number_of_returns);
+        EXPECT_EQ(p.classification, e.classification);
+        EXPECT_EQ(p.scan_angle_rank, e.scan_angle_rank);
+      }
+      EXPECT_EQ(p.gps_time, p.has_gps_time ? e.gps_time : 0);
+      EXPECT_EQ(p.rgb[0], p.has_rgb ? e.red : 0);
+      EXPECT_EQ(p.rgb[2], p.has_rgb ? e.blue : 0);
+      EXPECT_EQ(p.rgb[3], p.has_nir ? e.nir : 0);
+      EXPECT_EQ(p.wave_packet[5], p.has_wave_packet ? e.wave_packet[5] : 0);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(p.extra_bytes), 4), e.extra_bytes);
+      EXPECT_NEAR(p.get_x(), e.x * 0.01, 1e-9);
+    }
+    EXPECT_FALSE(r->read_point());
+    EXPECT_TRUE(r.sink.errors.empty());
+  }
+}
+
+TEST(PointReaderLas, HeaderChecks) {
+  struct Case {
+    const char* name;
+    void (*change)(LasBuilder&);
+    bool opens;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"signature", [](LasBuilder& b) { b.signature = "LASG"; }, false, nullptr},
+      {"version 2.0", [](LasBuilder& b) { b.version_major = 2, b.version_minor = 0; }, true, "version"},
+      {"header size 226", [](LasBuilder& b) { b.header_size = 226; }, false, nullptr},
+      {"offset below header", [](LasBuilder& b) { b.offset_to_point_data = 200; }, false, nullptr},
+      {"zero scale", [](LasBuilder& b) { b.scale[1] = 0; }, true, "y scale"},
+      {"inverted bounds", [](LasBuilder& b) { b.bounds = std::vector<double>{5, 0, 0, 1, 1, 1}; }, true,
+       "bounding"},
+      {"1.3 short header", [](LasBuilder& b) { b.version_minor = 3, b.header_size = 230; }, true,
+       "header size"},
+      {"1.4 short header", [](LasBuilder& b) { b.version_minor = 4, b.header_size = 350; }, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LasBuilder b(2, 1);
+    b.add_point(sample_point(0, 1));
+    c.change(b);
+    MemoryReader r(b.build());
+    EXPECT_EQ(r.opened, c.opens);
+    EXPECT_EQ(r.sink.errors.empty(), c.opens);
+    if (c.warning) {
+      EXPECT_TRUE(r.sink.warned(c.warning));
+    }
+  }
+}
+
+TEST(PointReaderLas, UserDataInAndAfterTheHeader) {
+  LasBuilder b12(2, 0);
+  b12.user_data_in_header = "0123456789";
+  b12.user_data_after_header = "after";
+  MemoryReader r12(b12.build());
+  ASSERT_TRUE(r12.opened);
+  EXPECT_EQ(r12->header.user_data_in_header_size, 10u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r12->header.user_data_in_header), 10), "0123456789");
+  EXPECT_EQ(r12->header.user_data_after_header_size, 5u);
+
+  LasBuilder b13(3, 0);
+  b13.waveform_start = 4242;
+  MemoryReader r13(b13.build());
+  ASSERT_TRUE(r13.opened);
+  EXPECT_EQ(r13->header.user_data_in_header_size, 0u);
+  EXPECT_EQ(r13->header.start_of_waveform_data_packet_record, 4242u);
+
+  LasBuilder short13(3, 0);
+  short13.header_size = 230;
+  MemoryReader rs(short13.build());
+  ASSERT_TRUE(rs.opened);
+  EXPECT_EQ(rs->header.user_data_in_header_size, 3u);
+  EXPECT_EQ(rs->header.start_of_waveform_data_packet_record, 0u);
+}
+
+TEST(PointReaderLas, RecordSpaceRunsOut) {
+  LasBuilder b(2, 0);
+  b.add_vlr({"first", 1, std::string(40, 'a')});
+  b.add_vlr({"second", 2, std::string(40, 'b')});
+  b.offset_to_point_data = 227 + 60;
+  std::string bytes = b.build();
+  MemoryReader r(bytes);
+  ASSERT_TRUE(r.opened);
+  ASSERT_EQ(r->header.number_of_variable_length_records, 1u);
+  EXPECT_EQ(r->header.vlrs[0].record_length_after_header, 6);
+  EXPECT_EQ(r.sink.warnings.size(), 2u);
+}
+
+TEST(PointReaderLas, CompressionAndToolRecords) {
+  LazDescription d;
+  uint16_t count;
+  LazItem* items;
+  ASSERT_TRUE(d.items_for_point_type(count, items, 1, 28));
+  std::string payload;
+  using lastest::bytes_of;
+  payload += bytes_of(uint16_t(0)) + bytes_of(uint16_t(0)) + "\3\4" + bytes_of(uint16_t(4)) +
+             bytes_of(uint32_t(0)) + bytes_of(uint32_t(50000)) + bytes_of(int64_t(-1)) +
+             bytes_of(int64_t(-1)) + bytes_of(count);
+  for (int i = 0; i < count; i++)
+    payload += bytes_of(uint16_t(items[i].type)) + bytes_of(items[i].size) + bytes_of(items[i].version);
+  delete[] items;
+
+  // An uncompressed description under a foreign user id is still found by
+  // its record id; it and the tool's own records leave the record list.
+  LasBuilder b(2, 1);
+  b.add_vlr({"other", 1, "keep"});
+  b.add_vlr({"somebody else", las_ids::compressor_record_id, payload});
+  b.add_vlr({las_ids::tool_user_id, las_ids::tiling_record_id, std::string(28, '\1')});
+  b.add_vlr({las_ids::tool_user_id, 1500, "private"});
+  b.add_point(sample_point(0, 1));
+  MemoryReader r(b.build());
+  ASSERT_TRUE(r.opened) << (r.sink.errors.empty() ? "" : r.sink.errors[0]);
+  ASSERT_NE(r->header.laz_description, nullptr);
+  EXPECT_EQ(r->header.laz_description->item_count, 2);
+  EXPECT_EQ(r->header.number_of_variable_length_records, 1u);
+  EXPECT_EQ(r->header.offset_to_point_data, 227u + 54 + 4);
+  ASSERT_NE(r->header.record10_copy, nullptr);
+  EXPECT_EQ(r->header.record10_copy->level, 0x01010101u);
+  ASSERT_TRUE(r->read_point());
+  EXPECT_EQ(r->point.X, b.points()[0].x);
+
+  LasBuilder bad20(2, 0);
+  bad20.add_vlr({las_ids::tool_user_id, las_ids::counts_bounds_record_id, std::string(170, '\0')});
+  EXPECT_FALSE(MemoryReader(bad20.build()).opened);
+
+  LasBuilder no_description(2, 0);
+  no_description.compressed_bit = true;
+  MemoryReader nd(no_description.build());
+  EXPECT_FALSE(nd.opened);
+  EXPECT_EQ(nd.sink.errors.size(), 2u);
+}
+
+TEST(PointReaderLas, ExtraBytesAndProjectionRecords) {
+  LasBuilder b(4, 6, 7);
+  b.add_vlr({las_ids::spec_user_id, las_ids::extra_bytes_id,
+             lastest::extra_bytes_descriptor(5, "height") + lastest::extra_bytes_descriptor(0, "raw", 3)});
+  std::string directory = lastest::bytes_of(uint16_t(2)) + lastest::bytes_of(uint16_t(1)) +
+                          lastest::bytes_of(uint16_t(0)) + lastest::bytes_of(uint16_t(9)) +
+                          lastest::bytes_of(uint64_t(0x0001000204000C00));
+  b.add_vlr({las_ids::projection_user_id, las_ids::geotiff_directory_id, directory});
+  b.add_vlr({las_ids::projection_user_id, las_ids::wkt_coordinate_system_id, "PROJCS[\"x\"]"});
+  MemoryReader r(b.build());
+  ASSERT_TRUE(r.opened);
+  const LasFileHeader& h = r->header;
+  ASSERT_EQ(h.attribute_count, 2);
+  EXPECT_EQ(h.attribute_starts[1], 4);
+  EXPECT_EQ(h.attribute_sizes[0], 4);
+  EXPECT_EQ(h.attribute_sizes[1], 3);
+  EXPECT_EQ(r->point.attribute_part->attribute_count, 2);
+  ASSERT_NE(h.geotiff_directory, nullptr);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(h.geotiff_keys), reinterpret_cast<uint8_t*>(h.geotiff_directory) + 8);
+  EXPECT_EQ(h.geotiff_keys[0].tiff_tag_location, 0x0400u);
+  EXPECT_EQ(h.geotiff_directory->number_of_keys, 1);  // cut to what the record holds
+  EXPECT_TRUE(r.sink.warned("version"));
+  EXPECT_STREQ(h.wkt_coordinate_system, "PROJCS[\"x\"]");  // terminated though stored without a zero
+}
+
+TEST(PointReaderLas, ExtendedRecordsOnFilesAndPipes) {
+  LasBuilder b(4, 6);
+  b.add_point(sample_point(0, 6));
+  b.add_evlr({las_ids::projection_user_id, las_ids::wkt_coordinate_system_id, std::string("GEOGCS[]\0", 9)});
+  b.add_evlr({las_ids::tool_user_id, 77, "gone"});
+  b.add_evlr({"mine", 5, std::string(100000, 'e')});
+  std::string bytes = b.build();
+
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "e.las", bytes);
+  PointReader_las file_reader;
+  ASSERT_TRUE(file_reader.open_file((dir / "e.las").c_str()));
+  ASSERT_EQ(file_reader.header.number_of_extended_variable_length_records, 2u);
+  EXPECT_STREQ(file_reader.header.wkt_coordinate_system, "GEOGCS[]");
+  EXPECT_EQ(file_reader.header.evlrs[1].record_length_after_header, 100000u);
+  ASSERT_TRUE(file_reader.read_point());
+  EXPECT_EQ(file_reader.point.X, b.points()[0].x);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::close(fds[1]);
+  });
+  FILE* pipe_in = fdopen(fds[0], "rb");
+  CollectingSink sink;
+  {
+    PointReader_las pipe_reader;
+    pipe_reader.set_message_sink(&sink);
+    EXPECT_TRUE(pipe_reader.open_stdio(pipe_in)) << (sink.errors.empty() ? "" : sink.errors[0]);
+    EXPECT_EQ(pipe_reader.header.evlrs, nullptr);
+    EXPECT_TRUE(sink.warned("extended variable-length records"));
+    EXPECT_TRUE(pipe_reader.read_point());
+    EXPECT_EQ(pipe_reader.point.X, b.points()[0].x);
+    EXPECT_FALSE(pipe_reader.read_point());
+    pipe_reader.close(true);
+  }
+  // Drain the pipe so the writer finishes.
+  char scratch[4096];
+  while (std::fread(scratch, 1, sizeof scratch, pipe_in) > 0) {
+  }
+  writer.join();
+  std::fclose(pipe_in);
+}
+
+TEST(PointReaderLas, HeaderOnlyStopsAfterTheFixedHeader) {
+  LasBuilder b(2, 3);
+  b.compressed_bit = true;
+  for (int i = 0; i < 3; i++) b.add_point(sample_point(i, 3));
+  MemoryReader r(b.build(), 1);
+  ASSERT_TRUE(r.opened);
+  EXPECT_EQ(r->npoints, 3);
+  EXPECT_EQ(r->header.point_data_format, 3);
+  EXPECT_EQ(r->decoder, nullptr);
+  EXPECT_FALSE(r->read_point());
+}
+
+TEST(PointReaderLas, ReadingToTheEndAndSeeking) {
+  LasBuilder b(2, 1);
+  for (int i = 0; i < 3; i++) b.add_point(sample_point(i, 1));
+  MemoryReader r(b.build());
+  ASSERT_TRUE(r.opened);
+  for (int i = 1; i <= 3; i++) {
+    ASSERT_TRUE(r->read_point());
+    EXPECT_EQ(r->p_count, i);
+  }
+  EXPECT_FALSE(r->read_point());
+  EXPECT_FALSE(r->read_point());
+  EXPECT_EQ(r->p_count, 3);
+  EXPECT_FALSE(r->seek(3));
+  EXPECT_TRUE(r->seek(0));
+  ASSERT_TRUE(r->read_point());
+  EXPECT_EQ(r->point.X, b.points()[0].x);
+  EXPECT_TRUE(r->seek(2));
+  ASSERT_TRUE(r->read_point());
+  EXPECT_EQ(r->point.X, b.points()[2].x);
+  r->close(false);
+  EXPECT_FALSE(r->read_point());
+  EXPECT_NE(r->stream, nullptr);
+}
+
+TEST(PointReaderLas, MissingPointsAreAnErrorNotACrash) {
+  LasBuilder b(2, 1);
+  for (int i = 0; i < 3; i++) b.add_point(sample_point(i, 1));
+  b.legacy_point_count = 5;
+  MemoryReader r(b.build());
+  ASSERT_TRUE(r.opened);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(r->read_point());
+  EXPECT_FALSE(r->read_point());
+  ASSERT_EQ(r.sink.errors.size(), 1u);
+  EXPECT_NE(r.sink.errors[0].find("3 of 5"), std::string::npos);
+}
+
+TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
+  struct Case {
+    const char* name;
+    void (*change)(LasBuilder&);
+  };
+  const Case cases[] = {
+      {"vlr count", [](LasBuilder& b) { b.vlr_count = 0xFFFFFFF0u; }},
+      {"evlr count", [](LasBuilder& b) { b.evlr_count = 0xFFFFFFF0u; }},
+      {"evlr start", [](LasBuilder& b) { b.evlr_start = 0xFFFFFFFFFFFFull; }},
+      {"evlr length",
+       [](LasBuilder& b) {
+         b.add_evlr({"x", 1, "abc", 0xFFFFFFFFFFFFFFull});
+       }},
+      {"offset", [](LasBuilder& b) { b.offset_to_point_data = 0xFFFFFFF0u; }},
+      {"description items",
+       [](LasBuilder& b) {
+         b.add_vlr({las_ids::compressor_user_id, las_ids::compressor_record_id,
+                    std::string(32, '\0') + lastest::bytes_of(uint16_t(60000))});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LasBuilder b(4, 6);
+    b.add_vlr({"a", 1, "payload"});
+    b.add_evlr({"b", 2, "payload"});
+    b.add_point(sample_point(0, 6));
+    c.change(b);
+    MemoryReader r(b.build());
+    if (r.opened) {
+      while (r->read_point()) {
+      }
+    } else {
+      EXPECT_FALSE(r.sink.errors.empty());
+    }
+  }
+}
+
+TEST(PointReaderLas, CutAnywhereFailsCleanly) {
+  LasBuilder b(4, 8, 2);
+  b.add_vlr({"a", 1, "payload"});
+  b.add_vlr({las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(3, "e")});
+  b.add_evlr({"b", 2, "evlr payload"});
+  for (int i = 0; i < 2; i++) b.add_point(sample_point(i, 8));
+  std::string full = b.build();
+  for (size_t cut = 0; cut < full.size(); cut++) {
+    MemoryReader r(full.substr(0, cut));
+    if (!r.opened) {
+      EXPECT_FALSE(r.sink.errors.empty()) << cut;
+      continue;
+    }
+    int read = 0;
+    while (r->read_point()) read++;
+    EXPECT_LT(read, 2) << cut;
+  }
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ByteOutput.h"
+#include "LasBuilder.h"
+#include "LasRecordIds.h"
+#include "LazDescription.h"
+#include "PointWriter_las.h"
+#include "ReaderSupport.h"
+#include "TestKit.h"
+
+using lastest::BuilderPoint;
+using lastest::BuilderRecord;
+using lastest::LasBuilder;
+
+namespace {
+
+// What a point holds, as comparable bytes.
+std::string snapshot(const PointRecord& p) {
+  std::string s(reinterpret_cast<const char*>(p.core()), 48);
+  s.append(reinterpret_cast<const char*>(p.wave_packet), 29);
+  if (p.extra_bytes) s.append(reinterpret_cast<const char*>(p.extra_bytes), size_t(p.num_extra_bytes));
+  return s;
+}
+
+std::vector<std::string> read_all(PointReader& reader) {
+  std::vector<std::string> points;
+  while (reader.read_point()) points.push_back(snapshot(reader.point));
+  return points;
+}
+
+LasBuilder cloud(uint8_t minor, uint8_t format, uint16_t extra, int n) {
+  LasBuilder b(minor, format, extra);
+  for (int i = 0; i < n; i++) {
+    BuilderPoint p;
+    p.x = 100000 + (i * 7919) % 5000;
+    p.y = 200000 + (i * 104729) % 7000;
+    p.z = 1000 + (i * 31) % 300;
+    p.intensity = uint16_t(i * 13);
+    p.number_of_returns = uint8_t(1 + i % 3);
+    p.return_number = uint8_t(1 + (i / 3) % p.number_of_returns);
+    p.classification = uint8_t(format >= 6 ? i % 70 : i % 20);
+    p.scan_angle_rank = int8_t(i % 60 - 30);
+    p.scan_angle = int16_t((i % 60 - 30) * 166);
+    p.scanner_channel = uint8_t(i % 4);
+    p.withheld = i % 17 == 0;
+    p.user_data = uint8_t(i);
+    p.point_source_ID = uint16_t(i / 100);
+    p.gps_time = 5000.0 + i * 0.001;
+    p.red = uint16_t(i * 3), p.green = uint16_t(i * 5), p.blue = uint16_t(i * 7), p.nir = uint16_t(i);
+    for (int k = 0; k < 29; k++) p.wave_packet[k] = uint8_t(i + k);
+    p.extra_bytes = std::string(extra, char('a' + i % 26));
+    b.add_point(p);
+  }
+  b.add_vlr({"keep me", 7, "a payload"});
+  if (minor >= 4) b.add_evlr({"keep me too", 8, "an extended payload"});
+  return b;
+}
+
+// Copies every point of the reader into a writer over memory.
+std::string rewrite(MemoryReader& in, uint32_t compressor, CollectingSink& sink) {
+  auto* out = new ByteOutput_array();
+  PointWriter_las writer;
+  writer.set_message_sink(&sink);
+  writer.delete_stream = 0;
+  EXPECT_TRUE(writer.open(out, &in->header, compressor));
+  while (in->read_point()) EXPECT_TRUE(writer.write_point(&in->point));
+  EXPECT_GT(writer.close(true), 0);
+  std::string bytes(reinterpret_cast<const char*>(out->data()), size_t(out->size()));
+  delete out;
+  return bytes;
+}
+
+void expect_same_header(const LasFileHeader& a, const LasFileHeader& b) {
+  EXPECT_EQ(a.version_minor, b.version_minor);
+  EXPECT_EQ(a.point_data_format, b.point_data_format);
+  EXPECT_EQ(a.point_data_record_length, b.point_data_record_length);
+  EXPECT_EQ(a.number_of_point_records, b.number_of_point_records);
+  EXPECT_EQ(a.extended_number_of_point_records, b.extended_number_of_point_records);
+  EXPECT_EQ(std::memcmp(a.number_of_points_by_return, b.number_of_points_by_return, 20), 0);
+  EXPECT_EQ(a.min_x, b.min_x);
+  EXPECT_EQ(a.max_z, b.max_z);
+  EXPECT_EQ(a.x_scale_factor, b.x_scale_factor);
+  EXPECT_EQ(a.offset_to_point_data, b.offset_to_point_data);
+  EXPECT_EQ(a.number_of_variable_length_records, b.number_of_variable_length_records);
+  EXPECT_EQ(a.number_of_extended_variable_length_records, b.number_of_extended_variable_length_records);
+  EXPECT_STREQ(a.system_identifier, b.system_identifier);
+}
+
+}  // namespace
+
+TEST(PointWriterLas, RoundTripsEveryFormat) {
+  for (uint8_t format = 0; format <= 10; format++) {
+    SCOPED_TRACE(int(format));
+    LasBuilder b = cloud(format >= 6 ? 4 : 2, format, 3, 50);
+    MemoryReader original(b.build());
+    ASSERT_TRUE(original.opened);
+    std::vector<std::string> expected = read_all(*original.reader);
+    original->seek(0);
+    CollectingSink sink;
+    MemoryReader copy(rewrite(original, 0, sink));
+    ASSERT_TRUE(copy.opened);
+    EXPECT_TRUE(sink.errors.empty() && sink.warnings.empty());
+    expect_same_header(original->header, copy->header);
+    EXPECT_EQ(read_all(*copy.reader), expected);
+  }
+}
+
+TEST(PointWriterLas, CompressedRoundTrips) {
+  for (uint8_t format = 0; format <= 5; format++) {
+    SCOPED_TRACE(int(format));
+    LasBuilder b = cloud(2, format, format == 3 ? 2 : 0, 3000);
+    MemoryReader original(b.build());
+    ASSERT_TRUE(original.opened);
+    std::vector<std::string> expected = read_all(*original.reader);
+    original->seek(0);
+    CollectingSink sink;
+    std::string laz = rewrite(original, LazDescription::compressor_chunked, sink);
+    EXPECT_TRUE(sink.errors.empty());
+    MemoryReader copy(laz);
+    ASSERT_TRUE(copy.opened) << (copy.sink.errors.empty() ? "" : copy.sink.errors[0]);
+    EXPECT_EQ(copy->format_code(), 2);
+    expect_same_header(original->header, copy->header);
+    EXPECT_EQ(read_all(*copy.reader), expected);
+    EXPECT_TRUE(copy.sink.errors.empty());
+    EXPECT_TRUE(copy->seek(2500));
+    ASSERT_TRUE(copy->read_point());
+    EXPECT_EQ(snapshot(copy->point), expected[2500]);
+  }
+}
+
+TEST(PointWriterLas, AddedRecordsAndOffsets) {
+  LasBuilder b(2, 1);
+  b.add_vlr({"one", 1, "12345"});
+  b.add_vlr({"two", 2, ""});
+  MemoryReader in(b.build());
+  ASSERT_TRUE(in.opened);
+  const LasFileHeader& h = in->header;
+
+  CollectingSink sink;
+  MemoryReader plain(rewrite(in, 0, sink));
+  ASSERT_TRUE(plain.opened);
+  EXPECT_EQ(uint8_t(plain.bytes[104]), 1);  // bit 7 clear
+  EXPECT_EQ(plain->header.offset_to_point_data, h.offset_to_point_data);
+
+  in->seek(0);
+  std::string laz = rewrite(in, LazDescription::compressor_chunked, sink);
+  uint32_t offset, records;
+  std::memcpy(&offset, laz.data() + 96, 4);
+  std::memcpy(&records, laz.data() + 100, 4);
+  EXPECT_EQ(offset, h.offset_to_point_data + 54 + 34 + 6 * 2);
+  EXPECT_EQ(records, 3u);
+  EXPECT_EQ(uint8_t(laz[104]), 0x81);
+  // The compression record follows the header's own records.
+  size_t third = 227 + 54 + 5 + 54;
+  EXPECT_EQ(std::string(laz.data() + third + 2), las_ids::compressor_user_id);
+
+  // The tool's records come back from their copies.
+  in->header.rebuild_record20();
+  in->header.record10_copy = static_cast<LasTilingRecord*>(std::calloc(1, sizeof(LasTilingRecord)));
+  in->header.record10_copy->level = 3;
+  in->seek(0);
+  MemoryReader with_tool(rewrite(in, 0, sink));
+  ASSERT_TRUE(with_tool.opened);
+  ASSERT_NE(with_tool->header.record10_copy, nullptr);
+  EXPECT_EQ(with_tool->header.record10_copy->level, 3u);
+  ASSERT_NE(with_tool->header.record20_copy, nullptr);
+  EXPECT_EQ(with_tool->header.record20_copy->min_x, h.min_x);
+  EXPECT_EQ(with_tool->header.number_of_variable_length_records, 2u);
+}
+
+TEST(PointWriterLas, RefusesWhatItCannotWrite) {
+  struct Case {
+    const char* name;
+    void (*change)(LasFileHeader&);
+    uint32_t compressor;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"format 6 point-wise",
+       [](LasFileHeader& h) { h.point_data_format = 6, h.point_data_record_length = 30; }, 2, false},
+      {"1.4 with a 1.2 header size", [](LasFileHeader& h) { h.version_minor = 4; }, 0, false},
+      {"1.3 with a short header size",
+       [](LasFileHeader& h) { h.version_minor = 3, h.header_size = 230, h.offset_to_point_data = 230; }, 0,
+       false},
+      {"offset disagrees with records", [](LasFileHeader& h) { h.offset_to_point_data = 300; }, 0, false},
+      {"signature", [](LasFileHeader& h) { h.file_signature[3] = 'X'; }, 0, false},
+      {"format 11", [](LasFileHeader& h) { h.point_data_format = 11; }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LasFileHeader h;
+    c.change(h);
+    CollectingSink sink;
+    PointWriter_las writer;
+    writer.set_message_sink(&sink);
+    EXPECT_EQ(writer.open(new ByteOutput_array(), &h, c.compressor), c.opens);
+    EXPECT_EQ(sink.errors.empty(), c.opens) << (sink.errors.empty() ? "" : sink.errors[0]);
+  }
+}
+
+TEST(PointWriterLas, VersionAndWaveformWarnings) {
+  LasFileHeader h;
+  h.version_minor = 7;
+  h.header_size = 375;
+  h.offset_to_point_data = 375;
+  h.start_of_waveform_data_packet_record = 1000;
+  CollectingSink sink;
+  auto* out = new ByteOutput_array();
+  PointWriter_las writer;
+  writer.set_message_sink(&sink);
+  writer.delete_stream = 0;
+  ASSERT_TRUE(writer.open(out, &h));
+  EXPECT_EQ(out->data()[25], 4);
+  uint64_t waveform;
+  std::memcpy(&waveform, out->data() + 227, 8);
+  EXPECT_EQ(waveform, 0u);
+  EXPECT_TRUE(sink.warned("version"));
+  EXPECT_TRUE(sink.warned("waveform"));
+  writer.close();
+  delete out;
+}
+
+TEST(PointWriterLas, PointCountFixedAtClose) {
+  testkit::TempDir dir;
+  LasFileHeader h;
+  PointRecord p;
+  ASSERT_TRUE(p.init(&h, 0, 20, nullptr));
+  auto write_five = [&](FILE* f, CollectingSink& sink) {
+    PointWriter_las writer;
+    writer.set_message_sink(&sink);
+    EXPECT_TRUE(writer.open_stdio(f, &h));
+    for (int i = 0; i < 5; i++) writer.write_point(&p);
+    return writer.close(true);
+  };
+  FILE* f = std::fopen((dir / "five.las").c_str(), "wb");
+  CollectingSink file_sink;
+  EXPECT_EQ(write_five(f, file_sink), 227 + 5 * 20);
+  std::fclose(f);
+  EXPECT_TRUE(file_sink.warnings.empty());
+  std::string bytes = testkit::readFile(dir / "five.las");
+  uint32_t count;
+  std::memcpy(&count, bytes.data() + 107, 4);
+  EXPECT_EQ(count, 5u);
+
+  // Through a pipe the header cannot be fixed.
+  FILE* pipe_out = popen(("cat > " + (dir / "piped.las").string()).c_str(), "w");
+  CollectingSink pipe_sink;
+  write_five(pipe_out, pipe_sink);
+  pclose(pipe_out);
+  EXPECT_TRUE(pipe_sink.warned("cannot seek"));
+  bytes = testkit::readFile(dir / "piped.las");
+  std::memcpy(&count, bytes.data() + 107, 4);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST(PointWriterLas, ExtendedRecordsMoveToTheEnd) {
+  // The header announces its extended records at a place that the written
+  // points do not end at: the start is rewritten.
+  LasBuilder good = cloud(4, 6, 0, 10);
+  MemoryReader in2(good.build());
+  ASSERT_TRUE(in2.opened);
+  in2->header.start_of_first_extended_variable_length_record = 99;
+  CollectingSink sink;
+  MemoryReader copy(rewrite(in2, 0, sink));
+  ASSERT_TRUE(copy.opened);
+  ASSERT_EQ(copy->header.number_of_extended_variable_length_records, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy->header.evlrs[0].data)), "an extended payload");
+  EXPECT_EQ(copy->header.start_of_first_extended_variable_length_record,
+            uint64_t(copy->header.offset_to_point_data) + 10 * 30);
+}

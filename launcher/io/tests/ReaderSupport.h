@@ -1,0 +1,39 @@
+// Helpers for the reader and writer tests: a message sink that keeps the
+// messages, and opening a reader on bytes in memory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ByteInput.h"
+#include "Messages.h"
+#include "PointReader_las.h"
+
+struct CollectingSink : MessageSink {
+  std::vector<std::string> errors, warnings;
+  void message(MessageKind kind, const char* text) override {
+    (kind == MessageKind::error ? errors : warnings).push_back(text);
+  }
+  bool warned(const std::string& part) const {
+    for (const auto& w : warnings)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A reader over a copy of the bytes; the copy lives as long as the reader.
+struct MemoryReader {
+  std::string bytes;
+  CollectingSink sink;
+  std::unique_ptr<PointReader_las> reader = std::make_unique<PointReader_las>();
+  bool opened = false;
+
+  explicit MemoryReader(std::string data, uint32_t header_only = 0) : bytes(std::move(data)) {
+    reader->set_message_sink(&sink);
+    opened = reader->open(
+        new ByteInput_array(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size())),
+        header_only);
+  }
+  PointReader_las* operator->() { return reader.get(); }
+};

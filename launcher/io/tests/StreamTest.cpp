@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ByteInput.h"
+#include "ByteOutput.h"
+#include "TestKit.h"
+
+TEST(ByteInputArray, ShortReadsThrowAndCopyNothing) {
+  const uint8_t data[3] = {7, 8, 9};
+  ByteInput_array in(data, 3);
+  uint8_t buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+  EXPECT_THROW(in.get_bytes(buffer, 4), EndOfData);
+  EXPECT_EQ(buffer[0], 0xAA);
+  EXPECT_EQ(in.tell(), 0);
+  EXPECT_EQ(in.get_byte(), 7);
+  EXPECT_EQ(in.get_byte(), 8);
+  EXPECT_EQ(in.get_byte(), 9);
+  try {
+    in.get_byte();
+    FAIL();
+  } catch (const EndOfData& e) {
+    EXPECT_EQ(e.value(), -1);
+  }
+}
+
+TEST(ByteInputArray, SeekStaysWithinTheBlock) {
+  const uint8_t data[3] = {1, 2, 3};
+  ByteInput_array in(data, 3);
+  EXPECT_TRUE(in.seek(3));
+  EXPECT_THROW(in.get_byte(), EndOfData);
+  EXPECT_FALSE(in.seek(4));
+  EXPECT_FALSE(in.seek(-1));
+  EXPECT_EQ(in.tell(), 3);
+  EXPECT_TRUE(in.seek_end(1));
+  EXPECT_EQ(in.get_byte(), 3);
+  EXPECT_FALSE(in.seek_end(4));
+  EXPECT_TRUE(in.seek(0));
+  EXPECT_TRUE(in.skip_bytes(2));
+  EXPECT_FALSE(in.skip_bytes(2));
+  EXPECT_EQ(in.get_byte(), 3);
+  ByteInput_array empty(nullptr, 10);
+  EXPECT_THROW(empty.get_byte(), EndOfData);
+}
+
+TEST(ByteStreams, ByteOrders) {
+  const uint8_t data[4] = {1, 2, 3, 4};
+  ByteInput_array in(data, 4);
+  uint8_t out[4];
+  in.get_32bits_be(out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+  in.seek(0);
+  in.get_32bits_le(out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  in.seek(0);
+  uint32_t value = 0;
+  in.get_32bits_le(&value);
+  EXPECT_EQ(value, 0x04030201u);
+
+  ByteOutput_array sink;
+  uint16_t v16 = 0x0102;
+  uint64_t v64 = 0x0102030405060708ull;
+  EXPECT_TRUE(sink.put_16bits_be(&v16));
+  EXPECT_TRUE(sink.put_64bits_le(&v64));
+  const uint8_t expected[10] = {1, 2, 8, 7, 6, 5, 4, 3, 2, 1};
+  ASSERT_EQ(sink.size(), 10);
+  EXPECT_EQ(std::memcmp(sink.data(), expected, 10), 0);
+}
+
+TEST(ByteOutputArray, GrowsAndKeepsSize) {
+  ByteOutput_array out;
+  EXPECT_EQ(out.capacity(), 0);
+  EXPECT_TRUE(out.put_byte(1));
+  EXPECT_EQ(out.capacity(), 4096);
+  ByteOutput_array big;
+  std::vector<uint8_t> block(5000, 5);
+  EXPECT_TRUE(big.put_bytes(block.data(), 5000));
+  EXPECT_EQ(big.capacity(), 9096);
+  EXPECT_TRUE(big.seek(0));
+  EXPECT_TRUE(big.put_bytes("ab", 2));
+  EXPECT_EQ(big.size(), 5000);
+  EXPECT_EQ(big.tell(), 2);
+  EXPECT_FALSE(big.seek(5001));
+  EXPECT_TRUE(big.seek_end());
+  EXPECT_EQ(big.tell(), 5000);
+  uint8_t* taken = big.take_buffer();
+  EXPECT_EQ(taken[0], 'a');
+  EXPECT_EQ(big.size(), 0);
+  std::free(taken);
+}
+
+TEST(ByteStreamsFile, RoundTripSeekAndStandardStreams) {
+  testkit::TempDir dir;
+  auto name = (dir / "bytes.bin").string();
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  {
+    ByteOutput_file out(f);
+    EXPECT_TRUE(out.is_seekable());
+    EXPECT_TRUE(out.put_bytes("hello", 5));
+    EXPECT_TRUE(out.seek(0));
+    EXPECT_TRUE(out.put_byte('j'));
+    EXPECT_TRUE(out.seek_end());
+    EXPECT_EQ(out.tell(), 5);
+  }
+  std::fclose(f);
+  f = std::fopen(name.c_str(), "rb");
+  ByteInput_file in(f);
+  EXPECT_EQ(in.get_byte(), 'j');
+  EXPECT_TRUE(in.seek_end(1));
+  EXPECT_EQ(in.get_byte(), 'o');
+  EXPECT_THROW(in.get_byte(), EndOfData);
+  EXPECT_TRUE(in.seek(1));
+  char rest[4];
+  in.get_bytes(rest, 4);
+  EXPECT_EQ(std::string(rest, 4), "ello");
+  std::fclose(f);
+
+  EXPECT_FALSE(ByteInput_file(stdin).is_seekable());
+  EXPECT_FALSE(ByteOutput_file(stdout).is_seekable());
+}

@@ -1,0 +1,60 @@
+#include "SLreaderFactory.h"
+
+#include "Fatal.h"
+#include "FormatNames.h"
+#include "SLreader_poly.h"
+#include "SLreader_shp.h"
+#include "SLreader_sla.h"
+#include "SLreader_slb.h"
+#include "Streams.h"
+
+namespace ostvale {
+namespace {
+
+template <class Reader, class... Args>
+std::unique_ptr<SLreader> open_reader(FILE* stream, Args... args) {
+  auto reader = std::make_unique<Reader>();
+  try {
+    if (reader->open(stream, args...)) return reader;
+  } catch (const FatalExit&) {
+    reader->abandon();
+    throw;
+  }
+  reader->abandon();
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SLreader> SLreaderFactory::open() {
+  if (!format) {
+    if (!file_name) {
+      std::fputs("ERROR: neither a file name nor a file format were specified\n", stderr);
+      return nullptr;
+    }
+    format = guess_format(*file_name, {"sla", "slb", "shp", "poly"});
+    if (!format) {
+      std::fprintf(stderr, "ERROR: could not guess file format from file name '%s'\n", file_name->c_str());
+      return nullptr;
+    }
+  }
+  const char* mode = is_binary_format(*format) ? "rb" : "r";
+  FILE* stream = stdin;
+  if (file_name) {
+    stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode)
+                                         : std::fopen(file_name->c_str(), mode);
+    if (!stream) {
+      std::fprintf(stderr, "ERROR: cannot open file '%s'\n", file_name->c_str());
+      return nullptr;
+    }
+  }
+  if (*format == "sla") return open_reader<SLreader_sla>(stream);
+  if (*format == "slb") return open_reader<SLreader_slb>(stream);
+  if (*format == "shp") return open_reader<SLreader_shp>(stream);
+  if (*format == "poly") return open_reader<SLreader_poly>(stream, first_vertex_offset);
+  std::fprintf(stderr, "ERROR: cannot determine the reader for format '%s'\n", format->c_str());
+  if (stream != stdin) close_stream(stream);
+  return nullptr;
+}
+
+}  // namespace ostvale

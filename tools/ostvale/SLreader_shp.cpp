@@ -1,0 +1,146 @@
+#include "SLreader_shp.h"
+
+#include "ByteOrder.h"
+
+namespace ostvale {
+namespace {
+
+bool has_z(int32_t type) {
+  return type == 13 || type == 15;
+}
+
+}  // namespace
+
+bool SLreader_shp::open(FILE* stream) {
+  if (!stream) return false;
+  file = stream;
+  unsigned char h[100];
+  if (std::fread(h, 1, 100, file) != 100) return false;
+  int32_t code = load<int32_t>(h, true);
+  if (code != 9994) {
+    std::fprintf(stderr, "ERROR: wrong file code %d != 9994\n", code);
+    return false;
+  }
+  int32_t version = load<int32_t>(h + 28);
+  if (version != 1000) {
+    std::fprintf(stderr, "ERROR: wrong version %d != 1000\n", version);
+    return false;
+  }
+  shape_type = load<int32_t>(h + 32);
+  if (shape_type != 3 && shape_type != 5 && shape_type != 13 && shape_type != 15 && shape_type != 23 &&
+      shape_type != 25) {
+    std::fprintf(stderr, "ERROR: wrong shape type %d != 13\n", shape_type);
+    return false;
+  }
+  // box order in the header: xmin, ymin, xmax, ymax, zmin, zmax
+  double min[3] = {load<double>(h + 36), load<double>(h + 44), load<double>(h + 68)};
+  double max[3] = {load<double>(h + 52), load<double>(h + 60), load<double>(h + 76)};
+  offset_d.emplace();
+  bb_min_f.emplace();
+  bb_max_f.emplace();
+  for (int i = 0; i < 3; i++) {
+    (*offset_d)[i] = (min[i] + max[i]) * 0.5;
+    (*bb_min_f)[i] = static_cast<float>(min[i] - (*offset_d)[i]);
+    (*bb_max_f)[i] = static_cast<float>(max[i] - (*offset_d)[i]);
+  }
+  v_count = l_count = 0;
+  v_idx = f_idx = c_idx = -1;
+  l_idx[0] = l_idx[1] = -1;
+  post_order = false;
+  return true;
+}
+
+int SLreader_shp::read_record() {
+  for (;;) {
+    unsigned char rh[8];
+    if (std::fread(rh, 1, 8, file) != 8) return 0;
+    int64_t length = 2 * static_cast<int64_t>(load<int32_t>(rh + 4, true));
+    if (length < 4) {
+      std::fprintf(stderr, "ERROR: corrupt record length %lld in *.shp file\n",
+                   static_cast<long long>(length));
+      return -1;
+    }
+    // Read the record content piecewise so that a false length in a short
+    // file fails at its end instead of allocating the claimed size at once.
+    std::vector<unsigned char> c;
+    while (static_cast<int64_t>(c.size()) < length) {
+      size_t part_size = static_cast<size_t>(std::min<int64_t>(length - c.size(), 1 << 20));
+      size_t old = c.size();
+      c.resize(old + part_size);
+      if (std::fread(c.data() + old, 1, part_size, file) != part_size) return 0;
+    }
+    int32_t type = load<int32_t>(c.data());
+    if (type != shape_type) std::fprintf(stderr, "ERROR: wrong shape type %d != %d\n", type, shape_type);
+    if (type == 0) continue;  // a null shape has no points
+    auto corrupt = [] {
+      std::fputs("ERROR: corrupt record in *.shp file\n", stderr);
+      return -1;
+    };
+    if (length < 44) return corrupt();
+    int32_t nparts = load<int32_t>(c.data() + 36), npoints = load<int32_t>(c.data() + 40);
+    if (nparts < 0 || npoints < 0) return corrupt();
+    int64_t at = 44 + 4 * int64_t{nparts};
+    int64_t xy = at, z = xy + 16 * int64_t{npoints} + 16;
+    int64_t needed = has_z(shape_type) ? z + 8 * int64_t{npoints} : xy + 16 * int64_t{npoints};
+    if (needed > length) return corrupt();
+    part_ends.clear();
+    int32_t previous = 0;
+    for (int32_t p = 0; p < nparts; p++) {
+      int32_t start = load<int32_t>(c.data() + 44 + 4 * p);
+      if (start < previous || start > npoints || (p == 0 && start != 0)) return corrupt();
+      if (p > 0) part_ends.push_back(start);
+      previous = start;
+    }
+    part_ends.push_back(npoints);
+    points.resize(npoints);
+    for (int32_t i = 0; i < npoints; i++) {
+      points[i][0] = static_cast<float>(load<double>(c.data() + xy + 16 * i) - (*offset_d)[0]);
+      points[i][1] = static_cast<float>(load<double>(c.data() + xy + 16 * i + 8) - (*offset_d)[1]);
+      points[i][2] =
+          has_z(shape_type) ? static_cast<float>(load<double>(c.data() + z + 8 * i) - (*offset_d)[2]) : 0;
+    }
+    if (npoints == 0 || nparts == 0) continue;
+    part = 0;
+    point = 0;
+    line_due = false;
+    return 1;
+  }
+}
+
+int SLreader_shp::read_element() {
+  if (ended) return SL_END;
+  for (;;) {
+    if (line_due) {
+      line_due = false;
+      l_idx[0] = v_count - 2;
+      l_idx[1] = v_count - 1;
+      l_fin[0] = true;
+      l_fin[1] = point == static_cast<size_t>(part_ends[part]);
+      if (l_fin[1]) part++;
+      l_count++;
+      return SL_LINE;
+    }
+    while (part < part_ends.size() && point >= static_cast<size_t>(part_ends[part])) part++;
+    if (part >= part_ends.size()) {
+      int r = read_record();
+      if (r <= 0) {
+        ended = true;
+        return r < 0 ? SL_ERROR : SL_END;
+      }
+      continue;
+    }
+    bool part_start = point == 0 || point == static_cast<size_t>(part == 0 ? 0 : part_ends[part - 1]);
+    v_pos = points[point++];
+    v_idx = v_count++;
+    line_due = !part_start;
+    return SL_VERTEX;
+  }
+}
+
+void SLreader_shp::close(bool close_file) {
+  finish_close(close_file);
+  points = {};
+  part_ends = {};
+}
+
+}  // namespace ostvale

@@ -1,0 +1,29 @@
+// Reads the polyline and polygon records of a shapefile as a polyline stream.
+#pragma once
+
+#include <vector>
+
+#include "SLreader.h"
+
+namespace ostvale {
+
+class SLreader_shp : public SLreader {
+ public:
+  bool open(FILE* stream);
+  int read_element() override;
+  int read_element_split() override { return read_element(); }
+  void close(bool close_file = true) override;
+
+ private:
+  // Reads the next record with points: 1, 0 at the end of the file, -1 for a corrupt record.
+  int read_record();
+
+  int32_t shape_type = 0;
+  std::vector<int32_t> part_ends;  // start of each part after the first, then the point count
+  std::vector<Float3> points;
+  size_t part = 0, point = 0;
+  bool line_due = false;
+  bool ended = false;
+};
+
+}  // namespace ostvale

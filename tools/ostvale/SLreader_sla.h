@@ -1,0 +1,28 @@
+// Reads the .sla streaming lines text format.
+#pragma once
+
+#include "LineInput.h"
+#include "PendingFinals.h"
+#include "SLreader.h"
+
+namespace ostvale {
+
+class SLreader_sla : public SLreader {
+ public:
+  bool open(FILE* stream);
+  int read_element() override;
+  int read_element_split() override;
+  void close(bool close_file = true) override;
+
+ private:
+  void read_header_line();
+  void skip_line(const char* binary_message);
+  int32_t absolute_index(int32_t value, bool* final);
+
+  LineInput in;
+  int skipped = 0;
+  bool end_reported = false;
+  PendingFinals pending;
+};
+
+}  // namespace ostvale

@@ -1,0 +1,150 @@
+#include "SLwriter_shp.h"
+
+#include <algorithm>
+
+#include "ByteOrder.h"
+#include "Streams.h"
+
+namespace ostvale {
+
+bool SLwriter_shp::open(FILE* stream, const std::string& file_name) {
+  if (!stream) return false;
+  if (stream == stdout) {
+    std::fputs("ERROR: cannot use stdout for SLwriter_shp\n", stderr);
+    return false;
+  }
+  file = stream;
+  if (file_name.size() >= 3) {
+    std::string stem = file_name.substr(0, file_name.size() - 3);
+    shx = open_output(stem + "shx", "wb");
+    dbf = open_output(stem + "dbf", "wb");
+  }
+  v_count = l_count = 0;
+  records = 0;
+  file_length = 50;
+  headers_written = false;
+  return true;
+}
+
+void SLwriter_shp::write_header(FILE* f, int32_t length_words) {
+  unsigned char h[100] = {};
+  store<int32_t>(h, 9994, true);
+  store<int32_t>(h + 24, length_words, true);
+  store<int32_t>(h + 28, 1000);
+  store<int32_t>(h + 32, 13);
+  std::fwrite(h, 1, 100, f);
+}
+
+void SLwriter_shp::write_headers() {
+  headers_written = true;
+  write_header(file, 0);
+  if (shx) write_header(shx, 0);
+}
+
+void SLwriter_shp::write_points(const std::vector<const ShapeVertex*>& points, bool) {
+  if (!headers_written) write_headers();
+  Float3 lo = points[0]->pos, hi = points[0]->pos;
+  for (const ShapeVertex* p : points) {
+    for (int i = 0; i < 3; i++) {
+      lo[i] = std::min(lo[i], p->pos[i]);
+      hi[i] = std::max(hi[i], p->pos[i]);
+    }
+  }
+  if (records == 0 || !bb_min_f || !bb_max_f) {
+    bb_min_f = lo;
+    bb_max_f = hi;
+  } else {
+    for (int i = 0; i < 3; i++) {
+      (*bb_min_f)[i] = std::min((*bb_min_f)[i], lo[i]);
+      (*bb_max_f)[i] = std::max((*bb_max_f)[i], hi[i]);
+    }
+  }
+  const Double3 o = offset_d.value_or(Double3{0, 0, 0});
+  const size_t n = points.size();
+  const int32_t content_words = static_cast<int32_t>(40 + 16 * n);
+  std::vector<unsigned char> r(8 + 2 * static_cast<size_t>(content_words));
+  unsigned char* p = r.data();
+  store<int32_t>(p, records + 1, true);
+  store<int32_t>(p + 4, content_words, true);
+  p += 8;
+  store<int32_t>(p, 13);
+  store<double>(p + 4, lo[0] + o[0]);
+  store<double>(p + 12, lo[1] + o[1]);
+  store<double>(p + 20, hi[0] + o[0]);
+  store<double>(p + 28, hi[1] + o[1]);
+  store<int32_t>(p + 36, 1);
+  store<int32_t>(p + 40, static_cast<int32_t>(n));
+  store<int32_t>(p + 44, 0);
+  p += 48;
+  for (const ShapeVertex* v : points) {
+    store<double>(p, v->pos[0] + o[0]);
+    store<double>(p + 8, v->pos[1] + o[1]);
+    p += 16;
+  }
+  store<double>(p, lo[2] + o[2]);
+  store<double>(p + 8, hi[2] + o[2]);
+  p += 16;
+  for (size_t i = 0; i < n; i++, p += 8) store<double>(p, hi[2] + o[2]);
+  p += 16 + 8 * n;  // the m range and the measures stay 0
+  std::fwrite(r.data(), 1, r.size(), file);
+  if (shx) {
+    unsigned char e[8];
+    store<int32_t>(e, static_cast<int32_t>(file_length), true);
+    store<int32_t>(e + 4, content_words, true);
+    std::fwrite(e, 1, 8, shx);
+  }
+  file_length += content_words + 4;
+  records++;
+}
+
+void SLwriter_shp::patch_header(FILE* f, int32_t length_words) {
+  unsigned char b[4 + 48];
+  store<int32_t>(b, length_words, true);
+  const Double3 o = offset_d.value_or(Double3{0, 0, 0});
+  double box[6] = {};
+  if (bb_min_f && bb_max_f) {
+    const Float3 &lo = *bb_min_f, &hi = *bb_max_f;
+    double values[6] = {lo[0] + o[0], lo[1] + o[1], hi[0] + o[0], hi[1] + o[1], lo[2] + o[2], hi[2] + o[2]};
+    std::copy(values, values + 6, box);
+  }
+  for (int i = 0; i < 6; i++) store<double>(b + 4 + 8 * i, box[i]);
+  std::fseek(f, 24, SEEK_SET);
+  std::fwrite(b, 1, 4, f);
+  std::fseek(f, 36, SEEK_SET);
+  std::fwrite(b + 4, 1, 48, f);
+}
+
+bool SLwriter_shp::close(bool close_file) {
+  close_counts();
+  flush_open_vertices();
+  if (!headers_written) write_headers();
+  patch_header(file, static_cast<int32_t>(file_length));
+  bool ok = true;
+  if (shx) {
+    patch_header(shx, 50 + 4 * records);
+    ok = close_stream(shx) && ok;
+    shx = nullptr;
+  }
+  if (dbf) {
+    unsigned char h[33] = {3, 9, 9, 9};
+    store<int32_t>(h + 4, records);
+    store<int16_t>(h + 8, 33);
+    store<int16_t>(h + 10, 1);
+    h[29] = 0x57;
+    h[32] = 0x0D;
+    std::fwrite(h, 1, 33, dbf);
+    for (int32_t i = 0; i < records; i++) std::fputc(0x20, dbf);
+    ok = close_stream(dbf) && ok;
+    dbf = nullptr;
+  }
+  return close_file_if(close_file) && ok;
+}
+
+void SLwriter_shp::abandon() {
+  discard_stream(shx);
+  discard_stream(dbf);
+  shx = dbf = nullptr;
+  SLwriter::abandon();
+}
+
+}  // namespace ostvale

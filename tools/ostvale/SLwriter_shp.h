@@ -1,0 +1,30 @@
+// Writes PolyLineZ shapefiles: the .shp, its .shx index and a .dbf without fields.
+#pragma once
+
+#include <string>
+
+#include "SLwriter_groups.h"
+
+namespace ostvale {
+
+class SLwriter_shp : public SLwriter_groups {
+ public:
+  // file_name names the companion files; standard output is refused.
+  bool open(FILE* stream, const std::string& file_name);
+  bool close(bool close_file = true) override;
+  void abandon() override;
+
+ private:
+  void write_points(const std::vector<const ShapeVertex*>& points, bool ring) override;
+  void write_headers();
+  void write_header(FILE* f, int32_t length_words);
+  void patch_header(FILE* f, int32_t length_words);
+
+  FILE* shx = nullptr;
+  FILE* dbf = nullptr;
+  int32_t records = 0;
+  int64_t file_length = 50;  // in 16-bit words
+  bool headers_written = false;
+};
+
+}  // namespace ostvale

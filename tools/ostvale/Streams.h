@@ -1,0 +1,28 @@
+// The files a run reads and writes: compressed input through a decompressing
+// child process, and output files that appear under their name only once
+// they are complete.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace ostvale {
+
+// Opens name for reading through "gzip -d": the child reads the file and the
+// returned stream reads its output from a pipe. A write mode gives null
+// without a message. The child is reaped by close_stream.
+FILE* fopen_gzipped(const char* name, const char* mode);
+
+// Opens an output file: the data goes to a temporary file beside name, which
+// close_stream renames to name once everything is written.
+FILE* open_output(const std::string& name, const char* mode);
+
+// Closes a stream from fopen_gzipped, open_output or fopen (never the
+// standard streams). An output is renamed into place when it was written
+// without error; false, with a message, when that failed.
+bool close_stream(FILE* stream);
+
+// Closes a stream of a run that failed: an output is removed, not renamed.
+void discard_stream(FILE* stream);
+
+}  // namespace ostvale

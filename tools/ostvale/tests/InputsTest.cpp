@@ -1,0 +1,205 @@
+// Opening inputs and outputs: compressed input through gzip, files from
+// independent GIS software, and bad input that must never crash a run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <random>
+
+#include "Ostvale.h"
+#include "Streams.h"
+#include "TestKit.h"
+
+namespace {
+
+const std::string kArea1 = "removing bumps with less area than 1 square units ...\n";
+const std::string kSla = "v 0 0 0\nv 1 0 0\nl 1 2\nv 2 0 0\nl -2 3\nv 3 5 0\nl -2 -1\n";
+const std::string kSlaSimplified = "v 2 0 0\nv 3 5 0\nl 1 -1\nv 0 0 0\nl -3 -1\n";
+
+std::string gzipped(const std::string& data) {
+  testkit::RunOptions o;
+  o.stdinData = data;
+  auto r = testkit::run({"gzip", "-c"}, o);
+  EXPECT_EQ(r.exitCode, 0);
+  return r.out;
+}
+
+bool has_unreaped_child() {
+  int status;
+  return waitpid(-1, &status, WNOHANG) != -1 || errno != ECHILD;
+}
+
+TEST(Gzip, CompressedInputIsReadThroughTheChild) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla.gz", gzipped(kSla));
+  auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla.gz").string(), "-osla"});
+  EXPECT_EQ(r.out, kSlaSimplified);
+  EXPECT_EQ(r.err, kArea1);
+  EXPECT_EQ(r.exitCode, 0);
+  // compressed output is refused; a name with ".gz" inside is an ordinary file
+  testkit::writeFile(dir / "in.gz.sla", kSla);
+  r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.gz.sla").string(), "-o", (dir / "out.sla.gz").string()});
+  EXPECT_EQ(r.err, "ERROR: cannot open " + (dir / "out.sla.gz").string() + "\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.sla.gz"));
+}
+
+TEST(Gzip, StreamYieldsTheBytesAndTheChildIsReaped) {
+  testkit::TempDir dir;
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7 % 251);
+  testkit::writeFile(dir / "d.gz", gzipped(data));
+  ASSERT_FALSE(has_unreaped_child());
+  EXPECT_EQ(ostvale::fopen_gzipped((dir / "d.gz").c_str(), "wb"), nullptr);
+  EXPECT_EQ(ostvale::fopen_gzipped((dir / "missing.gz").c_str(), "rb"), nullptr);
+
+  FILE* f = ostvale::fopen_gzipped((dir / "d.gz").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string got;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
+  EXPECT_TRUE(ostvale::close_stream(f));
+  EXPECT_EQ(got, data);
+  EXPECT_FALSE(has_unreaped_child());
+
+  // closed before the end: the child stops and is reaped as well
+  testing::internal::CaptureStderr();  // gzip tells of the closed pipe
+  f = ostvale::fopen_gzipped((dir / "d.gz").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(buf, 1, 10, f), 10u);
+  ostvale::close_stream(f);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(has_unreaped_child());
+}
+
+// A reader that fails to open still closes its stream and reaps its child.
+TEST(Gzip, FailedOpenReapsTheChild) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "bad.shp.gz", gzipped(std::string(100, 'x')));
+  std::string in = (dir / "bad.shp.gz").string();
+  char* argv[] = {const_cast<char*>("ostvale"), const_cast<char*>("-i"), in.data(),
+                  const_cast<char*>("-osla")};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ostvale::run(4, argv), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(has_unreaped_child());
+}
+
+// Independent GIS software opens what we write and writes what we read.
+class Gis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testkit::run({"sh", "-c", "command -v ogrinfo && command -v ogr2ogr"}).exitCode != 0)
+      GTEST_SKIP() << "gdal-bin is not installed";
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(Gis, ShapefileAndKmlOpen) {
+  // two polylines, the second a ring, around a real-world offset
+  testkit::writeFile(dir / "in.sla",
+                     "# offset_d 350000 5800000 100\n"
+                     "v 0 0 0\nv 10 0 1\nl 1 2\nv 10 10 2\nl -2 -1\nx 1\n"
+                     "v 20 20 0\nv 30 20 0\nl 4 5\nv 30 30 0\nl -2 6\nl -1 -3\n");
+  struct Case {
+    const char* file;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"out.shp",
+       {"Feature Count: 2", "LINESTRING ZM (350010 5800010 102 0,350010 5800000 102 0,350000 5800000 102 0)",
+        "LINESTRING ZM (350020 5800020 100 0,350030 5800020 100 0,350030 5800030 100 0,350020 5800020 100 "
+        "0)"}},
+      // one placemark holds every polyline
+      {"out.kml",
+       {"Feature Count: 1", "Name (String) = Elevation Contours",
+        "MULTILINESTRING Z ((350010 5800010 102,350010 5800000 101,350000 5800000 100),"
+        "(350020 5800020 100,350030 5800020 100,350030 5800030 100,350020 5800020 100))"}}};
+  for (const Case& c : cases) {
+    std::string out = (dir / c.file).string();
+    auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto info = testkit::run({"ogrinfo", "-ro", "-al", out});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    for (const std::string& e : c.expected)
+      EXPECT_NE(info.out.find(e), std::string::npos) << e << "\n" << info.out;
+  }
+}
+
+TEST_F(Gis, ShapefilesWrittenByGdalAreRead) {
+  testkit::writeFile(dir / "lines.csv",
+                     "WKT,id\n"
+                     "\"LINESTRING Z (0 0 1,1 0 1,2 0 1,2 5 1)\",1\n"
+                     "\"MULTILINESTRING Z ((10 10 2,20 10 2),(30 30 3,30 40 3,40 40 3))\",2\n");
+  for (bool flat : {false, true}) {
+    std::string cmd = "ogr2ogr -f 'ESRI Shapefile' " + std::string(flat ? "-dim XY " : "") +
+                      (dir / "gdal.shp").string() + " " + (dir / "lines.csv").string() +
+                      " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO";
+    std::filesystem::remove(dir / "gdal.shp");
+    ASSERT_EQ(testkit::run({"sh", "-c", cmd}).exitCode, 0) << cmd;
+    auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "gdal.shp").string(), "-opoly"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // the collinear vertex (1,0) goes, every other one is a bend or an end
+    const double xy[8][2] = {{2, 0}, {0, 0}, {2, 5}, {10, 10}, {20, 10}, {30, 40}, {30, 30}, {40, 40}};
+    const int z[8] = {1, 1, 1, 2, 2, 3, 3, 3};
+    std::string expected = "8 3 0 0\n";
+    for (int i = 0; i < 8; i++) {
+      char line[100];
+      std::snprintf(line, sizeof line, "%d %f %f %f\n", i, xy[i][0], xy[i][1], flat ? 0.0 : z[i]);
+      expected += line;
+    }
+    expected += "5 0\n0 0 1\n1 0 2\n2 3 4\n3 5 6\n4 5 7\n";
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+// Truncated and mutated inputs of every format: a clear error or a complete
+// run, never a crash (the sanitizer build turns every memory fault into one).
+std::string sample_of(const std::string& format, const testkit::TempDir& dir) {
+  std::string in = (dir / "sample.sla").string();
+  testkit::writeFile(in, "# nverts 6\n" + kSla + "v 9 9 9\nx 5\nx cell 2\n");
+  std::string out = (dir / ("sample." + format)).string();
+  EXPECT_EQ(testkit::run({OSTVALE_EXE, "-i", in, "-o", out, "-area", "0.001"}).exitCode, 0);
+  return testkit::readFile(out);
+}
+
+void run_quietly(const std::string& in, const std::string& out, const std::string& out_format) {
+  std::string of = "-o" + out_format;
+  std::vector<std::string> args = {"ostvale", "-i", in, "-o", out, of, "-compact"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  int code = ostvale::run(static_cast<int>(argv.size()), argv.data());
+  EXPECT_TRUE(code == 0 || code == 1) << code;
+}
+
+TEST(BadInput, TruncatedAndMutatedFilesNeverCrash) {
+  testkit::TempDir dir;
+  std::mt19937 random(12345);
+  testing::internal::CaptureStderr();
+  for (std::string format : {"sla", "slb", "poly", "shp"}) {
+    std::string good = sample_of(format, dir);
+    ASSERT_FALSE(good.empty()) << format;
+    std::string in = (dir / ("bad." + format)).string();
+    std::vector<std::string> variants;
+    for (size_t n = 0; n < good.size(); n++) variants.push_back(good.substr(0, n));
+    for (int i = 0; i < 300; i++) {
+      std::string m = good;
+      int changes = 1 + random() % 4;
+      for (int c = 0; c < changes; c++) {
+        size_t at = random() % m.size();
+        m[at] = random() % 3 == 0 ? static_cast<char>(0xff) : static_cast<char>(random());
+      }
+      variants.push_back(m);
+    }
+    for (const std::string& v : variants) {
+      testkit::writeFile(in, v);
+      for (const char* out_format : {"slb", "shp", "kml"})
+        run_quietly(in, (dir / (std::string("out.") + out_format)).string(), out_format);
+    }
+  }
+  testing::internal::GetCapturedStderr();
+  // no temporary output is left behind by the failed runs
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".XXX"), std::string::npos);
+}
+
+}  // namespace
