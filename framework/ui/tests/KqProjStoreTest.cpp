@@ -4,11 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QWidget>
 
 #include "KqProjStore.h"
-#include "KqUiTestSupport.h"
+#include "KqMainTestSupport.h"
 #include "KqVclProjJson.h"
 
 namespace {
@@ -67,7 +66,7 @@ class TMain : public QWidget, public IKqMainForm {
 };
 
 struct ProjStore : ::testing::Test {
-  TKqApplication& xApp = xUiAppF();
+  TKqApplication& xApp = xMainAppF();
   TRecordingSink xSink;
   QObject xRoot;
   TNotes* xNotes = new TNotes(&xRoot, 0);
@@ -92,7 +91,7 @@ struct ProjStore : ::testing::Test {
   static TKqJson xReadF(const QString& sFn) { return TKqJson::parse(testkit::readFile(sFn.toStdString())); }
   static void WriteP(const QString& sFn, const std::string& s) { testkit::writeFile(sFn.toStdString(), s); }
   // Waits until the load has settled.
-  static void SettleP() { QTest::qWait(250); }
+  static void SettleP() { WaitMsP(250); }
 };
 
 TEST_F(ProjStore, NewSaveAndOpen) {

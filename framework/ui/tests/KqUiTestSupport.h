@@ -1,26 +1,34 @@
-// The application object of the widget tests: a TKqApplication whose data
-// folder lies in a temporary home folder of its own.
+// Shared pieces of the visual layer's tests: the application object, the
+// recording log sink of the framework tests, and a helper that answers the
+// next modal dialog.
 #pragma once
 
-#include <QDir>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
 
-#include "KqIOUtils.h"
-#include "KqTestSupport.h"
-#include "KqVclMain.h"
-#include "TestKit.h"
+#include "../../tests/KqTestSupport.h"
 
-inline TKqApplication& xUiAppF() {
-  static TKqApplication* xApp = [] {
-    static testkit::TempDir xHome;
-    qputenv("HOME", QByteArray::fromStdString(xHome.path().string()));
-    qunsetenv("XDG_CONFIG_HOME");
-    static int argc = 1;
-    static char sName[] = "kqframeworkui_tests";
-    static char* argv[] = {sName, nullptr};
-    auto* x = new TKqApplication(argc, argv);
-    UserFilesLocSetP(uflUser);
-    QDir().mkpath(sDataDirF());
-    return x;
-  }();
-  return *xApp;
+// The one application object of the test program, created on first use.
+inline QApplication& xUiAppF() {
+  static int argc = 1;
+  static char sName[] = "frameworkui_tests";
+  static char* argv[] = {sName, nullptr};
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// Calls xAnswer with the next modal dialog as soon as it is shown.
+inline void ModalAnswerP(const std::function<void(QDialog*)>& xAnswer) {
+  auto* xTimer = new QTimer(&xUiAppF());
+  xTimer->setInterval(10);
+  QObject::connect(xTimer, &QTimer::timeout, xTimer, [xTimer, xAnswer] {
+    auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!xDlg || !xDlg->isVisible()) return;
+    xTimer->stop();
+    xTimer->deleteLater();
+    xAnswer(xDlg);
+  });
+  xTimer->start();
 }

@@ -1,0 +1,176 @@
+#include "KqRes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+const QString sProjExt = QStringLiteral(".quelt");
+const QString sProjExtNoDot = QStringLiteral("quelt");
+
+TColorArray xClRunRamp, xClRunRampDark;
+std::array<TColor, 4> xClLriType{}, xClLriTypeAlt{};
+std::array<TColor, 4> xClLrisState{};
+std::array<TColor, 3> xClLrirRes{}, xClLrirResLight{};
+TColor xClSearchNotFound = xHexRgbF(0xB66666);
+
+TfmRes* fmRes = nullptr;
+
+namespace {
+
+constexpr int iImageCount = 256;
+
+void CrossP(QPainter& p, double s, const QColor& c, double w) {
+  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(s * 0.28, s * 0.28), QPointF(s * 0.72, s * 0.72));
+  p.drawLine(QPointF(s * 0.72, s * 0.28), QPointF(s * 0.28, s * 0.72));
+}
+
+void StripesP(QPainter& p, double s, std::initializer_list<QColor> xColors, bool fVertical) {
+  const double n = static_cast<double>(xColors.size());
+  int i = 0;
+  for (const QColor& c : xColors) {
+    const QRectF r = fVertical ? QRectF(s * i / n, s * 0.2, s / n, s * 0.6)
+                               : QRectF(0, s * 0.2 + s * 0.6 * i / n, s, s * 0.6 / n);
+    p.fillRect(r, c);
+    ++i;
+  }
+}
+
+// Our own pictures, drawn for the size of the list.
+QPixmap xDrawF(int iIndex, int iSize) {
+  QPixmap x(iSize, iSize);
+  x.fill(Qt::transparent);
+  QPainter p(&x);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = iSize;
+  const double w = std::max(1.5, s / 8);
+  switch (iIndex) {
+    case imgCancel:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0xC6, 0x28, 0x28));
+      p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+      CrossP(p, s, Qt::white, w);
+      break;
+    case imgClose:
+    case imgFrClose:
+      CrossP(p, s, QColor(0x55, 0x55, 0x55), w);
+      break;
+    case imgOk: {
+      QPainterPath xPath;
+      xPath.moveTo(s * 0.15, s * 0.52);
+      xPath.lineTo(s * 0.4, s * 0.78);
+      xPath.lineTo(s * 0.86, s * 0.22);
+      p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), w * 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPath(xPath);
+      break;
+    }
+    case imgProjSave:
+    case imgProjSaveAs:
+      p.setPen(QPen(QColor(0x1A, 0x3A, 0x6E), 1));
+      p.setBrush(QColor(0x35, 0x65, 0xA8));
+      p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.08, s * 0.08);
+      p.fillRect(QRectF(s * 0.28, s * 0.14, s * 0.44, s * 0.28), Qt::white);
+      p.fillRect(QRectF(s * 0.24, s * 0.58, s * 0.52, s * 0.28), QColor(0xDD, 0xDD, 0xDD));
+      if (iIndex == imgProjSaveAs) p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
+      break;
+    case imgNew: {
+      QPainterPath xPath;
+      xPath.moveTo(s * 0.2, s * 0.08);
+      xPath.lineTo(s * 0.6, s * 0.08);
+      xPath.lineTo(s * 0.8, s * 0.28);
+      xPath.lineTo(s * 0.8, s * 0.92);
+      xPath.lineTo(s * 0.2, s * 0.92);
+      xPath.closeSubpath();
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+      p.setBrush(Qt::white);
+      p.drawPath(xPath);
+      p.drawLine(QPointF(s * 0.6, s * 0.08), QPointF(s * 0.6, s * 0.28));
+      p.drawLine(QPointF(s * 0.6, s * 0.28), QPointF(s * 0.8, s * 0.28));
+      break;
+    }
+    case imgOpen:
+      p.setPen(QPen(QColor(0x9A, 0x6B, 0x00), 1));
+      p.setBrush(QColor(0xF5, 0xC2, 0x42));
+      p.drawRect(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.56));
+      p.drawRect(QRectF(s * 0.08, s * 0.2, s * 0.34, s * 0.1));
+      break;
+    case imgClear:
+      p.translate(s / 2, s / 2);
+      p.rotate(-45);
+      p.setPen(QPen(QColor(0x80, 0x30, 0x40), 1));
+      p.setBrush(QColor(0xF4, 0x8F, 0xB1));
+      p.drawRect(QRectF(-s * 0.38, -s * 0.18, s * 0.76, s * 0.36));
+      p.fillRect(QRectF(-s * 0.38, -s * 0.18, s * 0.25, s * 0.36), QColor(0x64, 0x8F, 0xD8));
+      break;
+    case imgLangDe:
+      StripesP(p, s, {Qt::black, QColor(0xDD, 0x00, 0x00), QColor(0xFF, 0xCE, 0x00)}, false);
+      break;
+    case imgLangEn:
+      p.fillRect(QRectF(0, s * 0.2, s, s * 0.6), QColor(0x01, 0x21, 0x69));
+      p.setPen(QPen(Qt::white, s * 0.16));
+      p.drawLine(QPointF(s / 2, s * 0.2), QPointF(s / 2, s * 0.8));
+      p.drawLine(QPointF(0, s / 2), QPointF(s, s / 2));
+      p.setPen(QPen(QColor(0xC8, 0x10, 0x2E), s * 0.08));
+      p.drawLine(QPointF(s / 2, s * 0.2), QPointF(s / 2, s * 0.8));
+      p.drawLine(QPointF(0, s / 2), QPointF(s, s / 2));
+      break;
+    case imgLangEs:
+      StripesP(p, s, {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0x00), QColor(0xF1, 0xBF, 0x00),
+                      QColor(0xAA, 0x15, 0x1B)},
+               false);
+      break;
+    case imgLangPt:
+      StripesP(p, s, {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
+                      QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
+               true);
+      break;
+    default:
+      p.end();
+      return QPixmap();
+  }
+  return x;
+}
+
+}  // namespace
+
+TKqImageList::TKqImageList(QObject* xOwner, const QString& sName, int iSizeIn) : QObject(xOwner), iSize(iSizeIn) {
+  setObjectName(sName);
+  xIcons.resize(iImageCount);
+  for (int i = 0; i < iImageCount; ++i)
+    if (const QPixmap x = xDrawF(i, iSize); !x.isNull()) xIcons[i] = QIcon(x);
+}
+
+QIcon TKqImageList::xIconF(int i) const {
+  return i >= 0 && i < Count() ? xIcons.at(i) : QIcon();
+}
+
+QPixmap TKqImageList::xPixmapF(int i) const {
+  const QIcon x = xIconF(i);
+  return x.isNull() ? QPixmap() : x.pixmap(iSize, iSize);
+}
+
+TfmRes::TfmRes(QObject* xOwner) : QObject(xOwner) {
+  setObjectName(QStringLiteral("fmRes"));
+  iml10 = new TKqImageList(this, QStringLiteral("iml10"), 10);
+  iml16 = new TKqImageList(this, QStringLiteral("iml16"), 16);
+  iml32 = new TKqImageList(this, QStringLiteral("iml32"), 32);
+
+  xClRunRamp = xColorRampF(xHexRgbF(0xFF0000), xHexRgbF(0x0000FF), 255);
+  xClRunRampDark = xColorRampF(xHexRgbF(0x000000), xHexRgbF(0xEFEFFF), 10);
+  xClLriType = {xHexRgbF(0x252526), xHexRgbF(0x4B0082), xHexRgbF(0x800080), xHexRgbF(0x006400)};
+  xClLriTypeAlt.fill(xHexRgbF(0xFFFFFF));
+  xClLrisState = {xHexRgbF(0xF9AE57), xHexRgbF(0x87CEFA), xHexRgbF(0xFFFFFF), xHexRgbF(0xD3D3D3)};
+  xClLrirRes = {xHexRgbF(0x113A18), xHexRgbF(0x3A3A11), xHexRgbF(0x3A1111)};
+  xClLrirResLight = {xColorBrightenF(xHexRgbF(0x90EE90), 20), xColorBrightenF(xHexRgbF(0xF7F7B7), 20),
+                     xColorBrightenF(xHexRgbF(0xFA8072), 20)};
+  xClSearchNotFound = xHexRgbF(0xB66666);
+  if (!fmRes) fmRes = this;
+}
+
+TfmRes::~TfmRes() {
+  if (fmRes == this) fmRes = nullptr;
+}
+
+QIcon xImageF(int iIndex) {
+  return fmRes ? fmRes->iml16->xIconF(iIndex) : QIcon();
+}

@@ -1,0 +1,86 @@
+// What the whole user interface shares: the resource form with its indexed
+// icon lists, the colour tables of the tool console, and the shared
+// enumerations of the console and the user modes.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+#include <array>
+
+#include "KqGui.h"
+
+// Kind of a console line.
+enum TLriType : quint8 { lriComment, lriCommand, lriBrekkan, lriInternal };
+enum TLasRunItmState : quint8 { lrisNew, lrisRunNow, lrisRunning, lrisDone };
+enum TLasRunItmRes : quint8 { lrirOk, lrirWarn, lrirErr };
+enum TLasUserMode : quint8 { lumSimple, lumExpert };
+
+// Frames that follow the user mode.
+class ILasUserMode {
+ public:
+  static constexpr QUuid xIid{0x1429F8D5, 0x6B5A, 0x412D, 0xA5, 0xC7, 0x54, 0x19, 0xDD, 0x9A, 0xB3, 0xD8};
+  virtual ~ILasUserMode() = default;
+  virtual void UserModeChangeP(TLasUserMode eLum, bool fExpert) = 0;
+};
+
+// The project file's extension, with and without the dot.
+extern const QString sProjExt, sProjExtNoDot;
+
+// Console colours, filled when the resource form is created.
+extern TColorArray xClRunRamp, xClRunRampDark;
+extern std::array<TColor, 4> xClLriType, xClLriTypeAlt;
+extern std::array<TColor, 4> xClLrisState;
+extern std::array<TColor, 3> xClLrirRes, xClLrirResLight;
+// The background of a search box whose text finds nothing.
+extern TColor xClSearchNotFound;
+
+// Icons of one size, addressed by index; an index without a picture gives an
+// empty icon.
+class TKqImageList : public QObject {
+ public:
+  TKqImageList(QObject* xOwner, const QString& sName, int iSize);
+  int Width() const { return iSize; }
+  int Count() const { return static_cast<int>(xIcons.size()); }
+  QIcon xIconF(int i) const;
+  // The picture at the index; a null pixmap where there is none.
+  QPixmap xPixmapF(int i) const;
+
+ private:
+  int iSize;
+  QList<QIcon> xIcons;
+};
+
+// Indices of the pictures the framework uses by name.
+enum TKqImage : int {
+  imgCancel = 23,
+  imgProjSave = 40,
+  imgProjSaveAs = 43,
+  imgClose = 57,
+  imgClear = 81,
+  imgNew = 84,
+  imgOpen = 91,
+  imgLangDe = 105,
+  imgLangEn = 106,
+  imgOk = 129,
+  imgFrClose = 172,
+  imgLangEs = 200,
+  imgLangPt = 221
+};
+
+class TfmRes : public QObject {
+  Q_OBJECT
+ public:
+  // Fills the colour tables and the icon lists; the set-up routine keeps it in fmRes.
+  explicit TfmRes(QObject* xOwner);
+  ~TfmRes() override;
+  TKqImageList* iml10;
+  TKqImageList* iml16;
+  TKqImageList* iml32;
+};
+
+// The resource form; nil until the set-up routine created it.
+extern TfmRes* fmRes;
+// The 16-pixel icon of the index; an empty icon without the resource form.
+QIcon xImageF(int iIndex);
