@@ -10,11 +10,10 @@
 #include "KqConsole.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
+#include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclMain.h"
 #include "KqVclProjJson.h"
-
-const QString TKqProjStore::sProjExt = QStringLiteral(".quelt");
 
 namespace {
 

@@ -26,8 +26,7 @@ class TKqProjStore : public QObject {
 
   explicit TKqProjStore(QObject* xParent = nullptr);
 
-  // ".quelt"; the twin of "a.quelt" is "a.auto.quelt".
-  static const QString sProjExt;
+  // The twin of "a.quelt" is "a.auto.quelt".
   static QString sAutoFileF(const QString& sFn);
   static bool fIsAutoFileF(const QString& sFn);
   static QString sRegularFileF(const QString& sFnAuto);

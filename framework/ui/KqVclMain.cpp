@@ -1,14 +1,13 @@
 #include "KqVclMain.h"
 
-#include <QMessageBox>
-
 #include "KqComponent.h"
 #include "KqConsole.h"
+#include "KqVclMsg.h"
 
 bool fNoDebugExceptions = false;
 
 std::function<void(const QString& sMsg)> xExceptionMessageBoxP = [](const QString& sMsg) {
-  QMessageBox::critical(QApplication::activeWindow(), xKqInstanceF().sTitle, sMsg);
+  iMessageDlgF(sMsg, mtError, {mbOK}, 0);
 };
 
 QString sIdOfF(const QObject* xObj) {

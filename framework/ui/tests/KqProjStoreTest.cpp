@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "KqProjStore.h"
 #include "KqMainTestSupport.h"
+#include "KqProjStore.h"
 #include "KqVclProjJson.h"
 
 namespace {
