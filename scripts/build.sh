@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 jobs=$(nproc)
+# Cache hits across checkouts in other folders (CI builds in a fresh clone).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON -DBUILD_TESTING=OFF) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DBUILD_TESTING=ON) ;;
