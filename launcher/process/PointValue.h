@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "PointFields.h"
+#include "Quantize.h"
 
 enum class PointValue { kIntensity, kRed, kGreen, kBlue, kNir, kUserData, kPointSource, kScannerChannel };
 
@@ -67,12 +68,6 @@ inline std::uint32_t needed(PointValue v) {
       point_fields::kNir,       point_fields::kUserData, point_fields::kPointSource, point_fields::kFlags};
   return kNeeded[static_cast<int>(v)];
 }
-
-}  // namespace point_values
-
-#include "Quantize.h"
-
-namespace point_values {
 
 // Stores a real value into the field, truncated toward zero and kept within the
 // field's range (a value that does not fit counts).

@@ -13,9 +13,8 @@
 constexpr double kRoundingAddend = 0.5;
 
 // Adds the addend, truncates toward zero and stores; clamps and counts what does
-// not fit.
-// For 64-bit fields the bounds are not exact doubles; hi + 1.0 is then 2^63 or
-// 2^64, the first double beyond the range, so the comparisons still hold.
+// not fit. (For 64-bit fields the bounds are no exact doubles; hi + 1.0 is then
+// 2^63 or 2^64, the first double beyond the range, so the comparisons still hold.)
 template <class T>
 inline void store_integer(double value, double addend, T& field, std::uint64_t& overflow_count) {
   static_assert(sizeof(T) <= 8, "only fields of up to 64 bits");

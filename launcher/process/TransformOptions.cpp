@@ -827,8 +827,11 @@ bool PointTransform::parse(int argc, char* argv[]) {
 
 void PointTransform::usage() {
   std::fprintf(stderr, "Transform options (applied in the order given):\n");
-  for (const TransformOption& option : kOptions)
-    std::fprintf(stderr, "  %-30s %s\n", option.name, option.usage);
+  for (const TransformOption& option : kOptions) {
+    // A long name gets a line of its own, so that the texts stay in one column.
+    if (std::strlen(option.name) > 30) std::fprintf(stderr, "  %s\n", option.name);
+    std::fprintf(stderr, "  %-30s %s\n", std::strlen(option.name) > 30 ? "" : option.name, option.usage);
+  }
   std::fprintf(stderr, "  %-30s %s\n", "-transform_selected_only",
                "transforms only the points the filter options select");
   std::fprintf(stderr, "  %-30s %s\n", "-h, -help", "prints these lines");

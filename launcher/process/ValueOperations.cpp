@@ -5,6 +5,7 @@
 #include "AttributeValue.h"
 #include "OptionArguments.h"
 #include "OptionText.h"
+#include "PointValue.h"
 #include "Quantize.h"
 
 int SetIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
@@ -93,12 +94,9 @@ int ValueFromAttributeOperation::write_option_text(char* buffer, std::size_t siz
 
 void ValueFromAttributeOperation::transform(PointRecord& point) {
   double value = attribute_value(point, static_cast<std::int32_t>(index_));
-  if (target_ == Target::kUserData) {
-    store_truncated(value, point.user_data, overflow_count);
-    return;
-  }
-  std::uint16_t& field = target_ == Target::kIntensity     ? point.intensity
-                         : target_ == Target::kPointSource ? point.point_source_ID
-                                                           : point.rgb[channel_ & 3];
-  store_truncated(value, field, overflow_count);
+  PointValue field = target_ == Target::kIntensity     ? PointValue::kIntensity
+                     : target_ == Target::kPointSource ? PointValue::kPointSource
+                     : target_ == Target::kUserData    ? PointValue::kUserData
+                                                       : static_cast<PointValue>(1 + (channel_ & 3));
+  point_values::store_truncated(point, field, value, overflow_count);
 }
