@@ -13,6 +13,7 @@
 #include "ArithDecoder.h"
 #include "ByteInput.h"
 #include "ItemCoder.h"
+#include "LayeredItemCoder.h"
 #include "LazDescription.h"
 #include "RawItems.h"
 
@@ -68,6 +69,7 @@ class PointRecordDecoder {
   bool chunk_started = false;
   bool broken = false;  // a read stopped inside the coder; the chunk must restart
   uint32_t record_size = 0;
+  LayeredChunkBounds layer_bounds;  // end of the current chunk, for the layered readers
   std::vector<uint8_t> skip_record;
   std::vector<uint8_t*> skip_pointers;
   std::optional<std::string> error_text, warning_text;

@@ -41,7 +41,7 @@ class PointReader_las : public PointReader {
   int32_t end_checked = 0;
 
  private:
-  bool open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask);
+  bool open_stream(uint32_t header_only, uint32_t decompress_mask);
   void read_fixed_header();
   bool check_fixed_header();
   bool read_vlrs(bool& records_cut_off);
@@ -69,5 +69,4 @@ class PointReader_las : public PointReader {
   uint32_t raw_next_ = 0;      // next record of the block
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
-  bool compressed_ = false;
 };
