@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Messages.h"
 #include "OptionArguments.h"
@@ -16,6 +17,15 @@ namespace {
 bool is(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 bool starts(const char* argument, const char* prefix) {
   return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
+}
+
+// The names after the option at index i, up to the end, an empty argument
+// or an option; they count as the option's values.
+std::vector<const char*> names_after(OptionArguments& args, int argc, char* argv[], int i) {
+  std::vector<const char*> names;
+  for (int k = 1; i + k < argc && argv[i + k][0] != '\0' && argv[i + k][0] != '-'; k++)
+    names.push_back(args.text(k));
+  return names;
 }
 
 // Texts that an optional attribute number may take to say 0 explicitly.
@@ -40,11 +50,7 @@ bool PointReaderFactory::parse(int argc, char* argv[], bool accept_option_set) {
     if (starts(a, "-i")) {
       if (is(a, "-i")) {
         if (!args.need(1, "at least one file name")) return false;
-        int k = 1;
-        while (i + k < argc && argv[i + k][0] != '\0' && argv[i + k][0] != '-') {
-          add_names(argv[i + k], unique);
-          args.text(k++);
-        }
+        for (const char* name : names_after(args, argc, argv, i)) add_names(name, unique);
       } else if (starts(a, InputOptionSet::option_prefix)) {
         if (!accept_option_set) return args.fail("input option '%s' is not accepted here", a);
         if (!option_set) option_set = std::make_unique<InputOptionSet>();
@@ -191,11 +197,7 @@ bool PointReaderFactory::parse(int argc, char* argv[], bool accept_option_set) {
       }
     } else if (is(a, "-neighbours")) {
       if (!args.need(1, "at least one file name")) return false;
-      int k = 1;
-      while (i + k < argc && argv[i + k][0] != '\0' && argv[i + k][0] != '-') {
-        add_neighbour_names(argv[i + k], false);
-        args.text(k++);
-      }
+      for (const char* name : names_after(args, argc, argv, i)) add_neighbour_names(name, false);
     } else if (is(a, "-neighbour_list")) {
       if (!args.need(1, "a list file")) return false;
       if (!add_neighbour_list_file(args.text(1), unique)) return false;

@@ -743,6 +743,8 @@ bool PointReader_las::seek(int64_t target) {
     p_count = target;
     return true;
   }
+  // A damaged point count must not make the position overflow.
+  if (target > (INT64_MAX - point_start_) / int64_t(point.point_size)) return false;
   if (!stream->seek(point_start_ + target * int64_t(point.point_size))) return false;
   raw_count_ = raw_next_ = 0;
   raw_ended_ = false;

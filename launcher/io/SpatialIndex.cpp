@@ -72,23 +72,25 @@ bool SpatialIndex::read(ByteInput& stream) {
 }
 
 bool SpatialIndex::query_tile(float ll_x, float ll_y, float size) {
-  if (!quadtree_) return false;
-  return select_cells(quadtree_->intersect_tile(ll_x, ll_y, size));
+  return select_cells(has_cells() ? quadtree_->intersect_tile(ll_x, ll_y, size) : 0);
 }
 
 bool SpatialIndex::query_circle(double centre_x, double centre_y, double radius) {
-  if (!quadtree_) return false;
-  return select_cells(quadtree_->intersect_circle(centre_x, centre_y, radius));
+  return select_cells(has_cells() ? quadtree_->intersect_circle(centre_x, centre_y, radius) : 0);
 }
 
 bool SpatialIndex::query_rectangle(double min_x, double min_y, double max_x, double max_y) {
-  if (!quadtree_) return false;
-  return select_cells(quadtree_->intersect_rectangle(min_x, min_y, max_x, max_y));
+  return select_cells(has_cells() ? quadtree_->intersect_rectangle(min_x, min_y, max_x, max_y) : 0);
 }
+
+// Without any listed cell the quadtree is complete down to its finest level,
+// and a query could touch billions of cells that cannot hold a point.
+bool SpatialIndex::has_cells() const { return quadtree_ && intervals_ && intervals_->cell_total() > 0; }
 
 bool SpatialIndex::select_cells(uint32_t touched) {
   have_interval_ = false;
   last_position_ = -1;
+  if (!intervals_) return false;
   intervals_->first_cell();  // no interval of an earlier query stays selected
   cell_count = touched;
   if (touched == 0) return false;

@@ -56,6 +56,7 @@ class SpatialIndex {
   void set_message_sink(MessageSink* sink) { sink_ = sink; }
 
  private:
+  bool has_cells() const;
   bool select_cells(uint32_t touched);
 
   std::unique_ptr<CellQuadtree> quadtree_;

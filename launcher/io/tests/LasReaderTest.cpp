@@ -345,6 +345,14 @@ TEST(PointReaderLas, ReadingToTheEndAndSeeking) {
   r->close(false);
   EXPECT_FALSE(r->read_point());
   EXPECT_NE(r->stream, nullptr);
+
+  LasBuilder huge(4, 6);
+  huge.add_point(sample_point(0, 6));
+  huge.extended_point_count = uint64_t(1) << 62;
+  MemoryReader h(huge.build());
+  ASSERT_TRUE(h.opened);
+  EXPECT_FALSE(h->seek(h->npoints - 1));
+  EXPECT_TRUE(h->seek(0));
 }
 
 TEST(PointReaderLas, MissingPointsAreAnErrorNotACrash) {

@@ -325,3 +325,19 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
 }
+
+TEST(PointReaderFactoryOpen, StandardInputWhenNothingIsListed) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.las", diagonal_las());
+  ASSERT_TRUE(std::freopen((dir / "in.las").c_str(), "rb", stdin));
+  PointReaderFactory factory;
+  EXPECT_EQ(factory.open(), nullptr);  // not asked for
+  factory.stdin_pending = true;
+  factory.set_circle(5, 5, 1);
+  std::unique_ptr<PointReader> reader(factory.open());
+  ASSERT_TRUE(reader);
+  EXPECT_FALSE(factory.has_more());
+  EXPECT_TRUE(factory.populate_header);
+  EXPECT_EQ(xs(*reader), (std::vector<double>{4.5, 5.5}));
+  EXPECT_EQ(factory.open(), nullptr);
+}

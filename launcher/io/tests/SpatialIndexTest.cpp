@@ -173,6 +173,14 @@ TEST(CellIntervals, OneCellIsUsedAsStoredAndRepeatsKeepTheFirst) {
   EXPECT_FALSE(index->next_interval());
   EXPECT_FALSE(index->query_rectangle(0.6, 0.1, 0.9, 0.4));
   EXPECT_FALSE(index->next_interval());
+
+  // No cell at all under 15 levels: nothing to find, and no walk over the
+  // billion finest cells of a complete tree.
+  IndexBuilder empty;
+  empty.levels = 15;
+  auto nothing = index_of(empty.build());
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(nothing->query_rectangle(0, 0, 1, 1));
 }
 
 TEST(SpatialIndex, IndexFileNames) {
