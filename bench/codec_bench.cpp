@@ -34,6 +34,10 @@ std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
   return d;
 }
 
+// Bytes an item covers in the in-memory point: the extended core point is
+// read as the 48-byte block, every other item as stored.
+uint32_t memory_size(const LazItem& item) { return item.type == LazItemType::point_extended ? 48 : item.size; }
+
 void give_items(PointRecord& p, const LazDescription& d) {
   LazItem* copy = new LazItem[d.item_count];
   for (uint16_t i = 0; i < d.item_count; i++) copy[i] = d.items[i];
@@ -58,7 +62,7 @@ double encode(Cloud& c) {
       maker.next(p);
       std::vector<uint8_t> bytes;
       for (uint16_t k = 0; k < p.item_count; k++) {
-        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + p.items[k].size);
+        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + memory_size(p.items[k]));
       }
       c.pool.push_back(std::move(bytes));
     }
@@ -75,7 +79,7 @@ double encode(Cloud& c) {
     size_t at = 0;
     for (uint16_t k = 0; k < p.item_count; k++) {
       pointers[i].push_back(c.pool[i].data() + at);
-      at += p.items[k].size;
+      at += memory_size(p.items[k]);
     }
   }
   const auto start = std::chrono::steady_clock::now();
