@@ -121,8 +121,9 @@ bool PointRecordEncoder::write_records(const uint8_t* const* item_pointers) {
     return true;
   }
   for (uint32_t i = 0; i < item_count; i++) {
-    if (!raw_writers[i]->write(item_pointers[i], context)) return false;
-    coded_writers[i]->init(item_pointers[i], context);
+    if (!raw_writers[i]->write(item_pointers[i], context) || !coded_writers[i]->init(item_pointers[i], context)) {
+      return false;
+    }
   }
   for (auto& w : coded_writers) writers.push_back(w.get());
   return encoder->init(output);
