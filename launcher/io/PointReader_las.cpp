@@ -196,7 +196,6 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   if (decoder || raw_) close(false);
   header.clean();
   point.reset();
-  compressed_ = false;
 
   read_fixed_header();
   if (!check_fixed_header()) return false;
@@ -640,8 +639,7 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
                          header.point_data_record_length, header.attribute_part(), sink_)) {
     return false;
   }
-  compressed_ = description && description->compressor != LazDescription::compressor_none;
-  if (compressed_) {
+  if (description && description->compressor != LazDescription::compressor_none) {
     decoder = new PointRecordDecoder(decompress_mask);
     if (!decoder->setup(point.item_count, point.items, description)) {
       report_error(sink_, "cannot decode point format %u with record length %u", header.point_data_format,

@@ -68,5 +68,4 @@ class PointReader_las : public PointReader {
   uint32_t raw_next_ = 0;      // next record of the block
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
-  bool compressed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "CoordinateOperations.h"
 #include "OptionArguments.h"
@@ -40,59 +41,39 @@ struct TransformOption {
 constexpr std::uint32_t kAxisMask[3] = {PointTransform::kChangesX, PointTransform::kChangesY,
                                         PointTransform::kChangesZ};
 
-// -shift_x, -shift_y, -shift_z
-template <int Axis>
-bool shift_option(ParseState& s) {
-  double d = 0.0;
-  if (!s.args.values(d)) return false;
-  double add[3] = {}, factor[3] = {1.0, 1.0, 1.0};
-  add[Axis] = d;
-  return s.add(new ShiftMultiplyOperation(s.option->name, 1u << Axis, add, factor, {d}), kAxisMask[Axis]);
-}
-
-bool shift_xyz(ParseState& s, const double d[3], std::uint32_t change_mask) {
-  const double factor[3] = {1.0, 1.0, 1.0};
-  return s.add(new ShiftMultiplyOperation("-shift_xyz", 7u, d, factor, {d[0], d[1], d[2]}), change_mask);
-}
-
-bool shift_xyz_option(ParseState& s) {
-  double d[3];
-  if (!s.args.values(d[0], d[1], d[2])) return false;
-  std::uint32_t mask = 0;
-  for (int axis = 0; axis < 3; ++axis)
-    if (d[axis] != 0.0) mask |= kAxisMask[axis];
-  return shift_xyz(s, d, mask);
-}
-
-template <int Axis>
-bool shift_then_multiply_option(ParseState& s) {
+// -shift_x, -shift_then_multiply_x, -multiply_x and their y and z forms. A factor
+// of 1 alone changes nothing and sets no change bit.
+template <int Axis, bool Shift, bool Factor>
+bool axis_option(ParseState& s) {
   double d = 0.0, f = 1.0;
-  if (!s.args.values(d, f)) return false;
+  bool read = Shift && Factor ? s.args.values(d, f) : Shift ? s.args.values(d) : s.args.values(f);
+  if (!read) return false;
   double add[3] = {}, factor[3] = {1.0, 1.0, 1.0};
   add[Axis] = d;
   factor[Axis] = f;
-  return s.add(new ShiftMultiplyOperation(s.option->name, 1u << Axis, add, factor, {d, f}), kAxisMask[Axis]);
+  std::vector<double> values;
+  if (Shift) values.push_back(d);
+  if (Factor) values.push_back(f);
+  std::uint32_t mask = Shift || f != 1.0 ? kAxisMask[Axis] : 0;
+  return s.add(new ShiftMultiplyOperation(s.option->name, 1u << Axis, add, factor, values), mask);
 }
 
-template <int Axis>
-bool multiply_option(ParseState& s) {
-  double f = 1.0;
-  if (!s.args.values(f)) return false;
-  const double add[3] = {};
-  double factor[3] = {1.0, 1.0, 1.0};
-  factor[Axis] = f;
-  return s.add(new ShiftMultiplyOperation(s.option->name, 1u << Axis, add, factor, {f}),
-               f != 1.0 ? kAxisMask[Axis] : 0);
-}
-
-bool multiply_xyz_option(ParseState& s) {
-  double f[3];
-  if (!s.args.values(f[0], f[1], f[2])) return false;
-  const double add[3] = {};
+// -shift_xyz (also made by -similarity_3d with three numbers, then without change
+// bits) and -multiply_xyz: a bit for each axis whose value changes something.
+bool xyz_operation(ParseState& s, const char* name, bool shift, const double v[3], bool with_mask) {
+  const double none[3] = {0.0, 0.0, 0.0}, one[3] = {1.0, 1.0, 1.0};
   std::uint32_t mask = 0;
   for (int axis = 0; axis < 3; ++axis)
-    if (f[axis] != 1.0) mask |= kAxisMask[axis];
-  return s.add(new ShiftMultiplyOperation("-multiply_xyz", 7u, add, f, {f[0], f[1], f[2]}), mask);
+    if (with_mask && v[axis] != (shift ? 0.0 : 1.0)) mask |= kAxisMask[axis];
+  return s.add(new ShiftMultiplyOperation(name, 7u, shift ? v : none, shift ? one : v, {v[0], v[1], v[2]}),
+               mask);
+}
+
+template <bool Shift>
+bool xyz_option(ParseState& s) {
+  double v[3];
+  if (!s.args.values(v[0], v[1], v[2])) return false;
+  return xyz_operation(s, s.option->name, Shift, v, true);
 }
 
 template <int Axis>
@@ -171,7 +152,7 @@ int read_joined(const char* text, double* values, int max) {
 bool similarity_3d_option(ParseState& s) {
   double v[7];
   int count = read_joined(s.args.text(1), v, 7);
-  if (count == 3) return shift_xyz(s, v, 0);
+  if (count == 3) return xyz_operation(s, "-shift_xyz", true, v, false);
   if (count != 7)
     return s.args.fail("'%s' needs seven numbers tx,ty,tz,rx,ry,rz,s or three dx,dy,dz", s.option->name);
   return s.add(new Similarity3dOperation(v));
@@ -240,13 +221,13 @@ using Target = ValueFromAttributeOperation::Target;
 
 // clang-format off
 const TransformOption kOptions[] = {
-  {"-shift_x", 1, "dx: x = x + dx", shift_option<0>},
-  {"-shift_y", 1, "dy: y = y + dy", shift_option<1>},
-  {"-shift_z", 1, "dz: z = z + dz", shift_option<2>},
-  {"-shift_xyz", 3, "dx dy dz: shifts x, y and z", shift_xyz_option},
-  {"-shift_then_multiply_x", 2, "dx f: x = (x + dx) * f", shift_then_multiply_option<0>},
-  {"-shift_then_multiply_y", 2, "dy f: y = (y + dy) * f", shift_then_multiply_option<1>},
-  {"-shift_then_multiply_z", 2, "dz f: z = (z + dz) * f", shift_then_multiply_option<2>},
+  {"-shift_x", 1, "dx: x = x + dx", axis_option<0, true, false>},
+  {"-shift_y", 1, "dy: y = y + dy", axis_option<1, true, false>},
+  {"-shift_z", 1, "dz: z = z + dz", axis_option<2, true, false>},
+  {"-shift_xyz", 3, "dx dy dz: shifts x, y and z", xyz_option<true>},
+  {"-shift_then_multiply_x", 2, "dx f: x = (x + dx) * f", axis_option<0, true, true>},
+  {"-shift_then_multiply_y", 2, "dy f: y = (y + dy) * f", axis_option<1, true, true>},
+  {"-shift_then_multiply_z", 2, "dz f: z = (z + dz) * f", axis_option<2, true, true>},
   {"-shift_raw_x", 1, "n: X = X + n (raw integer)", shift_raw_option<0>},
   {"-shift_raw_y", 1, "n: Y = Y + n (raw integer)", shift_raw_option<1>},
   {"-shift_raw_z", 1, "n: Z = Z + n (raw integer)", shift_raw_option<2>},
@@ -276,10 +257,10 @@ const TransformOption kOptions[] = {
   {"-nir_from_attribute", 1, "index: near infrared = value of the attribute", value_from_attribute_option<Target::kColour, 3>},
   {"-infrared_from_attribute", 1, "same as -nir_from_attribute", value_from_attribute_option<Target::kColour, 3>},
   {"-set_intensity", 1, "v: intensity = v (<= 65535)", set_intensity_option},
-  {"-multiply_x", 1, "f: x = x * f", multiply_option<0>},
-  {"-multiply_y", 1, "f: y = y * f", multiply_option<1>},
-  {"-multiply_z", 1, "f: z = z * f", multiply_option<2>},
-  {"-multiply_xyz", 3, "fx fy fz: multiplies x, y and z", multiply_xyz_option},
+  {"-multiply_x", 1, "f: x = x * f", axis_option<0, false, true>},
+  {"-multiply_y", 1, "f: y = y * f", axis_option<1, false, true>},
+  {"-multiply_z", 1, "f: z = z * f", axis_option<2, false, true>},
+  {"-multiply_xyz", 3, "fx fy fz: multiplies x, y and z", xyz_option<false>},
   {"-multiply_intensity", 1, "f: intensity * f (kept within 0 to 65535)", scale_intensity_option<false, true>},
   {"-intensity_table_file", 1, "file: remaps the intensity by the lines 'from to' of the file", intensity_table_option},
   {"-similarity_3d", 1, "tx,ty,tz,rx,ry,rz,s: similarity (angles in arc seconds, s in ppm); dx,dy,dz: shift", similarity_3d_option},

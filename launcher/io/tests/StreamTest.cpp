@@ -129,7 +129,9 @@ namespace {
 struct TwoWords : PayloadRecord {
   uint32_t a = 0, b = 0;
   int64_t payload_size() const override { return 8; }
-  bool write_payload(ByteOutput& out) const override { return out.put_32bits_be(&a) && out.put_32bits_be(&b); }
+  bool write_payload(ByteOutput& out) const override {
+    return out.put_32bits_be(&a) && out.put_32bits_be(&b);
+  }
   bool read_payload(ByteInput& in) override {
     in.get_32bits_be(&a);
     in.get_32bits_be(&b);
