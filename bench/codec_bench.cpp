@@ -26,7 +26,8 @@ std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
   auto d = std::make_unique<LazDescription>();
   uint16_t count = 0;
   LazItem* list = nullptr;
-  const uint16_t compressor = format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
+  const uint16_t compressor =
+      format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
   d->items_for_point_type(count, list, format, length, compressor);
   d->assign_items(count, list, compressor);
   d->set_item_versions(2);
@@ -36,7 +37,9 @@ std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
 
 // Bytes an item covers in the in-memory point: the extended core point is
 // read as the 48-byte block, every other item as stored.
-uint32_t memory_size(const LazItem& item) { return item.type == LazItemType::point_extended ? 48 : item.size; }
+uint32_t memory_size(const LazItem& item) {
+  return item.type == LazItemType::point_extended ? 48 : item.size;
+}
 
 void give_items(PointRecord& p, const LazDescription& d) {
   LazItem* copy = new LazItem[d.item_count];
@@ -138,7 +141,8 @@ void Decode(benchmark::State& state) {
   report(state, c);
 }
 
-BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Decode)
     ->Args({1, 0xFFFFFFFF})
     ->Args({3, 0xFFFFFFFF})
