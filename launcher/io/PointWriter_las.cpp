@@ -61,7 +61,25 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
   if (encoder || stream) close(false);
   release_items();
   stream = output;
+  if (start(header, compressor, requested_version, chunk_size)) return true;
+  abandon();
+  return false;
+}
 
+// After a failed open: the stream keeps what was written but gets nothing
+// more, neither now nor from the destructor.
+void PointWriter_las::abandon() {
+  delete encoder;
+  encoder = nullptr;
+  if (delete_stream) delete stream;
+  stream = nullptr;
+  wrote_14_fields = 0;
+  evlr_count = 0;
+  release_items();
+}
+
+bool PointWriter_las::start(const LasFileHeader* header, uint32_t compressor, uint32_t requested_version,
+                            int32_t chunk_size) {
   // Checks.
   if (std::memcmp(header->file_signature, "LASF", 4) != 0) {
     report_error(sink_, "wrong file signature '%.4s'", header->file_signature);
@@ -280,7 +298,8 @@ bool PointWriter_las::write_header(const LasFileHeader* h, uint8_t point_format,
     evlr_count = evlrs ? h->number_of_extended_variable_length_records : 0;
     evlr_start = evlrs ? int64_t(h->start_of_first_extended_variable_length_record) : 0;
     if (h->number_of_extended_variable_length_records && !evlrs)
-      report_warning(sink_, "the header's %u extended variable-length records are not at hand and not written",
+      report_warning(sink_,
+                     "the header's %u extended variable-length records are not at hand and not written",
                      h->number_of_extended_variable_length_records);
     put_value(evlr_start, "start_of_first_extended_variable_length_record");
     put_value(evlr_count, "number_of_extended_variable_length_records");
