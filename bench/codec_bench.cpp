@@ -26,12 +26,19 @@ std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
   auto d = std::make_unique<LazDescription>();
   uint16_t count = 0;
   LazItem* list = nullptr;
-  const uint16_t compressor = format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
+  const uint16_t compressor =
+      format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
   d->items_for_point_type(count, list, format, length, compressor);
   d->assign_items(count, list, compressor);
   d->set_item_versions(2);
   delete[] list;
   return d;
+}
+
+// Bytes an item covers in the in-memory point: the extended core point is
+// read as the 48-byte block, every other item as stored.
+uint32_t memory_size(const LazItem& item) {
+  return item.type == LazItemType::point_extended ? 48 : item.size;
 }
 
 void give_items(PointRecord& p, const LazDescription& d) {
@@ -58,7 +65,7 @@ double encode(Cloud& c) {
       maker.next(p);
       std::vector<uint8_t> bytes;
       for (uint16_t k = 0; k < p.item_count; k++) {
-        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + p.items[k].size);
+        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + memory_size(p.items[k]));
       }
       c.pool.push_back(std::move(bytes));
     }
@@ -75,7 +82,7 @@ double encode(Cloud& c) {
     size_t at = 0;
     for (uint16_t k = 0; k < p.item_count; k++) {
       pointers[i].push_back(c.pool[i].data() + at);
-      at += p.items[k].size;
+      at += memory_size(p.items[k]);
     }
   }
   const auto start = std::chrono::steady_clock::now();
@@ -134,7 +141,8 @@ void Decode(benchmark::State& state) {
   report(state, c);
 }
 
-BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(Decode)
     ->Args({1, 0xFFFFFFFF})
     ->Args({3, 0xFFFFFFFF})

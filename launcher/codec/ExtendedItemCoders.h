@@ -66,7 +66,17 @@ struct ExtendedPointContext {
 template <class Side>
 class ExtendedPointCore {
  public:
-  enum Layer : uint32_t { xy, z, classification, flags, intensity, scan_angle, user_data, point_source, gps_time };
+  enum Layer : uint32_t {
+    xy,
+    z,
+    classification,
+    flags,
+    intensity,
+    scan_angle,
+    user_data,
+    point_source,
+    gps_time
+  };
 
   // The side holds the nine layers.
   ExtendedPointCore(Side side, uint32_t version) : layers(std::move(side)), version(version) {}
@@ -92,7 +102,8 @@ template <class Side>
 class ExtendedRgbCore {
  public:
   // The side holds the colour layer and, with NIR, the NIR layer.
-  ExtendedRgbCore(Side side, uint32_t version, bool nir) : layers(std::move(side)), version(version), nir(nir) {}
+  ExtendedRgbCore(Side side, uint32_t version, bool nir)
+      : layers(std::move(side)), version(version), nir(nir) {}
 
   void init(const uint8_t* item, uint32_t& context);
   void code(typename Side::Item item, uint32_t& context);

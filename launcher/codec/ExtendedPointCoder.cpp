@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "ExtendedItemCoders.h"
+
+using namespace coder;
 
 namespace {
 
@@ -42,22 +45,9 @@ constexpr uint8_t return_level_table[16][16] = {
     {7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 4, 3, 2, 1, 0, 7}, {7, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 4, 3, 2, 1, 0},
 };
 
-int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int64_t add_diff(int64_t t, int32_t d) { return static_cast<int64_t>(static_cast<uint64_t>(t) + static_cast<uint64_t>(int64_t{d})); }
-int64_t time_diff(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-bool fits32(int64_t d) { return d == static_cast<int32_t>(d); }
-int32_t times32(int64_t k, int32_t d) { return static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(d)); }
-
 // The flags layer's value: classification flags, scan direction, edge.
 uint32_t flag_bits(const ExtendedPointView& p) {
   return (p.flags >> 4) | ((p.legacy_returns >> 6) & 1) << 4 | ((p.legacy_returns >> 7) & 1) << 5;
-}
-
-int8_t rank_of(int16_t angle) {
-  const float degrees = 0.006f * angle;
-  const int rank = static_cast<int>(degrees >= 0 ? degrees + 0.5f : degrees - 0.5f);
-  return static_cast<int8_t>(std::clamp(rank, -128, 127));
 }
 
 }  // namespace
@@ -107,9 +97,12 @@ void ExtendedPointCore<Side>::init_context(uint32_t index, const ExtendedPointVi
   c.ic_dx->init();
   c.ic_dy->init();
   if (layers.requested(z)) c.ic_z->init();
-  if (layers.requested(classification)) for (auto& m : c.classification_models) restart(m);
-  if (layers.requested(flags)) for (auto& m : c.flags_models) restart(m);
-  if (layers.requested(user_data)) for (auto& m : c.user_data_models) restart(m);
+  if (layers.requested(classification))
+    for (auto& m : c.classification_models) restart(m);
+  if (layers.requested(flags))
+    for (auto& m : c.flags_models) restart(m);
+  if (layers.requested(user_data))
+    for (auto& m : c.user_data_models) restart(m);
   if (layers.requested(intensity)) c.ic_intensity->init();
   if (layers.requested(scan_angle)) c.ic_scan_angle->init();
   if (layers.requested(point_source)) c.ic_point_source->init();
@@ -203,8 +196,12 @@ int64_t ExtendedPointCore<Side>::code_time(ExtendedPointContext<Side>& ctx, int6
     if constexpr (Side::encoding) {
       if (fits32(d64)) {
         const double q = static_cast<double>(d) / last_diff;
-        const int64_t k = static_cast<int64_t>(std::clamp(q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5), -1e6, 1e6));
-        s = k >= 500 ? 500 : k >= 0 ? static_cast<uint32_t>(k) : k > -10 ? static_cast<uint32_t>(500 - k) : 510;
+        const int64_t k =
+            static_cast<int64_t>(std::clamp(q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5), -1e6, 1e6));
+        s = k >= 500  ? 500
+            : k >= 0  ? static_cast<uint32_t>(k)
+            : k > -10 ? static_cast<uint32_t>(500 - k)
+                      : 510;
       } else {
         s = 511 + near_sequence();
       }
@@ -254,9 +251,13 @@ void ExtendedPointCore<Side>::code(typename Side::Item item, uint32_t& context) 
     const uint32_t ch = p.channel();
     if (ch != current && contexts[ch].in_use) ref = &contexts[ch].last;
     const uint32_t r = p.r(), last_r = ref->r();
-    const uint32_t return_code = r == last_r ? 0 : r == ((last_r + 1) & 15) ? 1 : r == ((last_r + 15) & 15) ? 2 : 3;
-    mask = (ch != current) << 6 | (p.point_source != ref->point_source) << 5 | (p.gps_time != ref->gps_time) << 4 |
-           (p.scan_angle != ref->scan_angle) << 3 | (p.n() != ref->n()) << 2 | return_code;
+    const uint32_t return_code = r == last_r                 ? 0
+                                 : r == ((last_r + 1) & 15)  ? 1
+                                 : r == ((last_r + 15) & 15) ? 2
+                                                             : 3;
+    mask = (ch != current) << 6 | (p.point_source != ref->point_source) << 5 |
+           (p.gps_time != ref->gps_time) << 4 | (p.scan_angle != ref->scan_angle) << 3 |
+           (p.n() != ref->n()) << 2 | return_code;
   }
   mask = layers.symbol(xy, contexts[current].changed_values[lpr].get(), mask);
 
@@ -277,8 +278,12 @@ void ExtendedPointCore<Side>::code(typename Side::Item item, uint32_t& context) 
   uint32_t n = ref->n(), r = ref->r();
   if (mask & 4) n = layers.symbol(xy, lazy(c.returns_count_models[ref->n()], xy, 16), p.n());
   switch (mask & 3) {
-    case 1: r = (r + 1) & 15; break;
-    case 2: r = (r + 15) & 15; break;
+    case 1:
+      r = (r + 1) & 15;
+      break;
+    case 2:
+      r = (r + 15) & 15;
+      break;
     case 3:
       if (mask & 16) {
         r = layers.symbol(xy, lazy(c.return_number_models[ref->r()], xy, 16), p.r());
@@ -320,8 +325,8 @@ void ExtendedPointCore<Side>::code(typename Side::Item item, uint32_t& context) 
   if (layers.decodes(classification)) {
     layers.note_change(classification, p.classification != ref->classification);
     const uint32_t slot = (ref->classification & 31) * 2 + (cpr == 3 ? 1 : 0);
-    const uint32_t value =
-        layers.symbol(classification, lazy(c.classification_models[slot], classification, 256), p.classification);
+    const uint32_t value = layers.symbol(
+        classification, lazy(c.classification_models[slot], classification, 256), p.classification);
     if constexpr (!enc) {
       ref->classification = static_cast<uint8_t>(value);
       ref->legacy_classification =
@@ -347,10 +352,11 @@ void ExtendedPointCore<Side>::code(typename Side::Item item, uint32_t& context) 
   }
   if ((mask & 8) && layers.decodes(scan_angle)) {
     layers.note_change(scan_angle, true);
-    const int16_t value = static_cast<int16_t>(layers.integer(*c.ic_scan_angle, ref->scan_angle, p.scan_angle, g));
+    const int16_t value =
+        static_cast<int16_t>(layers.integer(*c.ic_scan_angle, ref->scan_angle, p.scan_angle, g));
     if constexpr (!enc) {
       ref->scan_angle = value;
-      ref->scan_angle_rank = rank_of(value);
+      ref->scan_angle_rank = rank_from_angle(value);
     }
   }
   if (layers.decodes(user_data)) {

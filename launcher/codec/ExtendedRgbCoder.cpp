@@ -2,16 +2,24 @@
 // extended formats: a colour layer and, for type 12, a NIR layer.
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "ExtendedItemCoders.h"
+
+using namespace coder;
 
 namespace {
 
 enum : uint32_t { colour_layer = 0, nir_layer = 1 };
 
-uint8_t clamp_byte(int v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v); }
-uint8_t low(uint16_t v) { return static_cast<uint8_t>(v); }
-uint8_t high(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
-uint16_t word(uint8_t lo, uint8_t hi) { return static_cast<uint16_t>(lo | hi << 8); }
+uint8_t low(uint16_t v) {
+  return static_cast<uint8_t>(v);
+}
+uint8_t high(uint16_t v) {
+  return static_cast<uint8_t>(v >> 8);
+}
+uint16_t word(uint8_t lo, uint8_t hi) {
+  return static_cast<uint16_t>(lo | hi << 8);
+}
 
 }  // namespace
 
@@ -49,8 +57,8 @@ void ExtendedRgbCore<Side>::init(const uint8_t* item, uint32_t& context) {
 template <class Side>
 void ExtendedRgbCore<Side>::code(typename Side::Item item, uint32_t& context) {
   uint16_t* last = switch_context(
-      contexts, current, context, version, [this](Context& c, const uint16_t* from) { init_context(c, from); },
-      [](Context& c) { return c.last; });
+      contexts, current, context, version,
+      [this](Context& c, const uint16_t* from) { init_context(c, from); }, [](Context& c) { return c.last; });
   Context& c = contexts[current];
   uint16_t now[4];
   std::memcpy(now, last, 8);
@@ -62,16 +70,16 @@ void ExtendedRgbCore<Side>::code(typename Side::Item item, uint32_t& context) {
       for (int i = 0; i < 3; i++) {
         sym |= (low(now[i]) != low(last[i])) << (2 * i) | (high(now[i]) != high(last[i])) << (2 * i + 1);
       }
-      const bool grey = low(now[0]) == low(now[1]) && low(now[0]) == low(now[2]) && high(now[0]) == high(now[1]) &&
-                        high(now[0]) == high(now[2]);
+      const bool grey = low(now[0]) == low(now[1]) && low(now[0]) == low(now[2]) &&
+                        high(now[0]) == high(now[1]) && high(now[0]) == high(now[2]);
       if (!grey) sym |= 64;
       layers.note_change(colour_layer, sym != 0);
     }
     sym = layers.symbol(colour_layer, c.used_model.get(), sym);
     // One byte from its prediction as a modulo-256 correction.
     auto byte_from = [&](int model, uint8_t actual, uint8_t prediction) {
-      return static_cast<uint8_t>(prediction +
-                                  layers.symbol(colour_layer, c.diff_models[model].get(), static_cast<uint8_t>(actual - prediction)));
+      return static_cast<uint8_t>(prediction + layers.symbol(colour_layer, c.diff_models[model].get(),
+                                                             static_cast<uint8_t>(actual - prediction)));
     };
     uint8_t rl = low(last[0]), rh = high(last[0]);
     if (sym & 1) rl = byte_from(0, low(now[0]), low(last[0]));
@@ -87,7 +95,8 @@ void ExtendedRgbCore<Side>::code(typename Side::Item item, uint32_t& context) {
       gh = high(last[1]);
       if (sym & 8) gh = byte_from(3, high(now[1]), clamp_byte(dh + high(last[1])));
       bh = high(last[2]);
-      if (sym & 32) bh = byte_from(5, high(now[2]), clamp_byte((dh + gh - high(last[1])) / 2 + high(last[2])));
+      if (sym & 32)
+        bh = byte_from(5, high(now[2]), clamp_byte((dh + gh - high(last[1])) / 2 + high(last[2])));
     }
     now[0] = word(rl, rh);
     now[1] = word(gl, gh);
@@ -102,10 +111,12 @@ void ExtendedRgbCore<Side>::code(typename Side::Item item, uint32_t& context) {
     sym = layers.symbol(nir_layer, c.nir_used_model.get(), sym);
     uint8_t lo = low(last[3]), hi = high(last[3]);
     if (sym & 1) {
-      lo = static_cast<uint8_t>(lo + layers.symbol(nir_layer, c.nir_diff_models[0].get(), static_cast<uint8_t>(low(now[3]) - lo)));
+      lo = static_cast<uint8_t>(
+          lo + layers.symbol(nir_layer, c.nir_diff_models[0].get(), static_cast<uint8_t>(low(now[3]) - lo)));
     }
     if (sym & 2) {
-      hi = static_cast<uint8_t>(hi + layers.symbol(nir_layer, c.nir_diff_models[1].get(), static_cast<uint8_t>(high(now[3]) - hi)));
+      hi = static_cast<uint8_t>(
+          hi + layers.symbol(nir_layer, c.nir_diff_models[1].get(), static_cast<uint8_t>(high(now[3]) - hi)));
     }
     now[3] = word(lo, hi);
   }

@@ -1,21 +1,12 @@
 // Wave packet of the extended formats 9 and 10 (item type 13), one layer.
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "ExtendedItemCoders.h"
 
+using namespace coder;
+
 namespace {
-
-template <class T>
-T field(const uint8_t* bytes, int offset) {
-  T v;
-  std::memcpy(&v, bytes + offset, sizeof v);
-  return v;
-}
-
-template <class T>
-void set_field(uint8_t* bytes, int offset, T v) {
-  std::memcpy(bytes + offset, &v, sizeof v);
-}
 
 enum { index_at = 0, offset_at = 1, size_at = 9, return_point_at = 13, xyz_at = 17 };
 constexpr uint32_t layer = 0;
@@ -36,7 +27,8 @@ void ExtendedWavePacketCore<Side>::init_context(Context& c, const uint8_t* from)
     }
     c.index_model->init();
     for (auto& m : c.offset_models) m->init();
-    for (auto* ic : {c.ic_offset_diff.get(), c.ic_packet_size.get(), c.ic_return_point.get(), c.ic_xyz.get()}) {
+    for (auto* ic :
+         {c.ic_offset_diff.get(), c.ic_packet_size.get(), c.ic_return_point.get(), c.ic_xyz.get()}) {
       ic->init();
     }
   }

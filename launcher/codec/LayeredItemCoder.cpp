@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-LayeredEncodeSide::LayeredEncodeSide(ArithEncoder* record_encoder, uint32_t layer_count) : record(record_encoder) {
+LayeredEncodeSide::LayeredEncodeSide(ArithEncoder* record_encoder, uint32_t layer_count)
+    : record(record_encoder) {
   for (uint32_t i = 0; i < layer_count; i++) layers.push_back(std::make_unique<Layer>());
 }
 

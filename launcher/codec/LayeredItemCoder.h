@@ -96,7 +96,9 @@ class LayeredDecodeSide {
   bool requested(uint32_t layer) const { return layers[layer]->requested; }
   void note_change(uint32_t, bool) {}
 
-  uint32_t symbol(uint32_t layer, ArithSymbolModel* m, uint32_t) { return layers[layer]->coder.decode_symbol(m); }
+  uint32_t symbol(uint32_t layer, ArithSymbolModel* m, uint32_t) {
+    return layers[layer]->coder.decode_symbol(m);
+  }
   int32_t integer(IntegerDiffDecoder& ic, int32_t prediction, int32_t, uint32_t context) {
     return ic.decompress(prediction, context);
   }

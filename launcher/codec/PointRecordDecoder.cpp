@@ -30,7 +30,8 @@ std::string format_text(const char* format, va_list args) {
 
 }  // namespace
 
-PointRecordDecoder::PointRecordDecoder(uint32_t decompress_selective) : selective_mask(decompress_selective) {}
+PointRecordDecoder::PointRecordDecoder(uint32_t decompress_selective)
+    : selective_mask(decompress_selective) {}
 
 PointRecordDecoder::~PointRecordDecoder() = default;
 
@@ -77,7 +78,8 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
   if (!decoder) return true;
 
   for (uint32_t i = 0; i < num_items; i++) {
-    std::unique_ptr<ItemReader> coded = make_coded_reader(items[i], decoder.get(), selective_mask, &layer_bounds);
+    std::unique_ptr<ItemReader> coded =
+        make_coded_reader(items[i], decoder.get(), selective_mask, &layer_bounds);
     if (!coded) return false;
     coded_readers.push_back(std::move(coded));
   }

@@ -62,8 +62,8 @@ class PointRecordDecoder {
   uint32_t chunk_size = 0xFFFFFFFF;
   uint32_t chunk_count = 0;
   uint32_t current_chunk = 0;
-  std::vector<int64_t> chunk_offsets;         // start of each known chunk (and of the table)
-  std::vector<uint32_t> chunk_point_totals;   // records before each chunk (varying sizes)
+  std::vector<int64_t> chunk_offsets;        // start of each known chunk (and of the table)
+  std::vector<uint32_t> chunk_point_totals;  // records before each chunk (varying sizes)
   uint32_t selective_mask;
   int64_t chunk_start = 0;
   bool chunk_started = false;

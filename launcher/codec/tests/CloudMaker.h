@@ -64,7 +64,10 @@ class CloudMaker {
     p.rgb[3] = static_cast<uint16_t>(grey ^ 0x5555);
     make_wave_packet(p.wave_packet);
     for (int32_t i = 0; i < p.num_extra_bytes; i++) {
-      p.extra_bytes[i] = static_cast<uint8_t>(i == 0 ? r : i == 1 ? (pulse >> 4) : rng() % 4 == 0 ? rng() : 7);
+      p.extra_bytes[i] = static_cast<uint8_t>(i == 0           ? r
+                                              : i == 1         ? (pulse >> 4)
+                                              : rng() % 4 == 0 ? rng()
+                                                               : 7);
     }
     if (p.extended_point_type) make_extended(p);
   }
@@ -73,7 +76,9 @@ class CloudMaker {
   void make_wave_packet(uint8_t* w) {
     w[0] = static_cast<uint8_t>(1 + (rng() % 50 == 0));
     const uint32_t size = rng() % 20 == 0 ? 128 + rng() % 64 : 256;
-    packet_offset += rng() % 100 == 0 ? (uint64_t{1} << 33) + rng() : rng() % 30 == 0 ? rng() % 5000 : last_size;
+    packet_offset += rng() % 100 == 0  ? (uint64_t{1} << 33) + rng()
+                     : rng() % 30 == 0 ? rng() % 5000
+                                       : last_size;
     last_size = size;
     std::memcpy(w + 1, &packet_offset, 8);
     std::memcpy(w + 9, &size, 4);

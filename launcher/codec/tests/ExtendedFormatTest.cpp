@@ -14,8 +14,8 @@ const uint16_t base_sizes[] = {0, 0, 0, 0, 0, 0, 30, 36, 38, 59, 67};
 
 std::unique_ptr<LazDescription> describe_extended(uint8_t format, uint16_t extra, uint16_t version,
                                                   uint32_t chunk_size) {
-  auto d = describe(format, static_cast<uint16_t>(base_sizes[format] + extra), LazDescription::compressor_layered,
-                    2, chunk_size);
+  auto d = describe(format, static_cast<uint16_t>(base_sizes[format] + extra),
+                    LazDescription::compressor_layered, 2, chunk_size);
   for (uint16_t i = 0; i < d->item_count; i++) d->items[i].version = version;
   EXPECT_TRUE(d->validate(0)) << d->get_error();
   return d;
@@ -31,16 +31,17 @@ TEST(ExtendedFormats, EveryFormatRoundTripsWithSeeking) {
   for (uint8_t format = 6; format <= 10; format++) {
     for (uint16_t version : {3, 4}) {
       for (uint32_t chunk_size : {1000u, LazDescription::variable_chunk_size}) {
-        SCOPED_TRACE(testing::Message() << "format " << int(format) << " version " << version << " chunk "
-                                        << chunk_size);
+        SCOPED_TRACE(testing::Message()
+                     << "format " << int(format) << " version " << version << " chunk " << chunk_size);
         auto d = describe_extended(format, format == 6 ? 20 : 3, version, chunk_size);
-        const std::vector<uint32_t> chunks =
-            chunk_size == LazDescription::variable_chunk_size ? std::vector<uint32_t>{1, 900, 2200, 2201}
-                                                              : std::vector<uint32_t>{};
+        const std::vector<uint32_t> chunks = chunk_size == LazDescription::variable_chunk_size
+                                                 ? std::vector<uint32_t>{1, 900, 2200, 2201}
+                                                 : std::vector<uint32_t>{};
         const Coded coded = encode_cloud(*d, 3000, format, chunks);
         Reading reading(coded.bytes, *d);
         for (size_t i = 0; i < coded.records.size(); i++) {
-          ASSERT_TRUE(reading.read()) << i << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+          ASSERT_TRUE(reading.read())
+              << i << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
           ASSERT_EQ(reading.record(), coded.records[i]) << "point " << i;
         }
         EXPECT_TRUE(reading.decoder.verify_end()) << reading.decoder.get_error();
@@ -63,18 +64,19 @@ TEST(ExtendedFormats, SelectiveDecompressionDecodesTheAskedLayers) {
   const Coded coded = encode_cloud(*d, 2000, 5);
   struct Field {
     uint32_t mask;
-    size_t offset, size;  // inside record_bytes: core 0-24 + time 25-32, then rgb+nir 33-40, wave 41-69, extra
+    size_t offset,
+        size;  // inside record_bytes: core 0-24 + time 25-32, then rgb+nir 33-40, wave 41-69, extra
   };
   const Field fields[] = {
-      {0, 0, 8},                // X, Y only
-      {1, 8, 4},                // Z
-      {1u << 3, 12, 2},         // intensity
-      {1u << 7, 25, 8},         // GPS time
-      {1u << 8, 33, 6},         // colour
-      {1u << 9, 39, 2},         // NIR
-      {1u << 10, 41, 29},       // wave packet
-      {1u << 19, 70 + 3, 1},    // extra byte 3
-      {0, 70 + 16, 4},          // extra bytes from the 17th on, always
+      {0, 0, 8},              // X, Y only
+      {1, 8, 4},              // Z
+      {1u << 3, 12, 2},       // intensity
+      {1u << 7, 25, 8},       // GPS time
+      {1u << 8, 33, 6},       // colour
+      {1u << 9, 39, 2},       // NIR
+      {1u << 10, 41, 29},     // wave packet
+      {1u << 19, 70 + 3, 1},  // extra byte 3
+      {0, 70 + 16, 4},        // extra bytes from the 17th on, always
   };
   for (const Field& f : fields) {
     SCOPED_TRACE(f.mask);
@@ -160,7 +162,8 @@ TEST(ExtendedFormats, DamagedLayerCountsFailCleanly) {
       // The first chunk cannot be read; reading goes on at the second.
       EXPECT_TRUE(failed) << damage << " " << layer;
       for (int i = 500; i < 1200; i++) {
-        ASSERT_TRUE(reading.read()) << i << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+        ASSERT_TRUE(reading.read()) << i << " "
+                                    << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
         ASSERT_EQ(reading.record(), coded.records[i]);
       }
     }
@@ -185,7 +188,8 @@ TEST(ExtendedFormats, SkippedWavePacketIsTheChunkStartsAfterASeek) {
   ASSERT_TRUE(dec.read(p.item_pointers));
   const Bytes got = record_bytes(p);
   const size_t wave = 33;  // after the core point's fields and GPS time
-  EXPECT_EQ(Bytes(got.begin() + wave, got.end()), Bytes(coded.records[200].begin() + wave, coded.records[200].end()));
+  EXPECT_EQ(Bytes(got.begin() + wave, got.end()),
+            Bytes(coded.records[200].begin() + wave, coded.records[200].end()));
   EXPECT_NE(Bytes(coded.records[200].begin() + wave, coded.records[200].end()),
             Bytes(coded.records[0].begin() + wave, coded.records[0].end()));
 }

@@ -88,8 +88,8 @@ TEST(LasLazRoundTrip, EveryFormatThroughWriterAndReader) {
     const bool layered = format >= 6;
     for (const Case& c : layered ? std::vector<Case>(std::begin(layered_cases), std::end(layered_cases))
                                  : std::vector<Case>(std::begin(legacy_cases), std::end(legacy_cases))) {
-      SCOPED_TRACE(testing::Message() << "format " << int(format) << " compressor " << c.compressor << " version "
-                                      << c.version << " chunk " << c.chunk_size);
+      SCOPED_TRACE(testing::Message() << "format " << int(format) << " compressor " << c.compressor
+                                      << " version " << c.version << " chunk " << c.chunk_size);
       const uint16_t length = static_cast<uint16_t>(base[format] + 4);
       const auto file = dir / "cloud.laz";
       const Written w = write_laz(file, format, length, c.compressor, c.version, c.chunk_size, count);
