@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LazDescription.h"
+#include "Messages.h"
 
 namespace {
 
@@ -209,4 +210,34 @@ void LasFileHeader::rebuild_record20() {
   record20_copy->max_y = max_y;
   record20_copy->min_z = min_z;
   record20_copy->max_z = max_z;
+}
+
+bool LasFileHeader::check(MessageSink* sink) const {
+  if (std::memcmp(file_signature, "LASF", 4) != 0) {
+    report_error(sink, "wrong file signature '%.4s'", file_signature);
+    return false;
+  }
+  if (version_major != 1 || version_minor > 4)
+    report_warning(sink, "unknown version %u.%u (should be 1.0 to 1.4)", version_major, version_minor);
+  if (header_size < 227) {
+    report_error(sink, "header size is %u but should be at least 227", header_size);
+    return false;
+  }
+  if (offset_to_point_data < header_size) {
+    report_error(sink, "offset to point data %u is smaller than header size %u", offset_to_point_data,
+                 header_size);
+    return false;
+  }
+  const char axes[3] = {'x', 'y', 'z'};
+  const double scales[3] = {x_scale_factor, y_scale_factor, z_scale_factor};
+  for (int i = 0; i < 3; i++)
+    if (scales[i] == 0) report_warning(sink, "%c scale factor is zero", axes[i]);
+  return true;
+}
+
+void LasFileHeader::check_bounds(MessageSink* sink) const {
+  bool announces_points = number_of_point_records || extended_number_of_point_records;
+  if (announces_points && (max_x < min_x || max_y < min_y || max_z < min_z))
+    report_warning(sink, "invalid bounding box [ %g %g %g / %g %g %g ]", min_x, min_y, min_z, max_x, max_y,
+                   max_z);
 }

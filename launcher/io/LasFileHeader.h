@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class LazDescription;
+class MessageSink;
 
 // A real coordinate is raw integer times scale plus offset.
 struct LasScaleOffset {
@@ -213,6 +214,14 @@ class LasFileHeader : public LasScaleOffset, public LasAttributePart, public Las
   bool remove_vlr(const char* user_id, uint16_t record_id);
   // Rebuilds the counts-and-bounds copy from the header's counts and bounds.
   void rebuild_record20();
+
+  // The checks a reader and a writer make: false (with an error) for a
+  // wrong signature, a header size below 227 or a point offset below the
+  // header size; warnings for an unknown version and zero scale factors.
+  bool check(MessageSink* sink) const;
+  // Warns about a bounding box with a maximum below its minimum when the
+  // header announces points.
+  void check_bounds(MessageSink* sink) const;
 };
 
 // Compares a 16-byte user id field with a text as zero-terminated texts.

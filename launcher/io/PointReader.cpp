@@ -154,39 +154,15 @@ bool PointReader::inside_rectangle_xy() const {
   return rectangle_[0] <= x && x < rectangle_[2] && rectangle_[1] <= y && y < rectangle_[3];
 }
 
-bool PointReader::read_tile() {
+bool PointReader::read_inside(Test inside) {
   while (read_next_point())
-    if (inside_tile_xy()) return true;
+    if ((this->*inside)()) return true;
   return false;
 }
 
-bool PointReader::read_circle() {
-  while (read_next_point())
-    if (inside_circle_xy()) return true;
-  return false;
-}
-
-bool PointReader::read_rectangle() {
-  while (read_next_point())
-    if (inside_rectangle_xy()) return true;
-  return false;
-}
-
-bool PointReader::read_tile_indexed() {
+bool PointReader::read_inside_indexed(Test inside) {
   while (index_->seek_next(*this))
-    if (read_next_point() && inside_tile_xy()) return true;
-  return false;
-}
-
-bool PointReader::read_circle_indexed() {
-  while (index_->seek_next(*this))
-    if (read_next_point() && inside_circle_xy()) return true;
-  return false;
-}
-
-bool PointReader::read_rectangle_indexed() {
-  while (index_->seek_next(*this))
-    if (read_next_point() && inside_rectangle_xy()) return true;
+    if (read_next_point() && (this->*inside)()) return true;
   return false;
 }
 

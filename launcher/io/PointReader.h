@@ -80,12 +80,17 @@ class PointReader {
   bool read_filtered();
   bool read_transformed();
   bool read_filtered_transformed();
-  bool read_tile();
-  bool read_tile_indexed();
-  bool read_circle();
-  bool read_circle_indexed();
-  bool read_rectangle();
-  bool read_rectangle_indexed();
+  // The area routines: the next point inside the area, read in file order
+  // or through the index's cells.
+  using Test = bool (PointReader::*)() const;
+  bool read_inside(Test inside);
+  bool read_inside_indexed(Test inside);
+  bool read_tile() { return read_inside(&PointReader::inside_tile_xy); }
+  bool read_tile_indexed() { return read_inside_indexed(&PointReader::inside_tile_xy); }
+  bool read_circle() { return read_inside(&PointReader::inside_circle_xy); }
+  bool read_circle_indexed() { return read_inside_indexed(&PointReader::inside_circle_xy); }
+  bool read_rectangle() { return read_inside(&PointReader::inside_rectangle_xy); }
+  bool read_rectangle_indexed() { return read_inside_indexed(&PointReader::inside_rectangle_xy); }
   bool inside_tile_xy() const;
   bool inside_circle_xy() const;
   bool inside_rectangle_xy() const;

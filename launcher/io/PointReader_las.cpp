@@ -169,37 +169,13 @@ void PointReader_las::read_fixed_header() {
   get(header.min_z, "min_z");
 }
 
-bool PointReader_las::check_fixed_header() {
-  if (std::memcmp(header.file_signature, "LASF", 4) != 0) {
-    report_error(sink_, "wrong file signature '%.4s'", header.file_signature);
-    return false;
-  }
-  if (header.version_major != 1 || header.version_minor > 4)
-    report_warning(sink_, "unknown version %u.%u (should be 1.0 to 1.4)", header.version_major,
-                   header.version_minor);
-  if (header.header_size < 227) {
-    report_error(sink_, "header size is %u but should be at least 227", header.header_size);
-    return false;
-  }
-  if (header.offset_to_point_data < header.header_size) {
-    report_error(sink_, "offset to point data %u is smaller than header size %u", header.offset_to_point_data,
-                 header.header_size);
-    return false;
-  }
-  const char axes[3] = {'x', 'y', 'z'};
-  const double scales[3] = {header.x_scale_factor, header.y_scale_factor, header.z_scale_factor};
-  for (int i = 0; i < 3; i++)
-    if (scales[i] == 0) report_warning(sink_, "%c scale factor is zero", axes[i]);
-  return true;
-}
-
 bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask) {
   if (decoder || raw_) close(false);
   header.clean();
   point.reset();
 
   read_fixed_header();
-  if (!check_fixed_header()) return false;
+  if (!header.check(sink_)) return false;
 
   uint32_t standard_size = 227;
   if (header.version_major == 1 && header.version_minor >= 3) {
@@ -226,11 +202,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   }
   header.user_data_in_header_size = header.header_size - standard_size;
 
-  bool declares_points = header.number_of_point_records || header.extended_number_of_point_records;
-  if (declares_points &&
-      (header.max_x < header.min_x || header.max_y < header.min_y || header.max_z < header.min_z))
-    report_warning(sink_, "invalid bounding box [ %g %g %g / %g %g %g ]", header.min_x, header.min_y,
-                   header.min_z, header.max_x, header.max_y, header.max_z);
+  header.check_bounds(sink_);
 
   if (header.user_data_in_header_size) {
     field_ = "user_data_in_header";

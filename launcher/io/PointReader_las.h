@@ -43,7 +43,6 @@ class PointReader_las : public PointReader {
  private:
   bool open_stream(uint32_t header_only, uint32_t decompress_mask);
   void read_fixed_header();
-  bool check_fixed_header();
   bool read_vlrs(bool& records_cut_off);
   bool read_evlrs();
   bool read_compression_payload(uint64_t length);

@@ -61,24 +61,26 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
   if (encoder || stream) close(false);
   release_items();
   stream = output;
+  if (start(header, compressor, requested_version, chunk_size)) return true;
+  abandon();
+  return false;
+}
 
-  // Checks.
-  if (std::memcmp(header->file_signature, "LASF", 4) != 0) {
-    report_error(sink_, "wrong file signature '%.4s'", header->file_signature);
-    return false;
-  }
-  if (header->version_major != 1 || header->version_minor > 4)
-    report_warning(sink_, "unknown version %u.%u (should be 1.0 to 1.4)", header->version_major,
-                   header->version_minor);
-  if (header->header_size < 227) {
-    report_error(sink_, "header size is %u but should be at least 227", header->header_size);
-    return false;
-  }
-  if (header->offset_to_point_data < header->header_size) {
-    report_error(sink_, "offset to point data %u is smaller than header size %u",
-                 header->offset_to_point_data, header->header_size);
-    return false;
-  }
+// After a failed open: the stream keeps what was written but gets nothing
+// more, neither now nor from the destructor.
+void PointWriter_las::abandon() {
+  delete encoder;
+  encoder = nullptr;
+  if (delete_stream) delete stream;
+  stream = nullptr;
+  wrote_14_fields = 0;
+  evlr_count = 0;
+  release_items();
+}
+
+bool PointWriter_las::start(const LasFileHeader* header, uint32_t compressor, uint32_t requested_version,
+                            int32_t chunk_size) {
+  if (!header->check(sink_)) return false;
   version_minor_ = header->version_minor > 4 ? 4 : header->version_minor;
   // The header block written is the version's fields plus the user data in
   // the header; a header_size that says otherwise would misplace everything
@@ -106,15 +108,7 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
                  header->offset_to_point_data, record_bytes);
     return false;
   }
-  const char axes[3] = {'x', 'y', 'z'};
-  const double scales[3] = {header->x_scale_factor, header->y_scale_factor, header->z_scale_factor};
-  for (int i = 0; i < 3; i++)
-    if (scales[i] == 0) report_warning(sink_, "%c scale factor is zero", axes[i]);
-  bool announces_points = header->number_of_point_records || header->extended_number_of_point_records;
-  if (announces_points &&
-      (header->max_x < header->min_x || header->max_y < header->min_y || header->max_z < header->min_z))
-    report_warning(sink_, "invalid bounding box [ %g %g %g / %g %g %g ]", header->min_x, header->min_y,
-                   header->min_z, header->max_x, header->max_y, header->max_z);
+  header->check_bounds(sink_);
 
   scale_offset[0] = header->x_scale_factor;
   scale_offset[1] = header->y_scale_factor;
@@ -280,7 +274,8 @@ bool PointWriter_las::write_header(const LasFileHeader* h, uint8_t point_format,
     evlr_count = evlrs ? h->number_of_extended_variable_length_records : 0;
     evlr_start = evlrs ? int64_t(h->start_of_first_extended_variable_length_record) : 0;
     if (h->number_of_extended_variable_length_records && !evlrs)
-      report_warning(sink_, "the header's %u extended variable-length records are not at hand and not written",
+      report_warning(sink_,
+                     "the header's %u extended variable-length records are not at hand and not written",
                      h->number_of_extended_variable_length_records);
     put_value(evlr_start, "start_of_first_extended_variable_length_record");
     put_value(evlr_count, "number_of_extended_variable_length_records");

@@ -12,6 +12,7 @@
 #include "PointWriter.h"
 
 class ByteOutput;
+class LazDescription;
 class MessageSink;
 class PointRecordEncoder;
 struct LazItem;
@@ -58,16 +59,18 @@ class PointWriter_las : public PointWriter {
   const LasEvlr* evlrs = nullptr;
 
  private:
+  bool start(const LasFileHeader* header, uint32_t compressor, uint32_t requested_version,
+             int32_t chunk_size);
+  void abandon();
   bool write_header(const LasFileHeader* header, uint8_t point_format, uint32_t compressor,
                     uint32_t added_bytes, uint32_t added_records);
-  bool write_vlrs(const LasFileHeader* header, const class LazDescription* description);
+  bool write_vlrs(const LasFileHeader* header, const LazDescription* description);
   bool write_evlrs();
   bool put_at(int64_t position, const void* data, uint32_t n);
   bool flush_points();
   void release_items();
 
   MessageSink* sink_ = nullptr;
-  const char* field_ = "";
   // Uncompressed points: records are packed into raw_ and written in blocks.
   uint8_t* raw_ = nullptr;
   uint32_t raw_size_ = 0;      // bytes per record
