@@ -644,6 +644,7 @@ bool PointReader_las::read_next_point() {
   if (p_count < npoints) {
     if (decoder) {
       if (decoder->read(point.item_pointers)) {
+        if (!point.extended_point_type) point.fill_extended_from_legacy();
         p_count++;
         return true;
       }
@@ -691,6 +692,7 @@ bool PointReader_las::read_next_point() {
       }
       from += size;
     }
+    if (!point.extended_point_type) point.fill_extended_from_legacy();
     p_count++;
     return true;
   }

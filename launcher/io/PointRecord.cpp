@@ -1,5 +1,6 @@
 #include "PointRecord.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "LazDescription.h"
@@ -17,6 +18,15 @@ void PointRecord::zero() {
   extended_return_number = 1;
   extended_number_of_returns = 1;
   extended_point_type = point_type;
+}
+
+void PointRecord::fill_extended_from_legacy() {
+  extended_scan_angle = int16_t(std::lround(scan_angle_rank / 0.006));
+  extended_scanner_channel = 0;
+  extended_classification_flags = uint8_t(synthetic_flag | keypoint_flag << 1 | withheld_flag << 2);
+  extended_classification = classification;
+  extended_return_number = return_number;
+  extended_number_of_returns = number_of_returns;
 }
 
 void PointRecord::reset() {

@@ -81,6 +81,12 @@ class PointRecord {
   // Values back to a fresh point (return 1 of 1), keeping the point type,
   // items, item pointers and extra-bytes buffer.
   void zero();
+  // A point of the legacy formats (0 to 5) carries its values in the
+  // extended fields too, so that code working on those fields serves every
+  // format: class, flags (overlap 0), returns, the scan angle in steps of
+  // 0.006 degree (halves away from zero), scanner channel 0. The readers
+  // call it after each legacy point, so nothing of an earlier point stays.
+  void fill_extended_from_legacy();
   // Values to a fresh point and frees extra bytes, item pointers and items;
   // scale_offset, coordinates and attribute_part stay.
   void reset();

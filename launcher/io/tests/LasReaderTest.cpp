@@ -78,6 +78,10 @@ TEST(PointReaderLas, ReadsBuilderFilesOfEveryFormat) {
     EXPECT_EQ(r->header.point_data_format, format);
     EXPECT_EQ(r->point.num_extra_bytes, 4);
     for (int i = 0; i < 3; i++) {
+      // What a transform left in the extended fields of the previous point
+      // must not carry over to the next.
+      r->point.extended_classification = 200;
+      r->point.extended_return_number = 15;
       ASSERT_TRUE(r->read_point());
       const BuilderPoint& e = b.points()[i];
       const PointRecord& p = r->point;
@@ -107,6 +111,13 @@ TEST(PointReaderLas, ReadsBuilderFilesOfEveryFormat) {
         EXPECT_EQ(p.number_of_returns, e.number_of_returns);
         EXPECT_EQ(p.classification, e.classification);
         EXPECT_EQ(p.scan_angle_rank, e.scan_angle_rank);
+        // The same values in the extended fields, for code that reads those.
+        EXPECT_EQ(p.extended_point_type, 0);
+        EXPECT_EQ(p.extended_classification, e.classification);
+        EXPECT_EQ(p.extended_return_number, e.return_number);
+        EXPECT_EQ(p.extended_number_of_returns, e.number_of_returns);
+        EXPECT_EQ(p.extended_classification_flags, e.synthetic | e.keypoint << 1 | e.withheld << 2);
+        EXPECT_EQ(p.extended_scan_angle, std::lround(e.scan_angle_rank / 0.006));
       }
       EXPECT_EQ(p.gps_time, p.has_gps_time ? e.gps_time : 0);
       EXPECT_EQ(p.rgb[0], p.has_rgb ? e.red : 0);
