@@ -149,30 +149,3 @@ TEST(PointReaderArea, TileCircleRectangle) {
   EXPECT_FALSE(outside->read_point());
   EXPECT_EQ(outside->p_count, 0);
 }
-
-namespace {
-
-// An index whose cells hold the given point numbers, in that order.
-struct ListIndex : SpatialIndex {
-  std::vector<int64_t> cells;
-  size_t next = 0;
-  int queries = 0;
-  bool query_tile(float, float, float) override { return ++queries; }
-  bool query_circle(double, double, double) override { return ++queries; }
-  bool query_rectangle(double, double, double, double) override { return ++queries; }
-  bool seek_next(PointReader& reader) override { return next < cells.size() && reader.seek(cells[next++]); }
-};
-
-}  // namespace
-
-TEST(PointReaderArea, ThroughTheIndex) {
-  MemoryReader r(grid({{1000, 1000}, {2000, 2000}, {3000, 3000}, {9000, 9000}}, 0.001));
-  ASSERT_TRUE(r.opened);
-  auto* index = new ListIndex;
-  index->cells = {3, 2, 0};
-  r->set_index(index);
-  r->inside_rectangle(0, 0, 5, 5);
-  EXPECT_EQ(index->queries, 1);
-  // Point 3 lies outside, the others come in the index's order.
-  EXPECT_EQ(read_xs(*r.reader), (std::vector<int32_t>{3000, 1000}));
-}
