@@ -266,7 +266,8 @@ bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, 
                        header.attribute_part(), sink);
   PointWriter_las writer;
   writer.set_message_sink(sink);
-  ok = ok && writer.open(new ByteOutput_file(file), &header);
+  const uint32_t compressor = !options.compressed ? 0 : options.point_format >= 6 ? 3 : 2;
+  ok = ok && writer.open(new ByteOutput_file(file), &header, compressor);
   for (uint64_t i = 0; ok && i < options.points; i++) {
     cloud.next(point);
     writer.update_inventory(&point);

@@ -21,6 +21,7 @@ struct DemoCloudOptions {
   double origin_x = 480000;  // lower-left corner of the area
   double origin_y = 5420000;
   double density = 8;  // points per square metre, which sets the area's size
+  bool compressed = false;  // LAZ instead of LAS
 };
 
 class DemoCloud {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "DemoCloud.h"
@@ -11,7 +12,8 @@ namespace {
 void usage() {
   std::fprintf(
       stderr,
-      "usage: demo_clouds [-points n] [-format 0-10] [-extra_bytes n] [-seed n] [-density d] output.las\n");
+      "usage: demo_clouds [-points n] [-format 0-10] [-extra_bytes n] [-seed n] [-density d] "
+      "output.las|output.laz\n");
 }
 
 }  // namespace
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
     usage();
     return 1;
   }
+  options.compressed = output.size() > 4 && strcasecmp(output.c_str() + output.size() - 4, ".laz") == 0;
   return write_demo_cloud(output, options) ? 0 : 1;
 }

@@ -76,3 +76,27 @@ TEST(DemoCloud, Program) {
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_NE(unwritable.err.find("ERROR"), std::string::npos);
 }
+
+TEST(DemoCloud, LazNameWritesTheSamePointsCompressed) {
+  testkit::TempDir dir;
+  for (uint8_t format : {3, 7}) {
+    SCOPED_TRACE(int(format));
+    auto las = (dir / "c.las").string(), laz = (dir / "c.laz").string();
+    auto a = testkit::run({DEMO_CLOUDS_EXE, "-points", "5000", "-format", std::to_string(format), las});
+    auto b = testkit::run({DEMO_CLOUDS_EXE, "-points", "5000", "-format", std::to_string(format), laz});
+    ASSERT_EQ(a.exitCode + b.exitCode, 0) << a.err << b.err;
+    EXPECT_LT(std::filesystem::file_size(laz), std::filesystem::file_size(las) / 3);
+
+    PointReader_las plain, packed;
+    ASSERT_TRUE(plain.open_file(las.c_str()));
+    ASSERT_TRUE(packed.open_file(laz.c_str()));
+    int same = 0;
+    while (plain.read_point() && packed.read_point()) {
+      const PointRecord &p = plain.point, &q = packed.point;
+      same += p.X == q.X && p.Y == q.Y && p.Z == q.Z && p.intensity == q.intensity &&
+              p.gps_time == q.gps_time && p.rgb[0] == q.rgb[0] && p.rgb[2] == q.rgb[2];
+    }
+    EXPECT_EQ(same, 5000);
+    EXPECT_FALSE(packed.read_point());
+  }
+}
