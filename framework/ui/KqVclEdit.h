@@ -64,8 +64,8 @@ class TfrKqEdit : public TfrKq, public IPopupEdit {
   virtual void DoValidateP();
   void PopupExitP() override {}
 
-  QWidget* pnlEdit;
-  QLabel* lbValue;
+  QWidget* pnlEdit = nullptr;
+  QLabel* lbValue = nullptr;
   bool fPopupCloseOnChange = false;
   std::function<void(QObject* Sender)> OnChange;
   TOnChangeText OnChangeText;

@@ -60,7 +60,7 @@ class TfrKqEditNum : public TfrKqEditTxt {
   virtual int iDecimalsMaxF() const { return 10; }
   virtual void MinMaxStoreP(double dMin, double dMax);
 
-  QWidget* pnlUpDown;
+  QWidget* pnlUpDown = nullptr;
   TKqPaintBox* pbxUp;
   TKqPaintBox* pbxDn;
   QTimer* tmRepeat;

@@ -22,7 +22,7 @@ class TfrKqEditTxt : public TfrKqEdit {
   // Commits when the edit box text changed since editing began.
   virtual void ChangeByEditP();
 
-  QLineEdit* edValue;
+  QLineEdit* edValue = nullptr;
   QString sValueFull;
   QString sEditValueTxt;
   QString sSufDelimiter;

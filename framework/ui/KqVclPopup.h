@@ -86,7 +86,7 @@ class TfrKqPopup : public TfrKq, public IKqPopupHost {
   bool fExitInProgress = false;
   bool fExitWithCancel = false;
 
-  QWidget* pnlResize;
+  QWidget* pnlResize = nullptr;
 
  protected:
   bool eventFilter(QObject* xObj, QEvent* e) override;

@@ -22,7 +22,8 @@ TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
   QStringList xTexts;
   for (const char* s : asMsgDlgBtnCaption) xTexts << QString::fromUtf8(s);
   // captions of the designs, translated by the translation walk
-  xTexts << "Schliessen" << "Ok" << "Abbruch";
+  xTexts << "Schliessen" << "Ok" << "Abbruch" << "Titel" << "Zentrieren" << "Suche" << "Suche löschen"
+         << "Nächstes Ergebnis (F3)" << "Vorhergehendes Ergebnis (F4)";
   static const QRegularExpression xRe(
       R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\("((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xUi)) {
