@@ -1,8 +1,7 @@
 #include "KqLog2File.h"
 
-#include <QDateTime>
-
 #include "KqComponent.h"
+#include "KqDates.h"
 #include "KqIOUtils.h"
 #include "KqStrings.h"
 
@@ -22,7 +21,7 @@ TKqLog2File::~TKqLog2File() {
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
     if (!xFile.isOpen()) return;
-    const QString sLine = QTime::currentTime().toString(QStringLiteral("hh:mm:ss zzz")) + u' ' + acLogTypeChar[eLt] +
+    const QString sLine = sTimeMsF(0) + u' ' + acLogTypeChar[eLt] +
                           u' ' + sIn + QStringLiteral("\r\n");
     xFile.write(sLine.toUtf8());
     xFile.flush();

@@ -17,13 +17,14 @@ TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
   TKqLangTextfile xLang(QString::fromStdString((xUi.parent_path() / "tavenor.lng").string()));
   xLang.SetLangIsoApplication(eLi_en);
   // texts that read the same in both languages
-  const QStringList xSame = {"OK"};
+  const QStringList xSame = {"OK", "Export..."};
 
   QStringList xTexts;
   for (const char* s : asMsgDlgBtnCaption) xTexts << QString::fromUtf8(s);
   // captions of the designs, translated by the translation walk
   xTexts << "Schliessen" << "Ok" << "Abbruch" << "Titel" << "Zentrieren" << "Suche" << "Suche löschen"
-         << "Nächstes Ergebnis (F3)" << "Vorhergehendes Ergebnis (F4)";
+         << "Nächstes Ergebnis (F3)" << "Vorhergehendes Ergebnis (F4)" << "Protokoll leeren" << "Export..."
+         << "Zu letztem Eintrag" << "Dauer anzeigen";
   static const QRegularExpression xRe(
       R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\("((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xUi)) {
