@@ -62,6 +62,9 @@ class IKqLog {
 // Set from the switch "debug5" at start; while false, ltDebug entries are dropped.
 extern std::atomic<bool> fDebugMode;
 
+// Whether the caller runs on the GUI thread (the program's main thread).
+bool fGuiThreadF();
+
 // The only way to log. Never raises on the GUI thread. On another thread the
 // entry is handed to the GUI thread, and the caller waits until it is delivered.
 void LogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos = {}, QObject* xParam = nullptr);

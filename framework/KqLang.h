@@ -113,6 +113,9 @@ class TKqLang {
   // From German (English) into the new language; the mode stays set.
   virtual QString sTxtDeXxF(const QString& sTxtDe);
   virtual QString sTxtEnXxF(const QString& sTxtEn);
+  // From German into the new language for callers on other threads (an
+  // exception raised on a pool task): changes nothing and logs nothing.
+  virtual QString sTxtDeXxSafeF(const QString& sTxtDe) const { return sTxtDe; }
   virtual void IterateLanguagesP(const std::function<void(TLangIso639)>&) {}
 
   void LangIsoApplicationAutoP();

@@ -59,6 +59,26 @@ void TKqLangTextfile::SetLangIsoTo(TLangIso639 e) {
   iLangIdxTo = iLangIdxFromF(e);
 }
 
+std::shared_ptr<const TKqLangTextfile::TTables> TKqLangTextfile::xTablesF() const {
+  QMutexLocker xLock(&xTablesMutex);
+  return xTables;
+}
+
+int TKqLangTextfile::TTables::iColumnOfF(TLangIso639 e) const {
+  for (qsizetype i = 0; i < xLanguages.size(); ++i)
+    if (xLanguages.at(i).first.compare(QLatin1String(asLangIsoCode[e]), Qt::CaseInsensitive) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+int TKqLangTextfile::TTables::iRowOfF(int iCol, const QString& s) const {
+  if (iCol < 0 || iCol >= xLangSorted.size()) return -1;
+  const auto& xCol = xLangSorted.at(iCol);
+  const auto it = std::lower_bound(xCol.begin(), xCol.end(), s,
+                                   [](const auto& a, const QString& b) { return fLessNoCaseF(a.first, b); });
+  return it != xCol.end() && it->first.compare(s, Qt::CaseInsensitive) == 0 ? it->second : -1;
+}
+
 // A file that cannot be read well (one line only, broken UTF-8) loads what it
 // can with a warning; the program then shows the German texts it lacks.
 void TKqLangTextfile::TextReloadP() {
@@ -67,13 +87,7 @@ void TKqLangTextfile::TextReloadP() {
     LogP(QStringLiteral("LangText not found: ") + FFilename, ltWarning);
     return;
   }
-  xLangRaw.clear();
-  xLangSorted.clear();
-  xLanguages.clear();
-  xTxtNotFound.clear();
-  iLangIdxDe = iLangIdxEn = -1;
   LogP(sFormatSafeF(QStringLiteral("Language file [%s]"), {FFilename}), ltDebug);
-
   const QByteArray xBytes = xF.readAll();
   QStringDecoder xDec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString sText = xDec.decode(xBytes);
@@ -84,50 +98,53 @@ void TKqLangTextfile::TextReloadP() {
   QStringList xLines = sText.split(u'\n');
   while (!xLines.isEmpty() && xLines.back().trimmed().isEmpty()) xLines.removeLast();
   if (xLines.size() < 2) LogP(QStringLiteral("Language file empty"), ltWarning);
-  if (xLines.isEmpty()) return;
 
-  for (const QString& sCode : xLines.first().split(u';')) {
-    xLanguages.append({sCode.trimmed(), LangFromCodeF(sCode.trimmed())});
-    xLangRaw.append(QStringList());
-    xLangSorted.append(QList<std::pair<QString, int>>());
-  }
+  auto xNew = std::make_shared<TTables>();
+  if (!xLines.isEmpty())
+    for (const QString& sCode : xLines.first().split(u';')) {
+      xNew->xLanguages.append({sCode.trimmed(), LangFromCodeF(sCode.trimmed())});
+      xNew->xLangRaw.append(QStringList());
+      xNew->xLangSorted.append(QList<std::pair<QString, int>>());
+    }
   int iRow = 0;
   for (qsizetype iLine = 1; iLine < xLines.size(); ++iLine) {
     const QString& sLine = xLines.at(iLine);
     if (sLine.trimmed().isEmpty()) continue;
     const QStringList xFields = sLine.split(u';');
     if (xFields.size() == 1 && xFields.first().startsWith(u'#')) continue;
-    for (qsizetype i = 0; i < xLangRaw.size(); ++i) {
+    for (qsizetype i = 0; i < xNew->xLangRaw.size(); ++i) {
       // a missing or empty cell takes the row's first text
       const QString s = i < xFields.size() && !xFields.at(i).isEmpty() ? xFields.at(i) : xFields.first();
-      xLangRaw[i].append(s);
-      xLangSorted[i].append({s, iRow});
+      xNew->xLangRaw[i].append(s);
+      xNew->xLangSorted[i].append({s, iRow});
     }
     ++iRow;
   }
-  for (auto& xCol : xLangSorted)
+  for (auto& xCol : xNew->xLangSorted)
     std::stable_sort(xCol.begin(), xCol.end(),
                      [](const auto& a, const auto& b) { return fLessNoCaseF(a.first, b.first); });
+  {
+    QMutexLocker xLock(&xTablesMutex);
+    xTables = std::move(xNew);
+  }
+  xTxtNotFound.clear();
+  iLangIdxDe = iLangIdxEn = -1;
 }
 
 void TKqLangTextfile::IterateLanguagesP(const std::function<void(TLangIso639)>& xProc) {
-  for (const auto& x : xLanguages) xProc(x.second);
+  for (const auto& x : xTablesF()->xLanguages) xProc(x.second);
 }
 
 int TKqLangTextfile::iLangIdxFromF(TLangIso639 e) {
-  if (xLanguages.isEmpty()) return -1;
+  const auto xT = xTablesF();
+  if (xT->xLanguages.isEmpty()) return -1;
   if (e == eLi_current) {
     LogP(QStringLiteral("Unexpected: Try to get default language index"), ltWarning);
     return iLangIdxFrom;
   }
   if (e == eLi_de && iLangIdxDe >= 0) return iLangIdxDe;
   if (e == eLi_en && iLangIdxEn >= 0) return iLangIdxEn;
-  int iIdx = -1;
-  for (qsizetype i = 0; i < xLanguages.size(); ++i)
-    if (xLanguages.at(i).first.compare(QLatin1String(asLangIsoCode[e]), Qt::CaseInsensitive) == 0) {
-      iIdx = static_cast<int>(i);
-      break;
-    }
+  const int iIdx = xT->iColumnOfF(e);
   if (e == eLi_de) iLangIdxDe = iIdx;
   if (e == eLi_en) iLangIdxEn = iIdx;
   if (iIdx < 0) LogP(sFormatSafeF(QStringLiteral("Language [%s] not found"), {asLangIsoCode[e]}), ltWarning);
@@ -136,19 +153,17 @@ int TKqLangTextfile::iLangIdxFromF(TLangIso639 e) {
 
 QString TKqLangTextfile::sTxtCompF(const QString& sIn, const QObject* xComp) {
   if (sIn.trimmed().isEmpty() || fIsNumberF(sIn) || iLangIdxFrom == iLangIdxTo) return sIn;
-  if (iLangIdxFrom < 0 || iLangIdxTo < 0 || iLangIdxFrom >= xLangSorted.size() ||
-      iLangIdxTo >= xLangRaw.size()) {
-    if (!xLanguages.isEmpty() || QFileInfo(FFilename).isFile())
+  const auto xT = xTablesF();
+  if (iLangIdxFrom < 0 || iLangIdxTo < 0 || iLangIdxFrom >= xT->xLangSorted.size() ||
+      iLangIdxTo >= xT->xLangRaw.size()) {
+    if (!xT->xLanguages.isEmpty() || QFileInfo(FFilename).isFile())
       LogP(QStringLiteral("Lang: no column for the language"), ltError);
     else
       LogP(QStringLiteral("LangText not found: ") + FFilename, ltWarning, {loOnce});
     return sIn;
   }
-  const auto& xCol = xLangSorted.at(iLangIdxFrom);
-  const auto it = std::lower_bound(xCol.begin(), xCol.end(), sIn,
-                                   [](const auto& a, const QString& s) { return fLessNoCaseF(a.first, s); });
-  if (it != xCol.end() && it->first.compare(sIn, Qt::CaseInsensitive) == 0)
-    return xLangRaw.at(iLangIdxTo).at(it->second);
+  const int iRow = xT->iRowOfF(iLangIdxFrom, sIn);
+  if (iRow >= 0) return xT->xLangRaw.at(iLangIdxTo).at(iRow);
   if (fDebugMode) {
     const QString sPlace = xComp ? sNameFullF(xComp) : QStringLiteral("?");
     const QString sKey = sIn + u'=';
@@ -160,4 +175,15 @@ QString TKqLangTextfile::sTxtCompF(const QString& sIn, const QObject* xComp) {
       *itLine += u';' + sPlace;
   }
   return sIn;
+}
+
+// The same lookup from German into the new language, for other threads: it
+// changes nothing and logs nothing.
+QString TKqLangTextfile::sTxtDeXxSafeF(const QString& sTxtDe) const {
+  if (sTxtDe.trimmed().isEmpty() || fIsNumberF(sTxtDe)) return sTxtDe;
+  const auto xT = xTablesF();
+  const int iFrom = xT->iColumnOfF(eLi_de), iTo = xT->iColumnOfF(eLangIsoNew);
+  if (iFrom < 0 || iTo < 0 || iFrom == iTo) return sTxtDe;
+  const int iRow = xT->iRowOfF(iFrom, sTxtDe);
+  return iRow >= 0 ? xT->xLangRaw.at(iTo).at(iRow) : sTxtDe;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QStringList>
+#include <memory>
 #include <utility>
 
 #include "KqLang.h"
@@ -23,6 +25,7 @@ class TKqLangTextfile : public TKqLang {
   void TextReloadP() override;
   QString sTxtF(const QString& sTxt) override { return sTxtCompF(sTxt, nullptr); }
   QString sTxtCompF(const QString& sIn, const QObject* xComp) override;
+  QString sTxtDeXxSafeF(const QString& sTxtDe) const override;
   void IterateLanguagesP(const std::function<void(TLangIso639)>& xProc) override;
 
   int iLangIdxFromF(TLangIso639 e);
@@ -35,8 +38,18 @@ class TKqLangTextfile : public TKqLang {
   int iLangIdxTo = 0;
   int iLangIdxDe = -1;
   int iLangIdxEn = -1;
-  QList<QStringList> xLangRaw;                        // per column, the texts by row
-  QList<QList<std::pair<QString, int>>> xLangSorted;  // per column, (text, row) by text
-  QList<std::pair<QString, TLangIso639>> xLanguages;  // the header's codes
+  // The texts as read; replaced as a whole by TextReloadP, so that a lookup
+  // on another thread always sees one complete set.
+  struct TTables {
+    QList<QStringList> xLangRaw;                        // per column, the texts by row
+    QList<QList<std::pair<QString, int>>> xLangSorted;  // per column, (text, row) by text
+    QList<std::pair<QString, TLangIso639>> xLanguages;  // the header's codes
+    int iColumnOfF(TLangIso639 e) const;
+    // The row of the text in the column, -1 when it is not there.
+    int iRowOfF(int iCol, const QString& s) const;
+  };
+  std::shared_ptr<const TTables> xTablesF() const;
+  mutable QMutex xTablesMutex;
+  std::shared_ptr<const TTables> xTables = std::make_shared<const TTables>();
   QStringList xTxtNotFound;
 };

@@ -2,9 +2,11 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <thread>
 
 #include "KqComponent.h"
 #include "KqLangTextfile.h"
+#include "KqStrings.h"
 #include "KqTestSupport.h"
 #include "TestKit.h"
 
@@ -93,6 +95,24 @@ TEST(KqLangTextfile, UnknownCodesMissingFilesAndBrokenFiles) {
     EXPECT_EQ(xSink.xEntries.first().eLt, ltWarning);
     EXPECT_EQ(x.sDeTo(eLi_en, "Ordner"), sBroken.size() > 10 ? "Folder" : "Ordner");
   }
+}
+
+TEST(KqLangTextfile, MessagesAreTranslatedOnOtherThreadsToo) {
+  LangFile x("de;en\nDatei;File\n");
+  x.xLang->SetLangIsoApplication(eLi_en);
+  x.xLang->SetLangMode(lmEn2Xx);
+  TKqLang* xOld = xKqLang;
+  xKqLang = x.xLang.get();
+  QString sText, sMsg;
+  std::thread xWorker([&] {
+    sText = sTranslateF("Datei");
+    sMsg = EOwnGeneral("Datei").Message();
+  });
+  xWorker.join();
+  EXPECT_EQ(sTranslateF("Datei"), "File");
+  xKqLang = xOld;
+  EXPECT_EQ(sText, "File");
+  EXPECT_EQ(sMsg, "File");
 }
 
 TEST(KqLangTextfile, TextsNotFoundAreNotedInDebugMode) {
@@ -247,7 +267,7 @@ TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
   for (const char* s : asLangIsoName) xTexts << QString::fromUtf8(s);
   // German literals handed to the translator in the framework's code
   static const QRegularExpression xRe(
-      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|fmt\()"((?:[^"\\]|\\.)*)")re");
+      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|\{-?\d+, )"((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xSrc)) {
     if (e.path().extension() != ".cpp") continue;
     const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
