@@ -72,23 +72,3 @@ void TKqConfList::SaveP() {
   for (const TKqConfComp& x : QList<TKqConfComp>(xList))
     if (x.xComponent) TKqConfManager::SaveCompP(sOwner, x, xCv->sGetF(x.xComponent, x.sOpt));
 }
-
-QString TKqConfList::sClassInfoF() const {
-  return ::sClassInfoF(this);
-}
-
-QString TKqConfList::sCompInfoF() const {
-  return ::sCompInfoF(this);
-}
-
-QString TKqConfList::sNameFullF() const {
-  return ::sNameFullF(this);
-}
-
-void TKqConfList::LogECP(const QString& sPre) const {
-  ::LogECP(this, sPre);
-}
-
-bool TKqConfList::fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc) {
-  return ::fIterateComponentOkF(this, xFunc);
-}

@@ -32,23 +32,3 @@ void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObjec
 void TKqLog2File::LogShowP() {
   throw EOwnNonFatal(QStringLiteral("Log to disk active. See logfile [%s] after program terminated."), {sFilename});
 }
-
-QString TKqLog2File::sClassInfoF() const {
-  return ::sClassInfoF(this);
-}
-
-QString TKqLog2File::sCompInfoF() const {
-  return ::sCompInfoF(this);
-}
-
-QString TKqLog2File::sNameFullF() const {
-  return ::sNameFullF(this);
-}
-
-void TKqLog2File::LogECP(const QString& sPre) const {
-  ::LogECP(this, sPre);
-}
-
-bool TKqLog2File::fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc) {
-  return ::fIterateComponentOkF(this, xFunc);
-}

@@ -54,17 +54,7 @@ TfrKqAll::TfrKqAll(QObject* AOwner) : TfrKq(AOwner) {
   acFrClose = xActionCreateF(al, QStringLiteral("acFrClose"), QStringLiteral("Schliessen"), -1,
                              [this] { acFrCloseExecute(); });
   acFrClose->setToolTip(QStringLiteral("Schliessen"));
-  tmInit = new QTimer(this);
-  tmInit->setObjectName(QStringLiteral("tmInit"));
-  tmInit->setSingleShot(true);
-  tmInit->setInterval(50);
-  connect(tmInit, &QTimer::timeout, this, [this] {
-    try {
-      tmInitTimer();
-    } catch (...) {
-      ApplicationHandleExceptionP(tmInit);
-    }
-  });
+  tmInit = xOneShotTimerF(this, QStringLiteral("tmInit"), 50, [this] { tmInitTimer(); });
   FrameActivatorInstallP();
 }
 

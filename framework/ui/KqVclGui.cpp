@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -233,6 +234,21 @@ QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCapt
     try {
       LogActionP(x);
       if (xOnExecute) xOnExecute();
+    } catch (...) {
+      ApplicationHandleExceptionP(x);
+    }
+  });
+  return x;
+}
+
+QTimer* xOneShotTimerF(QObject* xOwner, const QString& sName, int iMs, const std::function<void()>& xOnTimer) {
+  auto* x = new QTimer(xOwner);
+  x->setObjectName(sName);
+  x->setSingleShot(true);
+  x->setInterval(iMs);
+  QObject::connect(x, &QTimer::timeout, x, [x, xOnTimer] {
+    try {
+      xOnTimer();
     } catch (...) {
       ApplicationHandleExceptionP(x);
     }

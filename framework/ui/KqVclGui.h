@@ -19,6 +19,7 @@ class QMenu;
 class QPainter;
 class QScreen;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 enum TAlignXPos : quint8 { axLeft, axCenter, axRight };
@@ -73,6 +74,9 @@ void ActionEnableShowP(QAction* x, bool f);
 // exception of the handler goes to the application's exception handler.
 QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCaption, int iImage,
                         const std::function<void()>& xOnExecute);
+// A one-shot timer of the owner; an exception of the handler goes to the
+// application's exception handler.
+QTimer* xOneShotTimerF(QObject* xOwner, const QString& sName, int iMs, const std::function<void()>& xOnTimer);
 // Gives every action of the list the picture of its "ImageIndex" from the
 // resource form's 16-pixel list.
 void ActionImagesApplyP(QObject* xAl);

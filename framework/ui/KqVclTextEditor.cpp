@@ -25,12 +25,7 @@ TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
   setFrameShape(QFrame::NoFrame);
   xFontDefault = font();
   Search().fWrapAround = true;
-  tmSearch = new QTimer(this);
-  tmSearch->setObjectName(QStringLiteral("tmSearch"));
-  tmSearch->setSingleShot(true);
-  tmSearch->setInterval(700);
-  connect(tmSearch, &QTimer::timeout, this, [this] {
-    tmSearch->stop();
+  tmSearch = xOneShotTimerF(this, QStringLiteral("tmSearch"), 700, [this] {
     if (OnSearchDelayed) OnSearchDelayed(this);
   });
   xPpm = new QMenu(this);
