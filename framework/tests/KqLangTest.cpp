@@ -250,7 +250,7 @@ namespace {
 // The program's language file: every German text the framework translates
 // has a row with its English text.
 TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
-  const std::filesystem::path xSrc = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path xSrc = std::filesystem::path(KQ_FRAMEWORK_DIR);
   TRecordingSink xSink;
   TKqLangTextfile xLang(QString::fromStdString((xSrc / "tavenor.lng").string()));
   EXPECT_TRUE(xSink.xEntries.isEmpty()) << xSink.xTexts().join('\n').toStdString();

@@ -79,7 +79,7 @@ TfrKqLogTxt::TfrKqLogTxt(QObject* AOwner) : TfrKq(AOwner) {
     if (sFn.isEmpty()) throw EAbort();
     QSaveFile f(sFn);
     if (!f.open(QIODevice::WriteOnly) || f.write(text->toPlainText().toUtf8()) < 0 || !f.commit())
-      throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden"), {sFn});
+      throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sFn});
   });
   acScrollToLast = xActionCreateF(al, QStringLiteral("acScrollToLast"), QStringLiteral("Zu letztem Eintrag"), -1,
                                   [this] {

@@ -1,0 +1,449 @@
+#include "KqProjStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+#include "KqComponent.h"
+#include "KqConsole.h"
+#include "KqIOUtils.h"
+#include "KqLang.h"
+#include "KqRes.h"
+#include "KqStrings.h"
+#include "KqVclMain.h"
+#include "KqVclProjJson.h"
+
+namespace {
+
+const QString sAutoPart = QStringLiteral(".auto");
+
+QString sFmtTrF(const char* sPattern, const QString& sArg) {
+  return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
+}
+
+}  // namespace
+
+TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
+  setObjectName(QStringLiteral("KqProjStore"));
+  xTmLoadDone.setSingleShot(true);
+  xTmLoadDone.setInterval(200);
+  connect(&xTmLoadDone, &QTimer::timeout, this, [this] {
+    SetProjChanged(false);
+    fLoading = false;
+  });
+  xTmAutoSave.setInterval(10000);
+  connect(&xTmAutoSave, &QTimer::timeout, this, [this] {
+    if (Now() - xDtSavedLast > iAutoSaveMin / 1440.0) AutoSaveP();
+  });
+}
+
+QString TKqProjStore::sAutoFileF(const QString& sFn) {
+  if (fIsAutoFileF(sFn)) {
+    LogP(sFormatSafeF(QStringLiteral("File is auto already: %s"), {sFn}), ltWarning);
+    return sFn;
+  }
+  const QString sRegular = TKqIOUtils::sEnsureFileExtF(sFn, sProjExt);
+  return sRegular.left(sRegular.size() - sProjExt.size()) + sAutoPart + sProjExt;
+}
+
+bool TKqProjStore::fIsAutoFileF(const QString& sFn) {
+  return sFn.endsWith(sAutoPart + sProjExt, Qt::CaseInsensitive);
+}
+
+QString TKqProjStore::sRegularFileF(const QString& sFnAuto) {
+  if (!fIsAutoFileF(sFnAuto)) return sFnAuto;
+  return sFnAuto.left(sFnAuto.size() - sAutoPart.size() - sProjExt.size()) + sProjExt;
+}
+
+// State
+
+QWidget* TKqProjStore::xMainWindowF() const {
+  return dynamic_cast<QWidget*>(xKqMainForm);
+}
+
+void TKqProjStore::SetProjFile(const QString& sFn) {
+  sProjFile = sFn;
+  sProjName = sFn.isEmpty() ? QString() : QFileInfo(sFn).completeBaseName();
+  if (QWidget* xMain = xMainWindowF(); xMain && !fSecondary)
+    xMain->setWindowTitle(xKqInstanceF().sTitle + QStringLiteral(" [") + sProjName + u']');
+}
+
+void TKqProjStore::SetProjChanged(bool f) {
+  const bool fNew = f && !fLoading && !sProjFile.isEmpty();
+  if (fNew == fProjChanged) return;
+  fProjChanged = fNew;
+  if (OnProjChanged) OnProjChanged(fNew);
+  QWidget* xMain = xMainWindowF();
+  if (!xMain || fSecondary) return;
+  QString sCaption = xMain->windowTitle();
+  if (fNew && !sCaption.endsWith(u'*'))
+    sCaption += QStringLiteral(" *");
+  else if (!fNew && sCaption.endsWith(QStringLiteral(" *")))
+    sCaption = sCaption.chopped(2).trimmed();
+  xMain->setWindowTitle(sCaption);
+}
+
+void TKqProjStore::SetAutoSave(bool f) {
+  if (f)
+    xTmAutoSave.start();
+  else
+    xTmAutoSave.stop();
+}
+
+void TKqProjStore::SetHist(const QStringList& as) {
+  asHist = as;
+  if (OnHistChanged) OnHistChanged();
+}
+
+void TKqProjStore::SetHistCntMax(int iCnt) {
+  if (asHist.size() > iCnt) asHist.resize(std::max(0, iCnt));
+  if (OnHistChanged) OnHistChanged();
+}
+
+void TKqProjStore::ConfSaveP() const {
+  if (OnConfSave) OnConfSave();
+}
+
+// Opening, closing, saving
+
+void TKqProjStore::StartP(const QStringList& asArgs) {
+  if (fParamSwitchInF(asArgs, QStringLiteral("noproject"))) {
+    LogP(QStringLiteral("project load last skip"), ltWarning);
+    return;
+  }
+  try {
+    bool fOpened = false;
+    for (const QString& sArg : asArgs) {
+      if (!sArg.endsWith(sProjExt, Qt::CaseInsensitive) || !QFileInfo(sArg).isFile()) continue;
+      OpenP(sArg, false);
+      fOpened = true;
+    }
+    if (!fOpened && !fProjLastIgnore) OpenP(sProjLast, false);
+  } catch (...) {
+    // A project that does not open leaves the default project, which is
+    // never written over when it exists.
+    NewP(QStringLiteral("default"), false);
+  }
+}
+
+void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
+  QString sFn = sFnIn.trimmed();
+  if (sFn.isEmpty()) throw EAbort();
+  FileExistsCheckP(sFn, {});
+  LogP(sFormatSafeF(QStringLiteral("● proj [%s] open"), {sFn}), ltInfo);
+  if (!fIsAutoFileF(sFn)) {
+    const QString sTwin = sAutoFileF(sFn);
+    if (QFileInfo(sTwin).isFile()) {
+      if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
+        const QString sQuestion =
+            sFmtTrF("Es existiert eine neuere automatische Speicherung des Projekts [%s]",
+                    QFileInfo(sFn).completeBaseName()) +
+            QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
+        switch (xAskF ? xAskF(sQuestion) : anCancel) {
+          case anYes:
+            sFn = sTwin;
+            break;
+          case anNo:
+            LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
+            QFile::remove(sTwin);
+            break;
+          default:
+            throw EAbort();
+        }
+      } else {
+        QFile::remove(sTwin);
+      }
+    }
+  }
+  if (fCloseCurrent) CloseP();
+  SetProjFile(sFn);
+  fLoading = true;
+  try {
+    DoLoadP(false);
+  } catch (...) {
+    LogExceptionP(QStringLiteral("load"), ltError);
+    SetProjFile({});
+    fLoading = false;
+    throw EAbort();
+  }
+  xTmLoadDone.start();
+  sProjLast = sProjFile;
+  HistRemoveP(sProjFile);
+  ConfSaveP();
+}
+
+void TKqProjStore::CloseP() {
+  if (sProjFile.isEmpty()) return;
+  LogP(sFormatSafeF(QStringLiteral("proj [%s] close"), {sProjName}), ltInfo);
+  SaveAskP();
+  HistAddP(sProjFile);
+  SetProjFile({});
+  DoCloseP();
+}
+
+void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
+  QString sFn = TKqIOUtils::sEnsureFileExtF(sName, sProjExt);
+  if (!sFn.contains(u'/')) sFn = sDataDirF() + sFn;
+  LogP(sFormatSafeF(QStringLiteral("proj [%s] new"), {sFn}), ltInfo);
+  if (!fOverwrite && QFileInfo(sFn).isFile()) {
+    DoResetP();
+    OpenP(sFn, false);
+    return;
+  }
+  SetProjFile(sFn);
+  DoNewP();
+  OpenP(sFn, false);
+}
+
+void TKqProjStore::CloseToDefaultP() {
+  CloseP();
+  NewP(QStringLiteral("default"), false);
+}
+
+void TKqProjStore::SaveAskP() {
+  if (!fProjChanged && !fIsAutoFileF(sProjFile)) return;
+  switch (xAskF ? xAskF(sFmtTrF("Projekt [%s] wurde geändert. Speichern?", sProjName)) : anCancel) {
+    case anYes:
+      SaveDoP(true);
+      break;
+    case anNo:
+      if (fIsAutoFileF(sProjFile)) SetProjFile(sRegularFileF(sProjFile));
+      break;
+    case anCancel:
+      throw EAbort();
+    default:
+      throw EOwnUnexpected(QStringLiteral("sca"));
+  }
+}
+
+void TKqProjStore::SaveDoP(bool fSwitchBack) {
+  if (sProjFile.isEmpty()) return;
+  QString sTwin;
+  if (fSwitchBack && fIsAutoFileF(sProjFile)) {
+    sTwin = sProjFile;
+    SetProjFile(sRegularFileF(sProjFile));
+    sProjLast = sProjFile;
+  }
+  DoSaveP();
+  SetProjChanged(false);
+  xDtSavedLast = Now();
+  ConfSaveP();
+  if (!sTwin.isEmpty()) {
+    HistRemoveP(sTwin);
+    QFile::remove(sTwin);
+  }
+}
+
+void TKqProjStore::AutoSaveP() {
+  if (!fProjChanged) return;
+  SetProjFile(sAutoFileF(sProjFile));
+  sProjLast = sProjFile;
+  SaveDoP(false);
+}
+
+void TKqProjStore::SaveAsP(const QString& sName) {
+  QString sFn = TKqIOUtils::sEnsureFileExtF(sName.trimmed(), sProjExt);
+  if (!sFn.contains(u'/')) sFn = sDirAbsToProjF({}) + sFn;
+  const QString sOld = sProjFile;
+  SetProjFile(sFn);
+  sProjLast = sFn;
+  if (!sOld.isEmpty() && sOld.compare(sFn, Qt::CaseInsensitive) != 0) HistAddP(sOld);
+  SaveDoP(true);
+}
+
+void TKqProjStore::ProjChangedP(bool fAutoSaveNow) {
+  const bool fWas = fProjChanged;
+  SetProjChanged(true);
+  if (!fWas && fProjChanged && AutoSave() && fAutoSaveNow) AutoSaveP();
+}
+
+QString TKqProjStore::sProjInfoGetF(const QString& sFn) {
+  LogP(sFormatSafeF(QStringLiteral("proj [%s] info get"), {sFn}), ltDebug);
+  QString sResult;
+  sProjInfo.clear();
+  SetProjFile(sFn);
+  fLoading = true;
+  try {
+    DoLoadP(true);
+    sResult = sProjInfo;
+  } catch (const Exception& e) {
+    sResult = e.Message();
+    LogExceptionP(QStringLiteral("load"), ltError);
+    SetProjFile({});
+  } catch (const std::exception& e) {
+    sResult = QString::fromUtf8(e.what());
+    LogExceptionP(QStringLiteral("load"), ltError);
+    SetProjFile({});
+  }
+  fLoading = false;
+  return sResult;
+}
+
+// History
+
+void TKqProjStore::HistAddP(const QString& sFnIn) {
+  const QString sFn = sFnIn.isEmpty() ? sProjFile : sFnIn;
+  if (!QFileInfo(sFn).isFile()) return;
+  asHist.removeAll(sFn);
+  asHist.prepend(sFn);
+  if (OnHistChanged) OnHistChanged();
+}
+
+void TKqProjStore::HistRemoveP(const QString& sFn) {
+  asHist.removeAll(sFn);
+  if (OnHistChanged) OnHistChanged();
+}
+
+void TKqProjStore::HistOpenIdxP(int iIdx) {
+  if (iIdx >= 0 && iIdx < asHist.size()) OpenP(asHist[iIdx], true);
+}
+
+void TKqProjStore::HistClearP() {
+  SetHist({});
+}
+
+// Paths relative to the project
+
+QString TKqProjStore::sDirFnRelToProjF(const QString& sDirFn) const {
+  return TKqIOUtils::sPrefixStripF(sDirAbsToProjF({}), sDirFn);
+}
+
+QString TKqProjStore::sFnAbsToProjF(const QString& sFn) const {
+  if (sFn.isEmpty() || QDir::isAbsolutePath(sFn)) return sFn;
+  return sDirAbsToProjF({}) + sFn;
+}
+
+QString TKqProjStore::sDirAbsToProjF(const QString& sDir) const {
+  if (QDir::isAbsolutePath(sDir)) return sDir;
+  QString sBase = QFileInfo(sProjFile).absolutePath();
+  if (!sBase.endsWith(u'/')) sBase += u'/';
+  return sDir.isEmpty() ? sBase : TKqPath::sCombineF(sBase, sDir);
+}
+
+// The document
+
+QList<QObject*> TKqProjStore::xRootListF() const {
+  if (xRootsF) return xRootsF();
+  if (TKqLang::xRootsF) return TKqLang::xRootsF();
+  return {QCoreApplication::instance()};
+}
+
+void TKqProjStore::WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const {
+  std::function<void(QObject*)> xWalk = [&](QObject* x) {
+    if (auto* xIntf = dynamic_cast<IZidIvij*>(x)) xProc(x, xIntf);
+    for (QObject* xChild : xComponentsF(x)) xWalk(xChild);
+  };
+  for (QObject* xRoot : xRootListF()) xWalk(xRoot);
+}
+
+TKqJson& TKqProjStore::xJsonNewF(const QObject* xObj) {
+  if (!xProj.is_object()) xProj = TKqJson::object();
+  TKqJson& x = xProj[sIdOfF(xObj).toStdString()];
+  x = TKqJson::object();
+  return x;
+}
+
+void TKqProjStore::DoNewP() {
+  xProj = TKqJson::object();
+  DoResetP();
+  if (OnNew) OnNew();
+  SaveDoP(true);
+}
+
+void TKqProjStore::DoResetP() {
+  SetProjChanged(false);
+  LogP(QStringLiteral("reset proj"), ltInfo);
+  WalkP([](QObject* x, IZidIvij* xIntf) {
+    try {
+      xIntf->ProjResetP();
+    } catch (...) {
+      LogExceptionP(sFormatSafeF(QStringLiteral("proj reset [%s]"), {sCompInfoF(x)}), ltError);
+    }
+  });
+}
+
+void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
+  const QByteArray xData = TKqIOUtils::xFileToStreamF(sProjFile);
+  xProj = TKqJson::parse(xData.constBegin(), xData.constEnd(), nullptr, false);
+  fInfoOnly = fInfoOnlyIn;
+  if (OnLoad) OnLoad();
+  LoadPassesP();
+}
+
+void TKqProjStore::LoadPassesP() {
+  const TKqJson* xDoc = xProj.is_object() ? &xProj : nullptr;
+  QWidget* xMain = xMainWindowF();
+  for (int iPass = 0, iOrderMax = 0; iPass <= iOrderMax; ++iPass) {
+    TKqSo::CurrentSetP(xDoc);
+    TKqSo::IterateObjectP([&](const TKqJson& xValue, const QString& sName) {
+      if (xValue.is_null() || (xValue.is_object() && xValue.empty()) ||
+          (xValue.is_string() && xValue.get<std::string>().empty()))
+        return;
+      QObject* xComp = nullptr;
+      for (QObject* xRoot : xRootListF())
+        if ((xComp = xCompByIdF(xRoot, sName))) break;
+      if (!xComp) {
+        LogP(sFormatSafeF(QStringLiteral("component [%s] not found"), {sName}), ltInfo);
+        return;
+      }
+      auto* xIntf = dynamic_cast<IZidIvij*>(xComp);
+      if (!xIntf) {
+        LogP(sFormatSafeF(QStringLiteral("component [%s] has no project interface"),
+                          {QString::fromLatin1(xComp->metaObject()->className())}),
+             ltInfo);
+        return;
+      }
+      const int iOrder = xIntf->iProjOrderF();
+      iOrderMax = std::max(iOrderMax, iOrder);
+      if (iOrder != iPass) return;
+      if (fInfoOnly) {
+        const QString sInfo = xIntf->sProjInfoF(xValue);
+        if (sInfo.isEmpty()) return;
+        const QString sSep = sProjInfo.isEmpty() ? QString() : QStringLiteral("\r\n");
+        sProjInfo = xComp == xMain ? sInfo + sSep + sProjInfo : sProjInfo + sSep + sInfo;
+        return;
+      }
+      try {
+        xIntf->fProjLoadF(xValue);
+      } catch (...) {
+        LogExceptionP(sFormatSafeF(QStringLiteral("proj load [%s]"), {sCompInfoF(xComp)}), ltError);
+      }
+      TKqSo::CurrentSetP(xDoc);
+    });
+  }
+  TKqSo::CurrentSetP(xDoc);
+}
+
+void TKqProjStore::DoSaveP() {
+  xProj = TKqJson::object();
+  if (OnSave) OnSave();
+  WalkP([this](QObject* x, IZidIvij* xIntf) {
+    TKqJson& xJson = xJsonNewF(x);
+    try {
+      xIntf->ProjSaveP(xJson);
+    } catch (...) {
+      LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
+    }
+  });
+  LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sProjFile}), ltInfo);
+  WriteDocP();
+}
+
+void TKqProjStore::WriteDocP() const {
+  QSaveFile xFile(sProjFile);
+  const std::string sText = xProj.dump(2, ' ', true);
+  if (!xFile.open(QIODevice::WriteOnly) || xFile.write(sText.data(), qint64(sText.size())) < 0 ||
+      !xFile.commit())
+    throw EOwnGeneral(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sProjFile});
+}
+
+void TKqProjStore::DoCloseP() {
+  try {
+    if (OnClose) OnClose();
+    fDirSetCurrentF(sDataDirF());
+  } catch (...) {
+    LogExceptionP(QStringLiteral("close proj"), ltError);
+  }
+}

@@ -1,0 +1,125 @@
+// The project store without its widgets: the project file and its document,
+// opening, saving, closing, the automatic-save twin, the history of project
+// files and the changed mark. The project frame puts actions, menus and
+// settings around it; the questions and the frame walks reach it as hooks.
+//
+// A project file is one JSON object with a member per component that takes
+// part (IZidIvij), named by the component's id. Everything runs on the GUI
+// thread.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+#include "KqDates.h"
+#include "KqSo.h"
+
+class IZidIvij;
+
+class TKqProjStore : public QObject {
+  Q_OBJECT
+ public:
+  enum TAnswer : quint8 { anYes, anNo, anCancel };
+
+  explicit TKqProjStore(QObject* xParent = nullptr);
+
+  // The twin of "a.quelt" is "a.auto.quelt".
+  static QString sAutoFileF(const QString& sFn);
+  static bool fIsAutoFileF(const QString& sFn);
+  static QString sRegularFileF(const QString& sFnAuto);
+
+  // The current project file ("" for none) and its name without folder and extension.
+  const QString& ProjFile() const { return sProjFile; }
+  void SetProjFile(const QString& sFn);
+  const QString& ProjName() const { return sProjName; }
+  bool ProjChanged() const { return fProjChanged; }
+  // Set only while no load runs and a project file is set.
+  void SetProjChanged(bool f);
+  bool Loading() const { return fLoading; }
+  bool InfoOnly() const { return fInfoOnly; }
+  bool AutoSave() const { return xTmAutoSave.isActive(); }
+  void SetAutoSave(bool f);
+  // The history of project files, the newest first.
+  const QStringList& Hist() const { return asHist; }
+  void SetHist(const QStringList& as);
+  // Trims the history to that many lines.
+  void SetHistCntMax(int iCnt);
+  // The last project file, reopened at the next start.
+  const QString& ProjLast() const { return sProjLast; }
+  void SetProjLast(const QString& s) { sProjLast = s; }
+
+  // The deferred start: with "noproject" nothing; else the project files named
+  // on the command line, else the last project; a failure leaves a fresh
+  // "default" project in the data folder.
+  void StartP(const QStringList& asArgs);
+  void OpenP(const QString& sFnIn, bool fCloseCurrent);
+  void CloseP();
+  // A new project file written empty and opened. With fOverwrite false an
+  // existing file is opened instead of being written empty.
+  void NewP(const QString& sName, bool fOverwrite = true);
+  // Closes the project and starts the "default" project.
+  void CloseToDefaultP();
+  void SaveAskP();
+  void SaveDoP(bool fSwitchBack);
+  void AutoSaveP();
+  // Saves under a new name; the old file goes into the history.
+  void SaveAsP(const QString& sFn);
+  void ProjChangedP(bool fAutoSaveNow);
+  // The information texts of the components' parts of a project file.
+  QString sProjInfoGetF(const QString& sFn);
+
+  void HistAddP(const QString& sFn = {});
+  void HistRemoveP(const QString& sFn);
+  void HistOpenIdxP(int iIdx);
+  void HistClearP();
+
+  QString sDirFnRelToProjF(const QString& sDirFn) const;
+  QString sFnAbsToProjF(const QString& sFn) const;
+  QString sDirAbsToProjF(const QString& sDir) const;
+
+  // The settings page's values: minutes between automatic saves, and whether
+  // a start ignores the last project.
+  int iAutoSaveMin = 10;
+  bool fProjLastIgnore = false;
+  // Collected by information-only loads.
+  QString sProjInfo;
+  // A second store that never touches the main window's caption.
+  bool fSecondary = false;
+  // The project document.
+  TKqJson xProj;
+
+  // Yes / No / Cancel questions; without one, every question is cancelled.
+  std::function<TAnswer(const QString& sQuestion)> xAskF;
+  // The roots of the components that take part; TKqLang::xRootsF or the application.
+  std::function<QList<QObject*>()> xRootsF;
+  std::function<void()> OnNew, OnLoad, OnSave, OnClose, OnHistChanged;
+  // The history or the last project changed and the settings should be saved.
+  std::function<void()> OnConfSave;
+  std::function<void(bool fChanged)> OnProjChanged;
+
+ protected:
+  virtual void DoNewP();
+  virtual void DoResetP();
+  virtual void DoLoadP(bool fInfoOnlyIn);
+  virtual void DoSaveP();
+  virtual void DoCloseP();
+  // A new empty object in the document under the component's id.
+  TKqJson& xJsonNewF(const QObject* xObj);
+
+ private:
+  QString sProjFile, sProjName, sProjLast;
+  QStringList asHist;
+  bool fProjChanged = false, fLoading = false, fInfoOnly = false;
+  TDateTime xDtSavedLast = 0;
+  QTimer xTmLoadDone, xTmAutoSave;
+
+  QList<QObject*> xRootListF() const;
+  QWidget* xMainWindowF() const;
+  void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
+  void LoadPassesP();
+  void WriteDocP() const;
+  void ConfSaveP() const;
+};

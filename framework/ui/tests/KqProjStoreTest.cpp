@@ -1,0 +1,321 @@
+// The project store: new, save, open, the load passes, the automatic-save
+// twin, closing, the history and the start.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "KqMainTestSupport.h"
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+
+namespace {
+
+// A component that takes part: it stores one text and records its calls.
+class TPart : public QObject, public IZidIvij {
+ public:
+  TPart(QObject* xOwner, int iOrder) : QObject(xOwner), iOrder(iOrder) {}
+  void ProjResetP() override {
+    sValue.clear();
+    asCalls << "reset";
+  }
+  bool fProjLoadF(const TKqJson& x) override {
+    if (fThrow) throw EOwnNonFatal(QStringLiteral("kaputt"));
+    sValue = QString::fromStdString(x.value("v", ""));
+    asCalls << "load";
+    xLoadOrder().append(this);
+    return true;
+  }
+  void ProjSaveP(TKqJson& x) override {
+    if (!sValue.isEmpty()) x["v"] = sValue.toStdString();
+  }
+  QString sProjInfoF(const TKqJson& x) override { return QString::fromStdString(x.value("v", "")); }
+  int iProjOrderF() override { return iOrder; }
+  static QList<TPart*>& xLoadOrder() {
+    static QList<TPart*> x;
+    return x;
+  }
+  int iOrder;
+  QString sValue;
+  QStringList asCalls;
+  bool fThrow = false;
+};
+
+class TNotes : public TPart {
+  Q_OBJECT
+  using TPart::TPart;
+};
+class TFiles : public TPart {
+  Q_OBJECT
+  using TPart::TPart;
+};
+class TView : public TPart {
+  Q_OBJECT
+  using TPart::TPart;
+};
+class TPlain : public QObject {
+  Q_OBJECT
+  using QObject::QObject;
+};
+
+// The main window's caption line.
+class TMain : public QWidget, public IKqMainForm {
+ public:
+  void InfoP(const QString&, TLogType, double, bool) override {}
+};
+
+struct ProjStore : ::testing::Test {
+  TKqApplication& xApp = xMainAppF();
+  TRecordingSink xSink;
+  QObject xRoot;
+  TNotes* xNotes = new TNotes(&xRoot, 0);
+  TFiles* xFiles = new TFiles(&xRoot, 1);
+  TView* xView = new TView(&xRoot, 2);
+  TKqProjStore xStore;
+  QStringList asQuestions;
+  QList<TKqProjStore::TAnswer> aeAnswers;
+
+  ProjStore() {
+    xStore.xRootsF = [this] { return QList<QObject*>{&xRoot}; };
+    xStore.xAskF = [this](const QString& s) {
+      asQuestions << s;
+      return aeAnswers.isEmpty() ? TKqProjStore::anCancel : aeAnswers.takeFirst();
+    };
+    TPart::xLoadOrder().clear();
+  }
+  ~ProjStore() override {
+    for (const QString& s : QDir(sDataDirF()).entryList(QDir::Files)) QFile::remove(sDataDirF() + s);
+  }
+  static QString sFileF(const QString& sName) { return sDataDirF() + sName; }
+  static TKqJson xReadF(const QString& sFn) { return TKqJson::parse(testkit::readFile(sFn.toStdString())); }
+  static void WriteP(const QString& sFn, const std::string& s) { testkit::writeFile(sFn.toStdString(), s); }
+  // Waits until the load has settled.
+  static void SettleP() { WaitMsP(250); }
+};
+
+TEST_F(ProjStore, NewSaveAndOpen) {
+  xNotes->sValue = QStringLiteral("Grüße");
+  xStore.NewP(QStringLiteral("p1"));
+  const QString sFn = sFileF("p1.quelt");
+  EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xStore.ProjName(), "p1");
+  // A new project starts reset: every part has an empty member.
+  EXPECT_EQ(xReadF(sFn), TKqJson::parse(R"({"TNotes":{},"TFiles":{},"TView":{}})"));
+
+  xNotes->sValue = QStringLiteral("Grüße");
+  xView->sValue = QStringLiteral("oben");
+  xStore.SaveDoP(true);
+  const std::string sText = testkit::readFile(sFn.toStdString());
+  EXPECT_NE(sText.find(R"("v": "Gr\u00fc\u00dfe")"), std::string::npos) << sText;
+  EXPECT_EQ(sText.find("\n  \""), sText.find('"') - 3) << "indented";
+
+  TNotes* xNotes2 = xNotes;
+  xNotes2->sValue.clear();
+  xView->sValue.clear();
+  xFiles->asCalls.clear();
+  xStore.OpenP(sFn, true);
+  EXPECT_EQ(xNotes->sValue, QStringLiteral("Grüße"));
+  EXPECT_EQ(xView->sValue, "oben");
+  // An empty member does not load its component.
+  EXPECT_FALSE(xFiles->asCalls.contains("load"));
+  EXPECT_EQ(xStore.ProjLast(), sFn);
+}
+
+TEST_F(ProjStore, LoadPassesFollowTheOrder) {
+  new TPlain(&xRoot);
+  const QString sFn = sFileF("passes.quelt");
+  WriteP(sFn,
+         R"({"TView":{"v":"2"},"Gone":{"v":"x"},"TPlain":{"v":"y"},"TFiles":{"v":"1"},"TNotes":{"v":"0"}})");
+  xFiles->fThrow = true;
+  xStore.OpenP(sFn, false);
+  EXPECT_EQ(TPart::xLoadOrder(), (QList<TPart*>{xNotes, xView}));
+  const QStringList asLog = xSink.xTexts();
+  EXPECT_EQ(asLog.count("component [Gone] not found"), 3);
+  EXPECT_EQ(asLog.count("component [TPlain] has no project interface"), 3);
+  EXPECT_TRUE(std::any_of(asLog.begin(), asLog.end(), [](const QString& s) {
+    return s.startsWith("proj load [") && s.contains("kaputt");
+  })) << asLog.join("\n").toStdString();
+
+  // A file that is not JSON loads nothing.
+  TPart::xLoadOrder().clear();
+  WriteP(sFn, "no json at all");
+  xStore.OpenP(sFn, false);
+  EXPECT_TRUE(TPart::xLoadOrder().isEmpty());
+  EXPECT_TRUE(xSink.xTexts().contains("no json given"));
+}
+
+TEST_F(ProjStore, AutoSaveTwinAndCaption) {
+  TMain xMain;
+  xKqMainForm = &xMain;
+  xStore.NewP(QStringLiteral("p2"));
+  const QString sFn = sFileF("p2.quelt"), sTwin = sFileF("p2.auto.quelt");
+  SettleP();
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2]");
+
+  xNotes->sValue = "changed";
+  xStore.ProjChangedP(false);
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2] *");
+  xStore.AutoSaveP();
+  EXPECT_EQ(xStore.ProjFile(), sTwin);
+  EXPECT_EQ(xStore.ProjLast(), sTwin);
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2.auto]");
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "changed");
+  EXPECT_FALSE(xReadF(sFn)["TNotes"].contains("v"));
+
+  // An explicit save writes the real file, switches back and drops the twin.
+  xStore.SaveDoP(true);
+  EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "changed");
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  xKqMainForm = nullptr;
+}
+
+TEST_F(ProjStore, OpeningWithATwin) {
+  const QString sFn = sFileF("p3.quelt"), sTwin = sFileF("p3.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"regular"}})");
+  auto TwinP = [&](int iAgeSec) {
+    WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+    QFile xF(sTwin);
+    xF.open(QIODevice::ReadWrite);
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-iAgeSec), QFileDevice::FileModificationTime);
+  };
+  // An older twin goes without a question.
+  TwinP(60);
+  xStore.OpenP(sFn, false);
+  EXPECT_TRUE(asQuestions.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  EXPECT_EQ(xNotes->sValue, "regular");
+
+  struct TCase {
+    TKqProjStore::TAnswer eAnswer;
+    QString sValue;
+    bool fTwinStays, fAborts;
+  };
+  for (const TCase& c :
+       {TCase{TKqProjStore::anYes, "twin", true, false}, TCase{TKqProjStore::anNo, "regular", false, false},
+        TCase{TKqProjStore::anCancel, "", true, true}}) {
+    TwinP(-60);
+    xNotes->sValue.clear();
+    asQuestions.clear();
+    aeAnswers = {c.eAnswer};
+    if (c.fAborts)
+      EXPECT_THROW(xStore.OpenP(sFn, false), EAbort);
+    else
+      xStore.OpenP(sFn, false);
+    ASSERT_EQ(asQuestions.size(), 1);
+    EXPECT_TRUE(asQuestions[0].contains("[p3]")) << asQuestions[0].toStdString();
+    EXPECT_EQ(xNotes->sValue, c.sValue);
+    EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays);
+    SettleP();
+  }
+}
+
+TEST_F(ProjStore, CloseAsksAndKeepsTheHistory) {
+  xStore.NewP(QStringLiteral("h1"));
+  xStore.NewP(QStringLiteral("h2"));
+  SettleP();
+  const QString sH1 = sFileF("h1.quelt"), sH2 = sFileF("h2.quelt");
+  const std::string sSaved = testkit::readFile(sH2.toStdString());
+
+  // No: the changed project stays unsaved; the file goes to the history.
+  xNotes->sValue = "unsaved";
+  xStore.ProjChangedP(false);
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.CloseP();
+  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_EQ(testkit::readFile(sH2.toStdString()), sSaved);
+  EXPECT_TRUE(xStore.ProjFile().isEmpty());
+  EXPECT_EQ(xStore.Hist(), QStringList{sH2});
+
+  // Opening takes a file out of the history; closing puts it on top.
+  xStore.HistAddP(sH1);
+  xStore.HistOpenIdxP(1);
+  SettleP();
+  EXPECT_EQ(xStore.ProjFile(), sH2);
+  EXPECT_EQ(xStore.Hist(), QStringList{sH1});
+  xStore.CloseP();
+  EXPECT_EQ(xStore.Hist(), (QStringList{sH2, sH1}));
+  xStore.SetHistCntMax(1);
+  EXPECT_EQ(xStore.Hist(), QStringList{sH2});
+  xStore.HistOpenIdxP(5);
+  EXPECT_TRUE(xStore.ProjFile().isEmpty());
+
+  // Cancel keeps the project as it was; the twin as current switches back on No.
+  xStore.OpenP(sH1, false);
+  SettleP();
+  xStore.ProjChangedP(false);
+  EXPECT_THROW(xStore.CloseP(), EAbort);
+  EXPECT_EQ(xStore.ProjFile(), sH1);
+  xStore.AutoSaveP();
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.CloseP();
+  EXPECT_EQ(xStore.Hist().first(), sH1);
+}
+
+TEST_F(ProjStore, DefaultProjectIsNeverWrittenOver) {
+  const QString sDefault = sFileF("default.quelt");
+  // Closing to the default project opens the existing one.
+  WriteP(sDefault, R"({"TNotes":{"v":"kept"}})");
+  xStore.NewP(QStringLiteral("c1"));
+  xStore.CloseToDefaultP();
+  EXPECT_EQ(xStore.ProjFile(), sDefault);
+  EXPECT_EQ(xNotes->sValue, "kept");
+  EXPECT_EQ(xReadF(sDefault)["TNotes"]["v"], "kept");
+  SettleP();
+  xStore.CloseP();
+
+  // A last project that is gone at the start leaves the default file alone.
+  WriteP(sDefault, R"({"TNotes":{"v":"kept"}})");
+  xStore.SetProjLast(sFileF("missing.quelt"));
+  xStore.StartP({});
+  EXPECT_EQ(xStore.ProjFile(), sDefault);
+  EXPECT_EQ(xReadF(sDefault)["TNotes"]["v"], "kept");
+}
+
+TEST_F(ProjStore, StartOpensWhatTheCommandLineAsks) {
+  const QString sArg = sFileF("arg.quelt");
+  WriteP(sArg, R"({"TView":{"v":"arg"}})");
+  xStore.SetProjLast(sFileF("missing.quelt"));
+  xStore.StartP({QStringLiteral("/noproject"), sArg});
+  EXPECT_TRUE(xStore.ProjFile().isEmpty());
+  EXPECT_TRUE(xSink.xTexts().contains("project load last skip"));
+
+  xStore.StartP({sArg});
+  EXPECT_EQ(xStore.ProjFile(), sArg);
+  EXPECT_EQ(xView->sValue, "arg");
+  SettleP();
+  xStore.CloseP();
+
+  // No last project: a fresh default project.
+  xStore.SetProjLast({});
+  xStore.StartP({});
+  EXPECT_EQ(xStore.ProjFile(), sFileF("default.quelt"));
+  EXPECT_TRUE(QFileInfo::exists(sFileF("default.quelt")));
+}
+
+TEST_F(ProjStore, InfoTextsOfAProjectFile) {
+  const QString sFn = sFileF("info.quelt");
+  WriteP(sFn, R"({"TView":{"v":"view"},"TNotes":{"v":"notes"}})");
+  TKqProjStore xSecond;
+  xSecond.fSecondary = true;
+  xSecond.xRootsF = xStore.xRootsF;
+  EXPECT_EQ(xSecond.sProjInfoGetF(sFn), "notes\r\nview");
+  EXPECT_TRUE(xNotes->sValue.isEmpty());
+  EXPECT_TRUE(xSecond.sProjInfoGetF(sFileF("none.quelt")).isEmpty());
+}
+
+TEST_F(ProjStore, PathsRelativeToTheProject) {
+  xStore.SetProjFile(QStringLiteral("/data/proj/a.quelt"));
+  EXPECT_EQ(xStore.sDirFnRelToProjF("/data/proj/sub/x.las"), "sub/x.las");
+  EXPECT_EQ(xStore.sDirFnRelToProjF("/other/x.las"), "/other/x.las");
+  EXPECT_EQ(xStore.sFnAbsToProjF("sub/x.las"), "/data/proj/sub/x.las");
+  EXPECT_EQ(xStore.sFnAbsToProjF("/abs/x.las"), "/abs/x.las");
+  EXPECT_EQ(xStore.sDirAbsToProjF(""), "/data/proj/");
+  EXPECT_EQ(xStore.sDirAbsToProjF("/abs/"), "/abs/");
+  xStore.SetProjFile({});
+}
+
+}  // namespace
+
+#include "KqProjStoreTest.moc"

@@ -1,0 +1,97 @@
+// The exception policy of the main window and the component ids.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "KqMainTestSupport.h"
+
+namespace {
+
+TEST(KqExceptionPolicy, ModeDecidesWhatOpensABox) {
+  const auto xAbort = std::make_exception_ptr(EAbort());
+  const auto xDialog = std::make_exception_ptr(EOwnDialog(QStringLiteral("d")));
+  const auto xNonFatal = std::make_exception_ptr(EOwnNonFatal(QStringLiteral("n")));
+  const auto xStd = std::make_exception_ptr(std::runtime_error("s"));
+  struct TCase {
+    TExceptionMode eMode;
+    bool fDebug, fNoDebug;
+    std::array<bool, 4> afShow;  // abort, dialog, non-fatal, standard
+  };
+  for (const TCase& c : {
+           TCase{emNone, false, false, {false, false, false, false}},
+           TCase{emDlgOnly, false, false, {false, true, false, false}},
+           TCase{emAllButAbort, false, false, {false, true, true, true}},
+           TCase{emAll, false, false, {true, true, true, true}},
+           // Debug mode shows all but the silent abort, unless switched off.
+           TCase{emNone, true, false, {false, true, true, true}},
+           TCase{emAll, true, false, {false, true, true, true}},
+           TCase{emDlgOnly, true, true, {false, true, false, false}},
+       }) {
+    fNoDebugExceptions = c.fNoDebug;
+    int i = 0;
+    for (const auto& x : {xAbort, xDialog, xNonFatal, xStd})
+      EXPECT_EQ(fExceptionShowF(c.eMode, x, c.fDebug), c.afShow[i++]) << int(c.eMode) << " " << i;
+  }
+  fNoDebugExceptions = false;
+}
+
+// An exception leaving a slot reaches the log and the status line; only the
+// dialog kind opens a message box, the silent abort leaves no trace.
+TEST(KqExceptionPolicy, ExceptionInASlot) {
+  xMainAppF();
+  TRecordingSink xSink(true);
+  QStringList asBoxes;
+  xExceptionMessageBoxP = [&](const QString& s) { asBoxes << s; };
+  xOnApplicationException = [](QObject*) { ApplicationExceptionP(emDlgOnly); };
+
+  QObject xReceiver;
+  std::function<void()> xThrow;
+  // A slot called by the event loop.
+  auto ClickP = [&] {
+    QMetaObject::invokeMethod(
+        &xReceiver, [&] { xThrow(); }, Qt::QueuedConnection);
+    WaitMsP(20);
+  };
+
+  xThrow = [] { throw EOwnNonFatal(QStringLiteral("nicht schlimm")); };
+  ClickP();
+  EXPECT_TRUE(xSink.xTexts().contains("App: nicht schlimm")) << xSink.xTexts().join('|').toStdString();
+  ASSERT_EQ(xSink.xStatus.size(), 1);
+  EXPECT_TRUE(xSink.xStatus[0].endsWith("App: nicht schlimm"));
+  EXPECT_TRUE(asBoxes.isEmpty());
+
+  xThrow = [] { throw EOwnDialog(QStringLiteral("bitte lesen")); };
+  ClickP();
+  EXPECT_EQ(asBoxes, QStringList{"bitte lesen"});
+
+  xSink.xEntries.clear();
+  xThrow = [] { throw EAbort(); };
+  ClickP();
+  EXPECT_TRUE(xSink.xEntries.isEmpty());
+  EXPECT_EQ(asBoxes.size(), 1);
+
+  // A box that fails itself is swallowed.
+  xExceptionMessageBoxP = [](const QString&) { throw EOwnNonFatal(QStringLiteral("box")); };
+  xThrow = [] { throw EOwnDialog(QStringLiteral("x")); };
+  ClickP();
+  xOnApplicationException = nullptr;
+}
+
+class TLasFiles : public QObject {
+  Q_OBJECT
+  using QObject::QObject;
+};
+
+TEST(KqComponentIds, LookupIgnoresCaseAndFallsBackWithoutDigits) {
+  QObject xRoot;
+  xRoot.setObjectName("root");
+  auto* xFiles = new TLasFiles(new QObject(&xRoot));
+  EXPECT_EQ(sIdOfF(xFiles), "TLasFiles");
+  EXPECT_EQ(xCompByIdF(&xRoot, "tlasfiles"), xFiles);
+  EXPECT_EQ(xCompByIdF(&xRoot, "TLasFiles2"), xFiles);
+  EXPECT_EQ(xCompByIdF(&xRoot, "TLasNotes"), nullptr);
+}
+
+}  // namespace
+
+#include "KqVclMainTest.moc"

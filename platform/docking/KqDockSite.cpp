@@ -1,0 +1,119 @@
+#include "KqDockSite.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QTabBar>
+
+namespace {
+
+const QByteArray sLayoutMagic = QByteArrayLiteral("tavenor layout 1");
+constexpr int iStateVersion = 1;
+
+QByteArray xHashF(const QByteArray& x) {
+  return QCryptographicHash::hash(x, QCryptographicHash::Sha256).toHex();
+}
+
+// The panel a tab of the window's tab bars stands for.
+TKqDockPanel* xTabPanelF(const QTabBar* xBar, int i) {
+  auto* xWidget = reinterpret_cast<QWidget*>(xBar->tabData(i).value<quintptr>());
+  return qobject_cast<TKqDockPanel*>(xWidget);
+}
+
+}  // namespace
+
+TKqDockSite::TKqDockSite(QMainWindow* xMainIn) : QObject(xMainIn), xMain(xMainIn) {
+  setObjectName(QStringLiteral("DockSite"));
+  xMain->setDockNestingEnabled(true);
+  xMain->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                        QMainWindow::AllowTabbedDocks);
+}
+
+QList<TKqDockPanel*> TKqDockSite::xPanelsF() const {
+  QList<TKqDockPanel*> axPanels;
+  for (TKqDockPanel* x : xMain->findChildren<TKqDockPanel*>(Qt::FindDirectChildrenOnly))
+    if (x->Site() == this) axPanels.append(x);
+  return axPanels;
+}
+
+std::shared_ptr<TKqDockZone> TKqDockSite::xRootZoneF() const {
+  QList<TKqDockPanel*> axDocked;
+  for (TKqDockPanel* x : xPanelsF())
+    if (!x->isHidden() && !x->isFloating() && xMain->dockWidgetArea(x) != Qt::NoDockWidgetArea)
+      axDocked.append(x);
+
+  // Tab groups in the order of their tab bars, the front tab as selected.
+  QList<TKqDockZoneItem> axItems;
+  QList<TKqDockPanel*> axGrouped;
+  for (const QTabBar* xBar : xMain->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    if (xBar->count() < 2) continue;
+    TKqDockZoneItem xItem;
+    for (int i = 0; i < xBar->count(); ++i) {
+      TKqDockPanel* x = xTabPanelF(xBar, i);
+      if (x && axDocked.contains(x) && !axGrouped.contains(x)) xItem.axPanels.append(x);
+    }
+    if (xItem.axPanels.size() < 2) continue;
+    xItem.xSelected = xTabPanelF(xBar, xBar->currentIndex());
+    if (!xItem.axPanels.contains(xItem.xSelected)) xItem.xSelected = xItem.axPanels.front();
+    xItem.xRect = xItem.xSelected->geometry();
+    axGrouped += xItem.axPanels;
+    axItems.append(xItem);
+  }
+  // Tab groups of a window that was not laid out yet have no tab bar.
+  for (TKqDockPanel* x : axDocked) {
+    if (axGrouped.contains(x)) continue;
+    TKqDockZoneItem xItem{{x}, x, x->geometry()};
+    for (QDockWidget* xTab : xMain->tabifiedDockWidgets(x)) {
+      auto* xOther = qobject_cast<TKqDockPanel*>(xTab);
+      if (xOther && axDocked.contains(xOther) && !axGrouped.contains(xOther)) xItem.axPanels.append(xOther);
+    }
+    axGrouped += xItem.axPanels;
+    axItems.append(xItem);
+  }
+  std::shared_ptr<TKqDockZone> xRoot = xDockZoneTreeF(axItems);
+  xRoot->SetResizeKind(zrkSpace);
+  return xRoot;
+}
+
+void TKqDockSite::DockControlP(TKqDockPanel* xPanel, const TKqDockZone* xZone) {
+  const TKqDockZone* xFirst = xZone;
+  while (xFirst && !xFirst->Panel() && xFirst->ZoneCount() > 0) xFirst = xFirst->FirstChild();
+  TKqDockPanel* xBeside = xFirst ? xFirst->Panel() : nullptr;
+  if (xPanel->isFloating()) xPanel->setFloating(false);
+  if (xBeside && xBeside != xPanel)
+    xMain->tabifyDockWidget(xBeside, xPanel);
+  else if (xBeside != xPanel)
+    xMain->addDockWidget(Qt::LeftDockWidgetArea, xPanel);
+  xPanel->show();
+}
+
+void TKqDockSite::DockIntoSpaceP(TKqDockPanel* xPanel) {
+  DockControlP(xPanel, xRootZoneF().get());
+}
+
+QByteArray TKqDockSite::xLayoutStateF() const {
+  return xMain->saveState(iStateVersion);
+}
+
+void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
+  const QByteArray xData = xLayoutStateF().toBase64();
+  QSaveFile xFile(sFn);
+  if (!xFile.open(QIODevice::WriteOnly))
+    throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
+  xFile.write(sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n');
+  if (!xFile.commit())
+    throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
+}
+
+void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
+  QFile xFile(sFn);
+  if (!xFile.open(QIODevice::ReadOnly))
+    throw EDockLayout(QStringLiteral("cannot read [%1]: %2").arg(sFn, xFile.errorString()));
+  const QList<QByteArray> axLines = xFile.readAll().split('\n');
+  if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1])
+    throw EDockLayout(QStringLiteral("layout file [%1] is damaged").arg(sFn));
+  const QByteArray xState = QByteArray::fromBase64(axLines[2]);
+  if (!xMain->restoreState(xState, iStateVersion))
+    throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));
+}

@@ -1,0 +1,62 @@
+// The dock site of a main window: its panels, the zone tree of the docked
+// ones, docking into a zone, and layout files.
+//
+// The main window has no central widget: the docked panels share all of it.
+// A layout file holds the window's saved dock state (also of floating panels)
+// with a check sum, so a damaged file is refused as a whole.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+#include "KqDockPanel.h"
+#include "KqDockZone.h"
+
+class QMainWindow;
+
+// A layout file that cannot be read or written.
+class EDockLayout : public std::runtime_error {
+ public:
+  explicit EDockLayout(const QString& sMsg) : std::runtime_error(sMsg.toStdString()) {}
+};
+
+class TKqDockSite : public QObject {
+  Q_OBJECT
+ public:
+  // The site of the main window, owned by it.
+  explicit TKqDockSite(QMainWindow* xMain);
+
+  QMainWindow* xMainF() const { return xMain; }
+  // Every panel of the site, docked, floating or closed, in creation order.
+  QList<TKqDockPanel*> xPanelsF() const;
+  int PanelCount() const { return int(xPanelsF().size()); }
+  TKqDockPanel* Panel(int i) const { return xPanelsF().value(i); }
+
+  // A fresh snapshot of the zones of the docked, open panels. The root zone is
+  // the space zone (resize kind zrkSpace); its zones stay valid while the
+  // returned pointer lives, the panels as long as they exist.
+  std::shared_ptr<TKqDockZone> xRootZoneF() const;
+
+  // Docks the panel into the zone with client alignment: into the tab group
+  // of the zone's first panel, or as the first panel of an empty site. A
+  // floating panel comes back into the window. The panel is shown.
+  void DockControlP(TKqDockPanel* xPanel, const TKqDockZone* xZone);
+  // The same into the space zone.
+  void DockIntoSpaceP(TKqDockPanel* xPanel);
+
+  // The dock state of the window (panels by name; also floating ones).
+  QByteArray xLayoutStateF() const;
+  // Writes the layout file through a temporary file and a rename; raises
+  // EDockLayout when it cannot be written.
+  void LayoutSaveToFileP(const QString& sFn) const;
+  // Reads a layout file and applies it; raises EDockLayout for a file that
+  // cannot be read, is damaged or does not fit, leaving the arrangement as it was.
+  void LayoutLoadFromFileP(const QString& sFn);
+
+ private:
+  QMainWindow* xMain;
+};

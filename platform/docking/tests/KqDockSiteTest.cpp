@@ -1,0 +1,184 @@
+// The dock site: zones of an arrangement, layout files across a restart,
+// damaged files, docking into tabs and stepping from panel to panel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include "KqDockUtils.h"
+#include "KqExceptions.h"
+#include "TestKit.h"
+
+namespace {
+
+QApplication& xAppF() {
+  static int iArgc = 1;
+  static char sArg0[] = "kqdocking_tests";
+  static char* asArgv[] = {sArg0, nullptr};
+  static QApplication* xApp = new QApplication(iArgc, asArgv);
+  return *xApp;
+}
+
+// A main window with a site and panels A..D, each holding an edit.
+struct TWindow {
+  QApplication& xApp = xAppF();
+  QMainWindow xMain;
+  TKqDockSite* xSite = new TKqDockSite(&xMain);
+  std::map<QString, TKqDockPanel*> xPanels;
+
+  TWindow() {
+    xMain.resize(800, 600);
+    for (const char* s : {"A", "B", "C", "D"}) {
+      auto* xPanel = new TKqDockPanel(xSite, QStringLiteral("pnl") + s);
+      xPanel->SetCaption(s);
+      xPanel->setWidget(new QLineEdit(s));
+      xPanels[s] = xPanel;
+    }
+  }
+  TKqDockPanel* operator[](const char* s) { return xPanels.at(s); }
+  // A | (B over C), with D as a tab behind A.
+  void ArrangeP() {
+    xMain.addDockWidget(Qt::LeftDockWidgetArea, (*this)["A"]);
+    xMain.splitDockWidget((*this)["A"], (*this)["B"], Qt::Horizontal);
+    xMain.splitDockWidget((*this)["B"], (*this)["C"], Qt::Vertical);
+    xMain.tabifyDockWidget((*this)["A"], (*this)["D"]);
+    for (auto& [s, x] : xPanels) x->show();
+    (*this)["A"]->raise();
+  }
+  void ShowP() {
+    xMain.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&xMain));
+    QTest::qWait(50);
+  }
+  QStringList asZonesF() const { return xDockZoneListF(xSite).asText; }
+};
+
+const QStringList asArranged = {"<Horizontal Split>, Space", "<Tabs>", "'A'", "'D'",
+                                "<Verical Split>",           "'B'",    "'C'"};
+
+TEST(KqDockSite, ZoneListFollowsTheArrangement) {
+  TWindow w;
+  EXPECT_EQ(w.asZonesF(), QStringList{"<Empty>, Space"});
+  w.ArrangeP();
+  w.ShowP();
+  EXPECT_EQ(w.asZonesF(), asArranged);
+  const TKqDockZoneList xList = xDockZoneListF(w.xSite);
+  EXPECT_EQ(xList.axZones[1]->SelectedPage()->Panel(), w["A"]);
+
+  // A closed panel leaves the tree; a lone panel is a zone of its own.
+  w["C"]->CloseP();
+  QTest::qWait(20);
+  EXPECT_EQ(w.asZonesF(), (QStringList{"<Horizontal Split>, Space", "<Tabs>", "'A'", "'D'", "'B'"}));
+}
+
+TEST(KqDockSite, NewPanelsGoIntoTheFirstTabGroup) {
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  auto* xNew = new TKqDockPanel(w.xSite, QStringLiteral("pnlE"));
+  xNew->SetCaption(QStringLiteral("E"));
+  xNew->setWidget(new QLineEdit);
+  ASSERT_TRUE(fDockIntoFirstTabsF(xNew, w.xSite));
+  QTest::qWait(20);
+  EXPECT_EQ(xNew->ClientKind(), dkDocument);
+  EXPECT_TRUE(w.xMain.tabifiedDockWidgets(xNew).contains(w["A"]));
+
+  // Without a tab group there is nothing to dock into.
+  TWindow w2;
+  w2.xMain.addDockWidget(Qt::LeftDockWidgetArea, w2["A"]);
+  w2["A"]->show();
+  w2.ShowP();
+  EXPECT_FALSE(fDockIntoFirstTabsF(w2["B"], w2.xSite));
+  EXPECT_TRUE(w2["B"]->isHidden());
+  // The space zone of a site takes a panel beside its first one, as a tab.
+  w2.xSite->DockIntoSpaceP(w2["B"]);
+  QTest::qWait(20);
+  EXPECT_EQ(w2.asZonesF(), (QStringList{"<Tabs>, Space", "'A'", "'B'"}));
+}
+
+TEST(KqDockSite, LayoutSurvivesARestart) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout_current.lay").string());
+  QRect xFloatRect;
+  {
+    TWindow w;
+    w.ArrangeP();
+    w.ShowP();
+    DockPanelFloatP(w["C"]->widget(), QRect(300, 200, 240, 180));
+    QTest::qWait(50);
+    ASSERT_TRUE(w["C"]->Floating());
+    xFloatRect = w["C"]->geometry();
+    w.xSite->LayoutSaveToFileP(sFn);
+  }
+  // The next start builds every panel as a tab of the space zone first.
+  TWindow w;
+  for (const char* s : {"A", "B", "C", "D"}) w.xSite->DockIntoSpaceP(w[s]);
+  w.ShowP();
+  EXPECT_EQ(w.asZonesF(), (QStringList{"<Tabs>, Space", "'A'", "'B'", "'C'", "'D'"}));
+  w.xSite->LayoutLoadFromFileP(sFn);
+  QTest::qWait(50);
+  EXPECT_EQ(w.asZonesF(), (QStringList{"<Horizontal Split>, Space", "<Tabs>", "'A'", "'D'", "'B'"}));
+  EXPECT_TRUE(w["C"]->Floating());
+  EXPECT_EQ(w["C"]->geometry().size(), xFloatRect.size());
+}
+
+TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout.lay").string());
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  w.xSite->LayoutSaveToFileP(sFn);
+  std::string sData = testkit::readFile(sFn.toStdString());
+  const QStringList asBefore = w.asZonesF();
+
+  std::string sDamaged = sData;
+  sDamaged[sDamaged.size() / 2 + 40] ^= 0x04;
+  for (const std::string& sBad : {sDamaged, sData.substr(0, sData.size() / 2), std::string("junk")}) {
+    testkit::writeFile(sFn.toStdString(), sBad);
+    EXPECT_THROW(w.xSite->LayoutLoadFromFileP(sFn), EDockLayout);
+    EXPECT_EQ(w.asZonesF(), asBefore);
+  }
+  EXPECT_THROW(w.xSite->LayoutLoadFromFileP(sFn + "-missing"), EDockLayout);
+  // A folder that cannot take the file: the error names it.
+  EXPECT_THROW(w.xSite->LayoutSaveToFileP(sFn + "/x/y.lay"), EDockLayout);
+}
+
+TEST(KqDockSite, StepWrapsAndSkipsClosedPanels) {
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  // Zones in order: split, tabs, A, D, split, B, C.
+  auto asStepsF = [&](int iCnt, bool fBackward) {
+    QStringList as;
+    for (int i = 0; i < iCnt; ++i) as << xDockPanelStepF(w.xSite, fBackward)->Caption();
+    return as;
+  };
+  w["B"]->widget()->setFocus();
+  EXPECT_EQ(asStepsF(4, false), (QStringList{"C", "A", "D", "B"}));
+  EXPECT_EQ(w.xMain.focusWidget(), w["B"]->widget());
+  EXPECT_EQ(asStepsF(3, true), (QStringList{"D", "A", "C"}));
+
+  // A tab behind another comes to the front when stepped to.
+  w["D"]->widget()->setFocus();
+  w["A"]->raise();
+  EXPECT_EQ(xDockPanelStepF(w.xSite, true)->Caption(), "A");
+  EXPECT_EQ(xDockPanelStepF(w.xSite, false)->Caption(), "D");
+  EXPECT_FALSE(w["D"]->visibleRegion().isEmpty());
+
+  w["B"]->CloseP();
+  QTest::qWait(20);
+  w["C"]->widget()->setFocus();
+  EXPECT_EQ(asStepsF(4, false), (QStringList{"A", "D", "C", "A"}));
+}
+
+TEST(KqDockSite, StepOnAnEmptySiteIsAnError) {
+  TWindow w;
+  w.ShowP();
+  EXPECT_THROW(xDockPanelStepF(w.xSite, false), EOwnUnexpected);
+}
+
+}  // namespace
