@@ -46,7 +46,8 @@ QString TKqConfManager::sLoadCompF(const QString& sOwner, const TKqConfComp& xCc
   return xSl.join(u'\n');
 }
 
-TKqConfList::TKqConfList(QObject* xOwner) : QObject(xOwner), sOwner(xOwner ? xOwner->objectName() : QString()) {
+TKqConfList::TKqConfList(QObject* xOwner)
+    : QObject(xOwner), sOwner(xOwner ? xOwner->objectName() : QString()) {
   setObjectName(QStringLiteral("xConf"));
 }
 

@@ -6,7 +6,8 @@
 #include "KqStrings.h"
 
 TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
-    : QObject(AOwner), sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
+    : QObject(AOwner),
+      sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
   setObjectName(QStringLiteral("xLog2File"));
   xFile.setFileName(sFilename);
   if (!xFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -21,8 +22,7 @@ TKqLog2File::~TKqLog2File() {
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
     if (!xFile.isOpen()) return;
-    const QString sLine = sTimeMsF(0) + u' ' + acLogTypeChar[eLt] +
-                          u' ' + sIn + QStringLiteral("\r\n");
+    const QString sLine = sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n");
     xFile.write(sLine.toUtf8());
     xFile.flush();
   } catch (...) {
@@ -30,5 +30,6 @@ void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObjec
 }
 
 void TKqLog2File::LogShowP() {
-  throw EOwnNonFatal(QStringLiteral("Log to disk active. See logfile [%s] after program terminated."), {sFilename});
+  throw EOwnNonFatal(QStringLiteral("Log to disk active. See logfile [%s] after program terminated."),
+                     {sFilename});
 }

@@ -1,7 +1,7 @@
 #include "KqVclEditBtnRow.h"
 
-#include <QLabel>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>

@@ -65,8 +65,8 @@ void TfrKqAll::AfterConstruction() {
   tmInit->stop();
   LogP(sFormatSafeF(QStringLiteral("create [%s]"), {sCompInfoF(this)}), ltInfo);
   QObject* xOwner = xComponentOwnerF(this);
-  setObjectName(sComponentNameUniqueF(
-      QString::fromLatin1(metaObject()->className()).mid(1), xOwner ? xOwner : QCoreApplication::instance()));
+  setObjectName(sComponentNameUniqueF(QString::fromLatin1(metaObject()->className()).mid(1),
+                                      xOwner ? xOwner : QCoreApplication::instance()));
   setVisible(false);
   InitDoneP();
   auto* xFm = qobject_cast<TfmKq*>(xOwner);

@@ -69,32 +69,37 @@ TfrKqLogTxt::TfrKqLogTxt(QObject* AOwner) : TfrKq(AOwner) {
   xLay->addWidget(pnlCli, 1);
   xLay->addWidget(pnlCtrl);
 
-  acLogClear = xActionCreateF(al, QStringLiteral("acLogClear"), QStringLiteral("Protokoll leeren"), imgClear, [this] {
-    xmmoPre->clear();
-    text->clear();
-  });
-  acLogExport = xActionCreateF(al, QStringLiteral("acLogExport"), QStringLiteral("Export..."), imgOpen, [this] {
-    const QString sFn = QFileDialog::getSaveFileName(this, QString(), sDataDirF() + xKqInstanceF().sProject + ".log",
-                                                     QStringLiteral("Log file (*.log);;All files (*.*)"));
-    if (sFn.isEmpty()) throw EAbort();
-    QSaveFile f(sFn);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text->toPlainText().toUtf8()) < 0 || !f.commit())
-      throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sFn});
-  });
-  acScrollToLast = xActionCreateF(al, QStringLiteral("acScrollToLast"), QStringLiteral("Zu letztem Eintrag"), -1,
-                                  [this] {
-                                    if (acScrollToLast->isChecked()) ScrollToLastP();
-                                  });
+  acLogClear =
+      xActionCreateF(al, QStringLiteral("acLogClear"), QStringLiteral("Protokoll leeren"), imgClear, [this] {
+        xmmoPre->clear();
+        text->clear();
+      });
+  acLogExport =
+      xActionCreateF(al, QStringLiteral("acLogExport"), QStringLiteral("Export..."), imgOpen, [this] {
+        const QString sFn =
+            QFileDialog::getSaveFileName(this, QString(), sDataDirF() + xKqInstanceF().sProject + ".log",
+                                         QStringLiteral("Log file (*.log);;All files (*.*)"));
+        if (sFn.isEmpty()) throw EAbort();
+        QSaveFile f(sFn);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text->toPlainText().toUtf8()) < 0 || !f.commit())
+          throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sFn});
+      });
+  acScrollToLast =
+      xActionCreateF(al, QStringLiteral("acScrollToLast"), QStringLiteral("Zu letztem Eintrag"), -1, [this] {
+        if (acScrollToLast->isChecked()) ScrollToLastP();
+      });
   acScrollToLast->setCheckable(true);
   acScrollToLast->setChecked(true);
-  acDrawDurationBar = xActionCreateF(al, QStringLiteral("acDrawDurationBar"), QStringLiteral("Dauer anzeigen"), -1,
-                                     [this] { text->viewport()->update(); });
+  acDrawDurationBar =
+      xActionCreateF(al, QStringLiteral("acDrawDurationBar"), QStringLiteral("Dauer anzeigen"), -1,
+                     [this] { text->viewport()->update(); });
   acDrawDurationBar->setCheckable(true);
-  xacLogEntryDel = xActionCreateF(al, QStringLiteral("xacLogEntryDel"), QStringLiteral("delete entry"), -1, [this] {
-    QTextCursor c = text->textCursor();
-    c.select(QTextCursor::BlockUnderCursor);
-    c.removeSelectedText();
-  });
+  xacLogEntryDel =
+      xActionCreateF(al, QStringLiteral("xacLogEntryDel"), QStringLiteral("delete entry"), -1, [this] {
+        QTextCursor c = text->textCursor();
+        c.select(QTextCursor::BlockUnderCursor);
+        c.removeSelectedText();
+      });
   xacLogEntryDel->setVisible(false);
   for (QAction* x : {acLogClear, acLogExport, acScrollToLast, acDrawDurationBar}) tbrBtm->addAction(x);
   for (QAction* x : {acDrawDurationBar, acLogClear, acLogExport, xacLogEntryDel}) ppm->addAction(x);
@@ -121,7 +126,8 @@ void TfrKqLogTxt::InitP() {
     return true;
   };
   text->OnAfterLinePaint = [this](QPainter& p, int iLine, const QRect& r) {
-    if (const int w = iDurationBarWidthF(iLine); w > 0) p.fillRect(QRect(r.left() + 45, r.top(), w, 3), Qt::yellow);
+    if (const int w = iDurationBarWidthF(iLine); w > 0)
+      p.fillRect(QRect(r.left() + 45, r.top(), w, 3), Qt::yellow);
   };
   connect(text, &TTextEditor::TopLineChanged, this, [this](int iTop) { FollowModeP(iTop); });
   text->FontSizeSetP(7);
@@ -188,7 +194,8 @@ int TfrKqLogTxt::iDurationBarWidthF(int iLine) const {
   if (!acDrawDurationBar->isChecked() || !text) return 0;
   const int k = text->LineCount() - 1 - iLine;
   if (k < 0 || k >= 999) return 0;
-  const TDateTime a = xDtBuffer.Get(static_cast<unsigned>(k)), b = xDtBuffer.Get(static_cast<unsigned>(k + 1));
+  const TDateTime a = xDtBuffer.Get(static_cast<unsigned>(k)),
+                  b = xDtBuffer.Get(static_cast<unsigned>(k + 1));
   if (a == 0 || b == 0) return 0;
   const double dSec = (a - b) * 86400.0;
   return static_cast<int>(std::min<int64_t>(100, std::max<int64_t>(0, Round(dSec * 30))));

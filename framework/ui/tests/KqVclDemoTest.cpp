@@ -19,11 +19,11 @@
 #include "KqVclDlg.h"
 #include "KqVclEditBtnRow.h"
 #include "KqVclEditNumTbrPntSize.h"
-#include "KqVclFrLogTxt.h"
-#include "KqVclTextEditor.h"
 #include "KqVclFrAllPnl.h"
+#include "KqVclFrLogTxt.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
+#include "KqVclTextEditor.h"
 #include "TestKit.h"
 
 namespace {
@@ -121,11 +121,12 @@ TEST(KqVclDemo, DemoWindowCanBeGrabbed) {
   EXPECT_TRUE(x.save(sFn));
 
   // the confirmation with its check box, for the same review
-  std::unique_ptr<TMessageForm2> xDlg(xMessageDialogCreateF(QStringLiteral("Datei aus der Ansicht entfernen?"),
-                                                            mtConfirmation, {mbYes, mbNo, mbCancel}));
+  std::unique_ptr<TMessageForm2> xDlg(xMessageDialogCreateF(
+      QStringLiteral("Datei aus der Ansicht entfernen?"), mtConfirmation, {mbYes, mbNo, mbCancel}));
   xDlg->show();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(xDlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_msg.png")));
+  EXPECT_TRUE(
+      xDlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_msg.png")));
   delete fm;
   TKqConfManager::ConfWriterSetP(ctIni, nullptr);
 }

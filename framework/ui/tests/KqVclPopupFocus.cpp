@@ -25,8 +25,8 @@ TEST(KqVclPopupFocus, TypingGoesIntoThePopupAndTheCallerStaysActive) {
 
   QString sEnd;
   TfrKqPopup::fPopupF<TfrKqPopup, TfrKqEditTxt>(
-      edCaller, nullptr, [&](TfrKqPopup* x) { sEnd = static_cast<TfrKqEditTxt*>(x->FrEdit())->ValueText(); }, false,
-      "focus");
+      edCaller, nullptr, [&](TfrKqPopup* x) { sEnd = static_cast<TfrKqEditTxt*>(x->FrEdit())->ValueText(); },
+      false, "focus");
   TfrKqPopup* xPopup = TPopupList::xInstF().value("frKqPopup_frKqEditTxtfocus");
   ASSERT_NE(xPopup, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(xPopup));
