@@ -198,7 +198,7 @@ void TfrKqAll::HideP() {
   if (!fDestroying) LogP(sFormatSafeF(QStringLiteral("Hide [%s]"), {objectName()}), ltInfo);
   hide();
   fHiding = true;
-  xConf->SaveP();
+  if (xConf) xConf->SaveP();
   if (QCoreApplication::closingDown()) return;
   if (QDockWidget* x = xDockPanelF()) x->close();
   if (IKqMainUi* xMain = xKqMainUiF()) xMain->FrameActiveClearP(this);
