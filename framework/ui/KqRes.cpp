@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "TextEditor.h"
+
 const QString sProjExt = QStringLiteral(".quelt");
 const QString sProjExtNoDot = QStringLiteral("quelt");
 
@@ -71,7 +73,8 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.08, s * 0.08);
       p.fillRect(QRectF(s * 0.28, s * 0.14, s * 0.44, s * 0.28), Qt::white);
       p.fillRect(QRectF(s * 0.24, s * 0.58, s * 0.52, s * 0.28), QColor(0xDD, 0xDD, 0xDD));
-      if (iIndex == imgProjSaveAs) p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
+      if (iIndex == imgProjSaveAs)
+        p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
       break;
     case imgNew: {
       QPainterPath xPath;
@@ -102,6 +105,11 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawRect(QRectF(-s * 0.38, -s * 0.18, s * 0.76, s * 0.36));
       p.fillRect(QRectF(-s * 0.38, -s * 0.18, s * 0.25, s * 0.36), QColor(0x64, 0x8F, 0xD8));
       break;
+    case imgSearch:
+      p.setPen(QPen(QColor(0x50, 0x50, 0x50), w));
+      p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));
+      p.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.88, s * 0.88));
+      break;
     case imgLangDe:
       StripesP(p, s, {Qt::black, QColor(0xDD, 0x00, 0x00), QColor(0xFF, 0xCE, 0x00)}, false);
       break;
@@ -115,13 +123,15 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawLine(QPointF(0, s / 2), QPointF(s, s / 2));
       break;
     case imgLangEs:
-      StripesP(p, s, {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0x00), QColor(0xF1, 0xBF, 0x00),
-                      QColor(0xAA, 0x15, 0x1B)},
+      StripesP(p, s,
+               {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0x00), QColor(0xF1, 0xBF, 0x00),
+                QColor(0xAA, 0x15, 0x1B)},
                false);
       break;
     case imgLangPt:
-      StripesP(p, s, {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
-                      QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
+      StripesP(p, s,
+               {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
+                QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
                true);
       break;
     default:
@@ -133,7 +143,8 @@ QPixmap xDrawF(int iIndex, int iSize) {
 
 }  // namespace
 
-TKqImageList::TKqImageList(QObject* xOwner, const QString& sName, int iSizeIn) : QObject(xOwner), iSize(iSizeIn) {
+TKqImageList::TKqImageList(QObject* xOwner, const QString& sName, int iSizeIn)
+    : QObject(xOwner), iSize(iSizeIn) {
   setObjectName(sName);
   xIcons.resize(iImageCount);
   for (int i = 0; i < iImageCount; ++i)
@@ -164,11 +175,41 @@ TfmRes::TfmRes(QObject* xOwner) : QObject(xOwner) {
   xClLrirResLight = {xColorBrightenF(xHexRgbF(0x90EE90), 20), xColorBrightenF(xHexRgbF(0xF7F7B7), 20),
                      xColorBrightenF(xHexRgbF(0xFA8072), 20)};
   xClSearchNotFound = xHexRgbF(0xB66666);
+  xTextEditorColorsDefault = QByteArrayLiteral(R"({
+    "Editor": {"Background": "#2D2D2D", "Foreground": "#F0F1F2", "Selection": "#006DB2",
+               "SelectionText": "#FFFFFF", "ActiveLine": "#3B3B3B"},
+    "Elements": {
+      "Comment": {"Foreground": "#9B9B9B", "Background": "#2D2D2D"},
+      "String": {"Foreground": "#99C794", "Background": "#2D2D2D"},
+      "Number": {"Foreground": "#F9AE57", "Background": "#2D2D2D"},
+      "HexNumber": {"Foreground": "#F9AE57", "Background": "#2D2D2D"},
+      "Symbol": {"Foreground": "#89DDFF", "Background": "#2D2D2D"},
+      "ReservedWord": {"Foreground": "#82AAFF", "Background": "#2D2D2D"},
+      "Directive": {"Foreground": "#80CBC4", "Background": "#2D2D2D"},
+      "Attribute": {"Foreground": "#FFCB6B", "Background": "#2D2D2D"},
+      "Character": {"Foreground": "#F0F1F2", "Background": "#2D2D2D"},
+      "Method": {"Foreground": "#C792EA", "Background": "#2D2D2D"},
+      "MethodName": {"Foreground": "#5EB499", "Background": "#2D2D2D"},
+      "LogicalOperator": {"Foreground": "#EC5E66", "Background": "#2D2D2D"},
+      "Value": {"Foreground": "#F97B57", "Background": "#282923"},
+      "WebLink": {"Foreground": "#82AAFF", "Background": "#282923"}}})");
   if (!fmRes) fmRes = this;
 }
 
 TfmRes::~TfmRes() {
   if (fmRes == this) fmRes = nullptr;
+}
+
+void TfmRes::TextEditorSetDefaultP(TTextEditor* xTe) const {
+  if (!xTe) return;
+  xTe->Highlighter()->ThemeLoadP(xTextEditorColorsDefault);
+  xTe->ThemeColorsApplyP();
+  QFont xFont(QStringLiteral("Consolas"));
+  xFont.setStyleHint(QFont::Monospace);
+  xFont.setPointSize(9);
+  xTe->setFont(xFont);
+  xTe->setFrameShape(QFrame::NoFrame);
+  xTe->setTabChangesFocus(true);
 }
 
 QIcon xImageF(int iIndex) {

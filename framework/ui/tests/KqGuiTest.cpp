@@ -48,9 +48,9 @@ TEST(KqGui, HslRoundTrips) {
     THsl xHsl;
     TRgb xRgb;
   };
-  const TCase aCases[] = {{{0, 100, 50}, {255, 0, 0}},     {{120, 100, 50}, {0, 255, 0}},
-                          {{240, 100, 50}, {0, 0, 255}},   {{0, 0, 100}, {255, 255, 255}},
-                          {{0, 0, 0}, {0, 0, 0}},          {{60, 100, 50}, {255, 255, 0}}};
+  const TCase aCases[] = {{{0, 100, 50}, {255, 0, 0}},   {{120, 100, 50}, {0, 255, 0}},
+                          {{240, 100, 50}, {0, 0, 255}}, {{0, 0, 100}, {255, 255, 255}},
+                          {{0, 0, 0}, {0, 0, 0}},        {{60, 100, 50}, {255, 255, 0}}};
   for (const TCase& c : aCases) {
     SCOPED_TRACE(c.xHsl.iH);
     ExpectRgb(c.xHsl.xHslToColorF(), c.xRgb);
@@ -65,6 +65,7 @@ TEST(KqGui, HslRoundTrips) {
 }
 
 TEST(KqGui, WindowStateTextsPointsAndHiddenActions) {
+  xUiAppF();
   EXPECT_EQ(eWindowStateFromTextF("Max"), Qt::WindowMaximized);
   EXPECT_EQ(eWindowStateFromTextF("Min"), Qt::WindowMinimized);
   EXPECT_EQ(eWindowStateFromTextF("max"), Qt::WindowNoState);
