@@ -223,6 +223,32 @@ void ActionEnableShowP(QAction* x, bool f) {
   x->setVisible(f);
 }
 
+QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCaption, int iImage,
+                        const std::function<void()>& xOnExecute) {
+  auto* x = new QAction(sCaption, xAl);
+  x->setObjectName(sName);
+  x->setProperty("ImageIndex", iImage);
+  if (iImage >= 0) x->setIcon(xImageF(iImage));
+  QObject::connect(x, &QAction::triggered, x, [x, xOnExecute] {
+    try {
+      LogActionP(x);
+      if (xOnExecute) xOnExecute();
+    } catch (...) {
+      ApplicationHandleExceptionP(x);
+    }
+  });
+  return x;
+}
+
+void ActionImagesApplyP(QObject* xAl) {
+  if (!xAl || !fmRes) return;
+  for (QAction* x : xAl->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    bool fOk = false;
+    const int i = x->property("ImageIndex").toInt(&fOk);
+    if (fOk && i >= 0) x->setIcon(xImageF(i));
+  }
+}
+
 void ColorSwatchDrawP(QPainter& xCanvas, const QRect& xClip, TColor xColor, int iPercent) {
   xCanvas.fillRect(xClip, xQColorF(xClStyleBtnFace));
   const int iRadius = static_cast<int>(std::min(xClip.width() / 2, xClip.height() / 2) / 100.0 * iPercent);

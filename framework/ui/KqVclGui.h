@@ -68,6 +68,14 @@ QRect xRectKeepVisibleF(const QRect& r);
 QRect xRectKeepVisibleF(const QRect& r, const QRect& xWorkArea);
 
 void ActionEnableShowP(QAction* x, bool f);
+// An action of a form's or frame's action list: triggering it logs
+// "Exec[name]" (unless its Tag is negative) and runs the handler; an
+// exception of the handler goes to the application's exception handler.
+QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCaption, int iImage,
+                        const std::function<void()>& xOnExecute);
+// Gives every action of the list the picture of its "ImageIndex" from the
+// resource form's 16-pixel list.
+void ActionImagesApplyP(QObject* xAl);
 
 // Canvas helpers.
 void ColorSwatchDrawP(QPainter& xCanvas, const QRect& xClip, TColor xColor, int iPercent);
