@@ -12,15 +12,34 @@
 #include "KqVclMain.h"
 #include "TestKit.h"
 
+// The command line the application object reports.
+struct TMainArgs {
+  int argc = 1;
+  char sName[32] = "frameworkui_tests";
+  char* argv[8] = {sName};
+  QList<QByteArray> axArgs;
+};
+inline TMainArgs& xMainArgsF() {
+  static TMainArgs x;
+  return x;
+}
+// Replaces the arguments after the program name (at most 6).
+inline void MainArgsSetP(const QStringList& asArgs) {
+  TMainArgs& x = xMainArgsF();
+  x.axArgs.clear();
+  for (const QString& s : asArgs) x.axArgs << s.toLocal8Bit();
+  x.argc = 1 + int(x.axArgs.size());
+  for (int i = 0; i < x.axArgs.size(); ++i) x.argv[i + 1] = x.axArgs[i].data();
+  x.argv[x.argc] = nullptr;
+}
+
 inline TKqApplication& xMainAppF() {
   static TKqApplication* xApp = [] {
     static testkit::TempDir xHome;
     qputenv("HOME", QByteArray::fromStdString(xHome.path().string()));
     qunsetenv("XDG_CONFIG_HOME");
-    static int argc = 1;
-    static char sName[] = "frameworkui_tests";
-    static char* argv[] = {sName, nullptr};
-    auto* x = new TKqApplication(argc, argv);
+    TMainArgs& xArgs = xMainArgsF();
+    auto* x = new TKqApplication(xArgs.argc, xArgs.argv);
     UserFilesLocSetP(uflUser);
     QDir().mkpath(sDataDirF());
     return x;

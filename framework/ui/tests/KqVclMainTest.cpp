@@ -41,6 +41,7 @@ TEST(KqExceptionPolicy, ExceptionInASlot) {
   xMainAppF();
   TRecordingSink xSink(true);
   QStringList asBoxes;
+  const auto xBoxOld = xExceptionMessageBoxP;
   xExceptionMessageBoxP = [&](const QString& s) { asBoxes << s; };
   xOnApplicationException = [](QObject*) { ApplicationExceptionP(emDlgOnly); };
 
@@ -74,6 +75,7 @@ TEST(KqExceptionPolicy, ExceptionInASlot) {
   xExceptionMessageBoxP = [](const QString&) { throw EOwnNonFatal(QStringLiteral("box")); };
   xThrow = [] { throw EOwnDialog(QStringLiteral("x")); };
   ClickP();
+  xExceptionMessageBoxP = xBoxOld;
   xOnApplicationException = nullptr;
 }
 
