@@ -1,0 +1,79 @@
+// The project frame in a main window: the menu, the history and the last
+// project across a restart, the start, and the changed mark.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "KqConfIni.h"
+#include "KqConfList.h"
+#include "KqMainTestSupport.h"
+#include "KqRes.h"
+#include "KqVclProjJson.h"
+
+namespace {
+
+struct TStart {
+  std::unique_ptr<TfmKqMain> xMain;
+  TfrKqProjJson* xFr;
+  TStart() {
+    xMain.reset(xKqCreateF<TfmKqMain>(QCoreApplication::instance()));
+    xFr = xKqCreateF<TfrKqProjJson>(xMain.get());
+    xFr->MenuAssignP(xMain->mniFile);
+    WaitMsP(300);  // the deferred start
+  }
+  QStringList asMenuF() const {
+    QStringList as;
+    for (QAction* x : xMain->mniFile->actions())
+      as << (x->menu() ? x->menu()->objectName() : x->objectName());
+    return as;
+  }
+};
+
+TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
+  xMainAppF();
+  TRecordingSink xSink;
+  testkit::TempDir xIniDir;
+  TKqConfManager::ConfWriterSetP(
+      ctIni, std::make_shared<TKqConfReadWriteIni>(QString::fromStdString((xIniDir / "proj.ini").string())));
+  const QString sA = sDataDirF() + "a.quelt", sB = sDataDirF() + "b.quelt";
+  testkit::writeFile(sA.toStdString(), "{}");
+  testkit::writeFile(sB.toStdString(), "{}");
+  {
+    TStart x;
+    // Nothing to reopen: a fresh default project.
+    EXPECT_EQ(x.xFr->xStore->ProjFile(), sDataDirF() + "default.quelt");
+    EXPECT_EQ(x.asMenuF().mid(0, 7), (QStringList{"mniProjNew", "mniProjOpen", "mniProjHist", "mniProjSave",
+                                                  "mniProjSaveAs", "mniProjClose", "mniLang"}));
+    x.xFr->xStore->HistClearP();
+    EXPECT_FALSE(x.xFr->xMnuAncor->isEnabled());
+    EXPECT_TRUE(x.xFr->xMnuAncor->actions().isEmpty());
+
+    x.xFr->OpenP(sA, true);
+    x.xFr->OpenP(sB, true);
+    EXPECT_EQ(x.xFr->xStore->Hist(), (QStringList{sA, sDataDirF() + "default.quelt"}));
+    EXPECT_TRUE(x.xFr->xMnuAncor->isEnabled());
+    QStringList asEntries;
+    for (QAction* xAc : x.xFr->xMnuAncor->actions()) asEntries << xAc->objectName();
+    EXPECT_EQ(asEntries, (QStringList{"xmniHist0", "xmniHist1", "xmniHistClear"}));
+    EXPECT_EQ(x.xFr->edProjLast->text(), sB);
+    EXPECT_EQ(x.xMain->windowTitle(), xKqInstanceF().sTitle + " [b]");
+    WaitMsP(250);
+    x.xFr->ProjChangedP(false);
+    EXPECT_TRUE(x.xMain->windowTitle().endsWith(" *"));
+    EXPECT_EQ(x.xFr->acProjSave->property("ImageIndex").toInt(), int(imgProjSaveAs));
+    x.xFr->acProjSave->trigger();
+    EXPECT_EQ(x.xFr->acProjSave->property("ImageIndex").toInt(), int(imgProjSave));
+  }
+  // The next start reopens the last project with the history kept.
+  TStart x;
+  EXPECT_EQ(x.xFr->xStore->ProjFile(), sB);
+  EXPECT_EQ(x.xFr->xStore->Hist().value(0), sA);
+
+  TKqConfManager::ConfWriterSetP(ctIni, nullptr);
+  for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
+    QFile::remove(sDataDirF() + s);
+}
+
+}  // namespace
