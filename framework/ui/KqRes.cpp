@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "TextEditor.h"
+
 const QString sProjExt = QStringLiteral(".quelt");
 const QString sProjExtNoDot = QStringLiteral("quelt");
 
@@ -102,6 +104,11 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawRect(QRectF(-s * 0.38, -s * 0.18, s * 0.76, s * 0.36));
       p.fillRect(QRectF(-s * 0.38, -s * 0.18, s * 0.25, s * 0.36), QColor(0x64, 0x8F, 0xD8));
       break;
+    case imgSearch:
+      p.setPen(QPen(QColor(0x50, 0x50, 0x50), w));
+      p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));
+      p.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.88, s * 0.88));
+      break;
     case imgLangDe:
       StripesP(p, s, {Qt::black, QColor(0xDD, 0x00, 0x00), QColor(0xFF, 0xCE, 0x00)}, false);
       break;
@@ -164,11 +171,41 @@ TfmRes::TfmRes(QObject* xOwner) : QObject(xOwner) {
   xClLrirResLight = {xColorBrightenF(xHexRgbF(0x90EE90), 20), xColorBrightenF(xHexRgbF(0xF7F7B7), 20),
                      xColorBrightenF(xHexRgbF(0xFA8072), 20)};
   xClSearchNotFound = xHexRgbF(0xB66666);
+  xTextEditorColorsDefault = QByteArrayLiteral(R"({
+    "Editor": {"Background": "#2D2D2D", "Foreground": "#F0F1F2", "Selection": "#006DB2",
+               "SelectionText": "#FFFFFF", "ActiveLine": "#3B3B3B"},
+    "Elements": {
+      "Comment": {"Foreground": "#9B9B9B", "Background": "#2D2D2D"},
+      "String": {"Foreground": "#99C794", "Background": "#2D2D2D"},
+      "Number": {"Foreground": "#F9AE57", "Background": "#2D2D2D"},
+      "HexNumber": {"Foreground": "#F9AE57", "Background": "#2D2D2D"},
+      "Symbol": {"Foreground": "#89DDFF", "Background": "#2D2D2D"},
+      "ReservedWord": {"Foreground": "#82AAFF", "Background": "#2D2D2D"},
+      "Directive": {"Foreground": "#80CBC4", "Background": "#2D2D2D"},
+      "Attribute": {"Foreground": "#FFCB6B", "Background": "#2D2D2D"},
+      "Character": {"Foreground": "#F0F1F2", "Background": "#2D2D2D"},
+      "Method": {"Foreground": "#C792EA", "Background": "#2D2D2D"},
+      "MethodName": {"Foreground": "#5EB499", "Background": "#2D2D2D"},
+      "LogicalOperator": {"Foreground": "#EC5E66", "Background": "#2D2D2D"},
+      "Value": {"Foreground": "#F97B57", "Background": "#282923"},
+      "WebLink": {"Foreground": "#82AAFF", "Background": "#282923"}}})");
   if (!fmRes) fmRes = this;
 }
 
 TfmRes::~TfmRes() {
   if (fmRes == this) fmRes = nullptr;
+}
+
+void TfmRes::TextEditorSetDefaultP(TTextEditor* xTe) const {
+  if (!xTe) return;
+  xTe->Highlighter()->ThemeLoadP(xTextEditorColorsDefault);
+  xTe->ThemeColorsApplyP();
+  QFont xFont(QStringLiteral("Consolas"));
+  xFont.setStyleHint(QFont::Monospace);
+  xFont.setPointSize(9);
+  xTe->setFont(xFont);
+  xTe->setFrameShape(QFrame::NoFrame);
+  xTe->setTabChangesFocus(true);
 }
 
 QIcon xImageF(int iIndex) {

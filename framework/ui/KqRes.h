@@ -11,6 +11,8 @@
 
 #include "KqGui.h"
 
+class TTextEditor;
+
 // Kind of a console line.
 enum TLriType : quint8 { lriComment, lriCommand, lriBrekkan, lriInternal };
 enum TLasRunItmState : quint8 { lrisNew, lrisRunNow, lrisRunning, lrisDone };
@@ -66,6 +68,7 @@ enum TKqImage : int {
   imgOk = 129,
   imgFrClose = 172,
   imgLangEs = 200,
+  imgSearch = 208,
   imgLangPt = 221
 };
 
@@ -78,6 +81,11 @@ class TfmRes : public QObject {
   TKqImageList* iml10;
   TKqImageList* iml16;
   TKqImageList* iml32;
+  // The default colour theme of every text editor (JSON, see TextHighlighter.h).
+  QByteArray xTextEditorColorsDefault;
+  // Gives an editor the framework look: the dark default colours, a fixed
+  // font of size 9, no margins, Tab keys left to the focus chain.
+  void TextEditorSetDefaultP(TTextEditor* xTe) const;
 };
 
 // The resource form; nil until the set-up routine created it.

@@ -65,6 +65,7 @@ TEST(KqGui, HslRoundTrips) {
 }
 
 TEST(KqGui, WindowStateTextsPointsAndHiddenActions) {
+  xUiAppF();
   EXPECT_EQ(eWindowStateFromTextF("Max"), Qt::WindowMaximized);
   EXPECT_EQ(eWindowStateFromTextF("Min"), Qt::WindowMinimized);
   EXPECT_EQ(eWindowStateFromTextF("max"), Qt::WindowNoState);

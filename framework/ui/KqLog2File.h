@@ -1,0 +1,33 @@
+// The log file: every entry as one line "hh:mm:ss zzz L text" (L the type
+// letter), written and flushed at once, so that a crash loses no entry. The
+// file is named after the project with ".log" and starts anew at each run
+// with the entry "### startup".
+#pragma once
+
+#include <QFile>
+#include <QObject>
+
+#include "KqConsole.h"
+
+class TKqLog2File : public QObject, public IKqLog {
+  Q_OBJECT
+ public:
+  // An empty name means the data-file path of "<project>.log".
+  explicit TKqLog2File(QObject* AOwner, const QString& sFn = QString());
+  ~TKqLog2File() override;
+  const QString& Filename() const { return sFilename; }
+  // Never raises; a line that cannot be written is lost.
+  void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override;
+  // Raises EOwnNonFatal naming the file.
+  void LogShowP() override;
+
+  QString sClassInfoF() const;
+  QString sCompInfoF() const;
+  QString sNameFullF() const;
+  void LogECP(const QString& sPre) const;
+  bool fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc);
+
+ private:
+  QString sFilename;
+  QFile xFile;
+};

@@ -1,0 +1,75 @@
+// The framework's text editor: the editor control with a search bar (history,
+// type-to-search in read-only editors, F3/F4), font size by Ctrl+wheel,
+// highlighter and theme loading with logged failures, and the font size as
+// the value the settings store keeps.
+#pragma once
+
+#include <functional>
+
+#include "TextEditor.h"
+
+class QComboBox;
+class QMenu;
+class QTimer;
+class TfrKqEditSearch;
+
+enum TTextEditSearchMode : quint8 { tesmNone, tesmFrame };
+
+class TKqTextEditor : public TTextEditor {
+  Q_OBJECT
+ public:
+  explicit TKqTextEditor(QWidget* xParent);
+  // With tesmFrame: a search bar in xSearchParent, or in the editor's top
+  // right corner when there is none.
+  void InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent);
+  void LoadFromFileP(const QString& sFn);
+  void SearchShowP();
+  void SearchHideP(bool fFocus);
+  bool fSearchThisF(const QString& sSearch);
+  bool fSearchNextF();
+  bool fSearchPrevF();
+  // True without hits; colours the search box for a text without hits.
+  bool fSearchResultEmptyF();
+  QString GetLine(int iLine) const { return LineText(iLine); }
+  void CaretPosP(int iX1base, int iY0base, bool fFocus);
+  QString LineCurrent() const;
+  void SetLineCurrent(const QString& s);
+  // Failures are logged and keep the previous definition or theme.
+  void HighlighterLoadFromStringP(const QString& sJson);
+  void HighlighterLoadFromFileP(const QString& sFnJson);
+  void ThemeLoadFromFileP(const QString& sFnJson);
+  // The settings value: the font size for the option "fontsize".
+  void ComponentValueSetP(const QString& sValue, const QString& sOpt);
+  QString sComponentValueGetF(const QString& sOpt) const;
+  QComboBox* CbxSearch() const { return xCbxSearch; }
+  // Hands the search text to the editor's search (the search box's change).
+  void SearchTextChangeP();
+
+  bool TextSizeSaveIndividual = false;
+  bool fSearchAutoAdd = false;
+  int iFontSizeMin = 8;
+  int iFontSizeMax = 130;
+  bool fConfirmClearSkip = false;
+  int iIdxSearch = -1;
+  TfrKqEditSearch* frSearch = nullptr;
+  QPlainTextEdit* xSearchHist = nullptr;
+  QTimer* tmSearch;
+  QMenu* xPpm;
+  QAction* xMniResetFontSize;
+  std::function<void(QObject*)> OnSearch, OnSearchDelayed;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* xObj, QEvent* e) override;
+
+ private:
+  bool fSearchKeyF(QKeyEvent* e);
+  void SearchBarPlaceP();
+  void HitShowP(int iIdx, bool fPrev);
+  bool fInEditorSearch = false;
+  bool fInSearchChange = false;
+  QComboBox* xCbxSearch = nullptr;
+  QFont xFontDefault;
+};

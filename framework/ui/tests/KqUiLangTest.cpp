@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <filesystem>
+
+#include "KqLangTextfile.h"
+#include "KqUiTestSupport.h"
+#include "KqVclMsg.h"
+#include "TestKit.h"
+
+namespace {
+
+// Every German text of the visual layer has a row in the program's language file.
+TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
+  const std::filesystem::path xUi = std::filesystem::path(__FILE__).parent_path().parent_path();
+  TRecordingSink xSink;
+  TKqLangTextfile xLang(QString::fromStdString((xUi.parent_path() / "tavenor.lng").string()));
+  xLang.SetLangIsoApplication(eLi_en);
+  // texts that read the same in both languages
+  const QStringList xSame = {"OK"};
+
+  QStringList xTexts;
+  for (const char* s : asMsgDlgBtnCaption) xTexts << QString::fromUtf8(s);
+  // captions of the designs, translated by the translation walk
+  xTexts << "Schliessen" << "Ok" << "Abbruch" << "Titel" << "Zentrieren" << "Suche" << "Suche löschen"
+         << "Nächstes Ergebnis (F3)" << "Vorhergehendes Ergebnis (F4)";
+  static const QRegularExpression xRe(
+      R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\("((?:[^"\\]|\\.)*)")re");
+  for (const auto& e : std::filesystem::directory_iterator(xUi)) {
+    if (e.path().extension() != ".cpp") continue;
+    const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
+    for (auto it = xRe.globalMatch(sCode); it.hasNext();) xTexts << it.next().captured(1).replace("\\\"", "\"");
+  }
+  EXPECT_GT(xTexts.size(), 15);
+  QStringList xMissing;
+  for (const QString& s : xTexts) {
+    xLang.SetLangMode(lmDe2Xx);
+    if (xLang.sTxtCompF(s, nullptr) == s && !xSame.contains(s)) xMissing << s;
+  }
+  EXPECT_TRUE(xMissing.isEmpty()) << "missing in tavenor.lng: " << xMissing.join(" | ").toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+#include "KqComponentValue.h"
+#include "KqEditHistory.h"
+#include "KqLog2File.h"
+#include "KqPaintBox.h"
+#include "KqUiTestSupport.h"
+#include "KqVclEditBtnRow.h"
+#include "KqVclEditNumTbrPntSize.h"
+#include "KqVclEditVector.h"
+#include "KqVclGui.h"
+#include "TestKit.h"
+
+namespace {
+
+QList<TItemBtn> xItemsF(const QStringList& xCaptions) {
+  QList<TItemBtn> x;
+  for (const QString& s : xCaptions) x.append(TItemBtn{s, QString(), -1});
+  return x;
+}
+
+// A popup stand-in that records how it was ended.
+class TPopupHost : public QWidget, public IKqPopupHost {
+ public:
+  void HideP(bool fCancel) override { xEnds << fCancel; }
+  QList<bool> xEnds;
+};
+
+TEST(KqVclEdit, ChangeChainRunsOnceAndIsNeverReEntered) {
+  xUiAppF();
+  TPopupHost xHost;
+  auto* fr = xKqCreateF<TfrKqEditTxt>(&xHost);
+  EXPECT_EQ(fr->WidthCaptionPerCent(), 33);
+  QStringList xEvents;
+  fr->OnValidate = [&](QObject*, QString& s) { xEvents << "validate " + s; };
+  fr->OnChangeText = [&](QObject*, QString& s) {
+    xEvents << "change " + s;
+    fr->SetValueText("ignored");  // inside the chain: ignored
+    if (s == "klein") s = "KLEIN";
+  };
+  fr->SetValueText("eins");
+  fr->SetValueText("eins");  // the same text fires nothing
+  EXPECT_EQ(xEvents, QStringList({"validate eins", "change eins"}));
+  fr->SetValueText("klein");
+  EXPECT_EQ(fr->ValueText(), "KLEIN");
+  EXPECT_EQ(xEvents.size(), 4);
+
+  xEvents.clear();
+  fr->LockP();
+  fr->UnlockP();
+  EXPECT_TRUE(xEvents.isEmpty());
+  fr->UnlockP();  // unlocked: runs the chain
+  EXPECT_EQ(xEvents.size(), 2);
+
+  EXPECT_TRUE(fr->fInPopupF());
+  fr->fPopupCloseOnChange = true;
+  fr->SetValueText("zu");
+  EXPECT_EQ(xHost.xEnds, QList<bool>{false});
+  QWidget xPlain;
+  auto* fr2 = xKqCreateF<TfrKqEditTxt>(&xPlain);
+  EXPECT_FALSE(fr2->fInPopupF());
+  EXPECT_THROW(fr2->xPopupF(), EOwnUnexpected);
+
+  // the settings store reads and writes an edit frame's value text
+  TComponentValue* xCv = TComponentValue::xInstF();
+  xCv->SetP(fr2, "gespeichert", "");
+  EXPECT_EQ(fr2->ValueText(), "gespeichert");
+  EXPECT_EQ(xCv->sGetF(fr2, ""), "gespeichert");
+}
+
+TEST(KqVclEdit, TextEditShortensALongPathAroundTheDelimiter) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrKqEditTxt>(&xOwner);
+  fr->resize(300, 20);
+  fr->show();
+  fr->edValue->setFixedWidth(160);
+  QCoreApplication::processEvents();
+  fr->sSufDelimiter = "\\";
+  fr->SetDisplayPreSuf(true);
+  const QString sPath = "C:\\Daten\\Projekte\\Halde\\Nord\\Messung\\punkte_2024.laz";
+  fr->SetValueText(sPath);
+  const QString sShown = fr->edValue->text();
+  EXPECT_TRUE(sShown.endsWith(" ... punkte_2024.laz")) << sShown.toStdString();
+  EXPECT_TRUE(sShown.startsWith("C:\\Da")) << sShown.toStdString();
+  EXPECT_EQ(fr->ValueText(), sPath);
+}
+
+TEST(KqEditHistory, KeepsTheNewestSixteenFirst) {
+  xUiAppF();
+  QStringList x16;
+  for (int i = 0; i < 16; ++i) x16 << QString("e%1").arg(i);
+  QPlainTextEdit xMmo;
+  struct TCase {
+    QStringList xBefore;
+    QString sAdd;
+    int iSize;
+    QString sLast;
+  };
+  const TCase aCases[] = {{x16, "abc", 16, "e14"}, {x16.mid(0, 15), "abc", 16, "e14"}, {x16, "E5", 15, "e14"}};  // the oldest goes before the search
+  for (const TCase& c : aCases) {
+    QStringList x = c.xBefore;
+    TKqEditHistory::HistItemAddP(c.sAdd, x, &xMmo, 15);
+    EXPECT_EQ(x.size(), c.iSize);
+    EXPECT_EQ(x.first(), c.sAdd);
+    EXPECT_EQ(x.last(), c.sLast);
+    EXPECT_EQ(xMmo.toPlainText(), x.join('\n'));
+  }
+  QStringList x = {"a"};
+  TKqEditHistory::HistItemAddP("   ", x, &xMmo, 15);
+  EXPECT_EQ(x, QStringList{"a"});
+
+  QComboBox xCbx;
+  xCbx.setEditable(true);
+  xCbx.addItems({"b", "a"});
+  TKqEditHistory::HistItemAddCbxP("a", &xCbx, &xMmo, 15);
+  EXPECT_EQ(xCbx.itemText(0), "a");
+  EXPECT_EQ(xCbx.currentText(), "a");
+}
+
+TEST(KqVclEditNum, ScaleStepFollowsTheRange) {
+  struct TCase {
+    double dRange, dStep;
+    int iDecimals;
+  };
+  const TCase aCases[] = {{6, 0.01, 4},    {200, 1, 2},   {1000, 10, 1},       {720, 1, 2},
+                          {1e6, 10000, 0}, {0.05, 0.001, 5}, {0.00001, 1, 0}};
+  for (const TCase& c : aCases) {
+    const TScaleStep x = xScaleStepF(0, c.dRange, 40, 1000);
+    EXPECT_NEAR(x.dStep, c.dStep, c.dStep * 1e-6) << c.dRange;
+    EXPECT_EQ(x.iDecimals, c.iDecimals) << c.dRange;
+  }
+  EXPECT_EQ(dStepAmountF(1, Qt::ShiftModifier), 0.1);
+  EXPECT_EQ(dStepAmountF(1, Qt::ControlModifier), 10);
+  EXPECT_EQ(dStepAmountF(1, Qt::ShiftModifier | Qt::ControlModifier), 0.01);
+}
+
+TEST(KqVclEditNum, RangeStepsLimitsAndCommittedText) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrKqEditNum>(&xOwner);
+  fr->MinMaxSetP(10, 0, 0);
+  EXPECT_EQ(fr->Min(), 0);
+  EXPECT_EQ(fr->Max(), 10);
+  EXPECT_NEAR(fr->Step(), 0.1, 1e-6);
+  EXPECT_EQ(fr->Decimals(), 3);
+  fr->MinMaxSetP(0, 100, 10);
+  EXPECT_EQ(fr->Min(), -10);
+  EXPECT_EQ(fr->Max(), 110);
+  const TScaleStep x = xScaleStepF(-10, 110, 40, 1000);
+  EXPECT_EQ(fr->Step(), x.dStep);
+  EXPECT_EQ(fr->Decimals(), x.iDecimals);
+  fr->SetStepManual(true);
+  fr->SetStep(7);
+  fr->MinMaxSetP(0, 1, 0);
+  EXPECT_EQ(fr->Step(), 7);
+  EXPECT_EQ(fr->Decimals(), x.iDecimals);
+  fr->SetDecimals(12);
+  EXPECT_EQ(fr->Decimals(), 10);
+
+  fr->SetStepManual(false);
+  fr->MinMaxSetP(0, 5000, 0);
+  fr->SetDecimals(2);
+  fr->SetValueNum(1234.5);
+  EXPECT_EQ(fr->edValue->text(), "1,234.50");
+  fr->SetValueNum(9999);
+  EXPECT_EQ(fr->ValueNum(), 5000);  // clamped
+  fr->edValue->setText("12,5");
+  fr->EditCommitP();
+  EXPECT_EQ(fr->ValueNum(), 12.5);
+  fr->edValue->setText("keine Zahl");
+  fr->EditCommitP();
+  EXPECT_EQ(fr->ValueNum(), 12.5);  // unreadable text keeps the value
+  fr->SetDecimals(0);
+  fr->edValue->setText("1,500");
+  fr->EditCommitP();
+  EXPECT_EQ(fr->ValueNum(), 1500);
+
+  // arrow keys and steps
+  fr->SetStep(10);
+  QTest::keyClick(fr->edValue, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(fr->ValueNum(), 1501);
+  QTest::keyClick(fr->edValue, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(fr->ValueNum(), 1401);
+  fr->SetValueNum(5000);
+  fr->StepUpP(1);
+  EXPECT_EQ(fr->ValueNum(), 5000);
+  fr->SetWrapMinMax(true);
+  fr->StepUpP(1);
+  EXPECT_EQ(fr->ValueNum(), 0);
+  fr->StepDnP(1);
+  EXPECT_EQ(fr->ValueNum(), 5000);
+
+  // a value handler sees and may change every new value
+  fr->OnChangeNum = [](QObject*, double& d) { d = std::floor(d / 100) * 100; };
+  fr->SetValueNum(1234);
+  EXPECT_EQ(fr->ValueNum(), 1200);
+}
+
+TEST(KqVclEditNum, HeldButtonRepeatsFasterAndFaster) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrKqEditNum>(&xOwner);
+  xOwner.show();
+  fr->show();
+  QList<int> xIntervals;
+  QObject::connect(fr->tmRepeat, &QTimer::timeout, fr, [&] { xIntervals << fr->tmRepeat->interval(); });
+  QTest::mousePress(fr->pbxUp, Qt::LeftButton);
+  EXPECT_EQ(fr->tmRepeat->interval(), 200);
+  QElapsedTimer t;
+  t.start();
+  while (xIntervals.size() < 10 && t.elapsed() < 5000) QTest::qWait(5);
+  QTest::mouseRelease(fr->pbxUp, Qt::LeftButton);
+  EXPECT_FALSE(fr->tmRepeat->isActive());
+  EXPECT_EQ(xIntervals.mid(0, 10), QList<int>({180, 160, 140, 120, 100, 80, 60, 40, 40, 40}));
+  EXPECT_GE(fr->ValueNum(), 10);  // one step per tick, plus the click
+}
+
+TEST(KqVclEditNum, TrackBarPointSizeAndVector) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrKqEditNumTbr>(&xOwner);
+  fr->MinMaxSetP(0, 1, 0);
+  fr->SetDecimals(2);
+  EXPECT_EQ(fr->TbrFactor(), 100);
+  EXPECT_EQ(fr->tbr->maximum(), 100);
+  fr->tbr->setValue(37);
+  EXPECT_DOUBLE_EQ(fr->ValueNum(), 0.37);
+  fr->SetValueNum(0.5);
+  EXPECT_EQ(fr->tbr->value(), 50);
+  fr->mniCenter->trigger();
+  EXPECT_DOUBLE_EQ(fr->ValueNum(), 0.5);
+  fr->SetAlignTbr(atBottom);
+  EXPECT_EQ(fr->height(), iPpiScaleF(fr, 38));
+
+  auto* frPs = xKqCreateF<TfrKqEditNumTbrPntSize>(&xOwner);
+  frPs->MinMaxSetP(1, 11, 0);
+  frPs->SetStepManual(true);
+  frPs->SetStep(1);
+  frPs->SetValueNum(1);
+  EXPECT_EQ(frPs->iDotPercentF(), 30);
+  frPs->SetValueNum(11);
+  EXPECT_EQ(frPs->iDotPercentF(), 100);
+  xOwner.show();
+  QTest::mouseClick(frPs->pbx, Qt::LeftButton);  // two steps, wrapping at the end
+  EXPECT_EQ(frPs->ValueNum(), 1);
+  QTest::mouseClick(frPs->pbx, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(frPs->ValueNum(), 2);
+
+  auto* frV = xKqCreateF<TfrKqEditVector>(&xOwner);
+  EXPECT_FALSE(frV->isEnabled());
+  frV->InitP(evtUser, 2, -100, 100, 1);
+  EXPECT_TRUE(frV->frX->isEnabled());
+  QList<TAffineVector> xSeen;
+  frV->OnChangeCoordinates = [&](QObject*, TAffineVector& x) { xSeen << x; };
+  frV->frX->edValue->setText("1 2 3");
+  QTest::keyClick(frV->frX->edValue, Qt::Key_Return);
+  EXPECT_EQ(frV->ValueCoordinates(), (TAffineVector{1, 2, 3}));
+  frV->frZ->edValue->setText("4  5");  // two numbers into z: one (unreadable) number text
+  QTest::keyClick(frV->frZ->edValue, Qt::Key_Return);
+  EXPECT_EQ(frV->ValueCoordinates(), (TAffineVector{1, 2, 3}));
+  frV->SetValueCoordinates({7, 8, 9});
+  EXPECT_EQ(frV->frY->ValueNum(), 8);
+  EXPECT_EQ(xSeen.last(), (TAffineVector{7, 8, 9}));
+  frV->InitP(evtNormal, 0, 0, 0, 0);
+  EXPECT_EQ(frV->frX->Decimals(), 5);
+  EXPECT_EQ(frV->frX->Max(), 1);
+}
+
+TEST(KqVclEditBtnRow, ButtonsAreReusedMarkedAndLaidOut) {
+  xUiAppF();
+  auto* fr = xKqCreateF<TfrKqEditBtnRow>(nullptr);
+  std::unique_ptr<TfrKqEditBtnRow> xKeep(fr);
+  fr->Align = alLeft;
+  fr->InitBtnP(xItemsF({"a", "b", "c", "d", "e"}));
+  QPushButton* xThird = fr->findChild<QPushButton*>("btnKqEditBtnRow2");
+  ASSERT_NE(xThird, nullptr);
+  fr->InitBtnP(xItemsF({"eins", "zw", "drei"}));
+  EXPECT_EQ(fr->findChildren<QPushButton*>().size(), 3);
+  EXPECT_EQ(fr->findChild<QPushButton*>("btnKqEditBtnRow2"), xThird);
+  EXPECT_EQ(xThird->text(), "drei");
+
+  fr->SetValueText("2");
+  EXPECT_EQ(fr->ItemIndex(), 2);
+  EXPECT_EQ(fr->xShp->geometry(), xThird->geometry().adjusted(-1, -1, 1, 1));
+  fr->SetValueText("x");
+  EXPECT_EQ(fr->ItemIndex(), 0);
+  QTest::mouseClick(xThird, Qt::LeftButton);
+  EXPECT_EQ(fr->ValueText(), "2");
+
+  // without a form: 8 pixels per character, + 8 without a picture
+  fr->InitBtnP(xItemsF({"ab", "abcd"}));
+  const QList<QPushButton*> xBtns = fr->findChildren<QPushButton*>();
+  EXPECT_EQ(xBtns[0]->width(), 24);
+  EXPECT_EQ(xBtns[1]->width(), 40);
+  EXPECT_EQ(fr->width(), 74);
+
+  // aligned to the top, the buttons share the panel in proportion
+  QWidget xForm;
+  auto* frTop = xKqCreateF<TfrKqEditBtnRow>(&xForm);
+  frTop->resize(400, 24);
+  frTop->pnlEdit->resize(400, 20);
+  frTop->InitBtnP(xItemsF({"ab", "abcd"}));
+  const QList<QPushButton*> x2 = frTop->findChildren<QPushButton*>();
+  const QFontMetrics xFm(xForm.font());
+  const int n0 = xFm.horizontalAdvance("ab") + 8, n1 = xFm.horizontalAdvance("abcd") + 8, w = frTop->pnlEdit->width();
+  EXPECT_EQ(x2[0]->width(), n0 * w / (n0 + n1));
+  EXPECT_EQ(x2[1]->width(), n1 * w / (n0 + n1));
+}
+
+TEST(KqLog2File, OneLinePerEntryFlushedAtOnce) {
+  xUiAppF();
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir.path() / "t.log").string());
+  testkit::writeFile(xDir.path() / "t.log", "alter Inhalt\n");
+  TKqLog2File xLog(nullptr, sFn);
+  xLog.DoLogP("Datei geladen", ltWarning, {}, nullptr);
+  xLog.DoLogP("zwei\nZeilen", ltDebug, {}, nullptr);
+  const QString s = QString::fromStdString(testkit::readFile(xDir.path() / "t.log"));  // before closing
+  const QStringList xLines = s.split("\r\n");
+  ASSERT_EQ(xLines.size(), 4) << s.toStdString();
+  static const QRegularExpression xTime("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\d $");
+  EXPECT_TRUE(xTime.match(xLines[0].left(13)).hasMatch()) << xLines[0].toStdString();
+  EXPECT_EQ(xLines[0].mid(13), "  ### startup");
+  EXPECT_EQ(xLines[1].mid(13), "W Datei geladen");
+  EXPECT_EQ(xLines[2].mid(13), ". zwei\nZeilen");
+  EXPECT_EQ(xLines[3], "");
+  EXPECT_THROW(xLog.LogShowP(), EOwnNonFatal);
+  TKqLog2File xBroken(nullptr, "/nonexistent/dir/t.log");
+  EXPECT_NO_THROW(xBroken.DoLogP("verloren", ltInfo, {}, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "KqRes.h"
+#include "KqUiTestSupport.h"
+#include "KqVclEditSearch.h"
+#include "KqVclTextEditor.h"
+
+namespace {
+
+struct TEditorHost {
+  QWidget xForm;
+  TKqTextEditor* xTe;
+  explicit TEditorHost(bool fReadOnly) {
+    xTe = new TKqTextEditor(&xForm);
+    xTe->setReadOnly(fReadOnly);
+    xTe->InitP(tesmFrame, nullptr);
+    xTe->setPlainText("alpha beta\nBeta gamma\nbeta delta");
+    xForm.resize(600, 300);
+    xTe->resize(600, 300);
+    xForm.show();
+  }
+};
+
+TEST(KqVclTextEditor, SearchBarTakesShortSelectionsOnly) {
+  xUiAppF();
+  TEditorHost h(false);
+  h.xTe->SelectP(6, 4);
+  QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(h.xTe->frSearch->isVisible());
+  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
+  EXPECT_EQ(h.xTe->frSearch->ValueText(), "beta");
+  EXPECT_EQ(h.xTe->Search().xHits.size(), 3);
+  // the bar sits in the editor's top right corner
+  EXPECT_EQ(h.xTe->frSearch->geometry().right(), h.xTe->geometry().right() - 30);
+  EXPECT_EQ(h.xTe->frSearch->y(), h.xTe->y() + 15);
+  h.xTe->SelectP(0, 15);  // holds a line break
+  QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
+
+  // a text without hits colours the box; emptying it restores the colour
+  h.xTe->CbxSearch()->setEditText("omega");
+  EXPECT_EQ(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
+  h.xTe->CbxSearch()->setEditText("");
+  EXPECT_NE(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
+  EXPECT_FALSE(h.xTe->frSearch->acSearchNext->isEnabled());
+}
+
+TEST(KqVclTextEditor, TypingSearchesAReadOnlyEditorAndHitsEnterTheHistory) {
+  xUiAppF();
+  TEditorHost h(true);
+  h.xTe->fSearchAutoAdd = true;
+  h.xTe->setFocus();
+  QTest::keyClicks(h.xTe, "bet");
+  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "bet");
+  QTest::keyClick(h.xTe, Qt::Key_F3);
+  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
+  EXPECT_EQ(h.xTe->textCursor().selectedText(), "bet");
+  QTest::keyClick(h.xTe, Qt::Key_F3);
+  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 11);
+  QTest::keyClick(h.xTe, Qt::Key_F4);
+  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
+  EXPECT_EQ(h.xTe->CbxSearch()->itemText(0), "bet");
+  EXPECT_EQ(h.xTe->xSearchHist->toPlainText(), "bet");
+  QTest::keyClick(h.xTe, Qt::Key_Backspace);
+  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "be");
+  QTest::keyClick(h.xTe, Qt::Key_Delete);
+  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "");
+  EXPECT_TRUE(h.xTe->fSearchThisF("gamma"));
+  EXPECT_FALSE(h.xTe->fSearchThisF("omega"));
+}
+
+TEST(KqVclTextEditor, ClearFontSizeAndBrokenHighlighters) {
+  xUiAppF();
+  TEditorHost h(false);
+  h.xTe->setPlainText("eine Zeile");
+  QAction* xClear = nullptr;
+  for (QAction* a : h.xTe->xPpm->actions())
+    if (a->text() == "Alles löschen") xClear = a;
+  ASSERT_NE(xClear, nullptr);
+  xClear->trigger();  // one line: no question
+  EXPECT_TRUE(h.xTe->toPlainText().isEmpty());
+
+  h.xTe->FontSizeSetP(10);
+  h.xTe->ComponentValueSetP("14", "fontsize");
+  EXPECT_EQ(h.xTe->FontSize(), 10);  // only with an individual size
+  h.xTe->TextSizeSaveIndividual = true;
+  h.xTe->ComponentValueSetP("14", "fontsize");
+  EXPECT_EQ(h.xTe->FontSize(), 14);
+  h.xTe->ComponentValueSetP("200", "fontsize");
+  EXPECT_EQ(h.xTe->FontSize(), 14);
+  EXPECT_EQ(h.xTe->sComponentValueGetF("fontsize"), "14");
+  EXPECT_EQ(h.xTe->sComponentValueGetF("other"), "");
+
+  h.xTe->FontSizeSetP(129);
+  QWheelEvent xUp(QPointF(5, 5), h.xTe->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(h.xTe->viewport(), &xUp);
+  EXPECT_EQ(h.xTe->FontSize(), 130);
+  QApplication::sendEvent(h.xTe->viewport(), &xUp);
+  EXPECT_EQ(h.xTe->FontSize(), 130);
+
+  TRecordingSink xSink;
+  h.xTe->HighlighterLoadFromStringP("{kein json und mehr Text");
+  ASSERT_EQ(xSink.xEntries.size(), 1);
+  EXPECT_TRUE(xSink.xEntries[0].sText.startsWith("HLstr[{kein json ...] failed")) << xSink.xEntries[0].sText.toStdString();
+  h.xTe->HighlighterLoadFromFileP("/nowhere/hl.json");
+  EXPECT_TRUE(xSink.xEntries.last().sText.startsWith("HL[/nowhere/hl.json] error"));
+  h.xTe->setPlainText("weiter");
+  EXPECT_EQ(h.xTe->LineCurrent(), "weiter");
+
+  TfmRes xRes(nullptr);
+  xRes.TextEditorSetDefaultP(h.xTe);
+  EXPECT_EQ(h.xTe->palette().color(QPalette::Base), QColor(0x2D, 0x2D, 0x2D));
+  EXPECT_EQ(h.xTe->FontSize(), 9);
+}
+
+}  // namespace

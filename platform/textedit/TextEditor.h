@@ -1,0 +1,69 @@
+// The text editor control: a plain-text editor with a search (text, hits,
+// next and previous hit, hits highlighted), a highlighter from JSON
+// definitions and colour themes, per-line colouring and painting callbacks,
+// and the font size.
+#pragma once
+
+#include <QList>
+#include <QPlainTextEdit>
+#include <functional>
+
+#include "TextHighlighter.h"
+
+class TTextSearch {
+ public:
+  QString sSearchText;
+  bool fCaseSensitive = false;
+  bool fWrapAround = true;
+  // The start positions of the hits in the text, in order.
+  QList<int> xHits;
+  // The first hit at or after iPos (wrapping when allowed), -1 for none.
+  int iNextIndexF(int iPos) const;
+  // The last hit before iPos (wrapping when allowed), -1 for none.
+  int iPrevIndexF(int iPos) const;
+};
+
+class TTextEditor : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TTextEditor(QWidget* xParent = nullptr);
+
+  TTextHighlighter* Highlighter() const { return xHighlighter; }
+  TTextSearch& Search() { return xSearch; }
+  // Sets the search text, finds every hit and highlights them.
+  void SearchTextSetP(const QString& s);
+  qsizetype SearchHitLengthF() const { return xSearch.sSearchText.size(); }
+
+  // Lines count from 0, columns from 0.
+  int LineCount() const { return blockCount(); }
+  QString LineText(int iLine) const;
+  int CaretLine() const { return textCursor().blockNumber(); }
+  int CaretColumn() const { return textCursor().positionInBlock(); }
+  void CaretSetP(int iLine, int iColumn);
+  int TopLine() const;
+  void TopLineSetP(int iLine);
+  int VisibleLineCount() const;
+  // Selects [iPos, iPos + iLen) of the text.
+  void SelectP(int iPos, int iLen);
+
+  int FontSize() const { return font().pointSize(); }
+  void FontSizeSetP(int iPt);
+  // The colours of the theme on the editor.
+  void ThemeColorsApplyP();
+
+  // Painting after a line: the line's rectangle in viewport coordinates.
+  std::function<void(QPainter& xCanvas, int iLine, const QRect& xLine)> OnAfterLinePaint;
+  std::function<void()> OnClick;
+
+ signals:
+  void TopLineChanged(int iTopLine);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void HitsHighlightP();
+  TTextHighlighter* xHighlighter;
+  TTextSearch xSearch;
+};

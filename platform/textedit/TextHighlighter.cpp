@@ -1,0 +1,112 @@
+#include "TextHighlighter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <stdexcept>
+
+namespace {
+
+QJsonObject xObjectOfF(const QByteArray& xJson) {
+  QJsonParseError e;
+  const QJsonDocument x = QJsonDocument::fromJson(xJson, &e);
+  if (e.error != QJsonParseError::NoError)
+    throw std::runtime_error("JSON: " + e.errorString().toStdString() + " at " + std::to_string(e.offset));
+  if (!x.isObject()) throw std::runtime_error("JSON: no object");
+  return x.object();
+}
+
+QColor xColorOfF(const QJsonValue& v, const QString& sWhere) {
+  if (v.isUndefined() || v.isNull()) return QColor();
+  const QColor c = QColor::fromString(v.toString());
+  if (!c.isValid()) throw std::runtime_error("bad colour at " + sWhere.toStdString());
+  return c;
+}
+
+}  // namespace
+
+TTextHighlighter::TTextHighlighter(QTextDocument* xDoc) : QSyntaxHighlighter(xDoc) {}
+
+void TTextHighlighter::DefinitionLoadP(const QByteArray& xJson) {
+  const QJsonObject x = xObjectOfF(xJson);
+  QList<TRule> xNew;
+  for (const QJsonValue& v : x.value(QStringLiteral("Rules")).toArray()) {
+    const QJsonObject r = v.toObject();
+    const QString sElement = r.value(QStringLiteral("Element")).toString();
+    if (sElement.isEmpty()) throw std::runtime_error("rule without element");
+    QString sRe = r.value(QStringLiteral("Regex")).toString();
+    if (sRe.isEmpty()) {
+      QStringList xWords;
+      for (const QJsonValue& w : r.value(QStringLiteral("Words")).toArray())
+        xWords << QRegularExpression::escape(w.toString());
+      if (xWords.isEmpty()) throw std::runtime_error("rule without pattern: " + sElement.toStdString());
+      sRe = QStringLiteral("\\b(?:") + xWords.join(u'|') + QStringLiteral(")\\b");
+    }
+    QRegularExpression xRe(sRe, r.value(QStringLiteral("CaseSensitive")).toBool(true)
+                                    ? QRegularExpression::NoPatternOption
+                                    : QRegularExpression::CaseInsensitiveOption);
+    if (!xRe.isValid()) throw std::runtime_error("bad pattern: " + sRe.toStdString());
+    xRe.optimize();
+    xNew.append({sElement, xRe});
+  }
+  sName = x.value(QStringLiteral("Name")).toString();
+  xRules = xNew;
+  rehighlight();
+}
+
+void TTextHighlighter::ThemeLoadP(const QByteArray& xJson) {
+  const QJsonObject x = xObjectOfF(xJson);
+  const QJsonObject e = x.value(QStringLiteral("Editor")).toObject();
+  TEditorColors xColors{xColorOfF(e.value(QStringLiteral("Background")), QStringLiteral("Editor")),
+                        xColorOfF(e.value(QStringLiteral("Foreground")), QStringLiteral("Editor")),
+                        xColorOfF(e.value(QStringLiteral("Selection")), QStringLiteral("Editor")),
+                        xColorOfF(e.value(QStringLiteral("SelectionText")), QStringLiteral("Editor")),
+                        xColorOfF(e.value(QStringLiteral("ActiveLine")), QStringLiteral("Editor"))};
+  QHash<QString, QTextCharFormat> xNew;
+  const QJsonObject xElements = x.value(QStringLiteral("Elements")).toObject();
+  for (auto it = xElements.begin(); it != xElements.end(); ++it) {
+    const QJsonObject o = it.value().toObject();
+    QTextCharFormat f;
+    if (const QColor c = xColorOfF(o.value(QStringLiteral("Foreground")), it.key()); c.isValid()) f.setForeground(c);
+    if (const QColor c = xColorOfF(o.value(QStringLiteral("Background")), it.key()); c.isValid()) f.setBackground(c);
+    const QString sStyle = o.value(QStringLiteral("Style")).toString();
+    if (sStyle.contains(QStringLiteral("Bold"))) f.setFontWeight(QFont::Bold);
+    if (sStyle.contains(QStringLiteral("Italic"))) f.setFontItalic(true);
+    if (sStyle.contains(QStringLiteral("Underline"))) f.setFontUnderline(true);
+    xNew.insert(it.key(), f);
+  }
+  xEditorColors = xColors;
+  xFormats = xNew;
+  rehighlight();
+}
+
+void TTextHighlighter::highlightBlock(const QString& sText) {
+  const int iLine = currentBlock().blockNumber();
+  if (OnLineColors) {
+    QColor xFg, xBg;
+    if (OnLineColors(iLine, sText, xFg, xBg)) {
+      QTextCharFormat f;
+      if (xFg.isValid()) f.setForeground(xFg);
+      if (xBg.isValid()) f.setBackground(xBg);
+      setFormat(0, static_cast<int>(sText.size()), f);
+    }
+  }
+  if (OnTokenColors) {
+    QList<TTokenColor> xTokens;
+    OnTokenColors(iLine, sText, xTokens);
+    for (const TTokenColor& t : xTokens) {
+      QTextCharFormat f = format(t.iStart);
+      if (t.xForeground.isValid()) f.setForeground(t.xForeground);
+      if (t.xBackground.isValid()) f.setBackground(t.xBackground);
+      setFormat(t.iStart, t.iLength, f);
+    }
+  }
+  for (const TRule& r : xRules) {
+    const auto itF = xFormats.constFind(r.sElement);
+    if (itF == xFormats.constEnd()) continue;
+    for (auto it = r.xRe.globalMatch(sText); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.capturedLength() > 0) setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), *itF);
+    }
+  }
+}

@@ -1,0 +1,63 @@
+// A syntax highlighter driven by a JSON definition and a JSON colour theme.
+//
+// Definition: {"Name": "...", "Rules": [{"Element": "Comment", "Regex": "#.*"},
+//              {"Element": "ReservedWord", "Words": ["if", "else"]}, ...]}
+//   Rules apply in their order; a later rule colours over an earlier one.
+// Theme:      {"Editor": {"Background": "#2D2D2D", "Foreground": "#F0F1F2",
+//               "Selection": "#006DB2", "ActiveLine": "#3B3B3B"},
+//              "Elements": {"Comment": {"Foreground": "#9B9B9B",
+//               "Background": "#2D2D2D", "Style": "Italic"}, ...}}
+// Before the rules, a line may be coloured whole by OnLineColors and in
+// pieces by OnTokenColors.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <functional>
+
+// A coloured piece of a line: [iStart, iStart + iLength).
+struct TTokenColor {
+  int iStart = 0;
+  int iLength = 0;
+  QColor xForeground;
+  QColor xBackground;  // invalid: unchanged
+};
+
+// The editor colours of a theme.
+struct TEditorColors {
+  QColor xBackground, xForeground, xSelection, xSelectionText, xActiveLine;
+};
+
+class TTextHighlighter : public QSyntaxHighlighter {
+  Q_OBJECT
+ public:
+  explicit TTextHighlighter(QTextDocument* xDoc);
+  // Raise std::runtime_error with the reason; the old definition or theme stays.
+  void DefinitionLoadP(const QByteArray& xJson);
+  void ThemeLoadP(const QByteArray& xJson);
+  const QString& Name() const { return sName; }
+  const TEditorColors& EditorColors() const { return xEditorColors; }
+  QTextCharFormat xElementFormatF(const QString& sElement) const { return xFormats.value(sElement); }
+  qsizetype RuleCount() const { return xRules.size(); }
+
+  // Whole-line colours: true when the line is coloured.
+  std::function<bool(int iLine, const QString& sText, QColor& xFg, QColor& xBg)> OnLineColors;
+  std::function<void(int iLine, const QString& sText, QList<TTokenColor>& xTokens)> OnTokenColors;
+
+ protected:
+  void highlightBlock(const QString& sText) override;
+
+ private:
+  struct TRule {
+    QString sElement;
+    QRegularExpression xRe;
+  };
+  QString sName;
+  QList<TRule> xRules;
+  QHash<QString, QTextCharFormat> xFormats;
+  TEditorColors xEditorColors;
+};

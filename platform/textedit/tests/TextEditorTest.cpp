@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+
+#include "TextEditor.h"
+
+namespace {
+
+QApplication& xAppF() {
+  static int argc = 1;
+  static char sName[] = "textedit_tests";
+  static char* argv[] = {sName, nullptr};
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+const char* const sDefinition = R"({"Name": "Log", "Rules": [
+  {"Element": "Number", "Regex": "\\b\\d+\\b"},
+  {"Element": "ReservedWord", "Words": ["error", "warn"], "CaseSensitive": false},
+  {"Element": "Comment", "Regex": "#.*$"}]})";
+const char* const sTheme = R"({"Editor": {"Background": "#2D2D2D", "Foreground": "#F0F1F2"},
+  "Elements": {"Number": {"Foreground": "#F9AE57"}, "ReservedWord": {"Foreground": "#82AAFF", "Style": "Bold"},
+               "Comment": {"Foreground": "#9B9B9B", "Style": "Italic"}}})";
+
+QColor xColorAtF(TTextEditor& x, int iLine, int iCol) {
+  const QTextBlock b = x.document()->findBlockByNumber(iLine);
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (iCol >= r.start && iCol < r.start + r.length) return r.format.foreground().color();
+  return QColor();
+}
+
+TEST(TextHighlighter, RulesThemesAndLineColours) {
+  xAppF();
+  TTextEditor x;
+  x.Highlighter()->DefinitionLoadP(sDefinition);
+  x.Highlighter()->ThemeLoadP(sTheme);
+  EXPECT_EQ(x.Highlighter()->Name(), "Log");
+  EXPECT_EQ(x.Highlighter()->RuleCount(), 3);
+  x.setPlainText("ERROR 42 found\n# 7 in a comment");
+  EXPECT_EQ(xColorAtF(x, 0, 0), QColor("#82AAFF"));
+  EXPECT_EQ(xColorAtF(x, 0, 6), QColor("#F9AE57"));
+  EXPECT_EQ(xColorAtF(x, 0, 10), QColor());
+  EXPECT_EQ(xColorAtF(x, 1, 2), QColor("#9B9B9B"));  // the later rule wins
+  x.ThemeColorsApplyP();
+  EXPECT_EQ(x.palette().color(QPalette::Base), QColor("#2D2D2D"));
+
+  // broken input raises and keeps the old definition
+  EXPECT_THROW(x.Highlighter()->DefinitionLoadP("{\"Rules\": [{\"Element\": \"X\", \"Regex\": \"(\"}]}"),
+               std::runtime_error);
+  EXPECT_THROW(x.Highlighter()->DefinitionLoadP("no json"), std::runtime_error);
+  EXPECT_THROW(x.Highlighter()->ThemeLoadP("{\"Elements\": {\"X\": {\"Foreground\": \"nope\"}}}"), std::runtime_error);
+  EXPECT_EQ(x.Highlighter()->RuleCount(), 3);
+
+  x.Highlighter()->OnLineColors = [](int iLine, const QString&, QColor& xFg, QColor& xBg) {
+    if (iLine != 1) return false;
+    xFg = Qt::red;
+    xBg = Qt::black;
+    return true;
+  };
+  x.Highlighter()->OnTokenColors = [](int iLine, const QString&, QList<TTokenColor>& xTokens) {
+    if (iLine == 0) xTokens.append({9, 5, Qt::green, QColor()});
+  };
+  x.Highlighter()->rehighlight();
+  EXPECT_EQ(xColorAtF(x, 0, 10), QColor(Qt::green));
+  EXPECT_EQ(xColorAtF(x, 0, 6), QColor("#F9AE57"));  // rules colour over tokens
+}
+
+TEST(TextEditor, SearchHitsCaretAndLines) {
+  xAppF();
+  TTextEditor x;
+  x.setPlainText("alpha beta\nBeta gamma\nbeta");
+  x.SearchTextSetP("beta");
+  EXPECT_EQ(x.Search().xHits, QList<int>({6, 11, 22}));
+  EXPECT_EQ(x.Search().iNextIndexF(7), 1);
+  EXPECT_EQ(x.Search().iNextIndexF(23), 0);  // wraps
+  EXPECT_EQ(x.Search().iPrevIndexF(6), 2);
+  x.Search().fWrapAround = false;
+  EXPECT_EQ(x.Search().iNextIndexF(23), -1);
+  EXPECT_EQ(x.extraSelections().size(), 3);
+  x.Search().fCaseSensitive = true;
+  x.SearchTextSetP("Beta");
+  EXPECT_EQ(x.Search().xHits, QList<int>({11}));
+  x.SearchTextSetP("");
+  EXPECT_TRUE(x.Search().xHits.isEmpty());
+
+  EXPECT_EQ(x.LineCount(), 3);
+  EXPECT_EQ(x.LineText(1), "Beta gamma");
+  EXPECT_EQ(x.LineText(5), "");
+  x.CaretSetP(1, 3);
+  EXPECT_EQ(x.CaretLine(), 1);
+  EXPECT_EQ(x.CaretColumn(), 3);
+  x.FontSizeSetP(14);
+  EXPECT_EQ(x.FontSize(), 14);
+}
+
+TEST(TextEditor, AfterLinePaintSeesEveryVisibleLine) {
+  xAppF();
+  TTextEditor x;
+  x.resize(300, 200);
+  x.setPlainText("a\nb\nc");
+  QList<int> xLines;
+  x.OnAfterLinePaint = [&](QPainter& p, int iLine, const QRect& r) {
+    xLines << iLine;
+    p.fillRect(QRect(r.left() + 45, r.top(), 30, 3), Qt::yellow);
+  };
+  x.show();
+  const QImage xImg = x.viewport()->grab().toImage();
+  EXPECT_EQ(xLines.mid(0, 3), QList<int>({0, 1, 2}));
+  EXPECT_EQ(QColor(xImg.pixel(50, 5)), QColor(Qt::yellow));
+}
+
+}  // namespace
