@@ -10,6 +10,7 @@
 #include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqLang.h"
+#include "KqLog2File.h"
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclDlgAbout.h"
@@ -17,7 +18,7 @@
 #include "KqVclMsg.h"
 
 QPointer<QWidget> xKqLogHost;
-std::function<IKqLog*(QObject* xOwner, QWidget* xHost, bool fToFile)> xKqLogSinkCreateF;
+std::function<IKqLog*(QObject* xOwner, QWidget* xHost)> xKqLogViewCreateF;
 bool fNoDebugExceptions = false;
 
 std::function<void(const QString& sMsg)> xExceptionMessageBoxP = [](const QString& sMsg) {
@@ -202,18 +203,18 @@ void TfmKqMain::InitP() {
 }
 
 void TfmKqMain::LogCreateP() {
-  if (!xKqLogSinkCreateF) return;
   if (fParamSwitchF(QStringLiteral("log2disk")) || fParamSwitchF(QStringLiteral("log2file"))) {
-    xKqLogSink = xKqLogSinkCreateF(qApp, nullptr, true);
+    xKqLogSink = new TKqLog2File(qApp);
     return;
   }
+  if (!xKqLogViewCreateF) return;
   if (!xKqLogHost) {
     auto* xFmLog = xKqCreateF<TfmKq>(qApp, QStringLiteral("fmLog"));
     xFmLog->setWindowTitle(QStringLiteral("Log"));
     xFmLog->hide();
     xKqLogHost = xFmLog;
   }
-  xKqLogSink = xKqLogSinkCreateF(qApp, xKqLogHost, false);
+  xKqLogSink = xKqLogViewCreateF(qApp, xKqLogHost);
 }
 
 void TfmKqMain::LangMenuBuildP() {

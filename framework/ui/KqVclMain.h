@@ -29,9 +29,9 @@ enum TExceptionMode : quint8 { emNone, emDlgOnly, emAllButAbort, emAll };
 // The window that receives the log view: the docking main window's log
 // panel, else nil (then the hidden form "fmLog" is made).
 extern QPointer<QWidget> xKqLogHost;
-// Makes the log view in the host (or the log file for "log2file") and returns
-// the sink; set by the log unit. Without it the main window makes no sink.
-extern std::function<IKqLog*(QObject* xOwner, QWidget* xHost, bool fToFile)> xKqLogSinkCreateF;
+// Makes the log view in the host and returns it as the sink; set by the log
+// view's unit. Without it the main window makes no log view.
+extern std::function<IKqLog*(QObject* xOwner, QWidget* xHost)> xKqLogViewCreateF;
 
 // Keeps debug mode from showing every exception in a message box; written by
 // the settings page's check box "NoDebugExceptions".

@@ -13,6 +13,7 @@
 #include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqDockUtils.h"
+#include "KqLog2File.h"
 #include "KqMainTestSupport.h"
 #include "KqRes.h"
 #include "KqVclGui.h"
@@ -256,6 +257,38 @@ TEST_F(MainDock, ExceptionsReachStatusLineAndLog) {
   WaitMsP(100);
   EXPECT_FALSE(w->tmInfoOff->isActive());
   EXPECT_EQ(w->iInfoOff, 1);
+}
+
+// The start-up states, and where the log goes: the view in the log panel, or
+// with "/log2file" a log file and no view.
+TEST_F(MainDock, StatesAndLogSink) {
+  QList<QWidget*> axHosts;
+  xKqLogViewCreateF = [&](QObject*, QWidget* xHost) -> IKqLog* {
+    axHosts << xHost;
+    return &xSink;
+  };
+  {
+    std::unique_ptr<TfmMainDemo> w(xKqCreateF<TfmMainDemo>(QCoreApplication::instance()));
+    EXPECT_EQ(w->MainState(), msInit);
+    ASSERT_EQ(axHosts, QList<QWidget*>{w->pnlLog.data()});
+    WaitMsP(200);
+    EXPECT_EQ(w->MainState(), msRunning);
+    w->close();
+    EXPECT_EQ(w->MainState(), msClose);
+    EXPECT_EQ(w->sIdF(), "Demo");
+    EXPECT_EQ(w->xCompByIdF("lasnotes0"), w->axFrames[1]);
+  }
+  MainArgsSetP({QStringLiteral("/log2file")});
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    EXPECT_EQ(axHosts.size(), 1);
+    auto* xFile = dynamic_cast<TKqLog2File*>(xKqLogSink);
+    ASSERT_NE(xFile, nullptr);
+    xKqLogSink = &xSink;
+    QFile::remove(xFile->Filename());
+    delete xFile;
+  }
+  xKqLogViewCreateF = nullptr;
 }
 
 TEST_F(MainDock, PictureOfTheDockedWindow) {
