@@ -19,12 +19,12 @@ TfmKqVclDlgAbout::TfmKqVclDlgAbout(QObject* AOwner) : TfmKqVclDlg(AOwner, QStrin
   auto* xLayout = new QVBoxLayout(pnlCli);
   xLayout->setContentsMargins(0, 0, 0, 0);
   xLayout->addWidget(xmmo);
-  btnModalCancel->hide();
 }
 
 void TfmKqVclDlgAbout::InitP() {
   setObjectName(QStringLiteral("fmDlgAbout"));
   TfmKqVclDlg::InitP();
+  acModalCancel->setVisible(false);
   xmmo->setPlainText(xKqInstanceF().sDlgAboutTextF() + QStringLiteral("\n\n") +
                      sTranslateF(QStringLiteral("Version")) + u' ' + sVersionF());
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "KqConfIni.h"
+#include "KqConfList.h"
 #include "KqIOUtils.h"
 #include "KqUiTestSupport.h"
 #include "KqVclMain.h"
@@ -47,6 +49,16 @@ inline TKqApplication& xMainAppF() {
   return *xApp;
 }
 inline TKqApplication& xKqMainTestApp = xMainAppF();
+
+// The settings go to an INI file of their own while it lives.
+struct TTestConfWriter {
+  testkit::TempDir xDir;
+  TTestConfWriter() {
+    TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(
+                                              QString::fromStdString((xDir / "settings.ini").string())));
+  }
+  ~TTestConfWriter() { TKqConfManager::ConfWriterSetP(ctIni, nullptr); }
+};
 
 // Runs the event loop for the time given.
 inline void WaitMsP(int iMs) {

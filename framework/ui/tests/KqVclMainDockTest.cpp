@@ -10,8 +10,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "KqConfIni.h"
-#include "KqConfList.h"
 #include "KqDockUtils.h"
 #include "KqLog2File.h"
 #include "KqMainTestSupport.h"
@@ -93,17 +91,12 @@ class TfmMainDemo : public TfmKqMainDock {
 struct MainDock : ::testing::Test {
   TKqApplication& xApp = xMainAppF();
   TRecordingSink xSink;
-  testkit::TempDir xIniDir;
+  TTestConfWriter xConf;
   QString sLayout = sDataDirF() + QStringLiteral("layout_current.lay");
 
-  MainDock() {
-    TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(
-                                              QString::fromStdString((xIniDir / "main.ini").string())));
-    QFile::remove(sLayout);
-  }
+  MainDock() { QFile::remove(sLayout); }
   ~MainDock() override {
     MainArgsSetP({});
-    TKqConfManager::ConfWriterSetP(ctIni, nullptr);
     QFile::remove(sLayout);
   }
   static TfmMainDemo* xOpenF() {

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "KqConfIni.h"
-#include "KqConfList.h"
 #include "KqMainTestSupport.h"
 #include "KqRes.h"
 #include "KqVclProjJson.h"
@@ -34,9 +32,7 @@ struct TStart {
 TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
   xMainAppF();
   TRecordingSink xSink;
-  testkit::TempDir xIniDir;
-  TKqConfManager::ConfWriterSetP(
-      ctIni, std::make_shared<TKqConfReadWriteIni>(QString::fromStdString((xIniDir / "proj.ini").string())));
+  TTestConfWriter xConf;
   const QString sA = sDataDirF() + "a.quelt", sB = sDataDirF() + "b.quelt";
   testkit::writeFile(sA.toStdString(), "{}");
   testkit::writeFile(sB.toStdString(), "{}");
@@ -71,7 +67,6 @@ TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
   EXPECT_EQ(x.xFr->xStore->ProjFile(), sB);
   EXPECT_EQ(x.xFr->xStore->Hist().value(0), sA);
 
-  TKqConfManager::ConfWriterSetP(ctIni, nullptr);
   for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
     QFile::remove(sDataDirF() + s);
 }
