@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include "KqMainTestSupport.h"
+#include "KqProjNew.h"
 #include "KqRes.h"
+#include "KqVclMsg.h"
 #include "KqVclProjJson.h"
 
 namespace {
@@ -69,6 +73,40 @@ TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
 
   for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
     QFile::remove(sDataDirF() + s);
+}
+
+// The new-project dialog asks before the project file (with its extension)
+// is written over.
+TEST(KqVclProj, NewProjectDialogAsksBeforeOverwriting) {
+  xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  std::unique_ptr<TfmProjNew> xDlg(xKqCreateF<TfmProjNew>(nullptr));
+  xDlg->sInitialDir = sDataDirF();
+  EXPECT_EQ(xDlg->edFilename->text(), "neu");
+  EXPECT_EQ(xDlg->FileName(), sDataDirF() + "neu");
+  xDlg->edFilename->setText("  ");
+  EXPECT_FALSE(xDlg->acModalOk->isEnabled());
+
+  const QString sFn = sDataDirF() + "da.quelt";
+  testkit::writeFile(sFn.toStdString(), "{}");
+  xDlg->edFilename->setText("da");
+  QStringList asQuestions;
+  auto AnswerP = [&](const char* sButton) {
+    ModalAnswerP([&asQuestions, sButton](QDialog* x) {
+      asQuestions << qobject_cast<TMessageForm2*>(x)->xMessage->text();
+      x->findChild<QPushButton*>(sButton)->click();
+    });
+  };
+  AnswerP("No");
+  xDlg->acModalOk->trigger();
+  EXPECT_EQ(xDlg->ModalResult(), mrNone);
+  ASSERT_EQ(asQuestions.size(), 1);
+  EXPECT_TRUE(asQuestions[0].contains(sFn));
+  AnswerP("Yes");
+  xDlg->acModalOk->trigger();
+  EXPECT_EQ(xDlg->ModalResult(), mrOk);
+  QFile::remove(sFn);
 }
 
 }  // namespace
