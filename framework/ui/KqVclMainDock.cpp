@@ -31,7 +31,11 @@ TfmKqMainDock::TfmKqMainDock(QObject* AOwner) : TfmKqMain(AOwner) {
   splitDockWidget(pnlMain, pnlLog, Qt::Vertical);
   pnlLog->show();
   connect(pnlMain, &QDockWidget::visibilityChanged, this, [this](bool fVisible) {
-    if (fVisible && pnlMain) OnDockPanelShow(pnlMain);
+    try {
+      if (fVisible && pnlMain) OnDockPanelShow(pnlMain);
+    } catch (...) {
+      ApplicationHandleExceptionP(pnlMain);
+    }
   });
 
   acDockSave = xActionCreateF(al, QStringLiteral("acDockSave"),
