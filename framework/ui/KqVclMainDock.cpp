@@ -54,21 +54,26 @@ TfmKqMainDock::TfmKqMainDock(QObject* AOwner) : TfmKqMain(AOwner) {
   for (QAction* x : {acDockSave, acDockLoad, acDockDefault}) x->setToolTip(x->text());
 }
 
-TfmKqMainDock::~TfmKqMainDock() {
-  if (xKqLang && xLangMissHandler) xKqLang->ComponentMissNotifierRemoveP(xLangMissHandler);
-}
-
 void TfmKqMainDock::InitP() {
   xKqLogHost = pnlLog;
   TfmKqMain::InitP();
   sFnDockCurrent = QStringLiteral("layout_current.lay");
   sFnDockDefault = QStringLiteral("layout_default.lay");
   sDirDock = QFileInfo(sDataFileF(sFnDockDefault)).absolutePath() + u'/';
-  if (xKqLang) {
-    xLangMissHandler = std::make_shared<const TLangComponentEvent>(
-        [this](QObject*, QObject* xComp, bool& fDone) { OnLangComponentMiss(xComp, fDone); });
-    xKqLang->ComponentMissNotifierAddP(xLangMissHandler);
-  }
+  static const bool fLangHandler = [] {
+    TKqLang::ClassHandlerAddP("TKqDockPanel", [](TKqLang& xLang, QObject* xComp) {
+      auto* xPanel = qobject_cast<TKqDockPanel*>(xComp);
+      TfrKqAll* xFr = nullptr;
+      if (!xPanel || fDockPanelFrameF(xPanel, xFr)) return true;
+      QString sText = xPanel->Caption(), sHint = xPanel->Hint();
+      xLang.TransCompTxtP(xPanel, sText, sHint);
+      xPanel->SetCaption(sText);
+      xPanel->SetHint(sHint);
+      return true;
+    });
+    return true;
+  }();
+  Q_UNUSED(fLangHandler);
   for (QAction* x : {acDockSave, acDockLoad, acDockDefault}) x->setIcon({});
   QDir().mkpath(sDirDock);
 }
@@ -92,18 +97,6 @@ void TfmKqMainDock::closeEvent(QCloseEvent* e) {
   } catch (...) {
     LogExceptionP(QStringLiteral("layout"), ltError);
   }
-}
-
-void TfmKqMainDock::OnLangComponentMiss(QObject* xComp, bool& fDone) {
-  auto* xPanel = qobject_cast<TKqDockPanel*>(xComp);
-  if (!xPanel || xPanel->Site() != xDockSite) return;
-  TfrKqAll* xFr = nullptr;
-  if (fDockPanelFrameF(xPanel, xFr)) return;
-  QString sText = xPanel->Caption(), sHint = xPanel->Hint();
-  xKqLang->TransCompTxtP(xPanel, sText, sHint);
-  xPanel->SetCaption(sText);
-  xPanel->SetHint(sHint);
-  fDone = true;
 }
 
 QWidget* TfmKqMainDock::xDockSiteF() {

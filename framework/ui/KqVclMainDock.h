@@ -17,7 +17,6 @@ class TfmKqMainDock : public TfmKqMain {
   Q_OBJECT
  public:
   explicit TfmKqMainDock(QObject* AOwner);
-  ~TfmKqMainDock() override;
   // Loads the current layout once the frames exist.
   void AfterConstruction() override;
   void InitP() override;
@@ -50,14 +49,12 @@ class TfmKqMainDock : public TfmKqMain {
   void KeyShortPressP(int iKey, Qt::KeyboardModifiers eShift) override;
   void closeEvent(QCloseEvent* e) override;
   void OnDockPanelShow(TKqDockPanel* xPanel);
-  void OnLangComponentMiss(QObject* xComp, bool& fDone);
 
   QString sDirDock, sFnDockCurrent;
 
  private:
   QString sDockFileF(const QString& sFn) const;
   QString sDockDialogFileF(bool fSave);
-  TLangComponentEventRef xLangMissHandler;
 };
 
 // True, with the frame, when the control's first child is a framework frame.

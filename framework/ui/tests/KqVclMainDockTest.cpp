@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "KqDockUtils.h"
+#include "KqLangTextfile.h"
 #include "KqLog2File.h"
 #include "KqMainTestSupport.h"
 #include "KqRes.h"
@@ -282,6 +283,20 @@ TEST_F(MainDock, StatesAndLogSink) {
     delete xFile;
   }
   xKqLogViewCreateF = nullptr;
+}
+
+// A panel of its own has its caption translated; a panel holding a frame
+// takes the frame's caption and is left alone.
+TEST_F(MainDock, PanelCaptionsInTheTranslation) {
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  xLang.SetLangIsoApplication(eLi_en);
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  xLang.TranslateP(w->pnlMain);
+  EXPECT_EQ(w->pnlMain->Caption(), "Main");
+  TKqDockPanel* xPanel = w->xPanelF("pnlLasFiles0");
+  xPanel->SetCaption(QStringLiteral("Haupt"));
+  xLang.TranslateP(xPanel);
+  EXPECT_EQ(xPanel->Caption(), "Haupt");
 }
 
 TEST_F(MainDock, PictureOfTheDockedWindow) {
