@@ -1,5 +1,6 @@
-// Coder throughput on generated clouds of 10 million points (formats 1 and 3),
-// coded through a temporary file so that memory stays flat. A pool of
+// Coder throughput on generated clouds of 10 million points (formats 1, 3, 6
+// and 7), coded through a temporary file so that memory stays flat; for the
+// layered formats also decoding of X, Y and Z alone. A pool of
 // generated points is cycled so that the generator's cost stays out of the
 // timing. Counters: points per second, compressed bytes per point and the
 // compressed size as a share of the uncompressed size.
@@ -25,11 +26,19 @@ std::unique_ptr<LazDescription> describe(uint8_t format, uint16_t length) {
   auto d = std::make_unique<LazDescription>();
   uint16_t count = 0;
   LazItem* list = nullptr;
-  d->items_for_point_type(count, list, format, length, LazDescription::compressor_chunked);
-  d->assign_items(count, list, LazDescription::compressor_chunked);
+  const uint16_t compressor =
+      format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
+  d->items_for_point_type(count, list, format, length, compressor);
+  d->assign_items(count, list, compressor);
   d->set_item_versions(2);
   delete[] list;
   return d;
+}
+
+// Bytes an item covers in the in-memory point: the extended core point is
+// read as the 48-byte block, every other item as stored.
+uint32_t memory_size(const LazItem& item) {
+  return item.type == LazItemType::point_extended ? 48 : item.size;
 }
 
 void give_items(PointRecord& p, const LazDescription& d) {
@@ -56,7 +65,7 @@ double encode(Cloud& c) {
       maker.next(p);
       std::vector<uint8_t> bytes;
       for (uint16_t k = 0; k < p.item_count; k++) {
-        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + p.items[k].size);
+        bytes.insert(bytes.end(), p.item_pointers[k], p.item_pointers[k] + memory_size(p.items[k]));
       }
       c.pool.push_back(std::move(bytes));
     }
@@ -73,7 +82,7 @@ double encode(Cloud& c) {
     size_t at = 0;
     for (uint16_t k = 0; k < p.item_count; k++) {
       pointers[i].push_back(c.pool[i].data() + at);
-      at += p.items[k].size;
+      at += memory_size(p.items[k]);
     }
   }
   const auto start = std::chrono::steady_clock::now();
@@ -86,10 +95,11 @@ double encode(Cloud& c) {
 }
 
 Cloud& cloud(uint8_t format) {
-  static Cloud clouds[2];
-  Cloud& c = clouds[format == 1 ? 0 : 1];
+  static Cloud clouds[8];
+  Cloud& c = clouds[format];
   if (!c.description) {
-    c.length = format == 1 ? 28 : 34;
+    const uint16_t lengths[8] = {20, 28, 26, 34, 57, 63, 30, 36};
+    c.length = lengths[format];
     c.description = describe(format, c.length);
   }
   return c;
@@ -107,15 +117,17 @@ void Encode(benchmark::State& state) {
   report(state, c);
 }
 
+// range(1): the decompress-selective mask (1: X, Y and Z only).
 void Decode(benchmark::State& state) {
   Cloud& c = cloud(static_cast<uint8_t>(state.range(0)));
+  const uint32_t mask = static_cast<uint32_t>(state.range(1));
   if (!c.file) encode(c);
   PointRecord p;
   give_items(p, *c.description);
   for (auto _ : state) {
     std::rewind(c.file);
     ByteInput_file in(c.file);
-    PointRecordDecoder dec;
+    PointRecordDecoder dec(mask);
     dec.setup(c.description->item_count, c.description->items, c.description.get());
     dec.init(&in);
     for (uint32_t i = 0; i < point_total; i++) {
@@ -129,7 +141,16 @@ void Decode(benchmark::State& state) {
   report(state, c);
 }
 
-BENCHMARK(Encode)->Arg(1)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Decode)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(Decode)
+    ->Args({1, 0xFFFFFFFF})
+    ->Args({3, 0xFFFFFFFF})
+    ->Args({6, 0xFFFFFFFF})
+    ->Args({7, 0xFFFFFFFF})
+    ->Args({6, 1})
+    ->Args({7, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

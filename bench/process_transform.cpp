@@ -46,5 +46,16 @@ TRANSFORM_BENCHMARK(TransformIntensityFromAttribute, "-intensity_from_attribute 
 TRANSFORM_BENCHMARK(TransformChainOfFive,
                     "-shift_x 0.01 -limit_z 1 40 -turn_in_xy_plane 1 500 500 -multiply_intensity 1.0001 "
                     "-cap_rgb_at_255");
+TRANSFORM_BENCHMARK(TransformRegisterChain,
+                    "-register_from_intensity 0 -register_from_user_data 1 -multiply_registers 0 1 2 "
+                    "-shift_register 2 0.5 -intensity_from_register 2");
+TRANSFORM_BENCHMARK(TransformReplaceClassification, "-replace_classification 2 40");
+TRANSFORM_BENCHMARK(TransformClassIfZBelow, "-class_if_z_below 20 7");
+TRANSFORM_BENCHMARK(TransformSetWithheldFlag, "-set_withheld_flag 1");
+TRANSFORM_BENCHMARK(TransformPointSourceFromGpsTimeBins, "-point_source_from_gps_time_bins 0.01");
+TRANSFORM_BENCHMARK(TransformShiftScanAngle, "-shift_scan_angle 1");
+TRANSFORM_BENCHMARK(TransformAdjustedToWeek, "-gps_time_adjusted_to_week");
+TRANSFORM_BENCHMARK(TransformMultiplyRgb, "-multiply_rgb 1.1 0.9 1");
+TRANSFORM_BENCHMARK(TransformIntensityFromRgb, "-intensity_from_rgb");
 
 }  // namespace

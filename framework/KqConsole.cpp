@@ -1,8 +1,6 @@
 #include "KqConsole.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
 #include <QMutex>
 #include <QSysInfo>
 #include <cstdlib>
@@ -21,8 +19,8 @@ const std::array<const char*, 6> asLogTypeCaption = {"", "DB", "   ", "[A]", "Wa
 
 namespace {
 
-// The pending buffer and the start of the log; created on first use, which is
-// the program's start (see the initialiser at the end of this file).
+// The pending buffer, made at the program's start by the unit's start below
+// (or by an earlier first log call), together with the start-up line.
 struct TLogState {
   QMutex xMutex;
   QList<TKqLogData> xPending;
@@ -30,36 +28,26 @@ struct TLogState {
   std::thread::id xGuiThread = std::this_thread::get_id();
 };
 
-TLogState* xStateCreateF() {
-  auto* x = new TLogState;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  return x;
-}
-
-TLogState& xStateF();
-
-void UnitStartP(TLogState& x) {
-  x.xPending.append({sFormatSafeF(QStringLiteral("Startup V%s at %s on [%s]"),
-                                  {sVersionF(), sDateTimeToStrSafeF(Now(), QString()),
-                                   QSysInfo::prettyProductName() + QStringLiteral(" (") +
-                                       QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + u')'}),
-                     ltInfo,
-                     Now(),
-                     {},
-                     nullptr});
-  fDebugMode = fParamSwitchF(QStringLiteral("debug5"));
-}
-
 TLogState& xStateF() {
   static TLogState* x = [] {
-    TLogState* xNew = xStateCreateF();
-    UnitStartP(*xNew);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    auto* xNew = new TLogState;
+    const QString sOs = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + u' ' +
+                        QSysInfo::kernelVersion() + u')';
+    xNew->xPending.append({sFormatSafeF(QStringLiteral("Startup V%s at %s on [%s]"),
+                                        {sVersionF(), sDateTimeToStrSafeF(Now(), QString()), sOs}),
+                           ltInfo,
+                           Now(),
+                           {},
+                           nullptr});
+    fDebugMode = fParamSwitchF(QStringLiteral("debug5"));
     return xNew;
   }();
   return *x;
 }
 
-// At the program's end the pending buffer goes; entries held then are lost.
+// The unit's start and end: at the program's end the pending buffer goes;
+// entries held then are lost.
 struct TUnitEnd {
   TUnitEnd() { xStateF(); }
   ~TUnitEnd() {

@@ -96,52 +96,48 @@ void TKqWindows::ShellApiCheckP(int iErr, const QString& sFn) {
   const QString sHint =
       sTranslateF(QStringLiteral(".\n\nEine Zuordnung kann über den Windows Explorer hergestellt werden.\n"
                                  "Hinweise hierzu finden Sie in der Hilfe zum Windows Explorer"));
-  auto fmt = [](const char* sDe, const QString& sArg) {
-    return sFormatSafeF(sTranslateF(QString::fromUtf8(sDe)), {sArg});
+  // the German text of each code and what fills its "%s"
+  enum class TArg { None, File, Dir, Name, ExtHint };
+  struct TShellMsg {
+    int iCode;
+    const char* sDe;
+    TArg eArg;
   };
+  static constexpr TShellMsg axMsgs[] = {
+      {0, "Speicher voll", TArg::None},
+      {2, "Datei [%s] nicht gefunden.", TArg::File},
+      {3, "Verzeichnis [%s] nicht gefunden", TArg::Dir},
+      {5, "Keine Zugriffsberechtigung auf Datei [%s]", TArg::File},
+      {8, "Zu wenig Speicher", TArg::None},
+      {11, "Die Programmdatei ist fehlerhaft", TArg::None},
+      {26, "Datei [%s] kann nicht mehrfach geöffnet werden.", TArg::Name},
+      {27, "Die Zuordnung zum Dateityp %s ist unvollständig oder fehlerhaft", TArg::ExtHint},
+      {28, "DDE zeitüberschreitung", TArg::None},
+      {29, "DDE fehlgeschlagen", TArg::None},
+      {30, "DDE belegt", TArg::None},
+      {31, "Zu der Dateiendung [%s] ist kein Bearbeitungsprogramm zugeordnet", TArg::ExtHint},
+      {32, "DLL nicht gefunden", TArg::None},
+      {-1, "Unbekannter Fehler beim Ausführen von [%s]", TArg::File},
+  };
+  const TShellMsg* x = std::find_if(std::begin(axMsgs), std::end(axMsgs) - 1,
+                                    [&](const TShellMsg& m) { return m.iCode == iErr; });
+  const QString sPattern = sTranslateF(QString::fromUtf8(x->sDe));
   QString sMsg;
-  switch (iErr) {
-    case 0:
-      sMsg = sTranslateF(QStringLiteral("Speicher voll"));
+  switch (x->eArg) {
+    case TArg::None:
+      sMsg = sPattern;
       break;
-    case 2:
-      sMsg = sFileNotFoundTextF(sQuoted(sFn));
+    case TArg::File:
+      sMsg = sFormatSafeF(sPattern, {sQuoted(sFn)});
       break;
-    case 3:
-      sMsg = fmt("Verzeichnis [%s] nicht gefunden", sQuoted(sDir));
+    case TArg::Dir:
+      sMsg = sFormatSafeF(sPattern, {sQuoted(sDir)});
       break;
-    case 5:
-      sMsg = fmt("Keine Zugriffsberechtigung auf Datei [%s]", sQuoted(sFn));
+    case TArg::Name:
+      sMsg = sFormatSafeF(sPattern, {sQuoted(sName)});
       break;
-    case 8:
-      sMsg = sTranslateF(QStringLiteral("Zu wenig Speicher"));
-      break;
-    case 11:
-      sMsg = sTranslateF(QStringLiteral("Die Programmdatei ist fehlerhaft"));
-      break;
-    case 26:
-      sMsg = fmt("Datei [%s] kann nicht mehrfach geöffnet werden.", sQuoted(sName));
-      break;
-    case 27:
-      sMsg = fmt("Die Zuordnung zum Dateityp %s ist unvollständig oder fehlerhaft", sQuoted(sExt)) + sHint;
-      break;
-    case 28:
-      sMsg = sTranslateF(QStringLiteral("DDE zeitüberschreitung"));
-      break;
-    case 29:
-      sMsg = sTranslateF(QStringLiteral("DDE fehlgeschlagen"));
-      break;
-    case 30:
-      sMsg = sTranslateF(QStringLiteral("DDE belegt"));
-      break;
-    case 31:
-      sMsg = fmt("Zu der Dateiendung [%s] ist kein Bearbeitungsprogramm zugeordnet", sQuoted(sExt)) + sHint;
-      break;
-    case 32:
-      sMsg = sTranslateF(QStringLiteral("DLL nicht gefunden"));
-      break;
-    default:
-      sMsg = fmt("Unbekannter Fehler beim Ausführen von [%s]", sQuoted(sFn));
+    case TArg::ExtHint:
+      sMsg = sFormatSafeF(sPattern, {sQuoted(sExt)}) + sHint;
       break;
   }
   throw EOwnNonFatal(sTranslateF(QStringLiteral("Fehler beim Ausführen der externen Aktion:")) +

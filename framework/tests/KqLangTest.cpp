@@ -250,7 +250,7 @@ namespace {
 // The program's language file: every German text the framework translates
 // has a row with its English text.
 TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
-  const std::filesystem::path xSrc = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path xSrc = std::filesystem::path(KQ_FRAMEWORK_DIR);
   TRecordingSink xSink;
   TKqLangTextfile xLang(QString::fromStdString((xSrc / "tavenor.lng").string()));
   EXPECT_TRUE(xSink.xEntries.isEmpty()) << xSink.xTexts().join('\n').toStdString();
@@ -267,7 +267,7 @@ TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
   for (const char* s : asLangIsoName) xTexts << QString::fromUtf8(s);
   // German literals handed to the translator in the framework's code
   static const QRegularExpression xRe(
-      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|fmt\()"((?:[^"\\]|\\.)*)")re");
+      R"re((?:sTranslateF\((?:QStringLiteral|QString::fromUtf8)\(|\{-?\d+, )"((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xSrc)) {
     if (e.path().extension() != ".cpp") continue;
     const QString sCode = QString::fromStdString(testkit::readFile(e.path()));

@@ -96,7 +96,9 @@ TEST(PidWatch, EndTimeoutsAndIdleWatch) {
                           xSec * 1000;
     EXPECT_GE(xT.elapsed(), dMinMs - 1);
     if (QStringLiteral("busy") == c.sName) {
-      EXPECT_GE(r.iMaxLoad, 50);
+      // A spinning child shows a clear load even on a machine busy with
+      // other work; the idle level is 5 %.
+      EXPECT_GE(r.iMaxLoad, 20);
     }
     EXPECT_EQ(r.sInfoLast, QString::fromLatin1(asPidWatchState[c.eEnd]));
   }

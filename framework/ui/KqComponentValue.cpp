@@ -97,8 +97,8 @@ void FormSetP(QWidget* x, const QString& sValue) {
       continue;
     }
     const TRect r = xStrToRectF(sInner);
-    const bool fFixed = x->minimumSize() == x->maximumSize() ||
-                        (x->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    const bool fFixed =
+        x->minimumSize() == x->maximumSize() || (x->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     QRect g;
     if (fFixed) {
       g = QRect(r.Left, r.Top, x->width(), x->height());
@@ -140,7 +140,8 @@ QString TComponentValue::sGetF(QObject* xComp, const QString& sOpt) {
   if (auto* x = qobject_cast<QListWidget*>(xComp)) return QString::number(x->currentRow());
   if (auto* x = qobject_cast<QComboBox*>(xComp)) {
     if (sOpt == QStringLiteral("txt"))
-      return x->isEditable() ? x->currentText() : (x->currentIndex() >= 0 ? x->itemText(x->currentIndex()) : QString());
+      return x->isEditable() ? x->currentText()
+                             : (x->currentIndex() >= 0 ? x->itemText(x->currentIndex()) : QString());
     if (sOpt == QStringLiteral("idx")) return QString::number(x->currentIndex());
     WarnP(QStringLiteral("get[%s]: invalid option"), {xComp->objectName()});
     return QString();
@@ -176,7 +177,8 @@ void TComponentValue::SetP(QObject* xComp, const QString& sValue, const QString&
   } else if (auto* x = qobject_cast<TKqRadioGroup*>(xComp)) {
     if (const int i = sValue.trimmed().toInt(&fOk); fOk) x->SetItemIndex(i);
   } else if (auto* x = qobject_cast<QListWidget*>(xComp)) {
-    IndexSetP(xComp, sValue, x->count(), [x](int i) { x->setCurrentRow(i); }, nullptr);
+    IndexSetP(
+        xComp, sValue, x->count(), [x](int i) { x->setCurrentRow(i); }, nullptr);
   } else if (auto* x = qobject_cast<QComboBox*>(xComp)) {
     if (sOpt == QStringLiteral("txt")) {
       if (x->isEditable())
@@ -184,7 +186,8 @@ void TComponentValue::SetP(QObject* xComp, const QString& sValue, const QString&
       else
         x->setCurrentIndex(x->findText(sValue, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     } else if (sOpt == QStringLiteral("idx")) {
-      IndexSetP(xComp, sValue, x->count(), [x](int i) { x->setCurrentIndex(i); }, "load[%s]: idx [%s] not numeric");
+      IndexSetP(
+          xComp, sValue, x->count(), [x](int i) { x->setCurrentIndex(i); }, "load[%s]: idx [%s] not numeric");
     } else {
       WarnP(QStringLiteral("load[%s]: invalid option"), {xComp->objectName()});
     }

@@ -46,7 +46,8 @@ QString TKqConfManager::sLoadCompF(const QString& sOwner, const TKqConfComp& xCc
   return xSl.join(u'\n');
 }
 
-TKqConfList::TKqConfList(QObject* xOwner) : QObject(xOwner), sOwner(xOwner ? xOwner->objectName() : QString()) {
+TKqConfList::TKqConfList(QObject* xOwner)
+    : QObject(xOwner), sOwner(xOwner ? xOwner->objectName() : QString()) {
   setObjectName(QStringLiteral("xConf"));
 }
 
@@ -71,24 +72,4 @@ void TKqConfList::SaveP() {
   TComponentValue* xCv = TComponentValue::xInstF();
   for (const TKqConfComp& x : QList<TKqConfComp>(xList))
     if (x.xComponent) TKqConfManager::SaveCompP(sOwner, x, xCv->sGetF(x.xComponent, x.sOpt));
-}
-
-QString TKqConfList::sClassInfoF() const {
-  return ::sClassInfoF(this);
-}
-
-QString TKqConfList::sCompInfoF() const {
-  return ::sCompInfoF(this);
-}
-
-QString TKqConfList::sNameFullF() const {
-  return ::sNameFullF(this);
-}
-
-void TKqConfList::LogECP(const QString& sPre) const {
-  ::LogECP(this, sPre);
-}
-
-bool TKqConfList::fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc) {
-  return ::fIterateComponentOkF(this, xFunc);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "KqComponentOps.h"
 #include "KqConf.h"
 
 // One registered control.
@@ -35,7 +36,7 @@ class TKqConfManager {
   static QString sLoadCompF(const QString& sOwner, const TKqConfComp& xCc, const QString& sDefault);
 };
 
-class TKqConfList : public QObject {
+class TKqConfList : public QObject, public TKqComponentOps<TKqConfList> {
   Q_OBJECT
  public:
   // The section is the owner's Name now.
@@ -46,12 +47,6 @@ class TKqConfList : public QObject {
   void SaveP();
   const QString& Section() const { return sOwner; }
   qsizetype Count() const { return xList.size(); }
-
-  QString sClassInfoF() const;
-  QString sCompInfoF() const;
-  QString sNameFullF() const;
-  void LogECP(const QString& sPre) const;
-  bool fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc);
 
  private:
   void LoadOneP(const TKqConfComp& x);

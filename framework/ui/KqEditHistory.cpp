@@ -13,7 +13,8 @@ void TKqEditHistory::HistItemAddP(const QString& sItem, QStringList& xSlTarget, 
   if (xMmo) xMmo->setPlainText(xSlTarget.join(u'\n'));
 }
 
-void TKqEditHistory::HistItemAddCbxP(const QString& sItem, QComboBox* xCbxTarget, QPlainTextEdit* xMmo, int iMax) {
+void TKqEditHistory::HistItemAddCbxP(const QString& sItem, QComboBox* xCbxTarget, QPlainTextEdit* xMmo,
+                                     int iMax) {
   QStringList xItems;
   for (int i = 0; i < xCbxTarget->count(); ++i) xItems << xCbxTarget->itemText(i);
   const QStringList xBefore = xItems;

@@ -9,21 +9,67 @@
 #include "KqExceptions.h"
 #include "KqNumbers.h"
 
-const std::array<TColor, iSystemColorCount> axSystemColors = {
-    clScrollBar,       clBackground,         clActiveCaption, clInactiveCaption,  clMenu,
-    clWindow,          clWindowFrame,        clMenuText,      clWindowText,       clCaptionText,
-    clActiveBorder,    clInactiveBorder,     clAppWorkSpace,  clHighlight,        clHighlightText,
-    clBtnFace,         clBtnShadow,          clGrayText,      clBtnText,          clInactiveCaptionText,
-    clBtnHighlight,    cl3DDkShadow,         cl3DLight,       clInfoText,         clInfoBk,
-    clHotLight,        clGradientActiveCaption, clGradientInactiveCaption, clMenuHighlight, clMenuBar};
+const std::array<TColor, iSystemColorCount> axSystemColors = {clScrollBar,
+                                                              clBackground,
+                                                              clActiveCaption,
+                                                              clInactiveCaption,
+                                                              clMenu,
+                                                              clWindow,
+                                                              clWindowFrame,
+                                                              clMenuText,
+                                                              clWindowText,
+                                                              clCaptionText,
+                                                              clActiveBorder,
+                                                              clInactiveBorder,
+                                                              clAppWorkSpace,
+                                                              clHighlight,
+                                                              clHighlightText,
+                                                              clBtnFace,
+                                                              clBtnShadow,
+                                                              clGrayText,
+                                                              clBtnText,
+                                                              clInactiveCaptionText,
+                                                              clBtnHighlight,
+                                                              cl3DDkShadow,
+                                                              cl3DLight,
+                                                              clInfoText,
+                                                              clInfoBk,
+                                                              clHotLight,
+                                                              clGradientActiveCaption,
+                                                              clGradientInactiveCaption,
+                                                              clMenuHighlight,
+                                                              clMenuBar};
 
-const std::array<const char*, iSystemColorCount> asSystemColorNames = {
-    "ScrollBar",      "Background",         "ActiveCaption",  "InactiveCaption",  "Menu",
-    "Window",         "WindowFrame",        "MenuText",       "WindowText",       "CaptionText",
-    "ActiveBorder",   "InactiveBorder",     "AppWorkSpace",   "Highlight",        "HighlightText",
-    "BtnFace",        "BtnShadow",          "GrayText",       "BtnText",          "InactiveCaptionText",
-    "BtnHighlight",   "3DDkShadow",         "3DLight",        "InfoText",         "InfoBk",
-    "HotLight",       "GradientActiveCaption", "GradientInactiveCaption", "MenuHighlight", "MenuBar"};
+const std::array<const char*, iSystemColorCount> asSystemColorNames = {"ScrollBar",
+                                                                       "Background",
+                                                                       "ActiveCaption",
+                                                                       "InactiveCaption",
+                                                                       "Menu",
+                                                                       "Window",
+                                                                       "WindowFrame",
+                                                                       "MenuText",
+                                                                       "WindowText",
+                                                                       "CaptionText",
+                                                                       "ActiveBorder",
+                                                                       "InactiveBorder",
+                                                                       "AppWorkSpace",
+                                                                       "Highlight",
+                                                                       "HighlightText",
+                                                                       "BtnFace",
+                                                                       "BtnShadow",
+                                                                       "GrayText",
+                                                                       "BtnText",
+                                                                       "InactiveCaptionText",
+                                                                       "BtnHighlight",
+                                                                       "3DDkShadow",
+                                                                       "3DLight",
+                                                                       "InfoText",
+                                                                       "InfoBk",
+                                                                       "HotLight",
+                                                                       "GradientActiveCaption",
+                                                                       "GradientInactiveCaption",
+                                                                       "MenuHighlight",
+                                                                       "MenuBar"};
 
 namespace {
 
@@ -148,7 +194,8 @@ THsl xColorToHslF(TColor c) {
     if (h < 0) h += 1;
     if (h > 1) h -= 1;
   }
-  return THsl{static_cast<int>(Round(h * 360)), static_cast<int>(Round(s * 100)), static_cast<int>(Round(l * 100))};
+  return THsl{static_cast<int>(Round(h * 360)), static_cast<int>(Round(s * 100)),
+              static_cast<int>(Round(l * 100))};
 }
 
 TColor xColorBlendF(TColor xFrom, TColor xTo, int n, int i) {
@@ -188,13 +235,14 @@ void ActionVisibleOrAbortP(const QAction* xAction) {
   if (xAction && !xAction->isVisible()) throw EAbort();
 }
 
-TColor xClStyleScrollBar = clScrollBar, xClStyleBackground = clBackground, xClStyleActiveCaption = clActiveCaption,
-       xClStyleInactiveCaption = clInactiveCaption, xClStyleMenu = clMenu, xClStyleWindow = clWindow,
-       xClStyleWindowFrame = clWindowFrame, xClStyleMenuText = clMenuText, xClStyleWindowText = clWindowText,
-       xClStyleCaptionText = clCaptionText, xClStyleActiveBorder = clActiveBorder,
-       xClStyleInactiveBorder = clInactiveBorder, xClStyleAppWorkSpace = clAppWorkSpace,
-       xClStyleHighlight = clHighlight, xClStyleHighlightText = clHighlightText, xClStyleBtnFace = clBtnFace,
-       xClStyleBtnShadow = clBtnShadow, xClStyleGrayText = clGrayText, xClStyleBtnText = clBtnText,
+TColor xClStyleScrollBar = clScrollBar, xClStyleBackground = clBackground,
+       xClStyleActiveCaption = clActiveCaption, xClStyleInactiveCaption = clInactiveCaption,
+       xClStyleMenu = clMenu, xClStyleWindow = clWindow, xClStyleWindowFrame = clWindowFrame,
+       xClStyleMenuText = clMenuText, xClStyleWindowText = clWindowText, xClStyleCaptionText = clCaptionText,
+       xClStyleActiveBorder = clActiveBorder, xClStyleInactiveBorder = clInactiveBorder,
+       xClStyleAppWorkSpace = clAppWorkSpace, xClStyleHighlight = clHighlight,
+       xClStyleHighlightText = clHighlightText, xClStyleBtnFace = clBtnFace, xClStyleBtnShadow = clBtnShadow,
+       xClStyleGrayText = clGrayText, xClStyleBtnText = clBtnText,
        xClStyleInactiveCaptionText = clInactiveCaptionText, xClStyleBtnHighlight = clBtnHighlight,
        xClStyle3DDkShadow = cl3DDkShadow, xClStyle3DLight = cl3DLight, xClStyleInfoText = clInfoText,
        xClStyleInfoBk = clInfoBk, xClStyleHotLight = clHotLight,
@@ -202,15 +250,36 @@ TColor xClStyleScrollBar = clScrollBar, xClStyleBackground = clBackground, xClSt
        xClStyleGradientInactiveCaption = clGradientInactiveCaption, xClStyleMenuHighlight = clMenuHighlight,
        xClStyleMenuBar = clMenuBar;
 
-const std::array<TColor*, iSystemColorCount> axClStyleVars = {
-    &xClStyleScrollBar,     &xClStyleBackground,        &xClStyleActiveCaption,         &xClStyleInactiveCaption,
-    &xClStyleMenu,          &xClStyleWindow,            &xClStyleWindowFrame,           &xClStyleMenuText,
-    &xClStyleWindowText,    &xClStyleCaptionText,       &xClStyleActiveBorder,          &xClStyleInactiveBorder,
-    &xClStyleAppWorkSpace,  &xClStyleHighlight,         &xClStyleHighlightText,         &xClStyleBtnFace,
-    &xClStyleBtnShadow,     &xClStyleGrayText,          &xClStyleBtnText,               &xClStyleInactiveCaptionText,
-    &xClStyleBtnHighlight,  &xClStyle3DDkShadow,        &xClStyle3DLight,               &xClStyleInfoText,
-    &xClStyleInfoBk,        &xClStyleHotLight,          &xClStyleGradientActiveCaption, &xClStyleGradientInactiveCaption,
-    &xClStyleMenuHighlight, &xClStyleMenuBar};
+const std::array<TColor*, iSystemColorCount> axClStyleVars = {&xClStyleScrollBar,
+                                                              &xClStyleBackground,
+                                                              &xClStyleActiveCaption,
+                                                              &xClStyleInactiveCaption,
+                                                              &xClStyleMenu,
+                                                              &xClStyleWindow,
+                                                              &xClStyleWindowFrame,
+                                                              &xClStyleMenuText,
+                                                              &xClStyleWindowText,
+                                                              &xClStyleCaptionText,
+                                                              &xClStyleActiveBorder,
+                                                              &xClStyleInactiveBorder,
+                                                              &xClStyleAppWorkSpace,
+                                                              &xClStyleHighlight,
+                                                              &xClStyleHighlightText,
+                                                              &xClStyleBtnFace,
+                                                              &xClStyleBtnShadow,
+                                                              &xClStyleGrayText,
+                                                              &xClStyleBtnText,
+                                                              &xClStyleInactiveCaptionText,
+                                                              &xClStyleBtnHighlight,
+                                                              &xClStyle3DDkShadow,
+                                                              &xClStyle3DLight,
+                                                              &xClStyleInfoText,
+                                                              &xClStyleInfoBk,
+                                                              &xClStyleHotLight,
+                                                              &xClStyleGradientActiveCaption,
+                                                              &xClStyleGradientInactiveCaption,
+                                                              &xClStyleMenuHighlight,
+                                                              &xClStyleMenuBar};
 
 TColor xClMark = 255;
 TColor xClWindowAlt = xColorBrightenF(xClStyleWindow, -20);

@@ -41,14 +41,15 @@ constexpr TColor xSystemColorF(int i) {
 constexpr TColor clScrollBar = xSystemColorF(0), clBackground = xSystemColorF(1),
                  clActiveCaption = xSystemColorF(2), clInactiveCaption = xSystemColorF(3),
                  clMenu = xSystemColorF(4), clWindow = xSystemColorF(5), clWindowFrame = xSystemColorF(6),
-                 clMenuText = xSystemColorF(7), clWindowText = xSystemColorF(8), clCaptionText = xSystemColorF(9),
-                 clActiveBorder = xSystemColorF(10), clInactiveBorder = xSystemColorF(11),
-                 clAppWorkSpace = xSystemColorF(12), clHighlight = xSystemColorF(13),
-                 clHighlightText = xSystemColorF(14), clBtnFace = xSystemColorF(15), clBtnShadow = xSystemColorF(16),
+                 clMenuText = xSystemColorF(7), clWindowText = xSystemColorF(8),
+                 clCaptionText = xSystemColorF(9), clActiveBorder = xSystemColorF(10),
+                 clInactiveBorder = xSystemColorF(11), clAppWorkSpace = xSystemColorF(12),
+                 clHighlight = xSystemColorF(13), clHighlightText = xSystemColorF(14),
+                 clBtnFace = xSystemColorF(15), clBtnShadow = xSystemColorF(16),
                  clGrayText = xSystemColorF(17), clBtnText = xSystemColorF(18),
                  clInactiveCaptionText = xSystemColorF(19), clBtnHighlight = xSystemColorF(20),
-                 cl3DDkShadow = xSystemColorF(21), cl3DLight = xSystemColorF(22), clInfoText = xSystemColorF(23),
-                 clInfoBk = xSystemColorF(24), clHotLight = xSystemColorF(26),
+                 cl3DDkShadow = xSystemColorF(21), cl3DLight = xSystemColorF(22),
+                 clInfoText = xSystemColorF(23), clInfoBk = xSystemColorF(24), clHotLight = xSystemColorF(26),
                  clGradientActiveCaption = xSystemColorF(27), clGradientInactiveCaption = xSystemColorF(28),
                  clMenuHighlight = xSystemColorF(29), clMenuBar = xSystemColorF(30);
 constexpr TColor clNone = 0x1FFFFFFF;
@@ -89,12 +90,13 @@ void ActionVisibleOrAbortP(const QAction* xAction);
 
 // The active style's colours, one per system colour; each starts as the
 // system colour itself and is replaced by the style loader.
-extern TColor xClStyleScrollBar, xClStyleBackground, xClStyleActiveCaption, xClStyleInactiveCaption, xClStyleMenu,
-    xClStyleWindow, xClStyleWindowFrame, xClStyleMenuText, xClStyleWindowText, xClStyleCaptionText,
-    xClStyleActiveBorder, xClStyleInactiveBorder, xClStyleAppWorkSpace, xClStyleHighlight, xClStyleHighlightText,
-    xClStyleBtnFace, xClStyleBtnShadow, xClStyleGrayText, xClStyleBtnText, xClStyleInactiveCaptionText,
-    xClStyleBtnHighlight, xClStyle3DDkShadow, xClStyle3DLight, xClStyleInfoText, xClStyleInfoBk, xClStyleHotLight,
-    xClStyleGradientActiveCaption, xClStyleGradientInactiveCaption, xClStyleMenuHighlight, xClStyleMenuBar;
+extern TColor xClStyleScrollBar, xClStyleBackground, xClStyleActiveCaption, xClStyleInactiveCaption,
+    xClStyleMenu, xClStyleWindow, xClStyleWindowFrame, xClStyleMenuText, xClStyleWindowText,
+    xClStyleCaptionText, xClStyleActiveBorder, xClStyleInactiveBorder, xClStyleAppWorkSpace,
+    xClStyleHighlight, xClStyleHighlightText, xClStyleBtnFace, xClStyleBtnShadow, xClStyleGrayText,
+    xClStyleBtnText, xClStyleInactiveCaptionText, xClStyleBtnHighlight, xClStyle3DDkShadow, xClStyle3DLight,
+    xClStyleInfoText, xClStyleInfoBk, xClStyleHotLight, xClStyleGradientActiveCaption,
+    xClStyleGradientInactiveCaption, xClStyleMenuHighlight, xClStyleMenuBar;
 // The style colour variables in the order of axSystemColors.
 extern const std::array<TColor*, iSystemColorCount> axClStyleVars;
 

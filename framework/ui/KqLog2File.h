@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QObject>
 
+#include "KqComponentOps.h"
 #include "KqConsole.h"
 
-class TKqLog2File : public QObject, public IKqLog {
+class TKqLog2File : public QObject, public IKqLog, public TKqComponentOps<TKqLog2File> {
   Q_OBJECT
  public:
   // An empty name means the data-file path of "<project>.log".
@@ -20,12 +21,6 @@ class TKqLog2File : public QObject, public IKqLog {
   void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override;
   // Raises EOwnNonFatal naming the file.
   void LogShowP() override;
-
-  QString sClassInfoF() const;
-  QString sCompInfoF() const;
-  QString sNameFullF() const;
-  void LogECP(const QString& sPre) const;
-  bool fIterateComponentOkF(const std::function<bool(QObject*)>& xFunc);
 
  private:
   QString sFilename;

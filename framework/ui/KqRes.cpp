@@ -73,7 +73,8 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.08, s * 0.08);
       p.fillRect(QRectF(s * 0.28, s * 0.14, s * 0.44, s * 0.28), Qt::white);
       p.fillRect(QRectF(s * 0.24, s * 0.58, s * 0.52, s * 0.28), QColor(0xDD, 0xDD, 0xDD));
-      if (iIndex == imgProjSaveAs) p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
+      if (iIndex == imgProjSaveAs)
+        p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
       break;
     case imgNew: {
       QPainterPath xPath;
@@ -122,13 +123,15 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawLine(QPointF(0, s / 2), QPointF(s, s / 2));
       break;
     case imgLangEs:
-      StripesP(p, s, {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0x00), QColor(0xF1, 0xBF, 0x00),
-                      QColor(0xAA, 0x15, 0x1B)},
+      StripesP(p, s,
+               {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0x00), QColor(0xF1, 0xBF, 0x00),
+                QColor(0xAA, 0x15, 0x1B)},
                false);
       break;
     case imgLangPt:
-      StripesP(p, s, {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
-                      QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
+      StripesP(p, s,
+               {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
+                QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
                true);
       break;
     default:
@@ -140,7 +143,8 @@ QPixmap xDrawF(int iIndex, int iSize) {
 
 }  // namespace
 
-TKqImageList::TKqImageList(QObject* xOwner, const QString& sName, int iSizeIn) : QObject(xOwner), iSize(iSizeIn) {
+TKqImageList::TKqImageList(QObject* xOwner, const QString& sName, int iSizeIn)
+    : QObject(xOwner), iSize(iSizeIn) {
   setObjectName(sName);
   xIcons.resize(iImageCount);
   for (int i = 0; i < iImageCount; ++i)

@@ -45,7 +45,8 @@ TfmKqVclDlg::TfmKqVclDlg(QObject* AOwner, const QString& sName) : TfmKq(AOwner, 
   xLay->addWidget(pnlCli, 1);
   xLay->addWidget(pnlBtm);
 
-  acModalOk = xActionCreateF(al, QStringLiteral("acModalOk"), QStringLiteral("Ok"), -1, [this] { SetModalResult(mrOk); });
+  acModalOk = xActionCreateF(al, QStringLiteral("acModalOk"), QStringLiteral("Ok"), -1,
+                             [this] { SetModalResult(mrOk); });
   acModalCancel = xActionCreateF(al, QStringLiteral("acModalCancel"), QStringLiteral("Abbruch"), -1,
                                  [this] { SetModalResult(mrCancel); });
   auto* xBtnLay = new QHBoxLayout(pnlBtm);

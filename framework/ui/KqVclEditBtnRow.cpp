@@ -1,7 +1,7 @@
 #include "KqVclEditBtnRow.h"
 
+#include <QBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>
@@ -29,9 +29,11 @@ class TRoundMarker : public QWidget {
 }  // namespace
 
 TfrKqEditBtnRow::TfrKqEditBtnRow(QObject* AOwner) : TfrKqEdit(AOwner) {
-  // the buttons are placed by hand
+  // the buttons are placed by hand, in a panel that fills the frame
   delete pnlEdit->layout();
   lbValue->move(0, 0);
+  pnlEdit->setMinimumHeight(20);
+  static_cast<QBoxLayout*>(layout())->setStretchFactor(pnlEdit, 1);
 }
 
 void TfrKqEditBtnRow::InitP() {

@@ -1,8 +1,8 @@
 #include "KqVclEditNumTbr.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -21,7 +21,8 @@ TfrKqEditNumTbr::TfrKqEditNumTbr(QObject* AOwner) : TfrKqEditNum(AOwner) {
   auto* xLay = static_cast<QBoxLayout*>(layout());
   xLay->insertWidget(1, tbr, 1);
   connect(tbr, &QSlider::valueChanged, this, [this](int i) { EditGuardedP([this, i] { tbrChange(i); }); });
-  mniCenter = xActionCreateF(al, QStringLiteral("mniCenter"), QStringLiteral("Zentrieren"), -1, [this] { CenterP(); });
+  mniCenter = xActionCreateF(al, QStringLiteral("mniCenter"), QStringLiteral("Zentrieren"), -1,
+                             [this] { CenterP(); });
   ppm->addAction(mniCenter);
   lbValue->installEventFilter(this);
   FAlignBottomWidth = 130;

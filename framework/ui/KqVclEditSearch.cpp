@@ -78,6 +78,7 @@ void TfrKqEditSearch::ChangeByEditP() {
 }
 
 bool TfrKqEditSearch::eventFilter(QObject* xObj, QEvent* e) {
-  if (xcbxSearch && xObj == xcbxSearch->lineEdit() && e->type() == QEvent::FocusIn) sEditValueTxt = xcbxSearch->currentText();
+  if (xcbxSearch && xObj == xcbxSearch->lineEdit() && e->type() == QEvent::FocusIn)
+    sEditValueTxt = xcbxSearch->currentText();
   return TfrKqEdit::eventFilter(xObj, e);
 }

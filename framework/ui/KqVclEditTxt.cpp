@@ -69,7 +69,8 @@ void TfrKqEditTxt::DisplayP() {
     s = i >= 0 ? sValueFull.mid(i + sSufDelimiter.size()) : sValueFull;
     if (s != sValueFull) {
       s = QStringLiteral(" ... ") + s;
-      const int a = static_cast<int>(Round((iWidth - xFm.horizontalAdvance(s)) / double(xFm.horizontalAdvance(u'X'))));
+      const int a =
+          static_cast<int>(Round((iWidth - xFm.horizontalAdvance(s)) / double(xFm.horizontalAdvance(u'X'))));
       if (a > 3 && a + s.size() + 2 < sValueFull.size()) s = sValueFull.left(a) + s;
     }
   }

@@ -44,7 +44,8 @@ TfrKqEditVector::TfrKqEditVector(QObject* AOwner) : TfrKq(AOwner) {
   setEnabled(false);
 }
 
-void TfrKqEditVector::InitP(TEditVectorType eEvt, int iDecimals, double dUserMin, double dUserMax, double dUserStep) {
+void TfrKqEditVector::InitP(TEditVectorType eEvt, int iDecimals, double dUserMin, double dUserMax,
+                            double dUserStep) {
   TfrKq::InitP();
   setEnabled(true);
   if (eEvt == evtNormal) {

@@ -20,17 +20,7 @@ TfmKq::TfmKq(QObject* AOwner, const QString& sName)
   resize(724, 349);
   al = new QObject(this);
   al->setObjectName(QStringLiteral("al"));
-  tmInit = new QTimer(this);
-  tmInit->setObjectName(QStringLiteral("tmInit"));
-  tmInit->setSingleShot(true);
-  tmInit->setInterval(100);
-  connect(tmInit, &QTimer::timeout, this, [this] {
-    try {
-      tmInitTimer();
-    } catch (...) {
-      ApplicationHandleExceptionP(tmInit);
-    }
-  });
+  tmInit = xOneShotTimerF(this, QStringLiteral("tmInit"), 100, [this] { tmInitTimer(); });
 }
 
 void TfmKq::AfterConstruction() {

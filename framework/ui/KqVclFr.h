@@ -32,7 +32,7 @@ class TfrKq : public QFrame {
   virtual void InitP() {}
   int HeightOnCreate() const { return iHeightOnCreate; }
 
-  QMenu* ppm;  // the frame's popup menu
+  QMenu* ppm;   // the frame's popup menu
   QObject* al;  // the action list: the actions are its children
 
  protected:

@@ -54,17 +54,7 @@ TfrKqAll::TfrKqAll(QObject* AOwner) : TfrKq(AOwner) {
   acFrClose = xActionCreateF(al, QStringLiteral("acFrClose"), QStringLiteral("Schliessen"), -1,
                              [this] { acFrCloseExecute(); });
   acFrClose->setToolTip(QStringLiteral("Schliessen"));
-  tmInit = new QTimer(this);
-  tmInit->setObjectName(QStringLiteral("tmInit"));
-  tmInit->setSingleShot(true);
-  tmInit->setInterval(50);
-  connect(tmInit, &QTimer::timeout, this, [this] {
-    try {
-      tmInitTimer();
-    } catch (...) {
-      ApplicationHandleExceptionP(tmInit);
-    }
-  });
+  tmInit = xOneShotTimerF(this, QStringLiteral("tmInit"), 50, [this] { tmInitTimer(); });
   FrameActivatorInstallP();
 }
 
@@ -75,8 +65,8 @@ void TfrKqAll::AfterConstruction() {
   tmInit->stop();
   LogP(sFormatSafeF(QStringLiteral("create [%s]"), {sCompInfoF(this)}), ltInfo);
   QObject* xOwner = xComponentOwnerF(this);
-  setObjectName(sComponentNameUniqueF(
-      QString::fromLatin1(metaObject()->className()).mid(1), xOwner ? xOwner : QCoreApplication::instance()));
+  setObjectName(sComponentNameUniqueF(QString::fromLatin1(metaObject()->className()).mid(1),
+                                      xOwner ? xOwner : QCoreApplication::instance()));
   setVisible(false);
   InitDoneP();
   auto* xFm = qobject_cast<TfmKq*>(xOwner);

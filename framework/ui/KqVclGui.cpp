@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -155,18 +156,30 @@ bool fControlPlaceF(QWidget* x, const QWidget* xRel, bool fWorkArea) {
   return true;
 }
 
-QPoint xAlignedPosF(int w, int h, const QWidget* x, TAlignXPos eX, TAlignYPos eY, bool fXInside, bool fYInside,
-                    bool fToScreen, int iXOffs, int iYOffs, bool fKeepInMonitor) {
+QPoint xAlignedPosF(int w, int h, const QWidget* x, TAlignXPos eX, TAlignYPos eY, bool fXInside,
+                    bool fYInside, bool fToScreen, int iXOffs, int iYOffs, bool fKeepInMonitor) {
   int px = 0, py = 0;
   switch (eX) {
-    case axLeft: px = fXInside ? 0 : -w; break;
-    case axCenter: px = (x->width() - w) / 2; break;
-    case axRight: px = fXInside ? x->width() - w : x->width(); break;
+    case axLeft:
+      px = fXInside ? 0 : -w;
+      break;
+    case axCenter:
+      px = (x->width() - w) / 2;
+      break;
+    case axRight:
+      px = fXInside ? x->width() - w : x->width();
+      break;
   }
   switch (eY) {
-    case ayTop: py = fYInside ? 0 : -h; break;
-    case ayCenter: py = (x->height() - h) / 2; break;
-    case ayBottom: py = fYInside ? x->height() - h : x->height(); break;
+    case ayTop:
+      py = fYInside ? 0 : -h;
+      break;
+    case ayCenter:
+      py = (x->height() - h) / 2;
+      break;
+    case ayBottom:
+      py = fYInside ? x->height() - h : x->height();
+      break;
   }
   QPoint p(px + iXOffs, py + iYOffs);
   if (fToScreen) p = x->mapToGlobal(p);
@@ -178,8 +191,9 @@ QPoint xAlignedPosF(int w, int h, const QWidget* x, TAlignXPos eX, TAlignYPos eY
   return p;
 }
 
-void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYPos eY, bool fXInside, bool fYInside,
-                     int iRelation, int iXOffs, int iYOffs, bool fKeepVisible, bool fWorkArea) {
+void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYPos eY, bool fXInside,
+                     bool fYInside, int iRelation, int iXOffs, int iYOffs, bool fKeepVisible,
+                     bool fWorkArea) {
   if (!x || !xTarget) return;
   if (iRelation == 0) {
     if (xTarget == x->parentWidget())
@@ -189,8 +203,8 @@ void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYP
     else
       iRelation = 3;
   }
-  QPoint p = xAlignedPosF(x->width(), x->height(), xTarget, eX, eY, fXInside, fYInside, iRelation == 3, iXOffs,
-                          iYOffs, false);
+  QPoint p = xAlignedPosF(x->width(), x->height(), xTarget, eX, eY, fXInside, fYInside, iRelation == 3,
+                          iXOffs, iYOffs, false);
   if (iRelation == 2) p += xTarget->pos();
   if (iRelation == 3 && !x->isWindow() && x->parentWidget()) p = x->parentWidget()->mapFromGlobal(p);
   x->move(p);
@@ -233,6 +247,22 @@ QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCapt
     try {
       LogActionP(x);
       if (xOnExecute) xOnExecute();
+    } catch (...) {
+      ApplicationHandleExceptionP(x);
+    }
+  });
+  return x;
+}
+
+QTimer* xOneShotTimerF(QObject* xOwner, const QString& sName, int iMs,
+                       const std::function<void()>& xOnTimer) {
+  auto* x = new QTimer(xOwner);
+  x->setObjectName(sName);
+  x->setSingleShot(true);
+  x->setInterval(iMs);
+  QObject::connect(x, &QTimer::timeout, x, [x, xOnTimer] {
+    try {
+      xOnTimer();
     } catch (...) {
       ApplicationHandleExceptionP(x);
     }
@@ -320,7 +350,8 @@ void MenuItemActionAddP(QMenu* xMenu, QAction* xAction) {
   if (xMenu && xAction) xMenu->addAction(xAction);
 }
 
-QAction* xMenuItemAddF(QMenu* xMenu, const QString& sCaption, const std::function<void()>& xOnClick, int iImage) {
+QAction* xMenuItemAddF(QMenu* xMenu, const QString& sCaption, const std::function<void()>& xOnClick,
+                       int iImage) {
   auto* x = new QAction(sCaption, xMenu);
   if (iImage >= 0) {
     x->setIcon(xImageF(iImage));

@@ -19,6 +19,7 @@ class QMenu;
 class QPainter;
 class QScreen;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 enum TAlignXPos : quint8 { axLeft, axCenter, axRight };
@@ -57,12 +58,12 @@ QPoint xRectInMonitorF(const QRect& r, const QScreen* xScreen, bool fWorkArea);
 // Moves a window into the screen of xRel (or its own); true when it moved.
 bool fControlPlaceF(QWidget* x, const QWidget* xRel, bool fWorkArea);
 // The top-left point of a w x h box placed at the control.
-QPoint xAlignedPosF(int w, int h, const QWidget* x, TAlignXPos eX, TAlignYPos eY, bool fXInside, bool fYInside,
-                    bool fToScreen, int iXOffs, int iYOffs, bool fKeepInMonitor);
+QPoint xAlignedPosF(int w, int h, const QWidget* x, TAlignXPos eX, TAlignYPos eY, bool fXInside,
+                    bool fYInside, bool fToScreen, int iXOffs, int iYOffs, bool fKeepInMonitor);
 // Places the control at the target; iRelation 0 decides: 1 the target is the
 // parent, 2 both share the parent, 3 screen coordinates.
-void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYPos eY, bool fXInside, bool fYInside,
-                     int iRelation, int iXOffs, int iYOffs, bool fKeepVisible, bool fWorkArea);
+void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYPos eY, bool fXInside,
+                     bool fYInside, int iRelation, int iXOffs, int iYOffs, bool fKeepVisible, bool fWorkArea);
 // A stored window rectangle pulled back onto the work area of its nearest screen.
 QRect xRectKeepVisibleF(const QRect& r);
 QRect xRectKeepVisibleF(const QRect& r, const QRect& xWorkArea);
@@ -73,6 +74,9 @@ void ActionEnableShowP(QAction* x, bool f);
 // exception of the handler goes to the application's exception handler.
 QAction* xActionCreateF(QObject* xAl, const QString& sName, const QString& sCaption, int iImage,
                         const std::function<void()>& xOnExecute);
+// A one-shot timer of the owner; an exception of the handler goes to the
+// application's exception handler.
+QTimer* xOneShotTimerF(QObject* xOwner, const QString& sName, int iMs, const std::function<void()>& xOnTimer);
 // Gives every action of the list the picture of its "ImageIndex" from the
 // resource form's 16-pixel list.
 void ActionImagesApplyP(QObject* xAl);
@@ -89,7 +93,8 @@ void TextOutHighlightP(QPainter& xCanvas, int x, int y, const QString& s, int iS
 void EditLookEnabledP(QLineEdit* x, bool fEnabled);
 
 void MenuItemActionAddP(QMenu* xMenu, QAction* xAction);
-QAction* xMenuItemAddF(QMenu* xMenu, const QString& sCaption, const std::function<void()>& xOnClick, int iImage);
+QAction* xMenuItemAddF(QMenu* xMenu, const QString& sCaption, const std::function<void()>& xOnClick,
+                       int iImage);
 // The item itself when no menu holds it yet, else a copy of it.
 void MenuItemCopyP(QMenu* xMenu, QAction* xItem);
 void TabsHideAllP(QTabWidget* x);

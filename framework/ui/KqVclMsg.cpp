@@ -15,10 +15,10 @@
 const std::array<const char*, iMsgDlgBtnCount> asMsgDlgBtnName = {
     "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
 const std::array<const char*, iMsgDlgBtnCount> asMsgDlgBtnCaption = {
-    "&Ja",       "&Nein", "OK",        "Abbrechen", "&Abbrechen", "&Wiederholen",
-    "&Ignorieren", "&Alle", "&Alle Nein", "A&lle Ja", "&Hilfe",     "Schließen"};
-const std::array<int, iMsgDlgBtnCount> aiMsgDlgBtnResult = {mrYes, mrNo,      mrOk,       mrCancel, mrAbort, mrRetry,
-                                                            mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose};
+    "&Ja",         "&Nein", "OK",         "Abbrechen", "&Abbrechen", "&Wiederholen",
+    "&Ignorieren", "&Alle", "&Alle Nein", "A&lle Ja",  "&Hilfe",     "Schließen"};
+const std::array<int, iMsgDlgBtnCount> aiMsgDlgBtnResult = {
+    mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone, mrClose};
 
 namespace {
 
@@ -76,7 +76,9 @@ TMessageForm2* xMessageDialogCreateF(const QString& sMsg, TMsgDlgType eType, TMs
     if (!seButtons.Contains(static_cast<TMsgDlgBtn>(b))) continue;
     ++nBtn;
     int& w = aiCaptionWidthF()[static_cast<size_t>(b)];
-    if (w < 0) w = xFm.horizontalAdvance(sTranslateF(QString::fromUtf8(asMsgDlgBtnCaption[static_cast<size_t>(b)])).remove(u'&'));
+    if (w < 0)
+      w = xFm.horizontalAdvance(
+          sTranslateF(QString::fromUtf8(asMsgDlgBtnCaption[static_cast<size_t>(b)])).remove(u'&'));
     iBtnWidth = std::max(iBtnWidth, w + 8);
   }
 
@@ -94,8 +96,9 @@ TMessageForm2* xMessageDialogCreateF(const QString& sMsg, TMsgDlgType eType, TMs
   xDlg->setWindowTitle(sAppTitleF());
 
   if (fIcon) {
-    static const QStyle::StandardPixmap aeIcon[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
-                                                    QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion};
+    static const QStyle::StandardPixmap aeIcon[] = {
+        QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
+        QStyle::SP_MessageBoxQuestion};
     auto* xImage = new QLabel(xDlg);
     xImage->setObjectName(QStringLiteral("Image"));
     xImage->setGeometry(iHMargin, iVMargin, 32, 32);
@@ -105,16 +108,19 @@ TMessageForm2* xMessageDialogCreateF(const QString& sMsg, TMsgDlgType eType, TMs
   xDlg->xMessage->setObjectName(QStringLiteral("Message"));
   xDlg->xMessage->setWordWrap(true);
   xDlg->xMessage->setTextFormat(Qt::PlainText);
-  xDlg->xMessage->setGeometry(iHMargin + (fIcon ? 32 + iHSpacing : 0), iVMargin, rText.width() + 2, rText.height());
+  xDlg->xMessage->setGeometry(iHMargin + (fIcon ? 32 + iHSpacing : 0), iVMargin, rText.width() + 2,
+                              rText.height());
 
   const TMsgDlgBtn eDefault = seButtons.Contains(mbOK) ? mbOK : (seButtons.Contains(mbYes) ? mbYes : mbRetry);
-  const TMsgDlgBtn eCancel = seButtons.Contains(mbCancel) ? mbCancel : (seButtons.Contains(mbNo) ? mbNo : mbOK);
+  const TMsgDlgBtn eCancel =
+      seButtons.Contains(mbCancel) ? mbCancel : (seButtons.Contains(mbNo) ? mbNo : mbOK);
   int iX = (iClientW - iGroupW) / 2;
   const int iY = iVMargin + iTextH + iVSpacing;
   for (int b = 0; b < iMsgDlgBtnCount; ++b) {
     const auto e = static_cast<TMsgDlgBtn>(b);
     if (!seButtons.Contains(e)) continue;
-    auto* xBtn = new QPushButton(sTranslateF(QString::fromUtf8(asMsgDlgBtnCaption[static_cast<size_t>(b)])), xDlg);
+    auto* xBtn =
+        new QPushButton(sTranslateF(QString::fromUtf8(asMsgDlgBtnCaption[static_cast<size_t>(b)])), xDlg);
     xBtn->setObjectName(QString::fromLatin1(asMsgDlgBtnName[static_cast<size_t>(b)]));
     xBtn->setAutoDefault(false);
     xBtn->setGeometry(iX, iY, iBtnWidth, iBtnHeight);
@@ -135,8 +141,8 @@ TMessageForm2* xMessageDialogCreateF(const QString& sMsg, TMsgDlgType eType, TMs
   return xDlg;
 }
 
-int iMessageDlgPosHelpF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons, int iHelpCtx, int iX, int iY,
-                        const QString& sHelpFile) {
+int iMessageDlgPosHelpF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons, int iHelpCtx,
+                        int iX, int iY, const QString& sHelpFile) {
   std::unique_ptr<TMessageForm2> xDlg(xMessageDialogCreateF(sMsg, eType, seButtons));
   xDlg->iHelpContext = iHelpCtx;
   xDlg->sHelpFile = sHelpFile;
@@ -177,7 +183,8 @@ bool fConfirmAskAgainF(bool& fAsk, const QString& sMsg, const QString& sCheck, b
   return fYes;
 }
 
-bool fConfirmCheckBoxF(const QString& sMsg, QCheckBox* xCbx, const QString& sCheck, bool fShowCheck, bool fDefault) {
+bool fConfirmCheckBoxF(const QString& sMsg, QCheckBox* xCbx, const QString& sCheck, bool fShowCheck,
+                       bool fDefault) {
   if (!xCbx || !xCbx->isChecked()) return fDefault;
   bool fAsk = true;
   const bool fResult = fConfirmAskAgainF(fAsk, sMsg, sCheck, fShowCheck);
@@ -190,8 +197,8 @@ bool fFileOverwriteConfirmF(const QString& sFn) {
     LogP(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] wird geschrieben.")), {sFn}), ltInfo);
     return true;
   }
-  if (iMessageDlgF(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] überschreiben?")), {sFn}), mtConfirmation,
-                   {mbYes, mbNo}, 0) != mrYes)
+  if (iMessageDlgF(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] überschreiben?")), {sFn}),
+                   mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
     return false;
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] wird überschrieben.")), {sFn}), ltInfo);
   return true;

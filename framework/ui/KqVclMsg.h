@@ -17,7 +17,20 @@ class QLabel;
 class QPushButton;
 
 enum TMsgDlgType : quint8 { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : quint8 { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum TMsgDlgBtn : quint8 {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
+};
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 constexpr int iMsgDlgBtnCount = 12;
 
@@ -46,14 +59,15 @@ class TMessageForm2 : public QDialog {
 // Built with the application's main window as parent; the caller frees it.
 TMessageForm2* xMessageDialogCreateF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons);
 // Placed at iX and/or iY where not negative, else centred on the main window.
-int iMessageDlgPosHelpF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons, int iHelpCtx, int iX, int iY,
-                        const QString& sHelpFile);
+int iMessageDlgPosHelpF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons, int iHelpCtx,
+                        int iX, int iY, const QString& sHelpFile);
 int iMessageDlgF(const QString& sMsg, TMsgDlgType eType, TMsgDlgButtons seButtons, int iHelpCtx);
 int iInfoDlgF(const QString& sMsg, int iHelpCtx);
 // Asks only while fAsk is set; a yes with the check box ticked clears fAsk.
 bool fConfirmAskAgainF(bool& fAsk, const QString& sMsg, const QString& sCheck, bool fShowCheck);
 // The same with the ask flag kept in a settings check box; unchecked gives fDefault.
-bool fConfirmCheckBoxF(const QString& sMsg, QCheckBox* xCbx, const QString& sCheck, bool fShowCheck, bool fDefault);
+bool fConfirmCheckBoxF(const QString& sMsg, QCheckBox* xCbx, const QString& sCheck, bool fShowCheck,
+                       bool fDefault);
 // True when the file may be written: new, or the user agreed to overwrite it.
 bool fFileOverwriteConfirmF(const QString& sFn);
 // Logs the text once a log sink exists, else shows it in a simple box.

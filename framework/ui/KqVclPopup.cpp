@@ -53,7 +53,8 @@ void TfrKqPopup::KeepOpenStackAddP(TfrKqPopup* xPre) {
 void TfrKqPopup::ShowAtP(QWidget* xCtrl, const TPopupEvent& xOnStart, bool fPrepare) {
   QWidget* xForm = xFormOfControlF(xCtrl);
   if (QObject* xOwner = xComponentOwnerF(this); xOwner && xOwner != xForm) ComponentOwnerSetP(this, xOwner);
-  if (parentWidget() != xForm || !(windowFlags() & Qt::Popup)) setParent(xForm, Qt::Popup | Qt::FramelessWindowHint);
+  if (parentWidget() != xForm || !(windowFlags() & Qt::Popup))
+    setParent(xForm, Qt::Popup | Qt::FramelessWindowHint);
   RelativeControl = xCtrl;
   xWcCaller = xCtrl;
   SetSizeAble(fSizeAble);
@@ -85,8 +86,8 @@ void TfrKqPopup::PlaceP() {
                                       AlignYInside, true, OffsetX, OffsetY, false);
         move(xRectInMonitorF(QRect(p, size()), xMonitorOfF(RelativeControl), true));
       } else if (OffsetX != 0 || OffsetY != 0) {
-        move(xRectInMonitorF(QRect(QPoint(OffsetX, OffsetY), size()), QGuiApplication::screenAt(QPoint(OffsetX, OffsetY)),
-                             false));
+        move(xRectInMonitorF(QRect(QPoint(OffsetX, OffsetY), size()),
+                             QGuiApplication::screenAt(QPoint(OffsetX, OffsetY)), false));
       }
       break;
     case paAbsRect:

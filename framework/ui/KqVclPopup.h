@@ -112,8 +112,8 @@ class TfrKqPopup : public TfrKq, public IKqPopupHost {
 };
 
 template <typename P, typename E>
-bool TfrKqPopup::fPopupF(QWidget* xCtrl, const TPopupEvent& xOnStart, const TPopupEvent& xOnEnd, bool fPrepare,
-                         const QString& sNameAddon) {
+bool TfrKqPopup::fPopupF(QWidget* xCtrl, const TPopupEvent& xOnStart, const TPopupEvent& xOnEnd,
+                         bool fPrepare, const QString& sNameAddon) {
   const bool fSelf = std::is_same_v<P, E>;
   QString sKey = QString::fromLatin1(P::staticMetaObject.className()).mid(1);
   if (!fSelf) sKey += u'_' + QString::fromLatin1(E::staticMetaObject.className()).mid(1) + sNameAddon;

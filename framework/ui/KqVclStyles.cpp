@@ -21,7 +21,8 @@ bool fStyleLoaded = false;
 
 int iSystemColorIndexF(const QString& sName) {
   for (int i = 0; i < iSystemColorCount; ++i)
-    if (sName.compare(QLatin1String(asSystemColorNames[static_cast<size_t>(i)]), Qt::CaseInsensitive) == 0) return i;
+    if (sName.compare(QLatin1String(asSystemColorNames[static_cast<size_t>(i)]), Qt::CaseInsensitive) == 0)
+      return i;
   return -1;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqEditHistory.h"
 #include "KqLang.h"
@@ -25,20 +26,16 @@ TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
   setFrameShape(QFrame::NoFrame);
   xFontDefault = font();
   Search().fWrapAround = true;
-  tmSearch = new QTimer(this);
-  tmSearch->setObjectName(QStringLiteral("tmSearch"));
-  tmSearch->setSingleShot(true);
-  tmSearch->setInterval(700);
-  connect(tmSearch, &QTimer::timeout, this, [this] {
-    tmSearch->stop();
+  tmSearch = xOneShotTimerF(this, QStringLiteral("tmSearch"), 700, [this] {
     if (OnSearchDelayed) OnSearchDelayed(this);
   });
   xPpm = new QMenu(this);
   xPpm->setObjectName(QStringLiteral("xPpm"));
-  xMenuItemAddF(xPpm, sTranslateF(QStringLiteral("Kopieren")),
-                [this] { QApplication::clipboard()->setText(toPlainText()); }, -1);
-  xMniResetFontSize = xMenuItemAddF(xPpm, sTranslateF(QStringLiteral("Schriftgröße zurücksetzen")),
-                                    [this] { setFont(xFontDefault); }, -1);
+  xMenuItemAddF(
+      xPpm, sTranslateF(QStringLiteral("Kopieren")),
+      [this] { QApplication::clipboard()->setText(toPlainText()); }, -1);
+  xMniResetFontSize = xMenuItemAddF(
+      xPpm, sTranslateF(QStringLiteral("Schriftgröße zurücksetzen")), [this] { setFont(xFontDefault); }, -1);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { xPpm->popup(mapToGlobal(p)); });
@@ -47,6 +44,7 @@ TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
 void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
   if (eTesm == tesmFrame) {
     frSearch = xKqCreateF<TfrKqEditSearch>(this);
+    ComponentOwnerSetP(frSearch, this);  // the editor frees it wherever it is shown
     frSearch->setParent(xSearchParent);
     if (xSearchParent) frSearch->setFixedHeight(std::max(1, xSearchParent->height() - 4));
     frSearch->xTe = this;
@@ -61,12 +59,16 @@ void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
     fSearchResultEmptyF();
   }
   if (!isReadOnly()) {
-    xMenuItemAddF(xPpm, sTranslateF(QStringLiteral("Alles löschen")), [this] {
-      if (LineCount() >= 2 && !fConfirmClearSkip &&
-          iMessageDlgF(sTranslateF(QStringLiteral("Alles löschen?")), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
-        return;
-      clear();
-    }, -1);
+    xMenuItemAddF(
+        xPpm, sTranslateF(QStringLiteral("Alles löschen")),
+        [this] {
+          if (LineCount() >= 2 && !fConfirmClearSkip &&
+              iMessageDlgF(sTranslateF(QStringLiteral("Alles löschen?")), mtConfirmation, {mbYes, mbNo}, 0) !=
+                  mrYes)
+            return;
+          clear();
+        },
+        -1);
   }
 }
 
@@ -108,7 +110,8 @@ void TKqTextEditor::SearchShowP() {
   }
   SearchBarPlaceP();
   const QString sSel = textCursor().selectedText();
-  if (!sSel.isEmpty() && sSel.size() < 30 && !sSel.contains(QChar::ParagraphSeparator) && !sSel.contains(u'\n'))
+  if (!sSel.isEmpty() && sSel.size() < 30 && !sSel.contains(QChar::ParagraphSeparator) &&
+      !sSel.contains(u'\n'))
     xCbxSearch->setEditText(sSel);
   frSearch->show();
   FocusSafeP(xCbxSearch);

@@ -12,6 +12,8 @@ class ArithDecoder {
   // are read. False for a null input.
   bool init(ByteInput* in, bool read_initial_value = true);
   void done() { input = nullptr; }
+  // The attached input (layered items read their chunk parts from it).
+  ByteInput* get_input() const { return input; }
 
   uint32_t decode_bit(ArithBitModel* m) {
     const uint32_t x = m->zero_probability * (length >> arith::bit_length_shift);

@@ -49,7 +49,8 @@ void ArithEncoder::done() {
     if (!output->put_bytes(buffer.get() + half, half)) write_failed = true;
   }
   if (write_pos > buffer.get()) {
-    if (!output->put_bytes(buffer.get(), static_cast<uint32_t>(write_pos - buffer.get()))) write_failed = true;
+    if (!output->put_bytes(buffer.get(), static_cast<uint32_t>(write_pos - buffer.get())))
+      write_failed = true;
   }
   if (!output->put_byte(0) || !output->put_byte(0)) write_failed = true;
   if (third_zero && !output->put_byte(0)) write_failed = true;

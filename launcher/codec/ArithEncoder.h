@@ -58,6 +58,11 @@ class ArithEncoder {
   void write_int(uint32_t v);
   void write_int64(uint64_t v);
 
+  // True when a write to the output failed since init.
+  bool failed() const { return write_failed; }
+  // The attached output (layered items write their chunk parts to it).
+  ByteOutput* get_output() const { return output; }
+
   ArithBitModel* create_bit_model() { return new ArithBitModel; }
   void destroy_bit_model(ArithBitModel* m) { delete m; }
   ArithSymbolModel* create_symbol_model(uint32_t symbols) { return new ArithSymbolModel(symbols, true); }
@@ -87,8 +92,4 @@ class ArithEncoder {
   uint32_t base = 0;
   uint32_t length = 0;
   bool write_failed = false;
-
- public:
-  // True when a write to the output failed since init.
-  bool failed() const { return write_failed; }
 };

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "LegacyItemCoders.h"
+
+using namespace coder;
 
 namespace {
 
@@ -14,22 +17,16 @@ int64_t load_time(const uint8_t* item) {
   return t;
 }
 
-bool fits32(int64_t d) { return d == static_cast<int32_t>(d); }
-
-// Multiplier times difference, wrapped to 32 bits as the predictions are.
-int32_t times32(int64_t multi, int32_t diff) {
-  return static_cast<int32_t>(static_cast<uint32_t>(multi) * static_cast<uint32_t>(diff));
-}
-
-int64_t add_diff(int64_t time, int32_t d) { return static_cast<int64_t>(static_cast<uint64_t>(time) + d); }
-
 }  // namespace
 
 // ---- version 1 ----
 
 template <class Side>
 GpsTimeV1<Side>::GpsTimeV1(Side s, uint32_t)
-    : side(s), ic_time(s.coder, 32, 6), zero_model(make_symbol_model(side, 3)), multi_model(make_symbol_model(side, 512)) {}
+    : side(s),
+      ic_time(s.coder, 32, 6),
+      zero_model(make_symbol_model(side, 3)),
+      multi_model(make_symbol_model(side, 512)) {}
 
 template <class Side>
 void GpsTimeV1<Side>::init(const uint8_t* item) {
@@ -105,7 +102,10 @@ void GpsTimeV1<Side>::code(typename Side::Item item) {
 
 template <class Side>
 GpsTimeV2<Side>::GpsTimeV2(Side s, uint32_t)
-    : side(s), ic_time(s.coder, 32, 9), zero_model(make_symbol_model(side, 6)), multi_model(make_symbol_model(side, 516)) {}
+    : side(s),
+      ic_time(s.coder, 32, 9),
+      zero_model(make_symbol_model(side, 6)),
+      multi_model(make_symbol_model(side, 516)) {}
 
 template <class Side>
 void GpsTimeV2<Side>::init(const uint8_t* item) {
@@ -139,8 +139,8 @@ void GpsTimeV2<Side>::bump_extreme(int32_t d) {
 
 template <class Side>
 int64_t GpsTimeV2<Side>::new_sequence(int64_t time) {
-  const int32_t high = side.integer(ic_time, static_cast<int32_t>(times[cur] >> 32),
-                                    static_cast<int32_t>(time >> 32), 8);
+  const int32_t high =
+      side.integer(ic_time, static_cast<int32_t>(times[cur] >> 32), static_cast<int32_t>(time >> 32), 8);
   const uint32_t low = side.raw32(static_cast<uint32_t>(time));
   next = (next + 1) & 3;
   cur = next;
@@ -156,7 +156,8 @@ int64_t GpsTimeV2<Side>::code_time(int64_t time, bool switched) {
   // when none does.
   auto other_fitting = [&]() -> unsigned {
     for (unsigned i = 1; i < 4; i++) {
-      const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(time) - static_cast<uint64_t>(times[(cur + i) & 3]));
+      const int64_t d =
+          static_cast<int64_t>(static_cast<uint64_t>(time) - static_cast<uint64_t>(times[(cur + i) & 3]));
       if (fits32(d)) return i;
     }
     return 0;

@@ -59,7 +59,8 @@ class IntegerDiffDecoder : public IntegerDiffCoder<ArithDecoder> {
   using IntegerDiffCoder::IntegerDiffCoder;
 
   int32_t decompress(int32_t prediction, uint32_t context = 0) {
-    uint32_t r = static_cast<uint32_t>(prediction) + static_cast<uint32_t>(read_corrector(magnitude_models[context].get()));
+    uint32_t r = static_cast<uint32_t>(prediction) +
+                 static_cast<uint32_t>(read_corrector(magnitude_models[context].get()));
     if (static_cast<int32_t>(r) < 0) {
       r += corrector_range;
     } else if (r >= corrector_range) {

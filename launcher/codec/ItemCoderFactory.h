@@ -5,7 +5,11 @@
 #include <memory>
 
 #include "ItemCoder.h"
+#include "LayeredItemCoder.h"
 #include "LazDescription.h"
 
-std::unique_ptr<ItemReader> make_coded_reader(const LazItem& item, ArithDecoder* decoder, uint32_t selective_mask);
+// Layered readers decode the layers `selective_mask` asks for and keep
+// their layers inside `bounds`.
+std::unique_ptr<ItemReader> make_coded_reader(const LazItem& item, ArithDecoder* decoder,
+                                              uint32_t selective_mask, const LayeredChunkBounds* bounds);
 std::unique_ptr<ItemWriter> make_coded_writer(const LazItem& item, ArithEncoder* encoder);

@@ -9,15 +9,22 @@ namespace {
 // of at least 1) and for numbers that are no item type.
 uint16_t standard_size(LazItemType t) {
   switch (t) {
-    case LazItemType::point_core: return 20;
-    case LazItemType::gps_time: return 8;
+    case LazItemType::point_core:
+      return 20;
+    case LazItemType::gps_time:
+      return 8;
     case LazItemType::rgb:
-    case LazItemType::rgb_extended: return 6;
+    case LazItemType::rgb_extended:
+      return 6;
     case LazItemType::wave_packet:
-    case LazItemType::wave_packet_extended: return 29;
-    case LazItemType::point_extended: return 30;
-    case LazItemType::rgb_nir_extended: return 8;
-    default: return 0;
+    case LazItemType::wave_packet_extended:
+      return 29;
+    case LazItemType::point_extended:
+      return 30;
+    case LazItemType::rgb_nir_extended:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -25,9 +32,13 @@ bool is_extra_bytes(LazItemType t) {
   return t == LazItemType::extra_bytes || t == LazItemType::extra_bytes_extended;
 }
 
-bool is_known_type(LazItemType t) { return is_extra_bytes(t) || standard_size(t) != 0; }
+bool is_known_type(LazItemType t) {
+  return is_extra_bytes(t) || standard_size(t) != 0;
+}
 
-unsigned type_number(LazItemType t) { return static_cast<unsigned>(t); }
+unsigned type_number(LazItemType t) {
+  return static_cast<unsigned>(t);
+}
 
 // Versions each item type accepts, as a bit set over 0..4.
 unsigned accepted_versions(LazItemType t) {
@@ -35,10 +46,14 @@ unsigned accepted_versions(LazItemType t) {
     case LazItemType::extra_bytes:
     case LazItemType::point_core:
     case LazItemType::gps_time:
-    case LazItemType::rgb: return 0b00111;
-    case LazItemType::wave_packet: return 0b00011;
-    case LazItemType::wave_packet_extended: return 0b11001;
-    default: return 0b11101;  // the other extended types: 0, 2, 3, 4
+    case LazItemType::rgb:
+      return 0b00111;
+    case LazItemType::wave_packet:
+      return 0b00011;
+    case LazItemType::wave_packet_extended:
+      return 0b11001;
+    default:
+      return 0b11101;  // the other extended types: 0, 2, 3, 4
   }
 }
 
@@ -58,7 +73,9 @@ bool LazItem::is_type(LazItemType t) const {
   return is_extra_bytes(t) ? size >= 1 : size == standard_size(t);
 }
 
-LazDescription::~LazDescription() { delete[] items; }
+LazDescription::~LazDescription() {
+  delete[] items;
+}
 
 void LazDescription::destroy(uint32_t flags) {
   if (flags & 1) {
@@ -71,7 +88,9 @@ void LazDescription::destroy(uint32_t flags) {
   error_text_.reset();
 }
 
-const char* LazDescription::get_error() const { return error_text_ ? error_text_->c_str() : nullptr; }
+const char* LazDescription::get_error() const {
+  return error_text_ ? error_text_->c_str() : nullptr;
+}
 
 bool LazDescription::set_error(const std::string& message) {
   char text[257];
@@ -97,9 +116,9 @@ bool LazDescription::check_item(const LazItem& item) {
                      std::to_string(item.version) + " not supported");
   }
   if (!item.is_type(item.type)) {
-    return set_error(what + " has size " + std::to_string(item.size) + " instead of " +
-                     (is_extra_bytes(item.type) ? std::string("at least 1")
-                                                : std::to_string(standard_size(item.type))));
+    return set_error(
+        what + " has size " + std::to_string(item.size) + " instead of " +
+        (is_extra_bytes(item.type) ? std::string("at least 1") : std::to_string(standard_size(item.type))));
   }
   if (item.version > 4 || !(accepted_versions(item.type) & (1u << item.version))) {
     return set_error(what + " version " + std::to_string(item.version) + " not supported");
@@ -141,7 +160,8 @@ bool LazDescription::items_for_point_type(uint16_t& count, LazItem*& list, uint8
   const bool legacy_list = !extended_format || (options & 1);
   const bool has_gps = point_format == 1 || (point_format >= 3 && point_format <= 5) || extended_format;
   const bool has_nir = point_format == 8 || point_format == 10;
-  const bool has_rgb = point_format == 2 || point_format == 3 || point_format == 5 || point_format == 7 || has_nir;
+  const bool has_rgb =
+      point_format == 2 || point_format == 3 || point_format == 5 || point_format == 7 || has_nir;
   const bool has_wave = point_format == 4 || point_format == 5 || point_format == 9 || point_format == 10;
 
   std::vector<LazItem> made;
@@ -201,7 +221,8 @@ bool LazDescription::set_chunk_size(uint32_t size) {
 bool LazDescription::set_item_versions(uint16_t requested) {
   if (items == nullptr || item_count == 0) return set_error("no items to set versions of");
   if (compressor == compressor_none) {
-    if (requested > 0) return set_error("uncompressed items take version 0, not " + std::to_string(requested));
+    if (requested > 0)
+      return set_error("uncompressed items take version 0, not " + std::to_string(requested));
   } else if (requested < 1) {
     return set_error("compressed items need a version of at least 1");
   } else if (requested > 2) {
@@ -238,7 +259,8 @@ bool LazDescription::is_standard(uint16_t count, const LazItem* list, uint8_t* p
   const bool extended = list[0].type == LazItemType::point_extended;
   uint16_t n = count;
   const LazItemType last = list[n - 1].type;
-  if (n > 1 && (last == LazItemType::extra_bytes || (extended && last == LazItemType::extra_bytes_extended))) n--;
+  if (n > 1 && (last == LazItemType::extra_bytes || (extended && last == LazItemType::extra_bytes_extended)))
+    n--;
 
   // The types after the core point, as a short string of type numbers.
   std::vector<unsigned> rest;
@@ -253,11 +275,16 @@ bool LazDescription::is_standard(uint16_t count, const LazItem* list, uint8_t* p
     uint8_t format;
   };
   static const Layout layouts[] = {
-      {LazItemType::point_core, {}, 0},          {LazItemType::point_core, {7}, 1},
-      {LazItemType::point_core, {8}, 2},         {LazItemType::point_core, {7, 8}, 3},
-      {LazItemType::point_core, {7, 9}, 4},      {LazItemType::point_core, {7, 8, 9}, 5},
-      {LazItemType::point_extended, {}, 6},      {LazItemType::point_extended, {11}, 7},
-      {LazItemType::point_extended, {12}, 8},    {LazItemType::point_extended, {13}, 9},
+      {LazItemType::point_core, {}, 0},
+      {LazItemType::point_core, {7}, 1},
+      {LazItemType::point_core, {8}, 2},
+      {LazItemType::point_core, {7, 8}, 3},
+      {LazItemType::point_core, {7, 9}, 4},
+      {LazItemType::point_core, {7, 8, 9}, 5},
+      {LazItemType::point_extended, {}, 6},
+      {LazItemType::point_extended, {11}, 7},
+      {LazItemType::point_extended, {12}, 8},
+      {LazItemType::point_extended, {13}, 9},
       {LazItemType::point_extended, {12, 13}, 10},
   };
   for (const Layout& layout : layouts) {

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "LegacyItemCoders.h"
+
+using namespace coder;
 
 void LegacyPoint::load(const uint8_t* item) {
   std::memcpy(&x, item, 4);
@@ -34,20 +37,12 @@ int32_t median3(const int32_t v[3]) {
   return std::max(std::min(v[0], v[1]), std::min(std::max(v[0], v[1]), v[2]));
 }
 
-int32_t wrap_add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrap_sub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 // Slots by [number of returns][return number]: which pair of coordinate
 // medians and which intensity the record is predicted from, and which
 // earlier height.
 constexpr uint8_t return_slot_table[8][8] = {
-    {15, 14, 13, 12, 11, 10, 9, 8}, {14, 0, 1, 3, 6, 10, 10, 9},   {13, 1, 2, 4, 7, 11, 11, 10},
-    {12, 3, 4, 5, 8, 12, 12, 11},   {11, 6, 7, 8, 9, 13, 13, 12},  {10, 10, 11, 12, 13, 14, 14, 13},
+    {15, 14, 13, 12, 11, 10, 9, 8},  {14, 0, 1, 3, 6, 10, 10, 9},   {13, 1, 2, 4, 7, 11, 11, 10},
+    {12, 3, 4, 5, 8, 12, 12, 11},    {11, 6, 7, 8, 9, 13, 13, 12},  {10, 10, 11, 12, 13, 14, 14, 13},
     {9, 10, 11, 12, 13, 14, 15, 14}, {8, 9, 10, 11, 12, 13, 14, 15}};
 constexpr uint8_t height_slot_table[8][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {1, 0, 1, 2, 3, 4, 5, 6}, {2, 1, 0, 1, 2, 3, 4, 5}, {3, 2, 1, 0, 1, 2, 3, 4},
@@ -101,20 +96,24 @@ void PointCoreV1<Side>::code(typename Side::Item item) {
               (p.user_data != last.user_data) << 1 | (p.point_source != last.point_source);
   }
   changed = side.symbol(changed_model.get(), changed);
-  if (changed & 32) p.intensity = static_cast<uint16_t>(side.integer(ic_intensity, last.intensity, p.intensity, 0));
-  if (changed & 16) p.returns = static_cast<uint8_t>(side.symbol(returns_models.get(side, last.returns), p.returns));
+  if (changed & 32)
+    p.intensity = static_cast<uint16_t>(side.integer(ic_intensity, last.intensity, p.intensity, 0));
+  if (changed & 16)
+    p.returns = static_cast<uint8_t>(side.symbol(returns_models.get(side, last.returns), p.returns));
   if (changed & 8) {
     p.classification =
         static_cast<uint8_t>(side.symbol(class_models.get(side, last.classification), p.classification));
   }
   if (changed & 4) {
-    p.scan_angle = static_cast<uint8_t>(side.integer(ic_scan_angle, last.scan_angle, p.scan_angle, k < 3 ? 1 : 0));
+    p.scan_angle =
+        static_cast<uint8_t>(side.integer(ic_scan_angle, last.scan_angle, p.scan_angle, k < 3 ? 1 : 0));
   }
   if (changed & 2) {
     p.user_data = static_cast<uint8_t>(side.symbol(user_data_models.get(side, last.user_data), p.user_data));
   }
   if (changed & 1) {
-    p.point_source = static_cast<uint16_t>(side.integer(ic_point_source, last.point_source, p.point_source, 0));
+    p.point_source =
+        static_cast<uint16_t>(side.integer(ic_point_source, last.point_source, p.point_source, 0));
   }
 
   last_x_diffs[slot] = dx;
@@ -169,15 +168,16 @@ void PointCoreV2<Side>::code(typename Side::Item item) {
   }
   changed = side.symbol(changed_model.get(), changed);
 
-  if (changed & 32) p.returns = static_cast<uint8_t>(side.symbol(returns_models.get(side, last.returns), p.returns));
+  if (changed & 32)
+    p.returns = static_cast<uint8_t>(side.symbol(returns_models.get(side, last.returns), p.returns));
   const uint32_t n = (p.returns >> 3) & 7;
   const uint32_t r = p.returns & 7;
   const uint32_t m = return_slot_table[n][r];
   const uint32_t l = height_slot_table[n][r];
 
   if (changed & 16) {
-    p.intensity = static_cast<uint16_t>(
-        side.integer(ic_intensity, last_intensities[m], p.intensity, std::min(m, 3u)));
+    p.intensity =
+        static_cast<uint16_t>(side.integer(ic_intensity, last_intensities[m], p.intensity, std::min(m, 3u)));
     last_intensities[m] = p.intensity;
   } else {
     p.intensity = last_intensities[m];
@@ -195,7 +195,8 @@ void PointCoreV2<Side>::code(typename Side::Item item) {
     p.user_data = static_cast<uint8_t>(side.symbol(user_data_models.get(side, last.user_data), p.user_data));
   }
   if (changed & 1) {
-    p.point_source = static_cast<uint16_t>(side.integer(ic_point_source, last.point_source, p.point_source, 0));
+    p.point_source =
+        static_cast<uint16_t>(side.integer(ic_point_source, last.point_source, p.point_source, 0));
   }
 
   const uint32_t single = n == 1 ? 1 : 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct PointRecord;
+#include "PointRecord.h"
 
 class PointInventory {
  public:

@@ -30,7 +30,8 @@ std::string format_text(const char* format, va_list args) {
 
 }  // namespace
 
-PointRecordDecoder::PointRecordDecoder(uint32_t decompress_selective) : selective_mask(decompress_selective) {}
+PointRecordDecoder::PointRecordDecoder(uint32_t decompress_selective)
+    : selective_mask(decompress_selective) {}
 
 PointRecordDecoder::~PointRecordDecoder() = default;
 
@@ -77,7 +78,8 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
   if (!decoder) return true;
 
   for (uint32_t i = 0; i < num_items; i++) {
-    std::unique_ptr<ItemReader> coded = make_coded_reader(items[i], decoder.get(), selective_mask);
+    std::unique_ptr<ItemReader> coded =
+        make_coded_reader(items[i], decoder.get(), selective_mask, &layer_bounds);
     if (!coded) return false;
     coded_readers.push_back(std::move(coded));
   }
@@ -283,6 +285,7 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
   }
   for (uint32_t i = 0; i < item_count; i++) raw_readers[i]->read(item_pointers[i], context);
   if (layered) {
+    layer_bounds.end = current_chunk + 1 < chunk_offsets.size() ? chunk_offsets[current_chunk + 1] : -1;
     decoder->init(input, false);
     uint32_t count;
     input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));

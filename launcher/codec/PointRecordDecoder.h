@@ -13,6 +13,7 @@
 #include "ArithDecoder.h"
 #include "ByteInput.h"
 #include "ItemCoder.h"
+#include "LayeredItemCoder.h"
 #include "LazDescription.h"
 #include "RawItems.h"
 
@@ -61,13 +62,14 @@ class PointRecordDecoder {
   uint32_t chunk_size = 0xFFFFFFFF;
   uint32_t chunk_count = 0;
   uint32_t current_chunk = 0;
-  std::vector<int64_t> chunk_offsets;         // start of each known chunk (and of the table)
-  std::vector<uint32_t> chunk_point_totals;   // records before each chunk (varying sizes)
+  std::vector<int64_t> chunk_offsets;        // start of each known chunk (and of the table)
+  std::vector<uint32_t> chunk_point_totals;  // records before each chunk (varying sizes)
   uint32_t selective_mask;
   int64_t chunk_start = 0;
   bool chunk_started = false;
   bool broken = false;  // a read stopped inside the coder; the chunk must restart
   uint32_t record_size = 0;
+  LayeredChunkBounds layer_bounds;  // end of the current chunk, for the layered readers
   std::vector<uint8_t> skip_record;
   std::vector<uint8_t*> skip_pointers;
   std::optional<std::string> error_text, warning_text;

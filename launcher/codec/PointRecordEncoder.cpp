@@ -5,8 +5,12 @@
 
 namespace {
 
-bool put_u32(ByteOutput* out, uint32_t v) { return out->put_32bits_le(reinterpret_cast<const uint8_t*>(&v)); }
-bool put_i64(ByteOutput* out, int64_t v) { return out->put_64bits_le(reinterpret_cast<const uint8_t*>(&v)); }
+bool put_u32(ByteOutput* out, uint32_t v) {
+  return out->put_32bits_le(reinterpret_cast<const uint8_t*>(&v));
+}
+bool put_i64(ByteOutput* out, int64_t v) {
+  return out->put_64bits_le(reinterpret_cast<const uint8_t*>(&v));
+}
 
 }  // namespace
 
@@ -121,8 +125,10 @@ bool PointRecordEncoder::write_records(const uint8_t* const* item_pointers) {
     return true;
   }
   for (uint32_t i = 0; i < item_count; i++) {
-    if (!raw_writers[i]->write(item_pointers[i], context)) return false;
-    coded_writers[i]->init(item_pointers[i], context);
+    if (!raw_writers[i]->write(item_pointers[i], context) ||
+        !coded_writers[i]->init(item_pointers[i], context)) {
+      return false;
+    }
   }
   for (auto& w : coded_writers) writers.push_back(w.get());
   return encoder->init(output);
@@ -161,7 +167,8 @@ bool PointRecordEncoder::finish() {
 bool PointRecordEncoder::write_chunk_table() {
   const int64_t position = output->tell();
   if (table_offset_position != -1) {
-    if (!output->seek(table_offset_position) || !put_i64(output, position) || !output->seek(position)) return false;
+    if (!output->seek(table_offset_position) || !put_i64(output, position) || !output->seek(position))
+      return false;
   }
   if (!put_u32(output, 0) || !put_u32(output, chunk_total)) return false;
   if (chunk_total > 0) {
@@ -173,8 +180,8 @@ bool PointRecordEncoder::write_chunk_table() {
         ic.compress(i ? static_cast<int32_t>(chunk_point_counts[i - 1]) : 0,
                     static_cast<int32_t>(chunk_point_counts[i]), 0);
       }
-      ic.compress(i ? static_cast<int32_t>(chunk_byte_sizes[i - 1]) : 0, static_cast<int32_t>(chunk_byte_sizes[i]),
-                  1);
+      ic.compress(i ? static_cast<int32_t>(chunk_byte_sizes[i - 1]) : 0,
+                  static_cast<int32_t>(chunk_byte_sizes[i]), 1);
     }
     encoder->done();
     if (encoder->failed()) return false;

@@ -46,7 +46,7 @@ class PointRecordEncoder {
   bool layered = false;
   uint32_t chunk_size = 0xFFFFFFFF;
   uint32_t chunk_count = 0;
-  uint32_t chunk_total = 0;  // 0xFFFFFFFF until init reserved the table offset
+  uint32_t chunk_total = 0;                  // 0xFFFFFFFF until init reserved the table offset
   std::vector<uint32_t> chunk_point_counts;  // varying chunk sizes only
   std::vector<uint32_t> chunk_byte_sizes;
   int64_t chunk_start = 0;

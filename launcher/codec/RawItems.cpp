@@ -2,27 +2,14 @@
 
 #include <cstring>
 
-namespace {
+#include "CoderArithmetic.h"
 
-// Scan angle units of the extended point are 0.006 degrees; both
-// conversions round halves away from zero.
-int8_t rank_from_angle(int16_t angle) {
-  const float degrees = 0.006f * angle;
-  const int rank = static_cast<int>(degrees >= 0 ? degrees + 0.5f : degrees - 0.5f);
-  return static_cast<int8_t>(rank < -128 ? -128 : rank > 127 ? 127 : rank);
-}
-
-int16_t angle_from_rank(int8_t rank) {
-  const float units = rank / 0.006f;
-  return static_cast<int16_t>(units >= 0 ? units + 0.5f : units - 0.5f);
-}
-
-}  // namespace
+using namespace coder;
 
 void expand_extended_point(const uint8_t* file, uint8_t* point) {
-  std::memcpy(point, file, 14);                 // X, Y, Z, intensity
-  point[17] = file[17];                         // user data
-  std::memcpy(point + 18, file + 20, 2);        // point source ID
+  std::memcpy(point, file, 14);           // X, Y, Z, intensity
+  point[17] = file[17];                   // user data
+  std::memcpy(point + 18, file + 20, 2);  // point source ID
   const unsigned r = file[14] & 15, n = file[14] >> 4;
   unsigned legacy_r, legacy_n;
   if (n > 7) {
@@ -42,7 +29,7 @@ void expand_extended_point(const uint8_t* file, uint8_t* point) {
   point[22] = static_cast<uint8_t>((point[22] & 3) | ((file[15] >> 4) & 3) << 2 | (file[15] & 15) << 4);
   point[23] = cls;
   point[24] = file[14];
-  std::memcpy(point + 32, file + 22, 8);        // GPS time
+  std::memcpy(point + 32, file + 22, 8);  // GPS time
 }
 
 void pack_extended_point(const uint8_t* point, uint8_t* file) {
@@ -66,34 +53,41 @@ void pack_extended_point(const uint8_t* point, uint8_t* file) {
   file[16] = cls;
 }
 
-std::unique_ptr<RawItemReader> make_raw_reader(const LazItem& item) {
+namespace {
+
+// Bytes a raw item moves; 0 for a type that is none.
+uint32_t raw_size(const LazItem& item) {
   switch (item.type) {
-    case LazItemType::point_extended: return std::make_unique<RawItemReader_point_extended>();
-    case LazItemType::point_core: return std::make_unique<RawItemReader>(20);
+    case LazItemType::point_core:
+      return 20;
     case LazItemType::gps_time:
-    case LazItemType::rgb_nir_extended: return std::make_unique<RawItemReader>(8);
+    case LazItemType::rgb_nir_extended:
+      return 8;
     case LazItemType::rgb:
-    case LazItemType::rgb_extended: return std::make_unique<RawItemReader>(6);
+    case LazItemType::rgb_extended:
+      return 6;
     case LazItemType::wave_packet:
-    case LazItemType::wave_packet_extended: return std::make_unique<RawItemReader>(29);
+    case LazItemType::wave_packet_extended:
+      return 29;
+    case LazItemType::point_extended:
+      return 30;
     case LazItemType::extra_bytes:
-    case LazItemType::extra_bytes_extended: return item.size ? std::make_unique<RawItemReader>(item.size) : nullptr;
+    case LazItemType::extra_bytes_extended:
+      return item.size;
   }
-  return nullptr;
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<RawItemReader> make_raw_reader(const LazItem& item) {
+  if (item.type == LazItemType::point_extended) return std::make_unique<RawItemReader_point_extended>();
+  const uint32_t size = raw_size(item);
+  return size ? std::make_unique<RawItemReader>(size) : nullptr;
 }
 
 std::unique_ptr<RawItemWriter> make_raw_writer(const LazItem& item) {
-  switch (item.type) {
-    case LazItemType::point_extended: return std::make_unique<RawItemWriter_point_extended>();
-    case LazItemType::point_core: return std::make_unique<RawItemWriter>(20);
-    case LazItemType::gps_time:
-    case LazItemType::rgb_nir_extended: return std::make_unique<RawItemWriter>(8);
-    case LazItemType::rgb:
-    case LazItemType::rgb_extended: return std::make_unique<RawItemWriter>(6);
-    case LazItemType::wave_packet:
-    case LazItemType::wave_packet_extended: return std::make_unique<RawItemWriter>(29);
-    case LazItemType::extra_bytes:
-    case LazItemType::extra_bytes_extended: return item.size ? std::make_unique<RawItemWriter>(item.size) : nullptr;
-  }
-  return nullptr;
+  if (item.type == LazItemType::point_extended) return std::make_unique<RawItemWriter_point_extended>();
+  const uint32_t size = raw_size(item);
+  return size ? std::make_unique<RawItemWriter>(size) : nullptr;
 }

@@ -2,11 +2,12 @@
 // as a low and a high byte; bit i of the mask says byte i changed.
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "LegacyItemCoders.h"
 
-namespace {
+using namespace coder;
 
-uint8_t clamp_byte(int v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v); }
+namespace {
 
 // Byte order of a colour item: R low, R high, G low, G high, B low, B high.
 enum { r_lo, r_hi, g_lo, g_hi, b_lo, b_hi };
@@ -22,7 +23,8 @@ uint32_t changed_mask(const uint8_t* now, const uint8_t* last) {
 // ---- version 1 ----
 
 template <class Side>
-RgbV1<Side>::RgbV1(Side s, uint32_t) : side(s), ic_byte(s.coder, 8, 6), byte_model(make_symbol_model(side, 64)) {}
+RgbV1<Side>::RgbV1(Side s, uint32_t)
+    : side(s), ic_byte(s.coder, 8, 6), byte_model(make_symbol_model(side, 64)) {}
 
 template <class Side>
 void RgbV1<Side>::init(const uint8_t* item) {
@@ -70,15 +72,16 @@ void RgbV2<Side>::code(typename Side::Item item) {
   if constexpr (Side::encoding) {
     std::memcpy(now, item, 6);
     mask = changed_mask(now, last);
-    const bool grey = now[g_lo] == now[r_lo] && now[b_lo] == now[r_lo] && now[g_hi] == now[r_hi] &&
-                      now[b_hi] == now[r_hi];
+    const bool grey =
+        now[g_lo] == now[r_lo] && now[b_lo] == now[r_lo] && now[g_hi] == now[r_hi] && now[b_hi] == now[r_hi];
     if (!grey) mask |= 64;
   }
   mask = side.symbol(byte_model.get(), mask);
 
   // The byte `i` from its prediction, as a modulo-256 difference.
   auto byte_from = [&](int i, uint8_t prediction) {
-    now[i] = static_cast<uint8_t>(prediction + side.symbol(diff_models[i].get(), static_cast<uint8_t>(now[i] - prediction)));
+    now[i] = static_cast<uint8_t>(
+        prediction + side.symbol(diff_models[i].get(), static_cast<uint8_t>(now[i] - prediction)));
   };
   if (mask & 1) byte_from(r_lo, last[r_lo]);
   if (mask & 2) byte_from(r_hi, last[r_hi]);

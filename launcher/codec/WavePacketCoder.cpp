@@ -1,21 +1,12 @@
 // Wave packet descriptor of the legacy formats 4 and 5 (version 1).
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "LegacyItemCoders.h"
 
+using namespace coder;
+
 namespace {
-
-template <class T>
-T field(const uint8_t* bytes, int offset) {
-  T v;
-  std::memcpy(&v, bytes + offset, sizeof v);
-  return v;
-}
-
-template <class T>
-void set_field(uint8_t* bytes, int offset, T v) {
-  std::memcpy(bytes + offset, &v, sizeof v);
-}
 
 // Offsets inside the 29-byte item.
 enum { index_at = 0, offset_at = 1, size_at = 9, return_point_at = 13, xyz_at = 17 };

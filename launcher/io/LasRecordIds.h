@@ -38,6 +38,14 @@ inline constexpr uint16_t spatial_index_record_id = 30;
 // removed on reading (the writer adds them again from the header's copies).
 inline constexpr uint16_t tool_private_record_limit = 2000;
 
+// Signatures of the spatial index blocks (the index file beside a point
+// file, or the same bytes in record 30): four characters each, not
+// zero-terminated on file.
+inline constexpr const char* index_signature = "BKIX";
+inline constexpr const char* quadtree_signature = "BKQT";
+inline constexpr const char* quadtree_version_signature = "BKQV";
+inline constexpr const char* intervals_signature = "BKIV";
+
 // The build number carried in the compression record's description.
 inline constexpr uint32_t build_number = 231204;
 

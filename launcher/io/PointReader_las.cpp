@@ -1,9 +1,11 @@
 #include "PointReader_las.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "ByteInput.h"
@@ -12,14 +14,29 @@
 #include "Messages.h"
 #include "PointRecordDecoder.h"
 #include "RawItems.h"
+#include "SpatialIndex.h"
 
 namespace {
 
 constexpr uint32_t vlr_header_size = 54;
-constexpr uint32_t evlr_header_size = 60;
 constexpr uint64_t block_step = 1 << 20;
 
 // A 16-byte user id as a printable text.
+// Record arrays grow with the records actually read (doubling, up to the
+// declared count), so a damaged count meets the end of the data before it
+// can ask for a huge allocation.
+template <class Record>
+bool grow_array(Record*& array, uint32_t& capacity, uint32_t needed, uint32_t limit) {
+  if (needed <= capacity) return true;
+  uint32_t bigger = capacity ? capacity * 2 : 4;
+  if (bigger > limit || bigger < capacity) bigger = limit;
+  auto* grown = static_cast<Record*>(std::realloc(array, size_t(bigger) * sizeof(Record)));
+  if (!grown) return false;
+  array = grown;
+  capacity = bigger;
+  return true;
+}
+
 std::string user_id_text(const char (&user_id)[16]) {
   return std::string(user_id, strnlen(user_id, 16));
 }
@@ -76,7 +93,7 @@ bool PointReader_las::open_file(const char* name, uint32_t io_buffer_size, uint3
   }
   FILE* opened = std::fopen(name, "rb");
   if (!opened) {
-    report_error(sink_, "cannot open file '%s'", name);
+    report_error(sink_, "cannot open file '%s': %s", name, std::strerror(errno));
     return false;
   }
   close(true);
@@ -105,7 +122,7 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
   stream = input;
   field_index_ = -1;
   try {
-    return open_stream(input, header_only, decompress_mask);
+    return open_stream(header_only, decompress_mask);
   } catch (const EndOfData&) {
     if (field_index_ >= 0)
       report_error(sink_, "reading %s of record %" PRId64 " failed: the data ends early", field_,
@@ -176,12 +193,10 @@ bool PointReader_las::check_fixed_header() {
   return true;
 }
 
-bool PointReader_las::open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask) {
-  (void)input;
+bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask) {
   if (decoder || raw_) close(false);
   header.clean();
   point.reset();
-  compressed_ = false;
 
   read_fixed_header();
   if (!check_fixed_header()) return false;
@@ -261,13 +276,15 @@ bool PointReader_las::open_stream(ByteInput* input, uint32_t header_only, uint32
     header.point_data_format &= 0x7F;
   }
 
+  read_embedded_index();
   if (!prepare_point(decompress_mask)) return false;
   end_checked = 0;
   return true;
 }
 
 bool PointReader_las::read_compression_payload(uint64_t length) {
-  auto* description = new LazDescription();
+  auto owned = std::make_unique<LazDescription>();
+  LazDescription* description = owned.get();
   get(description->compressor, "compressor");
   get(description->coder, "coder");
   get(description->version_major, "version_major");
@@ -278,39 +295,31 @@ bool PointReader_las::read_compression_payload(uint64_t length) {
   get(description->special_evlr_count, "special_evlr_count");
   get(description->special_evlr_offset, "special_evlr_offset");
   uint16_t count = 0;
-  try {
-    get(count, "item_count");
-    // The items must lie within the record: a damaged count cannot make
-    // the reader run past it.
-    uint64_t room = length >= 34 ? (length - 34) / 6 : 0;
-    if (count > room) {
-      report_error(sink_, "compression description lists %u items but its record has room for %" PRIu64,
-                   count, room);
-      description->destroy(1);
-      return false;
-    }
-    description->items = new LazItem[count];
-    description->item_count = count;
-    for (uint16_t i = 0; i < count; i++) {
-      field_index_ = i;
-      uint16_t type = 0;
-      get(type, "item type");
-      description->items[i].type = LazItemType(type);
-      get(description->items[i].size, "item size");
-      get(description->items[i].version, "item version");
-    }
-    field_index_ = -1;
-    // Whatever follows the items in the record is skipped.
-    if (length > 34u + 6u * count) {
-      field_ = "compression record";
-      std::free(read_block(length - 34 - 6 * count));
-    }
-  } catch (...) {
-    description->destroy(1);
-    throw;
+  get(count, "item_count");
+  // The items must lie within the record: a damaged count cannot make the
+  // reader run past it.
+  uint64_t room = length >= 34 ? (length - 34) / 6 : 0;
+  if (count > room) {
+    report_error(sink_, "compression description lists %u items but its record has room for %" PRIu64, count,
+                 room);
+    return false;
+  }
+  description->items = new LazItem[count];
+  description->item_count = count;
+  for (uint16_t i = 0; i < count; i++) {
+    uint16_t type = 0;
+    get(type, "item type");
+    description->items[i].type = LazItemType(type);
+    get(description->items[i].size, "item size");
+    get(description->items[i].version, "item version");
+  }
+  // Whatever follows the items in the record is skipped.
+  if (length > 34u + 6u * count) {
+    field_ = "compression record";
+    std::free(read_block(length - 34 - 6 * count));
   }
   if (header.laz_description) header.laz_description->destroy(1);
-  header.laz_description = description;
+  header.laz_description = owned.release();
   return true;
 }
 
@@ -459,26 +468,26 @@ void PointReader_las::interpret_spec(uint16_t record_id, uint8_t* data, uint64_t
 bool PointReader_las::read_vlrs(bool& records_cut_off) {
   uint32_t declared = header.number_of_variable_length_records;
   uint64_t space = uint64_t(header.offset_to_point_data) - header.header_size;
-  // Never more entries than the space before the points can hold.
-  uint64_t capacity = space / vlr_header_size;
-  if (declared < capacity) capacity = declared;
-  header.vlrs = capacity ? static_cast<LasVlr*>(std::calloc(size_t(capacity), sizeof(LasVlr))) : nullptr;
-
+  // The count says how many entries the array holds at every moment, so
+  // that a tear-down after a short read frees exactly those.
+  header.number_of_variable_length_records = 0;
+  uint32_t capacity = 0;
   // Bytes consumed from the stream, removed records included.
   uint64_t consumed = 0;
-  for (uint32_t i = 0; i < header.number_of_variable_length_records;) {
+  for (uint32_t index = 0; index < declared; index++) {
+    uint32_t i = header.number_of_variable_length_records;
     uint64_t left = space - consumed;
     if (left < vlr_header_size) {
       report_warning(sink_,
                      "only %" PRIu64 " bytes left for variable-length record %u of %u: the rest are dropped",
-                     left, i, header.number_of_variable_length_records);
-      header.number_of_variable_length_records = i;
+                     left, i, i + declared - index);
       records_cut_off = true;
       break;
     }
+    if (!grow_array(header.vlrs, capacity, i + 1, declared)) throw EndOfData();
     LasVlr& vlr = header.vlrs[i];
     vlr = LasVlr{};
-    field_index_ = i;
+    field_index_ = index;
     get(vlr.reserved, "reserved");
     get(vlr.user_id, "user_id");
     get(vlr.record_id, "record_id");
@@ -525,10 +534,9 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
       // adds them again.
       std::free(vlr.data);
       header.offset_to_point_data -= vlr_header_size + length;
-      header.number_of_variable_length_records--;
       continue;
     }
-    i++;
+    header.number_of_variable_length_records = i + 1;
   }
   field_index_ = -1;
   if (header.number_of_variable_length_records == 0) {
@@ -562,19 +570,11 @@ bool PointReader_las::read_evlrs() {
     return false;
   }
   uint32_t declared = header.number_of_extended_variable_length_records;
-  // The array grows with the records actually read, so a damaged count
-  // meets the end of the data first.
   uint32_t capacity = 0;
   uint32_t kept = 0;
+  header.number_of_extended_variable_length_records = 0;
   for (uint32_t i = 0; i < declared; i++) {
-    if (kept == capacity) {
-      capacity = capacity ? capacity * 2 : 4;
-      if (capacity > declared) capacity = declared;
-      auto* bigger = static_cast<LasEvlr*>(std::realloc(header.evlrs, capacity * sizeof(LasEvlr)));
-      if (!bigger) throw EndOfData();
-      header.evlrs = bigger;
-      header.number_of_extended_variable_length_records = kept;
-    }
+    if (!grow_array(header.evlrs, capacity, kept + 1, declared)) throw EndOfData();
     LasEvlr& evlr = header.evlrs[kept];
     evlr = LasEvlr{};
     header.number_of_extended_variable_length_records = kept;
@@ -641,8 +641,7 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
                          header.point_data_record_length, header.attribute_part(), sink_)) {
     return false;
   }
-  compressed_ = description && description->compressor != LazDescription::compressor_none;
-  if (compressed_) {
+  if (description && description->compressor != LazDescription::compressor_none) {
     decoder = new PointRecordDecoder(decompress_mask);
     if (!decoder->setup(point.item_count, point.items, description)) {
       report_error(sink_, "cannot decode point format %u with record length %u", header.point_data_format,
@@ -744,6 +743,8 @@ bool PointReader_las::seek(int64_t target) {
     p_count = target;
     return true;
   }
+  // A damaged point count must not make the position overflow.
+  if (target > (INT64_MAX - point_start_) / int64_t(point.point_size)) return false;
   if (!stream->seek(point_start_ + target * int64_t(point.point_size))) return false;
   raw_count_ = raw_next_ = 0;
   raw_ended_ = false;
@@ -766,4 +767,41 @@ void PointReader_las::close(bool close_stream) {
     file = nullptr;
     file_name.clear();
   }
+}
+
+// A spatial index among the compression description's special extended
+// records becomes the reader's index; the stream goes back where it was.
+void PointReader_las::read_embedded_index() {
+  const LazDescription* description = header.laz_description;
+  if (!description || description->special_evlr_count <= 0 ||
+      description->special_evlr_offset < int64_t(header.offset_to_point_data) || !stream->is_seekable())
+    return;
+  int64_t remembered = stream->tell();
+  int64_t p = description->special_evlr_offset;
+  try {
+    for (int64_t i = 0; i < description->special_evlr_count; i++) {
+      char user_id[16];
+      uint16_t record_id;
+      uint64_t length;
+      if (!stream->seek(p + 2)) break;
+      stream->get_bytes(user_id, 16);
+      stream->get_16bits_le(&record_id);
+      if (las_user_id_is(user_id, las_ids::tool_user_id) && record_id == las_ids::spatial_index_record_id) {
+        stream->seek(p + 60);
+        auto* index = new SpatialIndex();
+        index->set_message_sink(sink_);
+        if (index->read(*stream))
+          set_index(index);
+        else
+          delete index;
+        break;
+      }
+      stream->get_64bits_le(&length);
+      if (length > uint64_t(INT64_MAX - 60 - p)) break;
+      p += 60 + int64_t(length);
+    }
+  } catch (const EndOfData&) {
+    report_warning(sink_, "the %" PRId64 " special extended records end early", description->special_evlr_count);
+  }
+  stream->seek(remembered);
 }

@@ -41,7 +41,7 @@ class PointReader_las : public PointReader {
   int32_t end_checked = 0;
 
  private:
-  bool open_stream(ByteInput* input, uint32_t header_only, uint32_t decompress_mask);
+  bool open_stream(uint32_t header_only, uint32_t decompress_mask);
   void read_fixed_header();
   bool check_fixed_header();
   bool read_vlrs(bool& records_cut_off);
@@ -54,6 +54,7 @@ class PointReader_las : public PointReader {
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   bool prepare_point(uint32_t decompress_mask);
+  void read_embedded_index();
   uint8_t* read_block(uint64_t length);
   template <class T>
   void get(T& value, const char* field);
@@ -68,5 +69,4 @@ class PointReader_las : public PointReader {
   uint32_t raw_next_ = 0;      // next record of the block
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
-  bool compressed_ = false;
 };

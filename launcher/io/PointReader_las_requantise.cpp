@@ -1,5 +1,6 @@
 #include "PointReader_las_requantise.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "Messages.h"
@@ -88,9 +89,10 @@ void PointReader_las_reoffset::apply_offsets() {
       double scale = *scale_of(header, a);
       bool plausible = bounds[0] > auto_offset_lower && bounds[0] < auto_offset_upper &&
                        bounds[1] > auto_offset_lower && bounds[1] < auto_offset_upper;
-      new_offset[a] =
-          plausible ? double(int64_t((bounds[0] + bounds[1]) / scale * auto_offset_factor) * 10000000) * scale
-                    : 0;
+      // Steps of 10000000 units; a tiny or zero scale factor gives a step
+      // count that no 64-bit integer holds, and then no offset.
+      double steps = std::trunc((bounds[0] + bounds[1]) / scale * auto_offset_factor);
+      new_offset[a] = plausible && std::fabs(steps) < 9e11 ? double(int64_t(steps) * 10000000) * scale : 0;
     }
     reoffset[a] = 0;
     file_offset[a] = *offset_of(header, a);

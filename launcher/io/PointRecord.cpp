@@ -38,15 +38,21 @@ bool PointRecord::init_items(uint16_t count, LazItem* list) {
   items = list;
   item_count = count;
   item_pointers = new uint8_t*[count];
+  // All extra-bytes items (normally there is one) share one buffer.
+  int32_t extra_total = 0;
+  for (uint16_t i = 0; i < count; i++)
+    if (items[i].type == LazItemType::extra_bytes || items[i].type == LazItemType::extra_bytes_extended)
+      extra_total += items[i].size;
+  delete[] extra_bytes;
+  extra_bytes = extra_total ? new uint8_t[size_t(extra_total)]() : nullptr;
+  num_extra_bytes = 0;
   for (uint16_t i = 0; i < count; i++) {
     point_size += items[i].size;
     switch (items[i].type) {
       case LazItemType::extra_bytes:
       case LazItemType::extra_bytes_extended:
-        delete[] extra_bytes;
-        extra_bytes = new uint8_t[items[i].size]();
-        num_extra_bytes = items[i].size;
-        item_pointers[i] = extra_bytes;
+        item_pointers[i] = extra_bytes + num_extra_bytes;
+        num_extra_bytes += items[i].size;
         break;
       case LazItemType::point_core:
         item_pointers[i] = core();

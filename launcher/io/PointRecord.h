@@ -15,7 +15,8 @@
 struct LazItem;
 class MessageSink;
 
-struct PointRecord {
+class PointRecord {
+ public:
   int32_t X = 0;  // raw coordinates
   int32_t Y = 0;
   int32_t Z = 0;

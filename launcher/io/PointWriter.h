@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct PointRecord;
+class PointRecord;
 class LasFileHeader;
 
 class PointWriter {

@@ -92,6 +92,11 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
                  header->header_size, version_minor_, header->user_data_in_header_size, written_size);
     return false;
   }
+  if (header->number_of_variable_length_records && !header->vlrs) {
+    report_error(sink_, "the header announces %u variable-length records but holds none",
+                 header->number_of_variable_length_records);
+    return false;
+  }
   uint64_t record_bytes = header->header_size + uint64_t(header->user_data_after_header_size);
   for (uint32_t i = 0; i < header->number_of_variable_length_records; i++)
     record_bytes += vlr_header_size + header->vlrs[i].record_length_after_header;
@@ -269,12 +274,16 @@ bool PointWriter_las::write_header(const LasFileHeader* h, uint8_t point_format,
   if (version_minor_ >= 4) {
     wrote_14_fields = 1;
     extended_points = point_format >= 6 && point_format <= 10;
-    evlr_start = int64_t(h->start_of_first_extended_variable_length_record);
-    evlr_count = h->number_of_extended_variable_length_records;
+    // Extended records that were not read (a stream that cannot seek skips
+    // them) are not announced either.
     evlrs = h->evlrs;
-    put_value(h->start_of_first_extended_variable_length_record,
-              "start_of_first_extended_variable_length_record");
-    put_value(h->number_of_extended_variable_length_records, "number_of_extended_variable_length_records");
+    evlr_count = evlrs ? h->number_of_extended_variable_length_records : 0;
+    evlr_start = evlrs ? int64_t(h->start_of_first_extended_variable_length_record) : 0;
+    if (h->number_of_extended_variable_length_records && !evlrs)
+      report_warning(sink_, "the header's %u extended variable-length records are not at hand and not written",
+                     h->number_of_extended_variable_length_records);
+    put_value(evlr_start, "start_of_first_extended_variable_length_record");
+    put_value(evlr_count, "number_of_extended_variable_length_records");
     uint64_t count = h->number_of_point_records ? uint64_t(h->number_of_point_records)
                                                 : h->extended_number_of_point_records;
     put_value(count, "extended_number_of_point_records");

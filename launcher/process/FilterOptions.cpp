@@ -191,29 +191,29 @@ bool class_5bit_mask_option(ParseState& s) {
   return s.add(new Class5BitCriterion(Keep, mask));
 }
 
+// A scan angle interval from bounds computed in 64 bits: ordered, then held to the
+// 32-bit range.
+bool scan_angle_interval(ParseState& s, const char* name, FieldTest test, std::int64_t a, std::int64_t b) {
+  if (b < a) std::swap(a, b);
+  auto held = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(name, test, held(a), held(b)));
+}
+
 // Keeps -v <= angle <= v.
 bool abs_scan_angle_over_option(ParseState& s) {
   std::int32_t v = 0;
   if (!s.get(v)) return false;
-  std::int64_t a = -static_cast<std::int64_t>(v), b = v;
-  if (b < a) std::swap(a, b);
-  a = std::max<std::int64_t>(a, INT32_MIN);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(
-      "-only_scan_angle_range", FieldTest::kKeepClosed, static_cast<std::int32_t>(a),
-      static_cast<std::int32_t>(b)));
+  return scan_angle_interval(s, "-only_scan_angle_range", FieldTest::kKeepClosed, -std::int64_t{v}, v);
 }
 
 // Removes 1 - v <= angle <= v - 1.
 bool abs_scan_angle_under_option(ParseState& s) {
   std::int32_t v = 0;
   if (!s.get(v)) return false;
-  std::int64_t a = 1 - static_cast<std::int64_t>(v), b = static_cast<std::int64_t>(v) - 1;
-  if (b < a) std::swap(a, b);
-  a = std::max<std::int64_t>(a, INT32_MIN);
-  b = std::min<std::int64_t>(b, INT32_MAX);
-  return s.add(new FieldCriterion<FieldScanAngle, std::int32_t>(
-      "-omit_scan_angle_range", FieldTest::kOmitClosed, static_cast<std::int32_t>(a),
-      static_cast<std::int32_t>(b)));
+  return scan_angle_interval(s, "-omit_scan_angle_range", FieldTest::kOmitClosed, 1 - std::int64_t{v},
+                             std::int64_t{v} - 1);
 }
 
 bool omit_user_data_option(ParseState& s) {

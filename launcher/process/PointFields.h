@@ -30,53 +30,28 @@ inline double offset(const PointRecord& p, int axis) {
   const LasScaleOffset& so = *p.scale_offset;
   return axis == 0 ? so.x_offset : axis == 1 ? so.y_offset : so.z_offset;
 }
-inline double x(const PointRecord& p) {
-  return p.get_x();
-}
-inline double y(const PointRecord& p) {
-  return p.get_y();
-}
-inline double z(const PointRecord& p) {
-  return p.get_z();
-}
+// clang-format off
+inline double x(const PointRecord& p) { return p.get_x(); }
+inline double y(const PointRecord& p) { return p.get_y(); }
+inline double z(const PointRecord& p) { return p.get_z(); }
 
-inline unsigned return_number(const PointRecord& p) {
-  return p.return_number;
-}
-inline unsigned number_of_returns(const PointRecord& p) {
-  return p.number_of_returns;
-}
-inline unsigned scan_direction_flag(const PointRecord& p) {
-  return p.scan_direction_flag;
-}
-inline unsigned edge_of_flight_line(const PointRecord& p) {
-  return p.edge_of_flight_line;
-}
-inline unsigned classification(const PointRecord& p) {
-  return p.classification;
-}
-inline unsigned synthetic_flag(const PointRecord& p) {
-  return p.synthetic_flag;
-}
-inline unsigned keypoint_flag(const PointRecord& p) {
-  return p.keypoint_flag;
-}
-inline unsigned withheld_flag(const PointRecord& p) {
-  return p.withheld_flag;
-}
-inline unsigned overlap_flag(const PointRecord& p) {
-  return (p.extended_classification_flags >> 3) & 1u;
-}
-inline unsigned scanner_channel(const PointRecord& p) {
-  return p.extended_scanner_channel;
-}
+inline unsigned return_number(const PointRecord& p) { return p.return_number; }
+inline unsigned number_of_returns(const PointRecord& p) { return p.number_of_returns; }
+inline unsigned scan_direction_flag(const PointRecord& p) { return p.scan_direction_flag; }
+inline unsigned edge_of_flight_line(const PointRecord& p) { return p.edge_of_flight_line; }
+inline unsigned classification(const PointRecord& p) { return p.classification; }
+inline unsigned synthetic_flag(const PointRecord& p) { return p.synthetic_flag; }
+inline unsigned keypoint_flag(const PointRecord& p) { return p.keypoint_flag; }
+inline unsigned withheld_flag(const PointRecord& p) { return p.withheld_flag; }
+inline unsigned overlap_flag(const PointRecord& p) { return (p.extended_classification_flags >> 3) & 1u; }
+inline unsigned scanner_channel(const PointRecord& p) { return p.extended_scanner_channel; }
+inline unsigned wave_packet_index(const PointRecord& p) { return p.wave_packet[0]; }
+// clang-format on
+
 // The 8-bit class of a point. Points of the legacy formats may carry their class
 // in the 5-bit field only; then that one counts.
 inline unsigned extended_classification(const PointRecord& p) {
   return p.extended_classification ? p.extended_classification : p.classification;
-}
-inline unsigned wave_packet_index(const PointRecord& p) {
-  return p.wave_packet[0];
 }
 
 // The extra-bytes attributes the point's file describes: their number, the 192-byte

@@ -13,10 +13,11 @@
 constexpr double kRoundingAddend = 0.5;
 
 // Adds the addend, truncates toward zero and stores; clamps and counts what does
-// not fit.
+// not fit. (For 64-bit fields the bounds are no exact doubles; hi + 1.0 is then
+// 2^63 or 2^64, the first double beyond the range, so the comparisons still hold.)
 template <class T>
 inline void store_integer(double value, double addend, T& field, std::uint64_t& overflow_count) {
-  static_assert(sizeof(T) <= 4, "only fields of up to 32 bits");
+  static_assert(sizeof(T) <= 8, "only fields of up to 64 bits");
   constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
   constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
   if (std::isnan(value)) {

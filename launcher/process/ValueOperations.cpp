@@ -5,6 +5,7 @@
 #include "AttributeValue.h"
 #include "OptionArguments.h"
 #include "OptionText.h"
+#include "PointValue.h"
 #include "Quantize.h"
 
 int SetIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
@@ -13,13 +14,6 @@ int SetIntensityOperation::write_option_text(char* buffer, std::size_t size) con
 
 void SetIntensityOperation::transform(PointRecord& point) {
   point.intensity = value_;
-}
-
-int ScaleIntensityOperation::write_option_text(char* buffer, std::size_t size) const {
-  OptionText text(name_);
-  if (has_offset_) text << offset_;
-  if (has_factor_) text << factor_;
-  return text.write(buffer, size);
 }
 
 void ScaleIntensityOperation::transform(PointRecord& point) {
@@ -72,10 +66,6 @@ void IntensityTableOperation::transform(PointRecord& point) {
   point.intensity = table_[point.intensity];
 }
 
-int CapRgbOperation::write_option_text(char* buffer, std::size_t size) const {
-  return OptionText(name()).write(buffer, size);
-}
-
 void CapRgbOperation::transform(PointRecord& point) {
   for (int c = 0; c < 3; ++c)
     if (point.rgb[c] > 255) point.rgb[c] = 255;
@@ -87,6 +77,8 @@ const char* ValueFromAttributeOperation::name() const {
       return "-intensity_from_attribute";
     case Target::kPointSource:
       return "-point_source_from_attribute";
+    case Target::kUserData:
+      return "-user_data_from_attribute";
     case Target::kColour:
       break;
   }
@@ -102,8 +94,9 @@ int ValueFromAttributeOperation::write_option_text(char* buffer, std::size_t siz
 
 void ValueFromAttributeOperation::transform(PointRecord& point) {
   double value = attribute_value(point, static_cast<std::int32_t>(index_));
-  std::uint16_t& field = target_ == Target::kIntensity     ? point.intensity
-                         : target_ == Target::kPointSource ? point.point_source_ID
-                                                           : point.rgb[channel_ & 3];
-  store_truncated(value, field, overflow_count);
+  PointValue field = target_ == Target::kIntensity     ? PointValue::kIntensity
+                     : target_ == Target::kPointSource ? PointValue::kPointSource
+                     : target_ == Target::kUserData    ? PointValue::kUserData
+                                                       : static_cast<PointValue>(1 + (channel_ & 3));
+  point_values::store_truncated(point, field, value, overflow_count);
 }

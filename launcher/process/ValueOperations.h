@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "PlainOperation.h"
+#include "ShiftFactorOperation.h"
 #include "TransformOperation.h"
 
 class SetIntensityOperation final : public TransformOperation {
@@ -20,18 +22,10 @@ class SetIntensityOperation final : public TransformOperation {
 
 // intensity = (intensity + offset) * factor in single precision, saturated at 0
 // and 65535: the shift, the factor and the shift followed by a factor.
-class ScaleIntensityOperation final : public TransformOperation {
+class ScaleIntensityOperation final : public ShiftFactorOperation {
  public:
-  ScaleIntensityOperation(const char* name, float offset, float factor, bool has_offset, bool has_factor)
-      : name_(name), offset_(offset), factor_(factor), has_offset_(has_offset), has_factor_(has_factor) {}
-  const char* name() const override { return name_; }
-  int write_option_text(char* buffer, std::size_t size) const override;
+  using ShiftFactorOperation::ShiftFactorOperation;
   void transform(PointRecord& point) override;
-
- private:
-  const char* name_;
-  float offset_, factor_;
-  bool has_offset_, has_factor_;
 };
 
 // Raises the intensity to lower and lowers it to upper (either bound may be off).
@@ -65,19 +59,18 @@ class IntensityTableOperation final : public TransformOperation {
 };
 
 // Caps red, green and blue at 255.
-class CapRgbOperation final : public TransformOperation {
+class CapRgbOperation final : public PlainOperation {
  public:
   const char* name() const override { return "-cap_rgb_at_255"; }
-  int write_option_text(char* buffer, std::size_t size) const override;
   void transform(PointRecord& point) override;
 };
 
-// Stores the value of an extra-bytes attribute, saturated at 0 and 65535, into the
-// intensity, the point source ID or a colour channel (0 red, 1 green, 2 blue,
-// 3 near infrared).
+// Stores the value of an extra-bytes attribute, truncated and kept within the
+// field's range, into the intensity, the point source ID, a colour channel (0 red,
+// 1 green, 2 blue, 3 near infrared) or the user data.
 class ValueFromAttributeOperation final : public TransformOperation {
  public:
-  enum class Target { kIntensity, kPointSource, kColour };
+  enum class Target { kIntensity, kPointSource, kColour, kUserData };
   ValueFromAttributeOperation(Target target, std::uint32_t index, std::uint32_t channel = 0)
       : target_(target), index_(index), channel_(channel) {}
   const char* name() const override;

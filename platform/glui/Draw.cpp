@@ -52,6 +52,7 @@ int fitting(std::string_view text, int width) {
 namespace {
 float current[3] = {0, 0, 0};
 std::vector<float> shapes;   // triangles: x, y, r, g, b per corner
+std::vector<float> strokes;  // one-pixel lines along an axis: x, y, r, g, b per end
 
 void corner(float x, float y) { shapes.insert(shapes.end(), {x, y, current[0], current[1], current[2]}); }
 }  // namespace
@@ -76,9 +77,15 @@ void fill(float x, float y, float w, float h) {
 }
 
 void line(float x1, float y1, float x2, float y2, float width) {
-  // Lines along an axis cover whole pixels, from the first to the last.
-  if (y1 == y2 && width == 1.0f) return fill(std::min(x1, x2), y1, std::abs(x2 - x1) + 1, 1);
-  if (x1 == x2 && width == 1.0f) return fill(x1, std::min(y1, y2), 1, std::abs(y2 - y1) + 1);
+  // Lines along an axis cover whole pixels, from the first to the last; they
+  // go out as GL lines, drawn after the triangles of the same batch.
+  if ((y1 == y2 || x1 == x2) && width == 1.0f) {
+    const bool across = y1 == y2;
+    const float a = across ? std::min(x1, x2) : x1 + 0.5f, b = across ? y1 + 0.5f : std::min(y1, y2);
+    const float c = across ? std::max(x1, x2) + 1 : a, d = across ? b : std::max(y1, y2) + 1;
+    strokes.insert(strokes.end(), {a, b, current[0], current[1], current[2], c, d, current[0], current[1], current[2]});
+    return;
+  }
   const float dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
   if (len == 0) return;
   const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
@@ -316,6 +323,12 @@ void flush(GLUI* glui) {
     glVertexPointer(2, GL_FLOAT, 5 * sizeof(float), shapes.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(shapes.size() / 5));
     shapes.clear();
+  }
+  if (!strokes.empty()) {
+    glColorPointer(3, GL_FLOAT, 5 * sizeof(float), strokes.data() + 2);
+    glVertexPointer(2, GL_FLOAT, 5 * sizeof(float), strokes.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(strokes.size() / 5));
+    strokes.clear();
   }
   auto& q = glui->text_quads_;
   if (!q.empty()) {

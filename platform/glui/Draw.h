@@ -12,6 +12,7 @@ namespace glui_draw {
 constexpr int kTextH = 15;      // height of a line of text
 constexpr int kBaseline = 11;   // baseline below the top of a line
 constexpr int kSpacing = 3;     // between controls in a column
+constexpr int kScrollBar = 12;  // width of a window's scroll bar
 
 bool glut_ready();
 int char_width(unsigned char c);
@@ -20,7 +21,8 @@ int text_width(std::string_view text);
 int fitting(std::string_view text, int width);
 
 // Shapes and text are collected and sent to GL in a few batches per frame:
-// flush() draws what was collected, shapes first, then text.
+// flush() draws what was collected: filled shapes, then one-pixel lines along
+// the axes, then text. Whatever must cover a line flushes first.
 void grey(float level);
 void colour(float r, float g, float b);
 void background();   // the panel colour

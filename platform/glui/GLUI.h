@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ class GLUI_Control;
 class GLUI_CB {
  public:
   GLUI_CB() = default;
+  GLUI_CB(std::nullptr_t) {}   // no callback
   template <class F>
     requires std::invocable<F, int>
   GLUI_CB(F f) : by_id_(std::move(f)) {}
@@ -114,13 +116,13 @@ class GLUI_Control : public GLUI_Node {
   int user_id = -1;
   GLUI_CB callback;
 
-  // Layout, in window pixels (y grows downwards). Valid after the window laid
-  // itself out.
+  // Layout in content pixels: window pixels plus the window's scroll, y
+  // growing downwards. Valid after the window laid itself out.
   int x_abs = 0, y_abs = 0, w = 0, h = 0;
 
   // The parts a control kind overrides.
   virtual void update_size();                        // sets w and h from the content
-  virtual bool hit(int x, int y) const;              // window (x, y) is on the control
+  virtual bool hit(int x, int y) const;              // content (x, y) is on the control
   virtual void draw() {}                             // draws at x_abs, y_abs
   virtual bool takes_input() const { return false; } // mouse goes to this control
   virtual bool is_container() const { return false; }
@@ -502,14 +504,13 @@ class GLUI : public GLUI_Node {
   void draw();
 
   GLUI_Control* active_control() const { return active_; }
-  GLUI_Control* find_control(int x, int y);   // the input control at window (x, y)
+  GLUI_Control* find_control(int x, int y);   // the input control at content (x, y)
   void deactivate_current();
   void layout();
   void post_redisplay() const;
   void post_relayout();
   void open_popup(GLUI_Listbox* box) { popup_ = box; }
   GLUI_Listbox* popup() const { return popup_; }
-  void control_removed(GLUI_Control* control);
 
   // Set by GLUI_Master.
   int window_id_ = 0;

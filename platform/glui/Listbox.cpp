@@ -1,8 +1,6 @@
 #include "Draw.h"
 #include "GLUI.h"
 
-#include <cstring>
-
 using namespace glui_draw;
 
 namespace {
@@ -92,21 +90,23 @@ int GLUI_Listbox::popup_top() const {
 }
 
 namespace {
+// The rows the drop-down shows: as many items as the window has room for,
+// from `first` on.
 struct PopupRows {
   int first, count;
 };
-}  // namespace
 
-static PopupRows popup_rows(const GLUI_Listbox& box, int first) {
+PopupRows popup_rows(const GLUI_Listbox& box, int first) {
   const GLUI* g = box.get_glui();
   const int n = static_cast<int>(box.items().size());
   const int room = g && g->window_h() > 0 ? (g->window_h() - 2) / kRowH : n;
   const int count = std::min(n, std::max(room, 1));
   return {std::clamp(first, 0, n - count), count};
 }
+}  // namespace
 
 void GLUI_Listbox::draw_popup() {
-  if (!open_) return;
+  if (!open_ || items_.empty() || !is_live()) return;
   const PopupRows rows = popup_rows(*this, hover_first_);
   hover_first_ = rows.first;
   const int bx = box_x(), bw = x_abs + w - bx, top = popup_top();
@@ -150,6 +150,11 @@ void GLUI_Listbox::mouse_down(int, int) {
 
 bool GLUI_Listbox::popup_mouse(int button, int state, int x, int y) {
   if (!open_) return false;
+  if (items_.empty() || !is_live()) {   // emptied or disabled while open
+    open_ = false;
+    redraw();
+    return false;
+  }
   const PopupRows rows = popup_rows(*this, hover_first_);
   const int bx = box_x(), bw = x_abs + w - bx, top = popup_top();
   const bool inside = x >= bx && x < bx + bw && y >= top && y < top + rows.count * kRowH + 2;

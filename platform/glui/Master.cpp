@@ -8,8 +8,6 @@
 GLUI_Master_Object GLUI_Master;
 
 namespace {
-constexpr int kScrollBar = 12;
-
 GLUI* current_glui() { return GLUI_Master.find_glui(glutGetWindow()); }
 
 // The GLUT callbacks of the windows that hold controls.
@@ -211,7 +209,7 @@ void GLUI_Master_Object::reshape_window(int window_id, int w, int h) {
         rh = std::max(0, rh - gh);
         break;
       default:   // left or right; a scroll bar when it is too tall
-        gw = std::clamp(cw + (ch > rh ? kScrollBar : 0), 1, std::max(rw, 1));
+        gw = std::clamp(cw + (ch > rh ? glui_draw::kScrollBar : 0), 1, std::max(rw, 1));
         if (g->dock_ == GLUI_SUBWINDOW_RIGHT) x = rx + rw - gw;
         if (g->dock_ == GLUI_SUBWINDOW_LEFT) rx += gw;
         rw = std::max(0, rw - gw);

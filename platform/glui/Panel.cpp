@@ -94,6 +94,7 @@ void GLUI_Panel::draw() {
   }
   if (!name_.empty()) {
     const int tw = text_width(name_);
+    flush(get_glui());   // the label's ground covers the frame
     background();
     fill(x_abs + 7, y_abs, tw + 6, kTextH);
     text_colour(is_live());

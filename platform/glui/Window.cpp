@@ -7,7 +7,6 @@ using namespace glui_draw;
 
 namespace {
 constexpr int kMargin = 5;     // around the window's controls
-constexpr int kScrollBar = 12;
 constexpr int kWheelStep = 30;
 
 // The deepest live control that takes input at (x, y), in content pixels.
@@ -105,11 +104,6 @@ void GLUI::deactivate_current() {
   }
 }
 
-void GLUI::control_removed(GLUI_Control* control) {
-  if (active_ == control) active_ = nullptr;
-  if (popup_ == control) popup_ = nullptr;
-}
-
 void GLUI::mouse(int button, int state, int x, int y) {
   if (closing_) return;   // a closed window takes no more input
   if (needs_layout_) layout();
@@ -181,21 +175,19 @@ void GLUI::special(int key, int, int, int modifiers) {
 void GLUI::draw() {
   if (needs_layout_) layout();
   const int w = win_w_ > 0 ? win_w_ : content_w(), h = win_h_ > 0 ? win_h_ : content_h();
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  // The window's GL context is its own: the state is set, not saved.
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
   glLoadIdentity();
   glOrtho(0, w, h, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glShadeModel(GL_FLAT);
   glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
   glTranslatef(0, static_cast<float>(-scroll_), 0);
   draw_tree(main_panel_, scroll_, scroll_ + h);
   flush(this);
@@ -209,9 +201,4 @@ void GLUI::draw() {
     bevel(w - bar, (h - thumb) * scroll_ / std::max(1, content - h), bar, thumb, true);
     flush(this);
   }
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
 }

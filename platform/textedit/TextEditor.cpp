@@ -17,7 +17,8 @@ int TTextSearch::iPrevIndexF(int iPos) const {
   return fWrapAround && !xHits.isEmpty() ? static_cast<int>(xHits.size()) - 1 : -1;
 }
 
-TTextEditor::TTextEditor(QWidget* xParent) : QPlainTextEdit(xParent), xHighlighter(new TTextHighlighter(document())) {
+TTextEditor::TTextEditor(QWidget* xParent)
+    : QPlainTextEdit(xParent), xHighlighter(new TTextHighlighter(document())) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int i) { emit TopLineChanged(i); });
 }
@@ -44,7 +45,8 @@ void TTextEditor::HitsHighlightP() {
   for (qsizetype i = 0; i < n; ++i) {
     QTextCursor c(document());
     c.setPosition(xSearch.xHits.at(i));
-    c.setPosition(xSearch.xHits.at(i) + static_cast<int>(xSearch.sSearchText.size()), QTextCursor::KeepAnchor);
+    c.setPosition(xSearch.xHits.at(i) + static_cast<int>(xSearch.sSearchText.size()),
+                  QTextCursor::KeepAnchor);
     xSel.append({c, f});
   }
   setExtraSelections(xSel);

@@ -67,8 +67,10 @@ void TTextHighlighter::ThemeLoadP(const QByteArray& xJson) {
   for (auto it = xElements.begin(); it != xElements.end(); ++it) {
     const QJsonObject o = it.value().toObject();
     QTextCharFormat f;
-    if (const QColor c = xColorOfF(o.value(QStringLiteral("Foreground")), it.key()); c.isValid()) f.setForeground(c);
-    if (const QColor c = xColorOfF(o.value(QStringLiteral("Background")), it.key()); c.isValid()) f.setBackground(c);
+    if (const QColor c = xColorOfF(o.value(QStringLiteral("Foreground")), it.key()); c.isValid())
+      f.setForeground(c);
+    if (const QColor c = xColorOfF(o.value(QStringLiteral("Background")), it.key()); c.isValid())
+      f.setBackground(c);
     const QString sStyle = o.value(QStringLiteral("Style")).toString();
     if (sStyle.contains(QStringLiteral("Bold"))) f.setFontWeight(QFont::Bold);
     if (sStyle.contains(QStringLiteral("Italic"))) f.setFontItalic(true);
@@ -106,7 +108,8 @@ void TTextHighlighter::highlightBlock(const QString& sText) {
     if (itF == xFormats.constEnd()) continue;
     for (auto it = r.xRe.globalMatch(sText); it.hasNext();) {
       const QRegularExpressionMatch m = it.next();
-      if (m.capturedLength() > 0) setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), *itF);
+      if (m.capturedLength() > 0)
+        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), *itF);
     }
   }
 }

@@ -4,6 +4,12 @@
 
 namespace ostvale {
 
+// A vertex number relative to the numbering base (wrapping like the 32-bit
+// index it becomes, so that absurd numbers cannot overflow).
+int32_t SLreader_poly::rebased(int32_t number) const {
+  return static_cast<int32_t>(static_cast<uint32_t>(number) - static_cast<uint32_t>(first_vertex_number));
+}
+
 bool SLreader_poly::is_comment() const {
   char word[512];
   return in.line[0] == '#' || (in.line[0] && in.line[1] == '#') || std::sscanf(in.line, "%511s", word) != 1;
@@ -115,7 +121,7 @@ int SLreader_poly::read_element() {
       in.has_line = false;
       return SL_ERROR;
     }
-    v_idx = number - first_vertex_number;
+    v_idx = rebased(number);
     v_count++;
     if (!in.next(file) && v_count < nverts)
       std::fprintf(stderr, "WARNING: early end of poly file after %d of %d vertices\n", v_count, nverts);
@@ -136,8 +142,8 @@ int SLreader_poly::read_element() {
       in.has_line = false;
       return SL_ERROR;
     }
-    l_idx[0] = a - first_vertex_number;
-    l_idx[1] = b - first_vertex_number;
+    l_idx[0] = rebased(a);
+    l_idx[1] = rebased(b);
     l_fin[0] = l_fin[1] = false;
     l_count++;
     if (!in.next(file) && l_count < nlines)

@@ -17,6 +17,7 @@ class SLreader_poly : public SLreader {
 
  private:
   bool is_comment() const;
+  int32_t rebased(int32_t number) const;
   // Skips comment lines; false (after the message) when the input ends.
   bool skip_comments();
   // Parses the buffered line as a vertex; false with a message when it is not one.

@@ -80,11 +80,6 @@ void SLreader_sla::skip_line(const char* binary_message) {
   skipped++;
 }
 
-int32_t SLreader_sla::absolute_index(int32_t value, bool* final) {
-  *final = value < 0;
-  return value < 0 ? value + v_count : value - 1;
-}
-
 int SLreader_sla::read_element() {
   pending.clear();
   while (in.has_line) {
@@ -101,7 +96,7 @@ int SLreader_sla::read_element() {
       if (std::sscanf(line + 2, "%d %d", &a[0], &a[1]) == 2) {
         l_count++;
         for (int i = 0; i < 2; i++) {
-          l_idx[i] = absolute_index(a[i], &l_fin[i]);
+          l_idx[i] = stream_index(a[i], v_count, &l_fin[i]);
           if (l_fin[i]) pending.add(l_idx[i]);
         }
         result = SL_LINE;
@@ -112,7 +107,7 @@ int SLreader_sla::read_element() {
         if (std::sscanf(line + 6, "%d", &c_idx) == 1) result = SL_FINALIZED_CELL;
       } else if (std::sscanf(line + 2, "%d", &a) == 1) {
         bool final;
-        f_idx = absolute_index(a, &final);
+        f_idx = stream_index(a, v_count, &final);
         result = SL_FINALIZED_VERTEX;
       }
     } else {

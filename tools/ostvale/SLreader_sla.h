@@ -17,7 +17,6 @@ class SLreader_sla : public SLreader {
  private:
   void read_header_line();
   void skip_line(const char* binary_message);
-  int32_t absolute_index(int32_t value, bool* final);
 
   LineInput in;
   int skipped = 0;

@@ -96,11 +96,6 @@ void SLreader_slb::read_block() {
   for (int i = 0; i < count * 3; i++) words[i] = load<int32_t>(b + 4 + 4 * i, big_endian);
 }
 
-int32_t SLreader_slb::absolute_index(int32_t value, bool* final) {
-  *final = value < 0;
-  return value < 0 ? value + v_count : value - 1;
-}
-
 int SLreader_slb::end_of_stream() {
   if (ended) return SL_END;
   ended = true;
@@ -133,7 +128,7 @@ int SLreader_slb::read_element() {
     case -1:
       l_count++;
       for (int i = 0; i < 2; i++) {
-        l_idx[i] = absolute_index(w[i], &l_fin[i]);
+        l_idx[i] = stream_index(w[i], v_count, &l_fin[i]);
         if (l_fin[i]) pending.add(l_idx[i]);
       }
       return SL_LINE;

@@ -18,7 +18,6 @@ class SLreader_slb : public SLreader {
   bool read_int(int32_t* value);
   void read_block();
   int end_of_stream();
-  int32_t absolute_index(int32_t value, bool* final);
 
   bool big_endian = false;
   uint32_t mask = 0;

@@ -160,12 +160,14 @@ TEST_F(KqConfListTest, UnusableValuesAreLoggedAndChangeNothing) {
   EXPECT_EQ(c.ud->value(), 5);
   EXPECT_EQ(c.cbIdx->currentIndex(), 2);
   EXPECT_EQ(c.cbList->currentIndex(), -1);  // a text that is not an item selects nothing
-  EXPECT_EQ(xSink.xTexts(), QStringList({"load[lbxItems]: idx [7] out of range", "load[cbIdx]: idx [zwei] not numeric",
-                                         "get[cbEdit]: invalid option", "load[cbEdit]: invalid option",
-                                         "Unsupported config item [lblInfo, x]"}));
+  EXPECT_EQ(xSink.xTexts(),
+            QStringList({"load[lbxItems]: idx [7] out of range", "load[cbIdx]: idx [zwei] not numeric",
+                         "get[cbEdit]: invalid option", "load[cbEdit]: invalid option",
+                         "Unsupported config item [lblInfo, x]"}));
   xSink.xEntries.clear();
   xConf.SaveP();
-  EXPECT_EQ(xSink.xTexts(), QStringList({"get[cbEdit]: invalid option", "Unsupported config item [lblInfo, x]"}));
+  EXPECT_EQ(xSink.xTexts(),
+            QStringList({"get[cbEdit]: invalid option", "Unsupported config item [lblInfo, x]"}));
 }
 
 TEST_F(KqConfListTest, AddonsHooksAndMissingWriter) {
@@ -236,7 +238,8 @@ TEST_F(KqConfListTest, FormGeometryAndWindowState) {
   QCoreApplication::processEvents();
   TComponentValue* xCv = TComponentValue::xInstF();
   const QString sStored = xCv->sGetF(&fm, "ws");
-  EXPECT_EQ(sStored, QString("s(%1,%2,%3,%4)w(2)").arg(a.x() + 30).arg(a.y() + 40).arg(a.x() + 430).arg(a.y() + 340));
+  EXPECT_EQ(sStored,
+            QString("s(%1,%2,%3,%4)w(2)").arg(a.x() + 30).arg(a.y() + 40).arg(a.x() + 430).arg(a.y() + 340));
 
   QDialog fm2;
   xCv->SetP(&fm2, sStored, "ws");
@@ -247,14 +250,18 @@ TEST_F(KqConfListTest, FormGeometryAndWindowState) {
   // too small: the minimum size; a part that does not fit is logged
   TRecordingSink xSink;
   QDialog fm3;
-  xCv->SetP(&fm3, QString("s(%1,%2,%3,%4)x(1)").arg(a.x() + 10).arg(a.y() + 20).arg(a.x() + 20).arg(a.y() + 30), "ws");
+  xCv->SetP(&fm3,
+            QString("s(%1,%2,%3,%4)x(1)").arg(a.x() + 10).arg(a.y() + 20).arg(a.x() + 20).arg(a.y() + 30),
+            "ws");
   EXPECT_EQ(fm3.geometry(), QRect(a.x() + 10, a.y() + 20, 320, 200));
   EXPECT_EQ(xSink.xTexts(), QStringList{"fm val mismatch: x(1)"});
 
   // a dialog of fixed size takes only the position
   QDialog fm4;
   fm4.setFixedSize(250, 150);
-  xCv->SetP(&fm4, QString("s(%1,%2,%3,%4)w(Max)").arg(a.x() + 50).arg(a.y() + 60).arg(a.x() + 950).arg(a.y() + 960), "ws");
+  xCv->SetP(&fm4,
+            QString("s(%1,%2,%3,%4)w(Max)").arg(a.x() + 50).arg(a.y() + 60).arg(a.x() + 950).arg(a.y() + 960),
+            "ws");
   EXPECT_EQ(fm4.pos(), QPoint(a.x() + 50, a.y() + 60));
   EXPECT_EQ(fm4.size(), QSize(250, 150));
   EXPECT_TRUE(fm4.windowState().testFlag(Qt::WindowMaximized));

@@ -17,19 +17,31 @@ TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
   TKqLangTextfile xLang(QString::fromStdString((xUi.parent_path() / "tavenor.lng").string()));
   xLang.SetLangIsoApplication(eLi_en);
   // texts that read the same in both languages
-  const QStringList xSame = {"OK", "Version"};
+  const QStringList xSame = {"OK", "Export...", "Version"};
 
   QStringList xTexts;
   for (const char* s : asMsgDlgBtnCaption) xTexts << QString::fromUtf8(s);
   // captions of the designs, translated by the translation walk
-  xTexts << "Schliessen" << "Ok" << "Abbruch" << "Titel" << "Zentrieren" << "Suche" << "Suche löschen"
-         << "Nächstes Ergebnis (F3)" << "Vorhergehendes Ergebnis (F4)";
+  xTexts << "Schliessen"
+         << "Ok"
+         << "Abbruch"
+         << "Titel"
+         << "Zentrieren"
+         << "Suche"
+         << "Suche löschen"
+         << "Nächstes Ergebnis (F3)"
+         << "Vorhergehendes Ergebnis (F4)"
+         << "Protokoll leeren"
+         << "Export..."
+         << "Zu letztem Eintrag"
+         << "Dauer anzeigen";
   static const QRegularExpression xRe(
       R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\("((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xUi)) {
     if (e.path().extension() != ".cpp") continue;
     const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
-    for (auto it = xRe.globalMatch(sCode); it.hasNext();) xTexts << it.next().captured(1).replace("\\\"", "\"");
+    for (auto it = xRe.globalMatch(sCode); it.hasNext();)
+      xTexts << it.next().captured(1).replace("\\\"", "\"");
   }
   EXPECT_GT(xTexts.size(), 15);
   QStringList xMissing;

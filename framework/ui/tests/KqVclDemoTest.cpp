@@ -17,9 +17,13 @@
 #include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclDlg.h"
+#include "KqVclEditBtnRow.h"
+#include "KqVclEditNumTbrPntSize.h"
 #include "KqVclFrAllPnl.h"
+#include "KqVclFrLogTxt.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
+#include "KqVclTextEditor.h"
 #include "TestKit.h"
 
 namespace {
@@ -63,6 +67,27 @@ class TfrDemoLayer : public TfrKqAllPnl {
     xForm->addRow(QStringLiteral("Farbe"), cbMode);
     xForm->addRow(QString(), cbxShow);
     xForm->addRow(QString(), xRamp);
+    auto* frSize = xKqCreateF<TfrKqEditNumTbrPntSize>(pnlCli);
+    frSize->SetCaption(QStringLiteral("Punktgröße"));
+    frSize->MinMaxSetP(1, 10, 0);
+    frSize->SetDecimals(0);
+    frSize->SetValueNum(4);
+    frSize->setMinimumWidth(300);
+    xForm->addRow(frSize);
+    auto* frMode = xKqCreateF<TfrKqEditBtnRow>(pnlCli);
+    frMode->InitBtnP({TItemBtn{QStringLiteral("Einfach"), QString(), -1},
+                      TItemBtn{QStringLiteral("Experte"), QString(), imgOk}});
+    frMode->setFixedHeight(26);
+    frMode->SetValueText(QStringLiteral("1"));
+    xForm->addRow(QStringLiteral("Modus"), frMode);
+    auto* frLog = xKqCreateF<TfrKqLogTxt>(pnlCli);
+    frLog->InitOkP();
+    frLog->DoLogP(QStringLiteral("Datei [halde_nord.laz] geladen"), ltInfo, {}, nullptr);
+    frLog->DoLogP(QStringLiteral("Exec[LogClear]"), ltAction, {}, nullptr);
+    frLog->DoLogP(QStringLiteral("Punktdichte gering"), ltWarning, {}, nullptr);
+    frLog->DoLogP(QStringLiteral("Datei [x.laz] nicht gefunden."), ltError, {}, nullptr);
+    frLog->setMinimumHeight(110);
+    xForm->addRow(frLog);
     auto* xBtn = new QPushButton(xImageF(imgOpen), QStringLiteral("Öffnen"), pnlBtm);
     xBtn->setObjectName(QStringLiteral("btnOpen"));
     xBtn->move(6, 8);
@@ -77,6 +102,7 @@ TEST(KqVclDemo, DemoWindowCanBeGrabbed) {
                                             QString::fromStdString((xDir.path() / "demo.ini").string())));
   TRecordingSink xSink;
   TfmRes xRes(nullptr);
+  xSink.xEntries.clear();
   auto* fm = xKqCreateF<TfmKqVclDlg>(&xUiAppF(), QStringLiteral("fmDemo"));
   fm->setWindowTitle(QStringLiteral("tavenor"));
   auto* fr = xKqCreateF<TfrDemoLayer>(fm);
@@ -85,7 +111,7 @@ TEST(KqVclDemo, DemoWindowCanBeGrabbed) {
   xLay->setContentsMargins(4, 4, 4, 4);
   xLay->addWidget(fr);
   fr->ShowP();
-  fm->resize(420, 300);
+  fm->resize(480, 520);
   fm->show();
   QCoreApplication::processEvents();
   const QImage x = fm->grab().toImage();
@@ -95,11 +121,12 @@ TEST(KqVclDemo, DemoWindowCanBeGrabbed) {
   EXPECT_TRUE(x.save(sFn));
 
   // the confirmation with its check box, for the same review
-  std::unique_ptr<TMessageForm2> xDlg(xMessageDialogCreateF(QStringLiteral("Datei aus der Ansicht entfernen?"),
-                                                            mtConfirmation, {mbYes, mbNo, mbCancel}));
+  std::unique_ptr<TMessageForm2> xDlg(xMessageDialogCreateF(
+      QStringLiteral("Datei aus der Ansicht entfernen?"), mtConfirmation, {mbYes, mbNo, mbCancel}));
   xDlg->show();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(xDlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_msg.png")));
+  EXPECT_TRUE(
+      xDlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_msg.png")));
   delete fm;
   TKqConfManager::ConfWriterSetP(ctIni, nullptr);
 }

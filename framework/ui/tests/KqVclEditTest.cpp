@@ -108,7 +108,9 @@ TEST(KqEditHistory, KeepsTheNewestSixteenFirst) {
     int iSize;
     QString sLast;
   };
-  const TCase aCases[] = {{x16, "abc", 16, "e14"}, {x16.mid(0, 15), "abc", 16, "e14"}, {x16, "E5", 15, "e14"}};  // the oldest goes before the search
+  const TCase aCases[] = {{x16, "abc", 16, "e14"},
+                          {x16.mid(0, 15), "abc", 16, "e14"},
+                          {x16, "E5", 15, "e14"}};  // the oldest goes before the search
   for (const TCase& c : aCases) {
     QStringList x = c.xBefore;
     TKqEditHistory::HistItemAddP(c.sAdd, x, &xMmo, 15);
@@ -134,7 +136,7 @@ TEST(KqVclEditNum, ScaleStepFollowsTheRange) {
     double dRange, dStep;
     int iDecimals;
   };
-  const TCase aCases[] = {{6, 0.01, 4},    {200, 1, 2},   {1000, 10, 1},       {720, 1, 2},
+  const TCase aCases[] = {{6, 0.01, 4},    {200, 1, 2},      {1000, 10, 1},  {720, 1, 2},
                           {1e6, 10000, 0}, {0.05, 0.001, 5}, {0.00001, 1, 0}};
   for (const TCase& c : aCases) {
     const TScaleStep x = xScaleStepF(0, c.dRange, 40, 1000);
@@ -314,7 +316,8 @@ TEST(KqVclEditBtnRow, ButtonsAreReusedMarkedAndLaidOut) {
   frTop->InitBtnP(xItemsF({"ab", "abcd"}));
   const QList<QPushButton*> x2 = frTop->findChildren<QPushButton*>();
   const QFontMetrics xFm(xForm.font());
-  const int n0 = xFm.horizontalAdvance("ab") + 8, n1 = xFm.horizontalAdvance("abcd") + 8, w = frTop->pnlEdit->width();
+  const int n0 = xFm.horizontalAdvance("ab") + 8, n1 = xFm.horizontalAdvance("abcd") + 8,
+            w = frTop->pnlEdit->width();
   EXPECT_EQ(x2[0]->width(), n0 * w / (n0 + n1));
   EXPECT_EQ(x2[1]->width(), n1 * w / (n0 + n1));
 }

@@ -243,8 +243,8 @@ TEST_F(KqVclFrameTest, FramesDockIntoPanelsOfTheMainWindow) {
   QTest::mouseClick(fr->cbxKeep, Qt::LeftButton);
   fr->HideP();
   EXPECT_FALSE(xPanel->isVisible());
-  EXPECT_EQ(xMain.xCalls,
-            QStringList({"make pnlLasNote0", "show pnlLasNote0", "active frLasNote0", "inactive frLasNote0"}));
+  EXPECT_EQ(xMain.xCalls, QStringList({"make pnlLasNote0", "show pnlLasNote0", "active frLasNote0",
+                                       "inactive frLasNote0"}));
 
   // made once without a parent: its panel floats beside the main window
   auto* xFloat = xKqCreateF<TfrLasNote>(&xMain);

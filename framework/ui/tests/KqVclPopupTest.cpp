@@ -106,8 +106,8 @@ TEST(KqVclPopup, AChildPopupKeepsItsOpenerOpenAndClosesIt) {
   xUiAppF();
   TCaller c;
   QStringList xEnds;
-  TfrKqPopup::fPopupF<TfrKqPopup, TfrEditProbe>(c.edCaller, nullptr, [&](TfrKqPopup*) { xEnds << "opener"; }, false,
-                                                "outer");
+  TfrKqPopup::fPopupF<TfrKqPopup, TfrEditProbe>(
+      c.edCaller, nullptr, [&](TfrKqPopup*) { xEnds << "opener"; }, false, "outer");
   TfrKqPopup* xOuter = TPopupList::xInstF().value("frKqPopup_frEditProbeouter");
   auto* xOuterEdit = static_cast<TfrEditProbe*>(xOuter->FrEdit());
   xOuter->fKeepOpen = true;

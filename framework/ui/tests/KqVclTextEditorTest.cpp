@@ -109,7 +109,8 @@ TEST(KqVclTextEditor, ClearFontSizeAndBrokenHighlighters) {
   TRecordingSink xSink;
   h.xTe->HighlighterLoadFromStringP("{kein json und mehr Text");
   ASSERT_EQ(xSink.xEntries.size(), 1);
-  EXPECT_TRUE(xSink.xEntries[0].sText.startsWith("HLstr[{kein json ...] failed")) << xSink.xEntries[0].sText.toStdString();
+  EXPECT_TRUE(xSink.xEntries[0].sText.startsWith("HLstr[{kein json ...] failed"))
+      << xSink.xEntries[0].sText.toStdString();
   h.xTe->HighlighterLoadFromFileP("/nowhere/hl.json");
   EXPECT_TRUE(xSink.xEntries.last().sText.startsWith("HL[/nowhere/hl.json] error"));
   h.xTe->setPlainText("weiter");

@@ -1,7 +1,8 @@
 // Fuzzes the point record decoder. Input: one byte choosing point format,
-// compressor and item version, one byte choosing the chunk size, then the
-// point stream. With CODEC_FUZZ_SEEDS=<folder> the program first writes a
+// compressor and item version, one byte choosing the chunk size and the
+// layers to decode, then the point stream. With CODEC_FUZZ_SEEDS=<folder> the program first writes a
 // seed corpus of valid streams there.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const uint16_t base_sizes[] = {20, 28, 26, 34, 57, 63};
+const uint16_t base_sizes[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
 const uint32_t chunk_sizes[] = {50000, 100, 7, LazDescription::variable_chunk_size};
 
 struct Choice {
@@ -25,15 +26,19 @@ struct Choice {
   uint16_t compressor;
   uint16_t version;
   uint32_t chunk_size;
+  uint32_t mask;  // layers to decode
 };
 
 Choice choose(uint8_t a, uint8_t b) {
   Choice c;
-  c.format = a % 6;
+  c.format = a % 11;
+  const bool extended = c.format >= 6;
   c.length = static_cast<uint16_t>(base_sizes[c.format] + (a & 0x40 ? 3 : 0));
-  c.compressor = (a >> 3) % 3;  // none, pointwise, chunked
-  c.version = a & 0x80 ? 2 : 1;
+  const uint16_t kind = (a >> 4) % 3;  // none, pointwise, chunked (layered for extended formats)
+  c.compressor = extended && kind ? LazDescription::compressor_layered : kind;
+  c.version = extended ? (a & 0x80 ? 4 : 3) : (a & 0x80 ? 2 : 1);
   c.chunk_size = chunk_sizes[b % 4];
+  c.mask = b & 4 ? 0xFFFFFFFF : 0x00090081u * (b >> 3);
   return c;
 }
 
@@ -42,9 +47,13 @@ bool describe(LazDescription& d, const Choice& c) {
   LazItem* list = nullptr;
   if (!d.items_for_point_type(count, list, c.format, c.length, c.compressor)) return false;
   const bool ok = d.assign_items(count, list, c.compressor) &&
-                  d.set_item_versions(c.compressor ? c.version : 0) &&
+                  d.set_item_versions(c.compressor ? std::min<uint16_t>(c.version, 2) : 0) &&
                   (c.compressor == LazDescription::compressor_pointwise || d.set_chunk_size(c.chunk_size));
   delete[] list;
+  // Layered items take version 3 or 4.
+  if (ok && c.compressor == LazDescription::compressor_layered) {
+    for (uint16_t i = 0; i < d.item_count; i++) d.items[i].version = c.version;
+  }
   return ok;
 }
 
@@ -56,8 +65,8 @@ void give_items(PointRecord& p, const LazDescription& d) {
 
 void write_seeds(const char* folder) {
   int n = 0;
-  for (unsigned a = 0; a < 256; a += 7) {
-    for (uint8_t b = 0; b < 4; b++) {
+  for (unsigned a = 0; a < 256; a += 5) {
+    for (uint8_t b = 4; b < 8; b++) {
       const Choice c = choose(static_cast<uint8_t>(a), b);
       LazDescription d;
       if (!describe(d, c)) continue;
@@ -102,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The stream starts at offset 2 of the input, as in a file behind a header.
   ByteInput_array in(data, static_cast<int64_t>(size));
   in.seek(2);
-  PointRecordDecoder dec;
+  PointRecordDecoder dec(c.mask);
   if (!dec.setup(d.item_count, d.items, d.compressor ? &d : nullptr) || !dec.init(&in)) return 0;
   uint32_t current = 0;
   for (uint32_t i = 0; i < 400; i++) {

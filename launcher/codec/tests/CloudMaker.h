@@ -9,6 +9,7 @@
 #include <random>
 
 #include "PointRecord.h"
+#include "RawItems.h"
 
 class CloudMaker {
  public:
@@ -63,15 +64,21 @@ class CloudMaker {
     p.rgb[3] = static_cast<uint16_t>(grey ^ 0x5555);
     make_wave_packet(p.wave_packet);
     for (int32_t i = 0; i < p.num_extra_bytes; i++) {
-      p.extra_bytes[i] = static_cast<uint8_t>(i == 0 ? r : i == 1 ? (pulse >> 4) : rng() % 4 == 0 ? rng() : 7);
+      p.extra_bytes[i] = static_cast<uint8_t>(i == 0           ? r
+                                              : i == 1         ? (pulse >> 4)
+                                              : rng() % 4 == 0 ? rng()
+                                                               : 7);
     }
+    if (p.extended_point_type) make_extended(p);
   }
 
  private:
   void make_wave_packet(uint8_t* w) {
     w[0] = static_cast<uint8_t>(1 + (rng() % 50 == 0));
     const uint32_t size = rng() % 20 == 0 ? 128 + rng() % 64 : 256;
-    packet_offset += rng() % 100 == 0 ? (uint64_t{1} << 33) + rng() : rng() % 30 == 0 ? rng() % 5000 : last_size;
+    packet_offset += rng() % 100 == 0  ? (uint64_t{1} << 33) + rng()
+                     : rng() % 30 == 0 ? rng() % 5000
+                                       : last_size;
     last_size = size;
     std::memcpy(w + 1, &packet_offset, 8);
     std::memcpy(w + 9, &size, 4);
@@ -83,6 +90,29 @@ class CloudMaker {
     std::memcpy(w + 25, &dz, 4);
   }
 
+  // The extended fields of formats 6 to 10, as a reader expands them from
+  // the 30-byte record: several scanner channels, up to 15 returns,
+  // classes above 31, all four classification flags.
+  void make_extended(PointRecord& p) {
+    uint8_t file[30] = {};
+    std::memcpy(file, &p.X, 14);
+    const uint32_t channel = (pulse / 7) % 3 + (line == 3);
+    const uint32_t ext_n = n == 1 && pulse % 40 == 0 ? 8 + pulse % 8 : n;
+    const uint32_t ext_r = ext_n > n ? (rng() % 4 == 0 ? 9 + rng() % 7 : r) : r;
+    file[14] = static_cast<uint8_t>(ext_r | ext_n << 4);
+    const uint32_t class_flags = rng() % 50 == 0 ? rng() % 16 : 0;
+    file[15] = static_cast<uint8_t>(class_flags | channel << 4 | direction << 6 | (pulse % 400 == 0) << 7);
+    file[16] = static_cast<uint8_t>(rng() % 20 == 0 ? 32 + rng() % 200 : p.classification);
+    file[17] = p.user_data;
+    const int16_t angle = static_cast<int16_t>(angle_units + static_cast<int>(rng() % 3));
+    std::memcpy(file + 18, &angle, 2);
+    std::memcpy(file + 20, &p.point_source_ID, 2);
+    std::memcpy(file + 22, &p.gps_time, 8);
+    expand_extended_point(file, p.core());
+    angle_units = static_cast<int16_t>(((pulse % 400) * 60 / 400 - 30) * 166);
+  }
+
+  int16_t angle_units = 0;
   std::mt19937 rng;
   uint8_t r = 1, n = 1, direction = 0;
   uint64_t pulse = 0;

@@ -51,9 +51,10 @@ TEST(IntegerDiffCoder, MatchesReferenceAndDecodesBack) {
       if (bits == 32) {
         v.prediction = static_cast<int32_t>(rng());
         const int spread = 1 << (rng() % 31);
-        v.value = rng() % 5 == 0 ? static_cast<int32_t>(rng())
-                                 : static_cast<int32_t>(static_cast<uint32_t>(v.prediction) + rng() % spread -
-                                                        spread / 2);
+        v.value =
+            rng() % 5 == 0
+                ? static_cast<int32_t>(rng())
+                : static_cast<int32_t>(static_cast<uint32_t>(v.prediction) + rng() % spread - spread / 2);
         if (i % 100 == 0) v.value = static_cast<int32_t>(static_cast<uint32_t>(v.prediction) + 0x80000000u);
       } else {
         const uint32_t mask = (1u << bits) - 1;
@@ -88,8 +89,8 @@ TEST(IntegerDiffCoder, MagnitudeClasses) {
     int32_t corrector;
     uint32_t k;
   };
-  const Case cases[] = {{0, 0}, {1, 0}, {-1, 1}, {2, 1}, {3, 2}, {-3, 2}, {4, 2}, {-4, 3},
-                        {2049, 12}, {-2048, 12}, {INT32_MIN, 32}, {INT32_MAX, 31}};
+  const Case cases[] = {{0, 0}, {1, 0},  {-1, 1},    {2, 1},      {3, 2},          {-3, 2},
+                        {4, 2}, {-4, 3}, {2049, 12}, {-2048, 12}, {INT32_MIN, 32}, {INT32_MAX, 31}};
   for (const Case& c : cases) {
     std::vector<uint32_t> magnitudes;
     const Bytes code = compress_all(32, 1, {{0, c.corrector, 0}}, &magnitudes);

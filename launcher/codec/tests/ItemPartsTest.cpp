@@ -51,8 +51,8 @@ TEST(RawItems, ExtendedPointExpandsToLegacyFields) {
   // Class 40 does not fit the legacy byte; flags and channel move over.
   uint8_t point[48] = {};
   point[22] = 1;
-  expand_extended_point(FilePoint(1, 1, 0xF5 /* edge, direction, channel 3, synthetic, withheld */, 40, 30000).b,
-                        point);
+  expand_extended_point(
+      FilePoint(1, 1, 0xF5 /* edge, direction, channel 3, synthetic, withheld */, 40, 30000).b, point);
   EXPECT_EQ(point[15], 5 << 5);
   EXPECT_EQ(point[23], 40);
   EXPECT_EQ(point[22], 1 | 3 << 2 | 5 << 4);
@@ -69,10 +69,10 @@ TEST(RawItems, ExtendedPointExpandsToLegacyFields) {
 
 TEST(RawItems, LegacyPointPacksAsExtended) {
   uint8_t point[48] = {};
-  point[14] = 2 | 3 << 3 | 0x40;    // return 2 of 3, scan direction
-  point[15] = 6 | 0x20;             // class 6, synthetic
+  point[14] = 2 | 3 << 3 | 0x40;  // return 2 of 3, scan direction
+  point[15] = 6 | 0x20;           // class 6, synthetic
   point[16] = static_cast<uint8_t>(int8_t{-20});
-  point[22] = 0x80 | 2 << 2;        // overlap and channel, ignored for a legacy point
+  point[22] = 0x80 | 2 << 2;  // overlap and channel, ignored for a legacy point
   uint8_t file[30];
   pack_extended_point(point, file);
   EXPECT_EQ(file[14], 2 | 3 << 4);

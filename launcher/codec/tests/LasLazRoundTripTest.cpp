@@ -1,4 +1,4 @@
-// LAZ files of the point formats 0 to 5 written by the LAS writer and read by
+// LAZ files of the point formats 0 to 10 written by the LAS writer and read by
 // the LAS reader: every point back bit for bit, seeking, and the bytes the
 // format fixes (compression record, chunk-table offset, table, raw first
 // point of a chunk).
@@ -38,6 +38,10 @@ Written write_laz(const std::filesystem::path& file, uint8_t format, uint16_t le
   LasFileHeader header;
   header.point_data_format = format;
   header.point_data_record_length = length;
+  if (format >= 6) {
+    header.version_minor = 4;
+    header.header_size = header.offset_to_point_data = 375;
+  }
   PointRecord p;
   EXPECT_TRUE(p.init(header.scale_offset_part(), format, length, nullptr));
   FILE* f = std::fopen(file.c_str(), "wb");
@@ -70,19 +74,22 @@ std::string compression_payload(const std::string& b) {
   return {};
 }
 
-TEST(LasLazRoundTrip, EveryLegacyFormatThroughWriterAndReader) {
+TEST(LasLazRoundTrip, EveryFormatThroughWriterAndReader) {
   struct Case {
     uint32_t compressor, version;
     int32_t chunk_size;
   };
-  const Case cases[] = {{2, 2, 1000}, {2, 1, 333}, {1, 2, -1}};
-  const uint16_t base[] = {20, 28, 26, 34, 57, 63};
+  const Case legacy_cases[] = {{2, 2, 1000}, {2, 1, 333}, {1, 2, -1}};
+  const Case layered_cases[] = {{3, 0, 1000}, {3, 2, 333}};
+  const uint16_t base[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
   testkit::TempDir dir;
   const uint32_t count = 4000;
-  for (uint8_t format = 0; format <= 5; format++) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "format " << int(format) << " compressor " << c.compressor << " version "
-                                      << c.version << " chunk " << c.chunk_size);
+  for (uint8_t format = 0; format <= 10; format++) {
+    const bool layered = format >= 6;
+    for (const Case& c : layered ? std::vector<Case>(std::begin(layered_cases), std::end(layered_cases))
+                                 : std::vector<Case>(std::begin(legacy_cases), std::end(legacy_cases))) {
+      SCOPED_TRACE(testing::Message() << "format " << int(format) << " compressor " << c.compressor
+                                      << " version " << c.version << " chunk " << c.chunk_size);
       const uint16_t length = static_cast<uint16_t>(base[format] + 4);
       const auto file = dir / "cloud.laz";
       const Written w = write_laz(file, format, length, c.compressor, c.version, c.chunk_size, count);
@@ -101,16 +108,18 @@ TEST(LasLazRoundTrip, EveryLegacyFormatThroughWriterAndReader) {
       EXPECT_EQ(at<uint32_t>(payload, 12), c.chunk_size > 0 ? uint32_t(c.chunk_size) : 50000u);
       EXPECT_EQ(at<int64_t>(payload, 16), -1);
       EXPECT_EQ(at<int64_t>(payload, 24), -1);
-      EXPECT_EQ(at<uint16_t>(payload, 34), 6);  // core point first
-      EXPECT_EQ(at<uint16_t>(payload, 38), c.version);
-      EXPECT_EQ(at<uint16_t>(payload, 34 + 6 * (items - 1)), 0);  // extra bytes last
+      EXPECT_EQ(at<uint16_t>(payload, 34), layered ? 10 : 6);  // core point first
+      EXPECT_EQ(at<uint16_t>(payload, 38), layered ? 3 : c.version);
+      EXPECT_EQ(at<uint16_t>(payload, 34 + 6 * (items - 1)), layered ? 14 : 0);  // extra bytes last
       EXPECT_EQ(at<uint16_t>(payload, 36 + 6 * (items - 1)), 4);
 
       // Point data: table offset, raw first point, chunk table.
       const uint32_t data_at = at<uint32_t>(w.bytes, 96);
-      const std::string first_raw = w.bytes.substr(data_at + (c.compressor == 2 ? 8 : 0), length);
-      EXPECT_EQ(Bytes(first_raw.begin(), first_raw.end()), w.records[0]);
-      if (c.compressor == 2) {
+      if (!layered) {
+        const std::string first_raw = w.bytes.substr(data_at + (c.compressor == 2 ? 8 : 0), length);
+        EXPECT_EQ(Bytes(first_raw.begin(), first_raw.end()), w.records[0]);
+      }
+      if (c.compressor >= 2) {
         const int64_t table = at<int64_t>(w.bytes, data_at);
         EXPECT_EQ(at<uint32_t>(w.bytes, table), 0u);
         EXPECT_EQ(at<uint32_t>(w.bytes, table + 4), (count + c.chunk_size - 1) / c.chunk_size);

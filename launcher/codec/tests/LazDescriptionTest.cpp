@@ -155,20 +155,28 @@ TEST(LazDescription, CheckItemRules) {
     bool ok;
   };
   const Case cases[] = {
-      {{T::extra_bytes, 1, 2}, true},      {{T::extra_bytes, 0, 2}, false},
-      {{T::point_core, 20, 1}, true},      {{T::point_core, 20, 3}, false},
-      {{T::point_core, 19, 1}, false},     {{T::gps_time, 8, 0}, true},
-      {{T::rgb, 6, 2}, true},              {{T::wave_packet, 29, 1}, true},
-      {{T::wave_packet, 29, 2}, false},    {{T::point_extended, 30, 1}, false},
-      {{T::point_extended, 30, 4}, true},  {{T::point_extended, 30, 5}, false},
-      {{T::rgb_nir_extended, 8, 3}, true}, {{T::wave_packet_extended, 29, 2}, false},
-      {{T::wave_packet_extended, 29, 3}, true}, {{T::extra_bytes_extended, 3, 4}, true},
+      {{T::extra_bytes, 1, 2}, true},
+      {{T::extra_bytes, 0, 2}, false},
+      {{T::point_core, 20, 1}, true},
+      {{T::point_core, 20, 3}, false},
+      {{T::point_core, 19, 1}, false},
+      {{T::gps_time, 8, 0}, true},
+      {{T::rgb, 6, 2}, true},
+      {{T::wave_packet, 29, 1}, true},
+      {{T::wave_packet, 29, 2}, false},
+      {{T::point_extended, 30, 1}, false},
+      {{T::point_extended, 30, 4}, true},
+      {{T::point_extended, 30, 5}, false},
+      {{T::rgb_nir_extended, 8, 3}, true},
+      {{T::wave_packet_extended, 29, 2}, false},
+      {{T::wave_packet_extended, 29, 3}, true},
+      {{T::extra_bytes_extended, 3, 4}, true},
       {{static_cast<T>(5), 20, 0}, false},
   };
   for (const Case& c : cases) {
     LazDescription d;
-    EXPECT_EQ(d.check_item(c.item), c.ok) << static_cast<unsigned>(c.item.type) << " " << c.item.size << " "
-                                          << c.item.version;
+    EXPECT_EQ(d.check_item(c.item), c.ok)
+        << static_cast<unsigned>(c.item.type) << " " << c.item.size << " " << c.item.version;
     EXPECT_EQ(d.get_error() == nullptr, c.ok);
   }
   LazDescription d;
@@ -183,7 +191,8 @@ TEST(LazDescription, ChunkSizeAndItemVersions) {
   EXPECT_NE(d.get_error(), nullptr);
   EXPECT_FALSE(d.set_item_versions(2));
 
-  const LazItem extended[] = {{T::point_extended, 30, 0}, {T::rgb_extended, 6, 0}, {T::extra_bytes_extended, 4, 0}};
+  const LazItem extended[] = {
+      {T::point_extended, 30, 0}, {T::rgb_extended, 6, 0}, {T::extra_bytes_extended, 4, 0}};
   ASSERT_TRUE(d.assign_items(3, extended, 3));
   EXPECT_FALSE(d.set_item_versions(0));
   EXPECT_FALSE(d.set_item_versions(3));
@@ -216,7 +225,11 @@ TEST(LazDescription, IsStandardLayouts) {
       {{{T::point_extended, 30, 3}, {T::rgb_nir_extended, 8, 3}, {T::wave_packet_extended, 29, 3}}, 10},
       {{{T::point_extended, 30, 3}, {T::wave_packet, 29, 1}}, 9},
       {{{T::point_extended, 30, 3}, {T::extra_bytes, 2, 3}}, 6},
-      {{{T::point_core, 20, 2}, {T::gps_time, 8, 2}, {T::rgb, 6, 2}, {T::wave_packet, 29, 1}, {T::extra_bytes, 3, 2}},
+      {{{T::point_core, 20, 2},
+        {T::gps_time, 8, 2},
+        {T::rgb, 6, 2},
+        {T::wave_packet, 29, 1},
+        {T::extra_bytes, 3, 2}},
        5},
       {{{T::point_core, 20, 2}, {T::extra_bytes_extended, 3, 2}}, 127},
       {{{T::point_core, 20, 2}, {T::extra_bytes, 3, 2}, {T::gps_time, 8, 2}}, 127},

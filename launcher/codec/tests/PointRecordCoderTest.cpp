@@ -24,7 +24,8 @@ uint32_t u32_at(const Bytes& b, size_t at) {
 void expect_reads_back(const Coded& coded, const LazDescription& d) {
   Reading reading(coded.bytes, d);
   for (size_t i = 0; i < coded.records.size(); i++) {
-    ASSERT_TRUE(reading.read()) << "point " << i << ": " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+    ASSERT_TRUE(reading.read()) << "point " << i << ": "
+                                << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
     ASSERT_EQ(reading.record(), coded.records[i]) << "point " << i;
   }
   EXPECT_TRUE(reading.decoder.verify_end()) << reading.decoder.get_error();
@@ -92,7 +93,9 @@ TEST(PointRecordCoder, SeeksToArbitraryPoints) {
     std::vector<uint32_t> targets = {0, 4999, 0, 1000, 999, 1001, 2500, 2499, 700, 701};
     for (int i = 0; i < 30; i++) targets.push_back(rng() % 5000);
     for (uint32_t target : targets) {
-      ASSERT_TRUE(reading.decoder.seek(current, target)) << current << " -> " << target << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+      ASSERT_TRUE(reading.decoder.seek(current, target))
+          << current << " -> " << target << " "
+          << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
       const uint32_t reads = 1 + rng() % 3;
       for (uint32_t k = 0; k < reads && target + k < 5000; k++) {
         ASSERT_TRUE(reading.read()) << reading.decoder.get_error();
@@ -185,8 +188,8 @@ TEST(PointRecordCoder, MissingTableReadsWithWarningForFixedChunks) {
     auto d = describe(1, 28, 2, 2, chunk_size);
     ByteOutput_array out;
     const bool variable = chunk_size == LazDescription::variable_chunk_size;
-    const Coded coded = encode_cloud(*d, 1000, 2, variable ? std::vector<uint32_t>{400, 800} : std::vector<uint32_t>{},
-                                     &out, false);
+    const Coded coded = encode_cloud(
+        *d, 1000, 2, variable ? std::vector<uint32_t>{400, 800} : std::vector<uint32_t>{}, &out, false);
     // What a writer leaves when it stops before finishing: the offset field
     // still holds its own position.
     EXPECT_EQ(i64_at(coded.bytes, 0), 0);
@@ -229,7 +232,8 @@ TEST(PointRecordCoder, DamagedTableFallsBackWithWarning) {
     damage.apply(b, table);
     Reading reading(b, *d);
     for (size_t i = 0; i < 1500; i++) {
-      ASSERT_TRUE(reading.read()) << i << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+      ASSERT_TRUE(reading.read()) << i << " "
+                                  << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
       ASSERT_EQ(reading.record(), coded.records[i]);
     }
     EXPECT_NE(reading.decoder.get_warning(), nullptr);

@@ -47,11 +47,18 @@ inline void give_items(PointRecord& p, const LazDescription& d) {
   ASSERT_TRUE(p.init_items(d.item_count, copy));
 }
 
-// The point's item bytes, one item after another.
+// The point's item bytes, one item after another; the extended core point
+// as its expanded fields (bytes 0-24) and the GPS time.
 inline Bytes record_bytes(const PointRecord& p) {
   Bytes out;
   for (uint16_t i = 0; i < p.item_count; i++) {
-    out.insert(out.end(), p.item_pointers[i], p.item_pointers[i] + p.items[i].size);
+    const uint8_t* item = p.item_pointers[i];
+    if (p.items[i].type == LazItemType::point_extended) {
+      out.insert(out.end(), item, item + 25);
+      out.insert(out.end(), item + 32, item + 40);
+    } else {
+      out.insert(out.end(), item, item + p.items[i].size);
+    }
   }
   return out;
 }

@@ -173,3 +173,16 @@ TEST(PointRecord, BitFieldsAndReset) {
   EXPECT_EQ(p.items, nullptr);
   EXPECT_EQ(p.scale_offset, &h);
 }
+
+TEST(PointRecord, SeveralExtraBytesItemsShareOneBuffer) {
+  PointRecord p;
+  auto* items = new LazItem[3];
+  items[0] = {LazItemType::point_core, 20, 0};
+  items[1] = {LazItemType::extra_bytes, 3, 0};
+  items[2] = {LazItemType::extra_bytes, 5, 0};
+  ASSERT_TRUE(p.init_items(3, items));
+  EXPECT_EQ(p.num_extra_bytes, 8);
+  EXPECT_EQ(p.item_pointers[1], p.extra_bytes);
+  EXPECT_EQ(p.item_pointers[2], p.extra_bytes + 3);
+  EXPECT_EQ(p.point_size, 28u);
+}

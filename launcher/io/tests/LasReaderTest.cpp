@@ -5,9 +5,11 @@
 #include <cstring>
 #include <thread>
 
+#include "ByteOutput.h"
 #include "LasBuilder.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
+#include "PointWriter_las.h"
 #include "ReaderSupport.h"
 #include "TestKit.h"
 
@@ -44,6 +46,22 @@ BuilderPoint sample_point(int i, uint8_t format) {
   for (int k = 0; k < 29; k++) p.wave_packet[k] = uint8_t(k + i);
   p.extra_bytes = std::string("xyz") + char('0' + i);
   return p;
+}
+
+// The payload of an uncompressed compression description for a point layout.
+std::string description_payload(uint8_t format, uint16_t record_length) {
+  using lastest::bytes_of;
+  LazDescription d;
+  uint16_t count;
+  LazItem* items;
+  EXPECT_TRUE(d.items_for_point_type(count, items, format, record_length));
+  std::string payload = bytes_of(uint16_t(0)) + bytes_of(uint16_t(0)) + "\3\4" + bytes_of(uint16_t(4)) +
+                        bytes_of(uint32_t(0)) + bytes_of(uint32_t(50000)) + bytes_of(int64_t(-1)) +
+                        bytes_of(int64_t(-1)) + bytes_of(count);
+  for (int i = 0; i < count; i++)
+    payload += bytes_of(uint16_t(items[i].type)) + bytes_of(items[i].size) + bytes_of(items[i].version);
+  delete[] items;
+  return payload;
 }
 
 }  // namespace
@@ -175,18 +193,7 @@ TEST(PointReaderLas, RecordSpaceRunsOut) {
 }
 
 TEST(PointReaderLas, CompressionAndToolRecords) {
-  LazDescription d;
-  uint16_t count;
-  LazItem* items;
-  ASSERT_TRUE(d.items_for_point_type(count, items, 1, 28));
-  std::string payload;
-  using lastest::bytes_of;
-  payload += bytes_of(uint16_t(0)) + bytes_of(uint16_t(0)) + "\3\4" + bytes_of(uint16_t(4)) +
-             bytes_of(uint32_t(0)) + bytes_of(uint32_t(50000)) + bytes_of(int64_t(-1)) +
-             bytes_of(int64_t(-1)) + bytes_of(count);
-  for (int i = 0; i < count; i++)
-    payload += bytes_of(uint16_t(items[i].type)) + bytes_of(items[i].size) + bytes_of(items[i].version);
-  delete[] items;
+  std::string payload = description_payload(1, 28);
 
   // An uncompressed description under a foreign user id is still found by
   // its record id; it and the tool's own records leave the record list.
@@ -283,6 +290,17 @@ TEST(PointReaderLas, ExtendedRecordsOnFilesAndPipes) {
     EXPECT_TRUE(pipe_reader.read_point());
     EXPECT_EQ(pipe_reader.point.X, b.points()[0].x);
     EXPECT_FALSE(pipe_reader.read_point());
+    // A copy does not announce the records it does not have.
+    ByteOutput_array copy;
+    PointWriter_las writer;
+    writer.set_message_sink(&sink);
+    writer.delete_stream = 0;
+    EXPECT_TRUE(writer.open(&copy, &pipe_reader.header));
+    writer.close(false);
+    uint32_t evlr_count = 1;
+    std::memcpy(&evlr_count, copy.data() + 243, 4);
+    EXPECT_EQ(evlr_count, 0u);
+    EXPECT_TRUE(sink.warned("not at hand"));
     pipe_reader.close(true);
   }
   // Drain the pipe so the writer finishes.
@@ -327,6 +345,14 @@ TEST(PointReaderLas, ReadingToTheEndAndSeeking) {
   r->close(false);
   EXPECT_FALSE(r->read_point());
   EXPECT_NE(r->stream, nullptr);
+
+  LasBuilder huge(4, 6);
+  huge.add_point(sample_point(0, 6));
+  huge.extended_point_count = uint64_t(1) << 62;
+  MemoryReader h(huge.build());
+  ASSERT_TRUE(h.opened);
+  EXPECT_FALSE(h->seek(h->npoints - 1));
+  EXPECT_TRUE(h->seek(0));
 }
 
 TEST(PointReaderLas, MissingPointsAreAnErrorNotACrash) {
@@ -355,6 +381,11 @@ TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
          b.add_evlr({"x", 1, "abc", 0xFFFFFFFFFFFFFFull});
        }},
       {"offset", [](LasBuilder& b) { b.offset_to_point_data = 0xFFFFFFF0u; }},
+      {"vlr count and offset",
+       [](LasBuilder& b) {
+         b.vlr_count = 0xFFFFFFF0u;
+         b.offset_to_point_data = 0xFFFFFFF0u;
+       }},
       {"description items",
        [](LasBuilder& b) {
          b.add_vlr({las_ids::compressor_user_id, las_ids::compressor_record_id,
@@ -381,6 +412,7 @@ TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
 TEST(PointReaderLas, CutAnywhereFailsCleanly) {
   LasBuilder b(4, 8, 2);
   b.add_vlr({"a", 1, "payload"});
+  b.add_vlr({"other", las_ids::compressor_record_id, description_payload(8, 40)});
   b.add_vlr({las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(3, "e")});
   b.add_evlr({"b", 2, "evlr payload"});
   for (int i = 0; i < 2; i++) b.add_point(sample_point(i, 8));

@@ -16,9 +16,11 @@ using lastest::LasBuilder;
 
 namespace {
 
-// What a point holds, as comparable bytes.
+// What a point holds, as comparable bytes (bytes 25 to 31 of the core are
+// the coders' working space, not point data).
 std::string snapshot(const PointRecord& p) {
-  std::string s(reinterpret_cast<const char*>(p.core()), 48);
+  std::string s(reinterpret_cast<const char*>(p.core()), 25);
+  s.append(reinterpret_cast<const char*>(p.core()) + 32, 16);
   s.append(reinterpret_cast<const char*>(p.wave_packet), 29);
   if (p.extra_bytes) s.append(reinterpret_cast<const char*>(p.extra_bytes), size_t(p.num_extra_bytes));
   return s;
@@ -108,15 +110,17 @@ TEST(PointWriterLas, RoundTripsEveryFormat) {
 }
 
 TEST(PointWriterLas, CompressedRoundTrips) {
-  for (uint8_t format = 0; format <= 5; format++) {
+  for (uint8_t format = 0; format <= 10; format++) {
     SCOPED_TRACE(int(format));
-    LasBuilder b = cloud(2, format, format == 3 ? 2 : 0, 3000);
+    LasBuilder b = cloud(format >= 6 ? 4 : 2, format, format == 3 || format == 7 ? 2 : 0, 3000);
     MemoryReader original(b.build());
     ASSERT_TRUE(original.opened);
     std::vector<std::string> expected = read_all(*original.reader);
     original->seek(0);
     CollectingSink sink;
-    std::string laz = rewrite(original, LazDescription::compressor_chunked, sink);
+    std::string laz =
+        rewrite(original,
+                format >= 6 ? LazDescription::compressor_layered : LazDescription::compressor_chunked, sink);
     EXPECT_TRUE(sink.errors.empty());
     MemoryReader copy(laz);
     ASSERT_TRUE(copy.opened) << (copy.sink.errors.empty() ? "" : copy.sink.errors[0]);
@@ -180,6 +184,12 @@ TEST(PointWriterLas, RefusesWhatItCannotWrite) {
   const Case cases[] = {
       {"format 6 point-wise",
        [](LasFileHeader& h) { h.point_data_format = 6, h.point_data_record_length = 30; }, 2, false},
+      {"format 6 layered",
+       [](LasFileHeader& h) {
+         h.version_minor = 4, h.header_size = 375, h.offset_to_point_data = 375;
+         h.point_data_format = 6, h.point_data_record_length = 30;
+       },
+       3, true},
       {"1.4 with a 1.2 header size", [](LasFileHeader& h) { h.version_minor = 4; }, 0, false},
       {"1.3 with a short header size",
        [](LasFileHeader& h) { h.version_minor = 3, h.header_size = 230, h.offset_to_point_data = 230; }, 0,

@@ -97,6 +97,10 @@ TEST(Requantise, Reoffset) {
   PointReader_las_reoffset implausible;
   read_xs(implausible, huge_bytes, sink);
   EXPECT_EQ(implausible.header.x_offset, 0);
+  std::string unscaled = file_with_xs({100000000}, 0, 5000000.0);
+  PointReader_las_reoffset zero_scale;
+  read_xs(zero_scale, unscaled, sink);
+  EXPECT_EQ(zero_scale.header.x_offset, 0);
 }
 
 TEST(Requantise, RescaleAndReoffset) {

@@ -6,6 +6,7 @@
 
 #include "ByteInput.h"
 #include "ByteOutput.h"
+#include "PayloadRecord.h"
 #include "TestKit.h"
 
 TEST(ByteInputArray, ShortReadsThrowAndCopyNothing) {
@@ -120,4 +121,38 @@ TEST(ByteStreamsFile, RoundTripSeekAndStandardStreams) {
 
   EXPECT_FALSE(ByteInput_file(stdin).is_seekable());
   EXPECT_FALSE(ByteOutput_file(stdout).is_seekable());
+}
+
+namespace {
+
+// Two 32-bit words, big-endian, as a record of the kind the raster readers use.
+struct TwoWords : PayloadRecord {
+  uint32_t a = 0, b = 0;
+  int64_t payload_size() const override { return 8; }
+  bool write_payload(ByteOutput& out) const override {
+    return out.put_32bits_be(&a) && out.put_32bits_be(&b);
+  }
+  bool read_payload(ByteInput& in) override {
+    in.get_32bits_be(&a);
+    in.get_32bits_be(&b);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(PayloadRecord, ThroughAMemoryBlock) {
+  TwoWords w;
+  w.a = 0x01020304;
+  w.b = 7;
+  uint8_t* block = w.payload_to_buffer();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0], 1);
+  TwoWords back;
+  EXPECT_TRUE(back.payload_from_buffer(block, 8));
+  EXPECT_EQ(back.a, w.a);
+  EXPECT_EQ(back.b, 7u);
+  EXPECT_FALSE(back.payload_from_buffer(block, 6));  // a short block is an end of data
+  EXPECT_FALSE(back.payload_from_buffer(nullptr, 8));
+  std::free(block);
 }

@@ -156,6 +156,7 @@ TEST(PointFilterParse, OptionTextsParseBackToTheSameChain) {
       "-only_number_of_returns 7 -omit_scan_direction 1 -first_only -only_wave_packet_index 3",
       "-only_class 2 200 -only_class_5bit 1 31 -omit_class_5bit_mask 4 -only_intensity_over 9",
       "-omit_abs_scan_angle_under 3 -only_scan_angle_range 5 -5 -only_user_data_range 1 2",
+      "-omit_abs_scan_angle_over -2147483648 -omit_abs_scan_angle_under -2147483648",
       "-only_point_source 7 9 11 -omit_point_source_range 5 6 -only_gps_time_from 1.25",
       "-only_attribute_range 1 -0.5 7 -omit_attribute_over 0 1e300 -only_rgb_nir 3 1",
       "-only_ndi_green_red -0.25 0.5 -only_every_nth 3 -only_random_fraction 0.3 5",

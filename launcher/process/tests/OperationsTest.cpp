@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "LasBuilder.h"
+#include "PointTableTest.h"
 #include "PointTransform.h"
 #include "TestCloud.h"
 #include "TestKit.h"
@@ -346,26 +347,7 @@ TEST(TransformParse, OptionTextsParseBackToTheSameChain) {
       "-shift_then_multiply_intensity 1 2 -multiply_intensity 0.5 -set_intensity 9 -limit_intensity 1 2 "
       "-limit_intensity_below 3 -limit_intensity_above 4 -cap_rgb_at_255 -intensity_from_attribute 2 "
       "-point_source_from_attribute 3";
-  PointTransform first;
-  Args args(line);
-  ASSERT_TRUE(first.parse(args.argc(), args.argv()));
-  EXPECT_EQ(args.rest(), "");
-  std::string texts;
-  char text[256];
-  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
-    first.operation(i)->write_option_text(text, sizeof(text));
-    texts += std::string(" ") + text;
-  }
-  PointTransform second;
-  Args again(texts);
-  ASSERT_TRUE(second.parse(again.argc(), again.argv())) << texts;
-  ASSERT_EQ(second.operation_count(), first.operation_count());
-  for (std::uint32_t i = 0; i < first.operation_count(); ++i) {
-    char a[256], b[256];
-    first.operation(i)->write_option_text(a, sizeof(a));
-    second.operation(i)->write_option_text(b, sizeof(b));
-    EXPECT_STREQ(a, b);
-  }
+  pointtable::expect_option_texts_parse_back(line);
 }
 
 }  // namespace

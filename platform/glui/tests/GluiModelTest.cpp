@@ -118,6 +118,7 @@ TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
 
   // The run-time library's exit routine serves as a callback (the quit button).
   EXPECT_TRUE(static_cast<bool>(GLUI_CB(std::exit)));
+  EXPECT_FALSE(static_cast<bool>(GLUI_CB(nullptr)));
 
   second->disable();
   click(second);
@@ -287,6 +288,14 @@ TEST_F(Panel, ListboxChoosesFromItsDropDown) {
   EXPECT_EQ(lb->items().size(), 60u);
   EXPECT_TRUE(lb->delete_item("60"));
   EXPECT_FALSE(lb->delete_item(60));
+
+  // Disabled while open: the drop-down closes and chooses nothing.
+  click(lb, -5);
+  ASSERT_TRUE(lb->is_open());
+  lb->disable();
+  glui.mouse(kLeft, kDown, lb->x_abs + lb->w - 20, lb->popup_top() + 20);
+  EXPECT_FALSE(lb->is_open());
+  EXPECT_EQ(choice, 1);
   EXPECT_EQ(calls.size(), 1u);
 }
 

@@ -51,7 +51,8 @@ TEST(TextHighlighter, RulesThemesAndLineColours) {
   EXPECT_THROW(x.Highlighter()->DefinitionLoadP("{\"Rules\": [{\"Element\": \"X\", \"Regex\": \"(\"}]}"),
                std::runtime_error);
   EXPECT_THROW(x.Highlighter()->DefinitionLoadP("no json"), std::runtime_error);
-  EXPECT_THROW(x.Highlighter()->ThemeLoadP("{\"Elements\": {\"X\": {\"Foreground\": \"nope\"}}}"), std::runtime_error);
+  EXPECT_THROW(x.Highlighter()->ThemeLoadP("{\"Elements\": {\"X\": {\"Foreground\": \"nope\"}}}"),
+               std::runtime_error);
   EXPECT_EQ(x.Highlighter()->RuleCount(), 3);
 
   x.Highlighter()->OnLineColors = [](int iLine, const QString&, QColor& xFg, QColor& xBg) {

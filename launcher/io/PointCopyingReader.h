@@ -1,0 +1,44 @@
+// The common part of the readers that wrap another, already opened reader
+// and pass its points on unchanged while writing each of them with a LAS
+// writer: the pipe-on reader (PointReader_tee) and the stored reader
+// (PointReader_cached). The wrapper's header is the inner reader's, taken
+// over with its records; its point is the inner point laid out for it.
+#pragma once
+
+#include "PointReader.h"
+
+class PointWriter_las;
+
+class PointCopyingReader : public PointReader {
+ public:
+  ~PointCopyingReader() override;
+
+  // Takes ownership of the inner reader, takes over its header and sets up
+  // the writer; false after a message.
+  bool open(PointReader* inner_reader);
+
+  int format_code() const override { return inner ? inner->format_code() : 0; }
+  void set_filter(PointFilter* filter) override;
+  void set_transform(PointTransform* transform) override;
+  bool inside_tile(float ll_x, float ll_y, float size) override;
+  bool inside_circle(double centre_x, double centre_y, double radius) override;
+  bool inside_rectangle(double min_x, double min_y, double max_x, double max_y) override;
+  bool seek(int64_t) override { return false; }
+  void close(bool close_stream = true) override;
+  bool read_next_point() override;
+
+  PointReader* inner = nullptr;
+  PointWriter_las* writer = nullptr;
+
+ protected:
+  // Creates and opens the writer for the own header; false after a message.
+  virtual bool open_output() = 0;
+  // Called when the inner reader has no more points.
+  virtual void end_of_points() {}
+  // Leaves the inner header consistent with having given its records away.
+  virtual void release_inner_records() {}
+
+ private:
+  void take_over_header();
+  void copy_point(const PointRecord& from);
+};

@@ -1,0 +1,50 @@
+#include "NumberLines.h"
+
+#include <cmath>
+#include <cstdlib>
+
+int read_numbers(const std::string& line, double* values, int max) {
+  const char* p = line.c_str();
+  int count = 0;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+    if (*p == '\0') return count;
+    if (count == max) return -1;
+    char* end = nullptr;
+    values[count] = std::strtod(p, &end);
+    if (end == p || (*end != '\0' && *end != ' ' && *end != '\t' && *end != '\r')) return -1;
+    ++count;
+    p = end;
+  }
+}
+
+bool is_whole_in(double value, double limit) {
+  return value >= 0.0 && value <= limit && std::floor(value) == value;
+}
+
+bool NumberLines::open(const char* file_name) {
+  if (in_.is_open()) in_.close();
+  in_.clear();
+  in_.open(file_name);
+  file_name_ = file_name;
+  line_number_ = 0;
+  error_.clear();
+  return in_.is_open();
+}
+
+bool NumberLines::next(double* values, int count) {
+  error_.clear();
+  while (std::getline(in_, line_)) {
+    ++line_number_;
+    int n = read_numbers(line_, values, count);
+    if (n == 0) continue;
+    if (n == count) return true;
+    fail(("expected " + std::to_string(count) + (count == 1 ? " number" : " numbers")).c_str());
+    return false;
+  }
+  return false;
+}
+
+void NumberLines::fail(const char* what) {
+  error_ = "line " + std::to_string(line_number_) + " of '" + file_name_ + "': " + what;
+}
