@@ -35,7 +35,11 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
   });
   xTmAutoSave.setInterval(10000);
   connect(&xTmAutoSave, &QTimer::timeout, this, [this] {
-    if (Now() - xDtSavedLast > iAutoSaveMin / 1440.0) AutoSaveP();
+    try {
+      if (Now() - xDtSavedLast > iAutoSaveMin / 1440.0) AutoSaveP();
+    } catch (...) {
+      ApplicationHandleExceptionP(&xTmAutoSave);
+    }
   });
 }
 

@@ -1,15 +1,37 @@
-// The main window's services that need no window: component ids and the
-// lookup by id, and the application-wide exception policy with the
-// application object that applies it to every event.
+// The framework's main window: its start-up states, the log sink, the
+// application-wide exception policy (applied to every event by the
+// application object), the status-message countdown, the language menu, the
+// active and the exclusive frame, and the component ids with the lookup by id.
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
 
+#include "KqConsole.h"
+#include "KqDates.h"
+#include "KqMainUi.h"
+#include "KqVclForm.h"
+#include "KqVclFrAll.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class TfmKqVclDlgAbout;
+
+enum TMainState : quint8 { msCreate, msInit, msTimer, msRunning, msClose, msDestroy };
+
 // Which exceptions the application's handler shows in a message box.
 enum TExceptionMode : quint8 { emNone, emDlgOnly, emAllButAbort, emAll };
+
+// The window that receives the log view: the docking main window's log
+// panel, else nil (then the hidden form "fmLog" is made).
+extern QPointer<QWidget> xKqLogHost;
+// Makes the log view in the host and returns it as the sink; set by the log
+// view's unit. Without it the main window makes no log view.
+extern std::function<IKqLog*(QObject* xOwner, QWidget* xHost)> xKqLogViewCreateF;
 
 // Keeps debug mode from showing every exception in a message box; written by
 // the settings page's check box "NoDebugExceptions".
@@ -39,4 +61,85 @@ class TKqApplication : public QApplication {
  public:
   TKqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* xReceiver, QEvent* xEvent) override;
+};
+
+class TfmKqMain : public TfmKq, public IKqMainForm, public IKqMainUi {
+  Q_OBJECT
+ public:
+  explicit TfmKqMain(QObject* AOwner);
+  ~TfmKqMain() override;
+  void InitP() override;
+  void LangTransFinalP() override;
+
+  TMainState MainState() const { return eMainState; }
+  virtual void SetMainState(TMainState e) { eMainState = e; }
+  TfrKqAll* FrameActive() const { return xFrFrameActive; }
+  virtual void SetFrameActive(TfrKqAll* xFr);
+  TfrKqAll* FrameExclusive() const { return xFrFrameExclusive; }
+  void FrameShowExclusiveP(TfrKqAll* xFr);
+  // The exclusive frame of the class, made (once) when it is of another class.
+  template <typename T>
+  T* xFrameShowExclusiveF() {
+    if (auto* x = qobject_cast<T*>(xFrFrameExclusive.data())) {
+      if (!x->isVisible()) x->ShowP();
+      return x;
+    }
+    if (xFrFrameExclusive) xFrFrameExclusive->DoHideP();
+    T* x = TfrKqAll::xCreateOnceShowF<T>();
+    xFrFrameExclusive = x;
+    return x;
+  }
+  void FrameExclusiveClearP() { xFrFrameExclusive = nullptr; }
+  void FrameDestroyInfoP(TfrKqAll* xFr);
+
+  // "Tavenor" for fmMainTavenor.
+  virtual QString sIdF() const;
+  virtual QObject* xCompByIdF(const QString& sId);
+
+  // Shows nothing here; counts the display time down and calls InfoOffP.
+  void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override;
+  virtual void InfoOffP();
+  void InfoLogP(const QString& sTxt, int iDurationSec);
+
+  // IKqMainUi
+  bool fMainRunningF() const override { return eMainState == msRunning; }
+  QWidget* xDockSiteF() override { return nullptr; }
+  QDockWidget* xDockPanelMakeF(TfrKqAll*) override { return nullptr; }
+  void DockPanelShowP(QDockWidget* xPanel) override;
+  void FrameActiveSetP(TfrKqAll* xFr) override { SetFrameActive(xFr); }
+  void FrameActiveClearP(TfrKqAll* xFr) override;
+
+  QAction *acLog, *acExit, *acTextReload, *acSettings, *acAbout;
+  QMenu *mniFile, *mniLang, *mniHelp;
+  QAction *mniTextReload, *mniLog, *mniSettings, *mniExit, *mniAbout;
+  QTimer* tmInfoOff;
+  QWidget* pnlHidden;
+  QLineEdit* edZoom;
+  QMenu* ppmZoom;
+
+ protected:
+  void tmInitTimer() override;
+  virtual void InitOnTimerP();
+  // A key released within half a second after it went down.
+  virtual void KeyShortPressP(int iKey, Qt::KeyboardModifiers eShift);
+  virtual void LogCreateP();
+  // Hooks of the application's main window.
+  virtual void acSettingsExecute() {}
+  virtual void acLangExecute() {}
+  // A language action with its Tag (1 for the first language) was chosen.
+  virtual void LangSelectP(int iTag) { Q_UNUSED(iTag); }
+  virtual void edZoomChange() {}
+  virtual void mniZoomClick(int iTag) { Q_UNUSED(iTag); }
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+
+  TExceptionMode eExceptionMode = emDlgOnly;
+  TDateTime xDtKeyDown = 0;
+
+ private:
+  void LangMenuBuildP();
+  void tmInfoOffTimer();
+  TMainState eMainState = msCreate;
+  QPointer<TfrKqAll> xFrFrameActive, xFrFrameExclusive;
+  TfmKqVclDlgAbout* xDlgAbout = nullptr;
 };

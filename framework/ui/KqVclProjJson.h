@@ -1,9 +1,11 @@
-// What a component implements to take part in the project file.
+// What a component implements to take part in the project file, and the
+// project frame that reads and writes the project document.
 #pragma once
 
 #include <QString>
 
 #include "KqSo.h"
+#include "KqVclProj.h"
 
 class IZidIvij {
  public:
@@ -18,4 +20,12 @@ class IZidIvij {
   virtual QString sProjInfoF(const TKqJson& xJson) = 0;
   // The pass that loads the component: 0 first, 1 second, and so on.
   virtual int iProjOrderF() = 0;
+};
+
+// The project frame of the application: the document is the store's xProj.
+class TfrKqProjJson : public TfrKqProj {
+  Q_OBJECT
+ public:
+  using TfrKqProj::TfrKqProj;
+  TKqJson& xProj() { return xStore->xProj; }
 };

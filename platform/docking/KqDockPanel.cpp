@@ -13,10 +13,10 @@ TKqDockPanel::TKqDockPanel(TKqDockSite* xSiteIn, const QString& sName)
 void TKqDockPanel::ActivateP() {
   if (isHidden()) show();
   raise();
+  // An empty panel takes the focus itself, so that it counts as the active one.
   QWidget* xContent = widget();
-  if (!xContent) return;
-  QWidget* xFocus = xContent->focusWidget();
-  (xFocus ? xFocus : xContent)->setFocus(Qt::OtherFocusReason);
+  QWidget* xFocus = xContent ? xContent->focusWidget() : nullptr;
+  (xFocus ? xFocus : xContent ? xContent : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void TKqDockPanel::ManualFloatP(const QRect& xRect) {

@@ -30,7 +30,8 @@ class TKqDockPanel : public QDockWidget {
   bool fEmptyF() const { return widget() == nullptr; }
   // Closes (hides) the panel; it keeps its place for a later show.
   void CloseP() { close(); }
-  // Brings the panel to the front (its tab too) and focuses its content.
+  // Brings the panel to the front (its tab too) and focuses its content (an
+  // empty panel itself).
   void ActivateP();
   // Floats the panel at the rectangle (screen coordinates) and shows it.
   void ManualFloatP(const QRect& xRect);

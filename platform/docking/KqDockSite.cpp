@@ -23,8 +23,9 @@ TKqDockPanel* xTabPanelF(const QTabBar* xBar, int i) {
 
 }  // namespace
 
-TKqDockSite::TKqDockSite(QMainWindow* xMainIn) : QObject(xMainIn), xMain(xMainIn) {
+TKqDockSite::TKqDockSite(QMainWindow* xMainIn) : QWidget(xMainIn), xMain(xMainIn) {
   setObjectName(QStringLiteral("DockSite"));
+  hide();
   xMain->setDockNestingEnabled(true);
   xMain->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                         QMainWindow::AllowTabbedDocks);
@@ -90,6 +91,13 @@ void TKqDockSite::DockControlP(TKqDockPanel* xPanel, const TKqDockZone* xZone) {
 
 void TKqDockSite::DockIntoSpaceP(TKqDockPanel* xPanel) {
   DockControlP(xPanel, xRootZoneF().get());
+}
+
+void TKqDockSite::PanelFreeP(TKqDockPanel* xPanel) {
+  // The window keeps the place of a removed panel under its name.
+  xPanel->setObjectName(QString());
+  xMain->removeDockWidget(xPanel);
+  delete xPanel;
 }
 
 QByteArray TKqDockSite::xLayoutStateF() const {

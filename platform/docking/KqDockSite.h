@@ -2,14 +2,16 @@
 // ones, docking into a zone, and layout files.
 //
 // The main window has no central widget: the docked panels share all of it.
+// The site itself is a hidden child widget of the main window, so that a
+// control can be handed to the site as its parent.
 // A layout file holds the window's saved dock state (also of floating panels)
 // with a check sum, so a damaged file is refused as a whole.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
+#include <QWidget>
 #include <memory>
 #include <stdexcept>
 
@@ -24,7 +26,7 @@ class EDockLayout : public std::runtime_error {
   explicit EDockLayout(const QString& sMsg) : std::runtime_error(sMsg.toStdString()) {}
 };
 
-class TKqDockSite : public QObject {
+class TKqDockSite : public QWidget {
   Q_OBJECT
  public:
   // The site of the main window, owned by it.
@@ -47,6 +49,10 @@ class TKqDockSite : public QObject {
   void DockControlP(TKqDockPanel* xPanel, const TKqDockZone* xZone);
   // The same into the space zone.
   void DockIntoSpaceP(TKqDockPanel* xPanel);
+
+  // Takes the panel out of the window without keeping its place for a later
+  // return (the saved state forgets it), and frees it.
+  void PanelFreeP(TKqDockPanel* xPanel);
 
   // The dock state of the window (panels by name; also floating ones).
   QByteArray xLayoutStateF() const;

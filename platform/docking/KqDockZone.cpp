@@ -11,8 +11,9 @@ void TKqDockZone::SetSelectedPage(TKqDockZone* xPage) {
   if (xPage->xPanel) xPage->xPanel->raise();
 }
 
-TKqDockZone* TKqDockZone::AddP(std::unique_ptr<TKqDockZone> xChild) {
+TKqDockZone* TKqDockZone::AddP(std::unique_ptr<TKqDockZone> xChild, bool fSelected) {
   xChild->xParent = this;
+  if (fSelected) xSelected = xChild.get();
   axZones.push_back(std::move(xChild));
   return axZones.back().get();
 }
@@ -22,10 +23,8 @@ namespace {
 std::unique_ptr<TKqDockZone> xItemZoneF(const TKqDockZoneItem& x) {
   if (x.axPanels.size() == 1) return std::make_unique<TKqDockZone>(zkPanel, x.axPanels.front());
   auto xTabs = std::make_unique<TKqDockZone>(zkTabs);
-  for (TKqDockPanel* xPanel : x.axPanels) {
-    TKqDockZone* xPage = xTabs->AddP(std::make_unique<TKqDockZone>(zkPanel, xPanel));
-    if (xPanel == x.xSelected) xTabs->SetSelectedPage(xPage);
-  }
+  for (TKqDockPanel* xPanel : x.axPanels)
+    xTabs->AddP(std::make_unique<TKqDockZone>(zkPanel, xPanel), xPanel == x.xSelected);
   return xTabs;
 }
 
@@ -55,8 +54,9 @@ std::unique_ptr<TKqDockZone> xTreeF(const QList<TKqDockZoneItem>& axItems) {
   const bool fLaidOut = std::none_of(axItems.begin(), axItems.end(),
                                      [](const TKqDockZoneItem& x) { return x.xRect.isEmpty(); });
   for (bool fAcross : {true, false}) {
+    if (!fLaidOut) break;
     const QList<QList<TKqDockZoneItem>> axGroups = xCutF(axItems, fAcross);
-    if (!fLaidOut || axGroups.size() < 2) continue;
+    if (axGroups.size() < 2) continue;
     auto xSplit = std::make_unique<TKqDockZone>(fAcross ? zkHorz : zkVert);
     for (const QList<TKqDockZoneItem>& axGroup : axGroups) xSplit->AddP(xTreeF(axGroup));
     return xSplit;

@@ -39,7 +39,8 @@ class TKqDockZone {
   // Brings the page's panel to the front of this tab zone.
   void SetSelectedPage(TKqDockZone* xPage);
 
-  TKqDockZone* AddP(std::unique_ptr<TKqDockZone> xChild);
+  // A child zone; fSelected makes it the page in front without raising it.
+  TKqDockZone* AddP(std::unique_ptr<TKqDockZone> xChild, bool fSelected = false);
 
  private:
   TKqDockZoneKind eKind;

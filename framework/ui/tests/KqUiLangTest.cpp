@@ -17,7 +17,7 @@ TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
   TKqLangTextfile xLang(QString::fromStdString((xUi.parent_path() / "tavenor.lng").string()));
   xLang.SetLangIsoApplication(eLi_en);
   // texts that read the same in both languages
-  const QStringList xSame = {"OK", "Export..."};
+  const QStringList xSame = {"OK", "Export...", "Version"};
 
   QStringList xTexts;
   for (const char* s : asMsgDlgBtnCaption) xTexts << QString::fromUtf8(s);

@@ -1,9 +1,14 @@
 // The exception policy of the main window and the component ids.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "KqMainTestSupport.h"
+#include "KqVclDlgAbout.h"
+#include "KqVclMsg.h"
 
 namespace {
 
@@ -41,6 +46,7 @@ TEST(KqExceptionPolicy, ExceptionInASlot) {
   xMainAppF();
   TRecordingSink xSink(true);
   QStringList asBoxes;
+  const auto xBoxOld = xExceptionMessageBoxP;
   xExceptionMessageBoxP = [&](const QString& s) { asBoxes << s; };
   xOnApplicationException = [](QObject*) { ApplicationExceptionP(emDlgOnly); };
 
@@ -74,7 +80,24 @@ TEST(KqExceptionPolicy, ExceptionInASlot) {
   xExceptionMessageBoxP = [](const QString&) { throw EOwnNonFatal(QStringLiteral("box")); };
   xThrow = [] { throw EOwnDialog(QStringLiteral("x")); };
   ClickP();
+  xExceptionMessageBoxP = xBoxOld;
   xOnApplicationException = nullptr;
+}
+
+TEST(KqVclDlgAbout, ShowsTheAboutTextAndClosesWithEscape) {
+  xMainAppF();
+  TTestConfWriter xConf;
+  std::unique_ptr<TfmKqVclDlgAbout> xDlg(xKqCreateF<TfmKqVclDlgAbout>(nullptr));
+  EXPECT_EQ(xDlg->objectName(), "fmDlgAbout");
+  EXPECT_TRUE(xDlg->xmmo->toPlainText().startsWith(xKqInstanceF().sDlgAboutTextF()));
+  EXPECT_TRUE(xDlg->xmmo->toPlainText().endsWith("\n\nVersion " + sVersionF()));
+  EXPECT_FALSE(xDlg->btnModalCancel->isVisibleTo(xDlg.get()));
+  QTimer::singleShot(50, xDlg.get(), [&] {
+    QKeyEvent xEsc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(xDlg.get(), &xEsc);
+  });
+  EXPECT_NO_THROW(xDlg->ShowModalP());
+  EXPECT_EQ(xDlg->ModalResult(), mrOk);
 }
 
 class TLasFiles : public QObject {

@@ -1,0 +1,201 @@
+#include "KqVclProj.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "KqComponent.h"
+#include "KqConfList.h"
+#include "KqIOUtils.h"
+#include "KqProjNew.h"
+#include "KqRes.h"
+#include "KqStrings.h"
+#include "KqVclGui.h"
+#include "KqVclMain.h"
+#include "KqVclMsg.h"
+
+TfrKqProj::TfrKqProj(QObject* AOwner) : TfrKqAll(AOwner) {
+  resize(171, 164);
+  xStore = new TKqProjStore(this);
+  xHist = new QPlainTextEdit(this);
+  xHist->setObjectName(QStringLiteral("xHist"));
+  xHist->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edProjLast = new QLineEdit(this);
+  edProjLast->setObjectName(QStringLiteral("edProjLast"));
+  auto* xLay = new QVBoxLayout(this);
+  xLay->addWidget(xHist, 1);
+  xLay->addWidget(edProjLast);
+
+  auto xAction = [this](const char* sName, const char* sCaption, int iImage, const QKeySequence& xKey,
+                        const std::function<void()>& xExec) {
+    QAction* x = xActionCreateF(al, QString::fromLatin1(sName), QString::fromUtf8(sCaption), iImage, xExec);
+    x->setShortcut(xKey);
+    return x;
+  };
+  acProjNew =
+      xAction("acProjNew", "Neues Projekt...", imgNew, QKeySequence(QStringLiteral("Ctrl+Shift+N")), [this] {
+        const QString sFn = sNewFileAskF();
+        xStore->CloseP();
+        xStore->NewP(sFn);
+      });
+  acProjOpen = xAction(
+      "acProjOpen", "Projekt öffnen...", imgOpen, QKeySequence(QStringLiteral("Ctrl+Shift+O")), [this] {
+        const QString sFilter = sTranslateF(QStringLiteral("Brekkans projekt")) + QStringLiteral(" (*") +
+                                sProjExt + QStringLiteral(");;") +
+                                sTranslateF(QStringLiteral("Alle Dateien")) + QStringLiteral(" (*)");
+        const QString sFn = QFileDialog::getOpenFileName(this, sTranslateF(QStringLiteral("Projekt laden")),
+                                                         sDataDirF(), sFilter);
+        if (sFn.isEmpty()) throw EAbort();
+        xStore->OpenP(sFn, true);
+      });
+  acProjSave = xAction("acProjSave", "Projekt speichern", imgProjSave, QKeySequence(QStringLiteral("Ctrl+S")),
+                       [this] { xStore->SaveDoP(true); });
+  acProjSaveAs =
+      xAction("acProjSaveAs", "Projekt speichern unter...", -1, QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+              [this] { xStore->SaveAsP(sNewFileAskF()); });
+  acProjClose = xAction("acProjClose", "Projekt schliessen", -1, {}, [this] { xStore->CloseToDefaultP(); });
+
+  // The store's questions are the framework's confirmations.
+  xStore->xAskF = [](const QString& sQuestion) {
+    switch (iMessageDlgF(sQuestion, mtConfirmation, {mbYes, mbNo, mbCancel}, 0)) {
+      case mrYes:
+        return TKqProjStore::anYes;
+      case mrNo:
+        return TKqProjStore::anNo;
+      case mrCancel:
+        return TKqProjStore::anCancel;
+      default:
+        throw EOwnUnexpected(QStringLiteral("sca"));
+    }
+  };
+  xStore->OnNew = [this] {
+    if (OnNew) OnNew();
+  };
+  xStore->OnLoad = [this] {
+    if (OnLoad) OnLoad();
+  };
+  xStore->OnSave = [this] {
+    if (OnSave) OnSave();
+  };
+  xStore->OnClose = [this] {
+    if (OnClose) OnClose();
+    ClearFramesP();
+  };
+  xStore->OnHistChanged = [this] {
+    HistFromStoreP();
+    HistMenuBuildP();
+  };
+  xStore->OnConfSave = [this] {
+    HistFromStoreP();
+    edProjLast->setText(xStore->ProjLast());
+    xConf->SaveP();
+  };
+  xStore->OnProjChanged = [this](bool fChanged) {
+    const int iImage = fChanged ? imgProjSaveAs : imgProjSave;
+    acProjSave->setProperty("ImageIndex", iImage);
+    acProjSave->setIcon(xImageF(iImage));
+    if (OnProjChanged) OnProjChanged(fChanged);
+  };
+}
+
+void TfrKqProj::InitP() {
+  TfrKqAll::InitP();
+  hide();
+  acProjSave->setIcon(xImageF(imgProjSave));
+  xConf->AddP(xHist, QString(), QStringLiteral("sect"), ctDbLocal);
+  xConf->AddP(edProjLast, QString(), QString(), ctDbLocal);
+  xStore->SetHist(xHist->toPlainText().split(u'\n', Qt::SkipEmptyParts));
+  xStore->SetProjLast(edProjLast->text());
+}
+
+void TfrKqProj::tmInitTimer() {
+  TfrKqAll::tmInitTimer();
+  HistMenuBuildP();
+  xStore->StartP(xParamsF());
+}
+
+void TfrKqProj::mouseDoubleClickEvent(QMouseEvent*) {
+  hide();
+}
+
+void TfrKqProj::HistFromStoreP() {
+  const QString sText = xStore->Hist().join(u'\n');
+  if (xHist->toPlainText() != sText) xHist->setPlainText(sText);
+}
+
+void TfrKqProj::ClearFramesP() {
+  QObject* xMain = dynamic_cast<QObject*>(xKqMainForm);
+  if (!xMain) return;
+  std::function<void(QObject*)> xWalk = [&](QObject* xOwner) {
+    for (QObject* x : xComponentsF(xOwner)) {
+      if (auto* xFr = qobject_cast<TfrKqAll*>(x)) xFr->ClearP();
+      xWalk(x);
+    }
+  };
+  xWalk(xMain);
+}
+
+void TfrKqProj::MenuAssignP(QMenu* xMi) {
+  QAction* xBefore = xMi->actions().value(0);
+  auto xEntry = [&](const char* sName, QAction* xAc) {
+    auto* x = new QAction(xAc->icon(), xAc->text(), xMi);
+    x->setObjectName(QString::fromLatin1(sName));
+    x->setShortcut(xAc->shortcut());
+    connect(x, &QAction::triggered, xAc, &QAction::trigger);
+    connect(xAc, &QAction::changed, x, [x, xAc] { x->setIcon(xAc->icon()); });
+    xMi->insertAction(xBefore, x);
+  };
+  xEntry("mniProjNew", acProjNew);
+  xEntry("mniProjOpen", acProjOpen);
+  xMnuAncor = new QMenu(sTranslateF(QStringLiteral("Projekt Historie")), xMi);
+  xMnuAncor->setObjectName(QStringLiteral("mniProjHist"));
+  xMi->insertMenu(xBefore, xMnuAncor);
+  xEntry("mniProjSave", acProjSave);
+  xEntry("mniProjSaveAs", acProjSaveAs);
+  xEntry("mniProjClose", acProjClose);
+  HistMenuBuildP();
+}
+
+void TfrKqProj::HistMenuBuildP() {
+  if (xMnuAncor) {
+    xMnuAncor->clear();
+    QStringList asCaptions;
+    const QStringList& asHist = xStore->Hist();
+    for (int i = 0; i < asHist.size(); ++i) {
+      if (asCaptions.contains(asHist[i])) continue;
+      asCaptions << asHist[i];
+      QAction* x = xMnuAncor->addAction(asHist[i]);
+      x->setObjectName(QStringLiteral("xmniHist") + QString::number(i));
+      TagSetP(x, i);
+      connect(x, &QAction::triggered, this, [this, x] {
+        try {
+          xStore->HistOpenIdxP(iTagF(x));
+        } catch (...) {
+          ApplicationHandleExceptionP(x);
+        }
+      });
+    }
+    xMnuAncor->setEnabled(!asHist.isEmpty());
+    if (!asHist.isEmpty()) {
+      QAction* x =
+          xMnuAncor->addAction(QStringLiteral("> ") + sTranslateF(QStringLiteral("Historie löschen")));
+      x->setObjectName(QStringLiteral("xmniHistClear"));
+      connect(x, &QAction::triggered, this, [this] { xStore->HistClearP(); });
+    }
+  }
+  if (OnHistChanged) OnHistChanged();
+}
+
+QString TfrKqProj::sNewFileAskF() {
+  TfmKq::fCreateF(xFmProjNew);
+  const QString sProjFile = xStore->ProjFile();
+  xFmProjNew->sInitialDir = sProjFile.isEmpty() ? sDataDirF() : QFileInfo(sProjFile).absolutePath() + u'/';
+  if (!xStore->ProjName().isEmpty()) xFmProjNew->edFilename->setText(xStore->ProjName());
+  xFmProjNew->ShowModalP();
+  const QString sFn = xFmProjNew->FileName();
+  if (sFn.isEmpty()) throw EAbort();
+  return sFn;
+}

@@ -1,0 +1,317 @@
+// The docking main window with stand-in frames: the layout across a restart,
+// "/nolayout", a damaged layout file, Ctrl+Tab, empty panels, the exception
+// policy with the status line, and a picture of the window for review.
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDockWidget>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "KqDockUtils.h"
+#include "KqLangTextfile.h"
+#include "KqLog2File.h"
+#include "KqMainTestSupport.h"
+#include "KqRes.h"
+#include "KqVclGui.h"
+#include "KqVclMainDock.h"
+
+namespace {
+
+// A feature frame with one edit.
+class TfrStandIn : public TfrKqAll {
+  Q_OBJECT
+ public:
+  explicit TfrStandIn(QObject* AOwner) : TfrKqAll(AOwner) {
+    edText = new QPlainTextEdit(this);
+    edText->setObjectName(QStringLiteral("edText"));
+    auto* xLayout = new QVBoxLayout(this);
+    xLayout->setContentsMargins(2, 2, 2, 2);
+    xLayout->addWidget(edText);
+  }
+  QPlainTextEdit* edText;
+};
+class TfrLasFiles : public TfrStandIn {
+  Q_OBJECT
+  using TfrStandIn::TfrStandIn;
+};
+class TfrLasNotes : public TfrStandIn {
+  Q_OBJECT
+  using TfrStandIn::TfrStandIn;
+};
+class TfrConsole : public TfrStandIn {
+  Q_OBJECT
+  using TfrStandIn::TfrStandIn;
+};
+
+// The application's main window in small: three frames made in InitP, and the
+// status line.
+class TfmMainDemo : public TfmKqMainDock {
+  Q_OBJECT
+ public:
+  explicit TfmMainDemo(QObject* AOwner) : TfmKqMainDock(AOwner) {
+    setObjectName(QStringLiteral("fmMainDemo"));
+  }
+  void InitP() override {
+    TfmKqMainDock::InitP();
+    for (auto [xFr, sCaption, sText] :
+         {std::tuple<TfrStandIn*, const char*, const char*>{xKqCreateF<TfrLasFiles>(this), "Dateien",
+                                                            "halde_nord.laz\nhalde_sued.laz"},
+          {xKqCreateF<TfrLasNotes>(this), "Notizen", "Messung vom Montag"},
+          {xKqCreateF<TfrConsole>(this), "Konsole", "> ostvale -i halde_nord.laz"}}) {
+      xFr->SetCaption(QString::fromUtf8(sCaption));
+      xFr->edText->setPlainText(QString::fromUtf8(sText));
+      xFr->SetParent(xDockSite);
+      axFrames << xFr;
+    }
+  }
+  void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override {
+    TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
+    asStatus << sTxt;
+  }
+  void InfoOffP() override {
+    TfmKqMainDock::InfoOffP();
+    ++iInfoOff;
+  }
+  TKqDockPanel* xPanelF(const QString& sName) { return findChild<TKqDockPanel*>(sName); }
+  // Takes the panel out of its tab group and docks it at the right.
+  void ToTheRightP(const QString& sName) {
+    TKqDockPanel* x = xPanelF(sName);
+    removeDockWidget(x);
+    addDockWidget(Qt::RightDockWidgetArea, x);
+    x->show();
+  }
+  QStringList asZonesF() const { return xDockZoneListF(xDockSite).asText; }
+  QList<TfrStandIn*> axFrames;
+  QStringList asStatus;
+  int iInfoOff = 0;
+};
+
+struct MainDock : ::testing::Test {
+  TKqApplication& xApp = xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  QString sLayout = sDataDirF() + QStringLiteral("layout_current.lay");
+
+  MainDock() { QFile::remove(sLayout); }
+  ~MainDock() override {
+    MainArgsSetP({});
+    QFile::remove(sLayout);
+  }
+  static TfmMainDemo* xOpenF() {
+    auto* w = xKqCreateF<TfmMainDemo>(QCoreApplication::instance());
+    w->resize(900, 600);
+    w->show();
+    WaitMsP(300);
+    return w;
+  }
+  bool fLoggedF(const QString& sStart, TLogType eLt) const {
+    return std::any_of(xSink.xEntries.begin(), xSink.xEntries.end(),
+                       [&](const TLogEntry& e) { return e.eLt == eLt && e.sText.startsWith(sStart); });
+  }
+};
+
+TEST_F(MainDock, LayoutSurvivesARestart) {
+  QStringList asArranged;
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    EXPECT_TRUE(fLoggedF("layout: file [", ltWarning));
+    ASSERT_TRUE(w->xPanelF("pnlLasFiles0") && w->xPanelF("pnlLasNotes0") && w->xPanelF("pnlConsole0"));
+    EXPECT_EQ(w->axFrames[0]->parentWidget(), w->xPanelF("pnlLasFiles0"));
+    // Files and notes as tabs at the right; the console floats.
+    w->ToTheRightP("pnlLasFiles0");
+    w->ToTheRightP("pnlLasNotes0");
+    w->tabifyDockWidget(w->xPanelF("pnlLasFiles0"), w->xPanelF("pnlLasNotes0"));
+    w->xPanelF("pnlLasNotes0")->raise();
+    DockPanelFloatP(w->axFrames[2], QRect(w->pos() + QPoint(60, 300), QSize(400, 160)));
+    WaitMsP(100);
+    asArranged = w->asZonesF();
+    w->close();
+    EXPECT_TRUE(QFile::exists(sLayout));
+  }
+  ASSERT_TRUE(asArranged.contains("<Tabs>")) << asArranged.join('|').toStdString();
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  EXPECT_TRUE(fLoggedF("layout: load [", ltInfo));
+  EXPECT_EQ(w->asZonesF(), asArranged) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_TRUE(w->xPanelF("pnlConsole0")->isFloating());
+  EXPECT_EQ(w->xPanelF("pnlConsole0")->size(), QSize(400, 160));
+}
+
+TEST_F(MainDock, NoLayoutAndDamagedLayoutKeepTheBuiltArrangement) {
+  QStringList asBuilt;
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    asBuilt = w->asZonesF();
+    w->ToTheRightP("pnlLasFiles0");
+    WaitMsP(50);
+    ASSERT_NE(w->asZonesF(), asBuilt);
+    w->close();
+  }
+  MainArgsSetP({QStringLiteral("/nolayout")});
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    EXPECT_TRUE(fLoggedF("layout: skip load", ltWarning));
+    EXPECT_EQ(w->asZonesF(), asBuilt);
+  }
+  MainArgsSetP({});
+  std::string sData = testkit::readFile(sLayout.toStdString());
+  sData[sData.size() / 2] ^= 0x01;
+  testkit::writeFile(sLayout.toStdString(), sData);
+  xSink.xEntries.clear();
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  EXPECT_TRUE(fLoggedF("dock: layout file [", ltError)) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_EQ(w->asZonesF(), asBuilt);
+}
+
+TEST_F(MainDock, CtrlTabStepsOverOpenPanels) {
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  ASSERT_EQ(w->asZonesF(), (QStringList{"<Verical Split>, Space", "<Tabs>", "'Haupt'", "'Dateien'",
+                                        "'Notizen'", "'Konsole'", "'Protokoll'"}));
+  auto CtrlTabP = [&](bool fShift) {
+    const Qt::KeyboardModifiers e = fShift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+    const int iKey = fShift ? Qt::Key_Backtab : Qt::Key_Tab;
+    QKeyEvent xDown(QEvent::KeyPress, iKey, e), xUp(QEvent::KeyRelease, iKey, e);
+    QCoreApplication::sendEvent(w->focusWidget(), &xDown);
+    QCoreApplication::sendEvent(w->focusWidget(), &xUp);
+    TKqDockPanel* xPanel = xDockPanelOfF(w->xDockSite, w->focusWidget());
+    return xPanel ? xPanel->Caption() : QString();
+  };
+  w->xPanelF("pnlLasFiles0")->raise();
+  WaitMsP(20);
+  w->axFrames[0]->edText->setFocus();
+  QStringList asSteps;
+  for (int i = 0; i < 5; ++i) asSteps << CtrlTabP(false);
+  EXPECT_EQ(asSteps, (QStringList{"Notizen", "Konsole", "Protokoll", "Haupt", "Dateien"}));
+  EXPECT_EQ(w->FrameActive(), w->axFrames[0]);
+  EXPECT_EQ(CtrlTabP(true), "Haupt");
+  EXPECT_EQ(CtrlTabP(true), "Protokoll");
+
+  // A closed frame's panel is skipped.
+  w->axFrames[1]->HideP();
+  WaitMsP(50);
+  asSteps.clear();
+  for (int i = 0; i < 5; ++i) asSteps << CtrlTabP(false);
+  EXPECT_EQ(asSteps, (QStringList{"Haupt", "Dateien", "Konsole", "Protokoll", "Haupt"}));
+}
+
+TEST_F(MainDock, ClosedFramesPanelIsNotSaved) {
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    w->axFrames[1]->acFrClose->trigger();
+    WaitMsP(50);
+    EXPECT_TRUE(w->xPanelF("pnlLasNotes0")->fEmptyF());
+    w->close();
+    EXPECT_EQ(w->xPanelF("pnlLasNotes0"), nullptr);
+    EXPECT_EQ(w->xPanelF("pnlLasFiles0")->xControlF(), w->axFrames[0]);
+  }
+  const QByteArray xState = QByteArray::fromBase64(
+      QByteArray::fromStdString(testkit::readFile(sLayout.toStdString())).split('\n')[2]);
+  auto fHoldsF = [&](const QString& s) {
+    QByteArray xName;
+    QDataStream xOut(&xName, QIODevice::WriteOnly);
+    xOut << s;
+    return xState.contains(xName);
+  };
+  EXPECT_TRUE(fHoldsF("pnlLasFiles0"));
+  EXPECT_FALSE(fHoldsF("pnlLasNotes0"));
+}
+
+TEST_F(MainDock, ExceptionsReachStatusLineAndLog) {
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  xSink.xEntries.clear();
+  QStringList asBoxes;
+  const auto xBoxOld = xExceptionMessageBoxP;
+  xExceptionMessageBoxP = [&](const QString& s) { asBoxes << s; };
+  std::function<void()> xThrow;
+  QAction* xAc =
+      xActionCreateF(w->al, QStringLiteral("acBroken"), QStringLiteral("Kaputt"), -1, [&] { xThrow(); });
+
+  xThrow = [] { throw EOwnNonFatal(QStringLiteral("Datei fehlt")); };
+  xAc->trigger();
+  EXPECT_TRUE(fLoggedF("App: Datei fehlt", ltError)) << xSink.xTexts().join('\n').toStdString();
+  ASSERT_FALSE(w->asStatus.isEmpty());
+  EXPECT_TRUE(w->asStatus.last().endsWith("App: Datei fehlt"));
+  EXPECT_TRUE(w->tmInfoOff->isActive());
+  EXPECT_TRUE(asBoxes.isEmpty());
+
+  xThrow = [] { throw EOwnDialog(QStringLiteral("Bitte lesen")); };
+  xAc->trigger();
+  EXPECT_EQ(asBoxes, QStringList{"Bitte lesen"});
+  xExceptionMessageBoxP = xBoxOld;
+
+  // The status countdown: nothing for an empty text or no duration.
+  w->InfoP(QString(), ltInfo, 5, false);
+  EXPECT_FALSE(w->tmInfoOff->isActive());
+  w->InfoP(QStringLiteral("x"), ltInfo, 0, false);
+  EXPECT_FALSE(w->tmInfoOff->isActive());
+  w->tmInfoOff->setInterval(10);
+  w->InfoP(QStringLiteral("x"), ltInfo, 2, false);
+  WaitMsP(100);
+  EXPECT_FALSE(w->tmInfoOff->isActive());
+  EXPECT_EQ(w->iInfoOff, 1);
+}
+
+// The start-up states, and where the log goes: the view in the log panel, or
+// with "/log2file" a log file and no view.
+TEST_F(MainDock, StatesAndLogSink) {
+  QList<QWidget*> axHosts;
+  xKqLogViewCreateF = [&](QObject*, QWidget* xHost) -> IKqLog* {
+    axHosts << xHost;
+    return &xSink;
+  };
+  {
+    std::unique_ptr<TfmMainDemo> w(xKqCreateF<TfmMainDemo>(QCoreApplication::instance()));
+    EXPECT_EQ(w->MainState(), msInit);
+    ASSERT_EQ(axHosts, QList<QWidget*>{w->pnlLog.data()});
+    WaitMsP(200);
+    EXPECT_EQ(w->MainState(), msRunning);
+    w->close();
+    EXPECT_EQ(w->MainState(), msClose);
+    EXPECT_EQ(w->sIdF(), "Demo");
+    EXPECT_EQ(w->xCompByIdF("lasnotes0"), w->axFrames[1]);
+  }
+  MainArgsSetP({QStringLiteral("/log2file")});
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    EXPECT_EQ(axHosts.size(), 1);
+    auto* xFile = dynamic_cast<TKqLog2File*>(xKqLogSink);
+    ASSERT_NE(xFile, nullptr);
+    xKqLogSink = &xSink;
+    QFile::remove(xFile->Filename());
+    delete xFile;
+  }
+  xKqLogViewCreateF = nullptr;
+}
+
+// A panel of its own has its caption translated; a panel holding a frame
+// takes the frame's caption and is left alone.
+TEST_F(MainDock, PanelCaptionsInTheTranslation) {
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  xLang.SetLangIsoApplication(eLi_en);
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  xLang.TranslateP(w->pnlMain);
+  EXPECT_EQ(w->pnlMain->Caption(), "Main");
+  TKqDockPanel* xPanel = w->xPanelF("pnlLasFiles0");
+  xPanel->SetCaption(QStringLiteral("Haupt"));
+  xLang.TranslateP(xPanel);
+  EXPECT_EQ(xPanel->Caption(), "Haupt");
+}
+
+TEST_F(MainDock, PictureOfTheDockedWindow) {
+  TfmRes xRes(nullptr);
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  w->ToTheRightP("pnlLasFiles0");
+  w->xPanelF("pnlLasNotes0")->raise();
+  w->pnlLog->setWidget(
+      new QPlainTextEdit(QStringLiteral(" 10:12:01 create [LasFiles]\n 10:12:01 layout: load")));
+  WaitMsP(200);
+  const QImage x = w->grab().toImage();
+  ASSERT_FALSE(x.isNull());
+  EXPECT_TRUE(x.save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_maindock.png")));
+}
+
+}  // namespace
+
+#include "KqVclMainDockTest.moc"

@@ -1,0 +1,112 @@
+// The project frame in a main window: the menu, the history and the last
+// project across a restart, the start, and the changed mark.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "KqMainTestSupport.h"
+#include "KqProjNew.h"
+#include "KqRes.h"
+#include "KqVclMsg.h"
+#include "KqVclProjJson.h"
+
+namespace {
+
+struct TStart {
+  std::unique_ptr<TfmKqMain> xMain;
+  TfrKqProjJson* xFr;
+  TStart() {
+    xMain.reset(xKqCreateF<TfmKqMain>(QCoreApplication::instance()));
+    xFr = xKqCreateF<TfrKqProjJson>(xMain.get());
+    xFr->MenuAssignP(xMain->mniFile);
+    WaitMsP(300);  // the deferred start
+  }
+  QStringList asMenuF() const {
+    QStringList as;
+    for (QAction* x : xMain->mniFile->actions())
+      as << (x->menu() ? x->menu()->objectName() : x->objectName());
+    return as;
+  }
+};
+
+TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
+  xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  const QString sA = sDataDirF() + "a.quelt", sB = sDataDirF() + "b.quelt";
+  testkit::writeFile(sA.toStdString(), "{}");
+  testkit::writeFile(sB.toStdString(), "{}");
+  {
+    TStart x;
+    // Nothing to reopen: a fresh default project.
+    EXPECT_EQ(x.xFr->xStore->ProjFile(), sDataDirF() + "default.quelt");
+    EXPECT_EQ(x.asMenuF().mid(0, 7), (QStringList{"mniProjNew", "mniProjOpen", "mniProjHist", "mniProjSave",
+                                                  "mniProjSaveAs", "mniProjClose", "mniLang"}));
+    x.xFr->xStore->HistClearP();
+    EXPECT_FALSE(x.xFr->xMnuAncor->isEnabled());
+    EXPECT_TRUE(x.xFr->xMnuAncor->actions().isEmpty());
+
+    x.xFr->OpenP(sA, true);
+    x.xFr->OpenP(sB, true);
+    EXPECT_EQ(x.xFr->xStore->Hist(), (QStringList{sA, sDataDirF() + "default.quelt"}));
+    EXPECT_TRUE(x.xFr->xMnuAncor->isEnabled());
+    QStringList asEntries;
+    for (QAction* xAc : x.xFr->xMnuAncor->actions()) asEntries << xAc->objectName();
+    EXPECT_EQ(asEntries, (QStringList{"xmniHist0", "xmniHist1", "xmniHistClear"}));
+    EXPECT_EQ(x.xFr->edProjLast->text(), sB);
+    EXPECT_EQ(x.xMain->windowTitle(), xKqInstanceF().sTitle + " [b]");
+    WaitMsP(250);
+    x.xFr->ProjChangedP(false);
+    EXPECT_TRUE(x.xMain->windowTitle().endsWith(" *"));
+    EXPECT_EQ(x.xFr->acProjSave->property("ImageIndex").toInt(), int(imgProjSaveAs));
+    x.xFr->acProjSave->trigger();
+    EXPECT_EQ(x.xFr->acProjSave->property("ImageIndex").toInt(), int(imgProjSave));
+  }
+  // The next start reopens the last project with the history kept.
+  TStart x;
+  EXPECT_EQ(x.xFr->xStore->ProjFile(), sB);
+  EXPECT_EQ(x.xFr->xStore->Hist().value(0), sA);
+
+  for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
+    QFile::remove(sDataDirF() + s);
+}
+
+// The new-project dialog asks before the project file (with its extension)
+// is written over.
+TEST(KqVclProj, NewProjectDialogAsksBeforeOverwriting) {
+  xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  std::unique_ptr<TfmProjNew> xDlg(xKqCreateF<TfmProjNew>(nullptr));
+  xDlg->sInitialDir = sDataDirF();
+  EXPECT_EQ(xDlg->edFilename->text(), "neu");
+  EXPECT_EQ(xDlg->FileName(), sDataDirF() + "neu");
+  xDlg->edFilename->setText("  ");
+  EXPECT_FALSE(xDlg->acModalOk->isEnabled());
+
+  const QString sFn = sDataDirF() + "da.quelt";
+  testkit::writeFile(sFn.toStdString(), "{}");
+  xDlg->edFilename->setText("da");
+  QStringList asQuestions;
+  auto AnswerP = [&](const char* sButton) {
+    ModalAnswerP([&asQuestions, sButton](QDialog* x) {
+      asQuestions << qobject_cast<TMessageForm2*>(x)->xMessage->text();
+      x->findChild<QPushButton*>(sButton)->click();
+    });
+  };
+  AnswerP("No");
+  xDlg->acModalOk->trigger();
+  EXPECT_EQ(xDlg->ModalResult(), mrNone);
+  ASSERT_EQ(asQuestions.size(), 1);
+  EXPECT_TRUE(asQuestions[0].contains(sFn));
+  AnswerP("Yes");
+  xDlg->acModalOk->trigger();
+  EXPECT_EQ(xDlg->ModalResult(), mrOk);
+  QFile::remove(sFn);
+}
+
+}  // namespace
