@@ -12,7 +12,7 @@ namespace {
 
 // Every German text of the visual layer has a row in the program's language file.
 TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
-  const std::filesystem::path xUi = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path xUi = std::filesystem::path(KQ_FRAMEWORK_UI_DIR);
   TRecordingSink xSink;
   TKqLangTextfile xLang(QString::fromStdString((xUi.parent_path() / "tavenor.lng").string()));
   xLang.SetLangIsoApplication(eLi_en);
