@@ -14,11 +14,12 @@
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclDlgAbout.h"
+#include "KqVclFrLogTxt.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
 
 QPointer<QWidget> xKqLogHost;
-std::function<IKqLog*(QObject* xOwner, QWidget* xHost)> xKqLogViewCreateF;
+QPointer<TfrKqLogTxt> xKqLogView;
 bool fNoDebugExceptions = false;
 
 std::function<void(const QString& sMsg)> xExceptionMessageBoxP = [](const QString& sMsg) {
@@ -207,14 +208,19 @@ void TfmKqMain::LogCreateP() {
     xKqLogSink = new TKqLog2File(qApp);
     return;
   }
-  if (!xKqLogViewCreateF) return;
+  xKqLogView = xKqCreateF<TfrKqLogTxt>(qApp);
   if (!xKqLogHost) {
     auto* xFmLog = xKqCreateF<TfmKq>(qApp, QStringLiteral("fmLog"));
     xFmLog->setWindowTitle(QStringLiteral("Log"));
     xFmLog->hide();
     xKqLogHost = xFmLog;
   }
-  xKqLogSink = xKqLogViewCreateF(qApp, xKqLogHost);
+  if (auto* xPanel = qobject_cast<QDockWidget*>(xKqLogHost.data()))
+    xPanel->setWidget(xKqLogView);
+  else if (auto* xForm = qobject_cast<QMainWindow*>(xKqLogHost.data()))
+    xForm->setCentralWidget(xKqLogView);
+  xKqLogView->show();
+  xKqLogSink = xKqLogView;
 }
 
 void TfmKqMain::LangMenuBuildP() {
@@ -257,7 +263,9 @@ void TfmKqMain::tmInitTimer() {
   SetMainState(msRunning);
 }
 
-void TfmKqMain::InitOnTimerP() {}
+void TfmKqMain::InitOnTimerP() {
+  if (xKqLogView) xKqLogView->InitOkP();
+}
 
 void TfmKqMain::closeEvent(QCloseEvent* e) {
   SetMainState(msClose);

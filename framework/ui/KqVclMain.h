@@ -20,6 +20,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class TfmKqVclDlgAbout;
+class TfrKqLogTxt;
 
 enum TMainState : quint8 { msCreate, msInit, msTimer, msRunning, msClose, msDestroy };
 
@@ -27,11 +28,10 @@ enum TMainState : quint8 { msCreate, msInit, msTimer, msRunning, msClose, msDest
 enum TExceptionMode : quint8 { emNone, emDlgOnly, emAllButAbort, emAll };
 
 // The window that receives the log view: the docking main window's log
-// panel, else nil (then the hidden form "fmLog" is made).
+// panel, else nil (then the hidden form "fmLog" is made and becomes it).
 extern QPointer<QWidget> xKqLogHost;
-// Makes the log view in the host and returns it as the sink; set by the log
-// view's unit. Without it the main window makes no log view.
-extern std::function<IKqLog*(QObject* xOwner, QWidget* xHost)> xKqLogViewCreateF;
+// The log view the main window made, nil with the log file or before.
+extern QPointer<TfrKqLogTxt> xKqLogView;
 
 // Keeps debug mode from showing every exception in a message box; written by
 // the settings page's check box "NoDebugExceptions".

@@ -86,10 +86,6 @@ void TfmKqMainDock::AfterConstruction() {
     DockLoadFrom(sFnDockCurrent);
 }
 
-void TfmKqMainDock::LangTransFinalP() {
-  TfmKqMain::LangTransFinalP();
-}
-
 void TfmKqMainDock::closeEvent(QCloseEvent* e) {
   TfmKqMain::closeEvent(e);
   try {

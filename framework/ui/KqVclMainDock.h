@@ -20,7 +20,6 @@ class TfmKqMainDock : public TfmKqMain {
   // Loads the current layout once the frames exist.
   void AfterConstruction() override;
   void InitP() override;
-  void LangTransFinalP() override;
 
   // Makes the frame's dock panel in the space zone; the frame moves into it.
   TKqDockPanel* xDockPanelNewF(TfrKqAll* xFr);

@@ -15,6 +15,7 @@
 #include "KqLog2File.h"
 #include "KqMainTestSupport.h"
 #include "KqRes.h"
+#include "KqVclFrLogTxt.h"
 #include "KqVclGui.h"
 #include "KqVclMainDock.h"
 
@@ -67,6 +68,11 @@ class TfmMainDemo : public TfmKqMainDock {
       axFrames << xFr;
     }
   }
+  // The tests read the log from their recording sink, unless asked for the real one.
+  void LogCreateP() override {
+    if (fRealLog) TfmKqMainDock::LogCreateP();
+  }
+  static inline bool fRealLog = false;
   void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override {
     TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
     asStatus << sTxt;
@@ -256,33 +262,35 @@ TEST_F(MainDock, ExceptionsReachStatusLineAndLog) {
 // The start-up states, and where the log goes: the view in the log panel, or
 // with "/log2file" a log file and no view.
 TEST_F(MainDock, StatesAndLogSink) {
-  QList<QWidget*> axHosts;
-  xKqLogViewCreateF = [&](QObject*, QWidget* xHost) -> IKqLog* {
-    axHosts << xHost;
-    return &xSink;
-  };
+  TfmMainDemo::fRealLog = true;
   {
     std::unique_ptr<TfmMainDemo> w(xKqCreateF<TfmMainDemo>(QCoreApplication::instance()));
     EXPECT_EQ(w->MainState(), msInit);
-    ASSERT_EQ(axHosts, QList<QWidget*>{w->pnlLog.data()});
+    ASSERT_TRUE(xKqLogView);
+    EXPECT_EQ(xKqLogSink, xKqLogView.data());
+    EXPECT_EQ(w->pnlLog->widget(), xKqLogView.data());
     WaitMsP(200);
     EXPECT_EQ(w->MainState(), msRunning);
     w->close();
     EXPECT_EQ(w->MainState(), msClose);
+    EXPECT_NE(w->pnlLog, nullptr) << "a panel with the log view is not empty";
     EXPECT_EQ(w->sIdF(), "Demo");
     EXPECT_EQ(w->xCompByIdF("lasnotes0"), w->axFrames[1]);
   }
+  EXPECT_FALSE(xKqLogView);
+  EXPECT_EQ(xKqLogSink, nullptr);
+  xKqLogSink = &xSink;
   MainArgsSetP({QStringLiteral("/log2file")});
   {
     std::unique_ptr<TfmMainDemo> w(xOpenF());
-    EXPECT_EQ(axHosts.size(), 1);
+    EXPECT_FALSE(xKqLogView);
     auto* xFile = dynamic_cast<TKqLog2File*>(xKqLogSink);
     ASSERT_NE(xFile, nullptr);
     xKqLogSink = &xSink;
     QFile::remove(xFile->Filename());
     delete xFile;
   }
-  xKqLogViewCreateF = nullptr;
+  TfmMainDemo::fRealLog = false;
 }
 
 // A panel of its own has its caption translated; a panel holding a frame
@@ -301,15 +309,17 @@ TEST_F(MainDock, PanelCaptionsInTheTranslation) {
 
 TEST_F(MainDock, PictureOfTheDockedWindow) {
   TfmRes xRes(nullptr);
+  TfmMainDemo::fRealLog = true;
   std::unique_ptr<TfmMainDemo> w(xOpenF());
   w->ToTheRightP("pnlLasFiles0");
   w->xPanelF("pnlLasNotes0")->raise();
-  w->pnlLog->setWidget(
-      new QPlainTextEdit(QStringLiteral(" 10:12:01 create [LasFiles]\n 10:12:01 layout: load")));
   WaitMsP(200);
   const QImage x = w->grab().toImage();
   ASSERT_FALSE(x.isNull());
   EXPECT_TRUE(x.save(QCoreApplication::applicationDirPath() + QStringLiteral("/frameworkui_maindock.png")));
+  w.reset();
+  TfmMainDemo::fRealLog = false;
+  xKqLogSink = &xSink;
 }
 
 }  // namespace
