@@ -101,8 +101,7 @@ bool PointCopyingReader::open(PointReader* inner_reader) {
     return false;
   }
   if (!open_output()) return false;
-  npoints = header.number_of_point_records ? int64_t(header.number_of_point_records)
-                                           : int64_t(header.extended_number_of_point_records);
+  npoints = int64_t(header.point_count());
   p_count = 0;
   return true;
 }
