@@ -57,8 +57,7 @@ namespace {
 
 // Bytes a raw item moves; 0 for a type that is none.
 uint32_t raw_size(const LazItem& item) {
-  if (item.type == LazItemType::extra_bytes || item.type == LazItemType::extra_bytes_extended)
-    return item.size;
+  if (laz_is_extra_bytes(item.type)) return item.size;
   return laz_standard_item_size(item.type);
 }
 
