@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,17 @@ inline int64_t add_diff(int64_t t, int32_t d) {
 }
 inline bool fits32(int64_t d) {
   return d == static_cast<int32_t>(d);
+}
+
+// The multiplier symbol of the version-2 and extended time coders for a time
+// difference d (one that fits 32 bits) and the nonzero last difference: d over
+// the last difference rounded, halves away from zero, as 0 to 500 (500 for all
+// above), 501 to 509 for -1 to -9 and 510 for -10 and below.
+inline uint32_t time_multiplier_symbol(int32_t d, int32_t last_diff) {
+  const double q = static_cast<double>(d) / last_diff;
+  const int64_t k =
+      static_cast<int64_t>(std::clamp(q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5), -1e6, 1e6));
+  return k >= 500 ? 500 : k >= 0 ? static_cast<uint32_t>(k) : k > -10 ? static_cast<uint32_t>(500 - k) : 510;
 }
 
 inline uint8_t clamp_byte(int v) {

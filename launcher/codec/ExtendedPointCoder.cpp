@@ -2,7 +2,6 @@
 // layers: returns and X/Y, Z, classification, flags, intensity, scan angle,
 // user data, point source, GPS time.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "CoderArithmetic.h"
@@ -195,13 +194,7 @@ int64_t ExtendedPointCore<Side>::code_time(ExtendedPointContext<Side>& ctx, int6
     uint32_t s = 0;
     if constexpr (Side::encoding) {
       if (fits32(d64)) {
-        const double q = static_cast<double>(d) / last_diff;
-        const int64_t k =
-            static_cast<int64_t>(std::clamp(q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5), -1e6, 1e6));
-        s = k >= 500  ? 500
-            : k >= 0  ? static_cast<uint32_t>(k)
-            : k > -10 ? static_cast<uint32_t>(500 - k)
-                      : 510;
+        s = time_multiplier_symbol(d, last_diff);
       } else {
         s = 511 + near_sequence();
       }

@@ -1,7 +1,6 @@
 // GPS time, handled as the 64-bit integer of its bit pattern: version 1 with
 // one sequence of differences, version 2 with four interleaved ones.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "CoderArithmetic.h"
@@ -196,18 +195,7 @@ int64_t GpsTimeV2<Side>::code_time(int64_t time, bool switched) {
       if (time == times[cur]) {
         s = 511;
       } else if (fits32(d)) {
-        const double q = static_cast<double>(d) / D;
-        const double rounded = q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5);
-        const int64_t multi = static_cast<int64_t>(std::clamp(rounded, -1e6, 1e6));
-        if (multi >= 500) {
-          s = 500;
-        } else if (multi >= 0) {
-          s = static_cast<uint32_t>(multi);
-        } else if (multi > -10) {
-          s = static_cast<uint32_t>(500 - multi);
-        } else {
-          s = 510;
-        }
+        s = time_multiplier_symbol(static_cast<int32_t>(d), D);
       } else {
         const unsigned i = other_fitting();
         s = 512 + i;

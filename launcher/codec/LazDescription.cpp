@@ -3,11 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-// Standard size of an item type; 0 for the two extra-bytes types (any size
-// of at least 1) and for numbers that are no item type.
-uint16_t standard_size(LazItemType t) {
+uint16_t laz_standard_item_size(LazItemType t) {
   switch (t) {
     case LazItemType::point_core:
       return 20;
@@ -28,12 +24,10 @@ uint16_t standard_size(LazItemType t) {
   }
 }
 
-bool is_extra_bytes(LazItemType t) {
-  return t == LazItemType::extra_bytes || t == LazItemType::extra_bytes_extended;
-}
+namespace {
 
 bool is_known_type(LazItemType t) {
-  return is_extra_bytes(t) || standard_size(t) != 0;
+  return laz_is_extra_bytes(t) || laz_standard_item_size(t) != 0;
 }
 
 unsigned type_number(LazItemType t) {
@@ -70,7 +64,7 @@ constexpr uint16_t base_sizes[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67}
 
 bool LazItem::is_type(LazItemType t) const {
   if (type != t) return false;
-  return is_extra_bytes(t) ? size >= 1 : size == standard_size(t);
+  return laz_is_extra_bytes(t) ? size >= 1 : size == laz_standard_item_size(t);
 }
 
 LazDescription::~LazDescription() {
@@ -116,9 +110,9 @@ bool LazDescription::check_item(const LazItem& item) {
                      std::to_string(item.version) + " not supported");
   }
   if (!item.is_type(item.type)) {
-    return set_error(
-        what + " has size " + std::to_string(item.size) + " instead of " +
-        (is_extra_bytes(item.type) ? std::string("at least 1") : std::to_string(standard_size(item.type))));
+    return set_error(what + " has size " + std::to_string(item.size) + " instead of " +
+                     (laz_is_extra_bytes(item.type) ? std::string("at least 1")
+                                                    : std::to_string(laz_standard_item_size(item.type))));
   }
   if (item.version > 4 || !(accepted_versions(item.type) & (1u << item.version))) {
     return set_error(what + " version " + std::to_string(item.version) + " not supported");

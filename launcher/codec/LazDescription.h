@@ -19,6 +19,15 @@ enum class LazItemType : uint32_t {
   extra_bytes_extended = 14,
 };
 
+// Bytes an item of type t takes in a record; 0 for the two extra-bytes types
+// (any size of at least 1) and for numbers that are no item type.
+uint16_t laz_standard_item_size(LazItemType t);
+
+// True for the two extra-bytes types, whose size the item gives.
+inline bool laz_is_extra_bytes(LazItemType t) {
+  return t == LazItemType::extra_bytes || t == LazItemType::extra_bytes_extended;
+}
+
 // One part of a point record.
 struct LazItem {
   LazItemType type = LazItemType::point_core;

@@ -57,25 +57,8 @@ namespace {
 
 // Bytes a raw item moves; 0 for a type that is none.
 uint32_t raw_size(const LazItem& item) {
-  switch (item.type) {
-    case LazItemType::point_core:
-      return 20;
-    case LazItemType::gps_time:
-    case LazItemType::rgb_nir_extended:
-      return 8;
-    case LazItemType::rgb:
-    case LazItemType::rgb_extended:
-      return 6;
-    case LazItemType::wave_packet:
-    case LazItemType::wave_packet_extended:
-      return 29;
-    case LazItemType::point_extended:
-      return 30;
-    case LazItemType::extra_bytes:
-    case LazItemType::extra_bytes_extended:
-      return item.size;
-  }
-  return 0;
+  if (laz_is_extra_bytes(item.type)) return item.size;
+  return laz_standard_item_size(item.type);
 }
 
 }  // namespace

@@ -193,6 +193,17 @@ class LasFileHeader : public LasScaleOffset, public LasAttributePart, public Las
   const LasScaleOffset* scale_offset_part() const { return this; }
   LasAttributePart* attribute_part() { return this; }
 
+  // The point count: the 32-bit field where it is set, else the 64-bit one.
+  uint64_t point_count() const {
+    return number_of_point_records ? number_of_point_records : extended_number_of_point_records;
+  }
+  // The points of return i + 1 (i from 0 to 14) the same way; the 32-bit
+  // fields hold the first five returns.
+  uint64_t points_by_return(int i) const {
+    return i < 5 && number_of_points_by_return[i] ? number_of_points_by_return[i]
+                                                  : extended_number_of_points_by_return[i];
+  }
+
   // Zeroes everything and sets the defaults (scale 0.01, header size and
   // point offset 227, "LASF", version 1.2, record length 20). Frees nothing.
   void reset();

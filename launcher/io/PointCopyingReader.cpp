@@ -1,6 +1,5 @@
 #include "PointCopyingReader.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,8 +101,7 @@ bool PointCopyingReader::open(PointReader* inner_reader) {
     return false;
   }
   if (!open_output()) return false;
-  npoints = header.number_of_point_records ? int64_t(header.number_of_point_records)
-                                           : int64_t(header.extended_number_of_point_records);
+  npoints = int64_t(header.point_count());
   p_count = 0;
   return true;
 }
@@ -132,13 +130,8 @@ void PointCopyingReader::copy_point(const PointRecord& from) {
     point.extended_scan_angle = from.extended_scan_angle;
     point.extended_scanner_channel = from.extended_scanner_channel;
   } else if (point.extended_point_type) {
-    point.extended_classification = from.classification;
-    point.extended_classification_flags =
-        uint8_t(from.synthetic_flag | from.keypoint_flag << 1 | from.withheld_flag << 2);
-    point.extended_return_number = from.return_number;
-    point.extended_number_of_returns = from.number_of_returns;
-    // Degrees to units of 0.006 degree, halves away from zero.
-    point.extended_scan_angle = int16_t(std::lround(from.scan_angle_rank / 0.006));
+    // The legacy bytes are copied above.
+    point.fill_extended_from_legacy();
     point.extended_scanner_channel = from.extended_scanner_channel;
   }
 }

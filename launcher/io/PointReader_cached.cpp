@@ -22,8 +22,7 @@ void PointReader_cached::release_inner_records() {
 
 bool PointReader_cached::open_output() {
   delete output;
-  int64_t count = header.number_of_point_records ? int64_t(header.number_of_point_records)
-                                                 : int64_t(header.extended_number_of_point_records);
+  int64_t count = int64_t(header.point_count());
   output = new ByteOutput_array(2 * count);
   if (count > 0 && output->capacity() < 2 * count) {
     report_error(sink_, "no memory for a compressed copy of %lld points", static_cast<long long>(count));

@@ -209,8 +209,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
     header.user_data_in_header = read_block(header.user_data_in_header_size);
   }
 
-  npoints = header.number_of_point_records ? int64_t(header.number_of_point_records)
-                                           : int64_t(header.extended_number_of_point_records);
+  npoints = int64_t(header.point_count());
   p_count = 0;
 
   if (header_only) {

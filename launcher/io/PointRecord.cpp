@@ -51,8 +51,7 @@ bool PointRecord::init_items(uint16_t count, LazItem* list) {
   // All extra-bytes items (normally there is one) share one buffer.
   int32_t extra_total = 0;
   for (uint16_t i = 0; i < count; i++)
-    if (items[i].type == LazItemType::extra_bytes || items[i].type == LazItemType::extra_bytes_extended)
-      extra_total += items[i].size;
+    if (laz_is_extra_bytes(items[i].type)) extra_total += items[i].size;
   delete[] extra_bytes;
   extra_bytes = extra_total ? new uint8_t[size_t(extra_total)]() : nullptr;
   num_extra_bytes = 0;

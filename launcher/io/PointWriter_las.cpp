@@ -199,8 +199,7 @@ bool PointWriter_las::start(const LasFileHeader* header, uint32_t compressor, ui
     report_error(sink_, "cannot start encoding the points");
     return false;
   }
-  npoints = header->number_of_point_records ? int64_t(header->number_of_point_records)
-                                            : int64_t(header->extended_number_of_point_records);
+  npoints = int64_t(header->point_count());
   p_count = 0;
   inventory = PointInventory();
   return true;
@@ -279,14 +278,8 @@ bool PointWriter_las::write_header(const LasFileHeader* h, uint8_t point_format,
                      h->number_of_extended_variable_length_records);
     put_value(evlr_start, "start_of_first_extended_variable_length_record");
     put_value(evlr_count, "number_of_extended_variable_length_records");
-    uint64_t count = h->number_of_point_records ? uint64_t(h->number_of_point_records)
-                                                : h->extended_number_of_point_records;
-    put_value(count, "extended_number_of_point_records");
-    for (int i = 0; i < 15; i++) {
-      uint64_t n = i < 5 && h->number_of_points_by_return[i] ? uint64_t(h->number_of_points_by_return[i])
-                                                             : h->extended_number_of_points_by_return[i];
-      put_value(n, "extended_number_of_points_by_return");
-    }
+    put_value(h->point_count(), "extended_number_of_point_records");
+    for (int i = 0; i < 15; i++) put_value(h->points_by_return(i), "extended_number_of_points_by_return");
   } else {
     evlr_count = 0;
     evlrs = nullptr;
@@ -471,13 +464,9 @@ bool PointWriter_las::update_header(const LasFileHeader* header, bool use_invent
       if (!put_at(227, &zero, 8)) return false;
     }
     if (version_minor_ >= 4) {
-      uint64_t ext_count = header->number_of_point_records ? header->number_of_point_records
-                                                           : header->extended_number_of_point_records;
+      uint64_t ext_count = header->point_count();
       uint64_t ext_by_return[15];
-      for (int i = 0; i < 15; i++)
-        ext_by_return[i] = i < 5 && header->number_of_points_by_return[i]
-                               ? header->number_of_points_by_return[i]
-                               : header->extended_number_of_points_by_return[i];
+      for (int i = 0; i < 15; i++) ext_by_return[i] = header->points_by_return(i);
       if (!put_at(235, &header->start_of_first_extended_variable_length_record, 8) ||
           !put_at(243, &header->number_of_extended_variable_length_records, 4) ||
           !put_at(247, &ext_count, 8) || !put_at(255, ext_by_return, 120))

@@ -3,6 +3,7 @@
 #include "AttributeValue.h"
 #include "OptionText.h"
 #include "Quantize.h"
+#include "RandomDraw.h"
 
 ShiftMultiplyOperation::ShiftMultiplyOperation(const char* name, unsigned axes, const double add[3],
                                                const double factor[3], std::vector<double> values)
@@ -54,25 +55,14 @@ int PerturbOperation::write_option_text(char* buffer, std::size_t size) const {
   return (OptionText(name()) << rx_ << ry_).write(buffer, size);
 }
 
-// The generator: the seed steps through all 2^32 values and each draw mixes it to
-// 32 bits, enough for offsets across any 32-bit range in both directions.
+// 32 bits a draw are enough for offsets across any 32-bit range in both directions.
 void PerturbOperation::transform(PointRecord& point) {
-  auto draw = [this] {
-    seed_ = seed_ * 1664525u + 1013904223u;
-    std::uint32_t r = seed_;
-    r ^= r >> 16;
-    r *= 0x7feb352du;
-    r ^= r >> 15;
-    r *= 0x846ca68bu;
-    r ^= r >> 16;
-    return r;
-  };
   auto offset = [](std::uint32_t r, std::int32_t range) {
     std::int64_t reach = range < 0 ? -static_cast<std::int64_t>(range) : range;
     return static_cast<std::int64_t>(r % static_cast<std::uint64_t>(2 * reach + 1)) - reach;
   };
-  point.X = wrapping_add(point.X, offset(draw(), rx_));
-  point.Y = wrapping_add(point.Y, offset(draw(), ry_));
+  point.X = wrapping_add(point.X, offset(next_random_draw(seed_), rx_));
+  point.Y = wrapping_add(point.Y, offset(next_random_draw(seed_), ry_));
 }
 
 int LimitZOperation::write_option_text(char* buffer, std::size_t size) const {

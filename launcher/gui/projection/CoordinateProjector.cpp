@@ -69,6 +69,17 @@ void set_conic_parameters(ConicParameters& r, double fe, double fn, double lat0,
   r.std_parallel_2_rad = sp2 * DEG_TO_RAD;
 }
 
+void set_scaled_origin_parameters(ScaledOriginParameters& r, double fe, double fn, double lat0, double lon0,
+                                  double k0) {
+  r.false_easting = fe;
+  r.false_northing = fn;
+  r.lat_origin = lat0;
+  r.central_meridian = lon0;
+  r.scale = k0;
+  r.lat_origin_rad = lat0 * DEG_TO_RAD;
+  r.central_meridian_rad = lon0 * DEG_TO_RAD;
+}
+
 constexpr double FEET_TO_METRES = 0.3048;
 constexpr double METRES_TO_FEET = 3.280839895013123;
 constexpr double SURVEY_FEET_TO_METRES = 0.3048006096012;
@@ -185,13 +196,7 @@ bool CoordinateProjector::set_utm(int zone, bool northern, Text description, boo
 bool CoordinateProjector::set_transverse_mercator(double fe, double fn, double lat0, double lon0, double k0,
                                                   Text description, bool source, const char* name) {
   auto record = new_record<TransverseMercatorProjection>(name, "transverse Mercator");
-  record->false_easting = fe;
-  record->false_northing = fn;
-  record->lat_origin = lat0;
-  record->central_meridian = lon0;
-  record->scale = k0;
-  record->lat_origin_rad = lat0 * DEG_TO_RAD;
-  record->central_meridian_rad = lon0 * DEG_TO_RAD;
+  set_scaled_origin_parameters(*record, fe, fn, lat0, lon0, k0);
   install_projection(std::move(record), source);
   setup_transverse_mercator(source);
   projector_text::write(description, FIVE_VALUE_FORMAT, fe, fn, lat0, lon0, k0);
@@ -244,13 +249,7 @@ bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_
 bool CoordinateProjector::set_oblique_stereographic(double fe, double fn, double lat0, double lon0, double k0,
                                                     Text description, bool source, const char* name) {
   auto record = new_record<ObliqueStereographicProjection>(name, "oblique stereographic");
-  record->false_easting = fe;
-  record->false_northing = fn;
-  record->lat_origin = lat0;
-  record->central_meridian = lon0;
-  record->scale = k0;
-  record->lat_origin_rad = lat0 * DEG_TO_RAD;
-  record->central_meridian_rad = lon0 * DEG_TO_RAD;
+  set_scaled_origin_parameters(*record, fe, fn, lat0, lon0, k0);
   install_projection(std::move(record), source);
   setup_oblique_stereographic(source);
   projector_text::write(description, FIVE_VALUE_FORMAT, fe, fn, lat0, lon0, k0);

@@ -83,12 +83,16 @@ struct LambertConformalConicProjection : ProjectionRecord, ConicParameters {
   double n = 0, aF = 0, rho0 = 0;
 };
 
-struct TransverseMercatorProjection : ProjectionRecord {
-  TransverseMercatorProjection() : ProjectionRecord(ProjectionKind::transverse_mercator) {}
+// The parameters transverse Mercator and oblique stereographic share.
+struct ScaledOriginParameters {
   double false_easting = 0, false_northing = 0;
   double lat_origin = 0, central_meridian = 0;  // degrees
   double scale = 1;
   double lat_origin_rad = 0, central_meridian_rad = 0;
+};
+
+struct TransverseMercatorProjection : ProjectionRecord, ScaledOriginParameters {
+  TransverseMercatorProjection() : ProjectionRecord(ProjectionKind::transverse_mercator) {}
   double ap = 0, bp = 0, cp = 0, dp = 0, ep = 0;  // meridian-arc coefficients A' .. E'
   double arc_origin = 0;                          // meridian distance of the origin latitude
 };
@@ -107,12 +111,8 @@ struct ObliqueMercatorProjection : ProjectionRecord {
   double A = 0, B = 0, E = 0, gamma0 = 0, lambda0 = 0;
 };
 
-struct ObliqueStereographicProjection : ProjectionRecord {
+struct ObliqueStereographicProjection : ProjectionRecord, ScaledOriginParameters {
   ObliqueStereographicProjection() : ProjectionRecord(ProjectionKind::oblique_stereographic) {}
-  double false_easting = 0, false_northing = 0;
-  double lat_origin = 0, central_meridian = 0;  // degrees
-  double scale = 1;
-  double lat_origin_rad = 0, central_meridian_rad = 0;
   double two_r = 0, n = 0, chi0 = 0, sin_chi0 = 0, cos_chi0 = 0, half_n_e = 0, c = 0, a_k0 = 0;
 };
 
