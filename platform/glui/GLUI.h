@@ -169,7 +169,6 @@ class GLUI_Panel : public GLUI_Control {
   virtual int top_room() const;   // room above the children (frame and label)
   void draw_bars();               // the bars between columns
   int type_;
-  int top_ = 0;  // room above the children (frame and label)
   struct Column {
     std::vector<GLUI_Control*> items;
     int x = 0, w = 0, h = 0;

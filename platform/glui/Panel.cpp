@@ -20,7 +20,6 @@ int GLUI_Panel::top_room() const {
 
 void GLUI_Panel::update_size() {
   const int pad = type_ == GLUI_PANEL_NONE ? 0 : kFramePad;
-  top_ = top_room();
   columns_.assign(1, Column{});
   for (GLUI_Control* c : children_) {
     if (auto* col = dynamic_cast<GLUI_Column*>(c)) {
@@ -45,15 +44,16 @@ void GLUI_Panel::update_size() {
   int need_w = x + pad;
   if (type_ != GLUI_PANEL_NONE && !name_.empty()) need_w = std::max(need_w, text_width(name_) + 20);
   w = std::max(need_w, min_w_);
-  h = std::max(top_ + height + pad, min_h_);
+  h = std::max(top_room() + height + pad, min_h_);
   // Extra width goes to the last column, so right-aligned controls meet the
   // right edge.
   columns_.back().w += w - need_w;
 }
 
 void GLUI_Panel::place_children() {
+  const int top = top_room();
   for (const Column& col : columns_) {
-    int y = y_abs + top_;
+    int y = y_abs + top;
     for (GLUI_Control* c : col.items) {
       int dx = 0;
       if (c->get_alignment() == GLUI_ALIGN_RIGHT)
@@ -75,11 +75,11 @@ void GLUI_Panel::place_children() {
 void GLUI_Panel::draw_bars() {
   for (size_t i = 1; i < columns_.size(); ++i) {
     if (!columns_[i].bar) continue;
-    const int bx = x_abs + columns_[i].x - kBarGap / 2;
+    const int bx = x_abs + columns_[i].x - kBarGap / 2, top = y_abs + top_room();
     grey(0.5f);
-    line(bx, y_abs + top_, bx, y_abs + h - 4);
+    line(bx, top, bx, y_abs + h - 4);
     grey(1.0f);
-    line(bx + 1, y_abs + top_, bx + 1, y_abs + h - 4);
+    line(bx + 1, top, bx + 1, y_abs + h - 4);
   }
 }
 
@@ -124,7 +124,6 @@ void GLUI_Rollout::update_size() {
     return;
   }
   columns_.assign(1, Column{});
-  top_ = top_room();
   w = std::max(min_w_, text_width(name_) + 30);
   h = kHeaderH;
 }
