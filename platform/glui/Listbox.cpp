@@ -94,6 +94,12 @@ namespace {
 // from `first` on.
 struct PopupRows {
   int first, count;
+  // The first and last rows show an arrow instead of their item while more
+  // items lie beyond them: 1 for more below, -1 for more above, else 0.
+  int more_beyond(int row, int items) const {
+    if (row == 0 && first > 0) return -1;
+    return row == count - 1 && first + count < items ? 1 : 0;
+  }
 };
 
 PopupRows popup_rows(const GLUI_Listbox& box, int first) {
@@ -126,10 +132,8 @@ void GLUI_Listbox::draw_popup() {
     } else {
       grey(0.0f);
     }
-    const bool more_above = r == 0 && rows.first > 0;
-    const bool more_below = r == rows.count - 1 && rows.first + rows.count < static_cast<int>(items_.size());
-    if (more_above || more_below) {
-      arrow(bx + (bw - kRowH) / 2, y, kRowH, more_above ? kUp : kDown);
+    if (const int more = rows.more_beyond(r, static_cast<int>(items_.size()))) {
+      arrow(bx + (bw - kRowH) / 2, y, kRowH, more < 0 ? kUp : kDown);
     } else {
       text(get_glui(), bx + 4, y, std::string_view(it.text).substr(0, fitting(it.text, bw - 8)));
     }
@@ -176,10 +180,8 @@ bool GLUI_Listbox::popup_mouse(int button, int state, int x, int y) {
     // A click on the box itself only closes it; elsewhere it goes on.
     return hit(x, y);
   }
-  const bool more_above = row == 0 && rows.first > 0;
-  const bool more_below = row == rows.count - 1 && rows.first + rows.count < static_cast<int>(items_.size());
-  if (more_above || more_below) {
-    hover_first_ = popup_rows(*this, rows.first + (more_above ? -(rows.count - 2) : rows.count - 2)).first;
+  if (const int more = rows.more_beyond(row, static_cast<int>(items_.size()))) {
+    hover_first_ = popup_rows(*this, rows.first + more * (rows.count - 2)).first;
     redraw();
     return true;
   }
