@@ -14,6 +14,11 @@ inline int32_t stream_index(int32_t value, int32_t v_count, bool* final) {
   return value < 0 ? value + v_count : value - 1;
 }
 
+// The reference a writer stores for index: the inverse of stream_index.
+inline int32_t stream_reference(int32_t index, int32_t v_count, bool final) {
+  return final ? index - v_count : index + 1;
+}
+
 // The finalisations of the element just read (at most two), handed out one
 // by one by read_element_split.
 struct PendingFinals {

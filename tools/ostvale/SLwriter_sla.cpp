@@ -1,5 +1,7 @@
 #include "SLwriter_sla.h"
 
+#include "PendingFinals.h"
+
 namespace ostvale {
 
 bool SLwriter_sla::open(FILE* stream) {
@@ -34,7 +36,7 @@ void SLwriter_sla::write_vertex(const float v[3]) {
 
 void SLwriter_sla::write_line(const int32_t idx[2], const bool fin[2]) {
   write_header_once();
-  put_text("l %d %d\n", fin[0] ? idx[0] - v_count : idx[0] + 1, fin[1] ? idx[1] - v_count : idx[1] + 1);
+  put_text("l %d %d\n", stream_reference(idx[0], v_count, fin[0]), stream_reference(idx[1], v_count, fin[1]));
   l_count++;
 }
 

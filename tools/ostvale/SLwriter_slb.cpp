@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "PendingFinals.h"
 
 namespace ostvale {
 
@@ -64,7 +65,8 @@ void SLwriter_slb::write_vertex(const float v[3]) {
 
 void SLwriter_slb::write_line(const int32_t idx[2], const bool fin[2]) {
   if (!header_written) write_header();
-  const int32_t e[3] = {fin[0] ? idx[0] - v_count : idx[0] + 1, fin[1] ? idx[1] - v_count : idx[1] + 1, -1};
+  const int32_t e[3] = {stream_reference(idx[0], v_count, fin[0]), stream_reference(idx[1], v_count, fin[1]),
+                        -1};
   append(e, false);
   l_count++;
 }
