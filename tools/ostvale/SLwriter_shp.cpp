@@ -85,7 +85,7 @@ void SLwriter_shp::write_points(const std::vector<const ShapeVertex*>& points, b
   store<double>(p + 8, hi[2] + o[2]);
   p += 16;
   for (size_t i = 0; i < n; i++, p += 8) store<double>(p, hi[2] + o[2]);
-  p += 16 + 8 * n;  // the m range and the measures stay 0
+  // the m range and the measures that follow stay 0
   std::fwrite(r.data(), 1, r.size(), file);
   if (shx) {
     unsigned char e[8];
