@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "SLreader.h"
+
 namespace ostvale {
 
 // A vertex reference of a line or finalisation: a positive value is a 1-based
@@ -31,6 +33,36 @@ struct PendingFinals {
   }
   bool empty() const { return pos >= count; }
   int32_t next() { return index[pos++]; }
+};
+
+// The base of the .sla and .slb readers: the bookkeeping of the elements
+// both formats share and the finalisations they carry.
+class SLreader_streamed : public SLreader {
+ public:
+  int read_element_split() override {
+    if (pending.empty()) return read_element();
+    f_idx = pending.next();
+    return SL_FINALIZED_VERTEX;
+  }
+
+ protected:
+  // Counts the vertex in v_pos; a post-order stream finalises it at once.
+  int took_vertex() {
+    v_idx = v_count++;
+    if (post_order) pending.add(v_idx);
+    return SL_VERTEX;
+  }
+  // Counts a line and decodes its two vertex references.
+  int took_line(const int32_t refs[2]) {
+    l_count++;
+    for (int i = 0; i < 2; i++) {
+      l_idx[i] = stream_index(refs[i], v_count, &l_fin[i]);
+      if (l_fin[i]) pending.add(l_idx[i]);
+    }
+    return SL_LINE;
+  }
+
+  PendingFinals pending;
 };
 
 }  // namespace ostvale

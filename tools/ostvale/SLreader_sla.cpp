@@ -86,21 +86,10 @@ int SLreader_sla::read_element() {
     const char* line = in.line;
     int result = 0;
     if (line[0] == 'v' && is_blank(line[1])) {
-      if (std::sscanf(line + 2, "%f %f %f", &v_pos[0], &v_pos[1], &v_pos[2]) == 3) {
-        v_idx = v_count++;
-        if (post_order) pending.add(v_idx);
-        result = SL_VERTEX;
-      }
+      if (std::sscanf(line + 2, "%f %f %f", &v_pos[0], &v_pos[1], &v_pos[2]) == 3) result = took_vertex();
     } else if (line[0] == 'l' && is_blank(line[1])) {
       int32_t a[2];
-      if (std::sscanf(line + 2, "%d %d", &a[0], &a[1]) == 2) {
-        l_count++;
-        for (int i = 0; i < 2; i++) {
-          l_idx[i] = stream_index(a[i], v_count, &l_fin[i]);
-          if (l_fin[i]) pending.add(l_idx[i]);
-        }
-        result = SL_LINE;
-      }
+      if (std::sscanf(line + 2, "%d %d", &a[0], &a[1]) == 2) result = took_line(a);
     } else if (line[0] == 'x' && is_blank(line[1])) {
       int32_t a;
       if (std::strncmp(line + 2, "cell", 4) == 0) {
@@ -128,12 +117,6 @@ int SLreader_sla::read_element() {
     print_count_warnings();
   }
   return SL_END;
-}
-
-int SLreader_sla::read_element_split() {
-  if (pending.empty()) return read_element();
-  f_idx = pending.next();
-  return SL_FINALIZED_VERTEX;
 }
 
 void SLreader_sla::close(bool close_file) {

@@ -3,15 +3,13 @@
 
 #include "LineInput.h"
 #include "PendingFinals.h"
-#include "SLreader.h"
 
 namespace ostvale {
 
-class SLreader_sla : public SLreader {
+class SLreader_sla : public SLreader_streamed {
  public:
   bool open(FILE* stream);
   int read_element() override;
-  int read_element_split() override;
   void close(bool close_file = true) override;
 
  private:
@@ -21,7 +19,6 @@ class SLreader_sla : public SLreader {
   LineInput in;
   int skipped = 0;
   bool end_reported = false;
-  PendingFinals pending;
 };
 
 }  // namespace ostvale

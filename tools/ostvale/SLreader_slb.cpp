@@ -120,18 +120,11 @@ int SLreader_slb::read_element() {
   }
   if (vertex) {
     std::memcpy(v_pos.data(), w, sizeof w);
-    v_idx = v_count++;
-    if (post_order) pending.add(v_idx);
-    return SL_VERTEX;
+    return took_vertex();
   }
   switch (w[2]) {
     case -1:
-      l_count++;
-      for (int i = 0; i < 2; i++) {
-        l_idx[i] = stream_index(w[i], v_count, &l_fin[i]);
-        if (l_fin[i]) pending.add(l_idx[i]);
-      }
-      return SL_LINE;
+      return took_line(w);
     case -2:
       f_idx = w[0];
       return SL_FINALIZED_VERTEX;
@@ -143,12 +136,6 @@ int SLreader_slb::read_element() {
       ended = true;
       return SL_ERROR;
   }
-}
-
-int SLreader_slb::read_element_split() {
-  if (pending.empty()) return read_element();
-  f_idx = pending.next();
-  return SL_FINALIZED_VERTEX;
 }
 
 void SLreader_slb::close(bool close_file) {

@@ -2,15 +2,13 @@
 #pragma once
 
 #include "PendingFinals.h"
-#include "SLreader.h"
 
 namespace ostvale {
 
-class SLreader_slb : public SLreader {
+class SLreader_slb : public SLreader_streamed {
  public:
   bool open(FILE* stream);
   int read_element() override;
-  int read_element_split() override;
   void close(bool close_file = true) override;
 
  private:
@@ -25,7 +23,6 @@ class SLreader_slb : public SLreader {
   int count = 0, pos = 0;
   bool truncated = false;  // the input ended inside an element or without its last block
   bool ended = false;
-  PendingFinals pending;
 };
 
 }  // namespace ostvale
