@@ -144,12 +144,7 @@ void field(int x, int y, int w, int h, bool live) {
   else
     background();
   fill(x, y, w, h);
-  grey(0.45f);
-  line(x, y, x + w - 1, y);
-  line(x, y, x, y + h - 1);
-  grey(1.0f);
-  line(x, y + h - 1, x + w - 1, y + h - 1);
-  line(x + w - 1, y, x + w - 1, y + h - 1);
+  bevel(x, y, w, h, false, false);
 }
 
 void arrow(int x, int y, int size, Direction d) {
