@@ -62,7 +62,8 @@ int SLreader_shp::read_record() {
     }
     // Read the record content piecewise so that a false length in a short
     // file fails at its end instead of allocating the claimed size at once.
-    std::vector<unsigned char> c;
+    std::vector<unsigned char>& c = record;
+    c.clear();
     while (static_cast<int64_t>(c.size()) < length) {
       size_t part_size = static_cast<size_t>(std::min<int64_t>(length - c.size(), 1 << 20));
       size_t old = c.size();
@@ -141,6 +142,7 @@ void SLreader_shp::close(bool close_file) {
   finish_close(close_file);
   points = {};
   part_ends = {};
+  record = {};
 }
 
 }  // namespace ostvale

@@ -21,6 +21,7 @@ class SLreader_shp : public SLreader {
   int32_t shape_type = 0;
   std::vector<int32_t> part_ends;  // start of each part after the first, then the point count
   std::vector<Float3> points;
+  std::vector<unsigned char> record;  // the content of the record being read
   size_t part = 0, point = 0;
   bool line_due = false;
   bool ended = false;

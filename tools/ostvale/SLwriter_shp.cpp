@@ -62,7 +62,8 @@ void SLwriter_shp::write_points(const std::vector<const ShapeVertex*>& points, b
   const Double3 o = offset_d.value_or(Double3{0, 0, 0});
   const size_t n = points.size();
   const int32_t content_words = static_cast<int32_t>(40 + 16 * n);
-  std::vector<unsigned char> r(8 + 2 * static_cast<size_t>(content_words));
+  std::vector<unsigned char>& r = record;
+  r.assign(8 + 2 * static_cast<size_t>(content_words), 0);
   unsigned char* p = r.data();
   store<int32_t>(p, records + 1, true);
   store<int32_t>(p + 4, content_words, true);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "SLwriter_groups.h"
 
@@ -23,6 +24,7 @@ class SLwriter_shp : public SLwriter_groups {
   FILE* shx = nullptr;
   FILE* dbf = nullptr;
   int32_t records = 0;
+  std::vector<unsigned char> record;  // the record being written
   int64_t file_length = 50;  // in 16-bit words
   bool headers_written = false;
 };
