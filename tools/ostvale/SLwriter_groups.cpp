@@ -21,13 +21,15 @@ void SLwriter_groups::write_vertex(const float v[3]) {
   v_count++;
 }
 
+void SLwriter_groups::missing(int32_t index) const {
+  std::fprintf(stderr, "ERROR: vertex %d is not in hash (hash_size = %d)\n", index,
+               static_cast<int>(table.size()));
+  fatal_exit(1);
+}
+
 ShapeVertex* SLwriter_groups::lookup(int32_t index) {
   ShapeVertex* v = table.find(index);
-  if (!v) {
-    std::fprintf(stderr, "ERROR: vertex %d is not in hash (hash_size = %d)\n", index,
-                 static_cast<int>(table.size()));
-    fatal_exit(1);
-  }
+  if (!v) missing(index);
   return v;
 }
 
@@ -86,8 +88,9 @@ void SLwriter_groups::finalize(ShapeVertex* v) {
 }
 
 void SLwriter_groups::finalize_vertex(int32_t index) {
-  lookup(index);
-  finalize(table.remove(index));
+  ShapeVertex* v = table.remove(index);
+  if (!v) missing(index);
+  finalize(v);
 }
 
 void SLwriter_groups::finalize_cell(int32_t) {

@@ -44,6 +44,8 @@ class SLwriter_groups : public SLwriter {
   void finalize(ShapeVertex* v);
   void write_polyline(ShapeVertex* root);
   ShapeVertex* lookup(int32_t index);
+  // Reports a vertex index that is not in the table and ends the run.
+  [[noreturn]] void missing(int32_t index) const;
 
   RecordPool<ShapeVertex> pool;
   IndexTable<ShapeVertex> table;
