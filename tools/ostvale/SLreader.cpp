@@ -51,6 +51,13 @@ void SLreader::print_count_warnings() const {
     std::fprintf(stderr, "WARNING: wrong line count: l_count (%d) != nlines (%d)\n", l_count, nlines);
 }
 
+void SLreader::start_stream() {
+  v_idx = f_idx = c_idx = -1;
+  l_idx[0] = l_idx[1] = -1;
+  l_fin[0] = l_fin[1] = false;
+  v_count = l_count = 0;
+}
+
 void SLreader::finish_close(bool close_file) {
   nverts = v_count;
   nlines = l_count;

@@ -55,6 +55,8 @@ class SLreader {
   bool post_order = false;
 
  protected:
+  // The common end of every format's open: no element read yet, counts 0.
+  void start_stream();
   // The common end of every format's close.
   void finish_close(bool close_file);
   void print_count_warnings() const;

@@ -60,9 +60,8 @@ bool SLreader_poly::open(FILE* stream, bool first_vertex_offset) {
     offset_d = o;
   }
   post_order = false;
-  v_idx = -1;
   v_pos = {0, 0, 0};
-  v_count = l_count = 0;
+  start_stream();
   return true;
 }
 

@@ -43,9 +43,7 @@ bool SLreader_shp::open(FILE* stream) {
     (*bb_min_f)[i] = static_cast<float>(min[i] - (*offset_d)[i]);
     (*bb_max_f)[i] = static_cast<float>(max[i] - (*offset_d)[i]);
   }
-  v_count = l_count = 0;
-  v_idx = f_idx = c_idx = -1;
-  l_idx[0] = l_idx[1] = -1;
+  start_stream();
   post_order = false;
   return true;
 }

@@ -29,10 +29,7 @@ bool SLreader_sla::open(FILE* stream) {
     std::fputs("WARNING: cannot determine order. assuming pre-order.\n", stderr);
     post_order = false;
   }
-  v_idx = f_idx = c_idx = -1;
-  l_idx[0] = l_idx[1] = -1;
-  l_fin[0] = l_fin[1] = false;
-  v_count = l_count = 0;
+  start_stream();
   return true;
 }
 

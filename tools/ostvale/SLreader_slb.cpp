@@ -73,9 +73,7 @@ bool SLreader_slb::open(FILE* stream) {
   }
   read_block();
   post_order = !(mask & 1);
-  v_idx = f_idx = c_idx = -1;
-  l_idx[0] = l_idx[1] = -1;
-  v_count = l_count = 0;
+  start_stream();
   return true;
 }
 
