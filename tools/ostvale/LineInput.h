@@ -1,5 +1,5 @@
 // Line-by-line reading of the text formats: at most 511 characters a line,
-// kept with its line end as the original reads them.
+// kept with its line end; a longer line comes in several pieces.
 #pragma once
 
 #include <cstdio>
