@@ -125,7 +125,7 @@ int run_checked(int argc, char** argv) {
   bool written = writer.close(true);
   reader.close(true);
   s.finished = true;
-  return read_ok && written ? 0 : 1;
+  return read_ok && written && !reader.input_failed ? 0 : 1;
 }
 
 }  // namespace

@@ -154,7 +154,10 @@ int PreAsCompactPre::read_element_split() {
 }
 
 void PreAsCompactPre::close(bool close_file) {
-  if (inner) inner->close(close_file);
+  if (inner) {
+    inner->close(close_file);
+    input_failed = inner->input_failed;
+  }
   table.reset();
   waiting.reset();
   ready.reset();

@@ -62,7 +62,7 @@ void SLreader::finish_close(bool close_file) {
   nverts = v_count;
   nlines = l_count;
   v_count = l_count = -1;
-  if (close_file && file && file != stdin) close_stream(file);
+  if (close_file && file && file != stdin && !close_stream(file)) input_failed = true;
   file = nullptr;
 }
 

@@ -53,6 +53,9 @@ class SLreader {
   std::optional<Double3> offset_d;
   std::optional<Float3> bb_min_f, bb_max_f;
   bool post_order = false;
+  // Set by close when the input turned out damaged only at its end (a
+  // decompressor that failed after its last byte).
+  bool input_failed = false;
 
  protected:
   // The common end of every format's open: no element read yet, counts 0.

@@ -19,6 +19,7 @@ namespace {
 // temporary name of an output file.
 struct Extra {
   pid_t child = -1;
+  std::string source_name;  // the compressed file the child reads
   std::string temp_name, final_name;
 };
 
@@ -37,10 +38,13 @@ bool take_extra(FILE* stream, Extra& out) {
   return true;
 }
 
-void reap(pid_t child) {
-  int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+// Waits for the child; true when it ended with exit code 0.
+bool reap(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
   }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -80,7 +84,7 @@ FILE* fopen_gzipped(const char* name, const char* mode) {
     return nullptr;
   }
   std::lock_guard lock(extras_mutex);
-  extras()[stream] = Extra{child, {}, {}};
+  extras()[stream] = Extra{child, name, {}, {}};
   return stream;
 }
 
@@ -101,7 +105,7 @@ FILE* open_output(const std::string& name, const char* mode) {
     return nullptr;
   }
   std::lock_guard lock(extras_mutex);
-  extras()[stream] = Extra{-1, temp, name};
+  extras()[stream] = Extra{-1, {}, temp, name};
   return stream;
 }
 
@@ -109,10 +113,17 @@ bool close_stream(FILE* stream) {
   if (!stream) return true;
   Extra extra;
   bool known = take_extra(stream, extra);
+  const bool read_to_end = std::feof(stream);
   bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
   ok = std::fclose(stream) == 0 && ok;
   if (!known) return ok;
-  if (extra.child > 0) reap(extra.child);
+  // A child that failed after delivering everything it could (a damaged or
+  // cut-off file) fails the read; one that was stopped early by our closing
+  // of the pipe does not.
+  if (extra.child > 0 && !reap(extra.child) && read_to_end) {
+    std::fprintf(stderr, "ERROR: gzip could not decompress '%s'\n", extra.source_name.c_str());
+    return false;
+  }
   if (extra.temp_name.empty()) return ok;
   if (ok && std::rename(extra.temp_name.c_str(), extra.final_name.c_str()) == 0) return true;
   std::fprintf(stderr, "ERROR: cannot write %s\n", extra.final_name.c_str());

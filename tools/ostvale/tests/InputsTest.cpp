@@ -44,6 +44,24 @@ TEST(Gzip, CompressedInputIsReadThroughTheChild) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.sla.gz"));
 }
 
+// A cut-off compressed file must not pass for a complete run, even when what
+// the decompressor delivered ends at a line break.
+TEST(Gzip, DamagedCompressedInputFailsTheRun) {
+  testkit::TempDir dir;
+  std::string sla;
+  for (int i = 1; i <= 3000; i++) {
+    sla += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+    if (i > 1) sla += "l " + std::to_string(i - 1) + " " + std::to_string(i) + "\n";
+  }
+  std::string packed = gzipped(sla);
+  testkit::writeFile(dir / "cut.sla.gz", packed.substr(0, packed.size() * 2 / 3));
+  auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "cut.sla.gz").string(), "-osla"});
+  EXPECT_NE(r.err.find("ERROR: gzip could not decompress '" + (dir / "cut.sla.gz").string() + "'\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST(Gzip, StreamYieldsTheBytesAndTheChildIsReaped) {
   testkit::TempDir dir;
   std::string data(300000, '\0');
