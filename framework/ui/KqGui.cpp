@@ -114,6 +114,13 @@ const std::array<TSysColorSource, 31> axSysSource = {{
     {QPalette::Active, QPalette::Window, 0xF0F0F0},           // menu bar
 }};
 
+// The source of a system colour; null for other colours.
+const TSysColorSource* xSysSourceF(TColor c) {
+  const uint32_t i = static_cast<uint32_t>(c) & 0xFFu;
+  if ((static_cast<uint32_t>(c) & 0xFFFFFF00u) != 0xFF000000u || i >= axSysSource.size()) return nullptr;
+  return &axSysSource[i];
+}
+
 int iClamp255F(int64_t i) {
   return static_cast<int>(std::clamp<int64_t>(i, 0, 255));
 }
@@ -121,22 +128,19 @@ int iClamp255F(int64_t i) {
 }  // namespace
 
 bool fSystemColorRoleF(TColor c, QPalette::ColorGroup& eGroup, QPalette::ColorRole& eRole) {
-  const int i = c & 0xFF;
-  if ((static_cast<uint32_t>(c) & 0xFFFFFF00u) != 0xFF000000u || i >= static_cast<int>(axSysSource.size()))
-    return false;
-  eGroup = axSysSource[static_cast<size_t>(i)].eGroup;
-  eRole = axSysSource[static_cast<size_t>(i)].eRole;
+  const TSysColorSource* x = xSysSourceF(c);
+  if (!x) return false;
+  eGroup = x->eGroup;
+  eRole = x->eRole;
   return true;
 }
 
 TColor xColorToRgbF(TColor c) {
   if (c >= 0) return c;
-  const int i = c & 0xFF;
-  if ((static_cast<uint32_t>(c) & 0xFFFFFF00u) != 0xFF000000u || i >= static_cast<int>(axSysSource.size()))
-    return 0;
-  const TSysColorSource& x = axSysSource[static_cast<size_t>(i)];
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return xHexRgbF(x.iFallbackRgb);
-  return xColorFromQColorF(QGuiApplication::palette().color(x.eGroup, x.eRole));
+  const TSysColorSource* x = xSysSourceF(c);
+  if (!x) return 0;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return xHexRgbF(x->iFallbackRgb);
+  return xColorFromQColorF(QGuiApplication::palette().color(x->eGroup, x->eRole));
 }
 
 QColor xQColorF(TColor c) {
@@ -206,7 +210,7 @@ TColor xColorBlendF(TColor xFrom, TColor xTo, int n, int i) {
 }
 
 TColorArray xColorRampF(TColor xFrom, TColor xTo, int iCount) {
-  const int n = std::max(2, iCount < 3 ? 2 : iCount);
+  const int n = iCount < 3 ? 2 : iCount;
   TColorArray x(n);
   x[0] = xFrom;
   x[n - 1] = xTo;

@@ -12,6 +12,7 @@
 #include "KqLang.h"
 #include "KqRes.h"
 #include "KqStrings.h"
+#include "KqVclGui.h"
 #include "KqVclMain.h"
 #include "KqVclProjJson.h"
 
@@ -62,10 +63,6 @@ QString TKqProjStore::sRegularFileF(const QString& sFnAuto) {
 }
 
 // State
-
-QWidget* TKqProjStore::xMainWindowF() const {
-  return dynamic_cast<QWidget*>(xKqMainForm);
-}
 
 void TKqProjStore::SetProjFile(const QString& sFn) {
   sProjFile = sFn;

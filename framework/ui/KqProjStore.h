@@ -117,7 +117,6 @@ class TKqProjStore : public QObject {
   QTimer xTmLoadDone, xTmAutoSave;
 
   QList<QObject*> xRootListF() const;
-  QWidget* xMainWindowF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();
   void WriteDocP() const;

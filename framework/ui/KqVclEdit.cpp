@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include "KqComponent.h"
 #include "KqExceptions.h"
@@ -73,15 +74,9 @@ void TfrKqEdit::SetValueText(const QString& s) {
 
 void TfrKqEdit::ChangedP() {
   if (fInChange) return;
-  fInChange = true;
-  try {
-    DoValidateP();
-    DoChangeP();
-  } catch (...) {
-    fInChange = false;
-    throw;
-  }
-  fInChange = false;
+  const QScopedValueRollback xGuard(fInChange, true);
+  DoValidateP();
+  DoChangeP();
 }
 
 void TfrKqEdit::UnlockP() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -96,8 +97,8 @@ void TfrKqEditNum::MinMaxStoreP(double dMin, double dMax) {
 
 void TfrKqEditNum::MinMaxSetP(double dMin, double dMax, double dBorderPerCent) {
   if (dMin > dMax) std::swap(dMin, dMax);
-  fInChange = true;
-  try {
+  {
+    const QScopedValueRollback xGuard(fInChange, true);
     const double dBorder = (dMax - dMin) / 100 * dBorderPerCent;
     if (!FStepManual) {
       const TScaleStep x = xScaleStepF(dMin - dBorder, dMax + dBorder, 40, 1000);
@@ -105,11 +106,7 @@ void TfrKqEditNum::MinMaxSetP(double dMin, double dMax, double dBorderPerCent) {
       SetDecimals(x.iDecimals);  // no chain while the guard is set
     }
     MinMaxStoreP(dMin - dBorder, dMax + dBorder);
-  } catch (...) {
-    fInChange = false;
-    throw;
   }
-  fInChange = false;
   ChangedP();
 }
 

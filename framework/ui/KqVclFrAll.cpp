@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "KqAsync.h"
@@ -161,14 +162,8 @@ void TfrKqAll::SetParent(QWidget* xParent) {
   IKqMainUi* xMain = xKqMainUiF();
   if (!xMain || !((xParent && xParent == xMain->xDockSiteF()) || fCreateAsDock)) return;
   LogP(sFormatSafeF(QStringLiteral("insert dpanel [%s]"), {sInfoF()}), ltDebug);
-  fInSetParent = true;
-  try {
-    xMain->xDockPanelMakeF(this);
-  } catch (...) {
-    fInSetParent = false;
-    throw;
-  }
-  fInSetParent = false;
+  const QScopedValueRollback xGuard(fInSetParent, true);
+  xMain->xDockPanelMakeF(this);
 }
 
 void TfrKqAll::DockFloatP() {

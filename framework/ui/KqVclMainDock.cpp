@@ -22,7 +22,6 @@ bool fDockPanelFrameF(QWidget* xControl, TfrKqAll*& xFr) {
 
 TfmKqMainDock::TfmKqMainDock(QObject* AOwner) : TfmKqMain(AOwner) {
   xDockSite = new TKqDockSite(this);
-  xDockSite->setObjectName(QStringLiteral("DockSite"));
   pnlMain = new TKqDockPanel(xDockSite, QStringLiteral("pnlMain"));
   pnlMain->SetCaption(QStringLiteral("Haupt"));
   pnlLog = new TKqDockPanel(xDockSite, QStringLiteral("pnlLog"));

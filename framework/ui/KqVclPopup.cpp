@@ -159,11 +159,8 @@ void TfrKqPopup::EndP() {
 }
 
 void TfrKqPopup::closeEvent(QCloseEvent* e) {
-  // a click elsewhere closes a popup window: the end as for a focus loss
-  if (fKeepOpen) {
-    e->ignore();
-    return;
-  }
+  // A click elsewhere closes a popup window: the end as for a focus loss
+  // (which a popup kept open ignores).
   e->ignore();
   EndP();
 }

@@ -127,7 +127,7 @@ void TfrKqProj::HistFromStoreP() {
 }
 
 void TfrKqProj::ClearFramesP() {
-  QObject* xMain = dynamic_cast<QObject*>(xKqMainForm);
+  QObject* xMain = xMainWindowF();
   if (!xMain) return;
   std::function<void(QObject*)> xWalk = [&](QObject* xOwner) {
     for (QObject* x : xComponentsF(xOwner)) {

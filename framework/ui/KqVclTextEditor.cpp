@@ -22,6 +22,17 @@
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
 
+namespace {
+
+// The content of a definition or theme file; raises the reason it cannot be read.
+QByteArray xJsonFileReadF(const QString& sFn) {
+  QFile f(sFn);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
+  return f.readAll();
+}
+
+}  // namespace
+
 TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
   setFrameShape(QFrame::NoFrame);
   xFontDefault = font();
@@ -218,9 +229,7 @@ void TKqTextEditor::HighlighterLoadFromStringP(const QString& sJson) {
 
 void TKqTextEditor::HighlighterLoadFromFileP(const QString& sFnJson) {
   try {
-    QFile f(sFnJson);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-    Highlighter()->DefinitionLoadP(f.readAll());
+    Highlighter()->DefinitionLoadP(xJsonFileReadF(sFnJson));
   } catch (...) {
     LogExceptionP(QStringLiteral("HL[") + sFnJson + QStringLiteral("] error"), ltError);
   }
@@ -228,9 +237,7 @@ void TKqTextEditor::HighlighterLoadFromFileP(const QString& sFnJson) {
 
 void TKqTextEditor::ThemeLoadFromFileP(const QString& sFnJson) {
   try {
-    QFile f(sFnJson);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-    Highlighter()->ThemeLoadP(f.readAll());
+    Highlighter()->ThemeLoadP(xJsonFileReadF(sFnJson));
     ThemeColorsApplyP();
   } catch (...) {
     LogExceptionP(QStringLiteral("TT[") + sFnJson + QStringLiteral("] error"), ltError);

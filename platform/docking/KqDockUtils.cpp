@@ -89,7 +89,7 @@ TKqDockPanel* xDockPanelStepF(TKqDockSite* xSite, bool fBackward) {
     iIdx = (iIdx + (fBackward ? -1 : 1)) % iCnt;
     if (iIdx < 0) iIdx = iCnt - 1;
     xZone = xList.axZones[iIdx];
-    if (xZone->Panel() && (xZone->Panel()->isVisible() || xZone->Panel()->PanelVisible())) break;
+    if (xZone->Panel() && xZone->Panel()->PanelVisible()) break;
   }
   if (TKqDockZone* xParent = xZone->Parent()) xParent->SetSelectedPage(xZone);
   xZone->Panel()->ActivateP();

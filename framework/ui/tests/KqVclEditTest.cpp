@@ -148,6 +148,23 @@ TEST(KqVclEditNum, ScaleStepFollowsTheRange) {
   EXPECT_EQ(dStepAmountF(1, Qt::ShiftModifier | Qt::ControlModifier), 0.01);
 }
 
+TEST(KqVclEditNum, RangeSetInsideTheChainKeepsItClosed) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrKqEditNum>(&xOwner);
+  fr->MinMaxSetP(0, 100, 0);
+  int iChanges = 0;
+  fr->OnChangeNum = [&](QObject*, double&) {
+    ++iChanges;
+    fr->MinMaxSetP(0, 50, 0);
+    EXPECT_TRUE(fr->InChange());
+  };
+  fr->SetValueNum(80);
+  EXPECT_EQ(iChanges, 1);
+  EXPECT_FALSE(fr->InChange());
+  EXPECT_EQ(fr->Max(), 50);
+}
+
 TEST(KqVclEditNum, RangeStepsLimitsAndCommittedText) {
   xUiAppF();
   QWidget xOwner;
