@@ -389,16 +389,6 @@ const std::array<std::pair<TMsDosCmd, const char*>, 22> axMsDosDesc = {{
     {mdcXcopy, "Kopiert mehrfach Dateien"},
 }};
 
-// Filled and translated on first use.
-const std::array<QString, 84>& asMsDosDescF() {
-  static const std::array<QString, 84> as = [] {
-    std::array<QString, 84> a;
-    for (const auto& [e, s] : axMsDosDesc) a[e] = sTranslateF(QString::fromUtf8(s));
-    return a;
-  }();
-  return as;
-}
-
 }  // namespace
 
 bool TMsDosInfo::fDosCmdF(const QString& sCmd, TMsDosCmd& eMdc) {
@@ -423,6 +413,9 @@ QString TMsDosInfo::sDosCmdDescF(const QString& sCmd) {
   return fDosCmdF(sCmd, e) ? sMsDosCmdDescF(e) : QString();
 }
 
+// Translated on every call, so that the text follows a switch of language.
 QString TMsDosInfo::sMsDosCmdDescF(TMsDosCmd eMdc) {
-  return asMsDosDescF()[eMdc];
+  for (const auto& [e, s] : axMsDosDesc)
+    if (e == eMdc) return sTranslateF(QString::fromUtf8(s));
+  return QString();
 }
