@@ -284,31 +284,27 @@ void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
 }
 
 QSaveFile* TConsoleTask::xWriterF(bool fErr) {
-  const QString& sFile = fErr ? sFileErr : sFileOut;
-  if (sFile.isEmpty()) return nullptr;
-  // With "2>&1" both streams share the output's file.
-  std::unique_ptr<QSaveFile>& xF = fErr && sFileErr != sFileOut ? xFileErr : xFileOut;
-  if (!xF) {
+  // The error stream has a file only with "2>&1", and then it is the output's.
+  if ((fErr ? sFileErr : sFileOut).isEmpty()) return nullptr;
+  if (!xFileOut) {
     // Relative names count from the child's working folder, as in a shell.
     const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
-    const QString sPath = QDir(sBase).absoluteFilePath(sFile);
+    const QString sPath = QDir(sBase).absoluteFilePath(sFileOut);
     QDir().mkpath(QFileInfo(sPath).absolutePath());
-    xF = std::make_unique<QSaveFile>(sPath);
-    if (!xF->open(QIODevice::WriteOnly))
-      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xF->errorString()}),
+    xFileOut = std::make_unique<QSaveFile>(sPath);
+    if (!xFileOut->open(QIODevice::WriteOnly))
+      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xFileOut->errorString()}),
            ltError);
   }
-  return xF->isOpen() ? xF.get() : nullptr;
+  return xFileOut->isOpen() ? xFileOut.get() : nullptr;
 }
 
 void TConsoleTask::WritersFreeP() {
-  for (std::unique_ptr<QSaveFile>* x : {&xFileErr, &xFileOut}) {
-    if (*x && (*x)->isOpen() && !(*x)->commit())
-      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
-                        {(*x)->fileName(), (*x)->errorString()}),
-           ltError);
-    x->reset();
-  }
+  if (xFileOut && xFileOut->isOpen() && !xFileOut->commit())
+    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
+                      {xFileOut->fileName(), xFileOut->errorString()}),
+         ltError);
+  xFileOut.reset();
 }
 
 void TConsoleTask::DoneP(int iCode) {
@@ -393,16 +389,6 @@ const std::array<std::pair<TMsDosCmd, const char*>, 22> axMsDosDesc = {{
     {mdcXcopy, "Kopiert mehrfach Dateien"},
 }};
 
-// Filled and translated on first use.
-const std::array<QString, 84>& asMsDosDescF() {
-  static const std::array<QString, 84> as = [] {
-    std::array<QString, 84> a;
-    for (const auto& [e, s] : axMsDosDesc) a[e] = sTranslateF(QString::fromUtf8(s));
-    return a;
-  }();
-  return as;
-}
-
 }  // namespace
 
 bool TMsDosInfo::fDosCmdF(const QString& sCmd, TMsDosCmd& eMdc) {
@@ -427,6 +413,9 @@ QString TMsDosInfo::sDosCmdDescF(const QString& sCmd) {
   return fDosCmdF(sCmd, e) ? sMsDosCmdDescF(e) : QString();
 }
 
+// Translated on every call, so that the text follows a switch of language.
 QString TMsDosInfo::sMsDosCmdDescF(TMsDosCmd eMdc) {
-  return asMsDosDescF()[eMdc];
+  for (const auto& [e, s] : axMsDosDesc)
+    if (e == eMdc) return sTranslateF(QString::fromUtf8(s));
+  return QString();
 }

@@ -79,8 +79,8 @@ class TConsoleTask : public QObject {
   bool fStdOutToFile = false;   // the command held a ">" redirect
   bool fErrOutToFile = false;   // the redirect held "2>&1"
   QString sCommandIndirect;
-  QString sFileErr, sFileOut;  // redirect files; the same name: one file for both streams
-  std::unique_ptr<QSaveFile> xFileErr, xFileOut;
+  QString sFileErr, sFileOut;  // redirect files; with "2>&1" both name the one file
+  std::unique_ptr<QSaveFile> xFileOut;  // the open redirect file, made on the first text
   int iTag = 0;
   QString sContext;
   TDateTime xTimeStart = 0;

@@ -128,7 +128,6 @@ void TKqLangTextfile::TextReloadP() {
     xTables = std::move(xNew);
   }
   xTxtNotFound.clear();
-  iLangIdxDe = iLangIdxEn = -1;
 }
 
 void TKqLangTextfile::IterateLanguagesP(const std::function<void(TLangIso639)>& xProc) {
@@ -142,11 +141,7 @@ int TKqLangTextfile::iLangIdxFromF(TLangIso639 e) {
     LogP(QStringLiteral("Unexpected: Try to get default language index"), ltWarning);
     return iLangIdxFrom;
   }
-  if (e == eLi_de && iLangIdxDe >= 0) return iLangIdxDe;
-  if (e == eLi_en && iLangIdxEn >= 0) return iLangIdxEn;
   const int iIdx = xT->iColumnOfF(e);
-  if (e == eLi_de) iLangIdxDe = iIdx;
-  if (e == eLi_en) iLangIdxEn = iIdx;
   if (iIdx < 0) LogP(sFormatSafeF(QStringLiteral("Language [%s] not found"), {asLangIsoCode[e]}), ltWarning);
   return iIdx;
 }

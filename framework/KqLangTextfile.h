@@ -36,8 +36,6 @@ class TKqLangTextfile : public TKqLang {
   QString FFilename;
   int iLangIdxFrom = 0;
   int iLangIdxTo = 0;
-  int iLangIdxDe = -1;
-  int iLangIdxEn = -1;
   // The texts as read; replaced as a whole by TextReloadP, so that a lookup
   // on another thread always sees one complete set.
   struct TTables {

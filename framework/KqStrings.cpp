@@ -21,8 +21,11 @@ QString sSuffixIfF(const QString& s, const QString& sSep) {
   return s.isEmpty() ? QString() : s + sSep;
 }
 
+// The translator's lookup sets its mode and may note a missing text; off the
+// GUI thread the lookup that changes nothing serves.
 QString sTranslateF(const QString& s) {
-  return xKqLang ? xKqLang->sTxtDeXxF(s) : s;
+  if (!xKqLang) return s;
+  return fGuiThreadF() ? xKqLang->sTxtDeXxF(s) : xKqLang->sTxtDeXxSafeF(s);
 }
 
 QString sEnsureSuffixF(const QString& s, const QString& sSuffix) {

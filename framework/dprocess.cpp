@@ -70,13 +70,7 @@ QStringList xCommandLineSplitF(const QString& sLine) {
 
 TProcess::TProcess(QObject* AOwner) : QObject(AOwner), FChild(std::make_unique<posixplat::ChildProcess>()) {}
 
-TProcess::~TProcess() {
-  // The streams close their pipes; a child that still runs is ended and
-  // reaped by the child object, so that no zombie is left behind.
-  FInput.reset();
-  FOutput.reset();
-  FStderr.reset();
-}
+TProcess::~TProcess() = default;
 
 void TProcess::SetOptions(TProcessOptions seValue) {
   if (seValue.Contains(poNewConsole)) seValue.Exclude(poNoConsole);
@@ -172,7 +166,7 @@ void TProcess::Execute() {
   FProcessID = static_cast<quint32>(FChild->pid());
   FExitStatus = STILL_ACTIVE;
   FRunning = true;
-  if (FOptions.Contains(poWaitOnExit) && !FOptions.Contains(poRunSuspended)) WaitOnExit();
+  if (FOptions.Contains(poWaitOnExit)) WaitOnExit();  // SetOptions drops it with poRunSuspended
 }
 
 bool TProcess::WaitOnExit() {

@@ -130,6 +130,8 @@ class TProcess : public QObject {
   bool FRunning = false;
   quint32 FProcessID = 0;
   quint32 FExitStatus = 0;
+  // The streams come after the child: freed first, they close their pipes
+  // before the child object ends and reaps a child that still runs.
   std::unique_ptr<posixplat::ChildProcess> FChild;
   std::unique_ptr<TOutputPipeStream> FInput;
   std::unique_ptr<TInputPipeStream> FOutput, FStderr;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "KqConsoleWrap.h"
+#include "KqLangTextfile.h"
 #include "ProcessTestSupport.h"
 #include "TestKit.h"
 
@@ -293,4 +294,17 @@ TEST(MsDosInfo, CommandWordsAndDescriptions) {
   EXPECT_EQ(TMsDosInfo::sDosCmdDescF("rename x y"), "Benennt Dateien um");
   EXPECT_EQ(TMsDosInfo::sDosCmdDescF("nothing"), "");
   EXPECT_EQ(TMsDosInfo::sMsDosCmdDescF(mdcXcopy), "Kopiert mehrfach Dateien");
+}
+
+TEST(MsDosInfo, DescriptionsFollowALanguageSwitch) {
+  EXPECT_EQ(TMsDosInfo::sDosCmdDescF("rename"), "Benennt Dateien um");
+  testkit::TempDir xDir;
+  testkit::writeFile(xDir / "t.lng", "de;en\nBenennt Dateien um;Renames files\n");
+  TKqLangTextfile xLang(QString::fromStdString((xDir / "t.lng").string()));
+  xLang.SetLangIsoApplication(eLi_en);
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  const QString sDesc = TMsDosInfo::sDosCmdDescF("rename");
+  xKqLang = xOld;
+  EXPECT_EQ(sDesc, "Renames files");
 }

@@ -104,11 +104,18 @@ TEST(KqLangTextfile, MessagesAreTranslatedOnOtherThreadsToo) {
   TKqLang* xOld = xKqLang;
   xKqLang = x.xLang.get();
   QString sText, sMsg;
+  const bool fOldDebug = fDebugMode;
+  fDebugMode = true;
   std::thread xWorker([&] {
     sText = sTranslateF("Datei");
     sMsg = EOwnGeneral("Datei").Message();
+    sTranslateF("Unbekannt");
   });
   xWorker.join();
+  fDebugMode = fOldDebug;
+  // The worker left the translator as the GUI thread had set it.
+  EXPECT_EQ(x.xLang->LangMode(), lmEn2Xx);
+  EXPECT_TRUE(x.xLang->TxtNotFound().isEmpty());
   EXPECT_EQ(sTranslateF("Datei"), "File");
   xKqLang = xOld;
   EXPECT_EQ(sText, "File");
