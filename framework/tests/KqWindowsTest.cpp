@@ -115,6 +115,8 @@ TEST(KqAsync, ObjectsAreFreedOnePerTickNewestFirst) {
   auto* xFirst = new QObject;
   auto* xSecond = new QObject;
   QPointer<QObject> wFirst(xFirst), wSecond(xSecond);
+  // Objects other tests of this program left in the list are older than ours.
+  const int iBefore = TFreeAsync::iCountF();
   TFreeAsync::AddP(xFirst);
   TFreeAsync::AddP(xSecond);
   auto xTick = [] {
@@ -127,7 +129,7 @@ TEST(KqAsync, ObjectsAreFreedOnePerTickNewestFirst) {
   EXPECT_FALSE(wFirst.isNull());
   xTick();
   EXPECT_TRUE(wFirst.isNull());
-  EXPECT_EQ(TFreeAsync::iCountF(), 0);
+  EXPECT_EQ(TFreeAsync::iCountF(), iBefore);
   EXPECT_TRUE(xSink.xEntries.isEmpty());
 }
 
