@@ -6,7 +6,7 @@ bool ArithDecoder::init(ByteInput* in, bool read_initial_value) {
   length = 0xFFFFFFFFu;
   if (read_initial_value) {
     value = 0;
-    for (int i = 0; i < 4; i++) value = (value << 8) | static_cast<uint32_t>(input->get_byte());
+    for (int i = 0; i < 4; i++) value = (value << 8) | static_cast<uint32_t>(input->next_byte());
   }
   return true;
 }

@@ -91,7 +91,7 @@ class ArithDecoder {
  private:
   void renorm() {
     do {
-      value = (value << 8) | static_cast<uint32_t>(input->get_byte());
+      value = (value << 8) | static_cast<uint32_t>(input->next_byte());
       length <<= 8;
     } while (length < arith::min_length);
   }

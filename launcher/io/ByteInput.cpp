@@ -57,40 +57,43 @@ bool ByteInput_file::skip_bytes(uint32_t n) {
   return true;
 }
 
-ByteInput_array::ByteInput_array(const uint8_t* data, int64_t size) : data_(data), size_(data ? size : 0) {}
+ByteInput_array::ByteInput_array(const uint8_t* data, int64_t size) {
+  reset(data, size);
+}
 
 void ByteInput_array::reset(const uint8_t* data, int64_t size) {
   data_ = data;
   size_ = data ? size : 0;
-  position_ = 0;
+  window_next_ = data_;
+  window_end_ = data_ ? data_ + size_ : data_;
 }
 
 int ByteInput_array::get_byte() {
-  if (position_ >= size_) throw EndOfData();
-  return data_[position_++];
+  if (window_next_ == window_end_) throw EndOfData();
+  return *window_next_++;
 }
 
 void ByteInput_array::get_bytes(void* buffer, uint32_t n) {
-  if (n > size_ - position_) throw EndOfData();
-  if (n) std::memcpy(buffer, data_ + position_, n);
-  position_ += n;
+  if (n > window_end_ - window_next_) throw EndOfData();
+  if (n) std::memcpy(buffer, window_next_, n);
+  window_next_ += n;
 }
 
 uint32_t ByteInput_array::get_some(void* buffer, uint32_t n) {
-  if (n > size_ - position_) n = uint32_t(size_ - position_);
-  if (n) std::memcpy(buffer, data_ + position_, n);
-  position_ += n;
+  if (n > window_end_ - window_next_) n = uint32_t(window_end_ - window_next_);
+  if (n) std::memcpy(buffer, window_next_, n);
+  window_next_ += n;
   return n;
 }
 
 bool ByteInput_array::seek(int64_t position) {
   if (position < 0 || position > size_) return false;
-  position_ = position;
+  window_next_ = data_ + position;
   return true;
 }
 
 bool ByteInput_array::seek_end(int64_t distance) {
   if (distance < 0 || distance > size_) return false;
-  position_ = size_ - distance;
+  window_next_ = data_ + (size_ - distance);
   return true;
 }

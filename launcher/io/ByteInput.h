@@ -21,6 +21,9 @@ class ByteInput {
 
   // The next byte (0 to 255).
   virtual int get_byte() = 0;
+  // The same byte as get_byte, without a call while the stream has bytes
+  // in its window (a stream over memory keeps its data there).
+  int next_byte() { return window_next_ != window_end_ ? *window_next_++ : get_byte(); }
   // The next n bytes into buffer.
   virtual void get_bytes(void* buffer, uint32_t n) = 0;
   // Up to n bytes into buffer; fewer only where the data ends. Never throws.
@@ -45,6 +48,12 @@ class ByteInput {
   virtual bool seek_end(int64_t distance = 0) = 0;
   // Moves n bytes forward; false when that fails.
   virtual bool skip_bytes(uint32_t n) = 0;
+
+ protected:
+  // Bytes next_byte hands out directly; a stream that sets them counts them
+  // as read once window_next_ has passed them. Empty for a stream without one.
+  const uint8_t* window_next_ = nullptr;
+  const uint8_t* window_end_ = nullptr;
 
  private:
   void get_reversed(void* buffer, uint32_t n);
@@ -79,15 +88,15 @@ class ByteInput_array : public ByteInput {
   void get_bytes(void* buffer, uint32_t n) override;
   uint32_t get_some(void* buffer, uint32_t n) override;
   bool is_seekable() const override { return true; }
-  int64_t tell() const override { return position_; }
+  int64_t tell() const override { return window_next_ - data_; }
   bool seek(int64_t position) override;
   bool seek_end(int64_t distance = 0) override;
-  bool skip_bytes(uint32_t n) override { return seek(position_ + n); }
+  bool skip_bytes(uint32_t n) override { return seek(tell() + n); }
   // Points the stream at another block, position 0.
   void reset(const uint8_t* data, int64_t size);
 
  private:
-  const uint8_t* data_;
-  int64_t size_;
-  int64_t position_ = 0;
+  // The position is window_next_ - data_; the window runs to the end.
+  const uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
 };
