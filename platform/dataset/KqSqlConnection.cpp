@@ -82,7 +82,8 @@ void TSqlConnection::Disconnect() {
 }
 
 qint64 TSqlConnection::ExecSql(const QString& sSql, const QVariantList& axParams) {
-  sqlite3* x = CheckedHandleF();
+  Connect();
+  sqlite3* x = xDb;
   if (axParams.isEmpty()) {
     const QByteArray b = sSql.toUtf8();
     char* sErr = nullptr;

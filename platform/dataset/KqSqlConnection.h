@@ -26,7 +26,7 @@ class TSqlConnection : public QObject {
   // Closes the datasets first (their pending edits are posted).
   void Disconnect();
 
-  // Runs SQL with bound parameters; several statements only without
+  // Runs SQL with bound parameters (connecting first); several statements only without
   // parameters. Returns the rows the last statement changed.
   qint64 ExecSql(const QString& sSql, const QVariantList& axParams = {});
   qint64 LastInsertId() const;
