@@ -117,9 +117,12 @@ void TextFilterRecordP(TDataSet* xDs, bool& fAccept) {
   const QString& sFilter = xDataSetExtF(xDs)->sFilterAct;
   fAccept = true;
   if (sFilter.isEmpty()) return;
+  // The filter runs for every row: its key is prepared once.
+  thread_local TTextMatcher xMatcher(QString(), 0);
+  if (xMatcher.Key() != sFilter) xMatcher = TTextMatcher(sFilter, tmCaseInsensitive | tmContains);
   for (int i = 0; i < xDs->FieldCount(); ++i) {
     try {
-      if (fTextMatchF(xDs->Fields(i)->AsString(), sFilter, tmCaseInsensitive | tmContains)) return;
+      if (xMatcher.fMatchF(xDs->Fields(i)->AsString())) return;
     } catch (...) {
       // a field that cannot be read does not accept
     }

@@ -166,20 +166,15 @@ QString TField::sRawTextF(const QVariant& x, bool fDisplay) const {
           s = QString::number(x.toDouble(), 'g', 15);
         }
         break;
-      case ftDateTime: {
-        TDateTime dt = 0;
-        if (x.typeId() != QMetaType::QString)
-          dt = x.toDouble();
-        else if (!fSqlDateTimeParseF(x.toString(), dt)) {
-          s = x.toString();
-          break;
+      case ftDateTime:
+        if (x.typeId() == QMetaType::QString) {
+          s = sSqlDateTimeDisplayF(x.toString());
+        } else {
+          const TDateTime dt = x.toDouble();
+          s = dt >= 0 && dt < 1 ? xDateTimeToQtF(dt).time().toString(QStringLiteral("HH:mm:ss"))
+                                : QLocale::system().toString(xDateTimeToQtF(dt), QLocale::ShortFormat);
         }
-        if (dt >= 0 && dt < 1)
-          s = xDateTimeToQtF(dt).time().toString(QStringLiteral("HH:mm:ss"));
-        else
-          s = QLocale::system().toString(xDateTimeToQtF(dt), QLocale::ShortFormat);
         break;
-      }
       case ftBlob:
         s = fDisplay ? QStringLiteral("(BLOB)") : QString();
         break;

@@ -70,26 +70,70 @@ void SqlMatchP(sqlite3_context* xCtx, int, sqlite3_value** axArg) {
     sqlite3_result_int(xCtx, fAsciiMatchF(pText, nText, pKey, nKey, iFlags));
     return;
   }
-  // The key stays the same for a whole statement: keep its decoded form.
-  auto* psKey = static_cast<QString*>(sqlite3_get_auxdata(xCtx, 1));
-  if (!psKey) {
-    psKey = new QString(QString::fromUtf8(reinterpret_cast<const char*>(pKey), nKey));
-    sqlite3_set_auxdata(xCtx, 1, psKey, [](void* p) { delete static_cast<QString*>(p); });
-    psKey = static_cast<QString*>(sqlite3_get_auxdata(xCtx, 1));
-    if (!psKey) {  // not kept: decode again for this row
-      const QString sKey = QString::fromUtf8(reinterpret_cast<const char*>(pKey), nKey);
-      sqlite3_result_int(
-          xCtx, fTextMatchF(QString::fromUtf8(reinterpret_cast<const char*>(pText), nText), sKey, iFlags));
+  // The key stays the same for a whole statement: keep it prepared.
+  auto* xMatcher = static_cast<TTextMatcher*>(sqlite3_get_auxdata(xCtx, 1));
+  if (!xMatcher) {
+    xMatcher = new TTextMatcher(QString::fromUtf8(reinterpret_cast<const char*>(pKey), nKey), iFlags);
+    sqlite3_set_auxdata(xCtx, 1, xMatcher, [](void* p) { delete static_cast<TTextMatcher*>(p); });
+    xMatcher = static_cast<TTextMatcher*>(sqlite3_get_auxdata(xCtx, 1));
+    if (!xMatcher) {  // not kept: match this row alone
+      sqlite3_result_int(xCtx, fTextMatchF(QString::fromUtf8(reinterpret_cast<const char*>(pText), nText),
+                                           QString::fromUtf8(reinterpret_cast<const char*>(pKey), nKey), iFlags));
       return;
     }
   }
-  sqlite3_result_int(xCtx,
-                     fTextMatchF(QString::fromUtf8(reinterpret_cast<const char*>(pText), nText), *psKey, iFlags));
+  if (xMatcher->fKeyNeverAsciiF() && fAsciiF(pText, nText)) {
+    sqlite3_result_int(xCtx, 0);
+    return;
+  }
+  sqlite3_result_int(xCtx, xMatcher->fMatchF(QString::fromUtf8(reinterpret_cast<const char*>(pText), nText)));
 }
 
 }  // namespace
 
+namespace {
+bool fAsciiTextF(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// ASCII texts compared by their characters, folding A-Z only.
+bool fAsciiTextMatchF(const QString& sText, const QString& sKey, int iFlags) {
+  const auto* pText = reinterpret_cast<const char16_t*>(sText.constData());
+  const auto* pKey = reinterpret_cast<const char16_t*>(sKey.constData());
+  const auto nText = sText.size(), nKey = sKey.size();
+  const bool fCi = iFlags & tmCaseInsensitive;
+  auto cF = [fCi](char16_t c) { return (fCi && c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+  auto fEqAtF = [&](qsizetype iAt) {
+    for (qsizetype i = 0; i < nKey; ++i)
+      if (cF(pText[iAt + i]) != cF(pKey[i])) return false;
+    return true;
+  };
+  if (iFlags & tmContains) {
+    if (nKey == 0) return true;
+    const char16_t c0 = cF(pKey[0]);
+    for (qsizetype i = 0; i + nKey <= nText; ++i)
+      if (cF(pText[i]) == c0 && fEqAtF(i)) return true;
+    return false;
+  }
+  if (iFlags & tmPartial) return nKey <= nText && fEqAtF(0);
+  return nKey == nText && fEqAtF(0);
+}
+
+// A character no ASCII character matches, even ignoring case.
+bool fNeverAsciiF(QChar c) {
+  return c.unicode() >= 0x80 && c.toCaseFolded().unicode() >= 0x80 && c.toUpper().unicode() >= 0x80 &&
+         c.toLower().unicode() >= 0x80;
+}
+}  // namespace
+
 bool fTextMatchF(const QString& sText, const QString& sKey, int iFlags) {
+  if (fAsciiTextF(sText)) {
+    if (fAsciiTextF(sKey)) return fAsciiTextMatchF(sText, sKey, iFlags);
+    for (QChar c : sKey)
+      if (fNeverAsciiF(c)) return false;
+  }
   const Qt::CaseSensitivity eCs = (iFlags & tmCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
   if (iFlags & tmContains) return sText.contains(sKey, eCs);
   if (iFlags & tmPartial) return sText.startsWith(sKey, eCs);
@@ -117,4 +161,19 @@ int iSqlFoldFunctionsAddF(sqlite3* xDb) {
   int rc = sqlite3_create_function(xDb, "kq_key", 1, iOpts, nullptr, SqlKeyP, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_create_function(xDb, "kq_match", 3, iOpts, nullptr, SqlMatchP, nullptr, nullptr);
   return rc;
+}
+
+TTextMatcher::TTextMatcher(const QString& sKeyIn, int iMatchFlags)
+    : sKey(sKeyIn), iFlags(iMatchFlags), fKeyAscii(fAsciiTextF(sKeyIn)), fKeyNeverAscii(false) {
+  for (QChar c : sKey)
+    if (fNeverAsciiF(c)) fKeyNeverAscii = true;
+  sKeyAscii = (fKeyAscii && (iFlags & tmCaseInsensitive)) ? sKey.toLower() : sKey;
+}
+
+bool TTextMatcher::fMatchF(const QString& sText) const {
+  if (fAsciiTextF(sText)) {
+    if (fKeyNeverAscii) return false;
+    if (fKeyAscii) return fAsciiTextMatchF(sText, sKeyAscii, iFlags);
+  }
+  return fTextMatchF(sText, sKey, iFlags);
 }

@@ -16,6 +16,22 @@ enum TTextMatch : int {
 
 // Whether the text matches the key by the flags above (no flag: equal).
 bool fTextMatchF(const QString& sText, const QString& sKey, int iFlags);
+// The same with the key prepared once, for matching many texts.
+class TTextMatcher {
+ public:
+  TTextMatcher(const QString& sKey, int iFlags);
+  const QString& Key() const { return sKey; }
+  bool fMatchF(const QString& sText) const;
+  bool fKeyNeverAsciiF() const { return fKeyNeverAscii; }
+
+ private:
+  QString sKey;
+  QString sKeyAscii;  // the key with A-Z lowered when it is ASCII and case does not count
+  int iFlags;
+  bool fKeyAscii;
+  bool fKeyNeverAscii;  // holds a character no ASCII text can match
+};
+
 // The key a text sorts by: letter case folded, marks of accented letters dropped.
 QString sSortKeyF(const QString& s);
 

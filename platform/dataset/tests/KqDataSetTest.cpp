@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <functional>
 #include <random>
 
 #include "DatasetTestSupport.h"
+#include "KqSqlDates.h"
 #include "KqSqlFold.h"
 
 namespace {
@@ -329,12 +331,47 @@ TEST(TextFold, MatchesAndSortKeys) {
       {"Müller", "mü", tmCaseInsensitive | tmPartial, true},  {"Maier", "mü", tmCaseInsensitive | tmPartial, false},
       {"MÜLLER", "müller", tmCaseInsensitive, true},         {"Müller", "müller", 0, false},
       {"xxaBxx", "Ab", tmCaseInsensitive | tmContains, true}, {"xxaBxx", "Ab", tmContains, false},
+      {"Lübeck", "LÜB", tmCaseInsensitive | tmContains, true}, {"Bremen", "üb", tmCaseInsensitive | tmContains, false},
+      {"KELVIN", "\u212a", tmCaseInsensitive | tmContains, true},  // the Kelvin sign folds to k
   };
-  for (const TCase& c : aCases)
-    EXPECT_EQ(fTextMatchF(QString::fromUtf8(c.sText), QString::fromUtf8(c.sKey), c.iFlags), c.fMatch)
-        << c.sText << " / " << c.sKey;
+  for (const TCase& c : aCases) {
+    const QString sText = QString::fromUtf8(c.sText), sKey = QString::fromUtf8(c.sKey);
+    EXPECT_EQ(fTextMatchF(sText, sKey, c.iFlags), c.fMatch) << c.sText << " / " << c.sKey;
+    EXPECT_EQ(TTextMatcher(sKey, c.iFlags).fMatchF(sText), c.fMatch) << c.sText << " / " << c.sKey;
+  }
   EXPECT_EQ(sSortKeyF(QString::fromUtf8("Öztürk")), QStringLiteral("ozturk"));
   EXPECT_EQ(sSortKeyF(QStringLiteral("ABC")), QStringLiteral("abc"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SqlDates, StoredFormsReadAndShowAsTheSystemWould) {
+  struct TCase {
+    const char* s;
+    bool fOk;
+    int iMsOfDay;  // -1: not checked
+  };
+  const TCase aCases[] = {
+      {"2026-03-14 15:09:26.535", true, 54566535}, {"2026-03-14", true, 0},
+      {"2026-03-14T15:09", true, 54540000},        {" 2026-03-14 15:09:26 ", true, 54566000},
+      {"00:01:02.5", true, 62500},                 {"2026-13-01", false, -1},
+      {"25:00", false, -1},                        {"gestern", false, -1},
+      {"2026-03-14 15:09:26.5x", false, -1},
+  };
+  for (const TCase& c : aCases) {
+    QDate xDate;
+    QTime xTime;
+    EXPECT_EQ(fSqlDateTimePartsF(QString::fromUtf8(c.s), xDate, xTime), c.fOk) << c.s;
+    if (c.fOk && c.iMsOfDay >= 0) EXPECT_EQ(xTime.msecsSinceStartOfDay(), c.iMsOfDay) << c.s;
+  }
+  const QDateTime x(QDate(2026, 3, 14), QTime(15, 9, 26, 535));
+  EXPECT_EQ(sSqlDateTimeDisplayF("2026-03-14 15:09:26.535"), QLocale::system().toString(x, QLocale::ShortFormat));
+  EXPECT_EQ(sSqlDateTimeDisplayF("00:01:02.500"), QStringLiteral("00:01:02"));
+  TDateTime dt = 0;
+  ASSERT_TRUE(fSqlDateTimeParseF("2026-03-14 15:09:26.535", dt));
+  EXPECT_EQ(sSqlDateTimeF(dt), QStringLiteral("2026-03-14 15:09:26.535"));
 }
 
 }  // namespace
