@@ -23,6 +23,7 @@ void TKqPoints::PositionsSetP(std::vector<TKqVec3f> a) {
 
 void TKqPoints::ColorsSetP(std::vector<TKqRgba8> a) {
   axColor = std::move(a);
+  fHasHidden = std::any_of(axColor.begin(), axColor.end(), [](TKqRgba8 c) { return c.a == 0; });
   ++iColorVersion;
 }
 

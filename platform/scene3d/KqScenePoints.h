@@ -30,6 +30,8 @@ class TKqPoints : public TKqSceneObject {
   size_t iCountF() const { return axPos.size(); }
   // Counts colour changes; a new colour list uploads the colours only.
   std::uint64_t iColorVersionF() const { return iColorVersion; }
+  // Some colour has alpha 0 (then the renderer tests alpha per fragment).
+  bool fHasHiddenF() const { return fHasHidden; }
 
   float dPointSize = 1;  // in pixels
   TKqPointStyle eStyle = kpsSquare;
@@ -42,5 +44,6 @@ class TKqPoints : public TKqSceneObject {
   std::vector<TKqVec3f> axPos;
   std::vector<TKqRgba8> axColor;
   std::uint64_t iColorVersion = 1;
+  bool fHasHidden = false;
   TKqVec3d xMin, xMax;
 };

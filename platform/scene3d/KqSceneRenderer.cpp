@@ -300,9 +300,14 @@ void TKqSceneRenderer::PointsDrawP(const TKqPoints* x, TRes& r) {
   f->glDisable(GL_LIGHTING);
   f->glDisable(GL_CULL_FACE);
   f->glDisable(GL_TEXTURE_2D);
-  // Alpha 0 marks a point that is not shown.
-  f->glEnable(GL_ALPHA_TEST);
-  f->glAlphaFunc(GL_GREATER, 0);
+  // Alpha 0 marks a point that is not shown; the test costs fill time, so
+  // only blocks that hold such points pay for it.
+  if (fArray && x->fHasHiddenF()) {
+    f->glEnable(GL_ALPHA_TEST);
+    f->glAlphaFunc(GL_GREATER, 0);
+  } else {
+    f->glDisable(GL_ALPHA_TEST);
+  }
   f->glPointSize(std::max(1.0f, x->dPointSize));
   if (x->eStyle == kpsRound) {
     f->glEnable(GL_POINT_SMOOTH);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 
 #include "KqScene3d.h"
 
@@ -175,4 +176,23 @@ TEST(SceneViewer, WithoutOpenGLTheViewerStandsInAndStillConverts) {
   const QImage img = v.xSnapshotF();
   EXPECT_EQ(img.pixelColor(10, 10), QColor(20, 40, 60));
   EXPECT_TRUE(img.save(QDir(QCoreApplication::applicationDirPath()).filePath("scene3d_placeholder.png")));
+}
+
+TEST(SceneCadencer, CallsItsHandlerWhileEnabled) {
+  xAppF();
+  TKqCadencer c;
+  std::vector<std::pair<double, double>> a;
+  c.OnProgress = [&](double dDelta, double dTime) { a.push_back({dDelta, dTime}); };
+  QTest::qWait(50);
+  EXPECT_TRUE(a.empty());
+  c.EnabledSetP(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.size() >= 3; }, 10000));
+  c.EnabledSetP(false);
+  const size_t n = a.size();
+  for (size_t i = 1; i < n; ++i) {
+    EXPECT_GT(a[i].second, a[i - 1].second);
+    EXPECT_NEAR(a[i].first, a[i].second - a[i - 1].second, 1e-12);
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(a.size(), n);
 }

@@ -243,3 +243,29 @@ TEST(SceneGl, RecolourAndNewContextKeepThePoints) {
   d.ptsFree = nullptr;
   EXPECT_TRUE(fBackF(xAtF(d.xShotF(), -8, -8.5)));
 }
+
+TEST(SceneGl, FarCoordinatesKeepTheirPlaces) {
+  // Points 0.1 apart in a layer placed millions of units out, seen at 500
+  // pixels per unit: single precision there could not tell them apart.
+  TDemo d;
+  ASSERT_TRUE(d.xViewer->fDrawsF());
+  const TKqVec3d far{3456789.37, 5432109.81, 250.3};
+  for (TKqSceneObject* x : std::vector<TKqSceneObject*>(d.cubeCam->xChildrenF()))
+    if (x != d.cam) x->fVisible = false;
+  d.cubeData->fVisible = false;
+  d.cubeCam->ShowAxesSetP(false);
+  auto* layer = new TKqDummyCube(d.xScene.xObjectsF());
+  layer->PositionSetP(far);
+  auto* pts = new TKqPoints(layer);
+  pts->PositionsSetP({{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}});
+  pts->ColorsSetP({{255, 255, 255, 255}});
+  pts->dPointSize = 3;
+  // The camera looks at a point 0.1 right of and above the layer's origin.
+  d.cubeCam->PositionSetP(far + TKqVec3d{0.1, 0.1, 0});
+  d.cam->dSceneScale = 20;  // 25 × 1 × 20 pixels per unit
+  const QImage img = d.xShotF();
+  for (auto [dx, dy] : {std::pair{-50, 50}, {0, 50}, {-50, 0}}) {
+    EXPECT_EQ(img.pixelColor(W / 2 + dx, H / 2 + dy), QColor(255, 255, 255)) << dx << " " << dy;
+  }
+  EXPECT_TRUE(fBackF(img.pixelColor(W / 2 - 25, H / 2 + 50)));
+}
