@@ -62,8 +62,16 @@ void TKqSceneObject::DirectionSetP(const TKqVec3d& v) {
 
 void TKqSceneObject::UpSetP(const TKqVec3d& v) {
   const TKqVec3d u = (v - xDirection * v.dDotF(xDirection)).xNormalF();
-  if (u == TKqVec3d{}) return;
-  xUp = u;
+  if (u != TKqVec3d{}) {
+    xUp = u;
+    return;
+  }
+  // Up along the direction: the direction gives way, so that setting up and
+  // direction gives the same in either order.
+  const TKqVec3d w = v.xNormalF();
+  if (w == TKqVec3d{}) return;
+  xUp = w;
+  xDirection = xAnyPerpendicularF(w);
 }
 
 void TKqSceneObject::RotateP(const TKqVec3d& axis, double dDeg) {

@@ -84,7 +84,8 @@ class TKqSceneObject {
   const TKqVec3d& xUpF() const { return xUp; }
   // Sets the direction and makes up perpendicular to it.
   void DirectionSetP(const TKqVec3d& v);
-  // Sets up, made perpendicular to the direction.
+  // Sets up, made perpendicular to the direction (an up along the direction
+  // turns the direction away instead).
   void UpSetP(const TKqVec3d& v);
   TKqVec3d xLeftF() const { return xUp.xCrossF(xDirection); }
 

@@ -37,8 +37,7 @@ void QuadAddP(TKqMesh& m, const TKqVec3d& a, const TKqVec3d& b, const TKqVec3d& 
   TriangleAddP(m, a, c, d, n);
 }
 
-}  // namespace
-
+// The box around a list of nodes; false for an empty list.
 bool fNodesExtentF(const std::vector<TKqVec3d>& a, TKqVec3d& xMin, TKqVec3d& xMax) {
   if (a.empty()) return false;
   xMin = xMax = a[0];
@@ -49,6 +48,8 @@ bool fNodesExtentF(const std::vector<TKqVec3d>& a, TKqVec3d& xMin, TKqVec3d& xMa
     }
   return true;
 }
+
+}  // namespace
 
 // ---- dummy cube
 
@@ -135,42 +136,28 @@ void TKqXyzGrid::MeshBuildP(TKqMesh& m) const {
   lines(sy, [&](double y) { LineAddP(m, {sx.dMin, y, 0}, {sx.dMax, y, 0}, c); });
 }
 
-// ---- lines
+// ---- nodes, lines
 
-void TKqLines::NodeAddP(const TKqVec3d& v) {
+void TKqNodesObject::NodeAddP(const TKqVec3d& v) {
   axNodes.push_back(v);
   GeomChangedP();
 }
 
-void TKqLines::NodesClearP() {
+void TKqNodesObject::NodesClearP() {
   axNodes.clear();
   GeomChangedP();
 }
 
-bool TKqLines::fLocalExtentF(TKqVec3d& xMin, TKqVec3d& xMax) const {
+bool TKqNodesObject::fLocalExtentF(TKqVec3d& xMin, TKqVec3d& xMax) const {
   return fNodesExtentF(axNodes, xMin, xMax);
 }
 
 void TKqLines::MeshBuildP(TKqMesh& m) const {
   m.ePrimitive = kpLineStrip;
-  for (const auto& v : axNodes) m.axPos.push_back(v.xFloatF());
+  for (const auto& v : xNodesF()) m.axPos.push_back(v.xFloatF());
 }
 
 // ---- polygon
-
-void TKqPolygon::NodeAddP(const TKqVec3d& v) {
-  axNodes.push_back(v);
-  GeomChangedP();
-}
-
-void TKqPolygon::NodesClearP() {
-  axNodes.clear();
-  GeomChangedP();
-}
-
-bool TKqPolygon::fLocalExtentF(TKqVec3d& xMin, TKqVec3d& xMax) const {
-  return fNodesExtentF(axNodes, xMin, xMax);
-}
 
 namespace {
 
@@ -202,6 +189,7 @@ void GLAPIENTRY TessEndP() {}
 
 void TKqPolygon::MeshBuildP(TKqMesh& m) const {
   m.ePrimitive = kpTriangles;
+  const std::vector<TKqVec3d>& axNodes = xNodesF();
   if (axNodes.size() < 3) return;
   // Newell's normal: the facing of the outline, whatever its shape.
   TKqVec3d n;

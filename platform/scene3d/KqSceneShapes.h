@@ -62,43 +62,43 @@ class TKqXyzGrid : public TKqSceneObject {
   TKqSampling axSampling[3];
 };
 
-// A line through its nodes, one segment from each node to the next.
-class TKqLines : public TKqSceneObject {
+// A node drawn through a list of points (its nodes).
+class TKqNodesObject : public TKqSceneObject {
  public:
   using TKqSceneObject::TKqSceneObject;
 
   const std::vector<TKqVec3d>& xNodesF() const { return axNodes; }
   void NodeAddP(const TKqVec3d& v);
   void NodesClearP();
-  double dLineWidth = 1;  // in pixels
-  TKqColor4f xLineColor{1, 1, 1, 1};
-  bool fAntialiased = false;
 
   bool fLocalExtentF(TKqVec3d& xMin, TKqVec3d& xMax) const override;
-  TKqDrawKind eDrawKindF() const override { return kdkLines; }
-  void MeshBuildP(TKqMesh& m) const override;
-  bool fBlendedF() const override { return fAntialiased || TKqSceneObject::fBlendedF(); }
 
  private:
   std::vector<TKqVec3d> axNodes;
 };
 
+// A line through its nodes, one segment from each node to the next.
+class TKqLines : public TKqNodesObject {
+ public:
+  using TKqNodesObject::TKqNodesObject;
+
+  double dLineWidth = 1;  // in pixels
+  TKqColor4f xLineColor{1, 1, 1, 1};
+  bool fAntialiased = false;
+
+  TKqDrawKind eDrawKindF() const override { return kdkLines; }
+  void MeshBuildP(TKqMesh& m) const override;
+  bool fBlendedF() const override { return fAntialiased || TKqSceneObject::fBlendedF(); }
+};
+
 // A filled polygon through its nodes (any shape, also concave), in the
 // node's material; split into triangles by the tessellator.
-class TKqPolygon : public TKqSceneObject {
+class TKqPolygon : public TKqNodesObject {
  public:
-  using TKqSceneObject::TKqSceneObject;
+  using TKqNodesObject::TKqNodesObject;
 
-  const std::vector<TKqVec3d>& xNodesF() const { return axNodes; }
-  void NodeAddP(const TKqVec3d& v);
-  void NodesClearP();
-
-  bool fLocalExtentF(TKqVec3d& xMin, TKqVec3d& xMax) const override;
   TKqDrawKind eDrawKindF() const override { return kdkSurface; }
   void MeshBuildP(TKqMesh& m) const override;
-
- private:
-  std::vector<TKqVec3d> axNodes;
 };
 
 // A rectangle in the x-y plane around the centre, facing the direction;
@@ -174,6 +174,3 @@ class TKqSphere : public TKqSceneObject {
  private:
   double dRadius = 0.5;
 };
-
-// The box around a list of nodes; false for an empty list.
-bool fNodesExtentF(const std::vector<TKqVec3d>& a, TKqVec3d& xMin, TKqVec3d& xMax);

@@ -83,7 +83,16 @@ TEST(SceneNodes, MatricesComposePlaceTurnAndScale) {
   a->PositionSetP({5e6, -3e6, 0});
   b->PositionSetP({0.001, 0.002, 0});
   ExpectNear(b->xAbsolutePositionF(), {5e6 + 0.001, -3e6 + 0.002, 0}, 1e-8);
-  // A direction with up along it gets a perpendicular up.
+  // Direction and up set in either order give the same frame.
+  for (bool fUpFirst : {false, true}) {
+    TKqDummyCube c(s.xObjectsF());
+    if (fUpFirst) c.UpSetP({0, 0, 1});
+    c.DirectionSetP({0, -1, 0});
+    if (!fUpFirst) c.UpSetP({0, 0, 1});
+    ExpectNear(c.xDirectionF(), {0, -1, 0});
+    ExpectNear(c.xUpF(), {0, 0, 1});
+  }
+  // A direction along up gets a perpendicular up.
   b->DirectionSetP({0, 1, 0});
   EXPECT_NEAR(b->xUpF().dDotF(b->xDirectionF()), 0, 1e-12);
   EXPECT_NEAR(b->xUpF().dLengthF(), 1, 1e-12);
