@@ -216,6 +216,12 @@ TEST(SceneGl, EveryNodeKindDrawsAsItShould) {
   EXPECT_FALSE(fBackF(xAtF(img, 1.5, 1)));
   // The viewer picks what it shows.
   EXPECT_EQ(d.xViewer->xPickObjectF(W / 2 + 25 * 8, H / 2), d.ball);
+
+  // The same scene from aside, as a user turns it with the mouse.
+  d.cam->MoveAroundTargetP(35, -25);
+  const QImage side = d.xShotF();
+  EXPECT_TRUE(side.save(QDir(QCoreApplication::applicationDirPath()).filePath("scene3d_demo_turned.png")));
+  EXPECT_NE(side, img);
 }
 
 TEST(SceneGl, RecolourAndNewContextKeepThePoints) {
