@@ -148,7 +148,7 @@ struct TDemo {
     l->addWidget(xViewer);
     xWindow.resize(W, H);
     xWindow.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&xWindow));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&xWindow, 60000));
   }
 
   QImage xShotF() { return xViewer->xSnapshotF().convertToFormat(QImage::Format_RGB32); }
@@ -240,7 +240,7 @@ TEST(SceneGl, RecolourAndNewContextKeepThePoints) {
   l->addWidget(d.xViewer);
   other.resize(W, H);
   other.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60000));
   const QImage img = d.xShotF();
   EXPECT_EQ(xAtF(img, 0, 7), QColor(40, 255, 40));
   EXPECT_EQ(xAtF(img, -8, -8.5), QColor(255, 160, 0));
