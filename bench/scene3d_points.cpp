@@ -1,8 +1,8 @@
 // One frame of 1M and 5M points in blocks of 100,000, each block a points
 // node below a data cube, drawn by the scene renderer; against one bare
-// vertex-buffer draw of the same points with the same matrices, in the same
-// run. Draws into an off-screen framebuffer of 1280 x 800 and waits for the
-// frame to finish.
+// vertex-buffer draw of the same points with the same matrices, alternating
+// in the same run. Draws into an off-screen framebuffer of 1280 x 800 and
+// waits for each frame to finish.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -82,32 +83,24 @@ struct TCloud {
   }
 };
 
-void BM_SceneDraw(benchmark::State& state) {
-  TGl& gl = xGlF();
-  TCloud c(int(state.range(0)));
-  TKqSceneRenderer r;
-  r.fInitF();
-  r.RenderP(c.xScene, *c.cam, kW, kH, kW, kH, {0, 0, 0, 1});  // uploads
-  gl.f->glFinish();
-  for (auto _ : state) {
-    r.RenderP(c.xScene, *c.cam, kW, kH, kW, kH, {0, 0, 0, 1});
-    gl.f->glFinish();
-  }
-  r.ReleaseP();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+// A bare draw: one pair of vertex buffers with all the points, the same
+// matrices, one draw call.
+struct TBare {
+  QOpenGLFunctions_2_1* f;
+  const TCloud& c;
+  GLuint b[2] = {0, 0};
 
-void BM_BareDraw(benchmark::State& state) {
-  TGl& gl = xGlF();
-  auto* f = gl.f;
-  TCloud c(int(state.range(0)));
-  GLuint b[2];
-  f->glGenBuffers(2, b);
-  f->glBindBuffer(GL_ARRAY_BUFFER, b[0]);
-  f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.axPos.size() * sizeof(TKqVec3f)), c.axPos.data(), GL_STATIC_DRAW);
-  f->glBindBuffer(GL_ARRAY_BUFFER, b[1]);
-  f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.axColor.size() * 4), c.axColor.data(), GL_STATIC_DRAW);
-  auto draw = [&] {
+  TBare(QOpenGLFunctions_2_1* f, const TCloud& c) : f(f), c(c) {
+    f->glGenBuffers(2, b);
+    f->glBindBuffer(GL_ARRAY_BUFFER, b[0]);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.axPos.size() * sizeof(TKqVec3f)), c.axPos.data(),
+                    GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ARRAY_BUFFER, b[1]);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.axColor.size() * 4), c.axColor.data(), GL_STATIC_DRAW);
+  }
+  ~TBare() { f->glDeleteBuffers(2, b); }
+
+  void DrawP() {
     f->glViewport(0, 0, kW, kH);
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -126,18 +119,44 @@ void BM_BareDraw(benchmark::State& state) {
     f->glDisableClientState(GL_VERTEX_ARRAY);
     f->glDisableClientState(GL_COLOR_ARRAY);
     f->glFinish();
+  }
+};
+
+// Each iteration draws the frame through the scene and bare, one after the
+// other, so that both see the same load of the machine; the counters give
+// the mean time of each and their ratio.
+void BM_SceneVsBare(benchmark::State& state) {
+  TGl& gl = xGlF();
+  TCloud c(int(state.range(0)));
+  TKqSceneRenderer r;
+  r.fInitF();
+  TBare bare(gl.f, c);
+  auto scene = [&] {
+    r.RenderP(c.xScene, *c.cam, kW, kH, kW, kH, {0, 0, 0, 1});
+    gl.f->glFinish();
   };
-  draw();
-  for (auto _ : state) draw();
-  f->glDeleteBuffers(2, b);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  scene();  // uploads
+  bare.DrawP();
+  double dScene = 0, dBare = 0;
+  using TClock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = TClock::now();
+    scene();
+    const auto t1 = TClock::now();
+    bare.DrawP();
+    const auto t2 = TClock::now();
+    dScene += std::chrono::duration<double>(t1 - t0).count();
+    dBare += std::chrono::duration<double>(t2 - t1).count();
+  }
+  r.ReleaseP();
+  const double n = double(state.iterations());
+  state.counters["scene_ms"] = dScene / n * 1e3;
+  state.counters["bare_ms"] = dBare / n * 1e3;
+  state.counters["scene_per_bare"] = dScene / dBare;
 }
 
 }  // namespace
 
-// Scene and bare draws alternate per size, so both see the same machine load.
-BENCHMARK(BM_SceneDraw)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Repetitions(5);
-BENCHMARK(BM_BareDraw)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Repetitions(5);
-BENCHMARK(BM_SceneDraw)->Arg(5000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Repetitions(5);
-BENCHMARK(BM_BareDraw)->Arg(5000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Repetitions(5);
+BENCHMARK(BM_SceneVsBare)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5)->Repetitions(5);
+BENCHMARK(BM_SceneVsBare)->Arg(5000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4)->Repetitions(5);
 BENCHMARK_MAIN();

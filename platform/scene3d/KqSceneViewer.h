@@ -27,6 +27,7 @@ class TKqSceneViewer : public QWidget {
   static bool fOpenGLAvailableF();
   bool fDrawsF() const { return xSurface != nullptr; }
 
+  // Scene and camera are not owned: unset them before they go.
   TKqScene* xSceneF() const { return xScene; }
   void SceneSetP(TKqScene* x);
   TKqCamera* xCameraF() const { return xCamera; }
