@@ -17,7 +17,7 @@
 
 class TKqScene;
 
-enum TKqBlending { kbOpaque, kbTransparency, kbAdditive };
+enum TKqBlending { kbOpaque, kbTransparency };
 
 struct TKqMaterialSide {
   TKqColor4f xAmbient{0.2f, 0.2f, 0.2f, 1};

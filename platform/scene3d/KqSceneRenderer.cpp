@@ -144,7 +144,7 @@ void TKqSceneRenderer::MaterialApplyP(const TKqMaterial& m, bool fLit) {
     f->glDisable(GL_BLEND);
   } else {
     f->glEnable(GL_BLEND);
-    f->glBlendFunc(GL_SRC_ALPHA, m.eBlending == kbAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   if (!fLit) return;
   for (const auto& [side, s] : {std::pair{GLenum(GL_FRONT), &m.xFront}, std::pair{GLenum(GL_BACK), &m.xBack}}) {
