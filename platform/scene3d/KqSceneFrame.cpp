@@ -18,8 +18,8 @@ TKqSceneObject* TKqDirectOpenGL::xClipRootF() const {
 
 namespace {
 
-// A plane a·x + b·y + c·z + d = 0 in the coordinates of matrix m, given in
-// the coordinates m maps into: the row (a, b, c, d) times the inverse.
+// A plane a·x + b·y + c·z + d = 0 given in the coordinates matrix m maps
+// from, in the coordinates m maps into: the row (a, b, c, d) times m's inverse.
 TKqVec4d xPlaneTransformF(const TKqVec4d& p, const TKqMat4d& xInv) {
   const double a[4] = {p.x, p.y, p.z, p.w};
   double r[4];
@@ -44,10 +44,12 @@ void HandlersRunP(TKqSceneObject* x, TKqFrame& f, std::uint64_t& iClipRoot) {
       if (TKqSceneObject* r = d->xClipRootF()) iClipRoot = r->iIdF();
     }
   }
-  // The handler may add or remove children; walk a copy.
-  const std::vector<TKqSceneObject*> a = x->xChildrenF();
-  for (TKqSceneObject* c : a)
-    if (x->xSceneF()->fAliveF(c->iIdF())) HandlersRunP(c, f, iClipRoot);
+  // The handler may add or remove nodes: walk the children by number.
+  std::vector<std::uint64_t> a;
+  for (const TKqSceneObject* c : x->xChildrenF()) a.push_back(c->iIdF());
+  TKqScene* xScene = x->xSceneF();
+  for (std::uint64_t i : a)
+    if (TKqSceneObject* c = xScene->xObjectByIdF(i)) HandlersRunP(c, f, iClipRoot);
 }
 
 void ItemsCollectP(const TKqSceneObject* x, const TKqMat4d& xParentMatrix, bool fClipped,

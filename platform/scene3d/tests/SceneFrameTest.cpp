@@ -86,10 +86,21 @@ TEST(SceneFrame, ClipPlanesApplyBelowTheClipRootInTheirFrameOnly) {
   f = xFramePrepareF(s);
   EXPECT_FALSE(f.afClipOn[0] || f.afClipOn[1]);
   EXPECT_TRUE(f.fInsideClipF({0, 0, 0}));
+  // A handler may take nodes out of the scene, also ones not yet walked.
+  TKqDirectOpenGL* later = new TKqDirectOpenGL(s.xObjectsF());
+  later->OnRender = [&](TKqDirectOpenGL&, TKqRenderContext&) { ADD_FAILURE() << "ran after its removal"; };
+  direct->OnRender = [&](TKqDirectOpenGL&, TKqRenderContext&) {
+    ++iCalls;
+    delete later;
+    later = nullptr;
+  };
+  f = xFramePrepareF(s);
+  EXPECT_EQ(iCalls, 3);
+  EXPECT_EQ(later, nullptr);
   // A hidden handler node does not run.
   direct->fVisible = false;
   xFramePrepareF(s);
-  EXPECT_EQ(iCalls, 2);
+  EXPECT_EQ(iCalls, 3);
 }
 
 TEST(SceneShapes, MeshesHoldWhatTheShapeShows) {
