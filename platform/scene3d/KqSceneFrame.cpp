@@ -34,7 +34,10 @@ void HandlersRunP(TKqSceneObject* x, TKqFrame& f, std::uint64_t& iClipRoot) {
   if (!x->fVisible) return;
   if (auto* d = dynamic_cast<TKqDirectOpenGL*>(x); d && d->OnRender) {
     TKqRenderContext ctx;
+    const std::uint64_t iSelf = d->iIdF();
+    TKqScene* xScene = d->xSceneF();
     d->OnRender(*d, ctx);
+    if (!xScene->fAliveF(iSelf)) return;  // the handler removed its own node
     if (!iClipRoot && (ctx.afClipOn[0] || ctx.afClipOn[1])) {
       const TKqMat4d xInv = d->xAbsoluteMatrixF().xInverseF();
       for (int i = 0; i < 2; ++i) {
