@@ -184,6 +184,128 @@ VENNIK_STATIC_ASSERT(offsetof(vennik_geokey, tiff_tag_location) == 2, "tiff_tag_
 VENNIK_STATIC_ASSERT(offsetof(vennik_geokey, count) == 4, "count");
 VENNIK_STATIC_ASSERT(offsetof(vennik_geokey, value_offset) == 6, "value_offset");
 
+/* Entry points. Every one returns 0 on success and non-zero on failure; a
+ * failing call on a handle leaves a text for vennik_get_error (and, for
+ * what was only doubtful, vennik_get_warning). A handle is created by
+ * vennik_create and released by vennik_destroy; a null handle fails. Texts
+ * handed out belong to the handle and stay valid until the handle's next
+ * call; the header pointer stays valid until vennik_close_reader or
+ * vennik_destroy, the point pointer as long as the handle. File names are
+ * UTF-8. Nothing is shared between handles: each may be used on its own
+ * thread. */
+#define VENNIK_EXPORT __attribute__((visibility("default")))
+
+VENNIK_EXPORT int32_t vennik_get_version(uint8_t* major, uint8_t* minor, uint16_t* revision, uint32_t* build);
+VENNIK_EXPORT int32_t vennik_create(void** handle);
+VENNIK_EXPORT int32_t vennik_get_error(void* handle, char** error);
+VENNIK_EXPORT int32_t vennik_get_warning(void* handle, char** warning);
+/* Closes whatever the handle has open (an unfinished output is discarded)
+ * and forgets every setting. */
+VENNIK_EXPORT int32_t vennik_clean(void* handle);
+VENNIK_EXPORT int32_t vennik_destroy(void* handle);
+VENNIK_EXPORT int32_t vennik_get_header_pointer(void* handle, Tvennik_header** header);
+VENNIK_EXPORT int32_t vennik_get_point_pointer(void* handle, Tvennik_point** point);
+/* Points of the open input, or points written so far. */
+VENNIK_EXPORT int32_t vennik_get_point_count(void* handle, int64_t* count);
+
+/* Writing: set the header and the records, then open the writer, then fill
+ * the point (vennik_set_point, vennik_set_coordinates) and write it, one by
+ * one, and close. Files appear under their name only once closed. */
+VENNIK_EXPORT int32_t vennik_set_header(void* handle, const Tvennik_header* header);
+VENNIK_EXPORT int32_t vennik_set_point_type_and_size(void* handle, uint8_t point_type, uint16_t point_size);
+/* Fails when the header's bounding box does not fit 32-bit raw coordinates. */
+VENNIK_EXPORT int32_t vennik_check_for_integer_overflow(void* handle);
+/* Offsets from the header's bounding box. */
+VENNIK_EXPORT int32_t vennik_auto_offset(void* handle);
+VENNIK_EXPORT int32_t vennik_set_point(void* handle, const Tvennik_point* point);
+VENNIK_EXPORT int32_t vennik_set_coordinates(void* handle, const double coordinates[3]);
+/* Real coordinates of the current point (read or set). */
+VENNIK_EXPORT int32_t vennik_get_coordinates(void* handle, double coordinates[3]);
+VENNIK_EXPORT int32_t vennik_set_geokeys(void* handle, uint32_t number, const vennik_geokey* geokeys);
+VENNIK_EXPORT int32_t vennik_set_geodouble_params(void* handle, uint32_t number, const double* params);
+VENNIK_EXPORT int32_t vennik_set_geoascii_params(void* handle, uint32_t number, const char* params);
+/* An extra-bytes attribute of data type 1 to 10 (unsigned char to double). */
+VENNIK_EXPORT int32_t vennik_add_attribute(void* handle, uint32_t type, const char* name, const char* description,
+                                           double scale, double offset);
+VENNIK_EXPORT int32_t vennik_add_vlr(void* handle, const char* user_id, uint16_t record_id,
+                                     uint16_t record_length_after_header, const char* description,
+                                     const uint8_t* data);
+VENNIK_EXPORT int32_t vennik_remove_vlr(void* handle, const char* user_id, uint16_t record_id);
+VENNIK_EXPORT int32_t vennik_create_spatial_index(void* handle, int32_t create, int32_t append);
+VENNIK_EXPORT int32_t vennik_preserve_generating_software(void* handle, int32_t preserve);
+VENNIK_EXPORT int32_t vennik_request_native_extension(void* handle, int32_t request);
+VENNIK_EXPORT int32_t vennik_request_compatibility_mode(void* handle, int32_t request);
+VENNIK_EXPORT int32_t vennik_set_chunk_size(void* handle, uint32_t chunk_size);
+VENNIK_EXPORT int32_t vennik_open_writer(void* handle, const char* file_name, int32_t compress);
+VENNIK_EXPORT int32_t vennik_write_point(void* handle);
+VENNIK_EXPORT int32_t vennik_write_indexed_point(void* handle);
+/* Counts the current point into the counts and bounds the header gets on closing. */
+VENNIK_EXPORT int32_t vennik_update_inventory(void* handle);
+VENNIK_EXPORT int32_t vennik_close_writer(void* handle);
+
+/* Reading. The spatial index and the selective decompression are set
+ * before vennik_open_reader. */
+VENNIK_EXPORT int32_t vennik_exploit_spatial_index(void* handle, int32_t exploit);
+/* Bit mask of the point parts to decompress (all by default). */
+VENNIK_EXPORT int32_t vennik_decompress_selective(void* handle, uint32_t decompress_selective);
+VENNIK_EXPORT int32_t vennik_open_reader(void* handle, const char* file_name, int32_t* is_compressed);
+VENNIK_EXPORT int32_t vennik_has_spatial_index(void* handle, int32_t* is_indexed, int32_t* is_appended);
+/* Restricts vennik_read_inside_point to the rectangle. */
+VENNIK_EXPORT int32_t vennik_inside_rectangle(void* handle, double min_x, double min_y, double max_x, double max_y,
+                                              int32_t* is_empty);
+/* The next read gives point number index (0-based). */
+VENNIK_EXPORT int32_t vennik_seek_point(void* handle, int64_t index);
+/* The next point into the point record; fails after the last point. */
+VENNIK_EXPORT int32_t vennik_read_point(void* handle);
+/* The next point inside the rectangle; is_done is set, with success, when
+ * there is none left. */
+VENNIK_EXPORT int32_t vennik_read_inside_point(void* handle, int32_t* is_done);
+VENNIK_EXPORT int32_t vennik_close_reader(void* handle);
+
+/* The entry points in binding order, for loaders: X(name) for each. */
+#define VENNIK_ENTRY_POINTS(X) \
+  X(vennik_get_version) \
+  X(vennik_create) \
+  X(vennik_get_error) \
+  X(vennik_get_warning) \
+  X(vennik_clean) \
+  X(vennik_destroy) \
+  X(vennik_get_header_pointer) \
+  X(vennik_get_point_pointer) \
+  X(vennik_get_point_count) \
+  X(vennik_set_header) \
+  X(vennik_set_point_type_and_size) \
+  X(vennik_check_for_integer_overflow) \
+  X(vennik_auto_offset) \
+  X(vennik_set_point) \
+  X(vennik_set_coordinates) \
+  X(vennik_get_coordinates) \
+  X(vennik_set_geokeys) \
+  X(vennik_set_geodouble_params) \
+  X(vennik_set_geoascii_params) \
+  X(vennik_add_attribute) \
+  X(vennik_add_vlr) \
+  X(vennik_remove_vlr) \
+  X(vennik_create_spatial_index) \
+  X(vennik_preserve_generating_software) \
+  X(vennik_request_native_extension) \
+  X(vennik_request_compatibility_mode) \
+  X(vennik_set_chunk_size) \
+  X(vennik_open_writer) \
+  X(vennik_write_point) \
+  X(vennik_write_indexed_point) \
+  X(vennik_update_inventory) \
+  X(vennik_close_writer) \
+  X(vennik_exploit_spatial_index) \
+  X(vennik_decompress_selective) \
+  X(vennik_open_reader) \
+  X(vennik_has_spatial_index) \
+  X(vennik_inside_rectangle) \
+  X(vennik_seek_point) \
+  X(vennik_read_point) \
+  X(vennik_read_inside_point) \
+  X(vennik_close_reader)
+
 #ifdef __cplusplus
 }
 #endif
