@@ -29,6 +29,7 @@ struct VennikLibrary {
   VennikLibrary(const VennikLibrary&) = delete;
   VennikLibrary& operator=(const VennikLibrary&) = delete;
 
+  // Loaded once per test program (thread-safe first use).
   static VennikLibrary& get() {
     static VennikLibrary library;
     return library;

@@ -6,9 +6,11 @@
 
 #include "ByteOutput.h"
 #include "DemoCloud.h"
+#include "IndexBuilder.h"
 #include "LasBuilder.h"
 #include "PointReader_las.h"
 #include "PointWriter_las.h"
+#include "SpatialIndex.h"
 #include "TestKit.h"
 #include "VennikLibrary.h"
 
@@ -291,6 +293,30 @@ TEST(VennikDemo, InsideRectangleReadsThePointsInside) {
 
   ASSERT_EQ(lib.vennik_inside_rectangle(r.h, 0, 0, 1, 1, &empty), 0);
   EXPECT_EQ(empty, 1);
+  lib.vennik_close_reader(r.h);
+
+  // With an index beside the file: found, and used only when exploited.
+  lastest::IndexBuilder index;
+  index.levels = 5;
+  index.min_x = float(reader.header.min_x), index.max_x = float(reader.header.max_x);
+  index.min_y = float(reader.header.min_y), index.max_y = float(reader.header.max_y);
+  std::vector<std::pair<double, double>> xy;
+  while (reader.read_point()) xy.emplace_back(reader.point.get_x(), reader.point.get_y());
+  index.index_points(xy);
+  testkit::writeFile(SpatialIndex::index_file_name(path.c_str()), index.build());
+  for (int32_t exploit : {0, 1}) {
+    VennikHandleRef indexed_reader;
+    ASSERT_EQ(lib.vennik_exploit_spatial_index(indexed_reader.h, exploit), 0);
+    ASSERT_EQ(lib.vennik_open_reader(indexed_reader.h, path.c_str(), &compressed), 0);
+    ASSERT_EQ(lib.vennik_has_spatial_index(indexed_reader.h, &indexed, &appended), 0);
+    EXPECT_EQ(indexed, 1);
+    EXPECT_EQ(appended, 0);
+    lib.vennik_get_point_pointer(indexed_reader.h, &point);
+    ASSERT_EQ(lib.vennik_inside_rectangle(indexed_reader.h, min_x, min_y, max_x, max_y, &empty), 0);
+    got.clear();
+    while (lib.vennik_read_inside_point(indexed_reader.h, &done) == 0 && !done) got.push_back(point_bytes(*point));
+    EXPECT_EQ(got, inside) << "exploit " << exploit;
+  }
 }
 
 // Damaged and foreign files give a non-zero result and a text, never a crash.
