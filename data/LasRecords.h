@@ -195,6 +195,8 @@ inline TLasPnt xLasPnt6F(const Tvennik_point& x) {
   p.bClassification = x.extended_classification;
   p.bReturnData = x.bitblock4;
   const int iAngle = std::clamp<int>(x.extended_scan_angle, -21166, 21166);
-  p.bScanAngle = static_cast<int8_t>(std::lrint(iAngle * 0.006));  // default rounding: halves to even
+  // Halves to even, as the default rounding mode adds and takes away 1.5 * 2^52 (no library call).
+  constexpr double dRound = 6755399441055744.0;
+  p.bScanAngle = static_cast<int8_t>((iAngle * 0.006 + dRound) - dRound);
   return p;
 }

@@ -1,6 +1,7 @@
 #include "VennikData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,64 +36,80 @@ void TVennikData::StatInitP() {
   xPointStat.ResetP();
 }
 
+namespace {
+
+// The smallest and the largest index whose entry is set (one is at least).
+template <size_t N>
+void SeenRangeP(const std::array<uint8_t, N>& ab, int& iMin, int& iMax) {
+  iMin = static_cast<int>(std::find(ab.begin(), ab.end(), 1) - ab.begin());
+  iMax = static_cast<int>(N - 1 - (std::find(ab.rbegin(), ab.rend(), 1) - ab.rbegin()));
+}
+
+}  // namespace
+
 TPointStat TVennikData::xCalcPointStatF(int64_t iStart, int64_t iEnd) const {
   TPointStat x;
   iStart = std::max<int64_t>(iStart, 0);
   iEnd = std::min(iEnd, iPointDataCntF() - 1);
   if (iEnd < iStart) return x;
 
-  // Minima start at their field's largest value; maxima at 0 (the scan-angle
-  // maximum too, so it never falls below 0).
-  int iIntMin = 0xFFFF, iIntMax = 0, iAngMin = 0x7FFF, iAngMax = 0, iUsrMin = 255, iUsrMax = 0;
-  int iSrcMin = 0xFFFF, iSrcMax = 0, iRetMin = 255, iRetMax = 0, iNumMin = 255, iNumMax = 0;
-  uint32_t iColor = 0;
-  uint8_t iCls = 0, iRet = 0, iInt = 0, iUsr = 0;
-  int8_t iAng = 0;
-  uint16_t iSrc = 0;
+  // One pass without dependency chains: the byte-sized attributes mark the
+  // values seen (minimum and maximum are read off afterwards), the class
+  // counts go to four banks, so that a run of one class does not wait on
+  // its own previous count.
+  std::array<uint8_t, 256> abIntensity{}, abAngle{}, abUser{};
+  std::array<uint8_t, 16> abReturn{}, abReturns{};
+  std::vector<std::array<int64_t, 256>> aaiClass(4);
+  uint32_t iOr = 0, iOrColor = 0, iOrAngleSource = 0;
+  int iSrcMin = 0xFFFF, iSrcMax = 0;
   const TLasPnt* p = xPoints.data();
   for (int64_t i = iStart; i <= iEnd; ++i) {
     const TLasPnt& q = p[i];
-    const int iRn = q.bReturnData & 0x0F, iNr = q.bReturnData >> 4;
-    iColor |= q.xColor32;
-    iCls |= q.bClassification;
-    iRet |= static_cast<uint8_t>(iRn);
-    iInt |= q.bIntensity;
-    iAng |= q.bScanAngle;
-    iSrc |= q.iPointSource;
-    iUsr |= q.bUserData;
-    ++x.aiClassificationCnt[q.bClassification];
-    iIntMin = std::min<int>(iIntMin, q.bIntensity);
-    iIntMax = std::max<int>(iIntMax, q.bIntensity);
-    iAngMin = std::min<int>(iAngMin, q.bScanAngle);
-    iAngMax = std::max<int>(iAngMax, q.bScanAngle);
-    iUsrMin = std::min<int>(iUsrMin, q.bUserData);
-    iUsrMax = std::max<int>(iUsrMax, q.bUserData);
+    const uint8_t bAngle = static_cast<uint8_t>(q.bScanAngle);
+    abIntensity[q.bIntensity] = 1;
+    abAngle[bAngle] = 1;
+    abUser[q.bUserData] = 1;
+    abReturn[q.bReturnData & 0x0F] = 1;
+    abReturns[q.bReturnData >> 4] = 1;
+    ++aaiClass[i & 3][q.bClassification];
+    iOr |= uint32_t{q.bClassification} | (uint32_t(q.bReturnData & 0x0F) << 8) | (uint32_t{q.bIntensity} << 16) |
+           (uint32_t{q.bUserData} << 24);
+    iOrAngleSource |= bAngle | (uint32_t{q.iPointSource} << 8);
+    iOrColor |= q.xColor32;
     iSrcMin = std::min<int>(iSrcMin, q.iPointSource);
     iSrcMax = std::max<int>(iSrcMax, q.iPointSource);
-    iRetMin = std::min(iRetMin, iRn);
-    iRetMax = std::max(iRetMax, iRn);
-    iNumMin = std::min(iNumMin, iNr);
-    iNumMax = std::max(iNumMax, iNr);
   }
-  x.fHasColorInfo = (iColor & 0x00FFFFFF) != 0;
-  x.fHasClassInfo = iCls != 0;
-  x.fHasReturn = iRet != 0;
-  x.fHasIntensity = iInt != 0;
-  x.fHasScanAngle = iAng != 0;
-  x.fHasPointSource = iSrc != 0;
-  x.fHasUserData = iUsr != 0;
-  x.iIntensityMin = static_cast<uint16_t>(iIntMin);
-  x.iIntensityMax = static_cast<uint16_t>(iIntMax);
-  x.bScanAngleMin = static_cast<int16_t>(iAngMin);
-  x.bScanAngleMax = static_cast<int16_t>(iAngMax);
-  x.bUserDataMin = static_cast<uint8_t>(iUsrMin);
-  x.bUserDataMax = static_cast<uint8_t>(iUsrMax);
+  for (int k = 0; k < 256; ++k)
+    x.aiClassificationCnt[k] = aaiClass[0][k] + aaiClass[1][k] + aaiClass[2][k] + aaiClass[3][k];
+  x.fHasColorInfo = (iOrColor & 0x00FFFFFF) != 0;
+  x.fHasClassInfo = (iOr & 0xFF) != 0;
+  x.fHasReturn = (iOr & 0xFF00) != 0;
+  x.fHasIntensity = (iOr & 0xFF0000) != 0;
+  x.fHasUserData = (iOr & 0xFF000000) != 0;
+  x.fHasScanAngle = (iOrAngleSource & 0xFF) != 0;
+  x.fHasPointSource = (iOrAngleSource >> 8) != 0;
+
+  int iMin = 0, iMax = 0;
+  SeenRangeP(abIntensity, iMin, iMax);
+  x.iIntensityMin = static_cast<uint16_t>(iMin);
+  x.iIntensityMax = static_cast<uint16_t>(iMax);
+  SeenRangeP(abUser, iMin, iMax);
+  x.bUserDataMin = static_cast<uint8_t>(iMin);
+  x.bUserDataMax = static_cast<uint8_t>(iMax);
+  SeenRangeP(abReturn, iMin, iMax);
+  x.bReturnNumberMin = static_cast<uint8_t>(iMin);
+  x.bReturnNumberMax = static_cast<uint8_t>(iMax);
+  SeenRangeP(abReturns, iMin, iMax);
+  x.bNumberOfReturnsMin = static_cast<uint8_t>(iMin);
+  x.bNumberOfReturnsMax = static_cast<uint8_t>(iMax);
+  // Scan angles in signed order, -128 to 127; the maximum starts at 0, so it never falls below 0.
+  std::array<uint8_t, 256> abAngleSigned{};
+  for (int k = 0; k < 256; ++k) abAngleSigned[k] = abAngle[static_cast<uint8_t>(k - 128)];
+  SeenRangeP(abAngleSigned, iMin, iMax);
+  x.bScanAngleMin = static_cast<int16_t>(iMin - 128);
+  x.bScanAngleMax = static_cast<int16_t>(std::max(0, iMax - 128));
   x.iPointSourceMin = static_cast<uint16_t>(iSrcMin);
   x.iPointSourceMax = static_cast<uint16_t>(iSrcMax);
-  x.bReturnNumberMin = static_cast<uint8_t>(iRetMin);
-  x.bReturnNumberMax = static_cast<uint8_t>(iRetMax);
-  x.bNumberOfReturnsMin = static_cast<uint8_t>(iNumMin);
-  x.bNumberOfReturnsMax = static_cast<uint8_t>(iNumMax);
   return x;
 }
 

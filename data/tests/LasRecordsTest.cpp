@@ -316,7 +316,7 @@ TEST(LasRecords, ConversionOfExtendedPoints) {
     int16_t iRaw;
     int8_t bDeg;
   } const axAngles[] = {{30000, 127}, {-30000, -127}, {1000, 6}, {21166, 127}, {-21166, -127}, {0, 0}, {83, 0},
-                        {84, 1}};
+                        {84, 1}, {250, 2}, {750, 4}, {-250, -2}};  // halves to even
   for (const auto& c : axAngles) {
     p.extended_scan_angle = c.iRaw;
     const TLasPnt x = xLasPnt6F(p);

@@ -74,6 +74,27 @@ TEST(PointData, Statistics) {
   EXPECT_FALSE(s.fHasColorInfo);  // black, whatever the alpha
   EXPECT_FALSE(s.fColor8Bit);
 
+  // Angles on both sides of 0, the extreme bytes.
+  TVennikData y;
+  FillP(y, 3, [](int64_t i) {
+    TLasPnt p;
+    p.bScanAngle = static_cast<int8_t>(i == 0 ? -90 : i == 1 ? 90 : 0);
+    p.bIntensity = static_cast<uint8_t>(i == 2 ? 255 : 0);
+    p.bReturnData = static_cast<uint8_t>(i == 2 ? 0xF0 : 0x1F);
+    return p;
+  });
+  const TPointStat t = y.xCalcPointStatF(0, 2);
+  EXPECT_EQ(t.bScanAngleMin, -90);
+  EXPECT_EQ(t.bScanAngleMax, 90);
+  EXPECT_EQ(t.iIntensityMin, 0);
+  EXPECT_EQ(t.iIntensityMax, 255);
+  EXPECT_EQ(t.bReturnNumberMin, 0);
+  EXPECT_EQ(t.bReturnNumberMax, 15);
+  EXPECT_EQ(t.bNumberOfReturnsMin, 1);
+  EXPECT_EQ(t.bNumberOfReturnsMax, 15);
+  EXPECT_FALSE(t.fHasClassInfo || t.fHasPointSource || t.fHasUserData);
+  EXPECT_TRUE(t.fHasScanAngle && t.fHasIntensity && t.fHasReturn);
+
   // A block: only its points.
   const TPointStat b = x.xCalcPointStatF(3, 3);
   EXPECT_EQ(b.aiClassificationCnt[2], 1);
