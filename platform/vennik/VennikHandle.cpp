@@ -38,7 +38,7 @@ void bounds_of(const LasFileHeader& h, int axis, double& min, double& max) {
 template <size_t N>
 void copy_field(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
-  if (text) std::strncpy(field, text, N);
+  if (text) std::memcpy(field, text, strnlen(text, N));
 }
 
 }  // namespace

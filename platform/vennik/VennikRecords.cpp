@@ -30,77 +30,46 @@ bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored
   return true;
 }
 
+namespace {
+
+// The fields that the record and the point library's header share, under
+// the same names.
+#define VENNIK_SHARED_FIELDS(X)                                                                             \
+  X(file_source_ID) X(global_encoding) X(project_ID_GUID_data_1) X(project_ID_GUID_data_2)                  \
+  X(project_ID_GUID_data_3) X(version_major) X(version_minor) X(file_creation_day) X(file_creation_year)    \
+  X(point_data_record_length) X(number_of_point_records) X(x_scale_factor) X(y_scale_factor)                \
+  X(z_scale_factor) X(x_offset) X(y_offset) X(z_offset) X(max_x) X(min_x) X(max_y) X(min_y) X(max_z) X(min_z) \
+  X(extended_number_of_point_records)
+
+template <class To, class From>
+void copy_shared_fields(To& to, const From& from) {
+#define VENNIK_COPY_FIELD(field) to.field = from.field;
+  VENNIK_SHARED_FIELDS(VENNIK_COPY_FIELD)
+#undef VENNIK_COPY_FIELD
+  std::copy_n(from.project_ID_GUID_data_4, 8, to.project_ID_GUID_data_4);
+  std::copy_n(from.system_identifier, 32, to.system_identifier);
+  std::copy_n(from.generating_software, 32, to.generating_software);
+  std::copy_n(from.number_of_points_by_return, 5, to.number_of_points_by_return);
+  std::copy_n(from.extended_number_of_points_by_return, 15, to.extended_number_of_points_by_return);
+}
+
+}  // namespace
+
 void fill_header_record(Tvennik_header& record, const LasFileHeader& header, const StoredHeaderFields& stored) {
   record = Tvennik_header{};
-  record.file_source_ID = header.file_source_ID;
-  record.global_encoding = header.global_encoding;
-  record.project_ID_GUID_data_1 = header.project_ID_GUID_data_1;
-  record.project_ID_GUID_data_2 = header.project_ID_GUID_data_2;
-  record.project_ID_GUID_data_3 = header.project_ID_GUID_data_3;
-  std::memcpy(record.project_ID_GUID_data_4, header.project_ID_GUID_data_4, 8);
-  record.version_major = header.version_major;
-  record.version_minor = header.version_minor;
-  std::memcpy(record.system_identifier, header.system_identifier, 32);
-  std::memcpy(record.generating_software, header.generating_software, 32);
-  record.file_creation_day = header.file_creation_day;
-  record.file_creation_year = header.file_creation_year;
+  copy_shared_fields(record, header);
   record.header_size = header.header_size;
   record.offset_to_point_data = stored.offset_to_point_data;
   record.number_of_variable_length_records = stored.number_of_variable_length_records;
   record.point_data_format = header.point_data_format & 0x3F;
-  record.point_data_record_length = header.point_data_record_length;
-  record.number_of_point_records = header.number_of_point_records;
-  std::copy_n(header.number_of_points_by_return, 5, record.number_of_points_by_return);
-  record.x_scale_factor = header.x_scale_factor;
-  record.y_scale_factor = header.y_scale_factor;
-  record.z_scale_factor = header.z_scale_factor;
-  record.x_offset = header.x_offset;
-  record.y_offset = header.y_offset;
-  record.z_offset = header.z_offset;
-  record.max_x = header.max_x;
-  record.min_x = header.min_x;
-  record.max_y = header.max_y;
-  record.min_y = header.min_y;
-  record.max_z = header.max_z;
-  record.min_z = header.min_z;
   record.start_of_waveform_data_packet_record = header.start_of_waveform_data_packet_record;
   record.start_of_first_extended_variable_length_record = header.start_of_first_extended_variable_length_record;
   record.number_of_extended_variable_length_records = stored.number_of_extended_variable_length_records;
-  record.extended_number_of_point_records = header.extended_number_of_point_records;
-  std::copy_n(header.extended_number_of_points_by_return, 15, record.extended_number_of_points_by_return);
   record.user_data_in_header_size = header.user_data_in_header_size;
   record.user_data_after_header_size = header.user_data_after_header_size;
 }
 
 void header_from_record(LasFileHeader& header, const Tvennik_header& record) {
-  header.file_source_ID = record.file_source_ID;
-  header.global_encoding = record.global_encoding;
-  header.project_ID_GUID_data_1 = record.project_ID_GUID_data_1;
-  header.project_ID_GUID_data_2 = record.project_ID_GUID_data_2;
-  header.project_ID_GUID_data_3 = record.project_ID_GUID_data_3;
-  std::memcpy(header.project_ID_GUID_data_4, record.project_ID_GUID_data_4, 8);
-  header.version_major = record.version_major;
-  header.version_minor = record.version_minor;
-  std::memcpy(header.system_identifier, record.system_identifier, 32);
-  std::memcpy(header.generating_software, record.generating_software, 32);
-  header.file_creation_day = record.file_creation_day;
-  header.file_creation_year = record.file_creation_year;
+  copy_shared_fields(header, record);
   header.point_data_format = record.point_data_format;
-  header.point_data_record_length = record.point_data_record_length;
-  header.number_of_point_records = record.number_of_point_records;
-  std::copy_n(record.number_of_points_by_return, 5, header.number_of_points_by_return);
-  header.x_scale_factor = record.x_scale_factor;
-  header.y_scale_factor = record.y_scale_factor;
-  header.z_scale_factor = record.z_scale_factor;
-  header.x_offset = record.x_offset;
-  header.y_offset = record.y_offset;
-  header.z_offset = record.z_offset;
-  header.max_x = record.max_x;
-  header.min_x = record.min_x;
-  header.max_y = record.max_y;
-  header.min_y = record.min_y;
-  header.max_z = record.max_z;
-  header.min_z = record.min_z;
-  header.extended_number_of_point_records = record.extended_number_of_point_records;
-  std::copy_n(record.extended_number_of_points_by_return, 15, header.extended_number_of_points_by_return);
 }

@@ -1,14 +1,18 @@
 // The built library loaded as tavenor loads it (dlopen from the program
-// folder), with its entry points bound by name, for the tests.
+// folder), with its entry points bound by name, and the points of a file
+// as comparable bytes, read through it or through the launcher's reader;
+// for the tests and the benchmark.
 #pragma once
 
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "PointReader_las.h"
 #include "vennik_api.h"
 
 struct VennikLibrary {
@@ -80,5 +84,20 @@ inline std::vector<std::string> read_all_points(const std::string& path, int32_t
     points.push_back(point_bytes(*point));
   }
   r.lib.vennik_close_reader(r.h);
+  return points;
+}
+
+// Every point of a file through the launcher's reader, as point record bytes.
+inline std::vector<std::string> launcher_points(const std::string& path) {
+  PointReader_las reader;
+  if (!reader.open_file(path.c_str())) throw std::runtime_error("cannot open " + path);
+  std::vector<std::string> points;
+  Tvennik_point p{};
+  while (reader.read_point()) {
+    std::memcpy(&p, reader.point.core(), offsetof(Tvennik_point, num_extra_bytes));
+    p.num_extra_bytes = reader.point.num_extra_bytes;
+    p.extra_bytes = reader.point.extra_bytes;
+    points.push_back(point_bytes(p));
+  }
   return points;
 }

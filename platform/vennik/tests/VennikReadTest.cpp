@@ -73,21 +73,6 @@ void compress(const std::string& from, const std::string& to) {
   std::fclose(out);
 }
 
-// The points of a file through the launcher's reader, as point record bytes.
-std::vector<std::string> launcher_points(const std::string& path) {
-  PointReader_las reader;
-  EXPECT_TRUE(reader.open_file(path.c_str()));
-  std::vector<std::string> points;
-  Tvennik_point p{};
-  while (reader.read_point()) {
-    std::memcpy(&p, reader.point.core(), offsetof(Tvennik_point, num_extra_bytes));
-    p.num_extra_bytes = reader.point.num_extra_bytes;
-    p.extra_bytes = reader.point.extra_bytes;
-    points.push_back(point_bytes(p));
-  }
-  return points;
-}
-
 // The header record against the bytes of the file it was read from.
 void expect_header_is_file(const Tvennik_header& h, const std::string& file) {
   const auto* r = reinterpret_cast<const uint8_t*>(&h);

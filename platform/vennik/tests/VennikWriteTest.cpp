@@ -13,21 +13,6 @@
 
 namespace {
 
-// The point bytes of a file as the launcher reads it.
-std::vector<std::string> launcher_points(const std::string& path) {
-  PointReader_las reader;
-  EXPECT_TRUE(reader.open_file(path.c_str()));
-  std::vector<std::string> points;
-  Tvennik_point p{};
-  while (reader.read_point()) {
-    std::memcpy(&p, reader.point.core(), offsetof(Tvennik_point, num_extra_bytes));
-    p.num_extra_bytes = reader.point.num_extra_bytes;
-    p.extra_bytes = reader.point.extra_bytes;
-    points.push_back(point_bytes(p));
-  }
-  return points;
-}
-
 const LasVlr* find_vlr(const LasFileHeader& h, const char* user_id, uint16_t record_id) {
   for (uint32_t i = 0; i < h.number_of_variable_length_records; i++)
     if (las_user_id_is(h.vlrs[i].user_id, user_id) && h.vlrs[i].record_id == record_id) return &h.vlrs[i];
