@@ -102,7 +102,7 @@ QString TLasShp::sPosTextF(uint64_t iPos) {
   return QString::number(iPos) + QStringLiteral("[0x") + sHexF(iPos) + u']';
 }
 
-void TLasShp::ReadBytesP(void* p, int64_t n) {
+void TLasShp::ReadBytesSlowP(void* p, int64_t n) {
   const uint64_t iStart = iFilePos;
   char* pc = static_cast<char*>(p);
   int64_t iDone = 0;
@@ -209,6 +209,7 @@ void TLasShp::ReadFromFileP(const QString& sFnIn, bool fHeaderOnly) {
   if (!xFile.open(QIODevice::ReadOnly))
     throw EShpException(QStringLiteral("Cannot open file \"%s\". %s"), {sFn, xFile.errorString()});
   xFs = &xFile;
+  iFileSize = xFile.size();
   acBuf.resize(iBufSize);
   iBufStart = 0;
   iBufLen = 0;
@@ -322,7 +323,7 @@ bool TLasShpObj::fContentLeftF() const {
 
 void TLasShpObj::CountsCheckP(int32_t iParts, int32_t iPoints, int iDoublesPerPoint) const {
   const int64_t iLeft = 2 * static_cast<int64_t>(xLsr.iLen) - static_cast<int64_t>(xLs->iFilePos - iPosStart);
-  const int64_t iFileLeft = xLs->xFs ? xLs->xFs->size() - static_cast<int64_t>(xLs->iFilePos) : 0;
+  const int64_t iFileLeft = xLs->iFileSize - static_cast<int64_t>(xLs->iFilePos);
   const int64_t iNeed = 4 * static_cast<int64_t>(iParts) + 8 * iDoublesPerPoint * static_cast<int64_t>(iPoints);
   if (iParts < 0 || iPoints < 0 || iNeed > iLeft || iNeed > iFileLeft)
     throw EShpException(QStringLiteral("[%s.%d],Pos[%s]: %d parts and %d points do not fit the record of %d bytes."),

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -158,12 +159,22 @@ class TLasShp {
 
  private:
   friend class TLasShpObj;  // reads the file size for its count check
-  void ReadBytesP(void* p, int64_t n);
+  // From the buffer when it holds the bytes, else through ReadBytesSlowP.
+  void ReadBytesP(void* p, int64_t n) {
+    if (iFilePos >= iBufStart && iFilePos + static_cast<uint64_t>(n) <= iBufStart + iBufLen) {
+      std::memcpy(p, acBuf.data() + (iFilePos - iBufStart), static_cast<size_t>(n));
+      iFilePos += static_cast<uint64_t>(n);
+      return;
+    }
+    ReadBytesSlowP(p, n);
+  }
+  void ReadBytesSlowP(void* p, int64_t n);
   void SeekP(uint64_t iPos);
   TShpType eReadShapeTypeF();
   void ReadRecordsP();
 
   QFile* xFs = nullptr;  // the file while reading
+  int64_t iFileSize = 0;
   // The read buffer: bytes from the file position iBufStart on.
   std::vector<char> acBuf;
   uint64_t iBufStart = 0;
