@@ -500,7 +500,7 @@ bool VennikHandle::read_inside_point(int32_t& is_done) {
   if (!reader_) return fail("read_inside_point: no reader is open");
   is_done = 0;
   if (reader_->read_point()) {
-    std::memcpy(&point_, reader_->point.core(), offsetof(Tvennik_point, num_extra_bytes));
+    copy_point(reader_->point);
     return true;
   }
   if (!sink_.error.empty()) return false;

@@ -82,7 +82,7 @@ class VennikHandle {
   // The hot path: the reader's next point into the point record.
   bool read_point() {
     if (reader_ && reader_->read_point()) {
-      std::memcpy(&point_, reader_->point.core(), offsetof(Tvennik_point, num_extra_bytes));
+      copy_point(reader_->point);
       return true;
     }
     return read_point_failed("read_point");
@@ -91,6 +91,39 @@ class VennikHandle {
   bool close_reader();
 
  private:
+  // The read point's bytes into the record, field by field: a point's
+  // fields were just stored one by one, and loads of the same width are
+  // forwarded from those stores where wider ones would wait for them.
+  void copy_point(const PointRecord& from) {
+    const uint8_t* f = from.core();
+    auto* t = reinterpret_cast<uint8_t*>(&point_);
+    copy_bytes<4>(t, f, 0);
+    copy_bytes<4>(t, f, 4);
+    copy_bytes<4>(t, f, 8);
+    copy_bytes<2>(t, f, 12);
+    copy_bytes<1>(t, f, 14);
+    copy_bytes<1>(t, f, 15);
+    copy_bytes<1>(t, f, 16);
+    copy_bytes<1>(t, f, 17);
+    copy_bytes<2>(t, f, 18);
+    copy_bytes<2>(t, f, 20);
+    copy_bytes<1>(t, f, 22);
+    copy_bytes<1>(t, f, 23);
+    copy_bytes<1>(t, f, 24);
+    if (from.has_gps_time) copy_bytes<8>(t, f, 32);
+    if (from.has_rgb) {
+      copy_bytes<2>(t, f, 40);
+      copy_bytes<2>(t, f, 42);
+      copy_bytes<2>(t, f, 44);
+      copy_bytes<2>(t, f, 46);
+    }
+    if (from.has_wave_packet) std::memcpy(point_.wave_packet, from.wave_packet, sizeof point_.wave_packet);
+  }
+  template <size_t N>
+  static void copy_bytes(uint8_t* to, const uint8_t* from, size_t offset) {
+    std::memcpy(to + offset, from + offset, N);
+  }
+
   // The reader's messages: errors and warnings of the running operation,
   // joined when there are several.
   struct TextSink : MessageSink {
