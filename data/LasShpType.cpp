@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t iBufSize = 1 << 20;
+constexpr int64_t iBufSize = 1 << 16;
 const QString sCrLf = QStringLiteral("\r\n");
 
 // Numbers of the debug texts: 6 significant digits.
@@ -109,20 +109,20 @@ void TLasShp::ReadBytesSlowP(void* p, int64_t n) {
   while (iDone < n) {
     if (iFilePos >= iBufStart && iFilePos < iBufStart + iBufLen) {
       const int64_t iTake = std::min<int64_t>(n - iDone, static_cast<int64_t>(iBufStart + iBufLen - iFilePos));
-      std::memcpy(pc + iDone, acBuf.data() + (iFilePos - iBufStart), static_cast<size_t>(iTake));
+      std::memcpy(pc + iDone, acBuf.get() + (iFilePos - iBufStart), static_cast<size_t>(iTake));
       iDone += iTake;
       iFilePos += static_cast<uint64_t>(iTake);
       continue;
     }
     if (!xFs->seek(static_cast<qint64>(iFilePos))) break;
-    if (n - iDone >= static_cast<int64_t>(iBufSize)) {  // a large block goes straight to its target
+    if (n - iDone >= static_cast<int64_t>(iBufCap)) {  // a large block goes straight to its target
       const qint64 iRead = xFs->read(pc + iDone, n - iDone);
       if (iRead <= 0) break;
       iDone += iRead;
       iFilePos += static_cast<uint64_t>(iRead);
       continue;
     }
-    const qint64 iRead = xFs->read(acBuf.data(), static_cast<qint64>(acBuf.size()));
+    const qint64 iRead = xFs->read(acBuf.get(), static_cast<qint64>(iBufCap));
     iBufStart = iFilePos;
     iBufLen = iRead > 0 ? static_cast<size_t>(iRead) : 0;
     if (iBufLen == 0) break;
@@ -210,16 +210,16 @@ void TLasShp::ReadFromFileP(const QString& sFnIn, bool fHeaderOnly) {
     throw EShpException(QStringLiteral("Cannot open file \"%s\". %s"), {sFn, xFile.errorString()});
   xFs = &xFile;
   iFileSize = xFile.size();
-  acBuf.resize(iBufSize);
+  iBufCap = static_cast<size_t>(std::clamp<int64_t>(iFileSize, 1, iBufSize));
+  acBuf = std::make_unique_for_overwrite<char[]>(iBufCap);
   iBufStart = 0;
   iBufLen = 0;
   struct TEnd {  // the stream goes whatever happens
     TLasShp* x;
     ~TEnd() {
       x->xFs = nullptr;
-      x->acBuf.clear();
-      x->acBuf.shrink_to_fit();
-      x->iBufLen = 0;
+      x->acBuf.reset();
+      x->iBufCap = x->iBufLen = 0;
     }
   } xEnd{this};
 

@@ -161,8 +161,9 @@ class TLasShp {
   friend class TLasShpObj;  // reads the file size for its count check
   // From the buffer when it holds the bytes, else through ReadBytesSlowP.
   void ReadBytesP(void* p, int64_t n) {
+    if (n <= 0) return;
     if (iFilePos >= iBufStart && iFilePos + static_cast<uint64_t>(n) <= iBufStart + iBufLen) {
-      std::memcpy(p, acBuf.data() + (iFilePos - iBufStart), static_cast<size_t>(n));
+      std::memcpy(p, acBuf.get() + (iFilePos - iBufStart), static_cast<size_t>(n));
       iFilePos += static_cast<uint64_t>(n);
       return;
     }
@@ -175,8 +176,9 @@ class TLasShp {
 
   QFile* xFs = nullptr;  // the file while reading
   int64_t iFileSize = 0;
-  // The read buffer: bytes from the file position iBufStart on.
-  std::vector<char> acBuf;
+  // The read buffer: iBufLen bytes from the file position iBufStart on.
+  std::unique_ptr<char[]> acBuf;
+  size_t iBufCap = 0;
   uint64_t iBufStart = 0;
   size_t iBufLen = 0;
 };
