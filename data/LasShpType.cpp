@@ -331,6 +331,16 @@ void TLasShpObj::CountsCheckP(int32_t iParts, int32_t iPoints, int iDoublesPerPo
                          2 * static_cast<int64_t>(xLsr.iLen)});
 }
 
+void TLasShpObj::ReadRangesP(bool fZ, bool fM, int32_t iPoints) {
+  TShpDataPoly& x = xShpDataPoly;
+  if (fZ) xLs->ReadRangeP(x.xZ, iPoints);
+  // Measures are optional after Z values: read only when the record goes on.
+  if (fM && (!fZ || fContentLeftF()))
+    xLs->ReadRangeP(x.xM, iPoints);
+  else
+    x.xM.ResetP();
+}
+
 QString TLasShpONull::sDebugTextF(bool fDetail) const {
   return TLasShpObj::sDebugTextF(fDetail) + (fDetail ? QStringLiteral("NULL") + sCrLf : QString());
 }
@@ -370,11 +380,7 @@ void TLasShpOPolyBase::DoReadP() {
   CountsCheckP(iParts, iPoints, 2 + (fHasZ || fHasM ? 1 : 0));
   x.axParts = xLs->axReadIntsF(iParts);
   x.axPoints = xLs->axReadPointsF(iPoints);
-  if (fHasZ) xLs->ReadRangeP(x.xZ, iPoints);
-  if (fHasM && (!fHasZ || fContentLeftF()))
-    xLs->ReadRangeP(x.xM, iPoints);
-  else
-    x.xM.ResetP();
+  ReadRangesP(fHasZ, fHasM, iPoints);
 }
 
 QString TLasShpOPolyBase::sDebugTextF(bool fDetail) const {
@@ -397,11 +403,7 @@ void TLasShpOMultiPointBase::DoReadP() {
   const int32_t iPoints = xLs->iReadIntLeF();
   CountsCheckP(0, iPoints, 2 + (fHasZ || fHasM ? 1 : 0));
   x.axPoints = xLs->axReadPointsF(iPoints);
-  if (fHasZ) xLs->ReadRangeP(x.xZ, iPoints);
-  if (fHasM && (!fHasZ || fContentLeftF()))
-    xLs->ReadRangeP(x.xM, iPoints);
-  else
-    x.xM.ResetP();
+  ReadRangesP(fHasZ, fHasM, iPoints);
 }
 
 QString TLasShpOMultiPointBase::sDebugTextF(bool fDetail) const {

@@ -203,6 +203,8 @@ class TLasShpObj {
   virtual void DoReadP() {}
   // The record has content left after the current position.
   bool fContentLeftF() const;
+  // The Z range (fZ) and the M range (fM) of iPoints values.
+  void ReadRangesP(bool fZ, bool fM, int32_t iPoints);
   // The counts fit the rest of the record and of the file; EShpException otherwise.
   void CountsCheckP(int32_t iParts, int32_t iPoints, int iDoublesPerPoint) const;
 };
