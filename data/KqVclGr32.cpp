@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "KqConsole.h"
-#include "KqFormat.h"
 
 namespace {
 
