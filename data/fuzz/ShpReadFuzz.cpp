@@ -1,0 +1,38 @@
+// libFuzzer target: reads a shapefile made of the input bytes, with every
+// record's debug text. Damaged input may raise EShpException, nothing else.
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+
+#include "KqConsole.h"
+#include "LasShpType.h"
+
+namespace {
+
+// Log entries are dropped: held ones would pile up over millions of runs.
+struct TQuietLog : IKqLog {
+  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
+  void LogShowP() override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TQuietLog xLog;
+  static QTemporaryDir xDir;
+  static const QString sFn = xDir.filePath("fuzz.shp");
+  xKqLogSink = &xLog;
+  {
+    std::ofstream f(sFn.toStdString(), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  TLasShp x;
+  try {
+    x.ReadFromFileP(sFn, false);
+  } catch (const EShpException&) {
+  }
+  x.sDebugTextF(true);
+  for (const auto& o : x.xListLso) o->sDebugTextF(true);
+  return 0;
+}

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "KqTestSupport.h"
+#include "LasShpType.h"
+#include "TestKit.h"
+
+namespace {
+
+std::string sBe32F(int32_t i) {
+  const uint32_t u = static_cast<uint32_t>(i);
+  return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
+}
+std::string sLe32F(int32_t i) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &i, 4);
+  return s;
+}
+std::string sF64F(double d) {
+  std::string s(8, '\0');
+  std::memcpy(s.data(), &d, 8);
+  return s;
+}
+
+// A shapefile made byte by byte: header, then records of given content.
+struct TShpBytes {
+  int32_t iType = 1;
+  std::string sRecords;
+  int iNo = 0;
+
+  TShpBytes& RecP(const std::string& sContent, int32_t iLenWords = -1, int32_t iNoIn = -1) {
+    ++iNo;
+    sRecords += sBe32F(iNoIn < 0 ? iNo : iNoIn) +
+                sBe32F(iLenWords < 0 ? static_cast<int32_t>(sContent.size() / 2) : iLenWords) + sContent;
+    return *this;
+  }
+  std::string sFileF(int32_t iLenWords = INT_MIN) const {
+    std::string s = sBe32F(9994) + std::string(20, '\0') +
+                    sBe32F(iLenWords == INT_MIN ? static_cast<int32_t>((100 + sRecords.size()) / 2) : iLenWords) +
+                    sLe32F(1000) + sLe32F(iType);
+    for (double d : {-1.0, -2.0, 11.0, 12.0, -3.0, 13.0, 0.0, 0.0}) s += sF64F(d);
+    return s + sRecords;
+  }
+};
+
+std::string sPointRecF(double dX, double dY) {
+  return sLe32F(shtPoint) + sF64F(dX) + sF64F(dY);
+}
+
+// A poly record; Z and M values are written when given.
+std::string sPolyRecF(int32_t iType, const std::vector<int32_t>& aiParts, const std::vector<double>& adXy,
+                      const std::vector<double>& adZ = {}, const std::vector<double>& adM = {}) {
+  std::string s = sLe32F(iType);
+  for (double d : {0.0, 0.0, 1.0, 1.0}) s += sF64F(d);
+  s += sLe32F(static_cast<int32_t>(aiParts.size())) + sLe32F(static_cast<int32_t>(adXy.size() / 2));
+  for (int32_t i : aiParts) s += sLe32F(i);
+  for (double d : adXy) s += sF64F(d);
+  for (const auto* pa : {&adZ, &adM}) {
+    if (pa->empty()) continue;
+    s += sF64F(*std::min_element(pa->begin(), pa->end())) + sF64F(*std::max_element(pa->begin(), pa->end()));
+    for (double d : *pa) s += sF64F(d);
+  }
+  return s;
+}
+
+// The geometry read, as one line per record: type, parts, points (x y [z] [m]).
+std::string sGeometryF(const TLasShp& x) {
+  std::string s;
+  for (const auto& o : x.xListLso) {
+    const TShpDataPoly& g = o->xShpDataPoly;
+    if (g.axPoints.empty()) {
+      const TShpDataPointZ& p = g.xPnt;
+      s += "pnt " + QString("%1 %2 %3 %4").arg(p.dX).arg(p.dY).arg(p.dZ).arg(p.dM).toStdString() + "\n";
+      continue;
+    }
+    s += "parts";
+    for (int32_t i : g.axParts) s += " " + std::to_string(i);
+    s += " |";
+    for (size_t i = 0; i < g.axPoints.size(); ++i) {
+      s += " " + QString("%1 %2").arg(g.axPoints[i].dX).arg(g.axPoints[i].dY).toStdString();
+      if (g.xZ.iLenF()) s += " z" + QString::number(g.xZ.aValue[i]).toStdString();
+      if (g.xM.iLenF()) s += " m" + QString::number(g.xM.aValue[i]).toStdString();
+      s += ",";
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+class ShpRead : public ::testing::Test {
+ protected:
+  QString sWriteF(const std::string& sBytes, const char* sName = "t.shp") {
+    testkit::writeFile(xDir / sName, sBytes);
+    return QString::fromStdString((xDir / sName).string());
+  }
+  testkit::TempDir xDir;
+  TRecordingSink xSink;
+};
+
+// Files written by GDAL read to the coordinates and bounds they were written with.
+TEST_F(ShpRead, FilesWrittenByGdal) {
+  if (testkit::run({"sh", "-c", "command -v ogr2ogr"}).exitCode != 0) GTEST_SKIP() << "gdal-bin is not installed";
+  struct {
+    const char* sName;
+    std::vector<const char*> asWkt;
+    const char* sLco;
+    TShpType eType;
+    std::string sGeometry;
+    double adBb[6];  // x min, y min, x max, y max, z min, z max
+  } const axCases[] = {
+      {"points", {"POINT (1.5 2.5)", "POINT (-3 4)"}, "", shtPoint, "pnt 1.5 2.5 0 0\npnt -3 4 0 0\n",
+       {-3, 2.5, 1.5, 4, 0, 0}},
+      {"pointzm", {"POINT ZM (1 2 3 4)"}, "", shtPointZ, "pnt 1 2 3 4\n", {1, 2, 1, 2, 3, 3}},
+      {"pointm", {"POINT M (1 2 4)"}, "", shtPointM, "pnt 1 2 0 4\n", {1, 2, 1, 2, 0, 0}},
+      {"multipointz", {"MULTIPOINT Z ((1 2 3),(4 5 6))"}, "", shtMultiPointZ, "parts | 1 2 z3, 4 5 z6,\n",
+       {1, 2, 4, 5, 3, 6}},
+      {"lines",
+       {"LINESTRING (0 0,1 1,2 0)", "MULTILINESTRING ((10 10,20 10),(30 30,30 40))"},
+       "",
+       shtPolyLine,
+       "parts 0 | 0 0, 1 1, 2 0,\nparts 0 2 | 10 10, 20 10, 30 30, 30 40,\n",
+       {0, 0, 30, 40, 0, 0}},
+      {"linem", {"LINESTRING M (0 0 5,1 1 6)"}, "", shtPolyLineM, "parts 0 | 0 0 m5, 1 1 m6,\n", {0, 0, 1, 1, 0, 0}},
+      {"polygonzm",
+       // the writer turns the hole to the opposite sense of the outer ring
+       {"POLYGON ZM ((0 0 1 10,0 10 2 20,10 10 3 30,0 0 1 10),(2 2 5 1,3 2 5 2,3 3 5 3,2 2 5 1))"},
+       "",
+       shtPolygonZ,
+       "parts 0 4 | 0 0 z1 m10, 0 10 z2 m20, 10 10 z3 m30, 0 0 z1 m10, 2 2 z5 m1, 3 3 z5 m3, 3 2 z5 m2, 2 2 z5 m1,\n",
+       {0, 0, 10, 10, 1, 5}},
+  };
+  for (const auto& c : axCases) {
+    std::string sCsv = "WKT,id\n";
+    for (const char* s : c.asWkt) sCsv += std::string("\"") + s + "\",1\n";
+    testkit::writeFile(xDir / (std::string(c.sName) + ".csv"), sCsv);
+    const std::string sShp = (xDir / (std::string(c.sName) + ".shp")).string();
+    const std::string sCmd = "ogr2ogr -f 'ESRI Shapefile' " + sShp + " " + (xDir / c.sName).string() +
+                             ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO " + c.sLco;
+    ASSERT_EQ(testkit::run({"sh", "-c", sCmd}).exitCode, 0) << sCmd;
+    TLasShp x;
+    x.ReadFromFileP(QString::fromStdString(sShp), false);
+    EXPECT_EQ(x.xLasShpHdr.eShapeType, c.eType) << c.sName;
+    EXPECT_EQ(sGeometryF(x), c.sGeometry) << c.sName;
+    const TShpHdr& h = x.xLasShpHdr;
+    const double adRead[6] = {h.aBbX[0], h.aBbY[0], h.aBbX[1], h.aBbY[1], h.aBbZ[0], h.aBbZ[1]};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(adRead[i], c.adBb[i]) << c.sName << " " << i;
+  }
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
+}
+
+// A multipatch (not read) is skipped with a logged mismatch; the next record is read.
+TEST_F(ShpRead, MultiPatchSkipped) {
+  TShpBytes xB;
+  xB.iType = shtMultiPatch;
+  xB.RecP(sLe32F(shtMultiPatch) + std::string(60, '\x07')).RecP(sLe32F(shtNull));
+  TLasShp x;
+  x.ReadFromFileP(sWriteF(xB.sFileF()), false);
+  ASSERT_EQ(x.xListLso.size(), 2u);
+  EXPECT_NE(dynamic_cast<TLasShpOMultiPatch*>(x.xListLso[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<TLasShpONull*>(x.xListLso[1].get()), nullptr);
+  EXPECT_EQ(x.xListLso[1]->iPosStart, 100u + 8 + 64 + 8);
+  EXPECT_TRUE(xSink.xTexts().contains("Content length mismatch at bytepos[112] in Record[1]: Is=4, expected=64"))
+      << xSink.xTexts().join('\n').toStdString();
+  EXPECT_TRUE(xSink.xTexts().contains("Reposit reader to [172]"));
+  EXPECT_EQ(x.xListLso[0]->sDebugTextF(true), "not implemented\r\n");
+
+  // With GDAL's own multipatch, when it is there.
+  if (testkit::run({"sh", "-c", "command -v ogr2ogr"}).exitCode != 0) return;
+  testkit::writeFile(xDir / "tin.csv", "WKT,id\n\"TIN Z (((0 0 0,0 1 0,1 0 1,0 0 0)),((0 1 0,1 1 1,1 0 1,0 1 0)))\",1\n");
+  const std::string sCmd = "ogr2ogr -f 'ESRI Shapefile' " + (xDir / "tin.shp").string() + " " +
+                           (xDir / "tin.csv").string() +
+                           " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -lco SHPT=MULTIPATCH";
+  ASSERT_EQ(testkit::run({"sh", "-c", sCmd}).exitCode, 0);
+  x.ReadFromFileP(QString::fromStdString((xDir / "tin.shp").string()), false);
+  EXPECT_EQ(x.xLasShpHdr.eShapeType, shtMultiPatch);
+  EXPECT_EQ(x.xListLso.size(), 1u);
+  EXPECT_EQ(x.xLasShpHdr.aBbZ[1], 1);
+}
+
+TEST_F(ShpRead, DamagedFiles) {
+  const std::string sGood = TShpBytes().RecP(sPointRecF(1, 2)).sFileF();
+  std::string sBadCode = sGood;
+  sBadCode[3] = 0x0B;
+  std::string sBadType = sGood;
+  sBadType[32] = 2;
+  struct {
+    const char* sCase;
+    std::string sBytes;
+    const char* sError;  // empty: no exception
+    size_t iObjects;
+  } const axCases[] = {
+      {"file code", sBadCode, "Pos[4[0x4]]: Expected [9994] but read [9995].", 0},
+      {"header type", sBadType, "Invalid Shapetype [2]", 0},
+      {"short header", sGood.substr(0, 50), "[Hdr.1],Pos[44[0x2C]]: Expected [8] but read [6] bytes.", 0},
+      {"record type", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sLe32F(7) + sF64F(0)).sFileF(),
+       "Invalid Shapetype [7]", 1},
+      {"short record", TShpBytes().RecP(sPointRecF(1, 2)).sFileF().substr(0, 100 + 8 + 16),
+       "[Rec.1],Pos[120[0x78]]: Expected [8] but read [4] bytes.", 1},
+      {"counts beyond the record",
+       TShpBytes().RecP(sLe32F(shtPolyLine) + std::string(32, '\0') + sLe32F(1) + sLe32F(1000000000) + sLe32F(0))
+           .sFileF(),
+       "[Rec.1],Pos[152[0x98]]: 1 parts and 1000000000 points do not fit the record of 48 bytes.", 1},
+      {"negative count",
+       TShpBytes().RecP(sLe32F(shtMultiPoint) + std::string(32, '\0') + sLe32F(-5)).sFileF(),
+       "[Rec.1],Pos[148[0x94]]: 0 parts and -5 points do not fit the record of 40 bytes.", 1},
+      {"record number 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), -1, 0).sFileF(), "", 1},
+      {"content length 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), 0).sFileF(), "", 1},
+      {"file length negative", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(-8), "", 0},
+      {"file length beyond the end", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(1000), "", 1},
+  };
+  for (const auto& c : axCases) {
+    TLasShp x;
+    QString sError;
+    try {
+      x.ReadFromFileP(sWriteF(c.sBytes), false);
+    } catch (const EShpException& e) {
+      sError = e.Message();
+    }
+    EXPECT_EQ(sError, c.sError) << c.sCase;
+    EXPECT_EQ(x.xListLso.size(), c.iObjects) << c.sCase;
+    EXPECT_EQ(x.eLasShpState, lssRead);
+  }
+  EXPECT_TRUE(xSink.xTexts().contains("Unexpected Eod at byte [128]")) << xSink.xTexts().join('\n').toStdString();
+
+  TLasShp x;
+  EXPECT_THROW(x.ReadFromFileP(sWriteF("") + "-missing", false), EShpException);
+}
+
+TEST_F(ShpRead, RecordsAndNotifications) {
+  TShpBytes xB;
+  for (int i = 0; i < 2500; ++i) xB.RecP(sPointRecF(i + 0.5, -i));
+  const QString sFn = sWriteF(xB.sFileF());
+  TLasShp x;
+  QStringList asNoti;
+  x.xNotiShp->AddP(TKqNotifier<TLasShpNotify>::xProcF([&](const TLasShpNotify& n) {
+    asNoti << (n.xLso ? QString::number(n.xLso->xLsr.iNo) : QString("nil"));
+    EXPECT_EQ(n.eLss, lssRead);
+  }));
+  x.ReadFromFileP(sFn, true);
+  EXPECT_EQ(asNoti, QStringList{"nil"});
+  EXPECT_TRUE(x.xListLso.empty());
+  EXPECT_EQ(x.xLasShpHdr.iLen, (100 + 2500 * 28) / 2);
+
+  asNoti.clear();
+  x.ReadFromFileP(sFn, false);
+  EXPECT_EQ(asNoti, (QStringList{"nil", "1000", "2000"}));
+  ASSERT_EQ(x.xListLso.size(), 2500u);
+  const TShpDataPointZ& p = x.xListLso[0]->xShpDataPoly.xPnt;
+  EXPECT_EQ(p.dX, 0.5);
+  EXPECT_EQ(p.dY, 0);
+  EXPECT_EQ(p.dZ, 0);
+  EXPECT_EQ(p.dM, 0);
+  EXPECT_EQ(x.xListLso[2499]->xShpDataPoly.xPnt.dY, -2499);
+  EXPECT_EQ(x.iFilePos, 100u + 2500 * 28);
+  x.ReadFromFileP(sFn, false);  // a second read starts afresh
+  EXPECT_EQ(x.xListLso.size(), 2500u);
+}
+
+TEST_F(ShpRead, ZAndMRanges) {
+  TShpBytes xB;
+  xB.iType = shtPolygonZ;
+  xB.RecP(sPolyRecF(shtPolygonZ, {0}, {0, 0, 0, 1, 1, 1, 0, 0}, {5, 6, 7, 5}));  // no measures
+  xB.RecP(sPolyRecF(shtPolygonZ, {0}, {0, 0, 0, 1, 1, 1, 0, 0}, {5, 6, 7, 5}, {1, 2, 3, 1}));
+  xB.RecP(sPolyRecF(shtPolyLineM, {0}, {0, 0, 2, 2}, {}, {8, 9}));
+  TLasShp x;
+  x.ReadFromFileP(sWriteF(xB.sFileF()), false);
+  ASSERT_EQ(x.xListLso.size(), 3u);
+  const TShpDataPoly& a = x.xListLso[0]->xShpDataPoly;
+  EXPECT_EQ(a.xZ.aValue, (std::vector<double>{5, 6, 7, 5}));
+  EXPECT_EQ(a.xZ.dMin, 5);
+  EXPECT_EQ(a.xZ.dMax, 7);
+  EXPECT_EQ(a.xM.iLenF(), 0);
+  EXPECT_EQ(x.xListLso[1]->xShpDataPoly.xM.aValue, (std::vector<double>{1, 2, 3, 1}));
+  EXPECT_EQ(x.xListLso[2]->xShpDataPoly.xM.dMax, 9);
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
+}
+
+TEST_F(ShpRead, DebugTexts) {
+  TShpBytes xB;
+  xB.iType = shtPolyLineZ;
+  xB.RecP(sPolyRecF(shtPolyLineZ, {0}, {1.5, 2, 1234567.25, -4}, {10, 20}));
+  xB.RecP(sLe32F(shtNull));
+  TLasShp x;
+  x.ReadFromFileP(sWriteF(xB.sFileF()), false);
+  const QString sHdr =
+      "Len: 116\r\nVersion: 1000\r\nType: 13 [PolyLineZ]\r\nX range: -1 - 11\r\nY range: -2 - 12\r\n"
+      "Z range: -3 - 13\r\n";
+  EXPECT_EQ(x.xLasShpHdr.sInfoF(), sHdr);
+  EXPECT_EQ(x.sDebugTextF(false), sHdr + "\r\n");
+  const QString sRec1 =
+      "# no=1, len=56, start=108\r\nBox: [0,0,1,1]\r\nParts: 1\r\nPoints: 2\r\n";
+  EXPECT_EQ(x.sDebugTextF(true),
+            sHdr + "\r\n---\r\n" + sRec1 + "\r\n---\r\n# no=2, len=2, start=228\r\n\r\n");
+  EXPECT_EQ(x.xListLso[0]->sDebugTextF(true),
+            sRec1 + "Parts: *Array*\r\n 0\r\nPoints: *Points*\r\n 1.5; 2\r\n 1,234,567; -4\r\n"
+                    "Z: *Range*\r\n Min: 10\r\n Max: 20\r\n 0 / 10\r\n 1 / 20\r\nM: empty\r\n");
+  EXPECT_EQ(x.xListLso[1]->sDebugTextF(true), "# no=2, len=2, start=228\r\nNULL\r\n");
+  EXPECT_EQ(TLasShp::sPosTextF(255), "255[0xFF]");
+  EXPECT_EQ(x.xLasShpHdr.dRangeXF(), 12);
+  EXPECT_EQ(x.xLasShpHdr.dOffsYF(), 5);
+}
+
+}  // namespace

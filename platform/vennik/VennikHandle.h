@@ -1,0 +1,167 @@
+// One handle of the compression library: a reader or a writer of one LAS or
+// LAZ file at a time, its header and point records, the settings made
+// before opening and the texts of its last failure. Handles share nothing,
+// so many of them may work on many threads at once.
+//
+// Every operation returns false after setting the error text; the texts are
+// emptied at the start of each operation (the getters of texts and record
+// pointers excepted).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LasFileHeader.h"
+#include "Messages.h"
+#include "PointReader_las.h"
+#include "PointRecord.h"
+#include "vennik_api.h"
+
+class PointWriter_las;
+
+class VennikHandle {
+ public:
+  VennikHandle();
+  ~VennikHandle();
+  VennikHandle(const VennikHandle&) = delete;
+  VennikHandle& operator=(const VennikHandle&) = delete;
+
+  const std::string& error() const { return sink_.error; }
+  const std::string& warning() const { return sink_.warning; }
+  Tvennik_header* header_record() { return &header_; }
+  Tvennik_point* point_record() { return &point_; }
+  // Starts an operation: empties the texts.
+  void begin() {
+    sink_.error.clear();
+    sink_.warning.clear();
+  }
+  // Sets the error text (printf style) and returns false.
+  bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The text "<entry point>: not supported".
+  bool not_supported(const char* entry_point);
+
+  bool clean();
+  bool point_count(int64_t& count);
+
+  // Writing.
+  bool set_header(const Tvennik_header& header);
+  bool set_point_type_and_size(uint8_t point_type, uint16_t point_size);
+  bool check_for_integer_overflow();
+  bool auto_offset();
+  bool set_point(const Tvennik_point& point);
+  bool set_coordinates(const double coordinates[3]);
+  bool get_coordinates(double coordinates[3]);
+  bool set_geokeys(uint32_t number, const vennik_geokey* geokeys);
+  bool set_geodouble_params(uint32_t number, const double* params);
+  bool set_geoascii_params(uint32_t number, const char* params);
+  bool add_attribute(uint32_t type, const char* name, const char* description, double scale, double offset);
+  bool add_vlr(const char* user_id, uint16_t record_id, uint16_t length, const char* description,
+               const uint8_t* data);
+  bool remove_vlr(const char* user_id, uint16_t record_id);
+  bool create_spatial_index(int32_t create, int32_t append);
+  bool preserve_generating_software(int32_t preserve);
+  bool request_native_extension(int32_t request);
+  bool request_compatibility_mode(int32_t request);
+  bool set_chunk_size(uint32_t chunk_size);
+  bool open_writer(const char* file_name, int32_t compress);
+  bool write_point();
+  bool update_inventory();
+  bool close_writer();
+
+  // Reading.
+  bool exploit_spatial_index(int32_t exploit);
+  bool decompress_selective(uint32_t mask);
+  bool open_reader(const char* file_name, int32_t& is_compressed);
+  bool has_spatial_index(int32_t& is_indexed, int32_t& is_appended);
+  bool inside_rectangle(double min_x, double min_y, double max_x, double max_y, int32_t& is_empty);
+  bool seek_point(int64_t index);
+  // The hot path: the reader's next point into the point record.
+  bool read_point() {
+    if (reader_ && reader_->read_point()) {
+      copy_point(reader_->point);
+      return true;
+    }
+    return read_point_failed("read_point");
+  }
+  bool read_inside_point(int32_t& is_done);
+  bool close_reader();
+
+ private:
+  // The read point's bytes into the record, field by field: a point's
+  // fields were just stored one by one, and loads of the same width are
+  // forwarded from those stores where wider ones would wait for them.
+  void copy_point(const PointRecord& from) {
+    const uint8_t* f = from.core();
+    auto* t = reinterpret_cast<uint8_t*>(&point_);
+    copy_bytes<4>(t, f, 0);
+    copy_bytes<4>(t, f, 4);
+    copy_bytes<4>(t, f, 8);
+    copy_bytes<2>(t, f, 12);
+    copy_bytes<1>(t, f, 14);
+    copy_bytes<1>(t, f, 15);
+    copy_bytes<1>(t, f, 16);
+    copy_bytes<1>(t, f, 17);
+    copy_bytes<2>(t, f, 18);
+    copy_bytes<2>(t, f, 20);
+    copy_bytes<1>(t, f, 22);
+    copy_bytes<1>(t, f, 23);
+    copy_bytes<1>(t, f, 24);
+    if (from.has_gps_time) copy_bytes<8>(t, f, 32);
+    if (from.has_rgb) {
+      copy_bytes<2>(t, f, 40);
+      copy_bytes<2>(t, f, 42);
+      copy_bytes<2>(t, f, 44);
+      copy_bytes<2>(t, f, 46);
+    }
+    if (from.has_wave_packet) std::memcpy(point_.wave_packet, from.wave_packet, sizeof point_.wave_packet);
+  }
+  template <size_t N>
+  static void copy_bytes(uint8_t* to, const uint8_t* from, size_t offset) {
+    std::memcpy(to + offset, from + offset, N);
+  }
+
+  // The reader's messages: errors and warnings of the running operation,
+  // joined when there are several.
+  struct TextSink : MessageSink {
+    std::string error, warning;
+    void message(MessageKind kind, const char* text) override;
+  };
+  struct Attribute {
+    LasAttributeDescriptor descriptor;
+    uint32_t size;
+  };
+
+  bool read_point_failed(const char* entry_point);
+  bool need_writer(const char* entry_point);
+  bool writer_not_open(const char* entry_point);
+  void discard_writer();
+  bool store_vlr(const char* entry_point, const char* user_id, uint16_t record_id, const void* data,
+                 size_t length, const char* description);
+
+  TextSink sink_;
+  Tvennik_header header_{};
+  Tvennik_point point_{};
+
+  // Reading.
+  std::unique_ptr<PointReader_las> reader_;
+  bool exploit_index_ = false;
+  bool index_found_ = false;
+  bool index_appended_ = false;
+  uint32_t decompress_mask_ = 0xFFFFFFFF;
+
+  // Writing: the header and records set so far, then the open writer.
+  LasFileHeader writer_header_;
+  std::vector<Attribute> attributes_;
+  bool header_set_ = false;
+  bool preserve_software_ = false;
+  int32_t chunk_size_ = -1;
+  std::unique_ptr<PointWriter_las> writer_;
+  std::unique_ptr<PointRecord> writer_point_;
+  FILE* writer_file_ = nullptr;
+  std::string writer_target_, writer_temporary_;
+  bool inventory_used_ = false;
+};
