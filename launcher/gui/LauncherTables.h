@@ -1,0 +1,338 @@
+// The launcher's fixed data: labels, option tables, tool names, output and
+// choice tables, the codes of the parse-string boxes and the initial values
+// of the panels. The callbacks and the tool runner read the same tables, so
+// what a control shows is what goes into a command.
+#pragma once
+
+#include <iterator>
+#include <span>
+
+namespace launcher_tables {
+
+// A table of texts whose index is the item id of the list box showing it.
+using Texts = std::span<const char* const>;
+
+inline constexpr int kBuildNumber = 251223;
+inline constexpr const char* version_format = "launcher (build %d)\n";
+inline constexpr const char* window_title = "launcher";
+inline constexpr const char* usage_lines[] = {
+    "usage:\n",
+    "launcher\n",
+    "launcher *.laz\n",
+    "launcher -i tiles/*.las -v\n",
+    "launcher -list file_list.txt\n",
+    "launcher -i points.txt -iparse xyz\n",
+    "  -v, -verbose : tools run from the tool panel get -v\n",
+    "  -version     : prints the version line\n",
+    "  -h, -help    : prints this text\n",
+};
+static_assert(std::size(usage_lines) == 9);
+inline constexpr const char* unknown_option_format = "ERROR: unknown option '%s'\n";
+inline constexpr const char* wait_prompt = "<press ENTER>\n";
+
+// The options of the launcher's own command line.
+inline constexpr const char* help_options[] = {"-h", "-help"};
+inline constexpr const char* flag_options[] = {"-v", "-verbose"};
+inline constexpr const char* version_option = "-version";
+
+// Initial texts of the text variables.
+inline constexpr const char* pattern_initial = "*.laz";
+inline constexpr const char* directory_initial = "..";
+inline constexpr const char* tool100_initial = "grid";
+inline constexpr const char* tool103_initial = "tiles";
+inline constexpr const char* parse_string_initial = "xyz";
+inline constexpr const char* overlay_initial = "clip.shp";
+inline constexpr const char* tool117_a_initial = "marks.txt";
+inline constexpr const char* tool117_b_initial = "xyz";
+
+// Bottom panel.
+inline constexpr const char* help_label = "help";
+inline constexpr const char* title_text = "point file launcher";
+inline constexpr const char* subtitle_text = "click a file in the map to pick it";
+inline constexpr const char* build_format = "build %d";
+inline constexpr const char* status_initial = "no file picked";
+inline constexpr const char* reset_label = "reset";
+inline constexpr const char* rotate_label = "rotate";
+inline constexpr const char* pan_label = "pan";
+inline constexpr const char* zoom_label = "zoom";
+inline constexpr const char* rect_panel_label = "rectangle";
+inline constexpr const char* rect_pick_label = "pick";
+inline constexpr const char* rect_on_label = "off";    // B17 while the rectangle is used
+inline constexpr const char* rect_off_label = "on";    // B17 while it is not
+inline constexpr const char* rect_min_x_label = "min x";
+inline constexpr const char* rect_min_y_label = "min y";
+inline constexpr const char* rect_max_x_label = "max x";
+inline constexpr const char* rect_max_y_label = "max y";
+inline constexpr const char* tile_label = "square tile";
+inline constexpr const char* tile_size_label = "size";
+inline constexpr double kTileSizeInitial = 1000.0;
+
+// Left panel.
+inline constexpr const char* browser_label = "browse";
+inline constexpr const char* current_dir_text = ".";
+// The endings the browser lists: LAS and LAZ in both cases, then two of the
+// text point format.
+inline constexpr const char* browser_endings[] = {".las", ".LAS", ".laz", ".LAZ", ".txt", ".TXT"};
+inline constexpr const char* pattern_label = "add";
+inline constexpr const char* directory_label = "folder";
+inline constexpr const char* filter_rollout_label = "filter";
+inline constexpr const char* transform_rollout_label = "transform";
+inline constexpr const char* option_captions_1[] = {"keep or drop by value", "keep or drop by return",
+                                                    "thin or cut"};
+inline constexpr const char* option_captions_2[] = {"change coordinates or fields", "change returns"};
+inline constexpr const char* option_value_label = "value";
+inline constexpr const char* option_add_label = "add";
+// The option tables: entry 0 is the neutral entry; the texts are option names
+// without their leading '-' (the item form adds it). Every entry of tables
+// a and c takes a value; of table b the first filter_b_valued (or
+// transform_b_valued) entries after entry 0.
+inline constexpr const char* filter_options_a[] = {
+    "-", "only_class", "omit_class", "only_return_number", "omit_return_number", "only_point_source",
+    "omit_point_source", "only_user_data", "omit_user_data", "only_every_nth", "only_random_fraction"};
+inline constexpr const char* filter_options_b[] = {
+    "-", "only_intensity_over", "only_intensity_under", "only_z_at_least", "only_z_under",
+    "only_first_return", "only_last_return", "only_single_returns", "omit_withheld", "omit_synthetic",
+    "only_keypoint"};
+inline constexpr int filter_b_valued = 4;
+inline constexpr const char* filter_options_c[] = {
+    "-", "sift_points_by_grid", "omit_scan_angle_over", "omit_abs_scan_angle_over", "only_gps_time_at_least",
+    "only_gps_time_at_most", "omit_z_under", "omit_z_at_least"};
+inline constexpr const char* transform_options_a[] = {
+    "-", "shift_x", "shift_y", "shift_z", "multiply_x", "multiply_y", "multiply_z", "set_classification",
+    "set_user_data", "set_point_source", "set_intensity", "multiply_intensity", "shift_gps_time"};
+inline constexpr const char* transform_options_b[] = {
+    "-", "set_scan_angle", "multiply_scan_angle", "shift_scan_angle", "set_return_number",
+    "set_number_of_returns", "swap_x_y", "classification_from_user_data", "fix_zero_return_numbers",
+    "convert_rgb_to_8_bit", "gps_time_adjusted_to_week"};
+inline constexpr int transform_b_valued = 5;
+
+inline constexpr const char* projection_rollout_label = "projection";
+inline constexpr const char* projection_kind_label = "kind";
+inline constexpr const char* projection_zone_label = "zone";
+inline constexpr const char* projection_flag_label = "north";
+inline constexpr const char* projection_value_labels[] = {
+    "false easting", "false northing", "latitude of origin", "longitude of meridian", "first parallel",
+    "second parallel", "scale factor"};
+inline constexpr const char* projection_unit_1_label = "unit";
+inline constexpr const char* projection_unit_2_label = "elevation";
+inline constexpr const char* projection_choice_label = "datum";
+// L25: entry 5 is never offered.
+inline constexpr const char* projection_kinds[] = {
+    "none", "UTM", "state plane 83", "state plane 27", "longitude/latitude", "earth-centred", "Lambert conic",
+    "transverse Mercator"};
+inline constexpr int kHiddenProjectionKind = 5;
+// L30 and L37.
+inline constexpr const char* unit_items[] = {"meter", "feet", "US survey feet"};
+// The words of the command line for the units 0, 1 and 2: the first two are
+// the first two texts of unit_items.
+inline constexpr const char* unit_words[] = {"meter", "feet", "survey_feet"};
+// L36, the seventh option table: datum options.
+inline constexpr const char* datum_texts[] = {"-", "wgs84", "nad83", "nad27", "wgs72"};
+inline constexpr int kProjectionFlagInitial = 1;
+
+// The information fields L39-L49, L51-L61 and L63-L65.
+inline constexpr const char* info_initial_1[] = {
+    "version", "source ID", "", "", "created", "file name", "point format", "point count", "by return",
+    "scale", "compression"};
+inline constexpr const char* info_initial_2[] = {
+    "scale x y z", "offset x y z", "min x y z", "max x y z", "extent", "returns 1 2", "returns 3 4 5",
+    "units", "elevation units", "projection", "spatial index"};
+inline constexpr const char* info_initial_3[] = {"no file loaded", "", ""};
+static_assert(std::size(info_initial_1) == 11 && std::size(info_initial_2) == 11);
+
+// Right panel.
+inline constexpr const char* input_label = "run on";
+inline constexpr const char* input_mode_items[] = {"picked file", "all files"};
+inline constexpr int kInputModeInitial = 1;
+inline constexpr const char* output_switch_label = "output folder";
+inline constexpr const char* output_text_label = "output";
+inline constexpr const char* extra_option_label = "verbose";
+inline constexpr const char* quit_label = "quit";
+inline constexpr const char* tool_help_label = "help";
+inline constexpr const char* tool_run_label = "run";
+
+inline constexpr int kFirstTool = 96, kToolCount = 22;
+// Tool names by id - 96; the tool rollouts carry them as labels and the
+// runner writes them as the program of a command.
+inline constexpr const char* tool_names[kToolCount] = {
+    "quistal",  // 96
+    "brenvik",  // 97
+    "morvane",  // 98
+    "skelding", // 99
+    "gridhal",  // 100
+    "dunmere",  // 101
+    "velhaut",  // 102
+    "quistor",  // 103
+    "ramsel",   // 104
+    "tarrow",   // 105
+    "pellam",   // 106
+    "corvane",  // 107
+    "tilbrek",  // 108
+    "harwick",  // 109
+    "halvorn",  // 110
+    "ostrand",  // 111
+    "vellor",   // 112
+    "fennick",  // 113
+    "gaulden",  // 114
+    "trevisk",  // 115
+    "odmark",   // 116
+    "markest",  // 117
+};
+inline constexpr const char* tool_name(int id) {
+  return id >= kFirstTool && id < kFirstTool + kToolCount ? tool_names[id - kFirstTool] : "";
+}
+// The order of the rollouts in the panel.
+inline constexpr int tool_order[kToolCount] = {97,  96,  105, 98,  99,  100, 101, 102, 103, 104, 107,
+                                               108, 110, 117, 111, 112, 113, 114, 109, 106, 115, 116};
+
+// Output tables: the texts are the output options the runner writes.
+inline constexpr const char* output_table_1[] = {"-otxt", "-obin", "-olas", "-olaz"};
+inline constexpr const char* output_table_2[] = {"-olas", "-olaz", "-otxt"};
+inline constexpr const char* output_table_3[] = {"-olaz", "-olas"};
+inline constexpr const char* output_table_4[] = {"-oshp", "-okml", "-otxt"};
+inline constexpr int kTool105Output = 3;   // tool 105 always writes entry 3 of table 1
+
+// Choice tables.
+inline constexpr const char* choice_98a[] = {"town", "city", "metro", "nature", "wilderness", "mountains",
+                                             "hills", "flat", "custom"};
+inline constexpr int kChoice98SecondOff = 7;   // entries from here on disable T98.3
+inline constexpr const char* choice_98b[] = {"default", "fine", "extra fine", "ultra fine"};
+inline constexpr const char* choice_99[] = {"lowest", "highest", "average", "median"};
+inline constexpr const char* choice_104[] = {
+    "-", "set_version_minor", "set_file_source_id", "set_global_encoding", "set_creation_day",
+    "set_creation_year", "set_point_type", "remove_vlrs", "remove_extra_bytes", "auto_date",
+    "move_evlrs_to_vlrs"};
+inline constexpr int kChoice104Valued = 6;   // entries 1 to 6 take a value
+inline constexpr const char* choice_105a[] = {"-", "set_version_1_0", "set_version_1_1", "set_version_1_2",
+                                              "set_version_1_3", "set_version_1_4"};
+inline constexpr const char* choice_105b[] = {"0", "1", "2", "3", "6", "7", "8"};
+inline constexpr const char* choice_107[] = {"lowest", "highest", "average"};
+
+// Tool 105: the parse-string codes of the sixteen boxes and of the extra box.
+inline constexpr const char* parse_codes[16] = {"x", "y", "z", "t", "i", "a", "n", "r",
+                                                "c", "u", "p", "e", "d", "R", "G", "B"};
+inline constexpr const char* parse_extra_code = "0";
+inline constexpr const char* parse_box_labels[16] = {
+    "x", "y", "z", "gps time", "intensity", "scan angle", "number of returns", "return number",
+    "classification", "user data", "point source", "edge of flight line", "scan direction", "red",
+    "green", "blue"};
+
+// Initial values of the fields marked as fixed.
+struct Initial {
+  static constexpr int t97_1 = 5000000;
+  static constexpr float t98_1 = 1.0f;
+  static constexpr int t98_11 = 500;
+  static constexpr float t99_1 = 2.0f;
+  static constexpr int t99_3 = 3;
+  static constexpr float t100_2 = 10.0f;
+  static constexpr float t101_3 = 1.0f;
+  static constexpr int t101_6 = 3;
+  static constexpr float t102_1 = 0.01f;
+  static constexpr int t103_2 = 1000000;
+  static constexpr int t103_4 = 3;
+  static constexpr int t104_6 = 3;
+  static constexpr int t105_xyz = 1;   // the first three parse boxes
+  static constexpr float t107_1 = 5.0f, t107_2 = 1.0f;
+  static constexpr int t108_4 = 4;
+  static constexpr float t108_2 = 1.0f, t108_6 = 10.0f, t108_8 = 100.0f;
+  static constexpr int t110_4 = 2;
+  static constexpr int t117_3 = 1, t117_4 = 1;
+  static constexpr float t117_7 = 1.0f;   // replaced by 5.0 right after construction
+  static constexpr int t111_5 = 3;
+  static constexpr int t112_1 = 2;
+  static constexpr int t112_7 = 3;
+  static constexpr float t113_3 = 0.5f, t113_4 = 2.0f;
+  static constexpr int t113_5 = 1, t113_6 = 1, t113_7 = 1;
+  static constexpr int t113_8 = 3;
+  static constexpr int t114_2 = 3;
+  static constexpr float t109_1 = 0.01f;
+  static constexpr int t106_2 = 1024;
+  static constexpr int t115_1 = 50000;
+};
+inline constexpr float kTool117Start = 5.0f;
+
+// Labels of the tool controls, by row.
+namespace labels {
+inline constexpr const char* t97_1 = "points per cell";
+inline constexpr const char* t96_1[] = {"header only", "with points", "with histograms"};
+inline constexpr const char* t96_2_5[] = {"repair bounds", "repair counts", "no vlrs", "check"};
+inline constexpr const char* t105_17 = "parse";
+inline constexpr const char* t105_18 = "version";
+inline constexpr const char* t105_19 = "point type";
+inline constexpr const char* t105_21 = "attribute";
+inline constexpr const char* t105_22 = "description";
+inline constexpr const char* t98_1 = "step";
+inline constexpr const char* t98_2 = "terrain";
+inline constexpr const char* t98_3 = "granularity";
+inline constexpr const char* t98_4 = "spike";
+inline constexpr const char* t98_5 = "height";
+inline constexpr const char* t98_6[] = {"none", "compute", "replace"};
+inline constexpr const char* t98_7 = "range";
+inline constexpr const char* t98_8 = "below";
+inline constexpr const char* t98_9 = "above";
+inline constexpr const char* t98_10 = "more";
+inline constexpr const char* t98_11 = "step size";
+inline constexpr const char* t98_12 = "extra";
+inline constexpr const char* output = "output";
+inline constexpr const char* t99_1 = "step";
+inline constexpr const char* t99_2 = "keep";
+inline constexpr const char* t100_1 = "show grid";
+inline constexpr const char* t100_2 = "step";
+inline constexpr const char* t100_3 = "buffer";
+inline constexpr const char* t100_4 = "name";
+inline constexpr const char* t100_5_6[] = {"flat", "extra pass"};
+inline constexpr const char* t101_1_2[] = {"by bounds", "by index"};
+inline constexpr const char* t101_3 = "size";
+inline constexpr const char* t101_4 = "levels";
+inline constexpr const char* t101_5 = "threshold";
+inline constexpr const char* t102_1 = "tolerance";
+inline constexpr const char* t102_2_3[] = {"drop", "report"};
+inline constexpr const char* t103_1 = "split";
+inline constexpr const char* t103_2 = "points";
+inline constexpr const char* t103_3 = "folder";
+inline constexpr const char* t104_1 = "header change";
+inline constexpr const char* t104_3 = "value";
+inline constexpr const char* t104_4 = "add";
+inline constexpr const char* t107_1_2[] = {"step", "spike"};
+inline constexpr const char* t107_3 = "keep";
+inline constexpr const char* t107_4 = "height";
+inline constexpr const char* t107_5[] = {"none", "normalise", "compute", "replace"};
+inline constexpr const char* t107_6 = "range";
+inline constexpr const char* t107_7_8[] = {"below", "above"};
+inline constexpr const char* t107_9 = "extra pass";
+inline constexpr const char* t108_1[] = {"step", "subcircle", "nearest"};
+inline constexpr const char* t108_2 = "value";
+inline constexpr const char* t108_3 = "kill";
+inline constexpr const char* t108_5 = "max edge";
+inline constexpr const char* t108_7 = "max height";
+inline constexpr const char* t108_9_10[] = {"ground only", "extra pass"};
+inline constexpr const char* t110_1 = "interior";
+inline constexpr const char* t110_2 = "polygons";
+inline constexpr const char* t110_3 = "classify as";
+inline constexpr const char* t117_1 = "points";
+inline constexpr const char* t117_2 = "parse";
+inline constexpr const char* t117_3_5[] = {"mark ground", "mark objects", "keep all"};
+inline constexpr const char* t117_6[] = {"large", "small", "custom"};
+inline constexpr const char* t117_7 = "radius";
+inline constexpr const char* t117_8 = "name";
+inline constexpr const char* t111_1_2[] = {"first", "last"};
+inline constexpr const char* t111_3[] = {"all", "x", "y", "z"};
+inline constexpr const char* t111_4[] = {"all", "min", "max", "mean"};
+inline constexpr const char* t112_1 = "class";
+inline constexpr const char* t112_2 = "all";
+inline constexpr const char* t112_3 = "between";
+inline constexpr const char* t112_4_5[] = {"from", "to"};
+inline constexpr const char* t112_6 = "extra pass";
+inline constexpr const char* t113_1_2[] = {"first", "last"};
+inline constexpr const char* t113_3_4[] = {"ratio", "distance"};
+inline constexpr const char* t113_5_7[] = {"keep x", "keep y", "keep z"};
+inline constexpr const char* t114_1[] = {"all", "first", "last"};
+inline constexpr const char* t109_1 = "tolerance";
+inline constexpr const char* t109_2 = "extra pass";
+inline constexpr const char* t106_1[] = {"split by size", "one file"};
+inline constexpr const char* t106_2 = "size";
+inline constexpr const char* t115_1 = "points";
+inline constexpr const char* t115_2_3[] = {"sort", "keep order"};
+}  // namespace labels
+
+}  // namespace launcher_tables
