@@ -130,15 +130,47 @@ inline constexpr const char* unit_words[] = {"meter", "feet", "survey_feet"};
 inline constexpr const char* datum_texts[] = {"-", "wgs84", "nad83", "nad27", "wgs72"};
 inline constexpr int kProjectionFlagInitial = 1;
 
-// The information fields L39-L49, L51-L61 and L63-L65.
+// The information fields L39-L49, L51-L61 and L63-L65: their first texts,
+// which are also what they show when no file is picked.
 inline constexpr const char* info_initial_1[] = {
-    "version", "source ID", "", "", "created", "file name", "point format", "point count", "by return",
-    "scale", "compression"};
+    "version", "source ID", "", "", "created", "points", "point format", "x range", "y range", "z range",
+    "compression"};
 inline constexpr const char* info_initial_2[] = {
-    "scale x y z", "offset x y z", "min x y z", "max x y z", "extent", "returns 1 2", "returns 3 4 5",
-    "units", "elevation units", "projection", "spatial index"};
-inline constexpr const char* info_initial_3[] = {"no file loaded", "", ""};
+    "records", "encoding", "header size", "point offset", "returns 1", "returns 2", "returns 3",
+    "returns 4", "returns 5", "offsets", "scales"};
+inline constexpr const char* info_initial_3[] = {"projection", "", ""};
 static_assert(std::size(info_initial_1) == 11 && std::size(info_initial_2) == 11);
+inline constexpr const char* info_no_points = "no file picked";   // L44 without a file
+inline constexpr const char* info_no_records = "";               // L51 without a file
+// Formats of the fields of a picked file, in the order of the fields.
+inline constexpr const char* info_version_format = "version %u.%u";
+inline constexpr const char* info_source_format = "source ID %u";
+inline constexpr const char* info_text_format = "%.32s";          // system and software
+inline constexpr const char* info_created_format = "created day %u of %u";
+inline constexpr const char* info_points_format = "%llu points";
+inline constexpr const char* info_format_format = "point format %u, %u bytes";
+inline constexpr const char* info_range_format[] = {"x %.2f to %.2f", "y %.2f to %.2f", "z %.2f to %.2f"};
+inline constexpr const char* info_compression_format = "compressed %u.%u r%u, chunk %u";
+inline constexpr const char* info_uncompressed = "not compressed";
+inline constexpr const char* info_records_format = "%u records";
+inline constexpr const char* info_encoding_format = "encoding %u";
+inline constexpr const char* info_header_size_format = "header size %u";
+inline constexpr const char* info_offset_format = "points at byte %u";
+inline constexpr const char* info_returns_format = "returns %d: %u";
+inline constexpr const char* info_offsets_format = "offset %g %g %g";
+inline constexpr const char* info_scales_format = "scale %g %g %g";
+inline constexpr const char* info_horizontal_unit_format = "units: %s";
+inline constexpr const char* info_vertical_unit_format = "elevation in %s";
+
+// Header summaries: the projection texts of files without keys and with keys
+// that the projector cannot use, the grid of the view origin in scale-factor
+// steps, and the message when the table is full.
+inline constexpr const char* no_projection_text = "no projection keys";
+inline constexpr const char* unknown_projection_text = "unknown projection";
+inline constexpr float kOriginGridSteps = 10000.0f;
+inline constexpr int kMaxSummaries = 4096;
+inline constexpr const char* too_many_files_format =
+    "WARNING: only %d files can be loaded; %u further files are not\n";
 
 // Right panel.
 inline constexpr const char* input_label = "run on";

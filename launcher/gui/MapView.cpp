@@ -21,4 +21,4 @@ void key_pressed(unsigned char key, int, int) {
 void mouse_button(int, int, int, int) {}
 void mouse_motion(int, int) {}
 
-void load_summaries() {}
+
