@@ -10,6 +10,9 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <GL/glu.h>
+
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,9 +20,12 @@
 #include <vector>
 
 #include "FileBrowser.h"
+#include "FileSummary.h"
 #include "GLUI.h"
+#include "LasBuilder.h"
 #include "LauncherMain.h"
 #include "LauncherState.h"
+#include "MapView.h"
 #include "Png.h"
 #include "PosixProcess.h"
 #include "ScreenDriver.h"
@@ -33,6 +39,24 @@ using launcher_tables::kFirstTool;
 using launcher_tables::kToolCount;
 
 fs::path shot(const char* name) { return fs::canonical("/proc/self/exe").parent_path() / name; }
+
+// The window as the screen shows it.
+void capture_screen(const char* name, int w, int h) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, w, h, AllPlanes, ZPixmap);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      uint8_t* o = &rgb[(size_t(y) * w + x) * 3];
+      o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
+    }
+  XDestroyImage(image);
+  EXPECT_TRUE(write_png(shot(name), w, h, rgb));
+}
+void capture_map(const char* name) {
+  pump(10);
+  capture_screen(name, 1024, 768);
+}
 
 // ----- The program as a child.
 
@@ -125,13 +149,24 @@ class Launcher : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static testkit::TempDir dir;
-    for (const char* f : {"a.las", "b.LAS", "c.Las", "notes.txt"}) testkit::writeFile(dir / f, "x");
+    for (const char* f : {"b.LAS", "c.Las", "notes.txt"}) testkit::writeFile(dir / f, "x");
+    // Two files side by side: west from x 0 to 100, east from 200 to 300.
+    for (auto [name, x0] : {std::pair{"west.las", 0}, std::pair{"east.las", 200}}) {
+      lastest::LasBuilder b(2, 1);
+      for (int i = 0; i < 4; ++i) {
+        lastest::BuilderPoint p;
+        p.x = (x0 + 100 * (i % 2)) * 100;
+        p.y = 100 * 100 * (i / 2);
+        b.add_point(p);
+      }
+      testkit::writeFile(dir / name, b.build());
+    }
     fs::create_directory(dir / "sub");
     start_folder = dir.path();
     fs::current_path(dir.path());
-    static char arg0[] = "launcher", arg1[] = "-v";
-    static char* argv[] = {arg0, arg1, nullptr};
-    start_launcher(2, argv);
+    static char arg0[] = "launcher", arg1[] = "-v", arg2[] = "west.las", arg3[] = "east.las";
+    static char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    start_launcher(4, argv);
     open_display();
     pump(40);
   }
@@ -200,7 +235,7 @@ TEST_F(Launcher, ControlsStartInTheirStates) {
   // The browser lists the start folder with the LAS endings.
   std::vector<std::string> listed;
   for (const auto& item : c.browser->list->items()) listed.push_back(item.text);
-  EXPECT_EQ(listed, (std::vector<std::string>{"/.", "/..", "a.las", "b.LAS", "notes.txt", "/sub"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"/.", "/..", "b.LAS", "east.las", "notes.txt", "/sub", "west.las"}));
 }
 
 TEST_F(Launcher, ToolRolloutsInOrderReportTheirIds) {
@@ -257,20 +292,7 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   glutSetWindow(main_window);
   glutPostRedisplay();
   pump(20);
-  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, 1024, 768, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  std::vector<uint8_t> rgb(1024 * 768 * 3);
-  for (int y = 0; y < 768; ++y)
-    for (int x = 0; x < 1024; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      uint8_t* o = &rgb[(static_cast<size_t>(y) * 1024 + x) * 3];
-      o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
-    }
-  XDestroyImage(image);
-  EXPECT_TRUE(write_png(shot("launcher-window.png"), 1024, 768, rgb));
-  // The map view shows its background between the panels.
-  const size_t mid = (static_cast<size_t>(200) * 1024 + 512) * 3;
-  EXPECT_EQ(rgb[mid], 230);
+  capture_screen("launcher-window.png", 1024, 768);
   controls.browser_rollout->close();
   controls.filter_rollout->open();
   controls.projection_rollout->open();
@@ -280,6 +302,96 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   controls.projection_rollout->close();
   controls.tool_rollout[0]->close();
   controls.tool_rollout[105 - kFirstTool]->close();
+}
+
+// ----- The map view.
+
+// The screen position of a world point, as the last frame drew it.
+void world_to_screen(double wx, double wy, int* sx, int* sy) {
+  glutSetWindow(main_window);
+  display_map();
+  GLint vp[4];
+  GLdouble model[16], proj[16], x, y, z;
+  glGetIntegerv(GL_VIEWPORT, vp);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &x, &y, &z);
+  *sx = glutGet(GLUT_WINDOW_X) + int(x);
+  *sy = glutGet(GLUT_WINDOW_Y) + glutGet(GLUT_WINDOW_HEIGHT) - 1 - int(y);
+}
+
+// What the screen shows at a point.
+std::array<int, 3> pixel(int sx, int sy) {
+  pump(10);
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), sx, sy, 1, 1, AllPlanes, ZPixmap);
+  const unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+}
+
+TEST_F(Launcher, MapShowsThePickedFileFilledAndTheOthersOutlined) {
+  ASSERT_EQ(summary_count, 2);
+  picked_file = 0;
+  picked_view = false;
+  int sx, sy, ex, ey;
+  world_to_screen(50, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{0, 204, 204})) << "west, picked, filled";
+  world_to_screen(150, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{230, 230, 230})) << "the background between them";
+  world_to_screen(250, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{230, 230, 230})) << "east, not filled";
+  // Its outline crosses the row through its middle.
+  world_to_screen(195, 50, &sx, &sy);
+  world_to_screen(205, 50, &ex, &ey);
+  bool outlined = false;
+  for (int x = sx; x <= ex && !outlined; ++x) outlined = pixel(x, sy) == std::array<int, 3>{0, 51, 51};
+  EXPECT_TRUE(outlined);
+}
+
+TEST_F(Launcher, ClicksPickAFileThenSwitchViews) {
+  picked_file = 0;
+  picked_view = false;
+  int sx, sy;
+  world_to_screen(250, 50, &sx, &sy);
+  click_at(sx, sy);
+  EXPECT_EQ(picked_file, 1);
+  EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "east.las");
+  EXPECT_EQ(controls.file_list->get_current_item(), 1);
+  EXPECT_FALSE(picked_view);
+  click_at(sx, sy);
+  EXPECT_TRUE(picked_view) << "the picked file again: its own view";
+  EXPECT_EQ(controls.rotation->get_ptr_val(), picked_rotation);
+  world_to_screen(250, 50, &sx, &sy);
+  click_at(sx, sy);
+  EXPECT_FALSE(picked_view) << "and back to the overview";
+  EXPECT_EQ(controls.rotation->get_ptr_val(), view_rotation);
+  glutSetWindow(main_window);
+  capture_map("launcher-map.png");
+}
+
+TEST_F(Launcher, ARectangleDrawnFromUpperRightEndsOrdered) {
+  rectangle_mode = true;
+  mouse_mode = 1;
+  int x0, y0, x1, y1;
+  world_to_screen(280, 90, &x0, &y0);
+  world_to_screen(20, 10, &x1, &y1);
+  move_to(x0, y0);
+  button(1, true);
+  move_to((x0 + x1) / 2, (y0 + y1) / 2);
+  move_to(x1, y1);
+  button(1, false);
+  pump();
+  EXPECT_EQ(mouse_mode, 0);
+  EXPECT_LE(rect_min_x, rect_max_x);
+  EXPECT_LE(rect_min_y, rect_max_y);
+  EXPECT_NEAR(rect_min_x, 20, 2);
+  EXPECT_NEAR(rect_max_x, 280, 2);
+  EXPECT_NEAR(rect_min_y, 10, 2);
+  EXPECT_NEAR(rect_max_y, 90, 2);
+  world_to_screen(150, 10, &x0, &y0);
+  EXPECT_EQ(pixel(x0, y0), (std::array<int, 3>{255, 0, 0})) << "the rectangle is drawn";
+  capture_map("launcher-map-rectangle.png");
+  rectangle_mode = false;
 }
 
 }  // namespace
