@@ -39,6 +39,7 @@ void BM_BuildPanelsAndFirstRedraw(benchmark::State& state) {
     glutSetWindow(main_window);
     glutCloseFunc(nullptr);   // closing the main window ends the program otherwise
     glutDestroyWindow(main_window);
+    controls = LauncherControls{};
     for (int i = 0; i < 5; ++i) glutMainLoopEvent();
     state.ResumeTiming();
   }
@@ -71,6 +72,7 @@ BENCHMARK(BM_ListFolderOf10000Files)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 }  // namespace
 
+// The map benchmarks are in launcher_map.cpp; one main for both.
 int main(int argc, char** argv) {
   glutInit(&argc, argv);
   benchmark::Initialize(&argc, argv);

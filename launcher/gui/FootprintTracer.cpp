@@ -1,7 +1,9 @@
 #include "FootprintTracer.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "CellIntervals.h"
 #include "CellQuadtree.h"
@@ -10,11 +12,13 @@
 namespace {
 
 // The empty cells around the occupied ones, with the sides on which an
-// occupied cell lies. The key holds x (as unsigned) in its high half and y in
-// its low half, so the walk goes by x, then y, each compared unsigned.
+// occupied cell lies: a map kept as a vector sorted by key. The key holds x
+// (as unsigned) in its high half and y in its low half, so the walk goes by
+// x, then y, each compared unsigned.
 constexpr uint8_t kBelow = 0x10, kAbove = 0x20, kRight = 0x40, kLeft = 0x80, kVisited = 0x08;
-std::map<uint64_t, uint8_t>& boundary() {
-  static std::map<uint64_t, uint8_t> map;
+using Boundary = std::vector<std::pair<uint64_t, uint8_t>>;
+Boundary& boundary() {
+  static Boundary map;
   return map;
 }
 
@@ -29,8 +33,10 @@ int32_t key_y(uint64_t k) { return int32_t(uint32_t(k)); }
 size_t step_limit() { return 4 * boundary().size() + 4; }
 
 uint8_t* flags_at(int32_t x, int32_t y) {
-  auto it = boundary().find(key(x, y));
-  return it == boundary().end() ? nullptr : &it->second;
+  Boundary& map = boundary();
+  const uint64_t k = key(x, y);
+  auto it = std::lower_bound(map.begin(), map.end(), k, [](const auto& e, uint64_t v) { return e.first < v; });
+  return it == map.end() || it->first != k ? nullptr : &it->second;
 }
 
 // One move of the walk. Returns false after a message when the map is
@@ -109,11 +115,21 @@ bool FootprintTracer::collect_edges() {
   for (int32_t y = 0; y < cells_y; ++y)
     for (int32_t x = 0; x < cells_x; ++x) {
       if (!is_occupied(x, y)) continue;
-      if (!is_occupied(x - 1, y)) map[key(x - 1, y)] |= kRight;
-      if (!is_occupied(x + 1, y)) map[key(x + 1, y)] |= kLeft;
-      if (!is_occupied(x, y - 1)) map[key(x, y - 1)] |= kAbove;
-      if (!is_occupied(x, y + 1)) map[key(x, y + 1)] |= kBelow;
+      if (!is_occupied(x - 1, y)) map.emplace_back(key(x - 1, y), kRight);
+      if (!is_occupied(x + 1, y)) map.emplace_back(key(x + 1, y), kLeft);
+      if (!is_occupied(x, y - 1)) map.emplace_back(key(x, y - 1), kAbove);
+      if (!is_occupied(x, y + 1)) map.emplace_back(key(x, y + 1), kBelow);
     }
+  // One entry per cell with the sides of all its occupied neighbours.
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t out = 0;
+  for (size_t i = 0; i < map.size(); ++i) {
+    if (out > 0 && map[out - 1].first == map[i].first)
+      map[out - 1].second |= map[i].second;
+    else
+      map[out++] = map[i];
+  }
+  map.resize(out);
   return !map.empty();
 }
 

@@ -172,6 +172,10 @@ inline constexpr int kMaxSummaries = 4096;
 inline constexpr const char* too_many_files_format =
     "WARNING: only %d files can be loaded; %u further files are not\n";
 
+// Overlay files by their endings.
+inline constexpr const char* shapefile_endings[] = {".shp", ".SHP"};
+inline constexpr const char* text_endings[] = {".txt", ".TXT"};
+
 // Right panel.
 inline constexpr const char* input_label = "run on";
 inline constexpr const char* input_mode_items[] = {"picked file", "all files"};

@@ -3,6 +3,8 @@
 // drawing the rectangle with the mouse.
 #include "MapView.h"
 
+#include "OverlayReader.h"
+
 #include <GL/glu.h>
 #include <GL/glut.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "FileSummary.h"
@@ -22,6 +25,7 @@ float picked_pan[2] = {0, 0}, picked_zoom = 0;
 bool picked_view = false;
 bool rectangle_mode = false, tile_mode = false;
 int mouse_mode = 0;
+OverlayReader* overlay = nullptr;
 
 namespace {
 // The frustum's half height at the near plane, and the sizes the whole data
@@ -105,6 +109,25 @@ void draw_grid() {
   glEnd();
 }
 
+void draw_overlay() {
+  if (!overlay || !overlay->rewind()) return;
+  glColor3f(0, 0, 1);
+  const GLenum kind = overlay->closed_rings() ? GL_LINE_LOOP : GL_LINE_STRIP;
+  bool open = false;
+  while (overlay->next_point()) {
+    if (overlay->starts_polyline && !open) glBegin(kind), open = true;
+    glVertex3f(float(overlay->point[0] - view_origin_x), float(overlay->point[1] - view_origin_y), 0);
+    if (overlay->ends_polyline && open) glEnd(), open = false;
+  }
+  if (open) glEnd();
+}
+
+bool has_ending(const std::string& name, std::span<const char* const> endings) {
+  for (const char* e : endings)
+    if (name.find(e) != std::string::npos) return true;
+  return false;
+}
+
 void draw_markers() {
   std::FILE* file = std::fopen(tool117_text_a.c_str(), "r");
   if (!file) return;
@@ -150,6 +173,21 @@ void show_rectangle() {
 }
 }  // namespace
 
+void load_overlay(const char* name) {
+  delete overlay;
+  overlay = nullptr;
+  const std::string text = name ? name : "";
+  if (has_ending(text, launcher_tables::shapefile_endings)) {
+    auto* shp = new OverlayReader_shp();
+    if (shp->open(name, false)) overlay = shp; else delete shp;
+  } else if (has_ending(text, launcher_tables::text_endings)) {
+    auto* txt = new OverlayReader_txt();
+    if (txt->open(name)) overlay = txt; else delete txt;
+  } else if (!text.empty()) {
+    std::fprintf(stderr, "ERROR: '%s' is no shapefile and no text file\n", name);
+  }
+}
+
 void display_map() {
   set_matrices();
   glClearColor(0.9f, 0.9f, 0.9f, 1);
@@ -158,6 +196,7 @@ void display_map() {
   draw_extents();
   glDisable(GL_LIGHTING);
   if (tool.t100_1) draw_grid();
+  draw_overlay();
   draw_markers();
   if (rectangle_mode) {
     glColor3f(1, 0, 0);

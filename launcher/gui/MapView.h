@@ -11,6 +11,13 @@ extern bool picked_view;
 extern bool rectangle_mode, tile_mode;
 extern int mouse_mode;
 
+class OverlayReader;
+// The overlay drawn over the map, or null.
+extern OverlayReader* overlay;
+// Replaces the overlay by the file named: a shapefile or a text file by its
+// ending; an empty name only removes it.
+void load_overlay(const char* name);
+
 void display_map();
 void reshape_map(int w, int h);
 void key_pressed(unsigned char key, int x, int y);

@@ -394,4 +394,28 @@ TEST_F(Launcher, ARectangleDrawnFromUpperRightEndsOrdered) {
   rectangle_mode = false;
 }
 
+TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
+  picked_file = 0;
+  picked_view = false;
+  // A marker at (150, 80), and an overlay line across the gap at y = 20.
+  testkit::writeFile(start_folder / "marks.txt", "150 80 0\nnot a point\n");
+  testkit::writeFile(start_folder / "line.txt", "120 20\n180 20\n");
+  const std::string markers_before = tool117_text_a;
+  tool117_text_a = (start_folder / "marks.txt").string();
+  tool117_text_b = "xyz";
+  load_overlay((start_folder / "line.txt").c_str());
+  ASSERT_NE(overlay, nullptr);
+  int sx, sy;
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
+  world_to_screen(150, 20, &sx, &sy);
+  bool blue = false;
+  for (int dy = -1; dy <= 1 && !blue; ++dy) blue = pixel(sx, sy + dy) == std::array<int, 3>{0, 0, 255};
+  EXPECT_TRUE(blue);
+  capture_map("launcher-map-overlay.png");
+  load_overlay("");
+  EXPECT_EQ(overlay, nullptr);
+  tool117_text_a = markers_before;
+}
+
 }  // namespace
