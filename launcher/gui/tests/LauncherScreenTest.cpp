@@ -418,4 +418,37 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   tool117_text_a = markers_before;
 }
 
+TEST_F(Launcher, InformationFieldsShowThePickedFile) {
+  ASSERT_GE(summary_count, 1);
+  FileSummary& s = summaries[0];
+  const SummaryHeader kept = s.header;
+  const uint32_t kept_version = s.vennik_version;
+  s.header.number_of_point_records = 0;
+  s.header.extended_number_of_point_records = 5000000000ull;
+  s.vennik_version = pack_vennik_version(3, 4, 4, 50000);
+  picked_file = 0;
+  show_info_panel();
+  auto text = [](int k) { return std::string(controls.info[k]->get_text()); };
+  EXPECT_EQ(text(5), "5000000000 points") << "the whole count";
+  EXPECT_EQ(text(10), "compressed 3.4 r4, chunk 50000");
+  EXPECT_EQ(text(0), "version 1.2");
+  EXPECT_EQ(text(7), "x 0.00 to 100.00");
+  EXPECT_EQ(text(22), "no projection keys");
+  EXPECT_EQ(text(23), "") << "no units known";
+  EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "west.las");
+  capture(controls.left_panel, shot("launcher-left-info.png"));
+  picked_file = 7;   // out of range: the first texts again
+  show_info_panel();
+  EXPECT_EQ(text(0), "version");
+  EXPECT_EQ(text(5), launcher_tables::info_no_points);
+  EXPECT_EQ(text(10), "compression");
+  EXPECT_STREQ(controls.status->get_text(), launcher_tables::status_initial);
+  s.header = kept;
+  s.vennik_version = kept_version;
+  picked_file = 0;
+  show_info_panel();
+  EXPECT_EQ(text(5), "4 points");
+  EXPECT_EQ(text(10), "not compressed");
+}
+
 }  // namespace
