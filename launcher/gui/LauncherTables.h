@@ -371,4 +371,114 @@ inline constexpr const char* t115_1 = "points";
 inline constexpr const char* t115_2_3[] = {"sort", "keep order"};
 }  // namespace labels
 
+// ----- Tool commands.
+// Options of the suite's tools and the forms the runner builds commands
+// with. A form is a fixed option followed by its values, each value one
+// argument of the command.
+namespace command {
+inline constexpr const char* extra_option = "-v";          // the suite's verbose option
+inline constexpr const char* list_option = "-lof";         // followed by the list file
+inline constexpr const char* list_file_name = "launcher_tool_inputs.txt";
+inline constexpr const char* input_option = "-i";
+inline constexpr const char* multiple_output = "-each";    // one output per input
+inline constexpr const char* output_directory = "-odir";   // followed by the folder, then the output option
+inline constexpr const char* second_output = "-merged";    // before the output option
+inline constexpr const char* third_output = "-split";      // before the output option
+inline constexpr const char* utm = "-utm";                 // zone number and N or M
+inline constexpr const char* state_plane_83 = "-sp83";
+inline constexpr const char* state_plane_27 = "-sp27";
+inline constexpr const char* elevation_prefix = "-elevation_";   // + unit word
+inline constexpr const char* longlat = "-longlat";         // projection kind 4
+inline constexpr const char* ecef = "-ecef";               // projection kind 5
+inline constexpr const char* lcc = "-lcc";
+inline constexpr const char* tm = "-tm";
+inline constexpr const char* tile = "-inside_tile";        // min x, min y, size
+inline constexpr const char* rectangle = "-inside";        // min x, min y, max x, max y
+inline constexpr const char* path = "-points";             // tools 97 and 117: a file in the current folder
+inline constexpr const char* run_text_default = "output";  // R3 when the output switch is set
+// Messages of the runner.
+inline constexpr const char* no_files = "ERROR: no file is loaded\n";
+inline constexpr const char* dialog_open = "ERROR: a command is waiting for confirmation\n";
+inline constexpr const char* no_file_in_rectangle = "ERROR: no file lies in the rectangle\n";
+inline constexpr const char* picked_outside = "ERROR: the picked file lies outside the rectangle\n";
+inline constexpr const char* line_break_name = "ERROR: the file name '%s' holds a line break and cannot be listed\n";
+inline constexpr const char* list_not_written = "ERROR: cannot write the list file '%s'\n";
+inline constexpr const char* edited_command = "running the edited command: %s\n";
+inline constexpr const char* tool_failed = "WARNING: '%s' ended with status %d\n";
+inline constexpr const char* tool_not_started = "ERROR: cannot start '%s': %s\n";
+inline constexpr const char* dialog_title = "run";
+inline constexpr const char* dialog_run = "run";
+inline constexpr const char* dialog_cancel = "cancel";
+inline constexpr const char* help_close = "close";
+inline constexpr const char* help_ending = "_README.md";
+inline constexpr const char* launcher_help = "launcher_README.md";
+}  // namespace command
+
+// The options of each tool (texts a to f and forms, as the runner uses them),
+// the shared ones S1 to S11 and the defaults D1 to D5.
+namespace tool_options {
+inline constexpr const char* s1 = "-step_terrain_granularity";   // value, terrain, granularity
+inline constexpr const char* s2 = "-step_choice";                // value, choice
+inline constexpr const char* s3 = "-compute_height";
+inline constexpr const char* s4 = "-replace_z";
+inline constexpr const char* s5 = "-height_range";               // below, above
+inline constexpr const char* s6 = "-extra_pass";
+inline constexpr const char* s7 = "-tolerance";
+inline constexpr const char* s8 = "-parse";
+inline constexpr const char* s9 = "-step";
+inline constexpr const char* s10 = "-first_only";
+inline constexpr const char* s11 = "-last_only";
+inline constexpr float d1 = 0.01f, d2 = 1.0f, d3 = 0.5f, d4 = 2.0f, d5 = 5.0f;
+inline constexpr const char* t96[] = {"-repair_bounds", "-repair_counts", "-no_vlrs", "-check", "-points",
+                                      "-histograms"};
+inline constexpr const char* t97_points = "-cell_points";
+inline constexpr const char* t97_parse = "-parse";
+inline constexpr const char* t98_spike = "-spike";
+inline constexpr const char* t98_step = "-step_size";
+inline constexpr const char* t98_text = "-extra";
+inline constexpr const char* t100_name = "-grid";        // name, step
+inline constexpr const char* t100_buffer = "-buffer";
+inline constexpr const char* t100_a = "-flat";
+inline constexpr const char* t101[] = {"-by_bounds", "-by_index"};
+inline constexpr const char* t101_levels = "-levels";
+inline constexpr const char* t101_size = "-size";
+inline constexpr const char* t101_threshold = "-threshold";
+inline constexpr const char* t102[] = {"-drop", "-report"};
+inline constexpr const char* t103_points = "-split_points";
+inline constexpr const char* t105_a = "-parse_default";
+inline constexpr const char* t105_version = "-version_set";
+inline constexpr const char* t105_type = "-point_type";
+inline constexpr const char* t105_description = "-attribute";
+inline constexpr const char* t105_b = "-attribute_unnamed";
+inline constexpr const char* t106_a = "-one_file";
+inline constexpr const char* t106_size = "-tile_size";
+inline constexpr const char* t107_spike = "-spike";
+inline constexpr const char* t107_a = "-normalise";
+inline constexpr const char* t108_forms[] = {"-step", "-subcircle", "-nearest"};
+inline constexpr const char* t108_kill = "-kill";
+inline constexpr const char* t108_edge = "-max_edge";
+inline constexpr const char* t108_height = "-max_height";
+inline constexpr const char* t108_d = "-ground_only";
+inline constexpr const char* t110_polygons = "-polygons";
+inline constexpr const char* t110_a = "-interior";
+inline constexpr const char* t110_class = "-classify_as";
+inline constexpr const char* t111_3[] = {"-by_x", "-by_y", "-by_z"};
+inline constexpr const char* t111_4[] = {"-min", "-max", "-mean"};
+inline constexpr const char* t112_class = "-class";
+inline constexpr const char* t112_a = "-all";
+inline constexpr const char* t112_from = "-from";
+inline constexpr const char* t112_to = "-to";
+inline constexpr const char* t113_ratio = "-ratio";
+inline constexpr const char* t113_distance = "-distance";
+inline constexpr const char* t113_clear[] = {"-drop_x", "-drop_y", "-drop_z"};
+inline constexpr const char* t114[] = {"-first", "-last"};
+inline constexpr const char* t115_points = "-buffer_points";
+inline constexpr const char* t115[] = {"-sort", "-keep_order"};
+inline constexpr const char* t117_both = "-mark_all";
+inline constexpr const char* t117_b = "-mark_ground";
+inline constexpr const char* t117_c = "-mark_objects";
+inline constexpr const char* t117_d = "-keep_all";
+inline constexpr const char* t117_name = "-name";
+}  // namespace tool_options
+
 }  // namespace launcher_tables
