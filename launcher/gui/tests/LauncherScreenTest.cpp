@@ -15,14 +15,17 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CoordinateProjector.h"
 #include "FileBrowser.h"
 #include "FileSummary.h"
 #include "GLUI.h"
 #include "LasBuilder.h"
+#include "LauncherCallbacks.h"
 #include "LauncherMain.h"
 #include "LauncherState.h"
 #include "MapView.h"
@@ -30,6 +33,9 @@
 #include "PosixProcess.h"
 #include "ScreenDriver.h"
 #include "TestKit.h"
+#include "ToolCommand.h"
+#include "ToolRunner.h"
+#include "OverlayReader.h"
 
 namespace {
 
@@ -449,6 +455,252 @@ TEST_F(Launcher, InformationFieldsShowThePickedFile) {
   show_info_panel();
   EXPECT_EQ(text(5), "4 points");
   EXPECT_EQ(text(10), "not compressed");
+}
+
+// ----- Control callbacks and the tool runner.
+
+TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
+  LauncherControls& c = controls;
+  c.option_1[1]->set_int_val(3);   // only_z_at_least takes a value
+  c.option_1[0]->set_int_val(2);
+  control_changed(11);
+  EXPECT_EQ(option_choice_1a, 0) << "the siblings go back to their first entry";
+  EXPECT_TRUE(c.option_value_1->enabled());
+  EXPECT_TRUE(c.option_add_1->enabled());
+  option_value_1 = 0.1f;
+  control_changed(13);
+  c.option_1[1]->set_int_val(6);   // only_last_return takes none
+  control_changed(11);
+  control_changed(13);
+  ASSERT_EQ(option_items_1.size(), 2u);
+  EXPECT_EQ(option_items_1[0], (std::vector<std::string>{"only_z_at_least", "0.1"}));
+  EXPECT_EQ(option_items_1[1], std::vector<std::string>{"only_last_return"});
+  EXPECT_STREQ(c.option_list_1->items()[0].text.c_str(), "only_z_at_least 0.1");
+  EXPECT_FALSE(c.option_add_1->enabled());
+  EXPECT_EQ(option_choice_1b, 0);
+  // A click remembers, a click on another moves, a second click removes.
+  for (int line : {0, 1, 1}) {
+    c.option_list_1->set_current_item(line);
+    control_changed(14);
+  }
+  ASSERT_EQ(option_items_1.size(), 1u);
+  EXPECT_EQ(option_items_1[0][0], "only_z_at_least");
+  option_items_1.clear();
+  c.option_list_1->delete_all();
+}
+
+TEST_F(Launcher, CallbacksEnableTheControlsThatDependOnThem) {
+  LauncherControls& c = controls;
+  ToolValues& t = tool;
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int id;
+    std::vector<std::pair<GLUI_Control*, bool>> enabled;
+  } cases[] = {
+      {"all files", [] { input_mode = 1; }, 94, {{c.output_switch, true}}},
+      {"picked file", [] { input_mode = 0; }, 94, {{c.output_switch, false}, {c.output_text, true}}},
+      {"output switch", [] { output_switch = 1; }, 95, {{c.output_text, true}}},
+      {"T98.6 = 1", [&] { t.t98_6 = 1; }, 121, {{c.t98_7, true}, {c.t98_8, false}}},
+      {"T98.7", [&] { t.t98_7 = 1; }, 122, {{c.t98_8, true}, {c.t98_9, true}}},
+      {"T98.6 = 0", [&] { t.t98_6 = 0; }, 121, {{c.t98_7, false}, {c.t98_8, false}, {c.t98_9, false}}},
+      {"T98.2 = 7", [&] { t.t98_2 = 7; }, 123, {{c.t98_3, false}}},
+      {"T101.2", [&] { t.t101_2 = 1; }, 145, {{c.t101_3, false}, {c.t101_4, false}, {c.t101_5, false}}},
+      {"T103.1", [&] { t.t103_1 = 1; }, 140, {{c.t103_2, true}, {c.t103_3, true}}},
+      {"T104.2 = 8", [&] { t.t104_2 = 8; }, 130, {{c.t104_3, false}, {c.t104_4, true}}},
+      {"T105.19", [&] { t.t105_19 = 1; }, 115, {{c.t105_20, true}}},
+      {"T107.5 = 2", [&] { t.t107_5 = 2; }, 180, {{c.t107_6, true}, {c.t107_7, false}}},
+      {"T108.3", [&] { t.t108_3 = 1; }, 217, {{c.t108_4, true}}},
+      {"T108.5", [&] { t.t108_5 = 1; }, 118, {{c.t108_6, true}}},
+      {"T108.7", [&] { t.t108_7 = 1; }, 120, {{c.t108_8, true}}},
+      {"T110.3", [&] { t.t110_3 = 1; }, 151, {{c.t110_4, true}}},
+      {"T112.3", [&] { t.t112_3 = 1; }, 161, {{c.t112_2, false}, {c.t112_4, true}, {c.t112_5, true}}},
+      {"T112.2 with T112.3 clear", [&] { t.t112_3 = 0, t.t112_2 = 1; }, 160,
+       {{c.t112_3, false}, {c.t112_4, false}}},
+      {"T117.6 = 2", [&] { t.t117_6 = 2; }, 171, {{c.t117_7, true}}},
+      {"T106.1 = 1", [&] { t.t106_1 = 1; }, 300, {{c.t106_2, false}}},
+      {"projection 4", [] { projection_kind = 4; }, 40,
+       {{c.projection_choice, true}, {c.projection_unit_2, true}, {c.projection_zone, false}}},
+      {"projection 7", [] { projection_kind = 7; }, 40,
+       {{c.projection_value[6], true}, {c.projection_value[4], false}, {c.projection_unit_1, true}}},
+  };
+  for (const Case& k : cases) {
+    k.set();
+    control_changed(k.id);
+    for (auto [control, on] : k.enabled) EXPECT_EQ(control->enabled(), on) << k.what;
+  }
+  t.t117_6 = 1;
+  control_changed(171);
+  EXPECT_FLOAT_EQ(t.t117_7, 0.5f);
+  EXPECT_FALSE(c.t117_7->enabled());
+  EXPECT_EQ(projection_choice, 2);
+  // Projection kinds 1 to 3 fill the zones.
+  projection_kind = 1;
+  control_changed(40);
+  ASSERT_EQ(c.projection_zone->items().size(), 60u);
+  EXPECT_EQ(c.projection_zone->items().back().id, 60);
+  EXPECT_EQ(projection_zone, 1);
+  EXPECT_TRUE(c.projection_flag->enabled());
+  projection_kind = 3;
+  control_changed(40);
+  EXPECT_EQ(c.projection_zone->items()[0].id, 0);
+  EXPECT_STREQ(c.projection_zone->items()[0].text.c_str(), CoordinateProjector::lcc_zone_name_nad27(0));
+  bool tm_zones = false;
+  for (const auto& item : c.projection_zone->items()) tm_zones |= item.id == 100;
+  EXPECT_TRUE(tm_zones);
+  EXPECT_EQ(projection_unit_1, 1);
+  projection_kind = 0;
+  control_changed(40);
+  reset_tool_values();
+  input_mode = 1, output_switch = 0;
+  control_changed(95);
+}
+
+TEST_F(Launcher, RectangleAndTileModes) {
+  LauncherControls& c = controls;
+  rect_min_x = 10, rect_min_y = 20;
+  control_changed(20);
+  EXPECT_TRUE(rectangle_mode);
+  EXPECT_TRUE(c.rect_min_x->enabled());
+  EXPECT_TRUE(c.tile_switch->enabled());
+  EXPECT_TRUE(c.rect_max_x->enabled());
+  EXPECT_STREQ(c.rect_switch->get_name(), launcher_tables::rect_on_label);
+  tile_size = 250;
+  control_changed(23);
+  EXPECT_DOUBLE_EQ(rect_max_x, 260) << "the tile is placed at once";
+  EXPECT_DOUBLE_EQ(rect_max_y, 270);
+  EXPECT_TRUE(c.tile_size->enabled());
+  EXPECT_FALSE(c.rect_max_x->enabled());
+  control_changed(23);
+  control_changed(20);
+  EXPECT_FALSE(rectangle_mode);
+  EXPECT_FALSE(c.rect_min_x->enabled());
+  EXPECT_FALSE(c.tile_switch->enabled());
+}
+
+TEST_F(Launcher, ParseStringAndBoxesFollowEachOther) {
+  LauncherControls& c = controls;
+  c.t105_box[3]->set_int_val(1);   // t
+  control_changed(111);
+  EXPECT_EQ(parse_string_text, "xyzt");
+  c.t105_17->set_text("intensity");
+  control_changed(112);
+  std::string set;
+  for (int i = 0; i < 16; ++i)
+    if (tool.t105_box[i]) set += launcher_tables::parse_codes[i];
+  EXPECT_EQ(set, "ytine") << "every code inside the word";
+  parse_string_text = "xyz0";
+  control_changed(112);
+  EXPECT_EQ(tool.t105_21, 1);
+  EXPECT_TRUE(c.t105_22->enabled());
+  reset_tool_values();
+  parse_string_text = "xyz";
+  control_changed(112);
+}
+
+TEST_F(Launcher, OverlayFieldLoadsTheNamedFile) {
+  testkit::writeFile(start_folder / "area.txt", "0 0\n10 0\n");
+  overlay_file_text = (start_folder / "area.txt").string();
+  control_changed(150);
+  EXPECT_NE(overlay, nullptr);
+  overlay_file_text = "plan.doc";
+  testing::internal::CaptureStderr();
+  control_changed(150);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("plan.doc"), std::string::npos);
+  EXPECT_EQ(overlay, nullptr);
+  overlay_file_text = launcher_tables::overlay_initial;
+}
+
+// A folder of the launcher's own with the recording stand-in as tool 114.
+struct ToolFolder {
+  testkit::TempDir dir;
+  std::string was = program_directory;
+  ToolFolder() {
+    fs::copy_file(RECORDING_TOOL, dir / launcher_tables::tool_name(114));
+    testkit::writeFile(dir / "gaulden_README.md", "# gaulden\n\nkeeps the first or last returns\n");
+    program_directory = dir.path().string();
+    setenv("RECORDING_TOOL_LOG", (dir / "record.log").c_str(), 1);
+  }
+  ~ToolFolder() {
+    program_directory = was;
+    unsetenv("RECORDING_TOOL_LOG");
+  }
+};
+
+GLUI_Button* button_with_id(GLUI_Node* node, int id) {
+  for (GLUI_Control* c : node->children()) {
+    if (auto* b = dynamic_cast<GLUI_Button*>(c); b && b->get_id() == id) return b;
+    if (GLUI_Button* b = button_with_id(c, id)) return b;
+  }
+  return nullptr;
+}
+
+TEST_F(Launcher, RunButtonsOpenTheDialogThatRunsOrDiscards) {
+  ToolFolder tools;
+  input_mode = 1;   // two files: the list file
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  pump(20);
+  glutSetWindow(confirm_dialog->get_glut_window_id());
+  EXPECT_EQ(glutGet(GLUT_WINDOW_X), 0);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 50);
+  EXPECT_TRUE(fs::exists(list_file_path()));
+  capture(confirm_dialog, shot("launcher-confirm.png"));
+  GLUI* first = confirm_dialog;
+  testing::internal::CaptureStderr();
+  click(controls.right_panel, run);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("waiting for confirmation"), std::string::npos);
+  EXPECT_EQ(confirm_dialog, first) << "a second press changes nothing";
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 2));
+  pump();
+  EXPECT_EQ(confirm_dialog, nullptr);
+  EXPECT_FALSE(fs::exists(list_file_path())) << "cancel removes the list file";
+  EXPECT_FALSE(fs::exists(tools.dir / "record.log"));
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_EQ(confirm_dialog, nullptr);
+  const std::string log = testkit::readFile(tools.dir / "record.log");
+  EXPECT_EQ(log.substr(0, log.find('\0')), start_folder.string()) << "run in the start folder";
+  EXPECT_NE(log.find(std::string("-lof") + '\0' + list_file_path()), std::string::npos);
+  EXPECT_FALSE(fs::exists(list_file_path())) << "the list file is gone after the run";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
+  ToolFolder tools;
+  show_tool_help(96);
+  EXPECT_EQ(help_window, nullptr) << "tool 96 has no help text";
+  GLUI_Button* help = controls.tool_help[114 - kFirstTool];
+  bring_into_view(controls.right_panel, help);
+  click(controls.right_panel, help);
+  ASSERT_NE(help_window, nullptr);
+  GLUI_List* lines = nullptr;
+  for (GLUI_Control* c : help_window->get_main_panel()->children())
+    if (auto* l = dynamic_cast<GLUI_List*>(c)) lines = l;
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->items().size(), 3u);
+  EXPECT_EQ(lines->items()[2].text, "keeps the first or last returns");
+  pump(20);
+  capture(help_window, shot("launcher-help.png"));
+  GLUI* first = help_window;
+  testing::internal::CaptureStderr();
+  click(controls.right_panel, help);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("open already"), std::string::npos);
+  EXPECT_EQ(help_window, first);
+  click(help_window, button_with_id(help_window->get_main_panel(), 2));
+  pump();
+  EXPECT_EQ(help_window, nullptr);
+  testing::internal::CaptureStderr();
+  show_tool_help(115);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("trevisk_README.md"), std::string::npos) << "no such file";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
 }
 
 }  // namespace
