@@ -20,6 +20,9 @@
 #include "MapView.h"
 #include "PointRecord.h"
 #include "PointWriter_las.h"
+#include "LauncherCallbacks.h"
+#include "ToolRunner.h"
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 
@@ -128,7 +131,35 @@ void BM_MapFrameOf4096Files(benchmark::State& state) {
     glFinish();
   }
   state.counters["files"] = summary_count;
+
 }
 BENCHMARK(BM_MapFrameOf4096Files)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Needs the 4096 files and the window of the map benchmark, which runs first.
+void BM_RunButtonWith4096FilesListed(benchmark::State& state) {
+  input_mode = 1;
+  start_directory = fs::temp_directory_path().string();   // where the list file goes
+  for (auto _ : state) {
+    run_tool(114);
+    state.PauseTiming();
+    if (!confirm_dialog) state.SkipWithError("no dialog");
+    run_tool(2);   // cancel
+    GLUI_Master.destroy_closed();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RunButtonWith4096FilesListed)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A tool started without a shell until it has written its output and ended.
+void BM_ToolStartToOutput(benchmark::State& state) {
+  const int saved = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  for (auto _ : state) run_command({"/bin/echo", "first output"}, "");
+  dup2(saved, 1);
+  close(null);
+  close(saved);
+}
+BENCHMARK(BM_ToolStartToOutput)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
