@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <span>
 
 #include "FileBrowser.h"
 #include "GLUI.h"
@@ -41,6 +42,24 @@ GLUI_EditText* float_field(GLUI_Node* parent, const char* label, float* live, in
 
 GLUI_Rollout* left_rollout(GLUI* panel, const char* label) {
   return sized(new GLUI_Rollout(panel, label, false), 195, GLUI_ALIGN_LEFT);
+}
+// An option-list builder: a captioned list box per table (ids from
+// first_id on), the value field, the add button and the list of the options
+// added (the two ids after the boxes').
+void option_builder(GLUI_Rollout* r, Texts captions, std::span<int* const> choices, std::span<const Texts> tables,
+                    int first_id, float* value, GLUI_Listbox** boxes, GLUI_EditText** value_field, GLUI_Button** add,
+                    GLUI_List** list) {
+  const int n = static_cast<int>(tables.size());
+  for (int i = 0; i < n; ++i) {
+    new GLUI_StaticText(r, captions[size_t(i)]);
+    boxes[i] = sized(table_box(r, "", choices[size_t(i)], tables[size_t(i)], first_id + i, control_changed), 50,
+                     GLUI_ALIGN_LEFT);
+  }
+  *value_field = float_field(r, option_value_label, value, 5);
+  *add = disabled(sized(new GLUI_Button(r, option_add_label, first_id + n, control_changed), 120));
+  *list = new GLUI_List(r, false, first_id + n + 1, control_changed);
+  (*list)->set_h(90);
+  sized(*list, 177, GLUI_ALIGN_LEFT);
 }
 }  // namespace
 
@@ -120,36 +139,20 @@ void build_left_panel() {
   controls.directory =
       sized(new GLUI_EditText(controls.browser_rollout, directory_label, directory_text, 5, control_changed), 177);
 
-  // Option-list builder 1: three tables, a value, an add button and the list.
-  GLUI_Rollout* r = controls.filter_rollout = left_rollout(p, filter_rollout_label);
+  // The two option-list builders.
+  controls.filter_rollout = left_rollout(p, filter_rollout_label);
   int* choices_1[] = {&option_choice_1a, &option_choice_1b, &option_choice_1c};
   const Texts tables_1[] = {filter_options_a, filter_options_b, filter_options_c};
-  for (int i = 0; i < 3; ++i) {
-    new GLUI_StaticText(r, option_captions_1[i]);
-    controls.option_1[i] = sized(table_box(r, "", choices_1[i], tables_1[i], 10 + i, control_changed), 50, GLUI_ALIGN_LEFT);
-  }
-  controls.option_value_1 = float_field(r, option_value_label, &option_value_1, 5);
-  controls.option_add_1 = disabled(sized(new GLUI_Button(r, option_add_label, 13, control_changed), 120));
-  controls.option_list_1 = new GLUI_List(r, false, 14, control_changed);
-  controls.option_list_1->set_h(90);
-  sized(controls.option_list_1, 177, GLUI_ALIGN_LEFT);
-
-  // Option-list builder 2.
-  r = controls.transform_rollout = left_rollout(p, transform_rollout_label);
+  option_builder(controls.filter_rollout, option_captions_1, choices_1, tables_1, 10, &option_value_1,
+                 controls.option_1, &controls.option_value_1, &controls.option_add_1, &controls.option_list_1);
+  controls.transform_rollout = left_rollout(p, transform_rollout_label);
   int* choices_2[] = {&option_choice_2a, &option_choice_2b};
   const Texts tables_2[] = {transform_options_a, transform_options_b};
-  for (int i = 0; i < 2; ++i) {
-    new GLUI_StaticText(r, option_captions_2[i]);
-    controls.option_2[i] = sized(table_box(r, "", choices_2[i], tables_2[i], 31 + i, control_changed), 50, GLUI_ALIGN_LEFT);
-  }
-  controls.option_value_2 = float_field(r, option_value_label, &option_value_2, 5);
-  controls.option_add_2 = disabled(sized(new GLUI_Button(r, option_add_label, 33, control_changed), 120));
-  controls.option_list_2 = new GLUI_List(r, false, 34, control_changed);
-  controls.option_list_2->set_h(90);
-  sized(controls.option_list_2, 177, GLUI_ALIGN_LEFT);
+  option_builder(controls.transform_rollout, option_captions_2, choices_2, tables_2, 31, &option_value_2,
+                 controls.option_2, &controls.option_value_2, &controls.option_add_2, &controls.option_list_2);
 
   // Projection settings.
-  r = controls.projection_rollout = left_rollout(p, projection_rollout_label);
+  GLUI_Rollout* r = controls.projection_rollout = left_rollout(p, projection_rollout_label);
   controls.projection_kind = new GLUI_Listbox(r, projection_kind_label, &projection_kind, 40, control_changed);
   for (int i = 0; i < static_cast<int>(std::size(projection_kinds)); ++i)
     if (i != kHiddenProjectionKind) controls.projection_kind->add_item(i, projection_kinds[i]);

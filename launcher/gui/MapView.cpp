@@ -70,23 +70,17 @@ void set_matrices() {
   }
 }
 
-void outline(float x0, float y0, float x1, float y1) {
-  glBegin(GL_LINE_LOOP);
+// A rectangle at z = 0, corners min-min, max-min, max-max, min-max.
+void rectangle(GLenum mode, float x0, float y0, float x1, float y1) {
+  glBegin(mode);
   glVertex3f(x0, y0, 0);
   glVertex3f(x1, y0, 0);
   glVertex3f(x1, y1, 0);
   glVertex3f(x0, y1, 0);
   glEnd();
 }
-
-void fill(float x0, float y0, float x1, float y1) {
-  glBegin(GL_QUADS);
-  glVertex3f(x0, y0, 0);
-  glVertex3f(x1, y0, 0);
-  glVertex3f(x1, y1, 0);
-  glVertex3f(x0, y1, 0);
-  glEnd();
-}
+void outline(float x0, float y0, float x1, float y1) { rectangle(GL_LINE_LOOP, x0, y0, x1, y1); }
+void fill(float x0, float y0, float x1, float y1) { rectangle(GL_QUADS, x0, y0, x1, y1); }
 
 int nearest(double v) { return int(v >= 0 ? v + 0.5 : v - 0.5); }
 
