@@ -222,6 +222,23 @@ TEST_F(Commands, ProjectionsOfEveryKind) {
   }
 }
 
+TEST_F(Commands, ANameWithALineBreakCannotBeListed) {
+  testkit::writeFile(dir / "line\nbreak.las", tile_bytes(400, 0));
+  reader_factory.add_name("line\nbreak.las", false);
+  load_summaries();
+  ASSERT_EQ(summary_count, 3);
+  input_mode = 1;
+  ToolCommand c;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(build_tool_command(114, c));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line break"), std::string::npos);
+  EXPECT_FALSE(fs::exists(list_file_path()));
+  input_mode = 0;
+  picked_file = 2;
+  EXPECT_TRUE(build_tool_command(114, c)) << "as the one input it is an argument like any other";
+  EXPECT_EQ(c.argv[2], "line\nbreak.las");
+}
+
 struct Running : Commands {
   fs::path log = dir / "record.log";
   fs::path tools = dir / "suite";
