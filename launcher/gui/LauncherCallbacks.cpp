@@ -23,6 +23,11 @@ GLUI* help_window = nullptr;
 
 namespace {
 
+// Callbacks run in any window: the map is asked to draw by its id.
+void redisplay() {
+  if (main_window > 0) glutPostWindowRedisplay(main_window);
+}
+
 void enable_if(GLUI_Control* c, bool on) {
   if (!c) return;
   if (on)
@@ -224,7 +229,7 @@ void add_files(const std::string& pattern) {
   const std::string full = !pattern.empty() && pattern[0] == '/' ? pattern : current_folder() + "/" + pattern;
   reader_factory.add_input(full.c_str(), true);
   load_summaries();
-  glutPostRedisplay();
+  redisplay();
 }
 }  // namespace
 
@@ -245,7 +250,7 @@ void control_changed(int id) {
           attach_view_controls();
         }
       }
-      glutPostRedisplay();
+      redisplay();
       break;
     }
     case 2: {
@@ -255,7 +260,7 @@ void control_changed(int id) {
       pan[0] = pan[1] = 0;
       (picked_view ? picked_zoom : view_zoom) = 0;
       attach_view_controls();
-      glutPostRedisplay();
+      redisplay();
       break;
     }
     case 3: {
@@ -314,26 +319,31 @@ void control_changed(int id) {
         c.rect_switch->enable();
         control_changed(20);
       }
-      glutSetCursor(GLUT_CURSOR_CROSSHAIR);
-      glutPostRedisplay();
+      if (main_window > 0) {
+        const int was = glutGetWindow();
+        glutSetWindow(main_window);
+        glutSetCursor(GLUT_CURSOR_CROSSHAIR);
+        if (was) glutSetWindow(was);
+      }
+      redisplay();
       break;
     case 20:
       rectangle_mode = !rectangle_mode;
       set_rectangle_fields();
-      glutPostRedisplay();
+      redisplay();
       break;
     case 22:
       if (tile_mode)
         place_tile();
       else
         order_rectangle();
-      glutPostRedisplay();
+      redisplay();
       break;
     case 23:
       tile_mode = !tile_mode;
       if (tile_mode) place_tile();
       set_rectangle_fields();
-      glutPostRedisplay();
+      redisplay();
       break;
     case 24:
       place_tile();
@@ -403,7 +413,7 @@ void control_changed(int id) {
       break;
     case 150:
       load_overlay(overlay_file_text.c_str());
-      glutPostRedisplay();
+      redisplay();
       break;
     case 151:
       enable_if(c.t110_4, t.t110_3);

@@ -703,4 +703,36 @@ TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
   controls.right_panel->set_scroll(0);
 }
 
+// Runs last: it loads more files.
+TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
+  for (const char* name : {"north.las", "south.las"}) {
+    lastest::LasBuilder b(2, 1);
+    lastest::BuilderPoint p;
+    p.x = 5000, p.y = 30000;
+    b.add_point(p);
+    testkit::writeFile(start_folder / name, b.build());
+  }
+  const int before = summary_count;
+  controls.browser->refresh();
+  controls.browser->file = "north.las";
+  control_changed(3);
+  EXPECT_EQ(summary_count, before + 1);
+  EXPECT_EQ(picked_file, before) << "the new file is picked";
+  EXPECT_EQ(std::string(reader_factory.name_at(uint32_t(before))), (start_folder / "north.las").string());
+  controls.browser->file = "notes.doc";
+  testing::internal::CaptureStderr();
+  control_changed(3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("notes.doc"), std::string::npos);
+  pattern_text = (start_folder / "s*.las").string();   // absolute: taken as it is
+  control_changed(4);
+  EXPECT_EQ(summary_count, before + 2);
+  directory_text = "sub";
+  control_changed(5);
+  EXPECT_EQ(fs::current_path(), start_folder / "sub");
+  EXPECT_EQ(controls.browser->list->items().size(), 2u) << "/. and /..";
+  directory_text = "..";
+  control_changed(5);
+  EXPECT_EQ(fs::current_path(), start_folder);
+}
+
 }  // namespace
