@@ -308,6 +308,17 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   controls.projection_rollout->close();
   controls.tool_rollout[0]->close();
   controls.tool_rollout[105 - kFirstTool]->close();
+  // A tool with inner rollouts, all open.
+  for (GLUI_Control* c : {static_cast<GLUI_Control*>(controls.t98_7), static_cast<GLUI_Control*>(controls.t98_3)})
+    for (GLUI_Control* p = c->get_parent(); p; p = p->get_parent())
+      if (auto* r = dynamic_cast<GLUI_Rollout*>(p)) r->open();
+  for (GLUI_Control* c : controls.tool_rollout[98 - kFirstTool]->children())
+    if (auto* r = dynamic_cast<GLUI_Rollout*>(c)) r->open();
+  controls.right_panel->set_scroll(0);
+  pump(10);
+  capture(controls.right_panel, shot("launcher-right-tool98.png"));
+  controls.tool_rollout[98 - kFirstTool]->close();
+  controls.tool_rollout[105 - kFirstTool]->close();
 }
 
 // ----- The map view.
