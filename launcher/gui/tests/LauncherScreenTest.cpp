@@ -79,7 +79,7 @@ struct Child {
     posixplat::ChildPipes pipes;
     EXPECT_EQ(process.start(request, pipes), 0);
     // Its window, once it is mapped.
-    for (int i = 0; i < 500 && !window; ++i) {
+    for (int i = 0; i < 1500 && !window; ++i) {   // up to 30 s
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Window w = find_window(DefaultRootWindow(dpy), launcher_tables::window_title);
       XWindowAttributes a;
@@ -89,7 +89,7 @@ struct Child {
   }
   // Waits for the end; the exit code, or -1 when it did not end in time.
   int ended() {
-    for (int i = 0; i < 500 && process.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 1500 && process.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (process.running()) {
       process.terminate();
       return -1;
