@@ -21,12 +21,15 @@ std::string& clipboard() {
   return text;
 }
 
-std::string float_text(float v) {
-  char buf[64];
+// The shortest text that reads back as the value.
+template <class T>
+std::string number_text(T v) {
+  char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (r.ec != std::errc()) return "0";
   return std::string(buf, r.ptr);
 }
+std::string float_text(float v) { return number_text(v); }
 
 std::string trimmed(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
@@ -36,7 +39,7 @@ std::string trimmed(const std::string& s) {
 
 bool accepts(int type, unsigned char c) {
   if (type == GLUI_EDITTEXT_INT) return (c >= '0' && c <= '9') || c == '-' || c == '+';
-  if (type == GLUI_EDITTEXT_FLOAT)
+  if (type == GLUI_EDITTEXT_FLOAT || type == GLUI_EDITTEXT_DOUBLE)
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
   return c >= 32 && c != 127;
 }
@@ -50,6 +53,9 @@ GLUI_EditText::GLUI_EditText(GLUI_Node* parent, const char* name, int* live_var,
 
 GLUI_EditText::GLUI_EditText(GLUI_Node* parent, const char* name, float* live_var, int id, GLUI_CB cb)
     : GLUI_EditText(parent, name, GLUI_EDITTEXT_FLOAT, live_var, id, std::move(cb)) {}
+
+GLUI_EditText::GLUI_EditText(GLUI_Node* parent, const char* name, double* live_var, int id, GLUI_CB cb)
+    : GLUI_EditText(parent, name, GLUI_EDITTEXT_DOUBLE, live_var, id, std::move(cb)) {}
 
 GLUI_EditText::GLUI_EditText(GLUI_Node* parent, const char* name, int data_type, void* live_var, int id,
                              GLUI_CB cb)
@@ -68,17 +74,18 @@ void GLUI_EditText::set_float_limits(float low, float high, int limit_type) {
   low_ = low;
   high_ = high;
   limit_type_ = limit_type;
-  if (ptr_val_) set_float_val(get_float_val());
+  if (ptr_val_) set_double_val(get_double_val());
 }
 
 int GLUI_EditText::get_int_val() const {
-  if (data_type_ == GLUI_EDITTEXT_FLOAT) return static_cast<int>(get_float_val());
+  if (data_type_ == GLUI_EDITTEXT_FLOAT || data_type_ == GLUI_EDITTEXT_DOUBLE)
+    return static_cast<int>(get_double_val());
   if (data_type_ == GLUI_EDITTEXT_TEXT) return std::atoi(get_text());
   return GLUI_Control::get_int_val();
 }
 
 void GLUI_EditText::set_int_val(int value) {
-  if (data_type_ == GLUI_EDITTEXT_FLOAT) return set_float_val(static_cast<float>(value));
+  if (data_type_ == GLUI_EDITTEXT_FLOAT || data_type_ == GLUI_EDITTEXT_DOUBLE) return set_double_val(value);
   if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(std::to_string(value));
   if (limit_type_ == GLUI_LIMIT_CLAMP) {
     value = static_cast<int>(std::clamp<double>(value, low_, high_));
@@ -91,13 +98,14 @@ void GLUI_EditText::set_int_val(int value) {
 }
 
 float GLUI_EditText::get_float_val() const {
-  if (data_type_ == GLUI_EDITTEXT_INT) return static_cast<float>(get_int_val());
+  if (data_type_ == GLUI_EDITTEXT_INT || data_type_ == GLUI_EDITTEXT_DOUBLE)
+    return static_cast<float>(get_double_val());
   if (data_type_ == GLUI_EDITTEXT_TEXT) return std::strtof(get_text(), nullptr);
   return GLUI_Control::get_float_val();
 }
 
 void GLUI_EditText::set_float_val(float value) {
-  if (data_type_ == GLUI_EDITTEXT_INT) return set_int_val(static_cast<int>(value));
+  if (data_type_ == GLUI_EDITTEXT_INT || data_type_ == GLUI_EDITTEXT_DOUBLE) return set_double_val(value);
   if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(float_text(value));
   if (limit_type_ == GLUI_LIMIT_CLAMP) {
     value = static_cast<float>(std::clamp<double>(value, low_, high_));
@@ -109,6 +117,35 @@ void GLUI_EditText::set_float_val(float value) {
   editing_ = false;
 }
 
+double GLUI_EditText::get_double_val() const {
+  switch (data_type_) {
+    case GLUI_EDITTEXT_INT:
+      return get_int_val();
+    case GLUI_EDITTEXT_FLOAT:
+      return get_float_val();
+    case GLUI_EDITTEXT_DOUBLE:
+      return ptr_val_ ? *static_cast<const double*>(ptr_val_) : double_val_;
+    default:
+      return std::strtod(get_text(), nullptr);
+  }
+}
+
+void GLUI_EditText::set_double_val(double value) {
+  if (data_type_ == GLUI_EDITTEXT_INT) return set_int_val(static_cast<int>(value));
+  if (data_type_ == GLUI_EDITTEXT_FLOAT) return set_float_val(static_cast<float>(value));
+  if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(number_text(value));
+  if (limit_type_ == GLUI_LIMIT_CLAMP) {
+    value = std::clamp(value, low_, high_);
+  } else if (limit_type_ == GLUI_LIMIT_WRAP && high_ > low_) {
+    const double span = high_ - low_;
+    value = low_ + std::fmod(std::fmod(value - low_, span) + span, span);
+  }
+  double_val_ = value;
+  if (ptr_val_) *static_cast<double*>(ptr_val_) = value;
+  editing_ = false;
+  redraw();
+}
+
 const char* GLUI_EditText::get_text() const {
   if (data_type_ == GLUI_EDITTEXT_TEXT) return ptr_val_ ? static_cast<std::string*>(ptr_val_)->c_str() : text_.c_str();
   value_text_ = shown_text();
@@ -118,6 +155,7 @@ const char* GLUI_EditText::get_text() const {
 void GLUI_EditText::set_text(const char* text) {
   if (data_type_ == GLUI_EDITTEXT_INT) return set_int_val(std::atoi(text ? text : ""));
   if (data_type_ == GLUI_EDITTEXT_FLOAT) return set_float_val(std::strtof(text ? text : "", nullptr));
+  if (data_type_ == GLUI_EDITTEXT_DOUBLE) return set_double_val(std::strtod(text ? text : "", nullptr));
   text_ = text ? text : "";
   if (ptr_val_) *static_cast<std::string*>(ptr_val_) = text_;
   editing_ = false;
@@ -131,6 +169,8 @@ std::string GLUI_EditText::shown_text() const {
       return std::to_string(GLUI_Control::get_int_val());
     case GLUI_EDITTEXT_FLOAT:
       return float_text(GLUI_Control::get_float_val());
+    case GLUI_EDITTEXT_DOUBLE:
+      return number_text(get_double_val());
     default:
       return get_text();
   }
@@ -151,10 +191,14 @@ void GLUI_EditText::commit() {
       v = std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
       set_int_val(static_cast<int>(v));
     }
-  } else {
+  } else if (data_type_ == GLUI_EDITTEXT_FLOAT) {
     char* end = nullptr;
     const float v = std::strtof(input.c_str(), &end);
     if (!input.empty() && end == input.c_str() + input.size() && std::isfinite(v)) set_float_val(v);
+  } else {
+    char* end = nullptr;
+    const double v = std::strtod(input.c_str(), &end);
+    if (!input.empty() && end == input.c_str() + input.size() && std::isfinite(v)) set_double_val(v);
   }
   first_shown_ = 0;
   redraw();

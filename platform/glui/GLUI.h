@@ -19,7 +19,7 @@ enum { GLUI_PANEL_NONE = 0, GLUI_PANEL_EMBOSSED = 1, GLUI_PANEL_RAISED = 2 };
 // Alignment of a control inside its column.
 enum { GLUI_ALIGN_CENTER = 1, GLUI_ALIGN_RIGHT = 2, GLUI_ALIGN_LEFT = 3 };
 // Kinds of edit fields.
-enum { GLUI_EDITTEXT_TEXT = 1, GLUI_EDITTEXT_INT = 2, GLUI_EDITTEXT_FLOAT = 3 };
+enum { GLUI_EDITTEXT_TEXT = 1, GLUI_EDITTEXT_INT = 2, GLUI_EDITTEXT_FLOAT = 3, GLUI_EDITTEXT_DOUBLE = 4 };
 // What a field does with a value outside its limits.
 enum { GLUI_LIMIT_NONE = 0, GLUI_LIMIT_CLAMP = 1, GLUI_LIMIT_WRAP = 2 };
 // Kinds of translation controls; GLUI_TRANSLATION_NONE edits nothing and only
@@ -280,6 +280,10 @@ class GLUI_EditText : public GLUI_Control {
   GLUI_EditText(GLUI_Node* parent, const char* name, int* live_var, int id = -1, GLUI_CB cb = GLUI_CB());
   GLUI_EditText(GLUI_Node* parent, const char* name, float* live_var, int id = -1,
                 GLUI_CB cb = GLUI_CB());
+  // A field for a double: for values such as map coordinates, whose digits a
+  // float would lose.
+  GLUI_EditText(GLUI_Node* parent, const char* name, double* live_var, int id = -1,
+                GLUI_CB cb = GLUI_CB());
   GLUI_EditText(GLUI_Node* parent, const char* name, int data_type = GLUI_EDITTEXT_TEXT,
                 void* live_var = nullptr, int id = -1, GLUI_CB cb = GLUI_CB());
 
@@ -291,6 +295,8 @@ class GLUI_EditText : public GLUI_Control {
   void set_int_val(int value) override;
   float get_float_val() const override;
   void set_float_val(float value) override;
+  double get_double_val() const;
+  void set_double_val(double value);
   const char* get_text() const override;
   using GLUI_Control::set_text;
   void set_text(const char* text) override;
@@ -324,6 +330,7 @@ class GLUI_EditText : public GLUI_Control {
   int data_type_;
   int limit_type_ = GLUI_LIMIT_NONE;
   double low_ = 0, high_ = 0;
+  double double_val_ = 0;
   bool editing_ = false;
   std::string buffer_;
   int caret_ = 0, sel_anchor_ = 0, first_shown_ = 0;

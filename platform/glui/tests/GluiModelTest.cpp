@@ -100,6 +100,23 @@ TEST_F(Panel, FieldLimitsClampTypedAndSetValues) {
   EXPECT_FLOAT_EQ(f, 25.0f) << "values set from code are clamped too";
 }
 
+TEST_F(Panel, DoubleFieldKeepsMapCoordinatesToTheCentimetre) {
+  double northing = 0;
+  auto* de = new GLUI_EditText(&glui, "y", &northing, 3, record());
+  EXPECT_EQ(de->get_data_type(), GLUI_EDITTEXT_DOUBLE);
+  northing = 5412345.67;
+  EXPECT_STREQ(de->get_text(), "5412345.67") << "a float would show 5412345.5";
+  click(de, -5);
+  glui.keyboard(1, 0, 0);
+  type("5412399.01\r");
+  EXPECT_DOUBLE_EQ(northing, 5412399.01);
+  EXPECT_EQ(calls, std::vector<int>{3});
+  de->set_float_limits(0, 10000000);
+  de->set_double_val(2e7);
+  EXPECT_DOUBLE_EQ(northing, 1e7) << "clamped";
+  EXPECT_DOUBLE_EQ(de->get_double_val(), 1e7);
+}
+
 TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
   int a = 0, b = 0;
   std::vector<std::string> who;

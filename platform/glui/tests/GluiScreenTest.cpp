@@ -2,16 +2,13 @@
 // every control kind, driven by mouse and key events sent through the X
 // server, and screenshots (PNG) of every window for review. Runs under Xvfb.
 #include "GLUI.h"
-#include "Png.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define names it uses.
 #include <GL/freeglut.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <unistd.h>
+
+#include "ScreenDriver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -201,122 +198,14 @@ void build_right() {
   ui.quit = new GLUI_Button(p, "Quit", 0, control_changed);
 }
 
-// Input through the X server, as a user gives it.
-Display* dpy = nullptr;
-
-void pump(int rounds = 15) {
-  for (int i = 0; i < rounds; ++i) {
-    glutMainLoopEvent();
-    usleep(3000);
-  }
-}
+using namespace screen;
 
 void screen_pos(const GLUI* g, const GLUI_Control* c, int dx, int dy, int* sx, int* sy) {
-  const int was = glutGetWindow();
-  glutSetWindow(g->get_glut_window_id());
-  *sx = glutGet(GLUT_WINDOW_X) + c->x_abs + (dx >= 0 ? dx : c->w + dx);
-  *sy = glutGet(GLUT_WINDOW_Y) + c->y_abs + dy - g->get_scroll();
-  if (was) glutSetWindow(was);
+  control_pos(g, c, dx, dy, sx, sy);
 }
 
-void move_to(int sx, int sy) {
-  XTestFakeMotionEvent(dpy, -1, sx, sy, 0);
-  XSync(dpy, False);
-  pump(3);
-}
-
-void button(unsigned b, bool down) {
-  XTestFakeButtonEvent(dpy, b, down, 0);
-  XSync(dpy, False);
-  pump(3);
-}
-
-void click_at(int sx, int sy, unsigned b = 1) {
-  move_to(sx, sy);
-  button(b, true);
-  button(b, false);
-  pump();
-}
-
-void click(GLUI* g, GLUI_Control* c, int dx = 4, int dy = 4) {
-  pump();
-  int sx, sy;
-  screen_pos(g, c, dx, dy, &sx, &sy);
-  click_at(sx, sy);
-}
-
-void key(KeySym sym, bool ctrl = false) {
-  const KeyCode ctrl_code = XKeysymToKeycode(dpy, XK_Control_L);
-  if (ctrl) XTestFakeKeyEvent(dpy, ctrl_code, True, 0);
-  const KeyCode code = XKeysymToKeycode(dpy, sym);
-  XTestFakeKeyEvent(dpy, code, True, 0);
-  XTestFakeKeyEvent(dpy, code, False, 0);
-  if (ctrl) XTestFakeKeyEvent(dpy, ctrl_code, False, 0);
-  XSync(dpy, False);
-  pump(4);
-}
-
-void type(const char* text) {
-  for (const char* c = text; *c; ++c) key(*c == '.' ? XK_period : XStringToKeysym(std::string(1, *c).c_str()));
-}
-
-// The X window of a top-level GLUT window, found by its title.
-Window find_window(Window under, const char* title) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, under, &root, &parent, &kids, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(dpy, kids[i], &name) && name) {
-      if (std::strcmp(name, title) == 0) found = kids[i];
-      XFree(name);
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
-// What a window manager sends when the user closes a window.
-void close_by_window_manager(const char* title) {
-  const Window w = find_window(DefaultRootWindow(dpy), title);
-  ASSERT_NE(w, 0u) << title;
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XSync(dpy, False);
-  pump(20);
-}
-
-int geometry(int window, int what) {
-  const int was = glutGetWindow();
-  glutSetWindow(window);
-  const int v = glutGet(what);
-  if (was) glutSetWindow(was);
-  return v;
-}
-
-// Draws a window's controls into its back buffer and saves them.
 std::filesystem::path shots;
-std::vector<uint8_t> capture(GLUI* g, const char* name) {
-  glutSetWindow(g->get_glut_window_id());
-  const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-  g->draw();
-  glFinish();
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3), flipped(pixels.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&flipped[static_cast<size_t>(y) * w * 3], &pixels[static_cast<size_t>(h - 1 - y) * w * 3], w * 3);
-  EXPECT_TRUE(write_png(shots / name, w, h, flipped));
-  return flipped;
-}
+std::vector<uint8_t> capture(GLUI* g, const char* name) { return screen::capture(g, shots / name); }
 
 class Screen : public ::testing::Test {
  protected:
@@ -337,7 +226,7 @@ class Screen : public ::testing::Test {
     build_bottom();
     build_left();
     build_right();
-    dpy = XOpenDisplay(nullptr);
+    open_display();
     shots = std::filesystem::temp_directory_path() / "glui-screenshots";
     std::filesystem::create_directories(shots);
     std::printf("screenshots: %s\n", shots.c_str());
@@ -502,7 +391,7 @@ void close_main_window() {
   glutDisplayFunc(display_map);
   GLUI* panel = GLUI_Master.create_glui_subwindow(win, GLUI_SUBWINDOW_BOTTOM);
   new GLUI_Button(panel, "ok");
-  dpy = XOpenDisplay(nullptr);
+  open_display();
   pump(20);
   close_by_window_manager("glui close test");
   std::exit(3);   // still running: wrong

@@ -1,0 +1,107 @@
+#include "FileBrowser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "LauncherTables.h"
+
+FileBrowser::FileBrowser(GLUI_Node* parent, const char* name, int id, GLUI_CB cb)
+    : GLUI_Panel(parent, name, GLUI_PANEL_NONE), current_dir(launcher_tables::current_dir_text) {
+  user_id = id;
+  callback = std::move(cb);
+  list = new GLUI_List(this, true, id);
+  list->set_object_callback(GLUI_CB([](GLUI_Control* c) { static_cast<FileBrowser*>(c)->list_callback(); }),
+                            this);
+  read_directory(current_dir.c_str());
+}
+
+void FileBrowser::add_extension(const char* text) {
+  if (extension_count >= 16 || !text) return;
+  std::strncpy(extensions[extension_count], text, 4);
+  extensions[extension_count][4] = '\0';
+  ++extension_count;
+}
+
+bool FileBrowser::matches_extension(const char* name) const {
+  if (extension_count == 0) return true;
+  const char* dot = std::strrchr(name, '.');
+  const char* ending = dot ? dot : name;
+  for (int i = 0; i < extension_count; ++i)
+    if (std::strcmp(ending, extensions[i]) == 0) return true;
+  return false;
+}
+
+namespace {
+bool is_folder(const dirent* e) {
+  if (e->d_type == DT_DIR) return true;
+  if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
+  struct stat st;
+  return stat(e->d_name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "." first, ".." second, then by name, folders among the files.
+int rank(const std::string& item) {
+  if (item == "/.") return 0;
+  if (item == "/..") return 1;
+  return 2;
+}
+}  // namespace
+
+void FileBrowser::read_directory(const char* text) {
+  if (!text) return;
+  list->delete_all();
+  DIR* dir = opendir(".");
+  if (!dir) {
+    std::fprintf(stderr, "ERROR: cannot list folder: %s\n", std::strerror(errno));
+    return;
+  }
+  std::vector<std::string> items;
+  errno = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (is_folder(e))
+      items.push_back(std::string("/") + e->d_name);
+    else if (matches_extension(e->d_name))
+      items.emplace_back(e->d_name);
+    errno = 0;
+  }
+  if (errno != 0) std::fprintf(stderr, "ERROR: listing the folder stopped: %s\n", std::strerror(errno));
+  closedir(dir);
+  std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return std::string_view(a).substr(a[0] == '/') < std::string_view(b).substr(b[0] == '/');
+  });
+  for (size_t i = 0; i < items.size(); ++i) list->add_item(static_cast<int>(i), items[i].c_str());
+}
+
+void FileBrowser::list_callback() {
+  const int line = list->get_current_item();
+  if (line <= 0) return;
+  const std::string text = list->items()[line].text;
+  if (text[0] != '/') {
+    file = text;
+    execute_callback();
+  } else if (allow_change_dir) {
+    if (chdir(text.c_str() + 1) != 0) {
+      std::fprintf(stderr, "ERROR: cannot change to folder '%s': %s\n", text.c_str() + 1, std::strerror(errno));
+      return;
+    }
+    read_directory(current_dir.c_str());
+  }
+}
+
+void FileBrowser::set_list_height(int n) {
+  if (list) list->set_h(n);
+}
+
+void FileBrowser::set_list_width(int n) {
+  if (list) list->set_w(n);
+}

@@ -1,0 +1,377 @@
+// The map view: the files' extents, the picked file with its footprint, the
+// grid, the marker points and the selection rectangle; picking files and
+// drawing the rectangle with the mouse.
+#include "MapView.h"
+
+#include "OverlayReader.h"
+
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "FileSummary.h"
+#include "GLUI.h"
+#include "LauncherState.h"
+
+float picked_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+float picked_pan[2] = {0, 0}, picked_zoom = 0;
+bool picked_view = false;
+bool rectangle_mode = false, tile_mode = false;
+int mouse_mode = 0;
+OverlayReader* overlay = nullptr;
+
+namespace {
+// The frustum's half height at the near plane, and the sizes the whole data
+// (s1) and the picked file (s2) are drawn at: all files show with a margin.
+constexpr double kFrustum = 0.04;
+constexpr double kOverviewSize = 1.0, kPickedSize = 6.0;
+// The quad that screen_to_world unprojects onto spans this many extents.
+constexpr float kQuadLow = -50.0f, kQuadHigh = 50.0f;
+constexpr int kMaxGridLines = 10000;
+
+float aspect = 1.0f;
+bool left_button_down = false, right_button_down = false;
+
+void set_matrices() {
+  int vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  aspect = vp[3] > 0 ? float(vp[2]) / float(vp[3]) : 1.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-aspect * kFrustum, aspect * kFrustum, -kFrustum, kFrustum, 0.1, 15);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (picked_view && picked_file >= 0 && picked_file < summary_count) {
+    const FileSummary& f = summaries[size_t(picked_file)];
+    glTranslatef(0, 0, -10);
+    glTranslatef(picked_pan[0], picked_pan[1], -picked_zoom);
+    glMultMatrixf(picked_rotation);
+    const float size = std::max(f.view_max_x - f.view_min_x, f.view_max_y - f.view_min_y);
+    const float s = float(kPickedSize / (size > 0 ? size : 1));
+    glScalef(s, s, 1);
+    glTranslatef(float(view_origin_x - (f.header.min_x + f.header.max_x) / 2),
+                 float(view_origin_y - (f.header.min_y + f.header.max_y) / 2), 0);
+  } else {
+    glTranslatef(0, 0, -1.5f);
+    glTranslatef(view_pan[0], view_pan[1], -view_zoom);
+    glMultMatrixf(view_rotation);
+    const double size = std::max(bounds_max_x - bounds_min_x, bounds_max_y - bounds_min_y);
+    const float s = float(kOverviewSize / (size > 0 ? size : 1));
+    glScalef(s, s, 1);
+    glTranslatef(float(view_origin_x - (bounds_min_x + bounds_max_x) / 2),
+                 float(view_origin_y - (bounds_min_y + bounds_max_y) / 2), 0);
+  }
+}
+
+// A rectangle at z = 0, corners min-min, max-min, max-max, min-max.
+void rectangle(GLenum mode, float x0, float y0, float x1, float y1) {
+  glBegin(mode);
+  glVertex3f(x0, y0, 0);
+  glVertex3f(x1, y0, 0);
+  glVertex3f(x1, y1, 0);
+  glVertex3f(x0, y1, 0);
+  glEnd();
+}
+void outline(float x0, float y0, float x1, float y1) { rectangle(GL_LINE_LOOP, x0, y0, x1, y1); }
+void fill(float x0, float y0, float x1, float y1) { rectangle(GL_QUADS, x0, y0, x1, y1); }
+
+int nearest(double v) { return int(v >= 0 ? v + 0.5 : v - 0.5); }
+
+void draw_grid() {
+  const double g = tool.t100_2;
+  if (!(g > 0)) return;
+  const double x0 = g * nearest(bounds_min_x / g), x1 = g * nearest(bounds_max_x / g);
+  const double y0 = g * nearest(bounds_min_y / g), y1 = g * nearest(bounds_max_y / g);
+  if ((x1 - x0) / g + (y1 - y0) / g + 2 > kMaxGridLines) return;
+  glColor3f(0.7f, 0.7f, 0.7f);
+  glBegin(GL_LINES);
+  for (double x = x0; x <= x1 + g / 2; x += g) {
+    glVertex3f(float(x - view_origin_x), float(y0 - view_origin_y), 0);
+    glVertex3f(float(x - view_origin_x), float(y1 - view_origin_y), 0);
+  }
+  for (double y = y0; y <= y1 + g / 2; y += g) {
+    glVertex3f(float(x0 - view_origin_x), float(y - view_origin_y), 0);
+    glVertex3f(float(x1 - view_origin_x), float(y - view_origin_y), 0);
+  }
+  glEnd();
+}
+
+void draw_overlay() {
+  if (!overlay || !overlay->rewind()) return;
+  glColor3f(0, 0, 1);
+  const GLenum kind = overlay->closed_rings() ? GL_LINE_LOOP : GL_LINE_STRIP;
+  bool open = false;
+  while (overlay->next_point()) {
+    if (overlay->starts_polyline && !open) glBegin(kind), open = true;
+    glVertex3f(float(overlay->point[0] - view_origin_x), float(overlay->point[1] - view_origin_y), 0);
+    if (overlay->ends_polyline && open) glEnd(), open = false;
+  }
+  if (open) glEnd();
+}
+
+bool has_ending(const std::string& name, std::span<const char* const> endings) {
+  for (const char* e : endings)
+    if (name.find(e) != std::string::npos) return true;
+  return false;
+}
+
+void draw_markers() {
+  std::FILE* file = std::fopen(tool117_text_a.c_str(), "r");
+  if (!file) return;
+  glColor3f(1, 0, 0);
+  glPointSize(3);
+  glBegin(GL_POINTS);
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF || !line.empty();) {
+    if (c != '\n' && c != EOF) {
+      line += char(c);
+      continue;
+    }
+    double x, y, z;
+    if (parse_xyz_line(tool117_text_b.c_str(), line.c_str(), &x, &y, &z))
+      glVertex3f(float(x - view_origin_x), float(y - view_origin_y), 0);
+    line.clear();
+    if (c == EOF) break;
+  }
+  glEnd();
+  glPointSize(1);
+  std::fclose(file);
+}
+
+// The pixel under a window position, with no blending or dithering that
+// could change its value.
+void read_pixel(int x, int y, unsigned char rgb[3]) {
+  const int h = glutGet(GLUT_WINDOW_HEIGHT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(x, h - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+void plain_drawing() {
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DITHER);
+  glDisable(GL_BLEND);
+  glDisable(GL_MULTISAMPLE);
+}
+
+void show_rectangle() {
+  for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y})
+    if (f) f->set_double_val(f->get_double_val());
+}
+}  // namespace
+
+void load_overlay(const char* name) {
+  delete overlay;
+  overlay = nullptr;
+  const std::string text = name ? name : "";
+  if (has_ending(text, launcher_tables::shapefile_endings)) {
+    auto* shp = new OverlayReader_shp();
+    if (shp->open(name, false)) overlay = shp; else delete shp;
+  } else if (has_ending(text, launcher_tables::text_endings)) {
+    auto* txt = new OverlayReader_txt();
+    if (txt->open(name)) overlay = txt; else delete txt;
+  } else if (!text.empty()) {
+    std::fprintf(stderr, "ERROR: '%s' is no shapefile and no text file\n", name);
+  }
+}
+
+void display_map() {
+  set_matrices();
+  glClearColor(0.9f, 0.9f, 0.9f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  draw_extents();
+  glDisable(GL_LIGHTING);
+  if (tool.t100_1) draw_grid();
+  draw_overlay();
+  draw_markers();
+  if (rectangle_mode) {
+    glColor3f(1, 0, 0);
+    outline(float(rect_min_x - view_origin_x), float(rect_min_y - view_origin_y), float(rect_max_x - view_origin_x),
+            float(rect_max_y - view_origin_y));
+  }
+  glutSwapBuffers();
+}
+
+void reshape_map(int, int) {
+  int x, y, w, h;
+  GLUI_Master.get_viewport_area(&x, &y, &w, &h);
+  glViewport(x, y, w, h);
+  aspect = h > 0 ? float(w) / float(h) : 1.0f;
+  glutPostRedisplay();
+}
+
+void key_pressed(unsigned char key, int, int) {
+  if (key == 27 || key == 'q') std::exit(0);
+  glutPostRedisplay();
+}
+
+void draw_extents() {
+  glDisable(GL_LIGHTING);
+  glColor3f(0, 0.2f, 0.2f);
+  for (int i = 0; i < summary_count; ++i) {
+    if (i == picked_file) continue;
+    const FileSummary& f = summaries[size_t(i)];
+    outline(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
+  }
+  if (picked_file >= 0 && picked_file < summary_count) draw_picked_file(picked_file);
+}
+
+void draw_picked_file(int index) {
+  const FileSummary& f = summaries[size_t(index)];
+  glColor3f(0, 0.8f, 0.8f);
+  fill(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
+  glColor3f(0, 0.2f, 0.2f);
+  glLineWidth(2);
+  if (f.footprint) {
+    const FootprintTracer& t = *f.footprint;
+    for (const auto& polygon : f.footprint_polygons) {
+      glBegin(GL_LINE_LOOP);
+      for (const auto& p : polygon) {
+        const float x = float(t.origin_x + double(p.x) * t.cell_size - view_origin_x);
+        const float y = float(t.origin_y + double(p.y) * t.cell_size - view_origin_y);
+        glVertex3f(std::clamp(x, f.view_min_x, f.view_max_x), std::clamp(y, f.view_min_y, f.view_max_y), 0);
+      }
+      glEnd();
+    }
+  } else {
+    outline(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
+  }
+  glLineWidth(1);
+}
+
+int pick_file(int x, int y) {
+  set_matrices();
+  plain_drawing();
+  glEnable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (int i = 0; i < summary_count; ++i) {
+    const uint32_t id = uint32_t(i) + 1;
+    glColor3ub(GLubyte(id), GLubyte(id >> 8), GLubyte(id >> 16));
+    const FileSummary& f = summaries[size_t(i)];
+    fill(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
+  }
+  glDisable(GL_DEPTH_TEST);
+  unsigned char rgb[3];
+  read_pixel(x, y, rgb);
+  const int value = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+  return value - 1;
+}
+
+void screen_to_world(int x, int y, double* wx, double* wy) {
+  set_matrices();
+  plain_drawing();
+  glEnable(GL_DEPTH_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const float ex = std::max(extent_x, 1.0f), ey = std::max(extent_y, 1.0f);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  fill(ex * kQuadLow, ey * kQuadLow, ex * kQuadHigh, ey * kQuadHigh);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  GLint vp[4];
+  GLdouble model[16], proj[16];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  const int row = glutGet(GLUT_WINDOW_HEIGHT) - 1 - y;
+  GLfloat depth = 1;
+  glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  GLdouble vx = 0, vy = 0, vz = 0;
+  gluUnProject(x + 0.5, row + 0.5, depth, model, proj, vp, &vx, &vy, &vz);
+  *wx = double(view_origin_x) + vx;
+  *wy = double(view_origin_y) + vy;
+}
+
+bool parse_xyz_line(const char* format, const char* line, double* x, double* y, double* z) {
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+  const char* p = line;
+  for (const char* f = format; *f; ++f) {
+    double* target = *f == 'x' ? x : *f == 'y' ? y : *f == 'z' ? z : nullptr;
+    if (!target && *f != 's') {
+      std::fprintf(stderr, "ERROR: unknown marker field letter in '%s'\n", f);
+      return false;
+    }
+    while (separator(*p)) ++p;
+    if (*p == '\0' || *p == '\n' || *p == '\r') return false;
+    if (target) {
+      char* end = nullptr;
+      *target = std::strtod(p, &end);
+      if (end == p) return false;
+      p = end;
+    }
+    while (*p && !separator(*p) && *p != '\n' && *p != '\r') ++p;
+  }
+  return true;
+}
+
+void attach_view_controls() {
+  if (!controls.rotation) return;
+  controls.rotation->set_ptr_val(picked_view ? picked_rotation : view_rotation);
+  controls.pan->set_ptr_val(picked_view ? picked_pan : view_pan);
+  controls.zoom->set_ptr_val(picked_view ? &picked_zoom : &view_zoom);
+}
+
+void order_rectangle() {
+  if (rect_min_x > rect_max_x) std::swap(rect_min_x, rect_max_x);
+  if (rect_min_y > rect_max_y) std::swap(rect_min_y, rect_max_y);
+  show_rectangle();
+}
+
+void mouse_button(int button, int state, int x, int y) {
+  if (button == GLUT_LEFT_BUTTON) {
+    left_button_down = state == GLUT_DOWN;
+    right_button_down = false;
+    if (state == GLUT_DOWN && mouse_mode == 0) {
+      const int hit = pick_file(x, y);
+      if (hit >= 0 && hit < summary_count) {
+        if (controls.file_list) controls.file_list->set_current_item(hit);
+        if (hit == picked_file) {
+          picked_view = !picked_view;
+          attach_view_controls();
+        } else {
+          picked_file = hit;
+          show_info_panel();
+        }
+      }
+      glutPostRedisplay();
+    } else if (state == GLUT_DOWN && mouse_mode == 1) {
+      screen_to_world(x, y, &rect_min_x, &rect_min_y);
+      if (tile_mode) {
+        rect_max_x = rect_min_x + tile_size;
+        rect_max_y = rect_min_y + tile_size;
+        mouse_mode = 0;
+        glutSetCursor(GLUT_CURSOR_INHERIT);
+      } else {
+        rect_max_x = rect_min_x;
+        rect_max_y = rect_min_y;
+      }
+      show_rectangle();
+      glutPostRedisplay();
+    } else if (state == GLUT_UP && mouse_mode == 1) {
+      screen_to_world(x, y, &rect_max_x, &rect_max_y);
+      order_rectangle();
+      mouse_mode = 0;
+      glutSetCursor(GLUT_CURSOR_INHERIT);
+      glutPostRedisplay();
+    }
+  } else if (button == GLUT_RIGHT_BUTTON) {
+    left_button_down = false;
+    right_button_down = state == GLUT_DOWN;
+  }
+}
+
+void mouse_motion(int x, int y) {
+  if (left_button_down && mouse_mode == 1) {
+    screen_to_world(x, y, &rect_max_x, &rect_max_y);
+    show_rectangle();
+    glutPostRedisplay();
+  }
+}

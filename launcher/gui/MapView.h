@@ -1,0 +1,41 @@
+// The map view of the launcher's window, its view state, and the loading of
+// file headers.
+#pragma once
+
+// The picked-file view: its rotation, pan and zoom, and whether it is shown
+// instead of the overview.
+extern float picked_rotation[16], picked_pan[2], picked_zoom;
+extern bool picked_view;
+// The selection rectangle: used at all, as a square tile; mouse_mode 1 while
+// the mouse draws it, else 0 (picking).
+extern bool rectangle_mode, tile_mode;
+extern int mouse_mode;
+
+class OverlayReader;
+// The overlay drawn over the map, or null.
+extern OverlayReader* overlay;
+// Replaces the overlay by the file named: a shapefile or a text file by its
+// ending; an empty name only removes it.
+void load_overlay(const char* name);
+
+void display_map();
+void reshape_map(int w, int h);
+void key_pressed(unsigned char key, int x, int y);
+void mouse_button(int button, int state, int x, int y);
+void mouse_motion(int x, int y);
+
+void draw_extents();
+void draw_picked_file(int index);
+// The file whose extent is under the window position, or -1.
+int pick_file(int x, int y);
+// The world position under a window position.
+void screen_to_world(int x, int y, double* wx, double* wy);
+// Reads a marker line by a format of the letters x, y, z and s (skip).
+bool parse_xyz_line(const char* format, const char* line, double* x, double* y, double* z);
+// Points the view controls at the variables of the view shown.
+void attach_view_controls();
+// Swaps the rectangle's corners where min is above max.
+void order_rectangle();
+
+// Reads the headers of the opener's files into the summary table.
+void load_summaries();

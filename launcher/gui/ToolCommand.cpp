@@ -1,0 +1,474 @@
+#include "ToolCommand.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "CoordinateProjector.h"
+#include "FileSummary.h"
+#include "LauncherState.h"
+#include "MapView.h"
+
+using namespace launcher_tables;
+namespace O = launcher_tables::tool_options;
+namespace C = launcher_tables::command;
+
+std::vector<std::vector<std::string>> option_items_1, option_items_2, tool104_items;
+
+std::string shell_quote(std::string_view arg) {
+  const bool plain = !arg.empty() && arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789_./,:=+-@%") == std::string_view::npos;
+  if (plain) return std::string(arg);
+  std::string out = "'";
+  for (char c : arg) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+std::string number_text(double value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+std::string float_text(float value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+void ToolCommand::add(std::string_view arg) {
+  if (!text.empty()) text += ' ';
+  text += shell_quote(arg);
+  argv.emplace_back(arg);
+}
+
+void ToolCommand::add(double value) { add(number_text(value)); }
+void ToolCommand::add_float(float value) { add(float_text(value)); }
+
+std::string list_file_path() { return start_directory + "/" + C::list_file_name; }
+
+namespace {
+
+bool overlaps(const FileSummary& f) {
+  return f.view_min_x + double(view_origin_x) <= rect_max_x && f.view_min_y + double(view_origin_y) <= rect_max_y &&
+         f.view_max_x + double(view_origin_x) >= rect_min_x && f.view_max_y + double(view_origin_y) >= rect_min_y;
+}
+
+// Writes the list file through a temporary beside it; false after a message.
+bool write_list_file() {
+  const std::string target = list_file_path();
+  const std::string temporary = target + ".tmp";
+  std::vector<std::string> names;
+  for (int i = 0; i < summary_count; ++i) {
+    FileSummary& f = summaries[size_t(i)];
+    f.listed = !rectangle_mode || overlaps(f);
+    if (!f.listed) continue;
+    const char* name = reader_factory.name_at(uint32_t(i));
+    if (std::strchr(name, '\n')) {
+      std::fprintf(stderr, C::line_break_name, name);
+      return false;
+    }
+    names.push_back(name[0] == '/' ? name : start_directory + "/" + name);
+  }
+  if (names.empty()) {
+    std::fputs(C::no_file_in_rectangle, stderr);
+    return false;
+  }
+  std::FILE* f = std::fopen(temporary.c_str(), "w");
+  bool ok = f != nullptr;
+  for (size_t i = 0; ok && i < names.size(); ++i) ok = std::fprintf(f, "%s\n", names[i].c_str()) > 0;
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, C::list_not_written, target.c_str());
+    return false;
+  }
+  return true;
+}
+
+Texts output_table(int id) {
+  switch (id) {
+    case 98:
+    case 107:
+      return output_table_2;
+    case 102:
+    case 108:
+      return output_table_3;
+    case 109:
+      return output_table_4;
+    default:
+      return output_table_1;
+  }
+}
+
+// The id of the chosen output entry, or -1 for tools without an output option.
+int output_choice(int id) {
+  const ToolValues& t = tool;
+  switch (id) {
+    case 98: return t.t98_13;
+    case 99: return t.t99_3;
+    case 100: return t.t100_7;
+    case 101: return t.t101_6;
+    case 102: return t.t102_4;
+    case 103: return t.t103_4;
+    case 104: return t.t104_6;
+    case 105: return kTool105Output;
+    case 107: return t.t107_10;
+    case 108: return t.t108_11;
+    case 109: return t.t109_3;
+    case 110: return t.t110_5;
+    case 111: return t.t111_5;
+    case 112: return t.t112_7;
+    case 113: return t.t113_8;
+    case 114: return t.t114_2;
+    case 115: return t.t115_4;
+    default: return -1;
+  }
+}
+
+bool takes_projection(int id) {
+  switch (id) {
+    case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 107: case 108:
+    case 110: case 111: case 112: case 113: case 114: case 115:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* entry(Texts table, int index) {
+  return index >= 0 && size_t(index) < table.size() ? table[size_t(index)] : "";
+}
+
+void add_output(ToolCommand& c, const char* form, const char* output) {
+  if (form) c.add(form);
+  c.add(output);
+}
+
+void add_output_directory(ToolCommand& c, const std::string& dir, const char* output) {
+  c.add(C::output_directory);
+  c.add(dir);
+  c.add(output);
+}
+
+void add_item(ToolCommand& c, const std::vector<std::string>& item) {
+  if (item.empty()) return;
+  c.add("-" + item[0]);
+  for (size_t i = 1; i < item.size(); ++i) c.add(item[i]);
+}
+
+void add_units(ToolCommand& c, bool horizontal) {
+  if (horizontal && (projection_unit_1 == 1 || projection_unit_1 == 2))
+    c.add(std::string("-") + unit_words[projection_unit_1]);
+  if (projection_unit_2 == 1 || projection_unit_2 == 2) c.add(std::string(C::elevation_prefix) + unit_words[projection_unit_2]);
+}
+
+void add_datum_and_elevation(ToolCommand& c) {
+  if (projection_choice != 0) c.add(std::string("-") + entry(datum_texts, projection_choice));
+  add_units(c, false);
+}
+
+void add_projection(ToolCommand& c) {
+  const float* v = projection_value;
+  switch (projection_kind) {
+    case 1:
+      c.add(C::utm);
+      c.add(std::to_string(projection_zone) + (projection_flag ? "N" : "M"));
+      break;
+    case 2:
+    case 3: {
+      const bool nad83 = projection_kind == 2;
+      const char* zone = projection_zone < 100
+                             ? (nad83 ? CoordinateProjector::lcc_zone_name_nad83(projection_zone)
+                                      : CoordinateProjector::lcc_zone_name_nad27(projection_zone))
+                             : (nad83 ? CoordinateProjector::tm_zone_name_nad83(projection_zone - 100)
+                                      : CoordinateProjector::tm_zone_name_nad27(projection_zone - 100));
+      c.add(nad83 ? C::state_plane_83 : C::state_plane_27);
+      c.add(zone ? zone : "");
+      add_units(c, true);
+      break;
+    }
+    case 4:
+    case 5:
+      c.add(projection_kind == 4 ? C::longlat : C::ecef);
+      add_datum_and_elevation(c);
+      break;
+    case 6:
+      c.add(C::lcc);
+      c.add_float(v[0]), c.add_float(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
+      c.add_float(v[3]), c.add_float(v[2]), c.add_float(v[4]), c.add_float(v[5]);
+      add_datum_and_elevation(c);
+      break;
+    case 7:
+      c.add(C::tm);
+      c.add_float(v[0]), c.add_float(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
+      c.add_float(v[3]), c.add_float(v[2]), c.add_float(v[6]);
+      add_datum_and_elevation(c);
+      break;
+    default:
+      break;
+  }
+}
+
+bool file_opens(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "r");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+std::string current_folder_file(const std::string& name) {
+  char buf[4096];
+  const std::string dir = getcwd(buf, sizeof buf) ? buf : ".";
+  return name.size() && name[0] == '/' ? name : dir + "/" + name;
+}
+
+void add_tool_options(int id, ToolCommand& c) {
+  const ToolValues& t = tool;
+  switch (id) {
+    case 96:
+      for (int i = 0; i < 4; ++i)
+        if (t.t96_2_5[i]) c.add(O::t96[i]);
+      if (t.t96_1 == 1) c.add(O::t96[4]);
+      if (t.t96_1 == 2) c.add(O::t96[5]);
+      break;
+    case 97:
+      if (t.t97_1 != Initial::t97_1) c.add(O::t97_points), c.add(std::to_string(t.t97_1));
+      if (file_opens(tool117_text_a)) c.add(C::path), c.add(current_folder_file(tool117_text_a));
+      if (!tool117_text_b.empty()) c.add(O::t97_parse), c.add(tool117_text_b);
+      break;
+    case 98:
+      if (t.t98_2 < kChoice98SecondOff) {
+        c.add(O::s1), c.add_float(t.t98_1), c.add(entry(choice_98a, t.t98_2)), c.add(entry(choice_98b, t.t98_3));
+      } else {
+        c.add(O::s2), c.add_float(t.t98_1), c.add(entry(choice_98a, t.t98_2));
+      }
+      if (t.t98_4 != 0) c.add(O::t98_spike), c.add(std::to_string(t.t98_4));
+      if (t.t98_6 == 1) c.add(O::s3);
+      if (t.t98_6 == 2) c.add(O::s4);
+      if (t.t98_6 != 0 && t.t98_7) c.add(O::s5), c.add_float(t.t98_8), c.add_float(t.t98_9);
+      if (t.t98_11 != Initial::t98_11) c.add(O::t98_step), c.add(std::to_string(t.t98_11));
+      if (!tool98_text.empty()) c.add(O::t98_text), c.add(tool98_text);
+      break;
+    case 99:
+      c.add(O::s2), c.add_float(t.t99_1), c.add(entry(choice_99, t.t99_2));
+      break;
+    case 100:
+      c.add(O::t100_name), c.add(tool100_text), c.add_float(t.t100_2);
+      if (t.t100_3 != 0) c.add(O::t100_buffer), c.add_float(t.t100_3);
+      if (t.t100_5) c.add(O::t100_a);
+      if (t.t100_6) c.add(O::s6);
+      break;
+    case 101:
+      if (t.t101_1) c.add(O::t101[0]);
+      if (t.t101_2) c.add(O::t101[1]);
+      if (!t.t101_1 && !t.t101_2) {
+        if (t.t101_4 != 0)
+          c.add(O::t101_levels), c.add(std::to_string(t.t101_4));
+        else if (t.t101_3 != 0)
+          c.add(O::t101_size), c.add_float(t.t101_3);
+        if (t.t101_5 != 0) c.add(O::t101_threshold), c.add(std::to_string(t.t101_5));
+      }
+      break;
+    case 102:
+      if (t.t102_1 != O::d1) c.add(O::s7), c.add_float(t.t102_1);
+      if (t.t102_2) c.add(O::t102[0]);
+      if (t.t102_3) c.add(O::t102[1]);
+      break;
+    case 103:
+      if (t.t103_1) c.add(O::t103_points), c.add(std::to_string(t.t103_2));
+      break;
+    case 104:
+      for (const auto& item : tool104_items) add_item(c, item);
+      break;
+    case 105:
+      if (!parse_string_text.empty()) {
+        c.add(O::s8), c.add(parse_string_text);
+      } else {
+        std::fputs("WARNING: no parse string; the tool's default is used\n", stderr);
+        c.add(O::t105_a);
+      }
+      if (t.t105_18 != 0) c.add(O::t105_version), c.add(entry(choice_105a, t.t105_18));
+      if (t.t105_19) c.add(O::t105_type), c.add(entry(choice_105b, t.t105_20));
+      if (t.t105_21) {
+        if (!tool105_text.empty()) {
+          c.add(O::t105_description), c.add(tool105_text);
+        } else {
+          std::fputs("WARNING: the attribute has no description\n", stderr);
+          c.add(O::t105_b);
+        }
+      }
+      break;
+    case 106:
+      if (t.t106_1 != 0)
+        c.add(O::t106_a);
+      else if (t.t106_2 != Initial::t106_2)
+        c.add(O::t106_size), c.add(std::to_string(t.t106_2));
+      break;
+    case 107:
+      c.add(O::s9), c.add_float(t.t107_1);
+      if (t.t107_2 != O::d2) c.add(O::t107_spike), c.add_float(t.t107_2);
+      if (t.t107_5 == 1) {
+        c.add(O::t107_a);
+      } else {
+        c.add(std::string("-") + entry(choice_107, t.t107_3));
+        if (t.t107_5 == 2) c.add(O::s3);
+        if (t.t107_5 == 3) c.add(O::s4);
+        if (t.t107_5 >= 2 && t.t107_6) c.add(O::s5), c.add_float(t.t107_7), c.add_float(t.t107_8);
+      }
+      if (t.t107_9) c.add(O::s6);
+      break;
+    case 108:
+      c.add(O::t108_forms[std::clamp(t.t108_1, 0, 2)]);
+      if (t.t108_1 == 2)
+        c.add(std::to_string(int64_t(t.t108_2)));
+      else
+        c.add_float(t.t108_2);
+      if (t.t108_3) c.add(O::t108_kill), c.add(std::to_string(t.t108_4));
+      if (t.t108_5) c.add(O::t108_edge), c.add_float(t.t108_6);
+      if (t.t108_7) c.add(O::t108_height), c.add_float(t.t108_8);
+      if (t.t108_9) c.add(O::t108_d);
+      if (t.t108_10) c.add(O::s6);
+      break;
+    case 109:
+      if (t.t109_1 != O::d1) c.add(O::s7), c.add_float(t.t109_1);
+      if (t.t109_2) c.add(O::s6);
+      break;
+    case 110:
+      c.add(O::t110_polygons), c.add(overlay_file_text);
+      if (t.t110_1) c.add(O::t110_a);
+      if (t.t110_3) c.add(O::t110_class), c.add(std::to_string(t.t110_4));
+      break;
+    case 111:
+      if (t.t111_1) c.add(O::s10);
+      if (t.t111_2) c.add(O::s11);
+      if (t.t111_3 >= 1 && t.t111_3 <= 3) c.add(O::t111_3[t.t111_3 - 1]);
+      if (t.t111_4 >= 1 && t.t111_4 <= 3) c.add(O::t111_4[t.t111_4 - 1]);
+      break;
+    case 112:
+      if (t.t112_1 != Initial::t112_1) c.add(O::t112_class), c.add(std::to_string(t.t112_1));
+      if (t.t112_2) c.add(O::t112_a);
+      if (t.t112_3) {
+        if (!tool112_text_a.empty()) c.add(O::t112_from), c.add(number_text(std::strtod(tool112_text_a.c_str(), nullptr)));
+        if (!tool112_text_b.empty()) c.add(O::t112_to), c.add(number_text(std::strtod(tool112_text_b.c_str(), nullptr)));
+      }
+      if (t.t112_6) c.add(O::s6);
+      break;
+    case 113:
+      if (t.t113_1) c.add(O::s10);
+      if (t.t113_2) c.add(O::s11);
+      if (t.t113_3 != O::d3) c.add(O::t113_ratio), c.add_float(t.t113_3);
+      if (t.t113_4 != O::d4) c.add(O::t113_distance), c.add_float(t.t113_4);
+      if (!t.t113_5) c.add(O::t113_clear[0]);
+      if (!t.t113_6) c.add(O::t113_clear[1]);
+      if (!t.t113_7) c.add(O::t113_clear[2]);
+      break;
+    case 114:
+      if (t.t114_1 == 1) c.add(O::t114[0]);
+      if (t.t114_1 == 2) c.add(O::t114[1]);
+      break;
+    case 115:
+      if (t.t115_1 != Initial::t115_1) c.add(O::t115_points), c.add(std::to_string(t.t115_1));
+      if (t.t115_2) c.add(O::t115[0]);
+      if (t.t115_3) c.add(O::t115[1]);
+      break;
+    case 117:
+      c.add(C::path), c.add(current_folder_file(tool117_text_a));
+      if (t.t117_7 != O::d5) c.add(O::s9), c.add_float(t.t117_7);
+      if (t.t117_3 && t.t117_4)
+        c.add(O::t117_both);
+      else if (t.t117_3)
+        c.add(O::t117_b);
+      else if (t.t117_4)
+        c.add(O::t117_c);
+      if (t.t117_5) c.add(O::t117_d);
+      if (!tool117_text_b.empty()) c.add(O::s8), c.add(tool117_text_b);
+      if (!tool117_text_c.empty()) c.add(O::t117_name), c.add(tool117_text_c);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+bool build_tool_command(int id, ToolCommand& c) {
+  c = ToolCommand();
+  if (summary_count == 0) {
+    std::fputs(C::no_files, stderr);
+    return false;
+  }
+  // The program: found in the launcher's folder when started elsewhere.
+  const std::string name = tool_name(id);
+  c.add(start_directory != program_directory && !program_directory.empty() ? program_directory + "/" + name : name);
+  if (extra_option_flag) c.add(C::extra_option);
+
+  c.list_mode = input_mode == 1 && summary_count > 1;
+  const int out = output_choice(id);
+  const char* output = out >= 0 ? entry(output_table(id), out) : nullptr;
+  if (c.list_mode) {
+    c.add(C::list_option);
+    c.add(list_file_path());
+    if (output) {
+      if (id == 103) {
+        c.add(C::multiple_output);
+        const std::string& dir = tool.t103_1 ? tool103_text : run_text;
+        if (!dir.empty())
+          add_output_directory(c, dir, output);
+        else
+          add_output(c, tool.t103_1 ? C::third_output : C::second_output, output);
+      } else if (id == 100) {
+        c.add(C::multiple_output);
+        add_output(c, nullptr, output);
+      } else if (output_switch) {
+        c.add(C::multiple_output);
+        add_output_directory(c, run_text, output);
+      }
+    }
+  } else {
+    if (picked_file < 0 || picked_file >= summary_count) {
+      std::fputs(C::no_files, stderr);
+      return false;
+    }
+    c.add(C::input_option);
+    c.add(reader_factory.name_at(uint32_t(picked_file)));
+    if (output) {
+      if (id == 103 && tool.t103_1) {
+        if (!tool103_text.empty())
+          add_output_directory(c, tool103_text, output);
+        else
+          add_output(c, C::third_output, output);
+      } else if (!run_text.empty()) {
+        add_output_directory(c, run_text, output);
+      } else {
+        add_output(c, nullptr, output);
+      }
+    }
+  }
+  if (c.list_mode) {
+    if (!write_list_file()) return false;
+  } else if (rectangle_mode && !overlaps(summaries[size_t(picked_file)])) {
+    std::fputs(C::picked_outside, stderr);
+    return false;
+  }
+  if (takes_projection(id)) add_projection(c);
+  add_tool_options(id, c);
+  if (id != 116) {
+    for (const auto& item : option_items_1) add_item(c, item);
+    for (const auto& item : option_items_2) add_item(c, item);
+    if (rectangle_mode) {
+      if (tile_mode) {
+        c.add(C::tile), c.add(rect_min_x), c.add(rect_min_y), c.add(tile_size);
+      } else {
+        c.add(C::rectangle), c.add(rect_min_x), c.add(rect_min_y), c.add(rect_max_x), c.add(rect_max_y);
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,38 @@
+// The command line of a tool, built from the launcher's state: the text the
+// confirmation dialog shows (every value quoted for the shell where it needs
+// it) and the same command as an argument vector.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ToolCommand {
+  std::string text;
+  std::vector<std::string> argv;
+  bool list_mode = false;
+
+  // Appends one argument.
+  void add(std::string_view arg);
+  void add(double value);   // the shortest text that reads back as the value
+  void add_float(float value);
+};
+
+// The argument as a POSIX shell word: unchanged when it holds only safe
+// characters, else in single quotes.
+std::string shell_quote(std::string_view arg);
+// The shortest text that reads back as the value.
+std::string number_text(double value);
+std::string float_text(float value);
+
+// The option lists of the left panel (L15, L23) and tool 104's list: each
+// item is an option name and, when it takes one, its value.
+extern std::vector<std::vector<std::string>> option_items_1, option_items_2, tool104_items;
+
+// The list file of the all-files mode, in the start folder.
+std::string list_file_path();
+
+// Builds the command of tool `id` (96-117). False, after a message on
+// standard error, when no dialog is to open. In list mode the list file is
+// written (and the listed flags set) as part of it.
+bool build_tool_command(int id, ToolCommand& command);

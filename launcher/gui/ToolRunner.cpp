@@ -1,0 +1,130 @@
+// Running a tool: the confirmation dialog with the command, and the run
+// itself from the start folder while the launcher waits.
+#include <GL/glut.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "FileSummary.h"
+#include "GLUI.h"
+#include "LauncherCallbacks.h"
+#include "LauncherState.h"
+#include "PosixProcess.h"
+#include "ToolCommand.h"
+#include "ToolRunner.h"
+
+namespace C = launcher_tables::command;
+
+GLUI* confirm_dialog = nullptr;
+
+namespace {
+ToolCommand tool_command;
+std::string dialog_text;   // the dialog's field edits this
+GLUI_EditText* dialog_field = nullptr;
+
+void close_dialog() {
+  if (confirm_dialog) confirm_dialog->close();
+  confirm_dialog = nullptr;
+  dialog_field = nullptr;
+}
+
+void remove_list_file() {
+  if (tool_command.list_mode) unlink(list_file_path().c_str());
+}
+
+void open_dialog() {
+  confirm_dialog = GLUI_Master.create_glui(C::dialog_title, 0, 0, 50);
+  dialog_text = tool_command.text;
+  dialog_field = new GLUI_EditText(confirm_dialog, "", dialog_text);
+  dialog_field->set_w(1006);
+  dialog_field->set_h(40);
+  if (tool_command.list_mode) {
+    auto* panel = new GLUI_Panel(confirm_dialog, "");
+    panel->set_w(885);
+    auto* files = new GLUI_List(panel, true);
+    files->set_w(850);
+    files->set_h(100);
+    for (int i = 0; i < summary_count; ++i)
+      if (summaries[size_t(i)].listed) files->add_item(i, reader_factory.name_at(uint32_t(i)));
+  }
+  auto* row = new GLUI_Panel(confirm_dialog, "", GLUI_PANEL_NONE);
+  (new GLUI_Button(row, C::dialog_run, 1, run_tool))->set_w(150);
+  new GLUI_Column(row, false);
+  (new GLUI_Button(row, C::dialog_cancel, 2, run_tool))->set_w(150);
+  confirm_dialog->set_main_gfx_window(main_window);
+  // Closed by the window manager: as cancel.
+  confirm_dialog->on_window_close = [] {
+    remove_list_file();
+    confirm_dialog = nullptr;
+    dialog_field = nullptr;
+  };
+}
+}  // namespace
+
+std::string find_tool(const std::string& name) {
+  if (name.find('/') != std::string::npos || program_directory.empty()) return name;
+  const std::string own = program_directory + "/" + name;
+  return access(own.c_str(), X_OK) == 0 ? own : name;
+}
+
+int run_command(const std::vector<std::string>& argv, const std::string& shell_text) {
+  posixplat::SpawnRequest request;
+  if (shell_text.empty()) {
+    request.program = find_tool(argv[0]);
+    request.argv = argv;
+  } else {
+    request.program = "/bin/sh";
+    request.argv = {"sh", "-c", shell_text};
+  }
+  request.workDir = start_directory;
+  // Tools named without a folder are found in the launcher's folder first.
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "PATH=", 5) != 0) request.env.emplace_back(*e);
+  const char* path = std::getenv("PATH");
+  request.env.push_back("PATH=" + program_directory + (path ? std::string(":") + path : std::string()));
+  posixplat::ChildPipes pipes;
+  posixplat::ChildProcess child;
+  if (const int error = child.start(request, pipes)) {
+    std::fprintf(stderr, C::tool_not_started, request.argv[0].c_str(), std::strerror(error));
+    return -1;
+  }
+  child.wait();
+  const int status = child.exitCode();
+  if (status != 0) std::fprintf(stderr, C::tool_failed, request.argv[0].c_str(), status);
+  return status;
+}
+
+void run_tool(int id) {
+  if (id == 2) {
+    remove_list_file();
+    close_dialog();
+    return;
+  }
+  if (id == 1) {
+    if (!confirm_dialog) return;
+    const std::string text = dialog_field ? dialog_field->get_text() : tool_command.text;
+    std::string shell_text;
+    if (text != tool_command.text) {
+      std::fprintf(stderr, C::edited_command, text.c_str());
+      shell_text = text;
+    }
+    glutSetCursor(GLUT_CURSOR_WAIT);
+    run_command(tool_command.argv, shell_text);
+    glutSetCursor(GLUT_CURSOR_INHERIT);
+    remove_list_file();
+    close_dialog();
+    return;
+  }
+  if (id < launcher_tables::kFirstTool || id >= launcher_tables::kFirstTool + launcher_tables::kToolCount) return;
+  if (confirm_dialog) {
+    std::fputs(C::dialog_open, stderr);
+    return;
+  }
+  if (!build_tool_command(id, tool_command)) return;
+  std::fprintf(stderr, "%s\n", tool_command.text.c_str());
+  open_dialog();
+}

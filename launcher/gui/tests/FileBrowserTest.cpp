@@ -1,0 +1,87 @@
+// The file browser over a real folder: what it lists, in which order, and
+// what choosing an item does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileBrowser.h"
+#include "LauncherTables.h"
+#include "TestKit.h"
+
+namespace {
+
+std::vector<std::string> texts(const GLUI_List* list) {
+  std::vector<std::string> out;
+  for (const auto& item : list->items()) out.push_back(item.text);
+  return out;
+}
+
+struct Browser : ::testing::Test {
+  testkit::TempDir dir;
+  std::filesystem::path was = std::filesystem::current_path();
+  GLUI glui;
+  std::vector<int> ids;
+  FileBrowser* browser = nullptr;
+
+  void SetUp() override {
+    for (const char* f : {"a.las", "b.LAS", "c.Las", "d", "e.laz", "f.txt"}) testkit::writeFile(dir / f, "x");
+    std::filesystem::create_directory(dir / "sub");
+    testkit::writeFile(dir / "sub" / "g.laz", "x");
+    std::filesystem::current_path(dir.path());
+    browser = new FileBrowser(&glui, "", 3, GLUI_CB([this](int id) { ids.push_back(id); }));
+    for (const char* e : {".las", ".LAS", ".laz", ".LAZ"}) browser->add_extension(e);
+    browser->refresh();
+  }
+  void TearDown() override { std::filesystem::current_path(was); }
+  void choose(int line) {
+    browser->list->set_current_item(line);
+    browser->list_callback();
+  }
+};
+
+TEST_F(Browser, ListsFoldersAndAcceptedEndingsInAFixedOrder) {
+  EXPECT_EQ(texts(browser->list), (std::vector<std::string>{"/.", "/..", "a.las", "b.LAS", "e.laz", "/sub"}));
+
+  struct Case {
+    std::vector<const char*> endings;
+    const char* name;
+    bool listed;
+  } cases[] = {
+      {{".las", ".LAS"}, "x.las", true},  {{".las", ".LAS"}, "x.Las", false},
+      {{".las"}, "las", false},           {{"d"}, "d", true},
+      {{}, "anything", true},             {{".lasx"}, ".las", true},   // only 4 characters are kept
+      {{".las"}, "x.tar.las", true},      {{".las"}, "x.las.gz", false},
+  };
+  for (const Case& c : cases) {
+    GLUI other;
+    auto* b = new FileBrowser(&other, "");
+    for (const char* e : c.endings) b->add_extension(e);
+    EXPECT_EQ(b->matches_extension(c.name), c.listed) << c.name;
+  }
+}
+
+TEST_F(Browser, ChoosingActsOnFilesAndFolders) {
+  choose(0);   // the folder itself
+  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(browser->file.empty());
+
+  choose(3);
+  EXPECT_EQ(browser->file, "b.LAS");
+  EXPECT_EQ(ids, std::vector<int>{3}) << "the browser's callback with its id";
+
+  choose(5);   // "/sub"
+  EXPECT_EQ(std::filesystem::current_path(), dir.path() / "sub");
+  EXPECT_EQ(texts(browser->list), (std::vector<std::string>{"/.", "/..", "g.laz"}));
+  choose(1);   // "/.."
+  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_EQ(texts(browser->list).size(), 6u);
+  EXPECT_EQ(ids.size(), 1u) << "folders call no callback";
+
+  browser->allow_change_dir = false;
+  choose(5);
+  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+}  // namespace

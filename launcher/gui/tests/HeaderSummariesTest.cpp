@@ -1,0 +1,187 @@
+// Header summaries of real files: failed files leave the list, counts and
+// bounds add up, compression versions, units and projection texts, the
+// table's limit, and the information fields they give.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FileSummary.h"
+#include "IndexBuilder.h"
+#include "LasBuilder.h"
+#include "LauncherState.h"
+#include "MapView.h"
+#include "PointReader.h"
+#include "PointWriter_las.h"
+#include "TestKit.h"
+
+namespace {
+
+using lastest::BuilderPoint;
+using lastest::BuilderRecord;
+using lastest::LasBuilder;
+
+void forget() {
+  while (reader_factory.file_count() > 0) reader_factory.remove_name(0);
+  summaries.clear();
+  summary_count = 0;
+  picked_file = -1;
+}
+
+LasBuilder tile(double x0, double y0, uint8_t minor = 2, uint8_t format = 1) {
+  LasBuilder b(minor, format);
+  for (int i = 0; i < 4; ++i) {
+    BuilderPoint p;
+    p.x = int32_t((x0 + 10 * (i % 2)) * 100);
+    p.y = int32_t((y0 + 10 * (i / 2)) * 100);
+    p.z = 100 * i;
+    b.add_point(p);
+  }
+  return b;
+}
+
+// GeoTIFF keys as the LAS projection record holds them.
+std::string geo_keys(std::vector<std::array<uint16_t, 4>> keys) {
+  std::string out = lastest::bytes_of<uint16_t>(1) + lastest::bytes_of<uint16_t>(1) +
+                    lastest::bytes_of<uint16_t>(0) + lastest::bytes_of<uint16_t>(uint16_t(keys.size()));
+  for (auto k : keys)
+    for (uint16_t v : k) out += lastest::bytes_of(v);
+  return out;
+}
+
+struct Summaries : ::testing::Test {
+  testkit::TempDir dir;
+  void SetUp() override { forget(); }
+  void TearDown() override { forget(); }
+  std::string put(const std::string& name, const LasBuilder& b) {
+    testkit::writeFile(dir / name, b.build());
+    return (dir / name).string();
+  }
+  void add(const std::string& path) { reader_factory.add_name(path.c_str(), false); }
+};
+
+TEST_F(Summaries, FailedFilesLeaveTheListAndBoundsAddUp) {
+  add(put("a.las", tile(1000, 2000)));
+  testkit::writeFile(dir / "b.las", "not a point file at all, nothing here");
+  add((dir / "b.las").string());
+  add(put("c.las", tile(1100, 2100)));
+  testing::internal::CaptureStderr();
+  load_summaries();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(summary_count, 2);
+  ASSERT_EQ(reader_factory.file_count(), 2u);
+  EXPECT_EQ(base_name(reader_factory.name_at(0)), "a.las");
+  EXPECT_EQ(base_name(reader_factory.name_at(1)), "c.las");
+  EXPECT_EQ(total_points, 8u);
+  EXPECT_DOUBLE_EQ(bounds_min_x, 1000);
+  EXPECT_DOUBLE_EQ(bounds_max_y, 2110);
+  EXPECT_EQ(picked_file, 0);
+  // The origin is the centre snapped to 0.01 * 10000 = 100 units.
+  EXPECT_FLOAT_EQ(view_origin_x, 1100);
+  EXPECT_FLOAT_EQ(view_origin_y, 2100);
+  EXPECT_FLOAT_EQ(summaries[1].view_max_x, 10);
+  EXPECT_EQ(summaries[0].projection_text, "no projection keys");
+  EXPECT_EQ(summaries[0].header.vlrs, nullptr);
+
+  // A second run keeps the origin and widens the bounds.
+  add(put("d.las", tile(5000, -3000)));
+  load_summaries();
+  EXPECT_EQ(summary_count, 3);
+  EXPECT_EQ(picked_file, 2);
+  EXPECT_FLOAT_EQ(view_origin_x, 1100);
+  EXPECT_DOUBLE_EQ(bounds_max_x, 5010);
+  EXPECT_DOUBLE_EQ(bounds_min_y, -3000);
+  EXPECT_FLOAT_EQ(summaries[2].view_min_x, 3900);
+}
+
+TEST_F(Summaries, UnitsAndProjectionComeFromEachFilesOwnKeys) {
+  // UTM zone 18 north in metres, then a file with geographic keys only.
+  LasBuilder utm = tile(500000, 4000000);
+  utm.add_vlr({"LASF_Projection", 34735, geo_keys({{1024, 0, 1, 1}, {3072, 0, 1, 32618}, {3076, 0, 1, 9001}})});
+  LasBuilder geo = tile(10, 50);
+  geo.add_vlr({"LASF_Projection", 34735, geo_keys({{1024, 0, 1, 2}, {2048, 0, 1, 4326}})});
+  add(put("utm.las", utm));
+  add(put("geo.las", geo));
+  add(put("plain.las", tile(0, 0)));
+  load_summaries();
+  ASSERT_EQ(summary_count, 3);
+  EXPECT_NE(summaries[0].projection_text.find("18"), std::string::npos) << summaries[0].projection_text;
+  EXPECT_EQ(summaries[0].horizontal_unit, 0);
+  EXPECT_EQ(summaries[1].horizontal_unit, 255) << "angular units, whatever loaded before";
+  EXPECT_EQ(summaries[1].vertical_unit, 255);
+  EXPECT_EQ(summaries[2].horizontal_unit, 255);
+  EXPECT_EQ(summaries[2].projection_text, "no projection keys");
+}
+
+TEST_F(Summaries, CompressionVersionAndFootprint) {
+  // A compressed copy of a tile, written by the library's writer.
+  const std::string plain = put("plain.las", tile(100, 100));
+  {
+    PointReaderFactory f;
+    f.add_name(plain.c_str(), false);
+    PointReader* r = f.open();
+    ASSERT_NE(r, nullptr);
+    FILE* out = std::fopen((dir / "tile.laz").c_str(), "wb");
+    PointWriter_las w;
+    ASSERT_TRUE(w.open_stdio(out, &r->header, 2));
+    while (r->read_point()) w.write_point(&r->point);
+    w.close();
+    std::fclose(out);
+    r->close();
+    delete r;
+  }
+  // An index beside the plain file: two of four cells occupied.
+  lastest::IndexBuilder index;
+  index.levels = 1;
+  index.min_x = 100, index.max_x = 120, index.min_y = 100, index.max_y = 120;
+  index.index_points({{101, 101}, {111, 101}, {101, 101}, {111, 101}});
+  testkit::writeFile(dir / "plain.lax", index.build());
+  add((dir / "tile.laz").string());
+  add(plain);
+  load_summaries();
+  ASSERT_EQ(summary_count, 2);
+  EXPECT_EQ(summaries[0].vennik_version, 204801091u) << "3.4 r4, chunk 50000";
+  EXPECT_EQ(summaries[1].vennik_version, 0u);
+  EXPECT_EQ(summaries[0].footprint, nullptr);
+  ASSERT_NE(summaries[1].footprint, nullptr);
+  ASSERT_EQ(summaries[1].footprint_polygons.size(), 1u);
+  const auto& p = summaries[1].footprint_polygons[0];
+  EXPECT_FLOAT_EQ(p[1].x, 2);   // the lower row of the 2 x 2 cells
+  EXPECT_FLOAT_EQ(p[1].y, 1);
+}
+
+TEST_F(Summaries, TheTableHoldsAtMost4096Files) {
+  const std::string f = put("a.las", tile(0, 0));
+  for (int i = 0; i < 4097; ++i) add(f);
+  testing::internal::CaptureStderr();
+  load_summaries();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(summary_count, 4096);
+  EXPECT_EQ(reader_factory.file_count(), 4096u);
+  EXPECT_NE(err.find("only 4096 files"), std::string::npos) << err;
+}
+
+TEST_F(Summaries, BillionsOfPointsAreSummed) {
+  LasBuilder big = tile(0, 0, 4, 6);
+  big.legacy_point_count = 0;
+  big.extended_point_count = 5000000000ull;
+  add(put("big.las", big));
+  testing::internal::CaptureStderr();
+  load_summaries();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(summary_count, 1);
+  EXPECT_EQ(total_points, 5000000000ull);
+}
+
+TEST(BaseName, CutsAtTheLastSeparator) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {{"C:\\data\\tile.las", "tile.las"}, {"/data/x/tile.laz", "tile.laz"}, {"tile.las", "tile.las"},
+               {"dir/", ""}, {"/", "/"}, {"", ""}};
+  for (auto c : cases) EXPECT_EQ(base_name(c.path), c.name) << c.path;
+}
+
+}  // namespace

@@ -1,0 +1,749 @@
+// The launcher on a screen (Xvfb): the program as a child for its window and
+// its ways to end, and its start-up code in this process where a test must
+// reach one control. Input goes through the X server; screenshots (PNG) are
+// written beside this program.
+#include <gtest/gtest.h>
+// After the test framework: the X headers define names it uses.
+#include <GL/freeglut.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <GL/glu.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CoordinateProjector.h"
+#include "FileBrowser.h"
+#include "FileSummary.h"
+#include "GLUI.h"
+#include "LasBuilder.h"
+#include "LauncherCallbacks.h"
+#include "LauncherMain.h"
+#include "LauncherState.h"
+#include "MapView.h"
+#include "Png.h"
+#include "PosixProcess.h"
+#include "ScreenDriver.h"
+#include "TestKit.h"
+#include "ToolCommand.h"
+#include "ToolRunner.h"
+#include "OverlayReader.h"
+
+namespace {
+
+using namespace screen;
+namespace fs = std::filesystem;
+using launcher_tables::kFirstTool;
+using launcher_tables::kToolCount;
+
+fs::path shot(const char* name) { return fs::canonical("/proc/self/exe").parent_path() / name; }
+
+// The window as the screen shows it.
+void capture_screen(const char* name, int w, int h) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, w, h, AllPlanes, ZPixmap);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      uint8_t* o = &rgb[(size_t(y) * w + x) * 3];
+      o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
+    }
+  XDestroyImage(image);
+  EXPECT_TRUE(write_png(shot(name), w, h, rgb));
+}
+void capture_map(const char* name) {
+  pump(10);
+  capture_screen(name, 1024, 768);
+}
+
+// ----- The program as a child.
+
+struct Child {
+  posixplat::ChildProcess process;
+  Window window = 0;
+
+  explicit Child(const fs::path& dir, std::vector<std::string> args = {}) {
+    posixplat::SpawnRequest request;
+    request.program = LAUNCHER_PROGRAM;
+    request.argv = {LAUNCHER_PROGRAM};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.workDir = dir;
+    posixplat::ChildPipes pipes;
+    EXPECT_EQ(process.start(request, pipes), 0);
+    // Its window, once it is mapped.
+    for (int i = 0; i < 1500 && !window; ++i) {   // up to 30 s
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const Window w = find_window(DefaultRootWindow(dpy), launcher_tables::window_title);
+      XWindowAttributes a;
+      if (w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable) window = w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // Waits for the end; the exit code, or -1 when it did not end in time.
+  int ended() {
+    for (int i = 0; i < 1500 && process.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (process.running()) {
+      process.terminate();
+      return -1;
+    }
+    return process.exitCode();
+  }
+};
+
+void press_in(Window w, int x, int y, KeySym sym) {
+  int sx, sy;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &sx, &sy, &child);
+  XTestFakeMotionEvent(dpy, -1, sx, sy, 0);
+  const KeyCode code = XKeysymToKeycode(dpy, sym);
+  XTestFakeKeyEvent(dpy, code, True, 0);
+  XTestFakeKeyEvent(dpy, code, False, 0);
+  XSync(dpy, False);
+}
+
+class LauncherProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(open_display()); }
+  testkit::TempDir dir;
+};
+
+TEST_F(LauncherProgram, OpensItsWindowAtTheTopLeftCornerAndEndsByItsKeys) {
+  for (KeySym key : {XK_q, XK_Escape}) {
+    Child child(dir.path());
+    ASSERT_NE(child.window, 0u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, child.window, &a));
+    int x, y;
+    Window unused;
+    XTranslateCoordinates(dpy, child.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &unused);
+    EXPECT_EQ(a.width, 1024);
+    EXPECT_EQ(a.height, 768);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    press_in(child.window, 500, 200, key);   // into the map view
+    EXPECT_EQ(child.ended(), 0);
+  }
+}
+
+TEST_F(LauncherProgram, ClosingTheWindowEndsWithCodeZero) {
+  Child child(dir.path());
+  ASSERT_NE(child.window, 0u);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = child.window;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  XSendEvent(dpy, child.window, False, NoEventMask, &ev);
+  XSync(dpy, False);
+  EXPECT_EQ(child.ended(), 0);
+}
+
+// ----- The start-up code in this process.
+
+fs::path start_folder;
+
+class Launcher : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static testkit::TempDir dir;
+    for (const char* f : {"b.LAS", "c.Las", "notes.txt"}) testkit::writeFile(dir / f, "x");
+    // Two files side by side: west from x 0 to 100, east from 200 to 300.
+    for (auto [name, x0] : {std::pair{"west.las", 0}, std::pair{"east.las", 200}}) {
+      lastest::LasBuilder b(2, 1);
+      for (int i = 0; i < 4; ++i) {
+        lastest::BuilderPoint p;
+        p.x = (x0 + 100 * (i % 2)) * 100;
+        p.y = 100 * 100 * (i / 2);
+        b.add_point(p);
+      }
+      testkit::writeFile(dir / name, b.build());
+    }
+    fs::create_directory(dir / "sub");
+    start_folder = dir.path();
+    fs::current_path(dir.path());
+    static char arg0[] = "launcher", arg1[] = "-v", arg2[] = "west.las", arg3[] = "east.las";
+    static char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    start_launcher(4, argv);
+    open_display();
+    pump(40);
+  }
+  void SetUp() override { ASSERT_NE(dpy, nullptr); }
+
+  // Opens the rollouts a control sits in and scrolls its panel to it.
+  static void bring_into_view(GLUI* g, GLUI_Control* c) {
+    for (GLUI_Control* p = c->get_parent(); p; p = p->get_parent())
+      if (auto* r = dynamic_cast<GLUI_Rollout*>(p)) r->open();
+    g->layout();
+    g->set_scroll(std::max(0, c->y_abs - g->window_h() / 2));
+    pump(5);
+  }
+};
+
+TEST_F(Launcher, PanelsDockAtTheEdgesOfTheWindow) {
+  const int W = geometry(main_window, GLUT_WINDOW_WIDTH), H = geometry(main_window, GLUT_WINDOW_HEIGHT);
+  EXPECT_EQ(W, 1024);
+  EXPECT_EQ(H, 768);
+  const int b = controls.bottom_panel->get_glut_window_id(), l = controls.left_panel->get_glut_window_id(),
+            r = controls.right_panel->get_glut_window_id();
+  EXPECT_EQ(geometry(b, GLUT_WINDOW_WIDTH), W);
+  EXPECT_EQ(geometry(b, GLUT_WINDOW_Y) + geometry(b, GLUT_WINDOW_HEIGHT), H);
+  EXPECT_EQ(geometry(l, GLUT_WINDOW_X), 0);
+  EXPECT_EQ(geometry(r, GLUT_WINDOW_X) + geometry(r, GLUT_WINDOW_WIDTH), W);
+  EXPECT_GT(controls.right_panel->content_h(), controls.right_panel->window_h()) << "the tool panel scrolls";
+}
+
+TEST_F(Launcher, ControlsStartInTheirStates) {
+  LauncherControls& c = controls;
+  const std::vector<std::pair<GLUI_Control*, bool>> states = {
+      {c.rect_pick, true},        {c.rect_switch, false},     {c.rect_min_x, false},     {c.rect_min_y, false},
+      {c.rect_max_x, false},      {c.rect_max_y, false},      {c.tile_switch, false},    {c.tile_size, false},
+      {c.file_list, true},        {c.browser, true},          {c.pattern, true},         {c.directory, true},
+      {c.option_1[0], true},      {c.option_1[1], true},      {c.option_1[2], true},     {c.option_value_1, false},
+      {c.option_add_1, false},    {c.option_list_1, true},    {c.option_2[0], true},     {c.option_2[1], true},
+      {c.option_value_2, false},  {c.option_add_2, false},    {c.option_list_2, true},   {c.projection_kind, true},
+      {c.projection_zone, false}, {c.projection_flag, false}, {c.projection_unit_1, false},
+      {c.projection_choice, false}, {c.projection_unit_2, false},
+      {c.output_switch, true},    {c.t117_7, false},          {c.t105_20, false},        {c.t105_22, false},
+      {c.t98_7, false},           {c.t98_8, false},           {c.t103_2, false},         {c.t103_3, false},
+      {c.t104_3, false},          {c.t104_4, false},          {c.t107_6, false},         {c.t108_4, false},
+      {c.t110_4, false},          {c.t112_4, false},          {c.t112_5, false},         {c.t101_3, true},
+      {c.t106_2, true},
+  };
+  for (size_t i = 0; i < states.size(); ++i) {
+    ASSERT_NE(states[i].first, nullptr) << "row " << i;
+    EXPECT_EQ(states[i].first->enabled(), states[i].second) << "row " << i;
+  }
+  for (GLUI_EditText* f : c.projection_value) EXPECT_FALSE(f->enabled());
+  for (GLUI_Rollout* r : {c.browser_rollout, c.filter_rollout, c.transform_rollout, c.projection_rollout})
+    EXPECT_FALSE(r->is_open());
+
+  // L25 never offers entry 5; R4 shows the flag option given; R1 starts at 1.
+  std::vector<int> kinds;
+  for (const auto& item : c.projection_kind->items()) kinds.push_back(item.id);
+  EXPECT_EQ(kinds, (std::vector<int>{0, 1, 2, 3, 4, 6, 7}));
+  EXPECT_EQ(c.extra_option->get_int_val(), 1);
+  EXPECT_EQ(c.input_mode->get_int_val(), 1);
+  // T117.7 shows 5 whatever its first value; T100.7 offers entries 0 and 1.
+  EXPECT_FLOAT_EQ(tool.t117_7, 5.0f);
+  EXPECT_STREQ(c.t117_7->get_text(), "5");
+  ASSERT_EQ(c.t100_7->items().size(), 2u);
+  EXPECT_EQ(c.t100_7->items()[1].id, 1);
+  EXPECT_STREQ(c.t100_7->items()[1].text.c_str(), launcher_tables::output_table_1[1]);
+  // The browser lists the start folder with the LAS endings.
+  std::vector<std::string> listed;
+  for (const auto& item : c.browser->list->items()) listed.push_back(item.text);
+  EXPECT_EQ(listed, (std::vector<std::string>{"/.", "/..", "b.LAS", "east.las", "notes.txt", "/sub", "west.las"}));
+}
+
+TEST_F(Launcher, ToolRolloutsInOrderReportTheirIds) {
+  std::vector<std::string> labels;
+  for (GLUI_Control* child : controls.right_panel->get_main_panel()->children())
+    if (auto* r = dynamic_cast<GLUI_Rollout*>(child)) labels.push_back(r->get_name());
+  std::vector<std::string> expected;
+  for (int id : launcher_tables::tool_order) expected.push_back(launcher_tables::tool_name(id));
+  EXPECT_EQ(labels, expected);
+
+  // Every help and run button reports its tool's id to its callback.
+  std::vector<int> help_ids, run_ids;
+  for (int i = 0; i < kToolCount; ++i) {
+    GLUI_Button* help = controls.tool_help[i];
+    GLUI_Button* run = controls.tool_run[i];
+    const GLUI_CB help_cb = help->callback, run_cb = run->callback;
+    help->callback = GLUI_CB([&](int id) { help_ids.push_back(id); });
+    run->callback = GLUI_CB([&](int id) { run_ids.push_back(id); });
+    bring_into_view(controls.right_panel, help);
+    click(controls.right_panel, help);
+    click(controls.right_panel, run);
+    help->callback = help_cb;
+    run->callback = run_cb;
+    controls.tool_rollout[i]->close();
+  }
+  std::vector<int> ids;
+  for (int i = 0; i < kToolCount; ++i) ids.push_back(kFirstTool + i);
+  EXPECT_EQ(help_ids, ids);
+  EXPECT_EQ(run_ids, ids);
+  controls.right_panel->set_scroll(0);
+}
+
+TEST_F(Launcher, QuitButtonEndsWithCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bring_into_view(controls.right_panel, controls.quit);
+        click(controls.right_panel, controls.quit);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
+  controls.right_panel->set_scroll(0);
+  controls.browser_rollout->open();
+  controls.tool_rollout[0]->open();   // tool 96
+  controls.tool_rollout[105 - kFirstTool]->open();
+  pump(20);
+  capture(controls.bottom_panel, shot("launcher-bottom.png"));
+  capture(controls.left_panel, shot("launcher-left.png"));
+  capture(controls.right_panel, shot("launcher-right.png"));
+  // The whole window as the screen shows it.
+  glutSetWindow(main_window);
+  glutPostRedisplay();
+  pump(20);
+  capture_screen("launcher-window.png", 1024, 768);
+  controls.browser_rollout->close();
+  controls.filter_rollout->open();
+  controls.projection_rollout->open();
+  pump(10);
+  capture(controls.left_panel, shot("launcher-left-options.png"));
+  controls.filter_rollout->close();
+  controls.projection_rollout->close();
+  controls.tool_rollout[0]->close();
+  controls.tool_rollout[105 - kFirstTool]->close();
+  // A tool with inner rollouts, all open.
+  for (GLUI_Control* c : {static_cast<GLUI_Control*>(controls.t98_7), static_cast<GLUI_Control*>(controls.t98_3)})
+    for (GLUI_Control* p = c->get_parent(); p; p = p->get_parent())
+      if (auto* r = dynamic_cast<GLUI_Rollout*>(p)) r->open();
+  for (GLUI_Control* c : controls.tool_rollout[98 - kFirstTool]->children())
+    if (auto* r = dynamic_cast<GLUI_Rollout*>(c)) r->open();
+  controls.right_panel->set_scroll(0);
+  pump(10);
+  capture(controls.right_panel, shot("launcher-right-tool98.png"));
+  controls.tool_rollout[98 - kFirstTool]->close();
+  controls.tool_rollout[105 - kFirstTool]->close();
+}
+
+// ----- The map view.
+
+// The screen position of a world point, as the last frame drew it.
+void world_to_screen(double wx, double wy, int* sx, int* sy) {
+  glutSetWindow(main_window);
+  display_map();
+  GLint vp[4];
+  GLdouble model[16], proj[16], x, y, z;
+  glGetIntegerv(GL_VIEWPORT, vp);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &x, &y, &z);
+  *sx = glutGet(GLUT_WINDOW_X) + int(x);
+  *sy = glutGet(GLUT_WINDOW_Y) + glutGet(GLUT_WINDOW_HEIGHT) - 1 - int(y);
+}
+
+// What the screen shows at a point.
+std::array<int, 3> pixel(int sx, int sy) {
+  pump(10);
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), sx, sy, 1, 1, AllPlanes, ZPixmap);
+  const unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+}
+
+TEST_F(Launcher, MapShowsThePickedFileFilledAndTheOthersOutlined) {
+  ASSERT_EQ(summary_count, 2);
+  picked_file = 0;
+  picked_view = false;
+  int sx, sy, ex, ey;
+  world_to_screen(50, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{0, 204, 204})) << "west, picked, filled";
+  world_to_screen(150, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{230, 230, 230})) << "the background between them";
+  world_to_screen(250, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{230, 230, 230})) << "east, not filled";
+  // Its outline crosses the row through its middle.
+  world_to_screen(195, 50, &sx, &sy);
+  world_to_screen(205, 50, &ex, &ey);
+  bool outlined = false;
+  for (int x = sx; x <= ex && !outlined; ++x) outlined = pixel(x, sy) == std::array<int, 3>{0, 51, 51};
+  EXPECT_TRUE(outlined);
+}
+
+TEST_F(Launcher, ClicksPickAFileThenSwitchViews) {
+  picked_file = 0;
+  picked_view = false;
+  int sx, sy;
+  world_to_screen(250, 50, &sx, &sy);
+  click_at(sx, sy);
+  EXPECT_EQ(picked_file, 1);
+  EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "east.las");
+  EXPECT_EQ(controls.file_list->get_current_item(), 1);
+  EXPECT_FALSE(picked_view);
+  click_at(sx, sy);
+  EXPECT_TRUE(picked_view) << "the picked file again: its own view";
+  EXPECT_EQ(controls.rotation->get_ptr_val(), picked_rotation);
+  world_to_screen(250, 50, &sx, &sy);
+  click_at(sx, sy);
+  EXPECT_FALSE(picked_view) << "and back to the overview";
+  EXPECT_EQ(controls.rotation->get_ptr_val(), view_rotation);
+  glutSetWindow(main_window);
+  capture_map("launcher-map.png");
+}
+
+TEST_F(Launcher, ARectangleDrawnFromUpperRightEndsOrdered) {
+  rectangle_mode = true;
+  mouse_mode = 1;
+  int x0, y0, x1, y1;
+  world_to_screen(280, 90, &x0, &y0);
+  world_to_screen(20, 10, &x1, &y1);
+  move_to(x0, y0);
+  button(1, true);
+  move_to((x0 + x1) / 2, (y0 + y1) / 2);
+  move_to(x1, y1);
+  button(1, false);
+  pump();
+  EXPECT_EQ(mouse_mode, 0);
+  EXPECT_LE(rect_min_x, rect_max_x);
+  EXPECT_LE(rect_min_y, rect_max_y);
+  EXPECT_NEAR(rect_min_x, 20, 2);
+  EXPECT_NEAR(rect_max_x, 280, 2);
+  EXPECT_NEAR(rect_min_y, 10, 2);
+  EXPECT_NEAR(rect_max_y, 90, 2);
+  world_to_screen(150, 10, &x0, &y0);
+  EXPECT_EQ(pixel(x0, y0), (std::array<int, 3>{255, 0, 0})) << "the rectangle is drawn";
+  capture_map("launcher-map-rectangle.png");
+  rectangle_mode = false;
+}
+
+TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
+  picked_file = 0;
+  picked_view = false;
+  // A marker at (150, 80), and an overlay line across the gap at y = 20.
+  testkit::writeFile(start_folder / "marks.txt", "150 80 0\nnot a point\n");
+  testkit::writeFile(start_folder / "line.txt", "120 20\n180 20\n");
+  const std::string markers_before = tool117_text_a;
+  tool117_text_a = (start_folder / "marks.txt").string();
+  tool117_text_b = "xyz";
+  load_overlay((start_folder / "line.txt").c_str());
+  ASSERT_NE(overlay, nullptr);
+  int sx, sy;
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
+  world_to_screen(150, 20, &sx, &sy);
+  bool blue = false;
+  for (int dy = -1; dy <= 1 && !blue; ++dy) blue = pixel(sx, sy + dy) == std::array<int, 3>{0, 0, 255};
+  EXPECT_TRUE(blue);
+  capture_map("launcher-map-overlay.png");
+  load_overlay("");
+  EXPECT_EQ(overlay, nullptr);
+  tool117_text_a = markers_before;
+}
+
+TEST_F(Launcher, InformationFieldsShowThePickedFile) {
+  ASSERT_GE(summary_count, 1);
+  FileSummary& s = summaries[0];
+  const SummaryHeader kept = s.header;
+  const uint32_t kept_version = s.vennik_version;
+  s.header.number_of_point_records = 0;
+  s.header.extended_number_of_point_records = 5000000000ull;
+  s.vennik_version = pack_vennik_version(3, 4, 4, 50000);
+  picked_file = 0;
+  show_info_panel();
+  auto text = [](int k) { return std::string(controls.info[k]->get_text()); };
+  EXPECT_EQ(text(5), "5000000000 points") << "the whole count";
+  EXPECT_EQ(text(10), "compressed 3.4 r4, chunk 50000");
+  EXPECT_EQ(text(0), "version 1.2");
+  EXPECT_EQ(text(7), "x 0.00 to 100.00");
+  EXPECT_EQ(text(22), "no projection keys");
+  EXPECT_EQ(text(23), "") << "no units known";
+  EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "west.las");
+  capture(controls.left_panel, shot("launcher-left-info.png"));
+  picked_file = 7;   // out of range: the first texts again
+  show_info_panel();
+  EXPECT_EQ(text(0), "version");
+  EXPECT_EQ(text(5), launcher_tables::info_no_points);
+  EXPECT_EQ(text(10), "compression");
+  EXPECT_STREQ(controls.status->get_text(), launcher_tables::status_initial);
+  s.header = kept;
+  s.vennik_version = kept_version;
+  picked_file = 0;
+  show_info_panel();
+  EXPECT_EQ(text(5), "4 points");
+  EXPECT_EQ(text(10), "not compressed");
+}
+
+// ----- Control callbacks and the tool runner.
+
+TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
+  LauncherControls& c = controls;
+  c.option_1[1]->set_int_val(3);   // only_z_at_least takes a value
+  c.option_1[0]->set_int_val(2);
+  control_changed(11);
+  EXPECT_EQ(option_choice_1a, 0) << "the siblings go back to their first entry";
+  EXPECT_TRUE(c.option_value_1->enabled());
+  EXPECT_TRUE(c.option_add_1->enabled());
+  option_value_1 = 0.1f;
+  control_changed(13);
+  c.option_1[1]->set_int_val(6);   // only_last_return takes none
+  control_changed(11);
+  control_changed(13);
+  ASSERT_EQ(option_items_1.size(), 2u);
+  EXPECT_EQ(option_items_1[0], (std::vector<std::string>{"only_z_at_least", "0.1"}));
+  EXPECT_EQ(option_items_1[1], std::vector<std::string>{"only_last_return"});
+  EXPECT_STREQ(c.option_list_1->items()[0].text.c_str(), "only_z_at_least 0.1");
+  EXPECT_FALSE(c.option_add_1->enabled());
+  EXPECT_EQ(option_choice_1b, 0);
+  // A click remembers, a click on another moves, a second click removes.
+  for (int line : {0, 1, 1}) {
+    c.option_list_1->set_current_item(line);
+    control_changed(14);
+  }
+  ASSERT_EQ(option_items_1.size(), 1u);
+  EXPECT_EQ(option_items_1[0][0], "only_z_at_least");
+  option_items_1.clear();
+  c.option_list_1->delete_all();
+}
+
+TEST_F(Launcher, CallbacksEnableTheControlsThatDependOnThem) {
+  LauncherControls& c = controls;
+  ToolValues& t = tool;
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int id;
+    std::vector<std::pair<GLUI_Control*, bool>> enabled;
+  } cases[] = {
+      {"all files", [] { input_mode = 1; }, 94, {{c.output_switch, true}}},
+      {"picked file", [] { input_mode = 0; }, 94, {{c.output_switch, false}, {c.output_text, true}}},
+      {"output switch", [] { output_switch = 1; }, 95, {{c.output_text, true}}},
+      {"T98.6 = 1", [&] { t.t98_6 = 1; }, 121, {{c.t98_7, true}, {c.t98_8, false}}},
+      {"T98.7", [&] { t.t98_7 = 1; }, 122, {{c.t98_8, true}, {c.t98_9, true}}},
+      {"T98.6 = 0", [&] { t.t98_6 = 0; }, 121, {{c.t98_7, false}, {c.t98_8, false}, {c.t98_9, false}}},
+      {"T98.2 = 7", [&] { t.t98_2 = 7; }, 123, {{c.t98_3, false}}},
+      {"T101.2", [&] { t.t101_2 = 1; }, 145, {{c.t101_3, false}, {c.t101_4, false}, {c.t101_5, false}}},
+      {"T103.1", [&] { t.t103_1 = 1; }, 140, {{c.t103_2, true}, {c.t103_3, true}}},
+      {"T104.2 = 8", [&] { t.t104_2 = 8; }, 130, {{c.t104_3, false}, {c.t104_4, true}}},
+      {"T105.19", [&] { t.t105_19 = 1; }, 115, {{c.t105_20, true}}},
+      {"T107.5 = 2", [&] { t.t107_5 = 2; }, 180, {{c.t107_6, true}, {c.t107_7, false}}},
+      {"T108.3", [&] { t.t108_3 = 1; }, 217, {{c.t108_4, true}}},
+      {"T108.5", [&] { t.t108_5 = 1; }, 118, {{c.t108_6, true}}},
+      {"T108.7", [&] { t.t108_7 = 1; }, 120, {{c.t108_8, true}}},
+      {"T110.3", [&] { t.t110_3 = 1; }, 151, {{c.t110_4, true}}},
+      {"T112.3", [&] { t.t112_3 = 1; }, 161, {{c.t112_2, false}, {c.t112_4, true}, {c.t112_5, true}}},
+      {"T112.2 with T112.3 clear", [&] { t.t112_3 = 0, t.t112_2 = 1; }, 160,
+       {{c.t112_3, false}, {c.t112_4, false}}},
+      {"T117.6 = 2", [&] { t.t117_6 = 2; }, 171, {{c.t117_7, true}}},
+      {"T106.1 = 1", [&] { t.t106_1 = 1; }, 300, {{c.t106_2, false}}},
+      {"projection 4", [] { projection_kind = 4; }, 40,
+       {{c.projection_choice, true}, {c.projection_unit_2, true}, {c.projection_zone, false}}},
+      {"projection 7", [] { projection_kind = 7; }, 40,
+       {{c.projection_value[6], true}, {c.projection_value[4], false}, {c.projection_unit_1, true}}},
+  };
+  for (const Case& k : cases) {
+    k.set();
+    control_changed(k.id);
+    for (auto [control, on] : k.enabled) EXPECT_EQ(control->enabled(), on) << k.what;
+  }
+  t.t117_6 = 1;
+  control_changed(171);
+  EXPECT_FLOAT_EQ(t.t117_7, 0.5f);
+  EXPECT_FALSE(c.t117_7->enabled());
+  EXPECT_EQ(projection_choice, 2);
+  // Projection kinds 1 to 3 fill the zones.
+  projection_kind = 1;
+  control_changed(40);
+  ASSERT_EQ(c.projection_zone->items().size(), 60u);
+  EXPECT_EQ(c.projection_zone->items().back().id, 60);
+  EXPECT_EQ(projection_zone, 1);
+  EXPECT_TRUE(c.projection_flag->enabled());
+  projection_kind = 3;
+  control_changed(40);
+  EXPECT_EQ(c.projection_zone->items()[0].id, 0);
+  EXPECT_STREQ(c.projection_zone->items()[0].text.c_str(), CoordinateProjector::lcc_zone_name_nad27(0));
+  bool tm_zones = false;
+  for (const auto& item : c.projection_zone->items()) tm_zones |= item.id == 100;
+  EXPECT_TRUE(tm_zones);
+  EXPECT_EQ(projection_unit_1, 1);
+  projection_kind = 0;
+  control_changed(40);
+  reset_tool_values();
+  input_mode = 1, output_switch = 0;
+  control_changed(95);
+}
+
+TEST_F(Launcher, RectangleAndTileModes) {
+  LauncherControls& c = controls;
+  rect_min_x = 10, rect_min_y = 20;
+  control_changed(20);
+  EXPECT_TRUE(rectangle_mode);
+  EXPECT_TRUE(c.rect_min_x->enabled());
+  EXPECT_TRUE(c.tile_switch->enabled());
+  EXPECT_TRUE(c.rect_max_x->enabled());
+  EXPECT_STREQ(c.rect_switch->get_name(), launcher_tables::rect_on_label);
+  tile_size = 250;
+  control_changed(23);
+  EXPECT_DOUBLE_EQ(rect_max_x, 260) << "the tile is placed at once";
+  EXPECT_DOUBLE_EQ(rect_max_y, 270);
+  EXPECT_TRUE(c.tile_size->enabled());
+  EXPECT_FALSE(c.rect_max_x->enabled());
+  control_changed(23);
+  control_changed(20);
+  EXPECT_FALSE(rectangle_mode);
+  EXPECT_FALSE(c.rect_min_x->enabled());
+  EXPECT_FALSE(c.tile_switch->enabled());
+}
+
+TEST_F(Launcher, ParseStringAndBoxesFollowEachOther) {
+  LauncherControls& c = controls;
+  c.t105_box[3]->set_int_val(1);   // t
+  control_changed(111);
+  EXPECT_EQ(parse_string_text, "xyzt");
+  c.t105_17->set_text("intensity");
+  control_changed(112);
+  std::string set;
+  for (int i = 0; i < 16; ++i)
+    if (tool.t105_box[i]) set += launcher_tables::parse_codes[i];
+  EXPECT_EQ(set, "ytine") << "every code inside the word";
+  parse_string_text = "xyz0";
+  control_changed(112);
+  EXPECT_EQ(tool.t105_21, 1);
+  EXPECT_TRUE(c.t105_22->enabled());
+  reset_tool_values();
+  parse_string_text = "xyz";
+  control_changed(112);
+}
+
+TEST_F(Launcher, OverlayFieldLoadsTheNamedFile) {
+  testkit::writeFile(start_folder / "area.txt", "0 0\n10 0\n");
+  overlay_file_text = (start_folder / "area.txt").string();
+  control_changed(150);
+  EXPECT_NE(overlay, nullptr);
+  overlay_file_text = "plan.doc";
+  testing::internal::CaptureStderr();
+  control_changed(150);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("plan.doc"), std::string::npos);
+  EXPECT_EQ(overlay, nullptr);
+  overlay_file_text = launcher_tables::overlay_initial;
+}
+
+// A folder of the launcher's own with the recording stand-in as tool 114.
+struct ToolFolder {
+  testkit::TempDir dir;
+  std::string was = program_directory;
+  ToolFolder() {
+    fs::copy_file(RECORDING_TOOL, dir / launcher_tables::tool_name(114));
+    testkit::writeFile(dir / "gaulden_README.md", "# gaulden\n\nkeeps the first or last returns\n");
+    program_directory = dir.path().string();
+    setenv("RECORDING_TOOL_LOG", (dir / "record.log").c_str(), 1);
+  }
+  ~ToolFolder() {
+    program_directory = was;
+    unsetenv("RECORDING_TOOL_LOG");
+  }
+};
+
+GLUI_Button* button_with_id(GLUI_Node* node, int id) {
+  for (GLUI_Control* c : node->children()) {
+    if (auto* b = dynamic_cast<GLUI_Button*>(c); b && b->get_id() == id) return b;
+    if (GLUI_Button* b = button_with_id(c, id)) return b;
+  }
+  return nullptr;
+}
+
+TEST_F(Launcher, RunButtonsOpenTheDialogThatRunsOrDiscards) {
+  ToolFolder tools;
+  input_mode = 1;   // two files: the list file
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  pump(20);
+  glutSetWindow(confirm_dialog->get_glut_window_id());
+  EXPECT_EQ(glutGet(GLUT_WINDOW_X), 0);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 50);
+  EXPECT_TRUE(fs::exists(list_file_path()));
+  capture(confirm_dialog, shot("launcher-confirm.png"));
+  GLUI* first = confirm_dialog;
+  testing::internal::CaptureStderr();
+  click(controls.right_panel, run);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("waiting for confirmation"), std::string::npos);
+  EXPECT_EQ(confirm_dialog, first) << "a second press changes nothing";
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 2));
+  pump();
+  EXPECT_EQ(confirm_dialog, nullptr);
+  EXPECT_FALSE(fs::exists(list_file_path())) << "cancel removes the list file";
+  EXPECT_FALSE(fs::exists(tools.dir / "record.log"));
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_EQ(confirm_dialog, nullptr);
+  const std::string log = testkit::readFile(tools.dir / "record.log");
+  EXPECT_EQ(log.substr(0, log.find('\0')), start_folder.string()) << "run in the start folder";
+  EXPECT_NE(log.find(std::string("-lof") + '\0' + list_file_path()), std::string::npos);
+  EXPECT_FALSE(fs::exists(list_file_path())) << "the list file is gone after the run";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
+  ToolFolder tools;
+  show_tool_help(96);
+  EXPECT_EQ(help_window, nullptr) << "tool 96 has no help text";
+  GLUI_Button* help = controls.tool_help[114 - kFirstTool];
+  bring_into_view(controls.right_panel, help);
+  click(controls.right_panel, help);
+  ASSERT_NE(help_window, nullptr);
+  GLUI_List* lines = nullptr;
+  for (GLUI_Control* c : help_window->get_main_panel()->children())
+    if (auto* l = dynamic_cast<GLUI_List*>(c)) lines = l;
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->items().size(), 3u);
+  EXPECT_EQ(lines->items()[2].text, "keeps the first or last returns");
+  pump(20);
+  capture(help_window, shot("launcher-help.png"));
+  GLUI* first = help_window;
+  testing::internal::CaptureStderr();
+  click(controls.right_panel, help);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("open already"), std::string::npos);
+  EXPECT_EQ(help_window, first);
+  click(help_window, button_with_id(help_window->get_main_panel(), 2));
+  pump();
+  EXPECT_EQ(help_window, nullptr);
+  testing::internal::CaptureStderr();
+  show_tool_help(115);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("trevisk_README.md"), std::string::npos) << "no such file";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// Runs last: it loads more files.
+TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
+  for (const char* name : {"north.las", "south.las"}) {
+    lastest::LasBuilder b(2, 1);
+    lastest::BuilderPoint p;
+    p.x = 5000, p.y = 30000;
+    b.add_point(p);
+    testkit::writeFile(start_folder / name, b.build());
+  }
+  const int before = summary_count;
+  controls.browser->refresh();
+  controls.browser->file = "north.las";
+  control_changed(3);
+  EXPECT_EQ(summary_count, before + 1);
+  EXPECT_EQ(picked_file, before) << "the new file is picked";
+  EXPECT_EQ(std::string(reader_factory.name_at(uint32_t(before))), (start_folder / "north.las").string());
+  controls.browser->file = "notes.doc";
+  testing::internal::CaptureStderr();
+  control_changed(3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("notes.doc"), std::string::npos);
+  pattern_text = (start_folder / "s*.las").string();   // absolute: taken as it is
+  control_changed(4);
+  EXPECT_EQ(summary_count, before + 2);
+  directory_text = "sub";
+  control_changed(5);
+  EXPECT_EQ(fs::current_path(), start_folder / "sub");
+  EXPECT_EQ(controls.browser->list->items().size(), 2u) << "/. and /..";
+  directory_text = "..";
+  control_changed(5);
+  EXPECT_EQ(fs::current_path(), start_folder);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Overlays and attribute tables against files that GDAL's ogr2ogr writes:
+// the source's vertices and part breaks, again after a rewind, and the
+// fields ogrinfo reports. Text overlays and damaged shapefiles by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <sstream>
+#include <tuple>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DbfTable.h"
+#include "OverlayReader.h"
+#include "TestKit.h"
+
+namespace {
+
+using Line = std::vector<std::array<double, 3>>;
+
+// The polylines an overlay delivers, split where the flags say.
+std::vector<Line> read_all(OverlayReader& r) {
+  std::vector<Line> lines;
+  while (r.next_point()) {
+    if (r.starts_polyline) lines.emplace_back();
+    if (lines.empty()) ADD_FAILURE() << "a point before any start";
+    else lines.back().push_back({r.point[0], r.point[1], r.point[2]});
+  }
+  return lines;
+}
+
+const char* kSource = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"a","len":1.5,"n":3},
+ "geometry":{"type":"LineString","coordinates":[[0,0,1],[10,0,2],[10,5,3]]}},
+{"type":"Feature","properties":{"name":"b","len":2.25,"n":4},
+ "geometry":{"type":"MultiLineString","coordinates":[[[20,0,4],[30,0,5]],[[20,5,6],[30,5,7],[30,9,8]]]}}]})";
+
+const char* kPolygon = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"id":1},
+ "geometry":{"type":"Polygon","coordinates":[[[0,0],[0,10],[10,10],[10,0],[0,0]],[[2,2],[4,2],[4,4],[2,4],[2,2]]]}}]})";
+
+struct Ogr : ::testing::Test {
+  testkit::TempDir dir;
+  std::string shapefile(const char* source, const char* name, std::vector<std::string> options) {
+    testkit::writeFile(dir / "source.geojson", source);
+    std::vector<std::string> argv = {"ogr2ogr", "-f", "ESRI Shapefile", (dir / name).string(),
+                                     (dir / "source.geojson").string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const testkit::RunResult r = testkit::run(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return (dir / name).string();
+  }
+};
+
+TEST_F(Ogr, ShapefileOverlaysGiveTheSourcesVerticesAndParts) {
+  const Line a = {{0, 0, 1}, {10, 0, 2}, {10, 5, 3}}, b1 = {{20, 0, 4}, {30, 0, 5}},
+             b2 = {{20, 5, 6}, {30, 5, 7}, {30, 9, 8}};
+  auto flat = [](Line l) {
+    for (auto& p : l) p[2] = 0;
+    return l;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int type;
+    bool keeps_z;
+  } cases[] = {
+      {"lines.shp", {"-dim", "XY"}, 3, false},
+      {"lines_z.shp", {}, 13, true},
+      {"lines_m.shp", {"-nlt", "LINESTRINGM"}, 23, false},
+      {"lines_zm.shp", {"-nlt", "LINESTRINGZM"}, 13, true},
+  };
+  for (const Case& c : cases) {
+    const std::string file = shapefile(kSource, c.name, c.options);
+    OverlayReader_shp r;
+    ASSERT_TRUE(r.open(file.c_str(), false)) << c.name;
+    EXPECT_EQ(r.shape_type, c.type) << c.name;
+    EXPECT_FALSE(r.closed_rings());
+    const std::vector<Line> expected =
+        c.keeps_z ? std::vector<Line>{a, b1, b2} : std::vector<Line>{flat(a), flat(b1), flat(b2)};
+    EXPECT_EQ(read_all(r), expected) << c.name;
+    EXPECT_DOUBLE_EQ(r.bb_max[0], 30);
+    ASSERT_TRUE(r.rewind());
+    EXPECT_EQ(read_all(r), expected) << c.name << " after a rewind";
+  }
+}
+
+TEST_F(Ogr, APolygonWithAHoleGivesTwoClosedRings) {
+  OverlayReader_shp r;
+  ASSERT_TRUE(r.open(shapefile(kPolygon, "area.shp", {}).c_str(), false));
+  EXPECT_EQ(r.shape_type, 5);
+  EXPECT_TRUE(r.closed_rings());
+  const std::vector<Line> rings = read_all(r);
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_EQ(rings[0].size(), 5u);
+  EXPECT_EQ(rings[1].size(), 5u);
+  EXPECT_DOUBLE_EQ(rings[1][0][0] + rings[1][2][0], 6) << "the hole";
+}
+
+TEST_F(Ogr, AttributeTableHasTheFieldsOgrinfoReports) {
+  const std::string file = shapefile(kSource, "attr.shp", {});
+  const testkit::RunResult info = testkit::run({"ogrinfo", "-so", file, "attr"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  std::vector<std::tuple<std::string, int, int>> reported;
+  const std::regex field(R"(^(\w+): \w+ \((\d+)\.(\d+)\)$)");
+  std::smatch m;
+  std::istringstream lines(info.out);
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, m, field)) reported.emplace_back(m[1], std::stoi(m[2]), std::stoi(m[3]));
+  ASSERT_EQ(reported.size(), 3u);
+
+  OverlayReader_shp r;
+  ASSERT_TRUE(r.open(file.c_str(), true));
+  ASSERT_NE(r.attributes, nullptr);
+  const DbfTable& t = *r.attributes;
+  EXPECT_EQ(t.header_length, 32 + 3 * 32 + 1);
+  ASSERT_EQ(t.field_count, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(t.fields[size_t(i)].name, std::get<0>(reported[size_t(i)]).c_str());
+    EXPECT_EQ(t.fields[size_t(i)].length, std::get<1>(reported[size_t(i)]));
+    EXPECT_EQ(t.fields[size_t(i)].decimals, std::get<2>(reported[size_t(i)]));
+  }
+}
+
+TEST(DbfTable, RefusesNamesAndHeadersItCannotUse) {
+  testkit::TempDir dir;
+  DbfTable t;
+  EXPECT_FALSE(t.open((dir / "noending").c_str())) << "no three-letter ending";
+  EXPECT_FALSE(t.open((dir / "missing.shp").c_str()));
+  // A header length below 33 holds no terminator.
+  std::string header(32, '\0');
+  header[8] = 20;
+  testkit::writeFile(dir / "short.dbf", header);
+  EXPECT_FALSE(t.open((dir / "short.shp").c_str()));
+  // An 11-character name keeps its terminator.
+  std::string full(32, '\0');
+  full[8] = 65;
+  std::string descriptor(32, '\0');
+  std::memcpy(descriptor.data(), "ELEVENCHARS", 11);
+  descriptor[16] = 7;
+  descriptor[17] = 2;
+  testkit::writeFile(dir / "full.dbf", full + descriptor + "\r");
+  ASSERT_TRUE(t.open((dir / "full.shp").c_str()));
+  EXPECT_STREQ(t.fields[0].name, "ELEVENCHARS");
+  EXPECT_EQ(t.record_length, 7);
+  t.close();
+  EXPECT_EQ(t.current_record, -1);
+  EXPECT_EQ(t.field_count, 0);
+}
+
+TEST(OverlayText, BlankLinesSeparatePolylines) {
+  testkit::TempDir dir;
+  const std::string long_comment(5000, '#');
+  testkit::writeFile(dir / "o.txt", long_comment + "\n1 2\n3,4,5\n\n6\t7\n" + long_comment + "\n8 9 10");
+  OverlayReader_txt r;
+  ASSERT_TRUE(r.open((dir / "o.txt").c_str()));
+  const std::vector<Line> expected = {{{1, 2, 0}, {3, 4, 5}}, {{6, 7, 0}}, {{8, 9, 10}}};
+  EXPECT_EQ(read_all(r), expected);
+  EXPECT_DOUBLE_EQ(r.bb_max[2], 10);
+  ASSERT_TRUE(r.rewind());
+  EXPECT_EQ(read_all(r), expected);
+  EXPECT_FALSE(OverlayReader_txt().open((dir / "none.txt").c_str()));
+}
+
+TEST(OverlayShp, DamagedRecordsFailWithoutHugeAllocations) {
+  testkit::TempDir dir;
+  auto be = [](int32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto le = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::string header = be(9994) + std::string(20, '\0') + be(50) + le(int32_t(1000)) + le(int32_t(3));
+  for (int i = 0; i < 8; ++i) header += le(0.0);
+  // A record claiming a billion points in 28 words of content.
+  const std::string record =
+      be(1) + be(28) + le(int32_t(3)) + std::string(32, '\0') + le(int32_t(1)) + le(int32_t(1000000000)) + le(int32_t(0));
+  testkit::writeFile(dir / "bad.shp", header + record);
+  OverlayReader_shp r;
+  ASSERT_TRUE(r.open((dir / "bad.shp").c_str(), false));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(r.next_point());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("does not fit"), std::string::npos);
+  testkit::writeFile(dir / "point.shp", header.substr(0, 32) + le(int32_t(1)) + header.substr(36));
+  EXPECT_FALSE(OverlayReader_shp().open((dir / "point.shp").c_str(), false)) << "points are no overlay";
+}
+
+}  // namespace

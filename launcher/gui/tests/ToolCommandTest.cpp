@@ -1,0 +1,319 @@
+// Tool commands from the panel state, without a display: text and argument
+// vector per tool, input and output forms, projections, option lists and
+// rectangles; and running them with a recording stand-in tool, whose names
+// with shell characters must arrive unchanged.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileSummary.h"
+#include "LasBuilder.h"
+#include "LauncherState.h"
+#include "MapView.h"
+#include "TestKit.h"
+#include "ToolCommand.h"
+#include "ToolRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher_tables::tool_name;
+
+std::string tile_bytes(int x0, int y0) {
+  lastest::LasBuilder b(2, 1);
+  for (int i = 0; i < 4; ++i) {
+    lastest::BuilderPoint p;
+    p.x = (x0 + 100 * (i % 2)) * 100;
+    p.y = (y0 + 100 * (i / 2)) * 100;
+    b.add_point(p);
+  }
+  return b.build();
+}
+
+struct Commands : ::testing::Test {
+  testkit::TempDir dir;
+  fs::path was = fs::current_path();
+  std::vector<std::string> names = {"west tile.las", "east;$(rm -rf x)`id`'q'*ü.las"};
+
+  void SetUp() override {
+    for (size_t i = 0; i < names.size(); ++i) testkit::writeFile(dir / names[i], tile_bytes(int(i) * 200, 0));
+    fs::current_path(dir.path());
+    start_directory = program_directory = dir.path().string();
+    while (reader_factory.file_count() > 0) reader_factory.remove_name(0);
+    summaries.clear();
+    summary_count = 0;
+    for (const auto& n : names) reader_factory.add_name(n.c_str(), false);
+    load_summaries();
+    ASSERT_EQ(summary_count, 2);
+    reset_tool_values();
+    input_mode = 0, output_switch = 0, extra_option_flag = 0, picked_file = 0;
+    run_text.clear();
+    rectangle_mode = tile_mode = false;
+    projection_kind = projection_unit_1 = projection_unit_2 = projection_choice = 0;
+    option_items_1.clear(), option_items_2.clear(), tool104_items.clear();
+  }
+  void TearDown() override {
+    fs::current_path(was);
+    while (reader_factory.file_count() > 0) reader_factory.remove_name(0);
+    summaries.clear();
+    summary_count = 0;
+  }
+  // The command's arguments after the program, joined by blanks.
+  std::string args(int id) {
+    ToolCommand c;
+    EXPECT_TRUE(build_tool_command(id, c)) << id;
+    std::string out;
+    for (size_t i = 1; i < c.argv.size(); ++i) out += (i > 1 ? " " : "") + c.argv[i];
+    return out;
+  }
+};
+
+TEST_F(Commands, InputOutputAndProgramForms) {
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(99, c));
+  EXPECT_EQ(c.argv[0], "skelding") << "started in its own folder: the name alone";
+  EXPECT_EQ(c.text, "skelding -i 'west tile.las' -olaz -step_choice 2 lowest");
+  EXPECT_FALSE(c.list_mode);
+
+  program_directory = "/opt/suite";
+  extra_option_flag = 1;
+  run_text = "out dir";
+  ASSERT_TRUE(build_tool_command(99, c));
+  EXPECT_EQ(c.argv[0], "/opt/suite/skelding");
+  EXPECT_EQ(args(99), "-v -i west tile.las -odir out dir -olaz -step_choice 2 lowest");
+
+  // All files: the list file, one full name per line, every file listed.
+  program_directory = start_directory;
+  extra_option_flag = 0;
+  input_mode = 1;
+  output_switch = 1;
+  ASSERT_TRUE(build_tool_command(99, c));
+  EXPECT_TRUE(c.list_mode);
+  EXPECT_EQ(args(99), "-lof " + list_file_path() + " -each -odir out dir -olaz -step_choice 2 lowest");
+  EXPECT_EQ(testkit::readFile(list_file_path()),
+            (dir / names[0]).string() + "\n" + (dir / names[1]).string() + "\n");
+  EXPECT_EQ(summaries[1].listed, 1);
+
+  // One file only: never the list.
+  reader_factory.remove_name(1);
+  summaries.pop_back();
+  summary_count = 1;
+  ASSERT_TRUE(build_tool_command(99, c));
+  EXPECT_FALSE(c.list_mode);
+}
+
+TEST_F(Commands, RectanglesSelectFilesAndEndCommands) {
+  input_mode = 1;
+  rectangle_mode = true;
+  // Touching the east file's west edge (x 200) lists it.
+  rect_min_x = 150, rect_min_y = 50, rect_max_x = 200, rect_max_y = 60;
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_EQ(testkit::readFile(list_file_path()), (dir / names[1]).string() + "\n");
+  EXPECT_EQ(summaries[0].listed, 0);
+  EXPECT_NE(c.text.find("-inside 150 50 200 60"), std::string::npos) << c.text;
+
+  tile_mode = true;
+  tile_size = 0.1;
+  rect_min_x = 199.9;
+  rect_min_y = 0;
+  rect_max_x = rect_min_x + tile_size, rect_max_y = tile_size;
+  EXPECT_NE((build_tool_command(114, c), c.text).find("-inside_tile 199.9 0 0.1"), std::string::npos)
+      << "the double fields keep their digits";
+
+  tile_mode = false;
+  rect_min_x = 1000, rect_max_x = 1100;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(build_tool_command(114, c));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no file lies in the rectangle"), std::string::npos);
+  input_mode = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(build_tool_command(114, c));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("outside the rectangle"), std::string::npos);
+
+  // Tool 116 gets neither option items nor the rectangle.
+  rect_min_x = 0, rect_max_x = 10;
+  option_items_1 = {{"only_class", "2"}};
+  EXPECT_EQ(args(116), "-i west tile.las");
+  EXPECT_EQ(args(114), "-i west tile.las -olaz -only_class 2 -inside 0 0 10 0.1");
+}
+
+TEST_F(Commands, EveryToolWritesItsOptions) {
+  ToolValues& t = tool;
+  testkit::writeFile(dir / "marks.txt", "1 2 3\n");
+  struct Case {
+    int id;
+    std::function<void()> set;
+    std::string args;
+  } cases[] = {
+      {96, [&] { t.t96_2_5[1] = 1, t.t96_1 = 2; }, "-i west tile.las -repair_counts -histograms"},
+      {97, [&] { tool117_text_a = "missing.txt"; }, "-i west tile.las -parse xyz"},
+      {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; },
+       "-i west tile.las -cell_points 1000000 -points " + (dir / "marks.txt").string() + " -parse xyz"},
+      {98, [&] { t.t98_2 = 8, t.t98_6 = 1, t.t98_7 = 1, t.t98_8 = 0.1f, t.t98_11 = 600; },
+       "-i west tile.las -olas -step_choice 1 custom -compute_height -height_range 0.1 0 -step_size 600"},
+      {100, [&] { t.t100_1 = 1, t.t100_6 = 1; }, "-i west tile.las -otxt -grid grid 10 -extra_pass"},
+      {101, [&] { t.t101_1 = 1, t.t101_4 = 3; }, "-i west tile.las -olaz -by_bounds"},
+      {101, [&] { t.t101_4 = 3, t.t101_5 = 7; }, "-i west tile.las -olaz -levels 3 -threshold 7"},
+      {102, [&] { t.t102_1 = 0.5f, t.t102_3 = 1; }, "-i west tile.las -olaz -tolerance 0.5 -report"},
+      {103, [&] { t.t103_1 = 1; }, "-i west tile.las -odir tiles -olaz -split_points 1000000"},
+      {104, [&] { tool104_items = {{"set_creation_year", "2024"}, {"auto_date"}}; },
+       "-i west tile.las -olaz -set_creation_year 2024 -auto_date"},
+      {105, [&] { parse_string_text = "xyzi", t.t105_19 = 1, t.t105_20 = 2; },
+       "-i west tile.las -olaz -parse xyzi -point_type 2"},
+      {106, [&] { t.t106_2 = 2048; }, "-i west tile.las -tile_size 2048"},
+      {106, [&] { t.t106_1 = 1, t.t106_2 = 2048; }, "-i west tile.las -one_file"},
+      {107, [&] { t.t107_5 = 1, t.t107_9 = 1; }, "-i west tile.las -olas -step 5 -normalise -extra_pass"},
+      {107, [&] { t.t107_3 = 2, t.t107_5 = 3, t.t107_6 = 1; },
+       "-i west tile.las -olas -step 5 -average -replace_z -height_range 0 0"},
+      {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7f; }, "-i west tile.las -olaz -nearest 2"},
+      {109, [&] { t.t109_2 = 1; }, "-i west tile.las -oshp -extra_pass"},
+      {110, [&] { t.t110_3 = 1; }, "-i west tile.las -otxt -polygons clip.shp -classify_as 2"},
+      {111, [&] { t.t111_2 = 1, t.t111_3 = 3, t.t111_4 = 1; }, "-i west tile.las -olaz -last_only -by_z -min"},
+      {112, [&] { t.t112_3 = 1, tool112_text_a = "2.50", tool112_text_b = "x"; },
+       "-i west tile.las -olaz -from 2.5 -to 0"},
+      {113, [&] { t.t113_6 = 0; }, "-i west tile.las -olaz -drop_y"},
+      {113, [&] {}, "-i west tile.las -olaz"},
+      {114, [&] { t.t114_1 = 2; }, "-i west tile.las -olaz -last"},
+      {115, [&] { t.t115_1 = 60000, t.t115_3 = 1; }, "-i west tile.las -otxt -buffer_points 60000 -keep_order"},
+      {117, [&] { tool117_text_a = "marks.txt", t.t117_3 = 0, t.t117_7 = 0.5f, tool117_text_c = "n"; },
+       "-i west tile.las -points " + (dir / "marks.txt").string() + " -step 0.5 -mark_objects -parse xyz -name n"},
+  };
+  for (const Case& c : cases) {
+    reset_tool_values();
+    tool117_text_a = "marks.txt", tool117_text_b = "xyz", tool117_text_c.clear();
+    tool104_items.clear();
+    c.set();
+    EXPECT_EQ(args(c.id), c.args) << tool_name(c.id) << " (" << c.id << ")";
+  }
+  // An empty parse string: the tool's default and a message, still a command.
+  reset_tool_values();
+  parse_string_text.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(args(105), "-i west tile.las -olaz -parse_default");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no parse string"), std::string::npos);
+  parse_string_text = "xyz";
+}
+
+TEST_F(Commands, ProjectionsOfEveryKind) {
+  struct Case {
+    int kind, zone, flag, unit_1, unit_2, choice;
+    std::vector<float> values;
+    std::string projection;
+  } cases[] = {
+      {1, 18, 1, 0, 0, 0, {}, "-utm 18N"},
+      {1, 32, 0, 0, 0, 0, {}, "-utm 32M"},
+      {2, 0, 0, 1, 2, 0, {}, "-sp83 AK_10 -feet -elevation_survey_feet"},
+      {2, 100, 0, 0, 0, 0, {}, "-sp83 AL_E"},
+      {3, 0, 0, 0, 1, 0, {}, "-sp27 AK_10 -elevation_feet"},
+      {4, 0, 0, 0, 0, 1, {}, "-longlat -wgs84"},
+      {5, 0, 0, 0, 1, 0, {}, "-ecef -elevation_feet"},
+      {6, 0, 0, 1, 0, 2, {1, 2, 3, 4, 5, 6, 7}, "-lcc 1 2 feet 4 3 5 6 -nad83"},
+      {7, 0, 0, 0, 0, 0, {0.1f, 2, 3, 4, 5, 6, 0.9996f}, "-tm 0.1 2 meter 4 3 0.9996"},
+  };
+  for (const Case& c : cases) {
+    projection_kind = c.kind, projection_zone = c.zone, projection_flag = c.flag;
+    projection_unit_1 = c.unit_1, projection_unit_2 = c.unit_2, projection_choice = c.choice;
+    for (size_t i = 0; i < c.values.size(); ++i) projection_value[i] = c.values[i];
+    EXPECT_EQ(args(114), "-i west tile.las -olaz " + c.projection) << "kind " << c.kind;
+    EXPECT_EQ(args(106), "-i west tile.las") << "tool 106 takes no projection";
+  }
+}
+
+TEST_F(Commands, ANameWithALineBreakCannotBeListed) {
+  testkit::writeFile(dir / "line\nbreak.las", tile_bytes(400, 0));
+  reader_factory.add_name("line\nbreak.las", false);
+  load_summaries();
+  ASSERT_EQ(summary_count, 3);
+  input_mode = 1;
+  ToolCommand c;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(build_tool_command(114, c));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line break"), std::string::npos);
+  EXPECT_FALSE(fs::exists(list_file_path()));
+  input_mode = 0;
+  picked_file = 2;
+  EXPECT_TRUE(build_tool_command(114, c)) << "as the one input it is an argument like any other";
+  EXPECT_EQ(c.argv[2], "line\nbreak.las");
+}
+
+struct Running : Commands {
+  fs::path log = dir / "record.log";
+  fs::path tools = dir / "suite";
+  void SetUp() override {
+    Commands::SetUp();
+    fs::create_directories(tools);
+    fs::copy_file(RECORDING_TOOL, tools / tool_name(114));
+    program_directory = tools.string();
+    setenv("RECORDING_TOOL_LOG", log.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("RECORDING_TOOL_LOG");
+    unsetenv("RECORDING_TOOL_EXIT");
+    Commands::TearDown();
+  }
+  std::vector<std::string> recorded() {
+    std::string all = testkit::readFile(log);
+    std::vector<std::string> out;
+    std::string field;
+    for (char ch : all) {
+      if (ch == '\0')
+        out.push_back(field), field.clear();
+      else if (ch != '\n')
+        field += ch;
+    }
+    return out;
+  }
+};
+
+TEST_F(Running, NamesWithShellCharactersArriveUnchanged) {
+  picked_file = 1;
+  run_text = "out $(x) `y` 'z'";
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_EQ(c.argv[0], tools.string() + "/" + tool_name(114));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command(c.argv, ""), 0);
+  ::testing::internal::GetCapturedStdout();
+  const std::vector<std::string> expected = {dir.path().string(), "-i", names[1], "-odir", run_text, "-olaz"};
+  EXPECT_EQ(recorded(), expected);
+
+  // The text is what a shell reads back as the same words.
+  fs::remove(log);
+  EXPECT_EQ(run_command({}, c.text), 0);
+  EXPECT_EQ(recorded(), expected);
+}
+
+TEST_F(Running, EditedCommandsRunThroughTheShellAndFailuresAreReported) {
+  ToolCommand c;
+  program_directory = tools.string();
+  start_directory = dir.path().string();
+  std::filesystem::current_path(tools);   // the tool is found by name in the launcher's folder
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_EQ(run_command({}, std::string(tool_name(114)) + " -edited > shell_out.txt"), 0);
+  EXPECT_EQ(testkit::readFile(dir / "shell_out.txt"), "recording tool ran\n") << "in the start folder";
+  EXPECT_EQ(recorded().back(), "-edited");
+
+  setenv("RECORDING_TOOL_EXIT", "3", 1);
+  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command(c.argv, ""), 3);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ended with status 3"), std::string::npos);
+}
+
+TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"tile_1.laz", "tile_1.laz"}, {"-odir", "-odir"},      {"", "''"},
+               {"a b", "'a b'"},             {"it's", "'it'\\''s'"}, {"$(x)", "'$(x)'"},
+               {"*.las", "'*.las'"},         {"ü", "'ü'"}};
+  for (auto c : cases) EXPECT_EQ(shell_quote(c.in), c.out) << c.in;
+  EXPECT_EQ(float_text(0.1f), "0.1");
+  EXPECT_EQ(number_text(5412345.67), "5412345.67");
+}
+
+}  // namespace
