@@ -18,8 +18,10 @@ struct ArithBitModel {
 };
 
 // Cumulative distribution over 2 to 2048 symbols, scaled to 2^15. A model on
-// the decoder side with more than 16 symbols keeps a lookup table that maps
-// the top bits of a scaled code value to the range of symbols to bisect.
+// the decoder side keeps a lookup table that maps the top bits of a scaled
+// code value to the range of symbols to bisect; it is fine enough (at least
+// 16 entries per symbol up to 1024 entries) that the range is mostly a
+// single symbol.
 struct ArithSymbolModel {
   uint32_t* distribution = nullptr;
   uint32_t* counts = nullptr;
