@@ -33,8 +33,8 @@ class ArithDecoder {
   }
 
   // The symbol is the last one whose distribution entry is not above the
-  // scaled code value; the model's lookup table narrows the search, and the
-  // bisection that remains picks its halves without a branch.
+  // scaled code value; the model's lookup table narrows the search to a
+  // range that mostly holds that symbol alone.
   uint32_t decode_symbol(ArithSymbolModel* m) {
     const uint32_t whole = length;
     length >>= arith::symbol_length_shift;
@@ -47,14 +47,14 @@ class ArithDecoder {
     uint32_t n = m->lookup[t + 1] + 1;
     while (n > s + 1) {
       const uint32_t mid = (s + n) >> 1;
-      const bool above = distribution[mid] > q;
-      n = above ? mid : n;
-      s = above ? s : mid;
+      if (distribution[mid] > q) {
+        n = mid;
+      } else {
+        s = mid;
+      }
     }
     const uint32_t x = distribution[s] * length;
-    // One past the last symbol the table holds the first count, not used.
-    const uint32_t next = distribution[s + 1] * length;
-    const uint32_t y = s != m->last_symbol ? next : whole;
+    const uint32_t y = s != m->last_symbol ? distribution[s + 1] * length : whole;
     value -= x;
     length = y - x;
     if (length < arith::min_length) renorm();

@@ -30,7 +30,7 @@ int ArithSymbolModel::init() {
     if (symbols < 2 || symbols > 2048) return -1;
     last_symbol = symbols - 1;
     if (!encoder_side) {
-      const uint32_t t = std::clamp<uint32_t>(std::bit_width(symbols - 1) + 4, 6, 10);
+      const uint32_t t = std::clamp<uint32_t>(std::bit_width(symbols - 1) + 3, 5, 9);
       lookup_size = 1u << t;
       lookup_shift = arith::symbol_length_shift - t;
     } else {

@@ -19,8 +19,8 @@ struct ArithBitModel {
 
 // Cumulative distribution over 2 to 2048 symbols, scaled to 2^15. A model on
 // the decoder side keeps a lookup table that maps the top bits of a scaled
-// code value to the range of symbols to bisect; it is fine enough (at least
-// 16 entries per symbol up to 1024 entries) that the range is mostly a
+// code value to the range of symbols to bisect; with eight entries per
+// symbol (a power of two from 32 to 512 entries) the range is mostly a
 // single symbol.
 struct ArithSymbolModel {
   uint32_t* distribution = nullptr;
