@@ -141,7 +141,9 @@ void Decode(benchmark::State& state) {
   report(state, c);
 }
 
-BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(
+// Each iteration codes all 10 million points; three of them even out a
+// busy machine.
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Decode)
     ->Args({1, 0xFFFFFFFF})
@@ -150,7 +152,7 @@ BENCHMARK(Decode)
     ->Args({7, 0xFFFFFFFF})
     ->Args({6, 1})
     ->Args({7, 1})
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
