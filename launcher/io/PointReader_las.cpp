@@ -681,25 +681,22 @@ bool PointReader_las::read_next_point() {
       const uint16_t size = items[i].size;
       // The common item sizes get copies of a fixed size, which the
       // compiler turns into plain moves.
-      switch (items[i].type) {
-        case LazItemType::point_extended:
-          expand_extended_point(from, point.core());
-          break;
-        case LazItemType::point_core:
-          std::memcpy(to[i], from, 20);
-          break;
-        case LazItemType::gps_time:
-          std::memcpy(to[i], from, 8);
-          break;
-        case LazItemType::rgb:
-        case LazItemType::rgb_extended:
-          std::memcpy(to[i], from, 6);
-          break;
-        case LazItemType::rgb_nir_extended:
-          std::memcpy(to[i], from, 8);
-          break;
-        default:
-          std::memcpy(to[i], from, size);
+      if (items[i].type == LazItemType::point_extended) {
+        expand_extended_point(from, point.core());
+      } else {
+        switch (size) {
+          case 20:
+            std::memcpy(to[i], from, 20);
+            break;
+          case 8:
+            std::memcpy(to[i], from, 8);
+            break;
+          case 6:
+            std::memcpy(to[i], from, 6);
+            break;
+          default:
+            std::memcpy(to[i], from, size);
+        }
       }
       from += size;
     }
