@@ -6,7 +6,7 @@
 // compressed size as a share of the uncompressed size.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -55,7 +55,7 @@ struct Cloud {
   int64_t bytes = 0;
 };
 
-// Encodes the whole cloud once into a temporary file; returns seconds used.
+// Encodes the whole cloud once into a temporary file; returns the CPU seconds used.
 double encode(Cloud& c) {
   PointRecord p;
   give_items(p, *c.description);
@@ -85,13 +85,15 @@ double encode(Cloud& c) {
       at += memory_size(p.items[k]);
     }
   }
-  const auto start = std::chrono::steady_clock::now();
+  // CPU time, as the decoding benchmarks measure: a busy machine stretches
+  // the wall clock.
+  const std::clock_t start = std::clock();
   for (uint32_t i = 0; i < point_total; i++) enc.write(pointers[i % pool_size].data());
   enc.finish();
   std::fflush(c.file);
-  const auto end = std::chrono::steady_clock::now();
+  const std::clock_t end = std::clock();
   c.bytes = out.tell();
-  return std::chrono::duration<double>(end - start).count();
+  return double(end - start) / CLOCKS_PER_SEC;
 }
 
 Cloud& cloud(uint8_t format) {
@@ -141,7 +143,9 @@ void Decode(benchmark::State& state) {
   report(state, c);
 }
 
-BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(1)->UseManualTime()->Unit(
+// Each iteration codes all 10 million points; three of them even out a
+// busy machine.
+BENCHMARK(Encode)->Arg(1)->Arg(3)->Arg(6)->Arg(7)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Decode)
     ->Args({1, 0xFFFFFFFF})
@@ -150,7 +154,7 @@ BENCHMARK(Decode)
     ->Args({7, 0xFFFFFFFF})
     ->Args({6, 1})
     ->Args({7, 1})
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

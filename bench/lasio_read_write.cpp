@@ -91,7 +91,9 @@ void BM_WriteLas(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadLas)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_WriteLas)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// A read or write of 10 million points takes a few tenths of a second: five
+// seconds of each give enough iterations for a stable figure on a busy machine.
+BENCHMARK(BM_ReadLas)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_WriteLas)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 BENCHMARK_MAIN();

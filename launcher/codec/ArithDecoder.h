@@ -32,42 +32,29 @@ class ArithDecoder {
     return bit;
   }
 
+  // The symbol is the last one whose distribution entry is not above the
+  // scaled code value; the model's lookup table narrows the search to a
+  // range that mostly holds that symbol alone.
   uint32_t decode_symbol(ArithSymbolModel* m) {
-    uint32_t s, x, y = length;
-    if (m->lookup) {
-      length >>= arith::symbol_length_shift;
-      const uint32_t q = value / length;
-      uint32_t t = q >> m->lookup_shift;
-      // Only a corrupt code lies beyond the table.
-      if (t > m->lookup_size) t = m->lookup_size;
-      s = m->lookup[t];
-      uint32_t n = m->lookup[t + 1] + 1;
-      while (n > s + 1) {
-        const uint32_t mid = (s + n) >> 1;
-        if (m->distribution[mid] > q) {
-          n = mid;
-        } else {
-          s = mid;
-        }
+    const uint32_t whole = length;
+    length >>= arith::symbol_length_shift;
+    const uint32_t q = value / length;
+    uint32_t t = q >> m->lookup_shift;
+    // Only a corrupt code lies beyond the table.
+    if (t > m->lookup_size) t = m->lookup_size;
+    const uint32_t* distribution = m->distribution;
+    uint32_t s = m->lookup[t];
+    uint32_t n = m->lookup[t + 1] + 1;
+    while (n > s + 1) {
+      const uint32_t mid = (s + n) >> 1;
+      if (distribution[mid] > q) {
+        n = mid;
+      } else {
+        s = mid;
       }
-      x = m->distribution[s] * length;
-      if (s != m->last_symbol) y = m->distribution[s + 1] * length;
-    } else {
-      s = x = 0;
-      length >>= arith::symbol_length_shift;
-      uint32_t n = m->symbols;
-      uint32_t mid = n >> 1;
-      do {
-        const uint32_t z = m->distribution[mid] * length;
-        if (z > value) {
-          n = mid;
-          y = z;
-        } else {
-          s = mid;
-          x = z;
-        }
-      } while ((mid = (s + n) >> 1) != s);
     }
+    const uint32_t x = distribution[s] * length;
+    const uint32_t y = s != m->last_symbol ? distribution[s + 1] * length : whole;
     value -= x;
     length = y - x;
     if (length < arith::min_length) renorm();

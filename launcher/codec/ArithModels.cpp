@@ -1,5 +1,7 @@
 #include "ArithModels.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 void ArithBitModel::init() {
@@ -27,9 +29,8 @@ int ArithSymbolModel::init() {
   if (!tables_) {
     if (symbols < 2 || symbols > 2048) return -1;
     last_symbol = symbols - 1;
-    if (!encoder_side && symbols > 16) {
-      uint32_t t = 3;
-      while (symbols > (1u << (t + 2))) t++;
+    if (!encoder_side) {
+      const uint32_t t = std::clamp<uint32_t>(std::bit_width(symbols - 1) + 3, 5, 9);
       lookup_size = 1u << t;
       lookup_shift = arith::symbol_length_shift - t;
     } else {

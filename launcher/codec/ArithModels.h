@@ -18,8 +18,10 @@ struct ArithBitModel {
 };
 
 // Cumulative distribution over 2 to 2048 symbols, scaled to 2^15. A model on
-// the decoder side with more than 16 symbols keeps a lookup table that maps
-// the top bits of a scaled code value to the range of symbols to bisect.
+// the decoder side keeps a lookup table that maps the top bits of a scaled
+// code value to the range of symbols to bisect; with eight entries per
+// symbol (a power of two from 32 to 512 entries) the range is mostly a
+// single symbol.
 struct ArithSymbolModel {
   uint32_t* distribution = nullptr;
   uint32_t* counts = nullptr;

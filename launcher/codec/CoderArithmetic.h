@@ -62,11 +62,12 @@ void set_field(uint8_t* bytes, int offset, T v) {
 }
 
 // Scan angle rank in degrees from the extended angle (units of 0.006
-// degree) and back, rounding halves away from zero.
+// degree) and back, rounding halves away from zero. The rank is taken in
+// whole numbers: angle * 6 / 1000.
 inline int8_t rank_from_angle(int16_t angle) {
-  const float degrees = 0.006f * angle;
-  const int rank = static_cast<int>(degrees >= 0 ? degrees + 0.5f : degrees - 0.5f);
-  return static_cast<int8_t>(std::clamp(rank, -128, 127));
+  const int size = angle < 0 ? -angle : angle;
+  const int rank = (size * 6 + 500) / 1000;
+  return static_cast<int8_t>(std::clamp(angle < 0 ? -rank : rank, -128, 127));
 }
 
 inline int16_t angle_from_rank(int8_t rank) {

@@ -75,6 +75,7 @@ int32_t IntegerDiffDecoder::read_corrector(ArithSymbolModel* m) {
     p = coder->decode_symbol(corrector_models[k].get()) << s;
     p |= coder->read_bits(s);
   }
-  if (p >= (1u << (k - 1))) return static_cast<int32_t>(p + 1);
-  return static_cast<int32_t>(p - ((1u << k) - 1));
+  // The upper half of the class is p + 1, the lower half p + 1 - 2^k; the
+  // choice is made in arithmetic, as the halves come in no order.
+  return static_cast<int32_t>(p + 1 - (static_cast<uint32_t>(p < (1u << (k - 1))) << k));
 }

@@ -11,20 +11,40 @@ void ByteInput::get_reversed(void* buffer, uint32_t n) {
 }
 
 ByteInput_file::ByteInput_file(FILE* file)
-    : file_(file), seekable_(file != stdin && lseek(fileno(file), 0, SEEK_CUR) != -1) {}
+    : file_(file), seekable_(file != stdin && lseek(fileno(file), 0, SEEK_CUR) != -1) {
+  drop_window();
+}
+
+ByteInput_file::~ByteInput_file() {
+  // The stream goes on where this input stopped, not where the window ends.
+  if (in_window() && seekable_) fseeko(file_, -int64_t(in_window()), SEEK_CUR);
+}
+
+uint32_t ByteInput_file::take_window(void* buffer, uint32_t n) {
+  if (n > in_window()) n = in_window();
+  if (n) std::memcpy(buffer, window_next_, n);
+  window_next_ += n;
+  return n;
+}
 
 int ByteInput_file::get_byte() {
-  int c = getc_unlocked(file_);
-  if (c == EOF) throw EndOfData();
-  return c;
+  if (!in_window()) {
+    size_t got = fread_unlocked(window_, 1, window_size, file_);
+    if (got == 0) throw EndOfData();
+    window_next_ = window_;
+    window_end_ = window_ + got;
+  }
+  return *window_next_++;
 }
 
 void ByteInput_file::get_bytes(void* buffer, uint32_t n) {
-  if (fread_unlocked(buffer, 1, n, file_) != n) throw EndOfData();
+  uint32_t taken = take_window(buffer, n);
+  if (fread_unlocked(static_cast<uint8_t*>(buffer) + taken, 1, n - taken, file_) != n - taken) throw EndOfData();
 }
 
 uint32_t ByteInput_file::get_some(void* buffer, uint32_t n) {
-  return uint32_t(fread_unlocked(buffer, 1, n, file_));
+  uint32_t taken = take_window(buffer, n);
+  return taken + uint32_t(fread_unlocked(static_cast<uint8_t*>(buffer) + taken, 1, n - taken, file_));
 }
 
 bool ByteInput_file::is_seekable() const {
@@ -32,15 +52,18 @@ bool ByteInput_file::is_seekable() const {
 }
 
 int64_t ByteInput_file::tell() const {
-  return ftello(file_);
+  int64_t position = ftello(file_);
+  return position < 0 ? position : position - in_window();
 }
 
 bool ByteInput_file::seek(int64_t position) {
   if (tell() == position) return true;
+  drop_window();
   return fseeko(file_, position, SEEK_SET) == 0;
 }
 
 bool ByteInput_file::seek_end(int64_t distance) {
+  drop_window();
   return fseeko(file_, -distance, SEEK_END) == 0;
 }
 
@@ -49,6 +72,7 @@ bool ByteInput_file::skip_bytes(uint32_t n) {
   if (is_seekable()) return seek(tell() + n);
   // A pipe cannot seek: read the bytes and drop them.
   uint8_t scratch[4096];
+  n -= take_window(scratch, n);
   while (n > 0) {
     uint32_t part = n < sizeof scratch ? n : uint32_t(sizeof scratch);
     if (fread_unlocked(scratch, 1, part, file_) != part) return false;

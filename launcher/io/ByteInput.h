@@ -61,10 +61,16 @@ class ByteInput {
 };
 
 // Reads from a C FILE stream that stays open (the stream never closes it).
-// Standard input, pipes and other streams that cannot seek say so.
+// Standard input, pipes and other streams that cannot seek say so. Single
+// bytes come from a small window of bytes taken from the stream ahead of
+// use; a seekable stream is left at the position read up to when the input
+// goes away.
 class ByteInput_file : public ByteInput {
  public:
   explicit ByteInput_file(FILE* file);
+  ~ByteInput_file() override;
+  ByteInput_file(const ByteInput_file&) = delete;
+  ByteInput_file& operator=(const ByteInput_file&) = delete;
   int get_byte() override;
   void get_bytes(void* buffer, uint32_t n) override;
   uint32_t get_some(void* buffer, uint32_t n) override;
@@ -75,8 +81,16 @@ class ByteInput_file : public ByteInput {
   bool skip_bytes(uint32_t n) override;
 
  private:
+  static constexpr uint32_t window_size = 4096;
+  // Bytes of the window not yet handed out.
+  uint32_t in_window() const { return uint32_t(window_end_ - window_next_); }
+  // Hands out up to n bytes of the window; returns how many.
+  uint32_t take_window(void* buffer, uint32_t n);
+  void drop_window() { window_next_ = window_end_ = window_; }
+
   FILE* file_;
   bool seekable_;
+  uint8_t window_[window_size];
 };
 
 // Reads from a block of memory that it does not own; data may be null when

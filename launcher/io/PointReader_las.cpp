@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t vlr_header_size = 54;
 constexpr uint64_t block_step = 1 << 20;
+constexpr uint32_t raw_block_bytes = 1 << 19;
 
 // A 16-byte user id as a printable text.
 // Record arrays grow with the records actually read (doubling, up to the
@@ -625,7 +626,8 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
     }
     return true;
   }
-  raw_capacity_ = point.point_size < 65536 ? 65536 / point.point_size : 1;
+  // Blocks larger than the stream's buffer are read straight into raw_.
+  raw_capacity_ = point.point_size < raw_block_bytes ? raw_block_bytes / point.point_size : 1;
   raw_ = static_cast<uint8_t*>(std::malloc(size_t(raw_capacity_) * point.point_size));
   raw_count_ = raw_next_ = 0;
   raw_ended_ = false;
@@ -672,22 +674,29 @@ bool PointReader_las::read_next_point() {
       }
     }
     const uint8_t* from = raw_ + size_t(raw_next_++) * point.point_size;
-    for (uint16_t i = 0; i < point.item_count; i++) {
-      uint16_t size = point.items[i].size;
+    const LazItem* items = point.items;
+    uint8_t* const* to = point.item_pointers;
+    const uint16_t count = point.item_count;
+    for (uint16_t i = 0; i < count; i++) {
+      const uint16_t size = items[i].size;
       // The common item sizes get copies of a fixed size, which the
       // compiler turns into plain moves.
-      switch (point.items[i].type) {
-        case LazItemType::point_extended:
-          expand_extended_point(from, point.core());
-          break;
-        case LazItemType::point_core:
-          std::memcpy(point.item_pointers[i], from, 20);
-          break;
-        case LazItemType::gps_time:
-          std::memcpy(point.item_pointers[i], from, 8);
-          break;
-        default:
-          std::memcpy(point.item_pointers[i], from, size);
+      if (items[i].type == LazItemType::point_extended) {
+        expand_extended_point(from, point.core());
+      } else {
+        switch (size) {
+          case 20:
+            std::memcpy(to[i], from, 20);
+            break;
+          case 8:
+            std::memcpy(to[i], from, 8);
+            break;
+          case 6:
+            std::memcpy(to[i], from, 6);
+            break;
+          default:
+            std::memcpy(to[i], from, size);
+        }
       }
       from += size;
     }

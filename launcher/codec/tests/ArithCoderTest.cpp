@@ -115,8 +115,6 @@ TEST(ArithCoder, MatchesReferenceCoderAndDecodesBack) {
       syms.emplace_back(dec.create_symbol_model(c));
       dec.init_symbol_model(syms.back().get());
     }
-    EXPECT_EQ(syms[3]->lookup != nullptr, true);  // 17 symbols: table
-    EXPECT_EQ(syms[2]->lookup, nullptr);          // 16 symbols: bisection
     for (size_t i = 0; i < ops.size(); i++) {
       const Op& op = ops[i];
       uint32_t got = 0;

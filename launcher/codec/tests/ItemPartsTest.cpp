@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "CoderArithmetic.h"
 #include "MedianOfFive.h"
 #include "PointInventory.h"
 #include "PointRecord.h"
@@ -65,6 +68,13 @@ TEST(RawItems, ExtendedPointExpandsToLegacyFields) {
 
   expand_extended_point(FilePoint(1, 1, 0, 1, -30000).b, point);
   EXPECT_EQ(static_cast<int8_t>(point[16]), -128);
+}
+
+TEST(RawItems, ScanAngleRankOfEveryAngle) {
+  for (int angle = -32768; angle < 32768; angle++) {
+    const long rank = std::clamp(std::lround(angle * 6 / 1000.0), -128L, 127L);
+    ASSERT_EQ(coder::rank_from_angle(int16_t(angle)), rank) << angle;
+  }
 }
 
 TEST(RawItems, LegacyPointPacksAsExtended) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -185,4 +186,13 @@ TEST(PointRecord, SeveralExtraBytesItemsShareOneBuffer) {
   EXPECT_EQ(p.item_pointers[1], p.extra_bytes);
   EXPECT_EQ(p.item_pointers[2], p.extra_bytes + 3);
   EXPECT_EQ(p.point_size, 28u);
+}
+
+TEST(PointRecord, ExtendedScanAngleOfEveryRank) {
+  PointRecord p;
+  for (int rank = -128; rank < 128; rank++) {
+    p.scan_angle_rank = int8_t(rank);
+    p.fill_extended_from_legacy();
+    ASSERT_EQ(p.extended_scan_angle, std::lround(rank / 0.006)) << rank;
+  }
 }

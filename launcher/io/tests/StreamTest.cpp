@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -155,4 +156,53 @@ TEST(PayloadRecord, ThroughAMemoryBlock) {
   EXPECT_FALSE(back.payload_from_buffer(block, 6));  // a short block is an end of data
   EXPECT_FALSE(back.payload_from_buffer(nullptr, 8));
   std::free(block);
+}
+
+// Single bytes come from a window read ahead of use: every other call, and
+// the stream after the input is gone, must see the position actually read.
+TEST(ByteStreamsFile, ByteWindowKeepsThePosition) {
+  testkit::TempDir dir;
+  auto name = (dir / "window.bin").string();
+  std::vector<uint8_t> data(10000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 7 + i / 256);
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+  std::fclose(f);
+
+  f = std::fopen(name.c_str(), "rb");
+  {
+    ByteInput_file in(f);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(in.next_byte(), data[i]);
+    EXPECT_EQ(in.tell(), 3);
+    uint8_t block[5000];
+    in.get_bytes(block, 5000);  // runs past the window
+    EXPECT_EQ(std::memcmp(block, &data[3], 5000), 0);
+    EXPECT_EQ(in.next_byte(), data[5003]);
+    EXPECT_TRUE(in.skip_bytes(10));
+    EXPECT_EQ(in.tell(), 5014);
+    EXPECT_EQ(in.get_some(block, 2), 2u);
+    EXPECT_EQ(block[1], data[5015]);
+    EXPECT_TRUE(in.seek(2));
+    EXPECT_EQ(in.next_byte(), data[2]);
+    EXPECT_EQ(in.next_byte(), data[3]);
+  }
+  EXPECT_EQ(std::ftell(f), 4);
+  std::fclose(f);
+
+  // A pipe cannot seek: skipping takes what the window holds first.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], data.data(), 3000), 3000);
+  close(ends[1]);
+  f = fdopen(ends[0], "rb");
+  ByteInput_file in(f);
+  EXPECT_FALSE(in.is_seekable());
+  EXPECT_EQ(in.next_byte(), data[0]);
+  EXPECT_TRUE(in.skip_bytes(2000));
+  EXPECT_EQ(in.next_byte(), data[2001]);
+  uint8_t rest[1000];
+  EXPECT_EQ(in.get_some(rest, 1000), 998u);
+  EXPECT_EQ(rest[997], data[2999]);
+  EXPECT_THROW(in.next_byte(), EndOfData);
+  std::fclose(f);
 }
