@@ -71,9 +71,8 @@ bool VennikHandle::not_supported(const char* entry_point) {
 
 bool VennikHandle::clean() {
   discard_writer();
-  reader_.reset();
+  stop_reading();
   header_ = Tvennik_header{};
-  point_ = Tvennik_point{};
   exploit_index_ = index_found_ = index_appended_ = false;
   decompress_mask_ = 0xFFFFFFFF;
   writer_header_.clean();
@@ -84,7 +83,7 @@ bool VennikHandle::clean() {
 }
 
 bool VennikHandle::point_count(int64_t& count) {
-  if (reader_) {
+  if (reading_) {
     count = reader_->npoints;
   } else if (writer_) {
     count = writer_->p_count;
@@ -102,8 +101,21 @@ bool VennikHandle::need_writer(const char* entry_point) {
 
 bool VennikHandle::writer_not_open(const char* entry_point) {
   if (writer_) return fail("%s: the writer is already open", entry_point);
-  if (reader_) return fail("%s: the handle is reading a file", entry_point);
+  if (reading_) return fail("%s: the handle is reading a file", entry_point);
   return true;
+}
+
+void VennikHandle::set_record_extra_bytes(int32_t count, uint8_t* bytes) {
+  uint8_t* tail = reader_->point.lent_record_tail;
+  std::memcpy(tail, &count, sizeof count);
+  std::memcpy(tail + sizeof count, &bytes, sizeof bytes);
+}
+
+void VennikHandle::take_record_point() {
+  PointRecord& p = *writer_point_;
+  const uint8_t point_type = p.extended_point_type;
+  std::memcpy(p.core(), reader_->point.core(), offsetof(Tvennik_point, num_extra_bytes));
+  p.extended_point_type = point_type & 3;
 }
 
 bool VennikHandle::set_header(const Tvennik_header& header) {
@@ -164,24 +176,20 @@ bool VennikHandle::auto_offset() {
 
 bool VennikHandle::set_point(const Tvennik_point& point) {
   if (!need_writer("set_point")) return false;
+  if (&point == point_record()) return true;
+  std::memmove(reader_->point.core(), &point, offsetof(Tvennik_point, num_extra_bytes));
   PointRecord& p = *writer_point_;
-  const uint8_t point_type = p.extended_point_type;
-  std::memcpy(p.core(), &point, offsetof(Tvennik_point, num_extra_bytes));
-  p.extended_point_type = point_type & 3;
-  point_ = point;
-  if (p.extra_bytes) {
+  if (p.extra_bytes && point.extra_bytes != p.extra_bytes) {
     const int32_t n = std::min(p.num_extra_bytes, point.extra_bytes ? point.num_extra_bytes : 0);
     std::memset(p.extra_bytes, 0, size_t(p.num_extra_bytes));
     if (n > 0) std::memcpy(p.extra_bytes, point.extra_bytes, size_t(n));
   }
-  point_.num_extra_bytes = p.num_extra_bytes;
-  point_.extra_bytes = p.extra_bytes;
   return true;
 }
 
 bool VennikHandle::set_coordinates(const double coordinates[3]) {
   if (!need_writer("set_coordinates")) return false;
-  PointRecord& p = *writer_point_;
+  PointRecord& p = reader_->point;
   int32_t* raw[3] = {&p.X, &p.Y, &p.Z};
   const double scales[3] = {writer_header_.x_scale_factor, writer_header_.y_scale_factor,
                             writer_header_.z_scale_factor};
@@ -194,18 +202,23 @@ bool VennikHandle::set_coordinates(const double coordinates[3]) {
                   scales[a], offsets[a]);
   }
   for (int a = 0; a < 3; a++) *raw[a] = int32_t(values[a]);
-  point_.X = p.X;
-  point_.Y = p.Y;
-  point_.Z = p.Z;
   return true;
 }
 
 bool VennikHandle::get_coordinates(double coordinates[3]) {
-  const PointRecord* p = reader_ ? &reader_->point : writer_point_.get();
-  if (!p) return fail("get_coordinates: no file is open");
-  coordinates[0] = p->get_x();
-  coordinates[1] = p->get_y();
-  coordinates[2] = p->get_z();
+  const PointRecord& p = reader_->point;
+  if (reading_) {
+    coordinates[0] = p.get_x();
+    coordinates[1] = p.get_y();
+    coordinates[2] = p.get_z();
+  } else if (writer_) {
+    const LasFileHeader& h = writer_header_;
+    coordinates[0] = p.X * h.x_scale_factor + h.x_offset;
+    coordinates[1] = p.Y * h.y_scale_factor + h.y_offset;
+    coordinates[2] = p.Z * h.z_scale_factor + h.z_offset;
+  } else {
+    return fail("get_coordinates: no file is open");
+  }
   return true;
 }
 
@@ -373,19 +386,20 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
   inventory_used_ = false;
   fill_header_record(header_, h,
                      StoredHeaderFields{h.offset_to_point_data, h.number_of_variable_length_records, 0});
-  point_ = Tvennik_point{};
-  point_.num_extra_bytes = writer_point_->num_extra_bytes;
-  point_.extra_bytes = writer_point_->extra_bytes;
+  std::memset(reader_->point.core(), 0, offsetof(Tvennik_point, num_extra_bytes));
+  set_record_extra_bytes(writer_point_->num_extra_bytes, writer_point_->extra_bytes);
   return true;
 }
 
 bool VennikHandle::write_point() {
   if (!need_writer("write_point")) return false;
+  take_record_point();
   return writer_->write_point(writer_point_.get()) ? true : fail("write_point: writing the point failed");
 }
 
 bool VennikHandle::update_inventory() {
   if (!need_writer("update_inventory")) return false;
+  take_record_point();
   writer_->update_inventory(writer_point_.get());
   inventory_used_ = true;
   return true;
@@ -399,6 +413,7 @@ bool VennikHandle::close_writer() {
   ok = std::fclose(writer_file_) == 0 && ok;
   writer_file_ = nullptr;
   writer_point_.reset();
+  set_record_extra_bytes(0, nullptr);
   if (ok && std::rename(writer_temporary_.c_str(), writer_target_.c_str()) != 0) ok = false;
   if (!ok) std::remove(writer_temporary_.c_str());
   const std::string target = writer_target_;
@@ -416,6 +431,7 @@ void VennikHandle::discard_writer() {
   writer_file_ = nullptr;
   std::remove(writer_temporary_.c_str());
   writer_point_.reset();
+  set_record_extra_bytes(0, nullptr);
   writer_target_.clear();
   writer_temporary_.clear();
 }
@@ -432,47 +448,54 @@ bool VennikHandle::decompress_selective(uint32_t mask) {
   return true;
 }
 
+// The reader is kept and opened again: its point is the point record.
+void VennikHandle::stop_reading() {
+  if (reading_) reader_->close();
+  reader_->clear_area();
+  reader_->set_index(nullptr);
+  reading_ = false;
+  set_record_extra_bytes(0, nullptr);
+}
+
 bool VennikHandle::open_reader(const char* file_name, int32_t& is_compressed) {
   if (writer_) return fail("open_reader: the handle is writing a file");
-  reader_.reset();
+  stop_reading();
   header_ = Tvennik_header{};
-  point_ = Tvennik_point{};
   if (!file_name || !*file_name) return fail("open_reader: no file name");
-  auto reader = std::make_unique<PointReader_las>();
-  reader->set_message_sink(&sink_);
+  PointReader_las& reader = *reader_;
+  reader.set_message_sink(&sink_);
   StoredHeaderFields stored;
-  if (!reader->open_file(file_name, 262144, 0, decompress_mask_) ||
-      !read_stored_header_fields(file_name, stored)) {
+  if (!reader.open_file(file_name, 262144, 0, decompress_mask_) || !read_stored_header_fields(file_name, stored)) {
+    reader.close();
     if (sink_.error.empty()) return fail("open_reader: cannot open '%s'", file_name);
     return false;
   }
-  index_appended_ = reader->get_index() != nullptr;
+  index_appended_ = reader.get_index() != nullptr;
   if (!index_appended_) {
     auto index = std::make_unique<SpatialIndex>();
     index->set_message_sink(&sink_);
-    if (index->read_beside(file_name)) reader->set_index(index.release());
+    if (index->read_beside(file_name)) reader.set_index(index.release());
   }
-  index_found_ = reader->get_index() != nullptr;
-  if (!exploit_index_) reader->set_index(nullptr);
+  index_found_ = reader.get_index() != nullptr;
+  if (!exploit_index_) reader.set_index(nullptr);
 
-  const LazDescription* description = reader->header.laz_description;
+  const LazDescription* description = reader.header.laz_description;
   is_compressed = description && description->compressor != LazDescription::compressor_none;
-  fill_header_record(header_, reader->header, stored);
-  point_.num_extra_bytes = reader->point.num_extra_bytes;
-  point_.extra_bytes = reader->point.extra_bytes;
-  reader_ = std::move(reader);
+  fill_header_record(header_, reader.header, stored);
+  set_record_extra_bytes(reader.point.num_extra_bytes, reader.point.extra_bytes);
+  reading_ = true;
   return true;
 }
 
 bool VennikHandle::has_spatial_index(int32_t& is_indexed, int32_t& is_appended) {
-  if (!reader_) return fail("has_spatial_index: no reader is open");
+  if (!reading_) return fail("has_spatial_index: no reader is open");
   is_indexed = index_found_;
   is_appended = index_found_ && index_appended_;
   return true;
 }
 
 bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, double max_y, int32_t& is_empty) {
-  if (!reader_) return fail("inside_rectangle: no reader is open");
+  if (!reading_) return fail("inside_rectangle: no reader is open");
   if (!(min_x <= max_x && min_y <= max_y)) return fail("inside_rectangle: the rectangle is inverted");
   reader_->inside_rectangle(min_x, min_y, max_x, max_y);
   const SpatialIndex* index = reader_->get_index();
@@ -482,7 +505,7 @@ bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, do
 }
 
 bool VennikHandle::seek_point(int64_t index) {
-  if (!reader_) return fail("seek_point: no reader is open");
+  if (!reading_) return fail("seek_point: no reader is open");
   if (index < 0 || index >= reader_->npoints)
     return fail("seek_point: point %" PRId64 " is not among the %" PRId64 " points", index, reader_->npoints);
   if (!reader_->seek(index)) return fail("seek_point: cannot seek to point %" PRId64, index);
@@ -490,27 +513,24 @@ bool VennikHandle::seek_point(int64_t index) {
 }
 
 bool VennikHandle::read_point_failed(const char* entry_point) {
-  if (!reader_) return fail("%s: no reader is open", entry_point);
+  if (!reading_) return fail("%s: no reader is open", entry_point);
   if (!sink_.error.empty()) return false;
   return fail("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
               reader_->npoints);
 }
 
 bool VennikHandle::read_inside_point(int32_t& is_done) {
-  if (!reader_) return fail("read_inside_point: no reader is open");
+  if (!reading_) return fail("read_inside_point: no reader is open");
   is_done = 0;
-  if (reader_->read_point()) {
-    copy_point(reader_->point);
-    return true;
-  }
+  if (reader_->read_point()) return true;
   if (!sink_.error.empty()) return false;
   is_done = 1;
   return true;
 }
 
 bool VennikHandle::close_reader() {
-  if (!reader_) return fail("close_reader: no reader is open");
-  reader_.reset();
+  if (!reading_) return fail("close_reader: no reader is open");
+  stop_reading();
   header_ = Tvennik_header{};
   return true;
 }
