@@ -46,7 +46,7 @@ class VennikHandle {
   }
   // Sets the error text (printf style) and returns false.
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // The text "<entry point>: not supported".
+  // The text "<entry point>: not supported" (the full name, as every text starts).
   bool not_supported(const char* entry_point);
 
   bool clean();
@@ -87,7 +87,7 @@ class VennikHandle {
   // The hot path: the reader's next point, which is the point record.
   bool read_point() {
     if (reading_ && reader_->read_point()) return true;
-    return read_point_failed("read_point");
+    return read_point_failed("vennik_read_point");
   }
   bool read_inside_point(int32_t& is_done);
   bool close_reader();
