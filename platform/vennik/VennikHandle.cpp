@@ -335,6 +335,10 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
     return fail("vennik_open_writer: LAS %u.%u cannot be written", h.version_major, h.version_minor);
   if (h.point_data_format > 10)
     return fail("vennik_open_writer: point format %u does not exist", h.point_data_format);
+  constexpr uint16_t base_sizes[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+  if (h.point_data_record_length < base_sizes[h.point_data_format])
+    return fail("vennik_open_writer: point format %u needs at least %u bytes per point, not %u",
+                h.point_data_format, base_sizes[h.point_data_format], h.point_data_record_length);
   if (!preserve_software_) copy_field(h.generating_software, generating_software);
 
   // The attributes go into the points' extra bytes and their record.

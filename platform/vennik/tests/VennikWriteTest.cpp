@@ -203,6 +203,11 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   header.point_data_format = 1;
   header.point_data_record_length = 28;
   header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  header.point_data_record_length = 20;
+  ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
+  EXPECT_NE(lib.vennik_open_writer(h.h, (dir / "short.las").c_str(), 0), 0);
+  EXPECT_EQ(h.error(), "vennik_open_writer: point format 1 needs at least 28 bytes per point, not 20");
+  header.point_data_record_length = 28;
   const std::string path = (dir / "discarded.las").string();
   testkit::writeFile(path, "the old file");
   ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
