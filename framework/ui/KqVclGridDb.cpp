@@ -139,8 +139,20 @@ void TKqVclGridDb::DataSetChangedP() {
   setModel(nullptr);
   xModel.reset();
   if (!xDs) return;
+  // While the dataset changes its rows, moves of the view's current index are
+  // the view's bookkeeping, not the user's: connected before the model's.
+  auto xBusyP = [this] { ++iDsBusy; };
+  auto xDoneP = [this] { iDsBusy = std::max(0, iDsBusy - 1); };
+  connect(xDs, &TDataSet::resetBegin, this, xBusyP);
+  connect(xDs, &TDataSet::rowInsertBegin, this, xBusyP);
+  connect(xDs, &TDataSet::rowRemoveBegin, this, xBusyP);
+  connect(xDs, &TDataSet::resetEnd, this, xDoneP);
+  connect(xDs, &TDataSet::rowInsertEnd, this, xDoneP);
+  connect(xDs, &TDataSet::rowRemoveEnd, this, xDoneP);
   xModel = std::make_unique<TDataSetModel>(xDs);
   setModel(xModel.get());
+  connect(xDs, &TDataSet::rowInsertEnd, this, &TKqVclGridDb::CurrentFromDataSetP);
+  connect(xDs, &TDataSet::rowRemoveEnd, this, &TKqVclGridDb::CurrentFromDataSetP);
   connect(xDs, &TDataSet::currentChanged, this, &TKqVclGridDb::CurrentFromDataSetP);
   connect(xDs, &TDataSet::resetEnd, this, [this] {
     ColumnsToModelP();
@@ -327,7 +339,7 @@ void TKqVclGridDb::CurrentFromDataSetP() {
 void TKqVclGridDb::currentChanged(const QModelIndex& xCurrent, const QModelIndex& xPrevious) {
   QTableView::currentChanged(xCurrent, xPrevious);
   HideHintP();
-  if (fSyncing || !xCurrent.isValid()) return;
+  if (fSyncing || iDsBusy > 0 || !xCurrent.isValid()) return;
   TDataSet* xDs = DataSet();
   if (xDs && xDs->Active() && xCurrent.row() != xDs->iRowCurrentF()) {
     bool fCanSelect = true;
@@ -459,6 +471,7 @@ bool TKqVclGridDb::fKeyPressF(QChar c) {
   if (u == 13) c = QChar(0);
   EditBeforeP();
   TEditParam& x = xCol->EditParam;
+  x.Rect = visualRect(currentIndex()).translated(viewport()->pos());
   x.Key = c;
   x.xWcParent = this;
   x.xFld = xField;

@@ -170,6 +170,7 @@ class TKqVclGridDb : public QTableView {
   TGridOptions seOptions{dgIndicator, dgTitles, dgColumnResize};
   TEditColorMode eEditColorMode = TEditColorMode::ecmBrighten;
   bool fSyncing = false;
+  int iDsBusy = 0;
   bool fInWidthAdjust = false;
   QSize xLastSize;
   bool fColumnsAuto = true;
