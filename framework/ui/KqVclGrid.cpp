@@ -141,29 +141,31 @@ THintGrid::~THintGrid() = default;
 void THintGrid::AddP(const QFontMetrics& xFm, const QRect& xCell, const QString& sText) {
   const QModelIndex xIdx = xOwner->indexAt(xCell.topLeft() + QPoint(1, 1));
   const int iCol = xIdx.isValid() ? xIdx.column() : -1, iRow = xIdx.isValid() ? xIdx.row() : -1;
-  xValues.removeIf([iCol, iRow](const THintGridValue& v) { return v.iCol == iCol && v.iRow == iRow; });
+  const quint64 iKey = (quint64(quint32(iRow)) << 32) | quint32(iCol);
+  xValues.remove(iKey);
+  if (xValues.size() > 4000) xValues.clear();
   const int w = xFm.horizontalAdvance(sText);
   const int iVisible = std::min(xCell.width(), xOwner->viewport()->width() - xCell.left() - iGridScrollBarWidthF());
   if (iVisible < w && !sText.isEmpty())
-    xValues.append({iCol, iRow, std::min(w + 10, 200), xFm.height() + 3, sCtrlToBlankF(sText)});
+    xValues.insert(iKey, {iCol, iRow, std::min(w + 10, 200), xFm.height() + 3, sCtrlToBlankF(sText)});
 }
 
 void THintGrid::MouseMoveP(Qt::KeyboardModifiers eShift, Qt::MouseButtons eButtons, int x, int y) {
   if (eShift != Qt::NoModifier || eButtons != Qt::NoButton) return;
   const QModelIndex xIdx = xOwner->indexAt(QPoint(x, y));
   const int iCol = xIdx.isValid() ? xIdx.column() : -1, iRow = xIdx.isValid() ? xIdx.row() : -1;
-  for (const THintGridValue& v : xValues)
-    if (v.iCol == iCol && v.iRow == iRow) {
-      if (iCol == iLastCol && iRow == iLastRow) return;
-      const QRect r = xOwner->visualRect(xIdx);
-      xWin->sText = v.sText;
-      xWin->setGeometry(QRect(xOwner->viewport()->mapToGlobal(r.topLeft()), QSize(v.iWidth, v.iHeight)));
-      xWin->show();
-      xWin->update();
-      iLastCol = iCol;
-      iLastRow = iRow;
-      return;
-    }
+  const auto it = xValues.constFind((quint64(quint32(iRow)) << 32) | quint32(iCol));
+  if (it != xValues.constEnd()) {
+    if (iCol == iLastCol && iRow == iLastRow) return;
+    const QRect r = xOwner->visualRect(xIdx);
+    xWin->sText = it->sText;
+    xWin->setGeometry(QRect(xOwner->viewport()->mapToGlobal(r.topLeft()), QSize(it->iWidth, it->iHeight)));
+    xWin->show();
+    xWin->update();
+    iLastCol = iCol;
+    iLastRow = iRow;
+    return;
+  }
   xWin->hide();
   iLastCol = iLastRow = -1;
 }

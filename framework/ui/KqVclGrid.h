@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -139,12 +140,13 @@ class THintGrid {
   void AddP(const QFontMetrics& xFm, const QRect& xCell, const QString& sText);
   void MouseMoveP(Qt::KeyboardModifiers eShift, Qt::MouseButtons eButtons, int x, int y);
   void HideP();
-  const QList<THintGridValue>& xValuesF() const { return xValues; }
+  QList<THintGridValue> xValuesF() const { return xValues.values(); }
   THintWindowEx* xWindowF() const { return xWin; }
 
  private:
   QAbstractItemView* xOwner;
-  QList<THintGridValue> xValues;
+  // By cell; only cells drawn lately are kept.
+  QHash<quint64, THintGridValue> xValues;
   int iLastCol = -1, iLastRow = -1;
   THintWindowEx* xWin;
 };
