@@ -26,9 +26,7 @@ struct TBenchGrid {
   TDataSource xDs;
   TKqVclGridDb xGrid;
   TBenchGrid() {
-    xConn.SetDatabaseName(benchdb::sBenchDbF());
-    xTb.SetConnection(&xConn);
-    xTb.TableName = "People";
+    benchdb::TableSetP(xConn, xTb);
     xDs.SetDataSet(&xTb);
     xGrid.SetOptions({dgIndicator, dgTitles, dgMultiSelect, dgColumnResize});
     xGrid.resize(1000, 700);
@@ -49,13 +47,10 @@ TBenchGrid& xGridF() {
 }
 
 void BM_OpenAndPaintFirstScreen(benchmark::State& state) {
-  const QString sFile = benchdb::sBenchDbF();
   for (auto _ : state) {
     TSqlConnection xConn;
-    xConn.SetDatabaseName(sFile);
     TSqlTable xTb;
-    xTb.SetConnection(&xConn);
-    xTb.TableName = "People";
+    benchdb::TableSetP(xConn, xTb);
     TDataSource xDs;
     xDs.SetDataSet(&xTb);
     TKqVclGridDb xGrid;
@@ -144,12 +139,4 @@ BENCHMARK(BM_IncrementalSearchKey)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchdb::sBenchDbF();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchdb::iBenchMainF(argc, argv); }
