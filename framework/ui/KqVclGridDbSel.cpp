@@ -283,8 +283,7 @@ void TKqVclGridDb::ColWidthOptimalP(bool fFit) {
   BeginUpdateP();
   std::vector<int> aiLongest(xColumns.size(), 0);
   {
-    const TBookmark iKeep = xDs->Bookmark();
-    TControlsOff xOff(xDs);
+    // Rows are read by position: the current record never moves.
     const int iFirst = std::max(0, xDs->iRowCurrentF());
     for (int r = iFirst; r < iFirst + 20 && r < xDs->RecordCount(); ++r)
       for (size_t c = 0; c < xColumns.size(); ++c) {
@@ -292,7 +291,6 @@ void TKqVclGridDb::ColWidthOptimalP(bool fFit) {
         const int n = f ? static_cast<int>(xDs->sRowTextF(r, f->Index(), false).size()) : -1;
         aiLongest[c] = std::max(aiLongest[c], n);
       }
-    (void)iKeep;
   }
   std::vector<int> aiNatural(xColumns.size());
   int S = 0;
