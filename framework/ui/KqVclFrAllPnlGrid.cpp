@@ -61,6 +61,7 @@ TfrKqAllPnlGrid::TfrKqAllPnlGrid(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   tmChangeDelayed->setObjectName(QStringLiteral("tmChangeDelayed"));
   tmChangeDelayed->setInterval(300);
   tmChangeDelayed->setSingleShot(true);
+  tmChangeDelayed->setTimerType(Qt::PreciseTimer);
   connect(tmChangeDelayed, &QTimer::timeout, this, [this] {
     tmChangeDelayed->stop();
     if (OnChangedDelayed) OnChangedDelayed(this);

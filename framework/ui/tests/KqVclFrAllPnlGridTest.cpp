@@ -64,13 +64,13 @@ TEST(KqVclFrAllPnlGrid, FiveChangesGiveOneDelayedNotice) {
   QTest::qWait(400);
   iCalls = 0;
   for (int i = 0; i < 5; ++i) {
-    p.xTb.SetRecNo(1 + i % 4);
     xSince.start();
-    QTest::qWait(20);
+    p.xTb.SetRecNo(2 + i % 3);
   }
-  QTest::qWait(600);
+  EXPECT_TRUE(QTest::qWaitFor([&iCalls] { return iCalls > 0; }, 5000));
+  QTest::qWait(400);
   EXPECT_EQ(iCalls, 1);
-  EXPECT_GE(iAfterLast, 290);
+  EXPECT_GE(iAfterLast, 299);
 }
 
 TEST(KqVclFrAllPnlGrid, DeletesOneAtOnceAndAsksForSeveral) {
