@@ -364,7 +364,9 @@ TEST(SqlDates, StoredFormsReadAndShowAsTheSystemWould) {
     QDate xDate;
     QTime xTime;
     EXPECT_EQ(fSqlDateTimePartsF(QString::fromUtf8(c.s), xDate, xTime), c.fOk) << c.s;
-    if (c.fOk && c.iMsOfDay >= 0) EXPECT_EQ(xTime.msecsSinceStartOfDay(), c.iMsOfDay) << c.s;
+    if (c.fOk && c.iMsOfDay >= 0) {
+      EXPECT_EQ(xTime.msecsSinceStartOfDay(), c.iMsOfDay) << c.s;
+    }
   }
   const QDateTime x(QDate(2026, 3, 14), QTime(15, 9, 26, 535));
   EXPECT_EQ(sSqlDateTimeDisplayF("2026-03-14 15:09:26.535"), QLocale::system().toString(x, QLocale::ShortFormat));
