@@ -172,7 +172,8 @@ class PointReaderFactory {
   PointReader_las* new_las_reader(bool use_auto_offset) const;
   PointReader* open_las(const char* name);
   PointReader* open_unsupported(const char* what, const char* name);
-  void hand_over(PointReader* reader);
+  PointReader* open_format(int format, const char* what);
+  void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 
   FileList main_{"file list", {}, {}, {}, {}, false, nullptr};

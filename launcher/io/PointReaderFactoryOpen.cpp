@@ -5,8 +5,14 @@
 #include "Messages.h"
 #include "PointFilter.h"
 #include "PointReaderFactory.h"
+#include "PointReader_asc.h"
+#include "PointReader_bil.h"
+#include "PointReader_bin.h"
 #include "PointReader_cached.h"
+#include "PointReader_dtm.h"
 #include "PointReader_las_requantise.h"
+#include "PointReader_qfit.h"
+#include "PointReader_shp.h"
 #include "PointReader_tee.h"
 #include "PointTransform.h"
 #include "SpatialIndex.h"
@@ -14,23 +20,43 @@
 namespace {
 
 // The reader formats by the texts their file names contain, in the order
-// they are tested. Only the LAS reader is part of this library so far.
+// they are tested; a name without any of them is read as text.
+enum class Format { las, bin, shp, asc, bil, dtm, ply, qfit, text };
 struct FormatGroup {
+  Format format;
   const char* what;
   const char* texts[4];
 };
 constexpr FormatGroup format_groups[] = {
-    {"LAS", {".las", ".laz", ".LAS", ".LAZ"}}, {"binary point", {".bin", ".BIN"}},
-    {"shapefile", {".shp", ".SHP"}},           {"ASCII grid", {".asc", ".ASC"}},
-    {"BIL raster", {".bil", ".BIL"}},          {"DTM", {".dtm", ".DTM"}},
-    {"PLY", {".ply", ".PLY"}},                 {"QFIT", {".qi", ".QI"}},
+    {Format::las, "LAS", {".las", ".laz", ".LAS", ".LAZ"}},
+    {Format::bin, "binary point", {".bin", ".BIN"}},
+    {Format::shp, "shapefile", {".shp", ".SHP"}},
+    {Format::asc, "ASCII grid", {".asc", ".ASC"}},
+    {Format::bil, "BIL raster", {".bil", ".BIL"}},
+    {Format::dtm, "DTM", {".dtm", ".DTM"}},
+    {Format::ply, "PLY", {".ply", ".PLY"}},
+    {Format::qfit, "QFIT", {".qi", ".QI"}},
 };
 
-const char* format_of(const std::string& name) {
+const FormatGroup* group_of(const std::string& name) {
   for (const FormatGroup& group : format_groups)
     for (const char* text : group.texts)
-      if (text && name.find(text) != std::string::npos) return group.what;
-  return "text";
+      if (text && name.find(text) != std::string::npos) return &group;
+  return nullptr;
+}
+
+// The reader or its variant by the new scale factors and offsets.
+template <class Reader, class Rescale, class Reoffset, class Both>
+Reader* new_variant(const std::optional<std::vector<double>>& scale,
+                    const std::optional<std::vector<double>>& offset) {
+  if (scale && offset) {
+    const auto& s = *scale;
+    const auto& o = *offset;
+    return new Both(s[0], s[1], s[2], o[0], o[1], o[2]);
+  }
+  if (scale) return new Rescale((*scale)[0], (*scale)[1], (*scale)[2]);
+  if (offset) return new Reoffset((*offset)[0], (*offset)[1], (*offset)[2]);
+  return new Reader();
 }
 
 }  // namespace
@@ -51,7 +77,7 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
       delete reader;
       return nullptr;
     }
-    hand_over(reader);
+    hand_over(reader, true);
     return wrap(reader);
   }
 
@@ -76,12 +102,76 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     if (!transform) transform = std::make_unique<PointTransform>();
     transform->set_point_source(uint16_t(source_shift + int32_t(file_index) + source_start));
   }
-  const char* format = format_of(file_name);
-  if (std::strcmp(format, "LAS") != 0) return open_unsupported(format, file_name.c_str());
-  PointReader* reader = open_las(file_name.c_str());
+  const FormatGroup* group = group_of(file_name);
+  PointReader* reader = nullptr;
+  if (!group) return open_unsupported("text", file_name.c_str());
+  switch (group->format) {
+    case Format::las: reader = open_las(file_name.c_str()); break;
+    case Format::ply: return open_unsupported(group->what, file_name.c_str());
+    case Format::text: return open_unsupported("text", file_name.c_str());
+    default: reader = open_format(int(group->format), group->what); break;
+  }
   if (!reader) return nullptr;
-  hand_over(reader);
+  hand_over(reader, group->format == Format::las);
   return wrap(reader);
+}
+
+// The binary point, shapefile, raster and QFIT readers: the variant by the
+// new values, opened by name; a spatial index beside binary point and QFIT
+// files, which can seek.
+PointReader* PointReaderFactory::open_format(int format, const char* what) {
+  const char* name = file_name.c_str();
+  const auto& s = new_scale;
+  const auto& o = new_offset;
+  PointReader* reader = nullptr;
+  bool opened = false, indexable = false;
+  auto start = [&](auto* r) {
+    reader = r;
+    r->set_message_sink(sink_);
+    return r;
+  };
+  switch (Format(format)) {
+    case Format::bin:
+      opened = start(new_variant<PointReader_bin, PointReader_bin_rescale, PointReader_bin_reoffset,
+                                 PointReader_bin_rescale_reoffset>(s, o))->open(name);
+      indexable = true;
+      break;
+    case Format::qfit:
+      opened = start(new_variant<PointReader_qfit, PointReader_qfit_rescale, PointReader_qfit_reoffset,
+                                 PointReader_qfit_rescale_reoffset>(s, o))->open(name);
+      indexable = true;
+      break;
+    case Format::shp:
+      opened = start(new_variant<PointReader_shp, PointReader_shp_rescale, PointReader_shp_reoffset,
+                                 PointReader_shp_rescale_reoffset>(s, o))->open(name);
+      break;
+    case Format::asc:
+      opened = start(new_variant<PointReader_asc, PointReader_asc_rescale, PointReader_asc_reoffset,
+                                 PointReader_asc_rescale_reoffset>(s, o))->open(name, grid_comma);
+      break;
+    case Format::bil:
+      opened = start(new_variant<PointReader_bil, PointReader_bil_rescale, PointReader_bil_reoffset,
+                                 PointReader_bil_rescale_reoffset>(s, o))->open(name);
+      break;
+    case Format::dtm:
+      opened = start(new_variant<PointReader_dtm, PointReader_dtm_rescale, PointReader_dtm_reoffset,
+                                 PointReader_dtm_rescale_reoffset>(s, o))->open(name);
+      break;
+    default: return open_unsupported(what, name);
+  }
+  if (!opened) {
+    report_error(sink_, "cannot open the %s file '%s'", what, name);
+    delete reader;
+    return nullptr;
+  }
+  if (indexable) {
+    auto index = std::make_unique<SpatialIndex>();
+    index->set_message_sink(sink_);
+    if (index->read_beside(name)) reader->set_index(index.release());
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+  return reader;
 }
 
 // The variant by the new scale factors and offsets; automatic offsets only
@@ -125,18 +215,25 @@ PointReader* PointReaderFactory::open_unsupported(const char* what, const char* 
   return nullptr;
 }
 
-// Filter, transform, option set, then one area: the LAS reader takes the
-// rectangle before the tile before the circle.
-void PointReaderFactory::hand_over(PointReader* reader) {
+// Filter, transform, option set, then the areas: the LAS reader takes one,
+// the rectangle before the tile before the circle; the other readers take
+// each in the order tile, circle, rectangle (the last one set holds).
+void PointReaderFactory::hand_over(PointReader* reader, bool las) {
   if (filter) reader->set_filter(filter.get());
   if (transform) reader->set_transform(transform.get());
   if (option_set) reader->set_option_set(option_set.get());
-  if (rectangle)
+  if (!las) {
+    if (tile) reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
+    if (circle) reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+    if (rectangle)
+      reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
+  } else if (rectangle) {
     reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
-  else if (tile)
+  } else if (tile) {
     reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
-  else if (circle)
+  } else if (circle) {
     reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+  }
 }
 
 PointReader* PointReaderFactory::wrap(PointReader* reader) {
