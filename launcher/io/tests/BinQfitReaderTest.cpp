@@ -11,39 +11,12 @@
 #include "ReaderSupport.h"
 
 using fixtures::Bytes;
+using fixtures::BinLayout;
+using fixtures::BinPoint;
+using fixtures::bin_file;
+using fixtures::qfit_file;
 
 namespace {
-
-struct BinPoint {
-  int32_t x, y, z;
-  uint8_t class_code = 2, echo = 0;
-  uint16_t line = 7, intensity = 300;
-  uint32_t time = 5000;
-  uint8_t rgb[4] = {10, 20, 30, 40};
-};
-
-struct BinLayout {
-  int32_t version = 20020715;
-  bool time = false, colour = false;
-  int32_t header_size = 56, recognition = 970401, units = 100;
-  double origin[3] = {0, 0, 0};
-};
-
-std::string bin_file(const BinLayout& l, const std::vector<BinPoint>& points) {
-  Bytes b;
-  b.le(l.header_size).le(l.version).le(l.recognition).text("CXYZ", 4).le(int32_t(points.size())).le(l.units);
-  b.le(l.origin[0]).le(l.origin[1]).le(l.origin[2]).le(int32_t(l.time)).le(int32_t(l.colour));
-  for (const BinPoint& p : points) {
-    if (l.version == 20020715) {
-      b.le(p.x).le(p.y).le(p.z).le(p.class_code).le(p.echo).zeros(2).le(p.line).le(p.intensity);
-    } else {
-      b.le(p.class_code).le(uint8_t(p.line)).le(uint16_t(p.intensity | p.echo << 14)).le(p.x).le(p.y).le(p.z);
-    }
-    if (l.time) b.le(p.time);
-    if (l.colour) b.data.append(reinterpret_cast<const char*>(p.rgb), 4);
-  }
-  return b.data;
-}
 
 std::vector<BinPoint> line_of_points(int n) {
   std::vector<BinPoint> points;
@@ -168,30 +141,6 @@ TEST(BinReader, VariantsKeepTheRealCoordinates) {
   }
   EXPECT_DOUBLE_EQ(both.reader->header.max_x, plain.reader->header.max_x);
 }
-
-namespace {
-
-std::string qfit_file(int32_t length, bool big, int records, int32_t data_offset, int trailing = 0) {
-  Bytes b;
-  auto word = [&](int32_t v) { big ? b.be(v) : b.le(v); };
-  // First record: the record length, then filler; the second word of the
-  // second record holds the data offset.
-  word(length);
-  b.zeros(size_t(length - 4));
-  word(0);
-  word(data_offset);
-  b.zeros(size_t(data_offset) - b.data.size());
-  for (int i = 0; i < records; i++) {
-    int32_t words[14] = {i * 1000, 70000000 + i, i == 1 ? 359500000 : 180000000 - i, 1500 + i, 0, 77,
-                         i == 2 ? 0 : 270000, -45000, 1000, 0, 0x1234, 0, 0, 0};
-    if (i == 3) words[6] = 360000;
-    for (int w = 0; w < length / 4; w++) word(words[w]);
-  }
-  b.zeros(size_t(trailing));
-  return b.data;
-}
-
-}  // namespace
 
 TEST(QfitReader, ByteOrdersAndLengths) {
   for (bool big : {false, true}) {

@@ -11,6 +11,7 @@
 #include "ReaderSupport.h"
 
 using fixtures::Bytes;
+using fixtures::Dtm;
 
 namespace {
 
@@ -242,30 +243,6 @@ TEST(BilReader, LayoutsByteOrdersAndSampleKinds) {
 }
 
 namespace {
-
-struct Dtm {
-  double origin[2] = {1000, 2000};
-  double spacing[2] = {2, 2};
-  int32_t columns = 3, points = 4;
-  int16_t fields[7] = {1, 1, 2, 2, 17, 2, 2};  // units h, v, elevation type, system, zone, datum h, v
-  std::vector<double> elevations;
-  std::string bytes() const {
-    Bytes b;
-    b.text("PLANS-PC BINARY .DTM", 21).text("test grid", 61).le(3.1f);
-    b.le(origin[0]).le(origin[1]).le(0.0).le(0.0).le(0.0).le(spacing[0]).le(spacing[1]).le(columns).le(points);
-    for (int16_t f : fields) b.le(f);
-    b.zeros(36);
-    for (double e : elevations) {
-      switch (fields[2]) {
-        case 0: b.le(int16_t(e)); break;
-        case 1: b.le(int32_t(e)); break;
-        case 2: b.le(float(e)); break;
-        default: b.le(e);
-      }
-    }
-    return b.data;
-  }
-};
 
 std::vector<uint16_t> keys(const LasFileHeader& h) {
   std::vector<uint16_t> out;

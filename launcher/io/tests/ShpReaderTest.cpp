@@ -8,51 +8,12 @@
 #include "ReaderSupport.h"
 
 using fixtures::Bytes;
+using fixtures::record;
+using fixtures::shapefile;
+using fixtures::with_z;
+using Xyz = fixtures::ShpXyz;
 
 namespace {
-
-struct Xyz {
-  double x, y, z;
-};
-
-bool multi(int32_t type) {
-  return type == 8 || type == 18 || type == 28;
-}
-bool with_z(int32_t type) {
-  return type == 11 || type == 18;
-}
-bool with_m(int32_t type) {
-  return type == 11 || type == 18 || type == 21 || type == 28;
-}
-
-// The content of one record (after record number and length).
-std::string record(int32_t type, const std::vector<Xyz>& points) {
-  Bytes c;
-  c.le(type);
-  if (multi(type)) c.le(0.0).le(0.0).le(1.0).le(1.0).le(int32_t(points.size()));
-  for (const Xyz& p : points) c.le(p.x).le(p.y);
-  if (with_z(type)) {
-    if (multi(type)) c.le(0.0).le(1.0);
-    for (const Xyz& p : points) c.le(p.z);
-  }
-  if (with_m(type)) {
-    if (multi(type)) c.le(0.0).le(0.0);
-    for (size_t i = 0; i < points.size(); i++) c.le(double(i));
-  }
-  return c.data;
-}
-
-// A shapefile of the records; header values may be damaged by the caller.
-std::string shapefile(int32_t type, const std::vector<std::string>& contents, int32_t code = 9994,
-                      int32_t version = 1000) {
-  Bytes body;
-  int32_t n = 1;
-  for (const std::string& content : contents) body.be(n++).be(int32_t(content.size() / 2)).data += content;
-  Bytes h;
-  h.be(code).zeros(20).be(int32_t((100 + body.data.size()) / 2)).le(version).le(type);
-  for (double v : {0.0, 0.0, 1000.0, 1000.0, -5.0, 50.0, 0.0, 0.0}) h.le(v);
-  return h.data + body.data;
-}
 
 struct ShpRead {
   CollectingSink sink;
