@@ -109,6 +109,7 @@ bool PointReader_bil::read_header_file(const std::string& name) {
       case 5:
         if (one_of(word, {"float", "FLOAT"})) float_samples = true;
         else if (one_of(word, {"signedint", "SIGNEDINT"})) signed_samples = true;
+        else if (one_of(word, {"unsignedint", "UNSIGNEDINT"})) signed_samples = false;
         else report_warning(sink_, "unknown pixel type '%s' in '%s'", word.c_str(), used.c_str());
         break;
       case 6:
