@@ -170,12 +170,15 @@ bool PointReader_bil::open_samples(const std::string& name) {
   if (std::setvbuf(file_, nullptr, _IOFBF, read_buffer_size) != 0)
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", name.c_str(), read_buffer_size);
   next_column_ = 0;
+  input_.reset(file_);
   return true;
 }
 
 bool PointReader_bil::next_sample(float& value) {
+  const uint8_t* read = input_.take(size_t(sample_bytes_));
+  if (!read) return false;
   uint8_t b[4];
-  if (fread_unlocked(b, 1, size_t(sample_bytes_), file_) != size_t(sample_bytes_)) return false;
+  std::memcpy(b, read, size_t(sample_bytes_));
   if (big_endian) std::reverse(b, b + sample_bytes_);
   switch (sample_bytes_) {
     case 4: {
@@ -207,7 +210,7 @@ bool PointReader_bil::next_sample(float& value) {
     next_column_ = 0;
     skip += row_skip_;
   }
-  if (skip && std::fseek(file_, long(skip), SEEK_CUR) != 0) return false;
+  if (skip && !input_.skip(skip)) return false;
   return true;
 }
 

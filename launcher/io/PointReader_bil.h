@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BlockInput.h"
 #include "FormatReader.h"
 
 class PointReader_bil : public FormatReader {
@@ -43,6 +44,7 @@ class PointReader_bil : public FormatReader {
   bool next_sample(float& value);
 
   FILE* file_ = nullptr;
+  BlockInput input_;
   int32_t sample_bytes_ = 1;
   int64_t cell_skip_ = 0;  // bytes of other bands after each sample
   int64_t row_skip_ = 0;   // bytes of other bands after each row

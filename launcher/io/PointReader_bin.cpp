@@ -56,6 +56,7 @@ bool PointReader_bin::open(ByteInput* input) {
   }
   if (stream != input) delete stream;
   stream = input;
+  block_.clear();
   BinHeader h;
   try {
     stream->get_bytes(&h, sizeof h);
@@ -129,12 +130,11 @@ bool PointReader_bin::open(ByteInput* input) {
 bool PointReader_bin::seek(int64_t index) {
   if (index < 0 || index >= npoints) return false;
   p_count = index;
+  block_.clear();
   return stream->seek(bin_header_size + index * stride_);
 }
 
-bool PointReader_bin::read_record() {
-  uint8_t r[20];
-  stream->get_bytes(r, uint32_t(record_size_));
+void PointReader_bin::take_record(const uint8_t* r) {
   uint8_t class_code, echo;
   uint16_t line, intensity;
   int32_t xyz[3];
@@ -166,36 +166,34 @@ bool PointReader_bin::read_record() {
     header.number_of_points_by_return[echo_returns[echo][2]]++;
     counted_++;
   }
-  return true;
 }
 
 bool PointReader_bin::read_next_point() {
   if (p_count >= npoints) return false;
-  try {
-    read_record();
-  } catch (const EndOfData&) {
-    report_error(sink_, "binary point file ends at point %" PRId64 " of %" PRId64, p_count, npoints);
+  size_t available = 0;
+  const uint8_t* r = block_.next(*stream, size_t(stride_), npoints - p_count, available);
+  if (!r) {
+    if (available < size_t(record_size_))
+      report_error(sink_, "binary point file ends at point %" PRId64 " of %" PRId64, p_count, npoints);
+    else
+      report_error(sink_, "binary point file ends inside the time or colour of point %" PRId64, p_count);
     return false;
   }
+  take_record(r);
+  r += record_size_;
   widen_bounds(point.X * stored_.x_scale_factor + stored_.x_offset,
                point.Y * stored_.y_scale_factor + stored_.y_offset,
                point.Z * stored_.z_scale_factor + stored_.z_offset);
-  try {
-    if (point.has_gps_time) {
-      uint32_t time;
-      stream->get_32bits_le(&time);
-      point.gps_time = time * bin_time_unit;
-    }
-    if (point.has_rgb) {
-      uint8_t rgb[4];
-      stream->get_bytes(rgb, 4);
-      point.rgb[0] = uint16_t(rgb[0] * 256);
-      point.rgb[1] = uint16_t(rgb[1] * 256);
-      point.rgb[2] = uint16_t(rgb[2] * 256);
-    }
-  } catch (const EndOfData&) {
-    report_error(sink_, "binary point file ends inside the time or colour of point %" PRId64, p_count);
-    return false;
+  if (has_time_) {
+    uint32_t time;
+    std::memcpy(&time, r, 4);
+    point.gps_time = time * bin_time_unit;
+    r += 4;
+  }
+  if (has_colour_) {
+    point.rgb[0] = uint16_t(r[0] * 256);
+    point.rgb[1] = uint16_t(r[1] * 256);
+    point.rgb[2] = uint16_t(r[2] * 256);
   }
   point.fill_extended_from_legacy();
   requantise();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "BlockInput.h"
 #include "FormatReader.h"
 
 class ByteInput;
@@ -30,11 +31,12 @@ class PointReader_bin : public FormatReader {
   int32_t version = 0;
 
  private:
-  bool read_record();
+  void take_record(const uint8_t* record);
   int32_t record_size_ = 16;  // without time and colour
   int64_t stride_ = 16;       // with them
   bool has_time_ = false, has_colour_ = false;
-  int64_t counted_ = 0;  // points counted by return so far (each once)
+  int64_t counted_ = 0;
+  RecordBlock block_;  // points counted by return so far (each once)
 };
 
 FORMAT_READER_VARIANTS(PointReader_bin, ImposingVariant, ByteInput*);

@@ -110,6 +110,7 @@ bool PointReader_dtm::open_file() {
   }
   if (std::setvbuf(file_, nullptr, _IOFBF, read_buffer_size) != 0)
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", name_.c_str(), read_buffer_size);
+  input_.reset(file_);
   return true;
 }
 
@@ -140,9 +141,8 @@ void PointReader_dtm::attach_geo_keys(int16_t units_h, int16_t units_v, int16_t 
 }
 
 bool PointReader_dtm::next_elevation(double& value) {
-  uint8_t b[8];
-  if (fread_unlocked(b, 1, size_t(elevation_sizes[elevation_type]), file_) != size_t(elevation_sizes[elevation_type]))
-    return false;
+  const uint8_t* b = input_.take(size_t(elevation_sizes[elevation_type]));
+  if (!b) return false;
   switch (elevation_type) {
     case 0: { int16_t v; std::memcpy(&v, b, 2); value = v; break; }
     case 1: { int32_t v; std::memcpy(&v, b, 4); value = v; break; }
@@ -161,7 +161,15 @@ bool PointReader_dtm::open(const char* file_name) {
   name_ = file_name;
   if (!open_file()) return false;
   DtmHeader h;
-  size_t got = std::fread(&h, 1, sizeof h, file_);
+  const uint8_t* bytes = input_.take(sizeof h);
+  size_t got = sizeof h;
+  if (bytes) {
+    std::memcpy(&h, bytes, sizeof h);
+  } else {
+    // A short header: what there is of it, for the messages.
+    std::rewind(file_);
+    got = std::fread(&h, 1, sizeof h, file_);
+  }
   if (got < sizeof h.signature) {
     report_error(sink_, "the DTM file '%s' ends inside its signature", file_name);
     return false;
@@ -232,7 +240,7 @@ bool PointReader_dtm::open(const char* file_name) {
   finish_raster_header(description);
 
   if (!open_file()) return false;
-  if (std::fseek(file_, dtm_header_size, SEEK_SET) != 0) {
+  if (!input_.skip(dtm_header_size)) {
     report_error(sink_, "cannot read the DTM file '%s' again", file_name);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BlockInput.h"
 #include "FormatReader.h"
 
 class PointReader_dtm : public FormatReader {
@@ -36,6 +37,7 @@ class PointReader_dtm : public FormatReader {
                        int16_t datum_v);
 
   FILE* file_ = nullptr;
+  BlockInput input_;
   std::string name_;
 };
 

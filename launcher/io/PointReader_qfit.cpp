@@ -1,5 +1,6 @@
 #include "PointReader_qfit.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,17 @@ constexpr uint16_t geo_keys[5][4] = {
 
 const char* const attribute_names[4] = {"scan azimuth", "pitch", "roll", "passive signal"};
 
+template <size_t N>
+void set_text(char (&field)[N], const char* text) {
+  std::memcpy(field, text, std::min(std::strlen(text), N));
+}
+
 LasAttributeDescriptor descriptor(int k) {
   LasAttributeDescriptor d{};
-  std::strncpy(d.name, attribute_names[k], sizeof d.name);
+  set_text(d.name, attribute_names[k]);
   if (k == 3) {
     d.data_type = 1;  // uint8
-    std::strncpy(d.description, "low byte of word 10", sizeof d.description);
+    set_text(d.description, "low byte of word 10");
     return d;
   }
   d.data_type = 6;  // int32
@@ -39,8 +45,7 @@ LasAttributeDescriptor descriptor(int k) {
   std::memcpy(d.max, &max, 8);
   d.scale[0] = 0.001;
   d.scale[1] = d.scale[2] = 1.0;
-  std::strncpy(d.description, k == 0 ? "azimuth in degrees" : k == 1 ? "pitch in degrees" : "roll in degrees",
-               sizeof d.description);
+  set_text(d.description, k == 0 ? "azimuth in degrees" : k == 1 ? "pitch in degrees" : "roll in degrees");
   return d;
 }
 
@@ -103,6 +108,7 @@ bool PointReader_qfit::open(ByteInput* input) {
     report_error(sink_, "QFIT file ends before its %s", field);
     return false;
   }
+  block_.clear();
   if (data_offset < 0 || !stream->seek_end(0)) {
     report_error(sink_, "QFIT data offset %d cannot be reached", data_offset);
     return false;
@@ -155,6 +161,7 @@ bool PointReader_qfit::open(ByteInput* input) {
 bool PointReader_qfit::seek(int64_t index) {
   if (index < 0 || index >= npoints) return false;
   p_count = index;
+  block_.clear();
   return stream->seek(index * record_length + data_offset);
 }
 
@@ -163,12 +170,13 @@ bool PointReader_qfit::read_next_point() {
     bounds_frozen = true;
     return false;
   }
-  try {
-    stream->get_bytes(record, uint32_t(record_length));
-  } catch (const EndOfData&) {
+  size_t available = 0;
+  const uint8_t* bytes = block_.next(*stream, size_t(record_length), npoints - p_count, available);
+  if (!bytes) {
     report_error(sink_, "QFIT file ends at record %" PRId64 " of %" PRId64, p_count, npoints);
     return false;
   }
+  std::memcpy(record, bytes, size_t(record_length));
   if (big_endian)
     for (int w = 0; w < record_length / 4; w++)
       if (w != 4) record[w] = reversed(record[w]);

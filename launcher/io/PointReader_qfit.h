@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "BlockInput.h"
 #include "FormatReader.h"
 
 class ByteInput;
@@ -33,6 +34,9 @@ class PointReader_qfit : public FormatReader {
   int32_t record[14] = {};
   bool bounds_frozen = false;
   int32_t attribute_starts[4] = {-1, -1, -1, -1};  // azimuth, pitch, roll, fourth
+
+ private:
+  RecordBlock block_;
 };
 
 FORMAT_READER_VARIANTS(PointReader_qfit, ImposingVariant, ByteInput*);

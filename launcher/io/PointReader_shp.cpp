@@ -80,8 +80,9 @@ bool PointReader_shp::open(const char* file_name) {
   header.point_data_record_length = 20;
   if (!point.init(header.scale_offset_part(), 0, 20, nullptr, sink_)) return false;
 
-  uint8_t h[100];
-  if (std::fread(h, 1, sizeof h, file) != sizeof h) {
+  input_.reset(file);
+  const uint8_t* h = input_.take(100);
+  if (!h) {
     report_error(sink_, "the shapefile '%s' ends inside its 100-byte header", file_name);
     return false;
   }
@@ -128,38 +129,26 @@ bool PointReader_shp::open(const char* file_name) {
   return true;
 }
 
-bool PointReader_shp::read_doubles(double* values, size_t n) {
-  return std::fread(values, sizeof(double), n, file) == n;
-}
-
-bool PointReader_shp::skip_bytes(int64_t n) {
-  char scratch[4096];
-  while (n > 0) {
-    size_t part = n < int64_t(sizeof scratch) ? size_t(n) : sizeof scratch;
-    if (std::fread(scratch, 1, part, file) != part) return false;
-    n -= int64_t(part);
-  }
-  return true;
-}
-
 // Reads n doubles and quantises them into every stride-th buffer entry from
 // first on; in pieces, so that a damaged count cannot make the buffer grow
 // beyond the data that is really there.
 bool PointReader_shp::read_quantised(int64_t n, int axis) {
-  constexpr int64_t piece = 8192;
+  constexpr int64_t piece = 2048;
   int64_t per_point = axis == 2 ? 1 : 2;
   for (int64_t done = 0; done < n;) {
     int64_t count = n - done < piece ? n - done : piece;
-    values_.resize(size_t(count * per_point));
-    if (!read_doubles(values_.data(), size_t(count * per_point))) return false;
+    const uint8_t* bytes = input_.take(size_t(count * per_point) * sizeof(double));
+    if (!bytes) return false;
     if (buffer_.size() < size_t((done + count) * stride_)) buffer_.resize(size_t((done + count) * stride_));
     int32_t* out = &buffer_[size_t(done * stride_)];
-    for (int64_t i = 0; i < count; i++, out += stride_) {
+    double v[2];
+    for (int64_t i = 0; i < count; i++, out += stride_, bytes += per_point * 8) {
+      std::memcpy(v, bytes, size_t(per_point) * 8);
       if (axis == 2) {
-        out[2] = quantise_z(values_[size_t(i)]);
+        out[2] = quantise_z(v[0]);
       } else {
-        out[0] = quantise_x(values_[size_t(2 * i)]);
-        out[1] = quantise_y(values_[size_t(2 * i + 1)]);
+        out[0] = quantise_x(v[0]);
+        out[1] = quantise_y(v[1]);
       }
     }
     done += count;
@@ -170,38 +159,38 @@ bool PointReader_shp::read_quantised(int64_t n, int axis) {
 // The next record with points into the buffer; false where the data ends.
 bool PointReader_shp::read_record() {
   for (;;) {
-    uint8_t rh[12];
-    if (!file || std::fread(rh, 1, sizeof rh, file) != sizeof rh) return false;
+    const uint8_t* rh = file ? input_.take(12) : nullptr;
+    if (!rh) return false;
     int64_t content = int64_t(big_endian(rh + 4)) * 2;  // given in 16-bit words
     int32_t type = little_endian(rh + 8);
     if (type != shape_type) {
       // A Null record or one of another type: skipped by its length.
       report_warning(sink_, "record of shape type %d in a shapefile of type %d skipped", type, shape_type);
-      if (content < 4 || !skip_bytes(content - 4)) return false;
+      if (content < 4 || !input_.skip(content - 4)) return false;
       continue;
     }
     int64_t n = 1;
     if (is_multi(type)) {
-      uint8_t box_and_count[36];
-      if (std::fread(box_and_count, 1, sizeof box_and_count, file) != sizeof box_and_count) return false;
+      const uint8_t* box_and_count = input_.take(36);
+      if (!box_and_count) return false;
       n = little_endian(box_and_count + 32);
       // The point count must fit the record's length.
       if (n < 0 || content_length(type, n) - (has_m(type) ? 16 + 8 * n : 0) > content) {
         report_warning(sink_, "multipoint record of %" PRId64 " points does not fit its length of %" PRId64
                        " bytes; skipped", n, content);
-        if (content < 40 || !skip_bytes(content - 40)) return false;
+        if (content < 40 || !input_.skip(content - 40)) return false;
         continue;
       }
     }
     if (!read_quantised(n, 0)) return false;
     int64_t consumed = 4 + (is_multi(type) ? 36 : 0) + 16 * n;
     if (has_z(type)) {
-      if (is_multi(type) && !skip_bytes(16)) return false;
+      if (is_multi(type) && !input_.skip(16)) return false;
       if (!read_quantised(n, 2)) return false;
       consumed += (is_multi(type) ? 16 : 0) + 8 * n;
     }
     // The M values (optional in the Z types) by what the length leaves.
-    if (content > consumed && !skip_bytes(content - consumed)) return false;
+    if (content > consumed && !input_.skip(content - consumed)) return false;
     record_points_ = int32_t(n);
     record_index_ = 0;
     if (n > 0) return true;

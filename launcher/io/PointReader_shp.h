@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BlockInput.h"
 #include "FormatReader.h"
 
 class PointReader_shp : public FormatReader {
@@ -26,15 +27,13 @@ class PointReader_shp : public FormatReader {
 
  private:
   bool read_record();
-  bool read_doubles(double* values, size_t n);
   bool read_quantised(int64_t n, int axis);
-  bool skip_bytes(int64_t n);
 
   std::vector<int32_t> buffer_;  // X, Y (and Z for the Z types) per point of the record
   int32_t record_points_ = 0;
   int32_t record_index_ = 0;
   int32_t stride_ = 2;
-  std::vector<double> values_;
+  BlockInput input_;
   const char* name_ = "";
 };
 

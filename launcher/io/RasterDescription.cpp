@@ -24,7 +24,7 @@ bool each_field(Record& r, Visit visit) {
 }  // namespace
 
 RasterDescription::RasterDescription() {
-  std::strncpy(user_id_, fixed_user_id, sizeof user_id_);
+  std::memcpy(user_id_, fixed_user_id, std::strlen(fixed_user_id));
 }
 
 bool RasterDescription::write_payload(ByteOutput& out) const {
