@@ -37,12 +37,6 @@ struct FormatFiles {
   }
 };
 
-std::vector<double> xs(PointReader& reader) {
-  std::vector<double> out;
-  while (reader.read_point()) out.push_back(reader.point.get_x());
-  return out;
-}
-
 }  // namespace
 
 TEST(FormatOpener, EveryEndingGetsItsReader) {
@@ -64,7 +58,7 @@ TEST(FormatOpener, EveryEndingGetsItsReader) {
     EXPECT_EQ(reader->format_code(), c.format_code) << c.name;
     EXPECT_EQ(reader->header.x_scale_factor, 0.001) << c.name;
     EXPECT_EQ(reader->header.file_source_ID, uint16_t(6 + factory.get_file_index())) << c.name;
-    EXPECT_EQ(xs(*reader).size(), 10u) << c.name;
+    EXPECT_EQ(x_values(*reader).size(), 10u) << c.name;
   }
   EXPECT_EQ(factory.open(), nullptr);
   EXPECT_TRUE(sink.errors.empty());
@@ -85,12 +79,12 @@ TEST(FormatOpener, AreasInOrderAndIndexes) {
   std::unique_ptr<PointReader> reader(factory.open(files.bin.c_str()));
   ASSERT_TRUE(reader);
   ASSERT_TRUE(reader->get_index());
-  EXPECT_EQ(xs(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
   reader.reset(factory.open(files.asc.c_str()));
   ASSERT_TRUE(reader);
   EXPECT_FALSE(reader->get_index());
   EXPECT_EQ(reader->area_kind(), PointReader::area_rectangle);
-  EXPECT_EQ(xs(*reader).size(), 8u);
+  EXPECT_EQ(x_values(*reader).size(), 8u);
 }
 
 TEST(FormatOpener, CompressedInputAndMissingDecompressor) {
@@ -99,7 +93,7 @@ TEST(FormatOpener, CompressedInputAndMissingDecompressor) {
   for (const std::string& plain : {files.asc, files.shp}) {
     std::unique_ptr<PointReader> reader(factory.open(plain.c_str()));
     ASSERT_TRUE(reader);
-    std::vector<double> expected = xs(*reader);
+    std::vector<double> expected = x_values(*reader);
     for (const char* tool : {"gzip", "bzip2", "xz", "zstd"}) {
       auto run = testkit::run({tool, "-k", "-q", "-f", plain});
       ASSERT_EQ(run.exitCode, 0) << tool << run.err;
@@ -107,7 +101,7 @@ TEST(FormatOpener, CompressedInputAndMissingDecompressor) {
                            : std::string(tool) == "xz" ? ".xz" : ".zst";
       reader.reset(factory.open((plain + ending).c_str()));
       ASSERT_TRUE(reader) << plain << ending;
-      EXPECT_EQ(xs(*reader), expected) << plain << ending;
+      EXPECT_EQ(x_values(*reader), expected) << plain << ending;
       reader.reset();
       EXPECT_TRUE(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) << "a child outlived " << ending;
     }

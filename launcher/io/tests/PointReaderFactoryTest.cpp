@@ -65,12 +65,6 @@ std::vector<std::string> names(const PointReaderFactory& factory) {
   return out;
 }
 
-std::vector<double> xs(PointReader& reader) {
-  std::vector<double> out;
-  while (reader.read_point()) out.push_back(reader.point.get_x());
-  return out;
-}
-
 }  // namespace
 
 TEST(PointReaderFactoryLists, WildcardsNamesAndUnique) {
@@ -296,7 +290,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->area_kind(), PointReader::area_rectangle);
   ASSERT_TRUE(reader->get_index());
-  EXPECT_EQ(xs(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
 
   // A damaged index: a warning, and the rectangle is read by a full scan.
   testkit::writeFile(files.dir / "a.lax", index.build().substr(0, 30));
@@ -306,7 +300,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   ASSERT_TRUE(reader);
   EXPECT_FALSE(reader->get_index());
   EXPECT_TRUE(sink.warned("a.lax"));
-  EXPECT_EQ(xs(*reader), (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}));
 
   // Stored inside pipe-on inside... the LAS reader.
   factory.set_stored(true);
@@ -320,7 +314,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   auto* cached = dynamic_cast<PointReader_cached*>(tee->inner);
   ASSERT_TRUE(cached);
   EXPECT_TRUE(dynamic_cast<PointReader_las*>(cached->inner));
-  EXPECT_EQ(xs(*reader).size(), 8u);
+  EXPECT_EQ(x_values(*reader).size(), 8u);
   reader.reset();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
@@ -338,6 +332,6 @@ TEST(PointReaderFactoryOpen, StandardInputWhenNothingIsListed) {
   ASSERT_TRUE(reader);
   EXPECT_FALSE(factory.has_more());
   EXPECT_TRUE(factory.populate_header);
-  EXPECT_EQ(xs(*reader), (std::vector<double>{4.5, 5.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{4.5, 5.5}));
   EXPECT_EQ(factory.open(), nullptr);
 }
