@@ -91,7 +91,7 @@ void FormatReader::set_offsets(const double* offset) {
     requested_offset_.reset();
 }
 
-void FormatReader::choose_scale_offset(const double* xy_scale) {
+void FormatReader::choose_scale_offset(const double* xy_scale, bool snap) {
   Values own{default_scale, default_scale, default_scale};
   if (is_geographic(header.min_x, header.min_y, header.max_x, header.max_y)) {
     own[0] = own[1] = geographic_scale;
@@ -107,7 +107,7 @@ void FormatReader::choose_scale_offset(const double* xy_scale) {
     *scale_of(header, a) = scale;
     *offset_of(header, a) = requested_offset_ ? (*requested_offset_)[a] : auto_offset(mins[a], maxs[a], scale);
   }
-  snap_bounds();
+  if (snap) snap_bounds();
 }
 
 void FormatReader::snap_bounds() {

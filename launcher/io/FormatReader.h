@@ -51,7 +51,7 @@ class FormatReader : public PointReader {
   // bounds; xy_scale replaces the default x and y scale factors of bounds
   // that are not geographic. A requested scale of 0 keeps the axis's own
   // choice. Then the bounds are snapped to the quantisation grid.
-  void choose_scale_offset(const double* xy_scale = nullptr);
+  void choose_scale_offset(const double* xy_scale = nullptr, bool snap = true);
   void snap_bounds();
   // Quantisation with the header's values; the raster readers count values
   // that do not fit 32 bits and report them at close.

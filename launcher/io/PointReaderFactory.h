@@ -17,6 +17,7 @@ class MessageSink;
 class PointFilter;
 class PointReader;
 class PointReader_las;
+class PointReader_txt2;
 class PointTransform;
 
 class PointReaderFactory {
@@ -173,6 +174,8 @@ class PointReaderFactory {
   PointReader* open_las(const char* name);
   PointReader* open_unsupported(const char* what, const char* name);
   PointReader* open_format(int format, const char* what);
+  PointReader_txt2* new_text_reader() const;
+  PointReader* open_text();
   void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 

@@ -13,6 +13,8 @@
 #include "PointReader_las_requantise.h"
 #include "PointReader_qfit.h"
 #include "PointReader_shp.h"
+#include "PointReader_txt2.h"
+#include "MatrixOperation.h"
 #include "PointReader_tee.h"
 #include "PointTransform.h"
 #include "SpatialIndex.h"
@@ -69,7 +71,19 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     if (!stdin_pending) return nullptr;
     stdin_pending = false;
     populate_header = true;
-    if (text_input) return open_unsupported("text", "standard input");
+    if (text_input) {
+      PointReader_txt2* reader = new_text_reader();
+      if (!reader->open_stream(stdin, nullptr, 0, parse_string ? parse_string->c_str() : nullptr, skip_lines,
+                               false)) {
+        report_error(sink_, "cannot read text points from standard input");
+        delete reader;
+        return nullptr;
+      }
+      if (source_start != 0)
+        reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+      hand_over(reader, false);
+      return wrap(reader);
+    }
     PointReader_las* reader = new_las_reader(false);
     reader->set_message_sink(sink_);
     if (!reader->open_stdio(stdin, 0, decompress_mask)) {
@@ -104,11 +118,15 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
   }
   const FormatGroup* group = group_of(file_name);
   PointReader* reader = nullptr;
-  if (!group) return open_unsupported("text", file_name.c_str());
+  if (!group) {
+    reader = open_text();
+    if (!reader) return nullptr;
+    hand_over(reader, false);
+    return wrap(reader);
+  }
   switch (group->format) {
     case Format::las: reader = open_las(file_name.c_str()); break;
     case Format::ply: return open_unsupported(group->what, file_name.c_str());
-    case Format::text: return open_unsupported("text", file_name.c_str());
     default: reader = open_format(int(group->format), group->what); break;
   }
   if (!reader) return nullptr;
@@ -207,6 +225,55 @@ PointReader* PointReaderFactory::open_las(const char* name) {
     reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
   else if (source_from_header && transform)
     transform->set_point_source(reader->header.file_source_ID);
+  return reader;
+}
+
+// The text reader with the presets, the intensity and scan-angle settings,
+// the new scale factors and offsets and the attribute slots.
+PointReader_txt2* PointReaderFactory::new_text_reader() const {
+  auto* reader = new PointReader_txt2();
+  reader->set_message_sink(sink_);
+  if (text_mode_1) {
+    reader->set_point_list_preset();
+  } else {
+    if (text_mode_2) reader->set_grid_preset();
+    if (text_mode_3) reader->set_grid_transform_preset();
+  }
+  if (intensity_offset != 0) reader->set_intensity_offset(intensity_offset);
+  if (intensity_scale != 1) reader->set_intensity_scale(intensity_scale);
+  if (scan_angle_offset != 0) reader->set_scan_angle_offset(scan_angle_offset);
+  if (scan_angle_scale != 1) reader->set_scan_angle_scale(scan_angle_scale);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  for (const Attribute& a : attributes)
+    reader->add_attribute(a.type, a.name ? a.name->c_str() : nullptr, a.description ? a.description->c_str() : nullptr,
+                          a.scale, a.offset, a.second_scale, a.second_offset, a.no_data);
+  return reader;
+}
+
+PointReader* PointReaderFactory::open_text() {
+  PointReader_txt2* reader = new_text_reader();
+  if (!reader->open(file_name.c_str(), 0, parse_string ? parse_string->c_str() : nullptr, skip_lines,
+                    populate_header)) {
+    report_error(sink_, "cannot read text points from '%s'", file_name.c_str());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+  if (filter) reader->set_filter(filter.get());
+  // A scanner grid with its transformation: the transform applies it. One
+  // operation serves every file; each file gives it its own values.
+  if (reader->carries_transformation()) {
+    if (!transform) transform = std::make_unique<PointTransform>();
+    MatrixOperation* matrix = nullptr;
+    for (uint32_t i = 0; i < transform->operation_count() && !matrix; i++)
+      matrix = dynamic_cast<MatrixOperation*>(transform->operation(i));
+    if (matrix)
+      matrix->set_matrix(reader->transformation);
+    else
+      transform->append_operation(new MatrixOperation(reader->transformation));
+  }
   return reader;
 }
 
