@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
+#include "LasFileHeader.h"
 #include "Messages.h"
 #include "PointRecord.h"
 #include "Rounding.h"
@@ -46,7 +48,106 @@ int64_t whole(double v) {
   return int64_t(v);
 }
 
+bool unsigned_type(int32_t t) {
+  return t == 1 || t == 3 || t == 5 || t == 7;
+}
+
+// An 8-byte descriptor value by the attribute's type.
+void put_value(uint8_t (&field)[24], int32_t type, double value) {
+  if (type == 9 || type == 10) {
+    std::memcpy(field, &value, 8);
+  } else if (unsigned_type(type)) {
+    uint64_t v = value <= 0 ? 0 : uint64_t(round_half_away(value));
+    std::memcpy(field, &v, 8);
+  } else {
+    int64_t v = round_half_away(value);
+    std::memcpy(field, &v, 8);
+  }
+}
+
 }  // namespace
+
+void set_header_version(LasFileHeader& h, uint8_t minor) {
+  uint16_t size = minor >= 4 ? 375 : 227;
+  h.offset_to_point_data = h.offset_to_point_data - h.header_size + size;
+  h.header_size = size;
+  h.version_minor = minor;
+}
+
+void set_header_count(LasFileHeader& h, uint64_t count, bool extended_format) {
+  if (!extended_format && count <= UINT32_MAX) {
+    set_header_version(h, 2);
+    h.number_of_point_records = uint32_t(count);
+    h.extended_number_of_point_records = 0;
+  } else {
+    set_header_version(h, 4);
+    h.number_of_point_records = 0;
+    for (uint32_t& c : h.number_of_points_by_return) c = 0;
+    h.extended_number_of_point_records = count;
+  }
+}
+
+bool PointFieldParser::describe_attributes(LasFileHeader& header) {
+  for (Attribute& a : attributes) {
+    if (a.type < 1 || a.type > 10) {
+      report_error(sink, "attribute '%s' has the unknown data type %d", a.name.c_str(), a.type - 1);
+      return false;
+    }
+    LasAttributeDescriptor d{};
+    d.data_type = uint8_t(a.type);
+    std::memcpy(d.name, a.name.data(), std::min(a.name.size(), sizeof d.name));
+    std::memcpy(d.description, a.description.data(), std::min(a.description.size(), sizeof d.description));
+    if (a.scale != 1.0 || a.offset != 0.0) d.options |= 8, d.scale[0] = a.scale;
+    if (a.offset != 0.0) d.options |= 16, d.offset[0] = a.offset;
+    if (a.no_data != 2e+307) d.options |= 1, put_value(d.no_data, a.type, a.no_data);
+    int32_t k = header.add_attribute(d);
+    if (k < 0) {
+      report_error(sink, "cannot add attribute '%s'", a.name.c_str());
+      return false;
+    }
+    a.start = header.attribute_starts[k];
+    a.size = header.attribute_sizes[k];
+  }
+  header.attach_attribute_record();
+  return true;
+}
+
+void PointFieldParser::describe_bounds(LasFileHeader& header, const std::vector<double>& min,
+                                       const std::vector<double>& max) const {
+  for (size_t k = 0; k < attributes.size() && k < size_t(header.attribute_count); k++) {
+    LasAttributeDescriptor& d = header.attribute_descriptors[k];
+    d.options |= 2 | 4;
+    put_value(d.min, attributes[k].type, min[k]);
+    put_value(d.max, attributes[k].type, max[k]);
+  }
+  header.attach_attribute_record();
+}
+
+bool PointFieldParser::choose_format(const std::string& letters, uint8_t point_type, LasFileHeader& header,
+                                     uint8_t& format) {
+  if (point_type) {
+    if (point_type != 1 && point_type != 2 && point_type != 3 && point_type != 6 && point_type != 7 &&
+        point_type != 8) {
+      report_error(sink, "point type %d cannot be made from text (1, 2, 3, 6, 7 or 8 can)", point_type);
+      return false;
+    }
+    format = point_type;
+  } else {
+    auto has = [&](const char* any) { return letters.find_first_of(any) != std::string::npos; };
+    if (has("ol"))
+      format = has("I") ? 8 : has("RGBH") ? 7 : 6;
+    else
+      format = uint8_t((has("t") ? 1 : 0) + (has("RGBH") ? 2 : 0));
+  }
+  static const uint16_t lengths[9] = {20, 28, 26, 34, 0, 0, 30, 36, 38};
+  int32_t extra = 0;
+  for (const Attribute& a : attributes) extra += a.size;
+  header.point_data_format = format;
+  header.point_data_record_length = uint16_t(lengths[format] + extra);
+  if (format > 5) set_header_version(header, 4);
+  extended = format > 5;
+  return true;
+}
 
 int32_t attribute_index_at(const std::string& letters, size_t& pos) {
   char c = letters[pos];

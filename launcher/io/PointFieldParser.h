@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class LasFileHeader;
 class MessageSink;
 class PointRecord;
 
@@ -41,9 +42,24 @@ class PointFieldParser {
   // The value of an attribute as the point holds it.
   double attribute_value(int32_t index, const PointRecord& point) const;
 
+  // The attributes become the header's extra-bytes descriptors and its
+  // Extra Bytes record; each attribute learns its place in the point.
+  bool describe_attributes(LasFileHeader& header);
+  // Writes the attributes' minima and maxima into their descriptors.
+  void describe_bounds(LasFileHeader& header, const std::vector<double>& min, const std::vector<double>& max) const;
+  // Point format and record length from the requested point type (1, 2, 3,
+  // 6, 7, 8) or else from the letters; version 1.4 for formats above 5.
+  bool choose_format(const std::string& letters, uint8_t point_type, LasFileHeader& header, uint8_t& format);
+
  private:
   int64_t clamped(double value, int64_t low, int64_t high, const char* what) const;
 };
+
+// The header's version (minor 2 or 4) with the header size that goes with it.
+void set_header_version(LasFileHeader& header, uint8_t minor);
+// The point count: the legacy field (version 1.2) where the format and the
+// count allow, else the extended one (version 1.4).
+void set_header_count(LasFileHeader& header, uint64_t count, bool extended_format);
 
 // The attribute index a parse-string position names (a digit, or "(n)"),
 // with pos moved past it; -1 when the position names none.

@@ -176,6 +176,7 @@ class PointReaderFactory {
   PointReader* open_format(int format, const char* what);
   PointReader_txt2* new_text_reader() const;
   PointReader* open_text();
+  PointReader* open_ply();
   void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 

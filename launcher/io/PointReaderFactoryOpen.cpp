@@ -13,6 +13,7 @@
 #include "PointReader_las_requantise.h"
 #include "PointReader_qfit.h"
 #include "PointReader_shp.h"
+#include "PointReader_txt.h"
 #include "PointReader_txt2.h"
 #include "MatrixOperation.h"
 #include "PointReader_tee.h"
@@ -73,7 +74,7 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     populate_header = true;
     if (text_input) {
       PointReader_txt2* reader = new_text_reader();
-      if (!reader->open_stream(stdin, nullptr, 0, parse_string ? parse_string->c_str() : nullptr, skip_lines,
+      if (!reader->open_stream(stdin, nullptr, uint8_t(text_character), parse_string ? parse_string->c_str() : nullptr, skip_lines,
                                false)) {
         report_error(sink_, "cannot read text points from standard input");
         delete reader;
@@ -126,7 +127,7 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
   }
   switch (group->format) {
     case Format::las: reader = open_las(file_name.c_str()); break;
-    case Format::ply: return open_unsupported(group->what, file_name.c_str());
+    case Format::ply: reader = open_ply(); break;
     default: reader = open_format(int(group->format), group->what); break;
   }
   if (!reader) return nullptr;
@@ -253,7 +254,8 @@ PointReader_txt2* PointReaderFactory::new_text_reader() const {
 
 PointReader* PointReaderFactory::open_text() {
   PointReader_txt2* reader = new_text_reader();
-  if (!reader->open(file_name.c_str(), 0, parse_string ? parse_string->c_str() : nullptr, skip_lines,
+  if (!reader->open(file_name.c_str(), uint8_t(text_character), parse_string ? parse_string->c_str() : nullptr,
+                    skip_lines,
                     populate_header)) {
     report_error(sink_, "cannot read text points from '%s'", file_name.c_str());
     delete reader;
@@ -274,6 +276,23 @@ PointReader* PointReaderFactory::open_text() {
     else
       transform->append_operation(new MatrixOperation(reader->transformation));
   }
+  return reader;
+}
+
+PointReader* PointReaderFactory::open_ply() {
+  auto* reader = new PointReader_txt();
+  reader->set_message_sink(sink_);
+  if (intensity_offset != 0) reader->set_intensity_offset(intensity_offset);
+  if (intensity_scale != 1) reader->set_intensity_scale(intensity_scale);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  if (!reader->open(file_name.c_str(), uint8_t(text_character), populate_header)) {
+    report_error(sink_, "cannot read PLY vertices from '%s'", file_name.c_str());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
   return reader;
 }
 

@@ -18,26 +18,6 @@ constexpr int read_buffer_size = 2621440;
 constexpr uint16_t point_list_record_id = 2000;
 constexpr uint16_t grid_record_id = 2001;
 
-bool unsigned_type(int32_t t) {
-  return t == 1 || t == 3 || t == 5 || t == 7;
-}
-bool float_type(int32_t t) {
-  return t == 9 || t == 10;
-}
-
-// An 8-byte descriptor value by the attribute's type.
-void put_value(uint8_t (&field)[24], int32_t type, double value) {
-  if (float_type(type)) {
-    std::memcpy(field, &value, 8);
-  } else if (unsigned_type(type)) {
-    uint64_t v = value <= 0 ? 0 : uint64_t(round_half_away(value));
-    std::memcpy(field, &v, 8);
-  } else {
-    int64_t v = round_half_away(value);
-    std::memcpy(field, &v, 8);
-  }
-}
-
 // Whole numbers on a line: false when fewer than n convert.
 template <class T>
 bool numbers_of(const char* line, size_t length, T* out, int n) {
@@ -148,32 +128,6 @@ bool PointReader_txt2::reopen() {
   return open_file();
 }
 
-namespace {
-
-// Sets the header's version (2 or 4) and the sizes that go with it.
-void set_version(LasFileHeader& h, uint8_t minor) {
-  uint16_t size = minor >= 4 ? 375 : 227;
-  h.offset_to_point_data = h.offset_to_point_data - h.header_size + size;
-  h.header_size = size;
-  h.version_minor = minor;
-}
-
-// The point count, in the legacy field where the version allows.
-void set_count(LasFileHeader& h, uint64_t count, bool extended_format) {
-  if (!extended_format && count <= UINT32_MAX) {
-    set_version(h, 2);
-    h.number_of_point_records = uint32_t(count);
-    h.extended_number_of_point_records = 0;
-  } else {
-    set_version(h, 4);
-    h.number_of_point_records = 0;
-    for (uint32_t& c : h.number_of_points_by_return) c = 0;
-    h.extended_number_of_point_records = count;
-  }
-}
-
-}  // namespace
-
 bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t point_type, const char* parse_string,
                                    int32_t skip_lines, bool populate_header) {
   if (!stream) {
@@ -196,27 +150,7 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
   point_type_ = point_type;
   fields_.sink = sink_;
 
-  for (PointFieldParser::Attribute& a : fields_.attributes) {
-    if (a.type < 1 || a.type > 10) {
-      report_error(sink_, "attribute '%s' has the unknown data type %d", a.name.c_str(), a.type - 1);
-      return false;
-    }
-    LasAttributeDescriptor d{};
-    d.data_type = uint8_t(a.type);
-    std::memcpy(d.name, a.name.data(), std::min(a.name.size(), sizeof d.name));
-    std::memcpy(d.description, a.description.data(), std::min(a.description.size(), sizeof d.description));
-    if (a.scale != 1.0 || a.offset != 0.0) d.options |= 8, d.scale[0] = a.scale;
-    if (a.offset != 0.0) d.options |= 16, d.offset[0] = a.offset;
-    if (a.no_data != 2e+307) d.options |= 1, put_value(d.no_data, a.type, a.no_data);
-    int32_t k = header.add_attribute(d);
-    if (k < 0) {
-      report_error(sink_, "cannot add attribute '%s'", a.name.c_str());
-      return false;
-    }
-    a.start = header.attribute_starts[k];
-    a.size = header.attribute_sizes[k];
-  }
-  header.attach_attribute_record();
+  if (!fields_.describe_attributes(header)) return false;
   if (!fields_.check(parse_)) return false;
 
   label_header("text points");
@@ -227,30 +161,10 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
     header.file_creation_year = 2019;
   }
   uint8_t format = 0;
-  if (point_type) {
-    if (point_type != 1 && point_type != 2 && point_type != 3 && point_type != 6 && point_type != 7 &&
-        point_type != 8) {
-      report_error(sink_, "point type %d cannot be made from text (1, 2, 3, 6, 7 or 8 can)", point_type);
-      return false;
-    }
-    format = point_type;
-  } else {
-    auto has = [&](const char* letters) { return parse_.find_first_of(letters) != std::string::npos; };
-    if (has("ol"))
-      format = has("I") ? 8 : has("RGBH") ? 7 : 6;
-    else
-      format = uint8_t((has("t") ? 1 : 0) + (has("RGBH") ? 2 : 0));
-  }
-  static const uint16_t lengths[9] = {20, 28, 26, 34, 0, 0, 30, 36, 38};
-  int32_t extra = 0;
-  for (const auto& a : fields_.attributes) extra += a.size;
-  header.point_data_format = format;
-  header.point_data_record_length = uint16_t(lengths[format] + extra);
-  if (format > 5) set_version(header, 4);
+  if (!fields_.choose_format(parse_, point_type, header, format)) return false;
   if (!point.init(header.scale_offset_part(), format, header.point_data_record_length, header.attribute_part(),
                   sink_))
     return false;
-  fields_.extended = format > 5;
   attribute_min_.assign(fields_.attributes.size(), 0);
   attribute_max_.assign(fields_.attributes.size(), 0);
 
@@ -291,7 +205,7 @@ bool PointReader_txt2::read_preset_header(bool for_prescan) {
     int64_t count;
     if (!next_line() || !numbers_of(line_, size_t(line_length_), &count, 1)) return fail("point count");
     if (for_prescan) return true;
-    if (!populated) set_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
+    if (!populated) set_header_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
     auto* record = static_cast<uint8_t*>(std::calloc(1, 32));
     std::memcpy(record, intensity, 8);
     std::memcpy(record + 16, parse_text, 16);
@@ -309,7 +223,7 @@ bool PointReader_txt2::read_preset_header(bool for_prescan) {
   if (for_prescan) return true;
   if (!populated) {
     int64_t count = size[0] * size[1];
-    set_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
+    set_header_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
   }
   // Points are row vectors: each output coordinate is a column of the 3 x 3
   // part, the translation is the fourth line.
@@ -345,13 +259,7 @@ void PointReader_txt2::count_and_widen() {
 }
 
 void PointReader_txt2::write_attribute_bounds() {
-  for (size_t k = 0; k < fields_.attributes.size(); k++) {
-    LasAttributeDescriptor& d = header.attribute_descriptors[k];
-    d.options |= 2 | 4;
-    put_value(d.min, fields_.attributes[k].type, attribute_min_[k]);
-    put_value(d.max, fields_.attributes[k].type, attribute_max_[k]);
-  }
-  header.attach_attribute_record();
+  fields_.describe_bounds(header, attribute_min_, attribute_max_);
 }
 
 bool PointReader_txt2::prescan() {
@@ -399,7 +307,7 @@ bool PointReader_txt2::prescan() {
   bool high_returns = false;
   for (int r = 5; r < 15; r++) high_returns |= header.extended_number_of_points_by_return[r] != 0;
   if (!fields_.extended && count <= UINT32_MAX && !high_returns) {
-    set_version(header, 2);
+    set_header_version(header, 2);
     header.number_of_point_records = uint32_t(count);
     for (int r = 0; r < 5; r++) {
       header.number_of_points_by_return[r] = uint32_t(header.extended_number_of_points_by_return[r]);
@@ -407,7 +315,7 @@ bool PointReader_txt2::prescan() {
     }
     header.extended_number_of_point_records = 0;
   } else {
-    set_version(header, 4);
+    set_header_version(header, 4);
     header.extended_number_of_point_records = count;
     header.number_of_point_records = 0;
     for (uint32_t& c : header.number_of_points_by_return) c = 0;
