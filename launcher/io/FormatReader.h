@@ -120,6 +120,20 @@ class RequestingVariant : public virtual Reader {
   std::optional<FormatReader::Values> new_scale, new_offset;
 };
 
+// The reader or its variant by new scale factors and offsets (three values
+// each, when given).
+template <class Reader, class Rescale, class Reoffset, class Both, class Values>
+Reader* new_reader_variant(const std::optional<Values>& scale, const std::optional<Values>& offset) {
+  if (scale && offset) {
+    const auto& s = *scale;
+    const auto& o = *offset;
+    return new Both(s[0], s[1], s[2], o[0], o[1], o[2]);
+  }
+  if (scale) return new Rescale((*scale)[0], (*scale)[1], (*scale)[2]);
+  if (offset) return new Reoffset((*offset)[0], (*offset)[1], (*offset)[2]);
+  return new Reader();
+}
+
 // Names the three variants of a reader: Name_rescale(x, y, z),
 // Name_reoffset(x, y, z) and Name_rescale_reoffset(sx, sy, sz, ox, oy, oz).
 #define FORMAT_READER_VARIANTS(Name, Kind, ...)                                                         \

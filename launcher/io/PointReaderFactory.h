@@ -177,6 +177,7 @@ class PointReaderFactory {
   PointReader_txt2* new_text_reader() const;
   PointReader* open_text();
   PointReader* open_ply();
+  PointReader* open_merged();
   void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 

@@ -10,6 +10,7 @@
 #include "PointReader_bin.h"
 #include "PointReader_cached.h"
 #include "PointReader_dtm.h"
+#include "PointReader_joined.h"
 #include "PointReader_las_requantise.h"
 #include "PointReader_qfit.h"
 #include "PointReader_shp.h"
@@ -48,20 +49,6 @@ const FormatGroup* group_of(const std::string& name) {
   return nullptr;
 }
 
-// The reader or its variant by the new scale factors and offsets.
-template <class Reader, class Rescale, class Reoffset, class Both>
-Reader* new_variant(const std::optional<std::vector<double>>& scale,
-                    const std::optional<std::vector<double>>& offset) {
-  if (scale && offset) {
-    const auto& s = *scale;
-    const auto& o = *offset;
-    return new Both(s[0], s[1], s[2], o[0], o[1], o[2]);
-  }
-  if (scale) return new Rescale((*scale)[0], (*scale)[1], (*scale)[2]);
-  if (offset) return new Reoffset((*offset)[0], (*offset)[1], (*offset)[2]);
-  return new Reader();
-}
-
 }  // namespace
 
 PointReader* PointReaderFactory::open(const char* name, bool restart) {
@@ -98,10 +85,7 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
 
   stdin_pending = false;
   if (file_index >= file_count() && !name) return nullptr;
-  if (!name && merge && (file_count() >= 2 || main_.have_ids)) {
-    file_index = file_count();
-    return open_unsupported("merged", "the listed files");
-  }
+  if (!name && merge && (file_count() >= 2 || main_.have_ids)) return open_merged();
   if (neighbour_margin > 0 && (file_count() >= 2 || neighbour_count() > 0)) {
     if (!name) file_index++;
     if (name && restart) file_index = 0;
@@ -151,29 +135,29 @@ PointReader* PointReaderFactory::open_format(int format, const char* what) {
   };
   switch (Format(format)) {
     case Format::bin:
-      opened = start(new_variant<PointReader_bin, PointReader_bin_rescale, PointReader_bin_reoffset,
+      opened = start(new_reader_variant<PointReader_bin, PointReader_bin_rescale, PointReader_bin_reoffset,
                                  PointReader_bin_rescale_reoffset>(s, o))->open(name);
       indexable = true;
       break;
     case Format::qfit:
-      opened = start(new_variant<PointReader_qfit, PointReader_qfit_rescale, PointReader_qfit_reoffset,
+      opened = start(new_reader_variant<PointReader_qfit, PointReader_qfit_rescale, PointReader_qfit_reoffset,
                                  PointReader_qfit_rescale_reoffset>(s, o))->open(name);
       indexable = true;
       break;
     case Format::shp:
-      opened = start(new_variant<PointReader_shp, PointReader_shp_rescale, PointReader_shp_reoffset,
+      opened = start(new_reader_variant<PointReader_shp, PointReader_shp_rescale, PointReader_shp_reoffset,
                                  PointReader_shp_rescale_reoffset>(s, o))->open(name);
       break;
     case Format::asc:
-      opened = start(new_variant<PointReader_asc, PointReader_asc_rescale, PointReader_asc_reoffset,
+      opened = start(new_reader_variant<PointReader_asc, PointReader_asc_rescale, PointReader_asc_reoffset,
                                  PointReader_asc_rescale_reoffset>(s, o))->open(name, grid_comma);
       break;
     case Format::bil:
-      opened = start(new_variant<PointReader_bil, PointReader_bil_rescale, PointReader_bil_reoffset,
+      opened = start(new_reader_variant<PointReader_bil, PointReader_bil_rescale, PointReader_bil_reoffset,
                                  PointReader_bil_rescale_reoffset>(s, o))->open(name);
       break;
     case Format::dtm:
-      opened = start(new_variant<PointReader_dtm, PointReader_dtm_rescale, PointReader_dtm_reoffset,
+      opened = start(new_reader_variant<PointReader_dtm, PointReader_dtm_rescale, PointReader_dtm_reoffset,
                                  PointReader_dtm_rescale_reoffset>(s, o))->open(name);
       break;
     default: return open_unsupported(what, name);
@@ -294,6 +278,40 @@ PointReader* PointReaderFactory::open_ply() {
   if (source_start != 0)
     reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
   return reader;
+}
+
+// All listed files as one stream.
+PointReader* PointReaderFactory::open_merged() {
+  auto* reader = new PointReader_joined();
+  reader->set_message_sink(sink_);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  reader->set_parse_string(parse_string ? parse_string->c_str() : nullptr);
+  reader->set_skip_lines(skip_lines);
+  reader->set_populate_header(populate_header);
+  reader->set_keep_tiling(keep_tiling);
+  reader->set_intensity_offset(intensity_offset);
+  reader->set_intensity_scale(intensity_scale);
+  reader->set_scan_angle_offset(scan_angle_offset);
+  reader->set_scan_angle_scale(scan_angle_scale);
+  reader->set_io_buffer_size(io_buffer_size);
+  for (file_index = 0; file_index < file_count(); file_index++) {
+    const int32_t* id = file_id_at(file_index);
+    if (id)
+      reader->add_file(name_at(file_index), *id);
+    else
+      reader->add_file(name_at(file_index));
+  }
+  file_name = "the listed files";
+  if (!reader->open()) {
+    report_error(sink_, "cannot merge the %u listed files", file_count());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0) reader->set_source_numbering(source_start);
+  if (source_from_header) reader->set_source_from_header(true);
+  hand_over(reader, false);
+  return wrap(reader);
 }
 
 PointReader* PointReaderFactory::open_unsupported(const char* what, const char* name) {
