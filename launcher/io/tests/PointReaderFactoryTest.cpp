@@ -249,17 +249,18 @@ TEST(PointReaderFactoryOpen, ListedFilesOneAfterTheOther) {
   EXPECT_EQ(factory.get_file_index(), 2u);
   EXPECT_EQ(factory.open(), nullptr);
 
-  // Merging is the merged reader's job, which this program lacks: a message,
-  // and the list counts as read.
+  // Merged: one reader for the whole list, which then counts as read.
   PointReaderFactory merged;
   merged.add_name(files.a.c_str(), false);
   merged.add_name(files.b.c_str(), false);
   merged.set_merge(true);
   CollectingSink sink;
   merged.set_message_sink(&sink);
-  EXPECT_EQ(merged.open(), nullptr);
+  std::unique_ptr<PointReader> both(merged.open());
+  ASSERT_TRUE(both);
+  EXPECT_EQ(x_values(*both).size(), 20u);
   EXPECT_EQ(merged.get_file_index(), 2u);
-  EXPECT_FALSE(sink.errors.empty());
+  EXPECT_EQ(merged.open(), nullptr);
 
   // A name that holds the LAS text anywhere goes to the LAS reader.
   PointReaderFactory by_name;
