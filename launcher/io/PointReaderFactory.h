@@ -178,6 +178,7 @@ class PointReaderFactory {
   PointReader* open_text();
   PointReader* open_ply();
   PointReader* open_merged();
+  PointReader* open_neighbours(const char* name, bool restart);
   void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 

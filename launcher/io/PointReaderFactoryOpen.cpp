@@ -12,6 +12,7 @@
 #include "PointReader_dtm.h"
 #include "PointReader_joined.h"
 #include "PointReader_las_requantise.h"
+#include "PointReader_neighbours.h"
 #include "PointReader_qfit.h"
 #include "PointReader_shp.h"
 #include "PointReader_txt.h"
@@ -86,11 +87,7 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
   stdin_pending = false;
   if (file_index >= file_count() && !name) return nullptr;
   if (!name && merge && (file_count() >= 2 || main_.have_ids)) return open_merged();
-  if (neighbour_margin > 0 && (file_count() >= 2 || neighbour_count() > 0)) {
-    if (!name) file_index++;
-    if (name && restart) file_index = 0;
-    return open_unsupported("neighbours", name ? name : name_at(file_index - 1));
-  }
+  if (neighbour_margin > 0 && (file_count() >= 2 || neighbour_count() > 0)) return open_neighbours(name, restart);
   if (name) {
     file_name = name;
     if (restart) file_index = 0;
@@ -311,6 +308,69 @@ PointReader* PointReaderFactory::open_merged() {
   if (source_start != 0) reader->set_source_numbering(source_start);
   if (source_from_header) reader->set_source_from_header(true);
   hand_over(reader, false);
+  return wrap(reader);
+}
+
+// The main file and the neighbours within the margin: by the files'
+// rectangles through the trees where the lists have them, else all others.
+PointReader* PointReaderFactory::open_neighbours(const char* name, bool restart) {
+  auto* reader = new PointReader_neighbours();
+  reader->set_message_sink(sink_);
+  reader->set_margin(neighbour_margin);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  reader->set_parse_string(parse_string ? parse_string->c_str() : nullptr);
+  reader->set_skip_lines(skip_lines);
+  reader->set_populate_header(populate_header);
+  reader->set_intensity_offset(intensity_offset);
+  reader->set_intensity_scale(intensity_scale);
+  reader->set_scan_angle_offset(scan_angle_offset);
+  reader->set_scan_angle_scale(scan_angle_scale);
+  std::vector<std::string> chosen;
+  auto add_unless_main = [&](const std::string& candidate) {
+    if (candidate != file_name) chosen.push_back(candidate);
+  };
+  if (name) {
+    file_name = name;
+    if (restart) file_index = 0;
+    for (const auto& n : main_.names) add_unless_main(n);
+    for (const auto& n : neighbours_.names) add_unless_main(n);
+  } else {
+    file_name = main_.names[file_index];
+    Rectangle extent{};
+    bool has_extent = file_extent_at(file_index, extent);
+    double m = neighbour_margin;
+    auto query = [&](FileList& list, bool skip_main_index) {
+      bool tree_usable = list.tree && list.tree->count() == int32_t(list.names.size()) &&
+                         (list.tree->is_built() || list.tree->build());
+      if (!has_extent || !tree_usable) {
+        for (uint32_t i = 0; i < list.names.size(); i++)
+          if (!(skip_main_index && i == file_index)) add_unless_main(list.names[i]);
+        return;
+      }
+      list.tree->query(extent.min_x - m, extent.min_y - m, extent.max_x + m, extent.max_y + m);
+      int32_t index;
+      if (list.tree->first())
+        while (list.tree->next(index))
+          if (!(skip_main_index && uint32_t(index) == file_index)) add_unless_main(list.names[size_t(index)]);
+    };
+    query(main_, true);
+    query(neighbours_, false);
+    file_index++;
+  }
+  reader->set_main_file(file_name.c_str());
+  for (const auto& n : chosen) reader->add_neighbour_file(n.c_str());
+  if (filter) reader->set_filter(filter.get());
+  if (transform) reader->set_transform(transform.get());
+  if (option_set) reader->set_option_set(option_set.get());
+  if (!reader->open()) {
+    report_error(sink_, "cannot read '%s' with its %zu neighbours", file_name.c_str(), chosen.size());
+    delete reader;
+    return nullptr;
+  }
+  if (tile) reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
+  if (circle) reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+  if (rectangle) reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
   return wrap(reader);
 }
 

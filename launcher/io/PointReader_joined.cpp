@@ -52,6 +52,29 @@ bool fits_raw(double min, double max, double offset, double scale) {
 
 }  // namespace
 
+void fit_raw_range(LasFileHeader& header, MessageSink* sink, bool& rescaled, bool& reoffset) {
+  double* scales[3] = {&header.x_scale_factor, &header.y_scale_factor, &header.z_scale_factor};
+  double* offsets[3] = {&header.x_offset, &header.y_offset, &header.z_offset};
+  const double mins[3] = {header.min_x, header.min_y, header.min_z};
+  const double maxs[3] = {header.max_x, header.max_y, header.max_z};
+  for (int a = 0; a < 3; a++) {
+    if (!(maxs[a] >= mins[a]) || fits_raw(mins[a], maxs[a], *offsets[a], *scales[a])) continue;
+    double offset = double(round_half_away((mins[a] + maxs[a]) / 2));
+    double scale = *scales[a];
+    for (int steps = 0; steps < 40 && !fits_raw(mins[a], maxs[a], offset, scale); steps++) scale *= scale_growth;
+    if (scale != *scales[a]) {
+      report_warning(sink, "the bounds need the %c scale factor %g instead of %g", "xyz"[a], scale, *scales[a]);
+      *scales[a] = scale;
+      rescaled = true;
+    }
+    if (!fits_raw(mins[a], maxs[a], *offsets[a], scale)) {
+      report_warning(sink, "the bounds need the %c offset %g instead of %g", "xyz"[a], offset, *offsets[a]);
+      *offsets[a] = offset;
+      reoffset = true;
+    }
+  }
+}
+
 PointReader_joined::Kind reader_kind_of(const std::string& name) {
   for (const KindTexts& k : kind_texts)
     for (const char* text : k.texts)
@@ -302,38 +325,12 @@ bool PointReader_joined::open() {
                  header.point_data_record_length);
     return false;
   }
-  check_enlarged_bounds();
+  fit_raw_range(header, sink_, rescale_, reoffset_);
   if (rescale_ || reoffset_) reader_.reset(new_reader(true));
   npoints = int64_t(total);
   p_count = 0;
   current_ = 0;
   return true;
-}
-
-// A union of bounds that leaves the raw range: the offset moves to the
-// centre and the scale factor grows tenfold per step as far as needed.
-void PointReader_joined::check_enlarged_bounds() {
-  double* scales[3] = {&header.x_scale_factor, &header.y_scale_factor, &header.z_scale_factor};
-  double* offsets[3] = {&header.x_offset, &header.y_offset, &header.z_offset};
-  const double mins[3] = {header.min_x, header.min_y, header.min_z};
-  const double maxs[3] = {header.max_x, header.max_y, header.max_z};
-  for (int a = 0; a < 3; a++) {
-    if (!(maxs[a] >= mins[a]) || fits_raw(mins[a], maxs[a], *offsets[a], *scales[a])) continue;
-    double offset = double(round_half_away((mins[a] + maxs[a]) / 2));
-    double scale = *scales[a];
-    for (int steps = 0; steps < 40 && !fits_raw(mins[a], maxs[a], offset, scale); steps++) scale *= scale_growth;
-    if (scale != *scales[a]) {
-      report_warning(sink_, "the merged bounds need the %c scale factor %g instead of %g", "xyz"[a], scale,
-                     *scales[a]);
-      *scales[a] = scale;
-      rescale_ = true;
-    }
-    if (!fits_raw(mins[a], maxs[a], *offsets[a], scale)) {
-      report_warning(sink_, "the merged bounds need the %c offset %g instead of %g", "xyz"[a], offset, *offsets[a]);
-      *offsets[a] = offset;
-      reoffset_ = true;
-    }
-  }
 }
 
 bool PointReader_joined::open_next_file() {

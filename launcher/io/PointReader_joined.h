@@ -60,7 +60,6 @@ class PointReader_joined : public PointReader {
   bool open_file(PointReader& reader, const std::string& name, bool header_only);
   bool open_next_file();
   void end_of_file();
-  void check_enlarged_bounds();
 
   Kind kind_ = Kind::none;
   std::unique_ptr<PointReader> reader_;
@@ -87,6 +86,12 @@ class PointReader_joined : public PointReader {
   double circle_[3] = {};
   double rectangle_[4] = {};
 };
+
+// Bounds that leave the raw coordinate range of the header's scale factors
+// and offsets: the offset moves to the centre of the bounds and the scale
+// factor grows tenfold per step as far as needed (each change warned about
+// and flagged).
+void fit_raw_range(LasFileHeader& header, MessageSink* sink, bool& rescaled, bool& reoffset);
 
 // The reader kind of a file name by the texts it contains, tested group by
 // group in this order: LAS and LAZ, binary points, shapefile, ASCII grid,
