@@ -22,35 +22,8 @@
 #include "PointTransform.h"
 #include "SpatialIndex.h"
 
-namespace {
-
-// The reader formats by the texts their file names contain, in the order
-// they are tested; a name without any of them is read as text.
-enum class Format { las, bin, shp, asc, bil, dtm, ply, qfit, text };
-struct FormatGroup {
-  Format format;
-  const char* what;
-  const char* texts[4];
-};
-constexpr FormatGroup format_groups[] = {
-    {Format::las, "LAS", {".las", ".laz", ".LAS", ".LAZ"}},
-    {Format::bin, "binary point", {".bin", ".BIN"}},
-    {Format::shp, "shapefile", {".shp", ".SHP"}},
-    {Format::asc, "ASCII grid", {".asc", ".ASC"}},
-    {Format::bil, "BIL raster", {".bil", ".BIL"}},
-    {Format::dtm, "DTM", {".dtm", ".DTM"}},
-    {Format::ply, "PLY", {".ply", ".PLY"}},
-    {Format::qfit, "QFIT", {".qi", ".QI"}},
-};
-
-const FormatGroup* group_of(const std::string& name) {
-  for (const FormatGroup& group : format_groups)
-    for (const char* text : group.texts)
-      if (text && name.find(text) != std::string::npos) return &group;
-  return nullptr;
-}
-
-}  // namespace
+// The reader formats by the texts the file names contain.
+using Format = PointReader_joined::Kind;
 
 PointReader* PointReaderFactory::open(const char* name, bool restart) {
   if (filter) filter->reset();
@@ -98,21 +71,21 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     if (!transform) transform = std::make_unique<PointTransform>();
     transform->set_point_source(uint16_t(source_shift + int32_t(file_index) + source_start));
   }
-  const FormatGroup* group = group_of(file_name);
+  const Format format = reader_kind_of(file_name);
   PointReader* reader = nullptr;
-  if (!group) {
+  if (format == Format::text) {
     reader = open_text();
     if (!reader) return nullptr;
     hand_over(reader, false);
     return wrap(reader);
   }
-  switch (group->format) {
+  switch (format) {
     case Format::las: reader = open_las(file_name.c_str()); break;
     case Format::ply: reader = open_ply(); break;
-    default: reader = open_format(int(group->format), group->what); break;
+    default: reader = open_format(int(format), reader_kind_name(format)); break;
   }
   if (!reader) return nullptr;
-  hand_over(reader, group->format == Format::las);
+  hand_over(reader, format == Format::las);
   return wrap(reader);
 }
 
