@@ -1,4 +1,5 @@
-// Reads 10 million points (or grid cells) in each of the non-LAS formats and,
+// Reads 10 million points (or grid cells) in each of the non-LAS formats
+// (text, PLY, merged tiles and neighbour buffering too) and,
 // in the same run, the same points from a LAS file, and reports points per
 // second. The files are made from one generated LAS cloud and kept in
 // $LASIO_BENCH_DIR (or the temporary folder) between runs; the first run
@@ -24,7 +25,13 @@
 #include "PointReader_dtm.h"
 #include "PointReader_las.h"
 #include "PointReader_qfit.h"
+#include "PointReader_joined.h"
+#include "PointReader_neighbours.h"
 #include "PointReader_shp.h"
+#include "PointReader_txt.h"
+#include "PointReader_txt2.h"
+#include "PointWriter_las.h"
+#include "ByteOutput.h"
 
 namespace {
 
@@ -126,6 +133,48 @@ void make_files(const std::string& base) {
   std::fclose(done);
 }
 
+constexpr int tile_count = 10;
+
+// Text, PLY and ten LAS tiles of the same points.
+void make_text_files(const std::string& base) {
+  make_files(base);
+  if (std::filesystem::exists(base + "text_done")) return;
+  PointReader_las reader;
+  if (!reader.open_file((base + "points.las").c_str())) std::abort();
+  FILE* txt = std::fopen((base + "points.txt").c_str(), "w");
+  FILE* ascii = std::fopen((base + "ascii.ply").c_str(), "w");
+  FILE* binary = std::fopen((base + "binary.ply").c_str(), "wb");
+  const char* ply_header =
+      "ply\nformat %s 1.0\nelement vertex %lld\nproperty double x\nproperty double y\nproperty double z\n"
+      "property float intensity\nend_header\n";
+  std::fprintf(ascii, ply_header, "ascii", static_cast<long long>(bench_points));
+  std::fprintf(binary, ply_header, "binary_little_endian", static_cast<long long>(bench_points));
+  std::vector<std::unique_ptr<PointWriter_las>> writers;
+  std::vector<FILE*> tiles;
+  for (int t = 0; t < tile_count; t++) {
+    tiles.push_back(std::fopen((base + "tile" + std::to_string(t) + ".las").c_str(), "wb"));
+    writers.push_back(std::make_unique<PointWriter_las>());
+    if (!writers.back()->open(new ByteOutput_file(tiles.back()), &reader.header)) std::abort();
+  }
+  for (int64_t i = 0; i < bench_points && reader.read_point(); i++) {
+    const PointRecord& p = reader.point;
+    double x = p.get_x(), y = p.get_y(), z = p.get_z();
+    std::fprintf(txt, "%.2f %.2f %.2f %u\n", x, y, z, p.intensity);
+    std::fprintf(ascii, "%.2f %.2f %.2f %u\n", x, y, z, p.intensity);
+    float intensity = p.intensity;
+    std::fwrite(&x, 8, 1, binary), std::fwrite(&y, 8, 1, binary), std::fwrite(&z, 8, 1, binary);
+    std::fwrite(&intensity, 4, 1, binary);
+    writers[size_t(i * tile_count / bench_points)]->write_point(&reader.point);
+  }
+  for (int t = 0; t < tile_count; t++) {
+    writers[size_t(t)]->update_header(&reader.header, true);
+    writers[size_t(t)]->close();
+    std::fclose(tiles[size_t(t)]);
+  }
+  for (FILE* f : {txt, ascii, binary}) std::fclose(f);
+  std::fclose(std::fopen((base + "text_done").c_str(), "w"));
+}
+
 void warm(const std::string& name) {
   std::string command = "cat '" + name + "' > /dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
@@ -175,8 +224,85 @@ void BM_DtmBothPasses(benchmark::State& s) {
   read_all<PointReader_dtm>(s, "grid.dtm", [](auto& r, const char* n) { return r.open(n); });
 }
 
+void BM_TextXyzi(benchmark::State& s) {
+  make_text_files(folder());
+  read_all<PointReader_txt2>(s, "points.txt", [](auto& r, const char* n) { return r.open(n, 0, "xyzi"); });
+}
+void BM_TextXyziPrescan(benchmark::State& s) {
+  make_text_files(folder());
+  read_all<PointReader_txt2>(s, "points.txt", [](auto& r, const char* n) { return r.open(n, 0, "xyzi", 0, true); });
+}
+void BM_PlyAscii(benchmark::State& s) {
+  make_text_files(folder());
+  read_all<PointReader_txt>(s, "ascii.ply", [](auto& r, const char* n) { return r.open(n); });
+}
+void BM_PlyBinary(benchmark::State& s) {
+  make_text_files(folder());
+  read_all<PointReader_txt>(s, "binary.ply", [](auto& r, const char* n) { return r.open(n); });
+}
+
+std::vector<std::string> tile_names() {
+  std::vector<std::string> names;
+  for (int t = 0; t < tile_count; t++) names.push_back(folder() + "tile" + std::to_string(t) + ".las");
+  return names;
+}
+
+void BM_TilesOneByOne(benchmark::State& state) {
+  make_text_files(folder());
+  auto names = tile_names();
+  for (const auto& n : names) warm(n);
+  int64_t points = 0;
+  for (auto _ : state) {
+    for (const auto& n : names) {
+      PointReader_las reader;
+      if (!reader.open_file(n.c_str())) std::abort();
+      while (reader.read_point()) points++;
+    }
+  }
+  finish(state, points);
+}
+
+void BM_TilesMerged(benchmark::State& state) {
+  make_text_files(folder());
+  auto names = tile_names();
+  for (const auto& n : names) warm(n);
+  int64_t points = 0;
+  for (auto _ : state) {
+    PointReader_joined reader;
+    for (const auto& n : names) reader.add_file(n.c_str());
+    if (!reader.open()) std::abort();
+    while (reader.read_point()) points++;
+  }
+  finish(state, points);
+}
+
+// Opening tile 0 with the nine others as neighbours within a margin that
+// takes in all their points: the rate of buffering them.
+void BM_NeighbourBuffering(benchmark::State& state) {
+  make_text_files(folder());
+  auto names = tile_names();
+  for (const auto& n : names) warm(n);
+  int64_t points = 0;
+  for (auto _ : state) {
+    PointReader_neighbours reader;
+    reader.set_margin(1e6f);
+    reader.set_main_file(names[0].c_str());
+    for (int t = 1; t < tile_count; t++) reader.add_neighbour_file(names[size_t(t)].c_str());
+    if (!reader.open()) std::abort();
+    points += int64_t(reader.buffered_points());
+  }
+  finish(state, points);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextXyzi)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_TextXyziPrescan)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_PlyAscii)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_PlyBinary)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_TilesOneByOne)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_TilesMerged)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_NeighbourBuffering)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Las)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Bin)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Qfit)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();

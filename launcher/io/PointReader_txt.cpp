@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -106,7 +107,9 @@ bool PointReader_txt::add_property(const std::string& type, const std::string& n
     a.name = name;
     a.scale = scale;
     fields_.attributes.push_back(a);
-    letters = index < 10 ? std::string(1, char('0' + index)) : "(" + std::to_string(index) + ")";
+    char text[16];
+    std::snprintf(text, sizeof text, index < 10 ? "%zu" : "(%zu)", index);
+    letters = std::string(text);
   }
   if (parse_string.size() + letters.size() > max_letters) {
     report_error(sink_, "the vertex element has more properties than can be read");
