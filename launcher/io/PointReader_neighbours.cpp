@@ -1,6 +1,10 @@
 #include "PointReader_neighbours.h"
 
+#include <sys/mman.h>
+
 #include <cinttypes>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "FormatReader.h"
@@ -172,9 +176,20 @@ bool PointReader_neighbours::open() {
 }
 
 void PointReader_neighbours::append_to_buffer() {
-  if (buffered_ % points_per_block == 0)
-    blocks_.push_back(std::make_unique<uint8_t[]>(size_t(record_size_) * points_per_block));
-  uint8_t* out = blocks_.back().get() + size_t(buffered_ % points_per_block) * record_size_;
+  if (buffered_ % points_per_block == 0) {
+    // Blocks come from chunks of huge pages where the system offers them:
+    // the first touch of millions of small pages costs more than the copy.
+    size_t block = size_t(record_size_) * points_per_block;
+    if (blocks_.size() % blocks_per_chunk == 0) {
+      size_t size = (block * blocks_per_chunk + huge_page - 1) / huge_page * huge_page;
+      void* chunk = std::aligned_alloc(huge_page, size);
+      if (!chunk) throw std::bad_alloc();
+      madvise(chunk, size, MADV_HUGEPAGE);
+      chunks_.emplace_back(static_cast<uint8_t*>(chunk));
+    }
+    blocks_.push_back(chunks_.back().get() + (blocks_.size() % blocks_per_chunk) * block);
+  }
+  uint8_t* out = blocks_.back() + size_t(buffered_ % points_per_block) * record_size_;
   for (uint16_t i = 0; i < point.item_count; i++) {
     uint32_t size = buffered_size(point.items[i]);
     std::memcpy(out, point.item_pointers[i], size);
@@ -184,7 +199,7 @@ void PointReader_neighbours::append_to_buffer() {
 }
 
 void PointReader_neighbours::take_from_buffer(uint64_t index) {
-  const uint8_t* in = blocks_[size_t(index / points_per_block)].get() + size_t(index % points_per_block) * record_size_;
+  const uint8_t* in = blocks_[size_t(index / points_per_block)] + size_t(index % points_per_block) * record_size_;
   for (uint16_t i = 0; i < point.item_count; i++) {
     uint32_t size = buffered_size(point.items[i]);
     std::memcpy(point.item_pointers[i], in, size);

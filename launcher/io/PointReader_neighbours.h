@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -55,7 +56,13 @@ class PointReader_neighbours : public PointReader {
   PointFilter* file_filter_ = nullptr;
   PointTransform* file_transform_ = nullptr;
   static constexpr uint32_t points_per_block = 10000;
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  static constexpr size_t blocks_per_chunk = 64;
+  static constexpr size_t huge_page = size_t(2) << 20;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<uint8_t, Free>> chunks_;
+  std::vector<uint8_t*> blocks_;  // into the chunks
   uint32_t record_size_ = 0;
   uint64_t buffered_ = 0;
   uint64_t read_position_ = 0;
