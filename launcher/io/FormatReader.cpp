@@ -152,6 +152,12 @@ void FormatReader::widen_bounds(double x, double y, double z) {
     header.max_z = z;
 }
 
+void FormatReader::start_bounds(double x, double y, double z) {
+  header.min_x = header.max_x = x;
+  header.min_y = header.max_y = y;
+  header.min_z = header.max_z = z;
+}
+
 void FormatReader::impose(const std::optional<Values>& scale, const std::optional<Values>& offset) {
   requantising_ = false;
   for (int a = 0; a < 3; a++) {

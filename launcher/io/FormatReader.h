@@ -64,6 +64,8 @@ class FormatReader : public PointReader {
   // 0), then the raster description record.
   void finish_raster_header(const class RasterDescription& description, const double* xy_scale = nullptr);
   void widen_bounds(double x, double y, double z);
+  // Header bounds that hold one point.
+  void start_bounds(double x, double y, double z);
 
   // The variants of readers that deliver stored integers: the header takes
   // the new values (a scale of 0 keeps its axis), and requantise() moves a

@@ -112,13 +112,27 @@ bool PointFieldParser::describe_attributes(LasFileHeader& header) {
   return true;
 }
 
-void PointFieldParser::describe_bounds(LasFileHeader& header, const std::vector<double>& min,
-                                       const std::vector<double>& max) const {
-  for (size_t k = 0; k < attributes.size() && k < size_t(header.attribute_count); k++) {
+void PointFieldParser::start_attribute_bounds(const PointRecord& point) {
+  attribute_min_.resize(attributes.size());
+  attribute_max_.resize(attributes.size());
+  for (size_t k = 0; k < attributes.size(); k++)
+    attribute_min_[k] = attribute_max_[k] = attribute_value(int32_t(k), point);
+}
+
+void PointFieldParser::widen_attribute_bounds(const PointRecord& point) {
+  for (size_t k = 0; k < attributes.size() && k < attribute_min_.size(); k++) {
+    double v = attribute_value(int32_t(k), point);
+    if (v < attribute_min_[k]) attribute_min_[k] = v;
+    if (v > attribute_max_[k]) attribute_max_[k] = v;
+  }
+}
+
+void PointFieldParser::describe_bounds(LasFileHeader& header) const {
+  for (size_t k = 0; k < attributes.size() && k < size_t(header.attribute_count) && k < attribute_min_.size(); k++) {
     LasAttributeDescriptor& d = header.attribute_descriptors[k];
     d.options |= 2 | 4;
-    put_value(d.min, attributes[k].type, min[k]);
-    put_value(d.max, attributes[k].type, max[k]);
+    put_value(d.min, attributes[k].type, attribute_min_[k]);
+    put_value(d.max, attributes[k].type, attribute_max_[k]);
   }
   header.attach_attribute_record();
 }

@@ -45,14 +45,18 @@ class PointFieldParser {
   // The attributes become the header's extra-bytes descriptors and its
   // Extra Bytes record; each attribute learns its place in the point.
   bool describe_attributes(LasFileHeader& header);
-  // Writes the attributes' minima and maxima into their descriptors.
-  void describe_bounds(LasFileHeader& header, const std::vector<double>& min, const std::vector<double>& max) const;
+  // The attributes' minima and maxima: started at a point's values, widened
+  // by later points, written into the header's descriptors.
+  void start_attribute_bounds(const PointRecord& point);
+  void widen_attribute_bounds(const PointRecord& point);
+  void describe_bounds(LasFileHeader& header) const;
   // Point format and record length from the requested point type (1, 2, 3,
   // 6, 7, 8) or else from the letters; version 1.4 for formats above 5.
   bool choose_format(const std::string& letters, uint8_t point_type, LasFileHeader& header, uint8_t& format);
 
  private:
   int64_t clamped(double value, int64_t low, int64_t high, const char* what) const;
+  std::vector<double> attribute_min_, attribute_max_;
 };
 
 // The header's version (minor 2 or 4) with the header size that goes with it.

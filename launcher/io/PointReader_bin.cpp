@@ -113,9 +113,7 @@ bool PointReader_bin::open(ByteInput* input) {
   counted_ = 0;
   if (npoints == 0) return true;  // an empty file: nothing to sample
   if (read_point()) {
-    header.min_x = header.max_x = point.get_x();
-    header.min_y = header.max_y = point.get_y();
-    header.min_z = header.max_z = point.get_z();
+    start_bounds(point.get_x(), point.get_y(), point.get_z());
     if (npoints > 10) {
       int64_t step = npoints / 10;
       for (int64_t t = step; t < npoints; t += step)

@@ -147,9 +147,7 @@ bool PointReader_qfit::open(ByteInput* input) {
   p_count = 0;
   bounds_frozen = false;
   if (!read_point()) return false;
-  header.min_x = header.max_x = point.coordinates[0];
-  header.min_y = header.max_y = point.coordinates[1];
-  header.min_z = header.max_z = point.coordinates[2];
+  start_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
   if (npoints >= 50) {
     int64_t step = npoints / 50;
     for (int64_t t = step; t < npoints; t += step)

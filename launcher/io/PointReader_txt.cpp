@@ -223,17 +223,12 @@ bool PointReader_txt::open_stream(FILE* stream, const char* file_name, uint8_t p
   if (!point.init(header.scale_offset_part(), format, header.point_data_record_length, header.attribute_part(),
                   sink_))
     return false;
-  attribute_min_.assign(fields_.attributes.size(), 0);
-  attribute_max_.assign(fields_.attributes.size(), 0);
   if (!read_vertex()) {
     report_error(sink_, "'%s' holds no readable vertex", name_.c_str());
     return false;
   }
-  header.min_x = header.max_x = point.coordinates[0];
-  header.min_y = header.max_y = point.coordinates[1];
-  header.min_z = header.max_z = point.coordinates[2];
-  for (size_t k = 0; k < fields_.attributes.size(); k++)
-    attribute_min_[k] = attribute_max_[k] = fields_.attribute_value(int32_t(k), point);
+  start_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
+  fields_.start_attribute_bounds(point);
   // One scale factor for all three axes unless requested.
   double own = header.min_x > coarse_scale_limit || header.min_y > coarse_scale_limit ? 0.01 : 0.001;
   double* scales[3] = {&header.x_scale_factor, &header.y_scale_factor, &header.z_scale_factor};
@@ -296,7 +291,7 @@ void PointReader_txt::finish() {
   set_header_count(header, uint64_t(p_count), header.point_data_format > 5);
   npoints = p_count;
   snap_bounds();
-  fields_.describe_bounds(header, attribute_min_, attribute_max_);
+  fields_.describe_bounds(header);
   counted_ = p_count + 1;
 }
 
@@ -318,11 +313,7 @@ bool PointReader_txt::read_next_point() {
   if (!fields_.extended) point.fill_extended_from_legacy();
   if (p_count == counted_) {
     widen_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
-    for (size_t k = 0; k < fields_.attributes.size(); k++) {
-      double v = fields_.attribute_value(int32_t(k), point);
-      if (v < attribute_min_[k]) attribute_min_[k] = v;
-      if (v > attribute_max_[k]) attribute_max_[k] = v;
-    }
+    fields_.widen_attribute_bounds(point);
     counted_++;
   }
   p_count++;

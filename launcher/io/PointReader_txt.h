@@ -50,7 +50,6 @@ class PointReader_txt : public FormatReader {
   size_t line_capacity_ = 0;
   int64_t data_start_ = -1;
   int64_t counted_ = 0;
-  std::vector<double> attribute_min_, attribute_max_;
   bool first_pending_ = false;
 };
 

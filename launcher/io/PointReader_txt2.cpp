@@ -165,19 +165,14 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
   if (!point.init(header.scale_offset_part(), format, header.point_data_record_length, header.attribute_part(),
                   sink_))
     return false;
-  attribute_min_.assign(fields_.attributes.size(), 0);
-  attribute_max_.assign(fields_.attributes.size(), 0);
 
   if (populate_header && own_file_ && !prescan()) return false;
   if (!read_preset_header(false)) return false;
   data_start_ = piped ? -1 : std::ftell(file_);
   if (!first_parsing_line(parse_)) return false;
   if (!populated) {
-    header.min_x = header.max_x = point.coordinates[0];
-    header.min_y = header.max_y = point.coordinates[1];
-    header.min_z = header.max_z = point.coordinates[2];
-    for (size_t k = 0; k < fields_.attributes.size(); k++)
-      attribute_min_[k] = attribute_max_[k] = fields_.attribute_value(int32_t(k), point);
+    start_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
+    fields_.start_attribute_bounds(point);
     choose_scale_offset(nullptr, false);
   }
   first_pending_ = true;
@@ -251,15 +246,11 @@ void PointReader_txt2::count_and_widen() {
     if (r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
   }
   widen_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
-  for (size_t k = 0; k < fields_.attributes.size(); k++) {
-    double v = fields_.attribute_value(int32_t(k), point);
-    if (v < attribute_min_[k]) attribute_min_[k] = v;
-    if (v > attribute_max_[k]) attribute_max_[k] = v;
-  }
+  fields_.widen_attribute_bounds(point);
 }
 
 void PointReader_txt2::write_attribute_bounds() {
-  fields_.describe_bounds(header, attribute_min_, attribute_max_);
+  fields_.describe_bounds(header);
 }
 
 bool PointReader_txt2::prescan() {
@@ -281,22 +272,15 @@ bool PointReader_txt2::prescan() {
     close(true);
     return false;
   }
-  header.min_x = header.max_x = point.coordinates[0];
-  header.min_y = header.max_y = point.coordinates[1];
-  header.min_z = header.max_z = point.coordinates[2];
-  for (size_t k = 0; k < fields_.attributes.size(); k++)
-    attribute_min_[k] = attribute_max_[k] = fields_.attribute_value(int32_t(k), point);
+  start_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
+  fields_.start_attribute_bounds(point);
   uint64_t count = 0;
   do {
     count++;
     uint8_t r = fields_.extended ? point.extended_return_number : point.return_number;
     if (r >= 1 && r <= 15) header.extended_number_of_points_by_return[r - 1]++;
     widen_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
-    for (size_t k = 0; k < fields_.attributes.size(); k++) {
-      double v = fields_.attribute_value(int32_t(k), point);
-      if (v < attribute_min_[k]) attribute_min_[k] = v;
-      if (v > attribute_max_[k]) attribute_max_[k] = v;
-    }
+    fields_.widen_attribute_bounds(point);
     while (next_line()) {
       if (fields_.parse_line(line_, line_ + line_length_, reduced, point, point.coordinates)) break;
       report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped",

@@ -76,7 +76,6 @@ class PointReader_txt2 : public FormatReader {
   bool first_pending_ = false;
   int64_t data_start_ = 0;  // where the points begin, for a seek back
   int64_t counted_ = 0;     // points that have updated the header (each once)
-  std::vector<double> attribute_min_, attribute_max_;
 };
 
 FORMAT_READER_VARIANTS(PointReader_txt2, ImposingVariant, const char*, uint8_t, const char*, int32_t, bool);
