@@ -172,7 +172,6 @@ class PointReaderFactory {
   bool add_list_file_to(FileList& list, const char* list_file_name, bool unique);
   PointReader_las* new_las_reader(bool use_auto_offset) const;
   PointReader* open_las(const char* name);
-  PointReader* open_unsupported(const char* what, const char* name);
   PointReader* open_format(int format, const char* what);
   PointReader_txt2* new_text_reader() const;
   PointReader* open_text();

@@ -130,7 +130,7 @@ PointReader* PointReaderFactory::open_format(int format, const char* what) {
       opened = start(new_reader_variant<PointReader_dtm, PointReader_dtm_rescale, PointReader_dtm_reoffset,
                                  PointReader_dtm_rescale_reoffset>(s, o))->open(name);
       break;
-    default: return open_unsupported(what, name);
+    default: return nullptr;  // LAS, PLY and text have their own paths
   }
   if (!opened) {
     report_error(sink_, "cannot open the %s file '%s'", what, name);
@@ -345,11 +345,6 @@ PointReader* PointReaderFactory::open_neighbours(const char* name, bool restart)
   if (circle) reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
   if (rectangle) reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
   return wrap(reader);
-}
-
-PointReader* PointReaderFactory::open_unsupported(const char* what, const char* name) {
-  report_error(sink_, "'%s' needs the %s reader, which this program does not have", name, what);
-  return nullptr;
 }
 
 // Filter, transform, option set, then the areas: the LAS reader takes one,
