@@ -256,7 +256,7 @@ bool PointReader_txt::read_vertex() {
     }
   }
   uint8_t record[max_letters * 8];
-  if (std::fread(record, 1, record_size_, file_) != record_size_) return false;
+  if (fread_unlocked(record, 1, record_size_, file_) != record_size_) return false;
   const uint8_t* p = record;
   for (size_t pos = 0, k = 0; pos < parse_string.size(); k++) {
     char t = value_types[k];
