@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LasRecordIds.h"
 #include "LazDescription.h"
 #include "Messages.h"
 
@@ -240,4 +241,55 @@ void LasFileHeader::check_bounds(MessageSink* sink) const {
   if (announces_points && (max_x < min_x || max_y < min_y || max_z < min_z))
     report_warning(sink, "invalid bounding box [ %g %g %g / %g %g %g ]", min_x, min_y, min_z, max_x, max_y,
                    max_z);
+}
+
+int32_t LasFileHeader::attribute_size(const LasAttributeDescriptor& d) {
+  static const int32_t base_sizes[10] = {1, 1, 2, 2, 4, 4, 8, 8, 4, 8};
+  int32_t t = d.data_type;
+  if (t == 0) return d.options;
+  if (t > 30) return 0;
+  return ((t - 1) / 10 + 1) * base_sizes[(t - 1) % 10];
+}
+
+int32_t LasFileHeader::add_attribute(const LasAttributeDescriptor& descriptor) {
+  int32_t size = attribute_size(descriptor);
+  if (size == 0) return -1;
+  if (attribute_descriptors && !attributes_owned) return -1;  // borrowed arrays stay as they are
+  size_t n = size_t(attribute_count) + 1;
+  auto* d = static_cast<LasAttributeDescriptor*>(std::realloc(attribute_descriptors, n * sizeof(LasAttributeDescriptor)));
+  if (!d) return -1;
+  attribute_descriptors = d;
+  auto* starts = static_cast<int32_t*>(std::realloc(attribute_starts, n * sizeof(int32_t)));
+  if (!starts) return -1;
+  attribute_starts = starts;
+  auto* sizes = static_cast<int32_t*>(std::realloc(attribute_sizes, n * sizeof(int32_t)));
+  if (!sizes) return -1;
+  attribute_sizes = sizes;
+  int32_t k = attribute_count;
+  attribute_descriptors[k] = descriptor;
+  attribute_starts[k] = k ? attribute_starts[k - 1] + attribute_sizes[k - 1] : 0;
+  attribute_sizes[k] = size;
+  attributes_owned = 1;
+  attribute_count = k + 1;
+  return k;
+}
+
+int32_t LasFileHeader::attribute_start(const char* name) const {
+  for (int32_t k = 0; k < attribute_count; k++)
+    if (std::strncmp(attribute_descriptors[k].name, name, sizeof attribute_descriptors[k].name) == 0)
+      return attribute_starts[k];
+  return -1;
+}
+
+bool LasFileHeader::attach_attribute_record() {
+  if (attribute_count == 0) {
+    remove_vlr(las_ids::spec_user_id, las_ids::extra_bytes_id);
+    return true;
+  }
+  size_t length = size_t(attribute_count) * sizeof(LasAttributeDescriptor);
+  if (length > UINT16_MAX) return false;
+  auto* copy = static_cast<uint8_t*>(std::malloc(length));
+  if (!copy) return false;
+  std::memcpy(copy, attribute_descriptors, length);
+  return add_vlr(las_ids::spec_user_id, las_ids::extra_bytes_id, uint16_t(length), copy);
 }

@@ -223,6 +223,18 @@ class LasFileHeader : public LasScaleOffset, public LasAttributePart, public Las
                bool keep_description = false, const char* description = nullptr, bool append = false);
   // Removes the first matching record (the last one takes its place).
   bool remove_vlr(const char* user_id, uint16_t record_id);
+  // Extra-bytes attributes. The byte size of a descriptor's values: its
+  // option byte for data type 0, else the scalar size times 1 to 3.
+  static int32_t attribute_size(const LasAttributeDescriptor& descriptor);
+  // Appends a copy of the descriptor after the last attribute; its index,
+  // or -1 for a size of 0 or when memory runs out.
+  int32_t add_attribute(const LasAttributeDescriptor& descriptor);
+  // The start of the first attribute with this name, or -1.
+  int32_t attribute_start(const char* name) const;
+  // The Extra Bytes record from the attributes (replacing an existing one),
+  // or no such record when there are none.
+  bool attach_attribute_record();
+
   // Rebuilds the counts-and-bounds copy from the header's counts and bounds.
   void rebuild_record20();
 

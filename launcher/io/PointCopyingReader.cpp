@@ -45,12 +45,7 @@ T* copy_block(const T* from, size_t count) {
 
 }  // namespace
 
-// Every header field is copied; the records, the user data, the compression
-// description and the tool records change owner. The wave packet table and
-// the references into record payloads go with the records, so that the inner
-// header keeps nothing that the own header frees.
-void PointCopyingReader::take_over_header() {
-  LasFileHeader& from = inner->header;
+void take_over_header(LasFileHeader& header, LasFileHeader& from) {
   static_cast<LasScaleOffset&>(header) = from;
   static_cast<LasHeaderFields&>(header) = from;
   from.user_data_in_header = nullptr;
@@ -81,32 +76,35 @@ void PointCopyingReader::take_over_header() {
   }
 }
 
-bool PointCopyingReader::open(PointReader* inner_reader) {
-  if (!inner_reader) {
-    report_error(sink_, "there is no reader to wrap");
-    return false;
-  }
-  inner = inner_reader;
-  take_over_header();
-  release_inner_records();
+bool prepare_point_for(PointRecord& point, LasFileHeader& header, MessageSink* sink) {
   if (header.laz_description && header.laz_description->item_count > 0) {
     point.reset();
     uint16_t count = header.laz_description->item_count;
     LazItem* items = new LazItem[count];
     std::copy(header.laz_description->items, header.laz_description->items + count, items);
     point.scale_offset = header.scale_offset_part();
-    if (!point.init_items(count, items)) return false;
-  } else if (!point.init(header.scale_offset_part(), header.point_data_format, header.point_data_record_length,
-                         nullptr, sink_)) {
+    return point.init_items(count, items);
+  }
+  return point.init(header.scale_offset_part(), header.point_data_format, header.point_data_record_length, nullptr,
+                    sink);
+}
+
+bool PointCopyingReader::open(PointReader* inner_reader) {
+  if (!inner_reader) {
+    report_error(sink_, "there is no reader to wrap");
     return false;
   }
+  inner = inner_reader;
+  take_over_header(header, inner->header);
+  release_inner_records();
+  if (!prepare_point_for(point, header, sink_)) return false;
   if (!open_output()) return false;
   npoints = int64_t(header.point_count());
   p_count = 0;
   return true;
 }
 
-void PointCopyingReader::copy_point(const PointRecord& from) {
+void copy_point_fields(PointRecord& point, const PointRecord& from) {
   point.X = from.X;
   point.Y = from.Y;
   point.Z = from.Z;
@@ -138,7 +136,7 @@ void PointCopyingReader::copy_point(const PointRecord& from) {
 
 bool PointCopyingReader::read_next_point() {
   if (inner && inner->read_point()) {
-    copy_point(inner->point);
+    copy_point_fields(point, inner->point);
     if (writer) writer->write_point(&point);
     p_count++;
     return true;

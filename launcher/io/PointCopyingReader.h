@@ -37,8 +37,17 @@ class PointCopyingReader : public PointReader {
   virtual void end_of_points() {}
   // Leaves the inner header consistent with having given its records away.
   virtual void release_inner_records() {}
-
- private:
-  void take_over_header();
-  void copy_point(const PointRecord& from);
 };
+
+// Every header field is copied; the records, the user data, the compression
+// description and the tool records change owner. The wave packet table and
+// the references into record payloads go with the records, so that the
+// source header keeps nothing that the taking one frees. The attributes are
+// copied.
+void take_over_header(LasFileHeader& to, LasFileHeader& from);
+// The point laid out for the header: the compression description's items
+// where there is one, else the point format and record length.
+bool prepare_point_for(PointRecord& point, LasFileHeader& header, MessageSink* sink);
+// Copies the fields a point of another format also has; the extended fields
+// of a legacy source are derived from its legacy ones.
+void copy_point_fields(PointRecord& to, const PointRecord& from);

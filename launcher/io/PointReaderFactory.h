@@ -17,6 +17,7 @@ class MessageSink;
 class PointFilter;
 class PointReader;
 class PointReader_las;
+class PointReader_txt2;
 class PointTransform;
 
 class PointReaderFactory {
@@ -171,8 +172,13 @@ class PointReaderFactory {
   bool add_list_file_to(FileList& list, const char* list_file_name, bool unique);
   PointReader_las* new_las_reader(bool use_auto_offset) const;
   PointReader* open_las(const char* name);
-  PointReader* open_unsupported(const char* what, const char* name);
-  void hand_over(PointReader* reader);
+  PointReader* open_format(int format, const char* what);
+  PointReader_txt2* new_text_reader() const;
+  PointReader* open_text();
+  PointReader* open_ply();
+  PointReader* open_merged();
+  PointReader* open_neighbours(const char* name, bool restart);
+  void hand_over(PointReader* reader, bool las);
   PointReader* wrap(PointReader* reader);
 
   FileList main_{"file list", {}, {}, {}, {}, false, nullptr};

@@ -5,35 +5,25 @@
 #include "Messages.h"
 #include "PointFilter.h"
 #include "PointReaderFactory.h"
+#include "PointReader_asc.h"
+#include "PointReader_bil.h"
+#include "PointReader_bin.h"
 #include "PointReader_cached.h"
+#include "PointReader_dtm.h"
+#include "PointReader_joined.h"
 #include "PointReader_las_requantise.h"
+#include "PointReader_neighbours.h"
+#include "PointReader_qfit.h"
+#include "PointReader_shp.h"
+#include "PointReader_txt.h"
+#include "PointReader_txt2.h"
+#include "MatrixOperation.h"
 #include "PointReader_tee.h"
 #include "PointTransform.h"
 #include "SpatialIndex.h"
 
-namespace {
-
-// The reader formats by the texts their file names contain, in the order
-// they are tested. Only the LAS reader is part of this library so far.
-struct FormatGroup {
-  const char* what;
-  const char* texts[4];
-};
-constexpr FormatGroup format_groups[] = {
-    {"LAS", {".las", ".laz", ".LAS", ".LAZ"}}, {"binary point", {".bin", ".BIN"}},
-    {"shapefile", {".shp", ".SHP"}},           {"ASCII grid", {".asc", ".ASC"}},
-    {"BIL raster", {".bil", ".BIL"}},          {"DTM", {".dtm", ".DTM"}},
-    {"PLY", {".ply", ".PLY"}},                 {"QFIT", {".qi", ".QI"}},
-};
-
-const char* format_of(const std::string& name) {
-  for (const FormatGroup& group : format_groups)
-    for (const char* text : group.texts)
-      if (text && name.find(text) != std::string::npos) return group.what;
-  return "text";
-}
-
-}  // namespace
+// The reader formats by the texts the file names contain.
+using Format = PointReader_joined::Kind;
 
 PointReader* PointReaderFactory::open(const char* name, bool restart) {
   if (filter) filter->reset();
@@ -43,7 +33,19 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     if (!stdin_pending) return nullptr;
     stdin_pending = false;
     populate_header = true;
-    if (text_input) return open_unsupported("text", "standard input");
+    if (text_input) {
+      PointReader_txt2* reader = new_text_reader();
+      if (!reader->open_stream(stdin, nullptr, uint8_t(text_character), parse_string ? parse_string->c_str() : nullptr, skip_lines,
+                               false)) {
+        report_error(sink_, "cannot read text points from standard input");
+        delete reader;
+        return nullptr;
+      }
+      if (source_start != 0)
+        reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+      hand_over(reader, false);
+      return wrap(reader);
+    }
     PointReader_las* reader = new_las_reader(false);
     reader->set_message_sink(sink_);
     if (!reader->open_stdio(stdin, 0, decompress_mask)) {
@@ -51,21 +53,14 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
       delete reader;
       return nullptr;
     }
-    hand_over(reader);
+    hand_over(reader, true);
     return wrap(reader);
   }
 
   stdin_pending = false;
   if (file_index >= file_count() && !name) return nullptr;
-  if (!name && merge && (file_count() >= 2 || main_.have_ids)) {
-    file_index = file_count();
-    return open_unsupported("merged", "the listed files");
-  }
-  if (neighbour_margin > 0 && (file_count() >= 2 || neighbour_count() > 0)) {
-    if (!name) file_index++;
-    if (name && restart) file_index = 0;
-    return open_unsupported("neighbours", name ? name : name_at(file_index - 1));
-  }
+  if (!name && merge && (file_count() >= 2 || main_.have_ids)) return open_merged();
+  if (neighbour_margin > 0 && (file_count() >= 2 || neighbour_count() > 0)) return open_neighbours(name, restart);
   if (name) {
     file_name = name;
     if (restart) file_index = 0;
@@ -76,12 +71,80 @@ PointReader* PointReaderFactory::open(const char* name, bool restart) {
     if (!transform) transform = std::make_unique<PointTransform>();
     transform->set_point_source(uint16_t(source_shift + int32_t(file_index) + source_start));
   }
-  const char* format = format_of(file_name);
-  if (std::strcmp(format, "LAS") != 0) return open_unsupported(format, file_name.c_str());
-  PointReader* reader = open_las(file_name.c_str());
+  const Format format = reader_kind_of(file_name);
+  PointReader* reader = nullptr;
+  if (format == Format::text) {
+    reader = open_text();
+    if (!reader) return nullptr;
+    hand_over(reader, false);
+    return wrap(reader);
+  }
+  switch (format) {
+    case Format::las: reader = open_las(file_name.c_str()); break;
+    case Format::ply: reader = open_ply(); break;
+    default: reader = open_format(int(format), reader_kind_name(format)); break;
+  }
   if (!reader) return nullptr;
-  hand_over(reader);
+  hand_over(reader, format == Format::las);
   return wrap(reader);
+}
+
+// The binary point, shapefile, raster and QFIT readers: the variant by the
+// new values, opened by name; a spatial index beside binary point and QFIT
+// files, which can seek.
+PointReader* PointReaderFactory::open_format(int format, const char* what) {
+  const char* name = file_name.c_str();
+  const auto& s = new_scale;
+  const auto& o = new_offset;
+  PointReader* reader = nullptr;
+  bool opened = false, indexable = false;
+  auto start = [&](auto* r) {
+    reader = r;
+    r->set_message_sink(sink_);
+    return r;
+  };
+  switch (Format(format)) {
+    case Format::bin:
+      opened = start(new_reader_variant<PointReader_bin, PointReader_bin_rescale, PointReader_bin_reoffset,
+                                 PointReader_bin_rescale_reoffset>(s, o))->open(name);
+      indexable = true;
+      break;
+    case Format::qfit:
+      opened = start(new_reader_variant<PointReader_qfit, PointReader_qfit_rescale, PointReader_qfit_reoffset,
+                                 PointReader_qfit_rescale_reoffset>(s, o))->open(name);
+      indexable = true;
+      break;
+    case Format::shp:
+      opened = start(new_reader_variant<PointReader_shp, PointReader_shp_rescale, PointReader_shp_reoffset,
+                                 PointReader_shp_rescale_reoffset>(s, o))->open(name);
+      break;
+    case Format::asc:
+      opened = start(new_reader_variant<PointReader_asc, PointReader_asc_rescale, PointReader_asc_reoffset,
+                                 PointReader_asc_rescale_reoffset>(s, o))->open(name, grid_comma);
+      break;
+    case Format::bil:
+      opened = start(new_reader_variant<PointReader_bil, PointReader_bil_rescale, PointReader_bil_reoffset,
+                                 PointReader_bil_rescale_reoffset>(s, o))->open(name);
+      break;
+    case Format::dtm:
+      opened = start(new_reader_variant<PointReader_dtm, PointReader_dtm_rescale, PointReader_dtm_reoffset,
+                                 PointReader_dtm_rescale_reoffset>(s, o))->open(name);
+      break;
+    default: return nullptr;  // LAS, PLY and text have their own paths
+  }
+  if (!opened) {
+    report_error(sink_, "cannot open the %s file '%s'", what, name);
+    delete reader;
+    return nullptr;
+  }
+  if (indexable) {
+    auto index = std::make_unique<SpatialIndex>();
+    index->set_message_sink(sink_);
+    if (index->read_beside(name)) reader->set_index(index.release());
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+  return reader;
 }
 
 // The variant by the new scale factors and offsets; automatic offsets only
@@ -120,23 +183,189 @@ PointReader* PointReaderFactory::open_las(const char* name) {
   return reader;
 }
 
-PointReader* PointReaderFactory::open_unsupported(const char* what, const char* name) {
-  report_error(sink_, "'%s' needs the %s reader, which this program does not have", name, what);
-  return nullptr;
+// The text reader with the presets, the intensity and scan-angle settings,
+// the new scale factors and offsets and the attribute slots.
+PointReader_txt2* PointReaderFactory::new_text_reader() const {
+  auto* reader = new PointReader_txt2();
+  reader->set_message_sink(sink_);
+  if (text_mode_1) {
+    reader->set_point_list_preset();
+  } else {
+    if (text_mode_2) reader->set_grid_preset();
+    if (text_mode_3) reader->set_grid_transform_preset();
+  }
+  if (intensity_offset != 0) reader->set_intensity_offset(intensity_offset);
+  if (intensity_scale != 1) reader->set_intensity_scale(intensity_scale);
+  if (scan_angle_offset != 0) reader->set_scan_angle_offset(scan_angle_offset);
+  if (scan_angle_scale != 1) reader->set_scan_angle_scale(scan_angle_scale);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  for (const Attribute& a : attributes)
+    reader->add_attribute(a.type, a.name ? a.name->c_str() : nullptr, a.description ? a.description->c_str() : nullptr,
+                          a.scale, a.offset, a.second_scale, a.second_offset, a.no_data);
+  return reader;
 }
 
-// Filter, transform, option set, then one area: the LAS reader takes the
-// rectangle before the tile before the circle.
-void PointReaderFactory::hand_over(PointReader* reader) {
+PointReader* PointReaderFactory::open_text() {
+  PointReader_txt2* reader = new_text_reader();
+  if (!reader->open(file_name.c_str(), uint8_t(text_character), parse_string ? parse_string->c_str() : nullptr,
+                    skip_lines,
+                    populate_header)) {
+    report_error(sink_, "cannot read text points from '%s'", file_name.c_str());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+  if (filter) reader->set_filter(filter.get());
+  // A scanner grid with its transformation: the transform applies it. One
+  // operation serves every file; each file gives it its own values.
+  if (reader->carries_transformation()) {
+    if (!transform) transform = std::make_unique<PointTransform>();
+    MatrixOperation* matrix = nullptr;
+    for (uint32_t i = 0; i < transform->operation_count() && !matrix; i++)
+      matrix = dynamic_cast<MatrixOperation*>(transform->operation(i));
+    if (matrix)
+      matrix->set_matrix(reader->transformation);
+    else
+      transform->append_operation(new MatrixOperation(reader->transformation));
+  }
+  return reader;
+}
+
+PointReader* PointReaderFactory::open_ply() {
+  auto* reader = new PointReader_txt();
+  reader->set_message_sink(sink_);
+  if (intensity_offset != 0) reader->set_intensity_offset(intensity_offset);
+  if (intensity_scale != 1) reader->set_intensity_scale(intensity_scale);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  if (!reader->open(file_name.c_str(), uint8_t(text_character), populate_header)) {
+    report_error(sink_, "cannot read PLY vertices from '%s'", file_name.c_str());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0)
+    reader->header.file_source_ID = uint16_t(source_shift + int32_t(file_index) + source_start);
+  return reader;
+}
+
+// All listed files as one stream.
+PointReader* PointReaderFactory::open_merged() {
+  auto* reader = new PointReader_joined();
+  reader->set_message_sink(sink_);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  reader->set_parse_string(parse_string ? parse_string->c_str() : nullptr);
+  reader->set_skip_lines(skip_lines);
+  reader->set_populate_header(populate_header);
+  reader->set_keep_tiling(keep_tiling);
+  reader->set_intensity_offset(intensity_offset);
+  reader->set_intensity_scale(intensity_scale);
+  reader->set_scan_angle_offset(scan_angle_offset);
+  reader->set_scan_angle_scale(scan_angle_scale);
+  reader->set_io_buffer_size(io_buffer_size);
+  for (file_index = 0; file_index < file_count(); file_index++) {
+    const int32_t* id = file_id_at(file_index);
+    if (id)
+      reader->add_file(name_at(file_index), *id);
+    else
+      reader->add_file(name_at(file_index));
+  }
+  file_name = "the listed files";
+  if (!reader->open()) {
+    report_error(sink_, "cannot merge the %u listed files", file_count());
+    delete reader;
+    return nullptr;
+  }
+  if (source_start != 0) reader->set_source_numbering(source_start);
+  if (source_from_header) reader->set_source_from_header(true);
+  hand_over(reader, false);
+  return wrap(reader);
+}
+
+// The main file and the neighbours within the margin: by the files'
+// rectangles through the trees where the lists have them, else all others.
+PointReader* PointReaderFactory::open_neighbours(const char* name, bool restart) {
+  auto* reader = new PointReader_neighbours();
+  reader->set_message_sink(sink_);
+  reader->set_margin(neighbour_margin);
+  reader->set_scale_factors(new_scale ? new_scale->data() : nullptr);
+  reader->set_offsets(new_offset ? new_offset->data() : nullptr);
+  reader->set_parse_string(parse_string ? parse_string->c_str() : nullptr);
+  reader->set_skip_lines(skip_lines);
+  reader->set_populate_header(populate_header);
+  reader->set_intensity_offset(intensity_offset);
+  reader->set_intensity_scale(intensity_scale);
+  reader->set_scan_angle_offset(scan_angle_offset);
+  reader->set_scan_angle_scale(scan_angle_scale);
+  std::vector<std::string> chosen;
+  auto add_unless_main = [&](const std::string& candidate) {
+    if (candidate != file_name) chosen.push_back(candidate);
+  };
+  if (name) {
+    file_name = name;
+    if (restart) file_index = 0;
+    for (const auto& n : main_.names) add_unless_main(n);
+    for (const auto& n : neighbours_.names) add_unless_main(n);
+  } else {
+    file_name = main_.names[file_index];
+    Rectangle extent{};
+    bool has_extent = file_extent_at(file_index, extent);
+    double m = neighbour_margin;
+    auto query = [&](FileList& list, bool skip_main_index) {
+      bool tree_usable = list.tree && list.tree->count() == int32_t(list.names.size()) &&
+                         (list.tree->is_built() || list.tree->build());
+      if (!has_extent || !tree_usable) {
+        for (uint32_t i = 0; i < list.names.size(); i++)
+          if (!(skip_main_index && i == file_index)) add_unless_main(list.names[i]);
+        return;
+      }
+      list.tree->query(extent.min_x - m, extent.min_y - m, extent.max_x + m, extent.max_y + m);
+      int32_t index;
+      if (list.tree->first())
+        while (list.tree->next(index))
+          if (!(skip_main_index && uint32_t(index) == file_index)) add_unless_main(list.names[size_t(index)]);
+    };
+    query(main_, true);
+    query(neighbours_, false);
+    file_index++;
+  }
+  reader->set_main_file(file_name.c_str());
+  for (const auto& n : chosen) reader->add_neighbour_file(n.c_str());
   if (filter) reader->set_filter(filter.get());
   if (transform) reader->set_transform(transform.get());
   if (option_set) reader->set_option_set(option_set.get());
-  if (rectangle)
+  if (!reader->open()) {
+    report_error(sink_, "cannot read '%s' with its %zu neighbours", file_name.c_str(), chosen.size());
+    delete reader;
+    return nullptr;
+  }
+  if (tile) reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
+  if (circle) reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+  if (rectangle) reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
+  return wrap(reader);
+}
+
+// Filter, transform, option set, then the areas: the LAS reader takes one,
+// the rectangle before the tile before the circle; the other readers take
+// each in the order tile, circle, rectangle (the last one set holds).
+void PointReaderFactory::hand_over(PointReader* reader, bool las) {
+  if (filter) reader->set_filter(filter.get());
+  if (transform) reader->set_transform(transform.get());
+  if (option_set) reader->set_option_set(option_set.get());
+  if (!las) {
+    if (tile) reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
+    if (circle) reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+    if (rectangle)
+      reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
+  } else if (rectangle) {
     reader->inside_rectangle(rectangle->min_x, rectangle->min_y, rectangle->max_x, rectangle->max_y);
-  else if (tile)
+  } else if (tile) {
     reader->inside_tile(tile->ll_x, tile->ll_y, tile->size);
-  else if (circle)
+  } else if (circle) {
     reader->inside_circle(circle->centre_x, circle->centre_y, circle->radius);
+  }
 }
 
 PointReader* PointReaderFactory::wrap(PointReader* reader) {

@@ -1,18 +1,12 @@
 #include "PointReader_las_requantise.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "FormatReader.h"
 #include "Messages.h"
 #include "Rounding.h"
 
 namespace {
-
-// Plausible coordinates for automatic offsets, and the factor that turns the
-// sum of minimum and maximum (in scale units) into steps of 10000000 units.
-constexpr double auto_offset_lower = -1e10;
-constexpr double auto_offset_upper = 1e10;
-constexpr double auto_offset_factor = 0.5 / 10000000.0;
 
 bool fits_int32(int64_t value) {
   return value >= INT32_MIN && value <= INT32_MAX;
@@ -86,13 +80,7 @@ void PointReader_las_reoffset::apply_offsets() {
     if (auto_offset) {
       double bounds[2];
       bounds_of(header, a, bounds);
-      double scale = *scale_of(header, a);
-      bool plausible = bounds[0] > auto_offset_lower && bounds[0] < auto_offset_upper &&
-                       bounds[1] > auto_offset_lower && bounds[1] < auto_offset_upper;
-      // Steps of 10000000 units; a tiny or zero scale factor gives a step
-      // count that no 64-bit integer holds, and then no offset.
-      double steps = std::trunc((bounds[0] + bounds[1]) / scale * auto_offset_factor);
-      new_offset[a] = plausible && std::fabs(steps) < 9e11 ? double(int64_t(steps) * 10000000) * scale : 0;
+      new_offset[a] = format_rules::auto_offset(bounds[0], bounds[1], *scale_of(header, a));
     }
     reoffset[a] = 0;
     file_offset[a] = *offset_of(header, a);

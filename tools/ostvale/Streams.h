@@ -8,9 +8,11 @@
 
 namespace ostvale {
 
-// Opens name for reading through "gzip -d": the child reads the file and the
-// returned stream reads its output from a pipe. A write mode gives null
-// without a message. The child is reaped by close_stream.
+// Opens name for reading through "gzip -d" (the point library's
+// decompressing open): the child reads the file and the returned stream
+// reads its output from a pipe. A write mode gives null without a message.
+// Closing the stream reaps the child; a child that fails makes the last read
+// fail (and close_stream return false) after a message.
 FILE* fopen_gzipped(const char* name, const char* mode);
 
 // Opens an output file: the data goes to a temporary file beside name, which

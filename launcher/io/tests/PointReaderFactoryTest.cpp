@@ -65,12 +65,6 @@ std::vector<std::string> names(const PointReaderFactory& factory) {
   return out;
 }
 
-std::vector<double> xs(PointReader& reader) {
-  std::vector<double> out;
-  while (reader.read_point()) out.push_back(reader.point.get_x());
-  return out;
-}
-
 }  // namespace
 
 TEST(PointReaderFactoryLists, WildcardsNamesAndUnique) {
@@ -255,17 +249,18 @@ TEST(PointReaderFactoryOpen, ListedFilesOneAfterTheOther) {
   EXPECT_EQ(factory.get_file_index(), 2u);
   EXPECT_EQ(factory.open(), nullptr);
 
-  // Merging is the merged reader's job, which this program lacks: a message,
-  // and the list counts as read.
+  // Merged: one reader for the whole list, which then counts as read.
   PointReaderFactory merged;
   merged.add_name(files.a.c_str(), false);
   merged.add_name(files.b.c_str(), false);
   merged.set_merge(true);
   CollectingSink sink;
   merged.set_message_sink(&sink);
-  EXPECT_EQ(merged.open(), nullptr);
+  std::unique_ptr<PointReader> both(merged.open());
+  ASSERT_TRUE(both);
+  EXPECT_EQ(x_values(*both).size(), 20u);
   EXPECT_EQ(merged.get_file_index(), 2u);
-  EXPECT_FALSE(sink.errors.empty());
+  EXPECT_EQ(merged.open(), nullptr);
 
   // A name that holds the LAS text anywhere goes to the LAS reader.
   PointReaderFactory by_name;
@@ -276,8 +271,8 @@ TEST(PointReaderFactoryOpen, ListedFilesOneAfterTheOther) {
   std::unique_ptr<PointReader> reader(by_name.open((files.dir / "cloud.las" / "points.xyz").c_str()));
   EXPECT_TRUE(reader);
   EXPECT_EQ(by_name.open((files.dir / "points.ply").c_str()), nullptr);
-  ASSERT_EQ(sink.errors.size(), 1u);
-  EXPECT_NE(sink.errors[0].find("PLY"), std::string::npos);
+  ASSERT_FALSE(sink.errors.empty());
+  EXPECT_NE(sink.errors.back().find("PLY"), std::string::npos);
 }
 
 TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
@@ -296,7 +291,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->area_kind(), PointReader::area_rectangle);
   ASSERT_TRUE(reader->get_index());
-  EXPECT_EQ(xs(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{2.5, 3.5, 4.5}));
 
   // A damaged index: a warning, and the rectangle is read by a full scan.
   testkit::writeFile(files.dir / "a.lax", index.build().substr(0, 30));
@@ -306,7 +301,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   ASSERT_TRUE(reader);
   EXPECT_FALSE(reader->get_index());
   EXPECT_TRUE(sink.warned("a.lax"));
-  EXPECT_EQ(xs(*reader), (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}));
 
   // Stored inside pipe-on inside... the LAS reader.
   factory.set_stored(true);
@@ -320,7 +315,7 @@ TEST(PointReaderFactoryOpen, AreasIndexesAndWrappers) {
   auto* cached = dynamic_cast<PointReader_cached*>(tee->inner);
   ASSERT_TRUE(cached);
   EXPECT_TRUE(dynamic_cast<PointReader_las*>(cached->inner));
-  EXPECT_EQ(xs(*reader).size(), 8u);
+  EXPECT_EQ(x_values(*reader).size(), 8u);
   reader.reset();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
@@ -338,6 +333,6 @@ TEST(PointReaderFactoryOpen, StandardInputWhenNothingIsListed) {
   ASSERT_TRUE(reader);
   EXPECT_FALSE(factory.has_more());
   EXPECT_TRUE(factory.populate_header);
-  EXPECT_EQ(xs(*reader), (std::vector<double>{4.5, 5.5}));
+  EXPECT_EQ(x_values(*reader), (std::vector<double>{4.5, 5.5}));
   EXPECT_EQ(factory.open(), nullptr);
 }

@@ -22,6 +22,13 @@ struct CollectingSink : MessageSink {
   }
 };
 
+// The x coordinates of every point the reader delivers from here on.
+inline std::vector<double> x_values(PointReader& reader) {
+  std::vector<double> out;
+  while (reader.read_point()) out.push_back(reader.point.get_x());
+  return out;
+}
+
 // A reader over a copy of the bytes; the copy lives as long as the reader.
 struct MemoryReader {
   std::string bytes;
