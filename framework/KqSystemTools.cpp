@@ -1,6 +1,7 @@
 #include "KqSystemTools.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -43,4 +44,9 @@ TMemoryStatus TKqSystemTools::xMemoryStatusF() {
 
 uint8_t TKqSystemTools::bMemoryInUsePcF() {
   return static_cast<uint8_t>(std::min<uint32_t>(100, xMemoryStatusF().dwMemoryLoad));
+}
+
+int iCpuCoreCountF() {
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
 }

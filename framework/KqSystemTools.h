@@ -1,4 +1,4 @@
-// The current user and the memory status.
+// The current user, the memory status and the processor count.
 #pragma once
 
 #include <QString>
@@ -22,3 +22,6 @@ class TKqSystemTools {
   // Per cent of physical memory in use (total minus available), 0..100.
   static uint8_t bMemoryInUsePcF();
 };
+
+// The number of processors online, as the system reports it (at least 1).
+int iCpuCoreCountF();

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <unistd.h>
 
 #include "KqAsync.h"
 #include "KqSystemTools.h"
@@ -107,6 +108,7 @@ TEST(KqSystemTools, MemoryAndUser) {
   EXPECT_LE(x.dwAvailPhys, x.dwTotalPhys);
   EXPECT_LE(TKqSystemTools::bMemoryInUsePcF(), 100);
   EXPECT_FALSE(TKqSystemTools::sCurrentUserF().isEmpty());
+  EXPECT_EQ(iCpuCoreCountF(), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 TEST(KqAsync, ObjectsAreFreedOnePerTickNewestFirst) {
