@@ -48,20 +48,24 @@ void WireP(TfrKqVclRunTask* fr, TCounts& c) {
   };
 }
 
+// A frame of the owner with counting events.
+TfrKqVclRunTask* xFrameF(QWidget& xOwner, TCounts& c) {
+  auto* fr = xKqCreateF<TfrKqVclRunTask>(&xOwner);
+  WireP(fr, c);
+  return fr;
+}
+
 bool fGreenF(const TfrKqVclRunTask* fr) { return fr->edCommand->palette().color(QPalette::Base) == QColor(0x90, 0xEE, 0x90); }
 
 TEST(KqVclRunTask, AbortEndsOnceAndStartMakesANewTask) {
   xUiAppF();
   TfmRes xRes(nullptr);
   QWidget xOwner;
-  auto* fr = xKqCreateF<TfrKqVclRunTask>(&xOwner);
-  fr->setObjectName("frTsk1");
-  fr->InitP();
+  TCounts c;
+  auto* fr = xFrameF(xOwner, c);
   EXPECT_EQ(fr->width(), 142);
   EXPECT_EQ(fr->height(), 27);
   EXPECT_EQ(fr->btnDo->defaultAction(), fr->acRun);
-  TCounts c;
-  WireP(fr, c);
   int iItem = 7;
   fr->xLink = &iItem;
   fr->edCommand->setText("  " + sTool + " -sleep 10000  ");
@@ -69,7 +73,7 @@ TEST(KqVclRunTask, AbortEndsOnceAndStartMakesANewTask) {
   EXPECT_EQ(c.iStart, 1);
   EXPECT_EQ(fr->btnDo->defaultAction(), fr->acKill);
   EXPECT_TRUE(fGreenF(fr));
-  EXPECT_TRUE(fr->sInfo.startsWith("frTsk1("));
+  EXPECT_TRUE(fr->sInfo.startsWith(fr->objectName() + "(")) << fr->sInfo.toStdString();
   xOwner.resize(540, 27);
   fr->resize(540, 27);
   fr->edCommand->setCursorPosition(0);
@@ -105,10 +109,8 @@ TEST(KqVclRunTask, AbortEndsOnceAndStartMakesANewTask) {
 TEST(KqVclRunTask, BlankCommandRaisesAndStaysIdle) {
   xUiAppF();
   QWidget xOwner;
-  auto* fr = xKqCreateF<TfrKqVclRunTask>(&xOwner);
-  fr->InitP();
   TCounts c;
-  WireP(fr, c);
+  auto* fr = xFrameF(xOwner, c);
   fr->edCommand->setText("   ");
   try {
     fr->RunP();
@@ -127,10 +129,8 @@ TEST(KqVclRunTask, BlankCommandRaisesAndStaysIdle) {
 TEST(KqVclRunTask, EndMessageDroppedWhenFrameIsGone) {
   xUiAppF();
   QWidget xOwner;
-  auto* fr = xKqCreateF<TfrKqVclRunTask>(&xOwner);
-  fr->InitP();
   TCounts c;
-  WireP(fr, c);
+  auto* fr = xFrameF(xOwner, c);
   fr->edCommand->setText(sTool + " -sleep 10000");
   fr->RunP();
   delete fr;  // kills the run: the end event runs, the message is dropped
