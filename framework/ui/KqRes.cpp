@@ -97,6 +97,22 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawRect(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.56));
       p.drawRect(QRectF(s * 0.08, s * 0.2, s * 0.34, s * 0.1));
       break;
+    case imgKill:
+      p.setPen(QPen(QColor(0x8E, 0x1B, 0x1B), 1));
+      p.setBrush(QColor(0xD3, 0x2F, 0x2F));
+      p.drawRoundedRect(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), s * 0.08, s * 0.08);
+      break;
+    case imgRun: {
+      QPainterPath xPath;
+      xPath.moveTo(s * 0.25, s * 0.12);
+      xPath.lineTo(s * 0.85, s * 0.5);
+      xPath.lineTo(s * 0.25, s * 0.88);
+      xPath.closeSubpath();
+      p.setPen(QPen(QColor(0x1B, 0x5E, 0x20), 1));
+      p.setBrush(QColor(0x43, 0xA0, 0x47));
+      p.drawPath(xPath);
+      break;
+    }
     case imgClear:
       p.translate(s / 2, s / 2);
       p.rotate(-45);

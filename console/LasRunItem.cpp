@@ -1,0 +1,501 @@
+#include "LasRunItem.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "KqConsole.h"
+#include "KqConsoleWrap.h"
+#include "KqStrings.h"
+#include "LasBase.h"
+#include "ListLri.h"
+
+bool fIsCommentLineF(const QString& sText) {
+  static const char* const asPrefix[] = {"#", "rem", "::", "//"};
+  const QString s = sText + u' ';
+  for (const char* p : asPrefix) {
+    QString sPre = QLatin1String(p);
+    if (sPre.at(0).isLetter()) sPre += u' ';
+    if (s.startsWith(sPre)) return true;
+  }
+  return false;
+}
+
+TItemLines xItemLinesF(const ILriLines& xLines, int iLine) {
+  const int n = xLines.iLineCountF();
+  auto fContinuesF = [&](int i) { return xLines.sLineF(i).trimmed().endsWith(u'^'); };
+  auto fBlankF = [&](int i) { return xLines.sLineF(i).trimmed().isEmpty(); };
+  TItemLines x;
+  x.iFirst = iLine;
+  // A comment line never joins the line above: it stays its own command, as
+  // the walk down leaves it.
+  while (x.iFirst > 0 && x.iFirst < n && !fBlankF(x.iFirst) && fContinuesF(x.iFirst - 1) &&
+         !fIsCommentLineF(xLines.sLineF(x.iFirst - 1)) && !fIsCommentLineF(xLines.sLineF(x.iFirst)))
+    --x.iFirst;
+  x.iLast = iLine;
+  while (x.iLast < n - 1 && !fBlankF(x.iLast) && fContinuesF(x.iLast) && !fIsCommentLineF(xLines.sLineF(x.iLast + 1)))
+    ++x.iLast;
+  for (int i = x.iFirst; i <= x.iLast; ++i) x.sText += xLines.sLineF(i) + u'\r';
+  return x;
+}
+
+namespace {
+
+// The shell's own words and the usual utilities of this system: a command
+// starting with one runs through the shell.
+bool fIsShellWordF(const QString& sWord) {
+  static const QStringList xSl = {
+      ".",     "alias", "bg",    "break", "cat",   "cd",     "chmod", "command", "continue", "cp",
+      "cut",   "date",  "echo",  "eval",  "exec",  "exit",   "export", "false",  "fg",       "find",
+      "getopts", "grep", "hash", "head",  "jobs",  "kill",   "ln",    "ls",      "mkdir",    "mv",
+      "printf", "pwd",  "read",  "readonly", "return", "rm", "rmdir", "sed",     "set",      "shift",
+      "sleep", "sort",  "tail",  "test",  "times", "touch",  "trap",  "true",    "type",     "ulimit",
+      "umask", "unalias", "unset", "wait", "wc"};
+  return xSl.contains(sWord.toLower());
+}
+
+// Shell syntax outside double and single quotes.
+bool fHasShellSyntaxF(const QString& s) {
+  QChar cQuote;
+  for (const QChar c : s) {
+    if (!cQuote.isNull()) {
+      if (c == cQuote) cQuote = QChar();
+      continue;
+    }
+    if (c == u'"' || c == u'\'') {
+      cQuote = c;
+      continue;
+    }
+    if (QStringLiteral("|;&<>$*?~`").contains(c)) return true;
+  }
+  return false;
+}
+
+QString sUnquotedF(const QString& s) {
+  QString x = s;
+  x.remove(u'"');
+  return x;
+}
+
+// A path for comparison: "\" as "/", no "./" parts, no doubled or trailing "/".
+QString sPathCleanF(const QString& sIn) {
+  QString s = sUnquotedF(sIn);
+  s.replace(u'\\', u'/');
+  while (s.contains(QLatin1String("//"))) s.replace(QLatin1String("//"), QLatin1String("/"));
+  while (s.startsWith(QLatin1String("./"))) s.remove(0, 2);
+  s.replace(QLatin1String("/./"), QLatin1String("/"));
+  while (s.size() > 1 && s.endsWith(u'/')) s.chop(1);
+  return s;
+}
+
+bool fHasWildcardF(const QString& s) { return s.contains(u'*') || s.contains(u'?'); }
+
+}  // namespace
+
+void TLriToken::InitP(TLasRunItem* xItem) {
+  *this = TLriToken();
+  xLri = xItem;
+  xApi.InitP(QString());
+}
+
+QString TLriToken::sContentRawF() const {
+  if (eLtt == lttBrekkan || eLtt == lttCommand) {
+    QString s = sContent.toLower();
+    for (const char* p : {".exe", ".com", ".bat", ".cmd"})
+      if (s.endsWith(QLatin1String(p))) s.chop(4);
+    if (eLtt == lttBrekkan && s.endsWith(QLatin1String("64"))) s.chop(2);
+    return s;
+  }
+  if (eLtt == lttArgument) return sContent.mid(1);
+  return sContent;
+}
+
+bool TLriToken::fLtEqualToF(const TLriToken& x) const {
+  return iIdx == x.iIdx && sContent == x.sContent && eLtt == x.eLtt;
+}
+
+bool TLriToken::fNextF(TLriToken& xOut, bool fAcrossItems) const {
+  if (!xLri) return false;
+  if (iIdx + 1 < xLri->xListLt.size()) {
+    xOut = xLri->xListLt.at(iIdx + 1);
+    return true;
+  }
+  if (!fAcrossItems || !xLri->xList) return false;
+  const TListLri& l = *xLri->xList;
+  for (qsizetype i = l.indexOf(xLri) + 1; i > 0 && i < l.size(); ++i) {
+    if (!l.at(i)->xListLt.isEmpty()) {
+      xOut = l.at(i)->xListLt.first();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TLriToken::fPrevF(TLriToken& xOut, bool fAcrossItems) const {
+  if (!xLri) return false;
+  if (iIdx > 0 && iIdx - 1 < xLri->xListLt.size()) {
+    xOut = xLri->xListLt.at(iIdx - 1);
+    return true;
+  }
+  if (!fAcrossItems || !xLri->xList) return false;
+  const TListLri& l = *xLri->xList;
+  for (qsizetype i = l.indexOf(xLri) - 1; i >= 0; --i) {
+    if (!l.at(i)->xListLt.isEmpty()) {
+      xOut = l.at(i)->xListLt.last();
+      return true;
+    }
+  }
+  return false;
+}
+
+int TLriToken::iArgParamGivenF() const {
+  if (eLtt != lttArgument || !xLri) return 0;
+  int n = 0;
+  for (qsizetype i = iIdx + 1; i < xLri->xListLt.size() && xLri->xListLt.at(i).eLtt == lttParameter; ++i) ++n;
+  return n;
+}
+
+TParamOfArgState TLriToken::eParamOfArgStateF() const {
+  if (eLtt != lttArgument || !xArgument) return poasUnknown;
+  return xArgument->iParamCount == iArgParamGivenF() ? poasValid : poasInvalid;
+}
+
+bool TLriToken::fArgOfParamF(TLriToken& xOut) const {
+  if (eLtt != lttParameter || !xLri) return false;
+  for (int i = qMin(iIdx, int(xLri->xListLt.size())) - 1; i >= 0; --i) {
+    if (xLri->xListLt.at(i).eLtt == lttArgument) {
+      xOut = xLri->xListLt.at(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+QString TLriToken::sDescF() const {
+  switch (eLtt) {
+    case lttCommentIntro:
+    case lttCommentContent: return sTranslateF(QStringLiteral("Kommentarzeile"));
+    case lttBrekkan: return xDataBrekkan ? xDataBrekkan->sDesc : QString();
+    case lttCommand:
+      if (TMsDosInfo::fIsDosCmdF(sContent))
+        return sTranslateF(QStringLiteral("Kommandozeilen Funktion [%1]")).arg(sContent) + u'\r' +
+               TMsDosInfo::sDosCmdDescF(sContent);
+      return sTranslateF(QStringLiteral("Externes Kommando"));
+    case lttInternal: return QString();
+    default: break;
+  }
+  if (!xLri || xLri->xListLt.isEmpty() || xLri->xListLt.first().eLtt != lttBrekkan) return QString();
+  QString s;
+  for (int i = qMin(iIdx, int(xLri->xListLt.size()) - 1); i >= 0; --i) {
+    const TLriToken& t = xLri->xListLt.at(i);
+    if (t.eLtt == lttArgument && t.xArgument) {
+      s = u'-' + t.xArgument->sName + QLatin1String(" :  ") + t.xArgument->sDesc + u'\r';
+      const QString sSample = t.xArgument->sSampleF();
+      if (!sSample.isEmpty()) s += sTranslateF(QStringLiteral("Beispiel")) + QLatin1String(": ") + sSample + u'\r';
+      break;
+    }
+  }
+  const TLriToken& xTool = xLri->xListLt.first();
+  QString sToolDesc = xTool.xDataBrekkan ? xTool.xDataBrekkan->sDesc : QString();
+  if (!sToolDesc.endsWith(u'.')) sToolDesc += u'.';
+  return s + xTool.sContent + QLatin1String(": ") + sToolDesc;
+}
+
+TLasRunItem::TLasRunItem(TListLri* xList) : xList(xList) {}
+
+TLasRunItem::~TLasRunItem() {
+  if (xList) xList->removeOne(this);
+}
+
+void TLasRunItem::SetLrisState(TLasRunItmState e) {
+  if (e == eLrisState) return;
+  eLrisState = e;
+  if (e == lrisRunning) xDtStart = Now();
+}
+
+void TLasRunItem::WordEndP(QString& sWord, int iCx, int iCy, TArgumentPtr& xArgCur, int& iParCnt) {
+  if (sWord.isEmpty()) return;
+  TLriToken t;
+  t.InitP(this);
+  TdmArgumentCache* xCache = xList ? xList->xCache.data() : nullptr;
+  if (xListLt.isEmpty()) {
+    TDataBrekkanPtr xDb;
+    if (fIsCommentLineF(sWord + u' ')) {
+      eLriType = lriComment;
+      t.eLtt = lttCommentIntro;
+    } else if (xCache && xCache->xDataBrekkan.fDataF(sWord, xDb)) {
+      eLriType = lriBrekkan;
+      t.eLtt = lttBrekkan;
+      xDb->IdxInitP(xCache->xAc);
+      t.xDataBrekkan = std::move(xDb);
+    } else if (sWord.compare(QLatin1String("set"), Qt::CaseInsensitive) == 0 ||
+               sWord.compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0) {
+      eLriType = lriInternal;
+      t.eLtt = lttInternal;
+    } else {
+      eLriType = lriCommand;
+      t.eLtt = lttCommand;
+    }
+  } else if (eLriType == lriBrekkan) {
+    if (fIsArgumentF(sWord)) {
+      t.eLtt = lttArgument;
+      xArgCur.reset();
+      const TDataBrekkanPtr& xDb = xListLt.first().xDataBrekkan;
+      if (xDb && xCache && xDb->xAol.fArgByNameF(sWord.mid(1), xCache->xAc, xArgCur)) t.xArgument = xArgCur;
+      iParCnt = 0;
+    } else {
+      t.eLtt = lttParameter;
+      t.iParIdx = iParCnt;
+      if (xArgCur) {
+        t.xArgument = xArgCur;
+        t.xApi = xArgCur->xArgumentParamInfoF(iParCnt);
+      }
+      ++iParCnt;
+    }
+  } else if (eLriType == lriComment) {
+    t.eLtt = lttCommentContent;
+  } else {
+    t.eLtt = lttArgument;
+  }
+  t.iIdx = int(xListLt.size());
+  t.iLen = int(sWord.size());
+  t.iCx = iCx;
+  t.iCy = iCy;
+  t.sContent = sWord;
+  xListLt.append(std::move(t));
+  sWord.clear();
+}
+
+void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
+  xListLt.clear();
+  if (iStartLine < 0) iStartLine = iEditLineStart;
+  const ILriLines* xLines = xList ? xList->xLines : nullptr;
+  if (!xLines || iStartLine >= xLines->iLineCountF()) {
+    iEditLineStart = iEditLineEnd = 0;
+    sLine.clear();
+    return;
+  }
+  const TItemLines x = xItemLinesF(*xLines, iStartLine);
+  sLine = x.sText;
+  iEditLineStart = x.iFirst;
+  iEditLineEnd = x.iLast;
+  eLriType = lriComment;
+
+  QString sWord;
+  int iCol = 0, iLine = iEditLineStart, iWordCx = 0, iWordCy = 0, iParCnt = 0;
+  bool fBlank = false, fQuoted = false;
+  TArgumentPtr xArgCur;
+  for (const QChar c : sLine) {
+    if (c == u'\r') {
+      WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
+      iCol = 0;
+      ++iLine;
+      fBlank = fQuoted = false;
+      if (!xListLt.isEmpty() && xListLt.last().sContent == QLatin1String("^")) xListLt.last().eLtt = lttLinebreak;
+      continue;
+    }
+    if (c == u' ' && !fQuoted) {
+      fBlank = true;
+      ++iCol;
+      continue;
+    }
+    if (fBlank) WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
+    fBlank = false;
+    if (sWord.isEmpty()) {
+      iWordCx = iCol;
+      iWordCy = iLine;
+    }
+    if (c == u'"') fQuoted = !fQuoted;
+    sWord += c;
+    ++iCol;
+  }
+  WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
+  if (!fKeepState) {
+    if (eLrisState == lrisDone) eLrisState = lrisNew;
+    eLrirRes = lrirOk;
+  }
+
+  // The run text: "^" at a line end becomes a blank, the lines one line.
+  QString s;
+  s.reserve(sLine.size());
+  for (qsizetype i = 0; i < sLine.size(); ++i) {
+    const QChar c = sLine.at(i);
+    if (c == u'^') {
+      qsizetype j = i + 1;
+      while (j < sLine.size() && sLine.at(j) == u' ') ++j;
+      if (j < sLine.size() && sLine.at(j) == u'\r') {
+        s += u' ';
+        continue;
+      }
+    }
+    if (c == u'\r') s += u' ';
+    else if (c != u'\n') s += c;
+  }
+  sLineRun = s.trimmed();
+  if (xList && xList->OnMarkUpdate) xList->OnMarkUpdate(this);
+}
+
+TLriToken TLasRunItem::xLriTokenF(int iX, int iY) const {
+  for (const auto& t : xListLt)
+    if (t.iCy == iY && t.iCx <= iX && iX <= t.iCx + t.iLen) return t;
+  const QString sCaretLine = xList && xList->xLines ? xList->xLines->sLineF(iY) : QString();
+  if (!xListLt.isEmpty() && iX > 0 && iX - 1 < sCaretLine.size() && sCaretLine.at(iX - 1) != u' ')
+    return xListLt.last();
+  TLriToken t;
+  t.InitP(const_cast<TLasRunItem*>(this));
+  t.iIdx = int(xListLt.size());
+  t.iCx = iX;
+  t.iCy = iY;
+  t.iLen = 2;
+  t.sContent = QStringLiteral(" ");
+  static const TLriTokenType aeByKind[] = {lttCommentContent, lttCommand, lttArgument, lttInternal};
+  t.eLtt = aeByKind[eLriType];
+  if (xListLt.isEmpty()) return t;
+  const TLriToken& xLast = xListLt.last();
+  TLriToken xArg;
+  int iPos = -1;
+  if (xLast.eLtt == lttArgument) {
+    xArg = xLast;
+    iPos = 0;
+  } else if (xLast.eLtt == lttParameter) {
+    if (xLast.fArgOfParamF(xArg)) iPos = xLast.iIdx - xArg.iIdx;
+    else LogP(QStringLiteral("Arg not found. Content=") + xLast.sContent, ltDebug);
+  }
+  if (iPos < 0) return t;
+  if (xArg.xArgument && iPos < xArg.xArgument->iParamCount) {
+    t.eLtt = lttParameter;
+    t.iParIdx = iPos;
+    t.xArgument = xArg.xArgument;
+    t.xApi = xArg.xArgument->xArgumentParamInfoF(iPos);
+  } else {
+    t.eLtt = lttArgument;
+  }
+  return t;
+}
+
+bool TLasRunItem::fArgParamGetF(const QString& sName, QString& sValue) const {
+  if (eLriType != lriBrekkan) return false;
+  for (qsizetype i = 0; i + 1 < xListLt.size(); ++i) {
+    const TLriToken& t = xListLt.at(i);
+    if (t.eLtt == lttArgument && t.sContentRawF() == sName && xListLt.at(i + 1).eLtt == lttParameter) {
+      sValue = sUnquotedF(xListLt.at(i + 1).sContent);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TLasRunItem::fArgParamIsF(const QString& sName, const QString& sValue) const {
+  QString s;
+  return fArgParamGetF(sName, s) && s.compare(sUnquotedF(sValue), Qt::CaseInsensitive) == 0;
+}
+
+bool TLasRunItem::fArgHasF(const QString& sName) const {
+  if (eLriType != lriBrekkan) return false;
+  for (const auto& t : xListLt)
+    if (t.eLtt == lttArgument && t.sContentRawF().compare(sName, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool TLasRunItem::fVerboseF() const { return fArgHasF(QStringLiteral("v")) || fArgHasF(QStringLiteral("vv")); }
+
+bool TLasRunItem::fIndirectF() const {
+  if (sLine.startsWith(QLatin1String("!C "))) return true;
+  const QString sFirst = sLineRun.section(u' ', 0, 0);
+  if (TMsDosInfo::fIsDosCmdF(sFirst) || fIsShellWordF(sFirst)) return true;
+  return eLriType == lriCommand && fHasShellSyntaxF(sLineRun);
+}
+
+QStringList TLasRunItem::xArgValuesF(const QString& sName) const {
+  QStringList xSl;
+  for (qsizetype i = 0; i < xListLt.size(); ++i) {
+    if (xListLt.at(i).eLtt != lttArgument || xListLt.at(i).sContentRawF().compare(sName, Qt::CaseInsensitive) != 0)
+      continue;
+    for (qsizetype j = i + 1; j < xListLt.size() && xListLt.at(j).eLtt == lttParameter; ++j)
+      xSl.append(sUnquotedF(xListLt.at(j).sContent));
+  }
+  return xSl;
+}
+
+bool TLasRunItem::fWaitsForF(const TLasRunItem& xEarlier) const {
+  if (eLriType != lriBrekkan || xEarlier.eLriType != lriBrekkan) return false;
+  const QStringList xIn = xArgValuesF(QStringLiteral("i"));
+  if (xIn.isEmpty()) return false;
+  if (xEarlier.xArgValuesF(QStringLiteral("i")).contains(QStringLiteral("*."))) return true;
+  QString sOut, sOdir;
+  const bool fOut = xEarlier.fArgParamGetF(QStringLiteral("o"), sOut) && !sOut.isEmpty();
+  const bool fOdir = xEarlier.fArgParamGetF(QStringLiteral("odir"), sOdir) && !sOdir.isEmpty();
+  sOut = sPathCleanF(sOut);
+  sOdir = sPathCleanF(sOdir);
+  for (const auto& sInRaw : xIn) {
+    const QString sIn = sPathCleanF(sInRaw);
+    if (sIn.isEmpty()) continue;
+    if (fOut) {
+      if (sIn.compare(sOut, Qt::CaseInsensitive) == 0) return true;
+      if (fHasWildcardF(sIn) && sIn != QLatin1String("*.")) {
+        const QRegularExpression xRe(QRegularExpression::wildcardToRegularExpression(sIn),
+                                     QRegularExpression::CaseInsensitiveOption);
+        if (xRe.match(sOut).hasMatch()) return true;
+      }
+    }
+    if (fOdir) {
+      const QString sDir = sOdir.endsWith(u'/') ? sOdir : sOdir + u'/';
+      if (sIn.startsWith(sDir, Qt::CaseInsensitive)) return true;
+    }
+  }
+  return false;
+}
+
+bool TLasRunItem::fBlockedF() const {
+  if (!xList) return false;
+  for (const TLasRunItem* x : *xList) {
+    if (x == this) break;
+    if ((x->eLrisState == lrisRunNow || x->eLrisState == lrisRunning) && (eLriType == lriCommand || fWaitsForF(*x)))
+      return true;
+  }
+  return false;
+}
+
+void TLasRunItem::MoveToP(int iNewStart) {
+  const int d = iNewStart - iEditLineStart;
+  if (d == 0) return;
+  iEditLineStart += d;
+  iEditLineEnd += d;
+  for (auto& t : xListLt)
+    if (t.iCy >= 0) t.iCy += d;
+  if (xList && xList->OnMarkUpdate) xList->OnMarkUpdate(this);
+}
+
+TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
+  TLriRunPlan x;
+  x.sLineRun = sLineRun;
+  if (eLriType == lriInternal) {
+    x.fInternal = true;
+    if (sLineRun.section(u' ', 0, 0).compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0) {
+      QString sPath = sUnquotedF(sLineRun.mid(3).trimmed());
+      if (sPath == u'~' || sPath.startsWith(QLatin1String("~/"))) sPath = QDir::homePath() + sPath.mid(1);
+      const QString sDir = QDir::cleanPath(QDir(xCtx.sFolder).absoluteFilePath(sPath));
+      if (QDir(sDir).exists()) x.sDirectory = sDir;
+      else x.sError = sTranslateF(QStringLiteral("Verzeichnis [%1] nicht gefunden")).arg(sDir);
+    }
+    return x;
+  }
+  x.fIndirect = fIndirectF();
+  if (sLine.startsWith(QLatin1String("!C "))) x.sLineRun = x.sLineRun.mid(3);
+  if (eLriType == lriBrekkan && !xListLt.isEmpty()) {
+    if (xCtx.fVerbose && !fVerboseF()) x.sLineRun += QLatin1String(" -v");
+    if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
+  }
+  if (xList) {
+    for (qsizetype i = xList->indexOf(const_cast<TLasRunItem*>(this)) - 1; i >= 0; --i) {
+      const TLasRunItem* xSet = xList->at(i);
+      if (xSet->xListLt.isEmpty() || xSet->xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
+        continue;
+      const QString sDef = xSet->sLineRun.section(u' ', 1, 1);
+      const qsizetype iEq = sDef.indexOf(u'=');
+      if (iEq <= 0 || iEq == sDef.size() - 1) continue;
+      x.sLineRun.replace(u'%' + sDef.left(iEq) + u'%', sDef.mid(iEq + 1), Qt::CaseInsensitive);
+    }
+  }
+  if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;
+  return x;
+}

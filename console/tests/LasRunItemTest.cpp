@@ -1,0 +1,321 @@
+// The console's command lines over the sample catalogue: comment lines and
+// grouping, tokens, caret tokens, argument queries, the completed run text,
+// the file rule and blocking, and the matching of items after an edit.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "ConsoleTestSupport.h"
+#include "ListLri.h"
+
+namespace {
+
+struct TConsoleLines {
+  TSampleCatalogue xCat;
+  TLriStringLines xLines;
+  TListLri xList{&xLines, xCat.xCache.get()};
+  explicit TConsoleLines(const QStringList& xSl = {}) { SetP(xSl); }
+  void SetP(const QStringList& xSl) {
+    xLines.xSl = xSl;
+    xList.MatchFullP();
+  }
+  TLasRunItem& xItemF(int iLine) {
+    TLasRunItem* x = nullptr;
+    EXPECT_TRUE(xList.fLasRunItemOfLineF(iLine, x)) << iLine;
+    if (!x) throw std::runtime_error("no item");
+    return *x;
+  }
+};
+
+// Token classes as letters: C comment intro, B tool, X command, I internal,
+// A argument, P parameter, L line break, c comment content.
+QString sClassesF(const TLasRunItem& x) {
+  static const char ac[] = "CBXIAPLc";
+  QString s;
+  for (const auto& t : x.xListLt) s += QLatin1Char(ac[t.eLtt]);
+  return s;
+}
+
+TEST(LriLines, CommentLines) {
+  const struct {
+    const char* s;
+    bool f;
+  } axCases[] = {{"# x", true}, {"rem", true}, {"rem text", true}, {":: x", true}, {"//x", true},
+                 {"remark x", false}, {"REM x", false}, {"  # x", false}, {"quistal", false}};
+  for (const auto& c : axCases) EXPECT_EQ(fIsCommentLineF(c.s), c.f) << c.s;
+}
+
+TEST(LriLines, GroupingAndTokens) {
+  const struct {
+    QStringList xSl;
+    int iLine;
+    int iFirst, iLast;
+    TLriType eType;
+    const char* sClasses;
+    const char* sLineRun;
+  } axCases[] = {
+      {{"quistal -i a.laz ^", "-o b.laz"}, 1, 0, 1, lriBrekkan, "BAPLAP", "quistal -i a.laz   -o b.laz"},
+      {{"quistal -i a.laz ^", "# note"}, 0, 0, 0, lriBrekkan, "BAPL", "quistal -i a.laz"},
+      {{"quistal -i a.laz ^", "# note"}, 1, 1, 1, lriComment, "Cc", "# note"},
+      {{"quistal -i ^", "  # x"}, 1, 0, 1, lriBrekkan, "BALPP", "quistal -i     # x"},
+      {{"quistal ^", "", "-v"}, 0, 0, 1, lriBrekkan, "BL", "quistal"},
+      {{"SET A=1"}, 0, 0, 0, lriInternal, "IA", "SET A=1"},
+      {{"Cd .."}, 0, 0, 0, lriInternal, "IA", "Cd .."},
+      {{"cd.."}, 0, 0, 0, lriCommand, "X", "cd.."},
+      {{"dunmere -keep_class -5 -0.5 - -i"}, 0, 0, 0, lriBrekkan, "BAPPAA", "dunmere -keep_class -5 -0.5 - -i"},
+      {{"Quistal64.exe -i \"a b.laz\" -v"}, 0, 0, 0, lriBrekkan, "BAPA", "Quistal64.exe -i \"a b.laz\" -v"},
+      {{"ls -l\t*.laz"}, 0, 0, 0, lriCommand, "XA", "ls -l\t*.laz"},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.xSl.join(" | ").toStdString());
+    TConsoleLines x(c.xSl);
+    TLasRunItem& i = x.xItemF(c.iLine);
+    EXPECT_EQ(i.iEditLineStart, c.iFirst);
+    EXPECT_EQ(i.iEditLineEnd, c.iLast);
+    EXPECT_EQ(i.eLriType, c.eType);
+    EXPECT_EQ(sClassesF(i), c.sClasses);
+    EXPECT_EQ(i.sLineRun, c.sLineRun);
+  }
+}
+
+TEST(LriLines, TokenDetails) {
+  TConsoleLines x({"# head", "  quistal64 -i  a.laz ^", "-compressed 1 -nosuch 3 -drop_class 2"});
+  TLasRunItem& i = x.xItemF(2);
+  ASSERT_EQ(sClassesF(i), "BAPLAPAPAP");
+  const auto& t = i.xListLt;
+  EXPECT_EQ(t[0].sContentRawF(), "quistal");
+  EXPECT_EQ(t[0].xDataBrekkan->sBrekkan, "quistal");
+  EXPECT_EQ(t[0].iCx, 2);
+  EXPECT_EQ(t[0].iCy, 1);
+  EXPECT_EQ(t[2].iCx, 16);
+  EXPECT_EQ(t[2].iLen, 5);
+  EXPECT_EQ(t[2].xApi.ePdt, pdtFile);
+  EXPECT_EQ(t[4].iCy, 2);
+  EXPECT_EQ(t[4].sContentRawF(), "compressed");
+  EXPECT_EQ(t[5].xApi.ePdt, pdtBool);
+  EXPECT_EQ(t[4].eParamOfArgStateF(), poasValid);
+  EXPECT_FALSE(t[6].xArgument);  // not an argument of quistal
+  EXPECT_EQ(t[6].eParamOfArgStateF(), poasUnknown);
+  EXPECT_FALSE(t[8].xArgument);  // dunmere's, not quistal's
+  TLriToken a;
+  ASSERT_TRUE(t[9].fArgOfParamF(a));
+  EXPECT_EQ(a.sContent, "-drop_class");
+  EXPECT_FALSE(t[1].fArgOfParamF(a));
+  // Across items: the comment's last token comes before the tool.
+  TLriToken p;
+  ASSERT_TRUE(t[0].fPrevF(p, true));
+  EXPECT_EQ(p.sContent, "head");
+  EXPECT_FALSE(t[0].fPrevF(p, false));
+  ASSERT_TRUE(p.fNextF(a, true));
+  EXPECT_TRUE(a.fLtEqualToF(t[0]));
+  // Hints.
+  EXPECT_EQ(t[5].sDescF(), "-compressed :  write compressed output [0/1 compress]\rBeispiel: 1\rquistal64: reports the "
+                           "contents of point files.");
+  EXPECT_EQ(t[0].sDescF(), "reports the contents of point files");
+  EXPECT_EQ(x.xItemF(0).xListLt[0].sDescF(), "Kommentarzeile");
+  TConsoleLines y({"echo hi", "ls"});
+  EXPECT_TRUE(y.xItemF(0).xListLt[0].sDescF().startsWith("Kommandozeilen Funktion [echo]\r"));
+  EXPECT_EQ(y.xItemF(1).xListLt[0].sDescF(), "Externes Kommando");
+}
+
+TEST(LriLines, CaretTokens) {
+  TConsoleLines x({"dunmere -drop_class 2 ", "quistal -v ", "dunmere -o", "# c"});
+  const struct {
+    int iX, iY;
+    TLriTokenType e;
+    const char* sContent;
+    int iParIdx;
+  } axCases[] = {
+      {3, 0, lttBrekkan, "dunmere", 0},      {7, 0, lttBrekkan, "dunmere", 0},  // just after the word
+      {22, 0, lttParameter, " ", 1},          // second value of -drop_class
+      {11, 1, lttArgument, " ", 0},           // -v takes no value
+      {10, 2, lttArgument, "-o", 0},          // caret right after a word
+      {3, 3, lttCommentContent, "c", 0},  // just after the word
+      {4, 3, lttCommentContent, " ", 0},
+  };
+  for (const auto& c : axCases) {
+    const TLriToken t = x.xItemF(c.iY).xLriTokenF(c.iX, c.iY);
+    EXPECT_EQ(t.eLtt, c.e) << c.iX << "," << c.iY;
+    EXPECT_EQ(t.sContent, c.sContent) << c.iX << "," << c.iY;
+    EXPECT_EQ(t.iParIdx, c.iParIdx) << c.iX << "," << c.iY;
+  }
+  x.xLines.xSl[2] = "dunmere -o ";
+  x.xList.MatchFullP();
+  const TLriToken t = x.xItemF(2).xLriTokenF(11, 2);
+  EXPECT_EQ(t.eLtt, lttParameter);
+  EXPECT_EQ(t.xApi.sSample, "laz");
+}
+
+TEST(LriLines, ArgumentQueries) {
+  TConsoleLines x({"dunmere -o \"Out.LAZ\" -vv -o x", "ls -o y"});
+  TLasRunItem& i = x.xItemF(0);
+  QString s;
+  EXPECT_TRUE(i.fArgParamGetF("o", s));
+  EXPECT_EQ(s, "Out.LAZ");
+  EXPECT_TRUE(i.fArgParamIsF("o", "out.laz"));
+  EXPECT_FALSE(i.fArgParamGetF("O", s));  // the name compares with letter case
+  EXPECT_TRUE(i.fArgHasF("VV"));
+  EXPECT_TRUE(i.fVerboseF());
+  EXPECT_FALSE(i.fArgHasF("i"));
+  EXPECT_FALSE(x.xItemF(1).fArgHasF("o"));  // not a tool
+}
+
+TEST(LriLines, RunPlans) {
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  QDir(sDir).mkpath("sub/deeper");
+  TConsoleLines x({"set IN=a.laz", "set OUT=a b", "SET in=near.laz", "quistal -i %in% -o %Out%",
+                   "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
+                   "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\""});
+  QStringList xHist;
+  TLriRunContext xCtx{sDir, true, [&](const QString& s) { xHist.append(s); }};
+  const struct {
+    int iLine;
+    const char* sLineRun;  // "" for internal items
+    bool fIndirect;
+    int iIdle;
+  } axCases[] = {
+      {3, "quistal -i near.laz -o a -v", false, 100},
+      {4, "quistal -i a.laz -v -cores 4", false, 86400},
+      {5, "dunmere -cores4 -v", false, 100},
+      {6, "quistal -i *.laz | wc -l", true, 100},
+      {7, "mytool *.laz", true, 100},
+      {8, "mytool 'a|b'", false, 100},
+      {9, "echo x", true, 100},
+      {13, "quistor -i \"*.laz\" -v", false, 100},
+  };
+  for (const auto& c : axCases) {
+    const TLriRunPlan p = x.xItemF(c.iLine).xRunPlanF(xCtx);
+    EXPECT_EQ(p.sLineRun, c.sLineRun) << c.iLine;
+    EXPECT_EQ(p.fIndirect, c.fIndirect) << c.iLine;
+    EXPECT_EQ(p.iIdleTimeoutS, c.iIdle) << c.iLine;
+    EXPECT_EQ(p.iExpectedS, 100);
+    EXPECT_EQ(p.iTotalTimeoutS, 60000);
+    EXPECT_FALSE(p.fInternal);
+  }
+  EXPECT_EQ(xHist.first(), "quistal");
+  xCtx.fVerbose = false;
+  EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v -cores 4");
+  TLriRunPlan p = x.xItemF(10).xRunPlanF(xCtx);
+  EXPECT_TRUE(p.fInternal);
+  EXPECT_EQ(p.sDirectory, sDir + "/sub/deeper");
+  xCtx.sFolder = p.sDirectory;
+  EXPECT_EQ(x.xItemF(11).xRunPlanF(xCtx).sDirectory, sDir + "/sub");
+  p = x.xItemF(12).xRunPlanF(xCtx);
+  EXPECT_TRUE(p.sDirectory.isEmpty());
+  EXPECT_EQ(p.sError, "Verzeichnis [" + sDir + "/sub/deeper/nowhere] nicht gefunden");
+  EXPECT_TRUE(x.xItemF(0).xRunPlanF(xCtx).fInternal);
+}
+
+TEST(LriLines, FileRule) {
+  const struct {
+    const char *sEarlier, *sLater;
+    bool fWaits;
+  } axCases[] = {
+      {"quistal -i *.", "dunmere -i x.laz", true},
+      {"quistal -i a.laz", "dunmere -i x.laz", false},
+      {"dunmere -o x.laz", "quistal -i X.LAZ", true},
+      {"dunmere -o ./out//x.laz", "quistal -i out/x.laz", true},
+      {"dunmere -o x.laz", "quistal -i a.laz x.laz", true},  // every value
+      {"dunmere -o x.laz", "quistal -i a.laz -i x.laz", true},  // every -i
+      {"dunmere -o x.laz", "quistal -i *.laz", true},  // a wildcard matching the output
+      {"dunmere -o x.las", "quistal -i *.laz", false},
+      {"dunmere -o x.laz", "quistal -i *.", false},  // exact, no wildcard
+      {"dunmere -odir out\\", "quistal -i out\\a.laz", true},
+      {"dunmere -odir out", "quistal -i out\\a.laz", true},
+      {"dunmere -odir out", "quistal -i out/a.laz", true},
+      {"dunmere -odir /data/out/", "quistal -i /data/out/a.laz", true},
+      {"dunmere -odir out", "quistal -i outer/a.laz", false},
+      {"dunmere -odir out", "quistal -i a.laz", false},
+      {"dunmere -o x.laz", "ls x.laz", false},
+      {"ls -o x.laz", "quistal -i x.laz", false},
+  };
+  for (const auto& c : axCases) {
+    TConsoleLines x({c.sEarlier, c.sLater});
+    EXPECT_EQ(x.xItemF(1).fWaitsForF(x.xItemF(0)), c.fWaits) << c.sEarlier << " -> " << c.sLater;
+  }
+}
+
+TEST(LriLines, Blocking) {
+  TConsoleLines x({"quistal -i a.laz -o b.laz", "dunmere -i b.laz", "quistor -o c.laz", "ls", "cd .."});
+  for (int i = 1; i < 5; ++i) EXPECT_FALSE(x.xItemF(i).fBlockedF()) << i;
+  x.xItemF(0).SetLrisState(lrisRunning);
+  EXPECT_TRUE(x.xItemF(1).fBlockedF());
+  EXPECT_FALSE(x.xItemF(2).fBlockedF());
+  EXPECT_TRUE(x.xItemF(3).fBlockedF());  // a command waits for every earlier run
+  EXPECT_FALSE(x.xItemF(4).fBlockedF());
+  x.xItemF(0).SetLrisState(lrisDone);
+  x.xItemF(2).SetLrisState(lrisRunNow);
+  EXPECT_FALSE(x.xItemF(1).fBlockedF());
+  EXPECT_TRUE(x.xItemF(3).fBlockedF());
+  TConsoleLines y({"ls", "quistal -i a.laz"});
+  y.xItemF(0).SetLrisState(lrisRunning);
+  EXPECT_FALSE(y.xItemF(1).fBlockedF());
+}
+
+TEST(LriLines, MatchingAfterEdits) {
+  TConsoleLines x({"quistal -i a.laz", "dunmere -i b.laz", "", "quistor -o c.laz"});
+  TLasRunItem* a = &x.xItemF(0);
+  TLasRunItem* b = &x.xItemF(1);
+  TLasRunItem* c = &x.xItemF(3);
+  a->SetLrisState(lrisDone);
+  c->SetLrisState(lrisDone);
+  const int iFull = x.xList.iFullPassCount;
+  // Typing inside a line: only that item, no full pass.
+  x.xLines.xSl[1] = "dunmere -i bb.laz";
+  b->SetLrisState(lrisDone);
+  x.xList.EditChangedP(1);
+  EXPECT_EQ(x.xList.iFullPassCount, iFull);
+  EXPECT_EQ(b->sLineRun, "dunmere -i bb.laz");
+  EXPECT_EQ(b->eLrisState, lrisNew);  // edited: may run again
+  // Inserting a line: a full pass; unchanged items keep object and state.
+  x.xLines.xSl.insert(0, "ls");
+  x.xList.EditChangedP(0);
+  EXPECT_EQ(x.xList.iFullPassCount, iFull + 1);
+  ASSERT_EQ(x.xList.size(), 4);
+  EXPECT_EQ(&x.xItemF(1), a);
+  EXPECT_EQ(a->iEditLineStart, 1);
+  EXPECT_EQ(a->xListLt.first().iCy, 1);
+  EXPECT_EQ(a->eLrisState, lrisDone);
+  EXPECT_EQ(&x.xItemF(4), c);
+  EXPECT_EQ(c->eLrisState, lrisDone);
+  // "^" typed at a line end joins the next line: a full pass, one item.
+  x.xLines.xSl[1] = "quistal -i a.laz ^";
+  x.xList.EditChangedP(1);
+  EXPECT_EQ(x.xList.iFullPassCount, iFull + 2);
+  ASSERT_EQ(x.xList.size(), 3);
+  EXPECT_EQ(x.xItemF(2).sLineRun, "quistal -i a.laz   dunmere -i bb.laz");
+  EXPECT_EQ(&x.xItemF(1), &x.xItemF(2));
+  // ...and removed again: two items once more.
+  x.xLines.xSl[1] = "quistal -i a.laz";
+  x.xList.EditChangedP(1);
+  ASSERT_EQ(x.xList.size(), 4);
+  EXPECT_EQ(x.xItemF(2).sLineRun, "dunmere -i bb.laz");
+  // A moved line (same count) with the pending flag: a full pass.
+  x.xLines.xSl.swapItemsAt(0, 1);
+  x.xList.SetFullPending(true);
+  x.xList.EditChangedP(0);
+  EXPECT_EQ(x.xItemF(0).sLineRun, "quistal -i a.laz");
+  EXPECT_EQ(x.xItemF(1).sLineRun, "ls");
+  // Sorted by first line; blank lines hold nothing.
+  for (qsizetype i = 1; i < x.xList.size(); ++i)
+    EXPECT_LT(x.xList.at(i - 1)->iEditLineStart, x.xList.at(i)->iEditLineStart);
+  TLasRunItem* xNone = nullptr;
+  EXPECT_FALSE(x.xList.fLasRunItemOfLineF(3, xNone));
+}
+
+TEST(LriLines, CatalogueRefreshWithItemsAlive) {
+  TConsoleLines x({"quistal -i a.laz -compressed 1"});
+  TLasRunItem& i = x.xItemF(0);
+  i.SetLrisState(lrisDone);
+  const TLriToken xHeld = i.xListLt[3];  // a copy, as the assistant keeps one
+  const TDataBrekkan* xOld = i.xListLt[0].xDataBrekkan.get();
+  x.xCat.xCache->RefreshFullP();
+  // The held objects are still alive; the item took the new ones.
+  EXPECT_EQ(xHeld.xArgument->sName, "compressed");
+  EXPECT_NE(i.xListLt[0].xDataBrekkan.get(), xOld);
+  EXPECT_EQ(i.xListLt[3].xArgument.get(), x.xCat.xCache->xAc.at(i.xListLt[3].xArgument->iIdx).get());
+  EXPECT_EQ(i.eLrisState, lrisDone);
+}
+
+}  // namespace

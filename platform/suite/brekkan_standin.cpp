@@ -1,0 +1,244 @@
+// A stand-in for the suite's command-line tools. One program, installed under
+// every tool name; it reads its inputs, writes its outputs and prints what a
+// test asks for, so that runs, waits and output handling can be exercised
+// without the real tools.
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LasFileHeader.h"
+#include "PointReader.h"
+#include "PointReaderFactory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_name;
+
+long long monotonic_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// "start|end <name> <pid> <ms>" lines for tests that check the order of runs.
+void log_event(const char* what) {
+  const char* path = std::getenv("TAV_STANDIN_LOG");
+  if (!path || !*path) return;
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  const std::string line = std::string(what) + " " + g_name + " " + std::to_string(::getpid()) + " " +
+                           std::to_string(monotonic_ms()) + "\n";
+  [[maybe_unused]] const auto n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+int finish(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  log_event("end");
+  return code;
+}
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
+
+// Expands an input pattern the way the tools do themselves: wildcards in the
+// file name part, matched in the named folder, sorted.
+std::vector<std::string> expand(const std::string& pattern) {
+  if (!has_wildcard(pattern)) return {pattern};
+  const fs::path p(pattern);
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string mask = p.filename().string();
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    const std::string leaf = e.path().filename().string();
+    if (fnmatch(mask.c_str(), leaf.c_str(), 0) == 0)
+      found.push_back(p.has_parent_path() ? (p.parent_path() / leaf).string() : leaf);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool read_file(const std::string& name, std::string& bytes) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Writes beside the target and renames into place, so that a reader never
+// sees half a file.
+bool write_file(const std::string& name, const std::string& bytes) {
+  const std::string tmp = name + ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(tmp, name, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+// The variable-length records of a point file between the markers the
+// workbench's file view cuts at.
+int list_vlrs(const std::string& file) {
+  PointReaderFactory factory;
+  if (!factory.add_name(file.c_str(), false)) {
+    std::cerr << "ERROR: cannot open '" << file << "'\n";
+    return 1;
+  }
+  std::unique_ptr<PointReader> reader(factory.open());
+  if (!reader) {
+    std::cerr << "ERROR: cannot open '" << file << "'\n";
+    return 1;
+  }
+  const LasFileHeader& h = reader->header;
+  std::cout << "reporting all LAS header entries:\n";
+  std::cout << "  version major.minor:        " << int(h.version_major) << '.' << int(h.version_minor) << '\n';
+  std::cout << "  number of point records:    " << h.number_of_point_records << '\n';
+  std::cout << "variable length header record 1 of " << h.number_of_variable_length_records << ":\n";
+  for (uint32_t i = 0; i < h.number_of_variable_length_records; ++i) {
+    const LasVlr& v = h.vlrs[i];
+    if (i) std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";
+    std::cout << "  reserved             " << v.reserved << '\n';
+    std::cout << "  user ID              '" << std::string(v.user_id, strnlen(v.user_id, 16)) << "'\n";
+    std::cout << "  record ID            " << v.record_id << '\n';
+    std::cout << "  length after header  " << v.record_length_after_header << '\n';
+    std::cout << "  description          '" << std::string(v.description, strnlen(v.description, 32)) << "'\n";
+  }
+  std::cout << "reporting minimum and maximum for all LAS point record entries ...\n";
+  reader->close();
+  return 0;
+}
+
+bool is_option(const char* s) { return s[0] == '-' && s[1] != '\0'; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  g_name = fs::path(argv[0]).filename().string();
+  log_event("start");
+
+  std::vector<std::string> inputs;
+  std::string out, odir;
+  long sleep_ms = 0, lines = 0, bytes = 0;
+  int exit_code = 0;
+  bool verbose = false, progress = false, echo_stdin = false, no_check = false;
+  std::vector<std::pair<bool, std::string>> prints;  // (to stderr, text) in argument order
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 < argc) dst = argv[++i];
+    };
+    auto number = [&](long& dst) {
+      if (i + 1 < argc) dst = std::strtol(argv[++i], nullptr, 10);
+    };
+    if (a == "-i") {
+      while (i + 1 < argc && !is_option(argv[i + 1])) inputs.emplace_back(argv[++i]);
+    } else if (a == "-o") {
+      value(out);
+    } else if (a == "-odir") {
+      value(odir);
+    } else if (a == "-sleep") {
+      number(sleep_ms);
+    } else if (a == "-v" || a == "-vv") {
+      verbose = true;
+    } else if (a == "-lines") {
+      number(lines);
+    } else if (a == "-bytes") {
+      number(bytes);
+    } else if (a == "-progress") {
+      progress = true;
+    } else if (a == "-print" || a == "-stderr") {
+      std::string t;
+      value(t);
+      prints.emplace_back(a == "-stderr", t);
+    } else if (a == "-stdin") {
+      echo_stdin = true;
+    } else if (a == "-exit") {
+      long n = 0;
+      number(n);
+      exit_code = int(n);
+    } else if (a == "-nc") {
+      no_check = true;
+    }
+  }
+
+  std::vector<std::string> files;
+  for (const auto& pattern : inputs) {
+    const auto found = expand(pattern);
+    if (found.empty()) {
+      std::cerr << "ERROR: cannot open '" << pattern << "'\n";
+      return finish(1);
+    }
+    for (const auto& f : found) {
+      std::error_code ec;
+      if (!fs::is_regular_file(f, ec) || ::access(f.c_str(), R_OK) != 0) {
+        std::cerr << "ERROR: cannot open '" << f << "'\n";
+        return finish(1);
+      }
+      files.push_back(f);
+    }
+  }
+
+  if (no_check && g_name == "quistal64") {
+    int rc = 0;
+    for (const auto& f : files) rc = std::max(rc, list_vlrs(f));
+    return finish(rc);
+  }
+
+  for (const auto& [to_err, text] : prints) (to_err ? std::cerr : std::cout) << text << '\n';
+  for (long n = 0; n < lines; ++n) std::cout << "line " << n + 1 << "\r\n";
+  if (bytes > 0) std::cout << std::string(size_t(bytes), 'x');
+  if (progress) {
+    for (int p = 0; p <= 100; p += 25) std::cout << p << "%\r" << std::flush;
+    std::cout << '\n';
+  }
+  if (echo_stdin) {
+    std::string line;
+    while (std::getline(std::cin, line)) std::cout << line << '\n';
+  }
+  std::cout.flush();
+  if (sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+
+  for (const auto& f : files) {
+    std::string data;
+    if (!read_file(f, data)) {
+      std::cerr << "ERROR: cannot open '" << f << "'\n";
+      return finish(1);
+    }
+    if (verbose) std::cout << g_name << ": processing '" << f << "' (" << data.size() << " bytes)\n";
+    std::string target;
+    if (!odir.empty()) target = (fs::path(odir) / fs::path(f).filename()).string();
+    else if (!out.empty()) target = out;
+    if (!target.empty() && !write_file(target, data)) {
+      std::cerr << "ERROR: cannot write '" << target << "'\n";
+      return finish(1);
+    }
+  }
+  if (files.empty() && !out.empty() && !write_file(out, std::string())) {
+    std::cerr << "ERROR: cannot write '" << out << "'\n";
+    return finish(1);
+  }
+  return finish(exit_code);
+}
