@@ -615,6 +615,7 @@ int64_t PointWriter_las::close(bool update_npoints) {
       }
     }
     written = ok ? stream->tell() - header_start : 0;
+    note(ok);
     if (delete_stream) delete stream;
     stream = nullptr;
   }

@@ -41,6 +41,9 @@ class PointWriter_las : public PointWriter {
                      bool rewrite_extra_bytes = false) override;
   // After a failed write, close writes nothing more and returns 0.
   int64_t close(bool update_npoints = true) override;
+  // True once a write failed, until the next open (a device may take
+  // everything and still count 0 bytes).
+  bool failed() const { return failed_; }
 
   void set_message_sink(MessageSink* sink) { sink_ = sink; }
 
