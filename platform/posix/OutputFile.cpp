@@ -130,6 +130,8 @@ bool OutputFile::finish() {
   errno = 0;
   int err = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) err = errno ? errno : EIO;
+  // On the disk before the rename, so that even a system crash leaves the
+  // old file or the whole new one.
   if (!err && !direct_ && ::fsync(fileno(stream_)) != 0) err = errno;
   if (std::fclose(stream_) != 0 && !err) err = errno;
   stream_ = nullptr;

@@ -6,9 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
+
+#include "OutputFile.h"
 
 extern char** environ;
 
@@ -16,11 +22,11 @@ namespace ostvale {
 namespace {
 
 // Streams that need more than fclose: the decompressing child to reap, or the
-// temporary name of an output file.
+// output file that owns the stream.
 struct Extra {
   pid_t child = -1;
   std::string source_name;  // the compressed file the child reads
-  std::string temp_name, final_name;
+  std::shared_ptr<posixplat::OutputFile> output;
 };
 
 std::mutex extras_mutex;
@@ -47,12 +53,39 @@ bool reap(pid_t child) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Finishes every output; renames them all when all were written, else
+// removes them all.
+bool commit_all(const std::vector<std::shared_ptr<posixplat::OutputFile>>& outputs) {
+  bool ok = true;
+  for (auto& output : outputs) {
+    if (!output->finish()) {
+      std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
+      ok = false;
+    }
+  }
+  for (auto& output : outputs) {
+    if (!ok) {
+      output->discard();
+    } else if (!output->commit()) {
+      std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 FILE* fopen_gzipped(const char* name, const char* mode) {
   if (!mode || mode[0] != 'r') return nullptr;
   int file = open(name, O_RDONLY | O_CLOEXEC);
   if (file < 0) return nullptr;
+  struct stat st;
+  if (fstat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(file);
+    errno = EISDIR;
+    return nullptr;
+  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     std::fputs("could not create pipe\n", stderr);
@@ -84,35 +117,44 @@ FILE* fopen_gzipped(const char* name, const char* mode) {
     return nullptr;
   }
   std::lock_guard lock(extras_mutex);
-  extras()[stream] = Extra{child, name, {}, {}};
+  extras()[stream] = Extra{child, name, nullptr};
   return stream;
 }
 
 FILE* open_output(const std::string& name, const char* mode) {
-  std::string temp = name + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  fchmod(
-      fd, 0666 & ~[] {
-        mode_t m = umask(0);
-        umask(m);
-        return m;
-      }());
-  FILE* stream = fdopen(fd, mode);
-  if (!stream) {
-    close(fd);
-    unlink(temp.c_str());
+  auto output = std::make_shared<posixplat::OutputFile>();
+  if (!output->open(name, mode)) {
+    std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
     return nullptr;
   }
   std::lock_guard lock(extras_mutex);
-  extras()[stream] = Extra{-1, {}, temp, name};
-  return stream;
+  extras()[output->stream()] = Extra{-1, {}, output};
+  return output->stream();
+}
+
+bool close_outputs(std::initializer_list<FILE*> streams) {
+  std::vector<std::shared_ptr<posixplat::OutputFile>> outputs;
+  bool ok = true;
+  for (FILE* stream : streams) {
+    Extra extra;
+    if (!stream) continue;
+    if (take_extra(stream, extra) && extra.output) {
+      outputs.push_back(extra.output);
+    } else {
+      ok = std::fflush(stream) == 0 && !std::ferror(stream) && ok;
+      ok = std::fclose(stream) == 0 && ok;
+    }
+  }
+  if (ok) return commit_all(outputs);
+  for (auto& output : outputs) output->discard();
+  return false;
 }
 
 bool close_stream(FILE* stream) {
   if (!stream) return true;
   Extra extra;
   bool known = take_extra(stream, extra);
+  if (known && extra.output) return commit_all({extra.output});
   const bool read_to_end = std::feof(stream);
   bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
   ok = std::fclose(stream) == 0 && ok;
@@ -124,21 +166,19 @@ bool close_stream(FILE* stream) {
     std::fprintf(stderr, "ERROR: gzip could not decompress '%s'\n", extra.source_name.c_str());
     return false;
   }
-  if (extra.temp_name.empty()) return ok;
-  if (ok && std::rename(extra.temp_name.c_str(), extra.final_name.c_str()) == 0) return true;
-  std::fprintf(stderr, "ERROR: cannot write %s\n", extra.final_name.c_str());
-  unlink(extra.temp_name.c_str());
-  return false;
+  return ok;
 }
 
 void discard_stream(FILE* stream) {
   if (!stream) return;
   Extra extra;
   bool known = take_extra(stream, extra);
+  if (known && extra.output) {
+    extra.output->discard();
+    return;
+  }
   std::fclose(stream);
-  if (!known) return;
-  if (extra.child > 0) reap(extra.child);
-  if (!extra.temp_name.empty()) unlink(extra.temp_name.c_str());
+  if (known && extra.child > 0) reap(extra.child);
 }
 
 }  // namespace ostvale
