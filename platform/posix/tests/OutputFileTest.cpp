@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -113,6 +115,29 @@ TEST(OutputFile, FifoIsWrittenDirectly) {
   reader.join();
   EXPECT_EQ(got, "through the pipe");
   EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+}
+
+// /dev/stdout names whatever standard output is, here a file: that very
+// file gets the data, it is not replaced by another one.
+TEST(OutputFile, StandardOutputIsWrittenWhereItPoints) {
+  testkit::TempDir dir;
+  const fs::path out = dir / "redirected.txt";
+  testkit::writeFile(out, "");
+  struct stat before {};
+  ::stat(out.c_str(), &before);
+  int code = testkit::runInChild(
+      [&] {
+        int fd = ::open(out.c_str(), O_WRONLY);
+        if (fd < 0 || ::dup2(fd, 1) != 1) return 2;
+        return write("/dev/stdout", "to standard output") ? 0 : 3;
+      },
+      {});
+  EXPECT_EQ(code, 0);
+  struct stat after {};
+  ::stat(out.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(testkit::readFile(out), "to standard output");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"redirected.txt"});
 }
 
 // Targets that must not be replaced are refused at open and stay as they were.
