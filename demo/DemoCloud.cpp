@@ -1,5 +1,6 @@
 #include "DemoCloud.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,10 @@
 #include <numbers>
 
 #include "ByteOutput.h"
+#include "LazDescription.h"
 #include "LasRecordIds.h"
 #include "Messages.h"
+#include "OutputFile.h"
 #include "PointWriter_las.h"
 #include "Rounding.h"
 
@@ -18,11 +21,6 @@ constexpr double flying_height = 600;  // metres above ground
 constexpr double pulse_rate = 100000;  // pulses per second
 constexpr double cell = 40;            // building grid
 constexpr double tree_cell = 6;        // tree grid
-
-uint16_t base_size(uint8_t format) {
-  static const uint16_t sizes[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
-  return sizes[format];
-}
 
 }  // namespace
 
@@ -152,7 +150,7 @@ void DemoCloud::fill_header(LasFileHeader& h) const {
   h.header_size = format >= 6 ? 375 : 227;
   h.offset_to_point_data = h.header_size;
   h.point_data_format = format;
-  h.point_data_record_length = uint16_t(base_size(format) + options_.extra_bytes);
+  h.point_data_record_length = uint16_t(laz_point_format_size(format) + options_.extra_bytes);
   h.x_scale_factor = h.y_scale_factor = h.z_scale_factor = 0.01;
   h.x_offset = options_.origin_x;
   h.y_offset = options_.origin_y;
@@ -247,15 +245,34 @@ void DemoCloud::next(PointRecord& p) {
   }
 }
 
+std::string demo_cloud_problem(const DemoCloudOptions& options) {
+  char text[200] = "";
+  const unsigned format = options.point_format;
+  if (format > 10) {
+    std::snprintf(text, sizeof text, "point format %u does not exist", format);
+  } else if (options.extra_bytes > 65535 - laz_point_format_size(options.point_format)) {
+    std::snprintf(text, sizeof text, "point format %u takes at most %u extra bytes, not %u", format,
+                  65535u - laz_point_format_size(options.point_format), unsigned(options.extra_bytes));
+  } else if (options.points > demo_max_points) {
+    std::snprintf(text, sizeof text, "%llu points are more than the %llu a demo cloud may have",
+                  static_cast<unsigned long long>(options.points),
+                  static_cast<unsigned long long>(demo_max_points));
+  } else if (!(options.density >= demo_min_density && options.density <= demo_max_density)) {
+    std::snprintf(text, sizeof text, "a density of %g is not between %g and %g points per square metre",
+                  options.density, demo_min_density, demo_max_density);
+  }
+  return text;
+}
+
 bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, MessageSink* sink) {
-  if (options.point_format > 10) {
-    report_error(sink, "point format %u does not exist", options.point_format);
+  std::string problem = demo_cloud_problem(options);
+  if (!problem.empty()) {
+    report_error(sink, "%s", problem.c_str());
     return false;
   }
-  std::string temporary = path + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    report_error(sink, "cannot create '%s'", temporary.c_str());
+  posixplat::OutputFile output;
+  if (!output.open(path)) {
+    report_error(sink, "%s", output.error().c_str());
     return false;
   }
   DemoCloud cloud(options);
@@ -264,21 +281,29 @@ bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, 
   PointRecord point;
   bool ok = point.init(&header, header.point_data_format, header.point_data_record_length,
                        header.attribute_part(), sink);
-  PointWriter_las writer;
-  writer.set_message_sink(sink);
-  const uint32_t compressor = !options.compressed ? 0 : options.point_format >= 6 ? 3 : 2;
-  ok = ok && writer.open(new ByteOutput_file(file), &header, compressor);
-  for (uint64_t i = 0; ok && i < options.points; i++) {
-    cloud.next(point);
-    writer.update_inventory(&point);
-    ok = writer.write_point(&point);
+  int error = 0;  // the first failed write's reason
+  {
+    // The writer ends before the file does; after a failed write it leaves the file alone.
+    PointWriter_las writer;
+    writer.set_message_sink(sink);
+    const uint32_t compressor = !options.compressed ? 0 : options.point_format >= 6 ? 3 : 2;
+    ok = ok && writer.open(new ByteOutput_file(output.stream()), &header, compressor);
+    for (uint64_t i = 0; ok && i < options.points; i++) {
+      cloud.next(point);
+      writer.update_inventory(&point);
+      ok = writer.write_point(&point);
+    }
+    ok = ok && writer.update_header(&header, true);
+    if (!ok && std::ferror(output.stream())) error = errno;
+    writer.close(true);
+    ok = ok && !writer.failed();
   }
-  ok = ok && writer.update_header(&header, true);
-  ok = ok && writer.close(true) > 0;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    report_error(sink, "writing '%s' failed", path.c_str());
-    std::remove(temporary.c_str());
+  if (!ok) {
+    report_error(sink, "writing '%s' failed%s%s", path.c_str(), error ? ": " : "", error ? std::strerror(error) : "");
+    return false;
+  }
+  if (!output.commit()) {
+    report_error(sink, "%s", output.error().c_str());
     return false;
   }
   return true;

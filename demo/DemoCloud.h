@@ -62,6 +62,14 @@ class DemoCloud {
   double across_ = 0;  // offset from the flight line's centre, in metres
 };
 
+// The options' limits: beyond them the landscape's coordinates would not
+// fit a LAS file.
+constexpr uint64_t demo_max_points = 4294967295u;
+constexpr double demo_min_density = 0.0001, demo_max_density = 10000;
+
+// What is wrong with the options, or an empty text when they can be used.
+std::string demo_cloud_problem(const DemoCloudOptions& options);
+
 // Writes a demo cloud as a LAS file (through a temporary file that is
 // renamed when complete). False after a message on the sink.
 bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, MessageSink* sink = nullptr);

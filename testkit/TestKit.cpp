@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,17 @@ void closeFd(int& fd) {
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (argv.empty()) throw std::invalid_argument("testkit::run: no program");
+  if (options.fileSizeLimit > 0) {
+    // The shell sets the limit (in blocks of 512 bytes) and the ignored
+    // signal, both of which the program inherits.
+    std::vector<std::string> limited = {
+        "sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(options.fileSizeLimit / 512) + "; exec \"$@\"",
+        "sh"};
+    limited.insert(limited.end(), argv.begin(), argv.end());
+    RunOptions rest = options;
+    rest.fileSizeLimit = 0;
+    return run(limited, rest);
+  }
   int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
       ::pipe2(errPipe, O_CLOEXEC) != 0)
@@ -111,6 +123,43 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
+}
+
+int runInChild(const std::function<int()>& work, const ChildLimits& limits) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    if (limits.quiet) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+    }
+    if (limits.fileSize > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit l{rlim_t(limits.fileSize), rlim_t(limits.fileSize)};
+      ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    if (limits.addressSpace > 0) {
+      // What the child has mapped so far (a sanitizer's reserved shadow
+      // included), plus the allowance.
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      long long kb = 0;
+      while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) kb = std::atoll(line.c_str() + 7);
+      rlim_t bytes = rlim_t(kb) * 1024 + rlim_t(limits.addressSpace);
+      rlimit l{bytes, bytes};
+      ::setrlimit(RLIMIT_AS, &l);
+    }
+    int code = work();
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 TempDir::TempDir() {

@@ -1,8 +1,11 @@
 // Small helpers shared by the test programs: running a program with captured
-// output, temporary folders and whole-file reads and writes.
+// output, work in a child under resource limits, temporary folders and
+// whole-file reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +23,26 @@ struct RunOptions {
   bool closeStdin = true;           // false: standard input is /dev/null
   std::filesystem::path workDir;    // empty: inherit
   std::vector<std::string> extraEnv;  // "NAME=value" added to the environment
+  // Above 0: files the program writes may grow to this many bytes (rounded
+  // down to 512), and a write beyond fails with EFBIG instead of a signal.
+  int64_t fileSizeLimit = 0;
 };
 
 // Runs argv[0] (looked up in PATH when it has no slash) with the given
 // arguments and collects both output streams without risk of deadlock.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Limits of a child made by runInChild (0: none).
+struct ChildLimits {
+  int64_t fileSize = 0;  // bytes a file may grow to; a write beyond fails with EFBIG
+  int64_t addressSpace = 0;  // bytes of address space the child may map beyond what it has
+  bool quiet = false;  // standard error goes to /dev/null
+};
+
+// Runs work in a forked copy of this process under the limits and returns
+// its result as exit code (128 + signal number when it was killed, for
+// example after an allocation the limit refused).
+int runInChild(const std::function<int()>& work, const ChildLimits& limits);
 
 // A fresh folder below the system's temporary folder, removed with the object.
 class TempDir {

@@ -18,7 +18,6 @@ TEST(DemoCloud, WritesARealisticCloudInAnyFormat) {
     options.density = 1;
     auto path = (dir / ("cloud" + std::to_string(format) + ".las")).string();
     ASSERT_TRUE(write_demo_cloud(path, options));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
     PointReader_las reader;
     ASSERT_TRUE(reader.open_file(path.c_str()));
@@ -50,6 +49,7 @@ TEST(DemoCloud, WritesARealisticCloudInAnyFormat) {
         format >= 6 ? h.extended_number_of_points_by_return[0] : h.number_of_points_by_return[0];
     EXPECT_EQ(first_returns, uint64_t(by_return1));
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);  // no temporary left
 }
 
 TEST(DemoCloud, SameSeedSameFile) {
@@ -70,11 +70,76 @@ TEST(DemoCloud, Program) {
   auto ok = testkit::run({DEMO_CLOUDS_EXE, "-points", "500", "-format", "3", out});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(std::filesystem::file_size(out), 227u + 500 * 34);
-  auto bad = testkit::run({DEMO_CLOUDS_EXE, "-format", "12", out});
-  EXPECT_EQ(bad.exitCode, 1);
   auto unwritable = testkit::run({DEMO_CLOUDS_EXE, (dir / "no" / "such" / "dir.las").string()});
   EXPECT_EQ(unwritable.exitCode, 1);
-  EXPECT_NE(unwritable.err.find("ERROR"), std::string::npos);
+  EXPECT_EQ(unwritable.err, "ERROR: cannot create a temporary file for '" + (dir / "no/such/dir.las").string() +
+                                "': No such file or directory\n");
+  // A device is written, never replaced by a file.
+  auto device = testkit::run({DEMO_CLOUDS_EXE, "-points", "10", "/dev/null"});
+  EXPECT_EQ(device.exitCode, 0) << device.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Numbers are taken whole and in range; anything else is a usage error
+// that names the problem.
+TEST(DemoCloud, ArgumentsOutOfRangeAreRefused) {
+  testkit::TempDir dir;
+  const std::string out = (dir / "x.laz").string();
+  const std::string usage =
+      "usage: demo_clouds [-points n] [-format 0-10] [-extra_bytes n] [-seed n] [-density d] "
+      "output.las|output.laz\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-points", "-1"}, "'-points' wants a whole number from 0 to 4294967295, not '-1'"},
+      {{"-points", "abc"}, "'-points' wants a whole number from 0 to 4294967295, not 'abc'"},
+      {{"-points", "10x"}, "'-points' wants a whole number from 0 to 4294967295, not '10x'"},
+      {{"-points", "4294967296"}, "'-points' wants a whole number from 0 to 4294967295, not '4294967296'"},
+      {{"-format", "256"}, "'-format' wants a whole number from 0 to 10, not '256'"},
+      {{"-format", "12"}, "'-format' wants a whole number from 0 to 10, not '12'"},
+      {{"-format", "abc"}, "'-format' wants a whole number from 0 to 10, not 'abc'"},
+      {{"-extra_bytes", "65536"}, "'-extra_bytes' wants a whole number from 0 to 65535, not '65536'"},
+      {{"-extra_bytes", "65535"}, "point format 1 takes at most 65507 extra bytes, not 65535"},
+      {{"-seed", "-5"}, "'-seed' wants a whole number from 0 to 4294967295, not '-5'"},
+      {{"-density", "nan"}, "a density of nan is not between 0.0001 and 10000 points per square metre"},
+      {{"-density", "1e-300"}, "a density of 1e-300 is not between 0.0001 and 10000 points per square metre"},
+      {{"-density", "inf"}, "a density of inf is not between 0.0001 and 10000 points per square metre"},
+      {{"-density", "0"}, "a density of 0 is not between 0.0001 and 10000 points per square metre"},
+      {{"-density", "2m"}, "'-density' wants a number, not '2m'"},
+      {{"-points"}, "'-points' wants a whole number from 0 to 4294967295, not ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    std::vector<std::string> argv = {DEMO_CLOUDS_EXE, out};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = testkit::run(argv);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ERROR: " + c.error + "\n" + usage);
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // The library refuses the same options.
+  DemoCloudOptions options;
+  options.extra_bytes = 65535;
+  EXPECT_FALSE(write_demo_cloud(out, options));
+}
+
+// A write that fails (here at a file-size limit) fails the run with the
+// reason, and the old file stays.
+TEST(DemoCloud, WriteErrorKeepsTheOldFile) {
+  testkit::TempDir dir;
+  for (const char* name : {"old.las", "old.laz"}) {
+    SCOPED_TRACE(name);
+    const std::string out = (dir / name).string();
+    testkit::writeFile(out, "old");
+    testkit::RunOptions limited;
+    limited.fileSizeLimit = 16384;
+    auto r = testkit::run({DEMO_CLOUDS_EXE, "-points", "20000", "-format", "3", out}, limited);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("ERROR: writing '" + out + "' failed: File too large\n"), std::string::npos) << r.err;
+    EXPECT_EQ(testkit::readFile(out), "old");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left
 }
 
 TEST(DemoCloud, LazNameWritesTheSamePointsCompressed) {

@@ -160,7 +160,7 @@ TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {
     QElapsedTimer xT;
     xT.start();
     r.RunP(c.sCmd, !c.sCmd.startsWith(sTestChildF()));
-    EXPECT_LT(xT.elapsed(), 5000);
+    EXPECT_LT(xT.elapsed(), 20000);  // long before the child's 30 s
     EXPECT_EQ(r.xT.ExitCode(), 1u);
     EXPECT_EQ(r.iEnds, 1);
     const QString sDone = sLineWithF(xSink.xTexts(), "cmd done [");

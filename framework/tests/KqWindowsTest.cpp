@@ -69,9 +69,12 @@ TEST(KqWindows, ProgramsStartWithTheirParameters) {
   TKqWindows::ShellExecuteP(sQ(xDir / "tool.sh"), "\"a b\" c", sQ(xDir.path()));
   QElapsedTimer xT;
   xT.start();
-  while (!std::filesystem::exists(xDir / "out.txt") && xT.elapsed() < 5000) QThread::msleep(20);
-  QThread::msleep(50);
-  EXPECT_EQ(testkit::readFile(xDir / "out.txt"), "a b|c\n");
+  // The file exists before its line is in it: wait for the whole line.
+  auto sOutF = [&] {
+    return std::filesystem::exists(xDir / "out.txt") ? testkit::readFile(xDir / "out.txt") : std::string();
+  };
+  while (sOutF().find('\n') == std::string::npos && xT.elapsed() < 30000) QThread::msleep(20);
+  EXPECT_EQ(sOutF(), "a b|c\n");
 }
 
 TEST(KqWindows, ApiErrorsAndVersion) {

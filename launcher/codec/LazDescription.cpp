@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Messages.h"
+
 uint16_t laz_standard_item_size(LazItemType t) {
   switch (t) {
     case LazItemType::point_core:
@@ -61,6 +63,10 @@ uint16_t version_for(LazItemType t, uint16_t requested) {
 constexpr uint16_t base_sizes[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
 
 }  // namespace
+
+uint16_t laz_point_format_size(uint8_t point_format) {
+  return point_format <= 10 ? base_sizes[point_format] : 0;
+}
 
 bool LazItem::is_type(LazItemType t) const {
   if (type != t) return false;
@@ -140,14 +146,13 @@ bool LazDescription::validate(uint16_t record_length) {
 }
 
 bool LazDescription::items_for_point_type(uint16_t& count, LazItem*& list, uint8_t point_format,
-                                          uint16_t record_length, uint16_t compressor_kind) {
+                                          uint16_t record_length, uint16_t compressor_kind, MessageSink* sink) {
   if (point_format > 10) return set_error("point format " + std::to_string(point_format) + " unknown");
   const int base = base_sizes[point_format];
   int extra = static_cast<int>(record_length) - base;
   if (extra < 0) {
-    std::fprintf(stderr,
-                 "WARNING: point record length %d is %d bytes too short for point format %d of %d bytes\n",
-                 record_length, -extra, point_format, base);
+    report_warning(sink, "point record length %d is %d bytes too short for point format %d of %d bytes",
+                   record_length, -extra, point_format, base);
     extra = 0;
   }
   const bool extended_format = point_format >= 6;

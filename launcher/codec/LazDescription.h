@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class MessageSink;
+
 enum class LazItemType : uint32_t {
   extra_bytes = 0,
   point_core = 6,
@@ -22,6 +24,10 @@ enum class LazItemType : uint32_t {
 // Bytes an item of type t takes in a record; 0 for the two extra-bytes types
 // (any size of at least 1) and for numbers that are no item type.
 uint16_t laz_standard_item_size(LazItemType t);
+
+// Bytes of a record of LAS point format 0 to 10 without extra bytes; 0 for
+// other numbers.
+uint16_t laz_point_format_size(uint8_t point_format);
 
 // True for the two extra-bytes types, whose size the item gives.
 inline bool laz_is_extra_bytes(LazItemType t) {
@@ -81,9 +87,11 @@ class LazDescription {
 
   // Builds the item list of a LAS point format; `list` receives a new[]
   // array that the caller owns. With a nonzero compressor the item versions
-  // are those that set_item_versions(2) gives.
+  // are those that set_item_versions(2) gives. A record length shorter than
+  // the format's is warned about on the sink (null: standard error) and
+  // taken as the format's.
   bool items_for_point_type(uint16_t& count, LazItem*& list, uint8_t point_format, uint16_t record_length,
-                            uint16_t compressor_kind = compressor_none);
+                            uint16_t compressor_kind = compressor_none, MessageSink* sink = nullptr);
   bool assign_items(uint16_t count, const LazItem* list, uint16_t compressor_kind);
   bool set_chunk_size(uint32_t size);
   bool set_item_versions(uint16_t requested);

@@ -8,7 +8,7 @@ PointReader::PointReader() : read_point_(&PointReader::read_plain) {}
 
 PointReader::~PointReader() {
   delete index_;
-  if (transform_) transform_->report_overflows();
+  if (transform_) transform_->report_overflows(sink_);
   point.reset();
   header.clean();
 }

@@ -2,6 +2,7 @@
 
 #include "ByteInput.h"
 #include "ByteOutput.h"
+#include "LazDescription.h"
 #include "Messages.h"
 #include "PointWriter_las.h"
 
@@ -32,7 +33,11 @@ bool PointReader_cached::open_output() {
   writer = new PointWriter_las();
   writer->set_message_sink(sink_);
   writer->delete_stream = 0;  // the copy stays with this reader
-  if (!writer->open(output, &header, 2, 0, 50000)) {
+  // Point formats 6 to 10 have only the layered compressor.
+  const uint8_t format = header.point_data_format;
+  const uint32_t compressor =
+      format >= 6 && format <= 10 ? LazDescription::compressor_layered : LazDescription::compressor_chunked;
+  if (!writer->open(output, &header, compressor, 0, 50000)) {
     delete writer;
     writer = nullptr;
     report_error(sink_, "cannot start the compressed copy of the points");

@@ -119,7 +119,8 @@ bool PointRecord::init(const LasScaleOffset* scale_offset_part, uint8_t point_da
   LazDescription description;
   uint16_t count = 0;
   LazItem* list = nullptr;
-  if (!description.items_for_point_type(count, list, point_data_format, point_data_record_length)) {
+  if (!description.items_for_point_type(count, list, point_data_format, point_data_record_length,
+                                        LazDescription::compressor_none, sink)) {
     report_error(sink, "cannot make a point of format %u with record length %u", unsigned(point_data_format),
                  unsigned(point_data_record_length));
     return false;

@@ -61,6 +61,7 @@ bool PointWriter_las::open(ByteOutput* output, const LasFileHeader* header, uint
   if (encoder || stream) close(false);
   release_items();
   stream = output;
+  failed_ = false;
   if (start(header, compressor, requested_version, chunk_size)) return true;
   abandon();
   return false;
@@ -128,9 +129,18 @@ bool PointWriter_las::start(const LasFileHeader* header, uint32_t compressor, ui
     uint16_t length = 0;
     standard = header->laz_description->get_point_type(point_format, length);
   } else {
+    // A shorter record would cut fields off every point; readers refuse it.
+    uint16_t base = laz_point_format_size(header->point_data_format);
+    if (header->point_data_record_length < base) {
+      report_error(sink_, "point record length %u is %u bytes too short for point format %u of %u bytes",
+                   header->point_data_record_length, base - header->point_data_record_length,
+                   header->point_data_format, base);
+      return false;
+    }
     LazItem* list = nullptr;
     if (!scratch.items_for_point_type(item_count_, list, header->point_data_format,
-                                      header->point_data_record_length)) {
+                                      header->point_data_record_length, LazDescription::compressor_none,
+                                      sink_)) {
       report_error(sink_, "cannot write point format %u with record length %u", header->point_data_format,
                    header->point_data_record_length);
       return false;
@@ -388,9 +398,13 @@ bool PointWriter_las::write_vlrs(const LasFileHeader* h, const LazDescription* d
 }
 
 bool PointWriter_las::write_point(const PointRecord* point) {
-  if (!stream || (!encoder && !raw_)) return false;
+  if (!stream || failed_ || (!encoder && !raw_)) return false;
   p_count++;
-  if (encoder) return encoder->write(point->item_pointers);
+  if (encoder) {
+    if (encoder->write(point->item_pointers)) return true;
+    report_error(sink_, "writing compressed point %" PRId64 " failed", p_count);
+    return note(false);
+  }
   uint8_t* to = raw_ + size_t(raw_fill_++) * raw_size_;
   for (uint16_t i = 0; i < item_count_; i++) {
     uint16_t size = items_[i].size;
@@ -418,11 +432,16 @@ bool PointWriter_las::flush_points() {
   bool ok = stream->put_bytes(raw_, raw_fill_ * raw_size_);
   if (!ok) report_error(sink_, "writing %u point records failed", raw_fill_);
   raw_fill_ = 0;
-  return ok;
+  return note(ok);
 }
 
 bool PointWriter_las::chunk() {
-  return encoder && encoder->chunk();
+  return encoder && !failed_ && note(encoder->chunk());
+}
+
+bool PointWriter_las::note(bool ok) {
+  if (!ok) failed_ = true;
+  return ok;
 }
 
 void PointWriter_las::update_inventory(const PointRecord* point) {
@@ -432,14 +451,14 @@ void PointWriter_las::update_inventory(const PointRecord* point) {
 bool PointWriter_las::put_at(int64_t position, const void* data, uint32_t n) {
   if (!stream->seek(header_start + position) || !stream->put_bytes(data, n)) {
     report_error(sink_, "cannot rewrite %u header bytes at position %" PRId64, n, position);
-    return false;
+    return note(false);
   }
   return true;
 }
 
 bool PointWriter_las::update_header(const LasFileHeader* header, bool use_inventory,
                                     bool rewrite_extra_bytes) {
-  if (stream && !flush_points()) return false;
+  if (failed_ || (stream && !flush_points())) return false;
   if (!header || !stream || !stream->is_seekable()) {
     report_error(sink_, "cannot update the header: %s",
                  !header   ? "no header"
@@ -501,7 +520,7 @@ bool PointWriter_las::update_header(const LasFileHeader* header, bool use_invent
       if (!put_at(247, &ext_count, 8) || !put_at(255, ext_by_return, 120)) return false;
     }
   }
-  if (!stream->seek_end()) return false;
+  if (!note(stream->seek_end())) return false;
   if (rewrite_extra_bytes && header->attribute_count) {
     int64_t position = header_start + header->header_size;
     const LasVlr* found = nullptr;
@@ -518,9 +537,9 @@ bool PointWriter_las::update_header(const LasFileHeader* header, bool use_invent
     } else if (!stream->seek(position + vlr_header_size) ||
                !stream->put_bytes(found->data, found->record_length_after_header)) {
       report_error(sink_, "rewriting the Extra Bytes record failed");
-      return false;
+      return note(false);
     }
-    if (!stream->seek_end()) return false;
+    if (!note(stream->seek_end())) return false;
   }
   return true;
 }
@@ -553,19 +572,23 @@ bool PointWriter_las::write_evlrs() {
 }
 
 int64_t PointWriter_las::close(bool update_npoints) {
-  if (p_count != npoints && (npoints != 0 || !update_npoints))
+  if (!failed_ && p_count != npoints && (npoints != 0 || !update_npoints))
     report_warning(sink_, "the header announces %" PRId64 " points but %" PRId64 " were written", npoints,
                    p_count);
-  bool ok = true;
+  // After a failed write the stream gets nothing more: it may be full, or
+  // already gone with its owner.
+  bool ok = !failed_;
   if (encoder) {
-    ok = encoder->finish();
-    if (!ok) report_error(sink_, "finishing the compressed points failed");
+    if (ok && !encoder->finish()) {
+      report_error(sink_, "finishing the compressed points failed");
+      ok = false;
+    }
     delete encoder;
     encoder = nullptr;
   }
   int64_t written = 0;
   if (stream) {
-    ok = flush_points() && ok;
+    ok = ok && flush_points();
     if (ok && wrote_14_fields && evlr_count) {
       int64_t position = stream->tell();
       ok = write_evlrs();
@@ -592,6 +615,7 @@ int64_t PointWriter_las::close(bool update_npoints) {
       }
     }
     written = ok ? stream->tell() - header_start : 0;
+    note(ok);
     if (delete_stream) delete stream;
     stream = nullptr;
   }

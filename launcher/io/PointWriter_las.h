@@ -39,7 +39,11 @@ class PointWriter_las : public PointWriter {
   void update_inventory(const PointRecord* point) override;
   bool update_header(const LasFileHeader* header, bool use_inventory = false,
                      bool rewrite_extra_bytes = false) override;
+  // After a failed write, close writes nothing more and returns 0.
   int64_t close(bool update_npoints = true) override;
+  // True once a write failed, until the next open (a device may take
+  // everything and still count 0 bytes).
+  bool failed() const { return failed_; }
 
   void set_message_sink(MessageSink* sink) { sink_ = sink; }
 
@@ -69,6 +73,8 @@ class PointWriter_las : public PointWriter {
   bool put_at(int64_t position, const void* data, uint32_t n);
   bool flush_points();
   void release_items();
+  // Marks the writer failed when ok is false; returns ok.
+  bool note(bool ok);
 
   MessageSink* sink_ = nullptr;
   // Uncompressed points: records are packed into raw_ and written in blocks.
@@ -80,4 +86,5 @@ class PointWriter_las : public PointWriter {
   LazItem* items_ = nullptr;
   uint8_t point_format_ = 0;
   uint8_t version_minor_ = 0;
+  bool failed_ = false;  // a write failed: nothing more goes to the stream
 };

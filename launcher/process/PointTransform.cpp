@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Messages.h"
 #include "SetPointSourceOperation.h"
 
 PointTransform::~PointTransform() {
@@ -58,14 +59,13 @@ void PointTransform::set_point_source(std::uint16_t value) {
   append_operation(new SetPointSourceOperation(value));
 }
 
-void PointTransform::report_overflows() const {
+void PointTransform::report_overflows(MessageSink* sink) const {
   char text[256];
   for (std::uint32_t i = 0; i < count_; ++i) {
     const TransformOperation& op = *operations_[i];
     if (op.overflow_count == 0) continue;
     op.write_option_text(text, sizeof(text));
-    std::fprintf(stderr, "WARNING: %" PRIu64 " values did not fit their field for '%s'\n", op.overflow_count,
-                 text);
+    report_warning(sink, "%" PRIu64 " values did not fit their field for '%s'", op.overflow_count, text);
   }
 }
 

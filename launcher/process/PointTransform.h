@@ -8,6 +8,7 @@
 #include "PointFilter.h"
 #include "TransformOperation.h"
 
+class MessageSink;
 class PointRecord;
 
 class PointTransform {
@@ -53,8 +54,9 @@ class PointTransform {
   void append_operation(TransformOperation* operation);
   // Deletes the first operation whose name equals the text.
   void remove_operation(const char* name);
-  // One line on standard error per operation whose overflow count is not 0.
-  void report_overflows() const;
+  // One warning on the sink (null: standard error) per operation whose
+  // overflow count is not 0.
+  void report_overflows(MessageSink* sink = nullptr) const;
 
   std::uint32_t operation_count() const { return count_; }
   std::uint32_t capacity() const { return capacity_; }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,11 +80,13 @@ bool openInput(const char* name, File& file) {
   file.f = std::fopen(name, "rb");
   struct stat st;
   if (file.f && (::fstat(::fileno(file.f), &st) != 0 || S_ISDIR(st.st_mode))) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     std::fclose(file.f);
     file.f = nullptr;
+    errno = error;
   }
   if (!file.f) {
-    std::fprintf(stderr, "ERROR: could not open '%s' for read\n", name);
+    std::fprintf(stderr, "ERROR: could not open '%s' for read: %s\n", name, std::strerror(errno));
     return false;
   }
   if (std::setvbuf(file.f, nullptr, _IOFBF, kStreamBuffer) != 0)
@@ -111,7 +114,15 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "ERROR: '%s' needs 1 argument: max\n", arg);
         return usage(noArguments);
       }
-      maxErrors = std::atoll(argv[++i]);
+      // A whole number, 0 or more; anything else would silently mean "no limit".
+      const char* value = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      maxErrors = std::strtoll(value, &end, 10);
+      if (*value < '0' || *value > '9' || *end || errno) {
+        std::fprintf(stderr, "ERROR: '%s' needs a whole number from 0, not '%s'\n", arg, value);
+        return usage(noArguments);
+      }
     } else if (!std::strcmp(arg, "-i")) {
       if (inputs == 2) return usage(noArguments);
       if (i + 1 >= argc) {

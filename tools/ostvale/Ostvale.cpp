@@ -38,10 +38,13 @@ struct RunStreams {
   }
 };
 
+// A threshold: a finite number, not negative.
 float number_after(int argc, char** argv, int i) {
   float value;
   char rest;
-  if (i + 1 >= argc || std::sscanf(argv[i + 1], "%f%c", &value, &rest) != 1) usage();
+  if (i + 1 >= argc || std::sscanf(argv[i + 1], "%f%c", &value, &rest) != 1 || !std::isfinite(value) ||
+      value < 0)
+    usage();
   return value;
 }
 
@@ -122,10 +125,19 @@ int run_checked(int argc, char** argv) {
     writer.set_boundingbox(reader.bb_min_f->data(), reader.bb_max_f->data());
 
   bool read_ok = Simplifier(writer, min_length_sq, min_area).run(reader);
-  bool written = writer.close(true);
+  // The input is closed first: a damaged compressed file shows only then.
+  // The output of a run that read damaged input is dropped, so an older
+  // file of that name stays as it was.
   reader.close(true);
+  read_ok = read_ok && !reader.input_failed;
+  bool written = false;
+  if (read_ok) {
+    written = writer.close(true);
+  } else {
+    writer.abandon();
+  }
   s.finished = true;
-  return read_ok && written && !reader.input_failed ? 0 : 1;
+  return read_ok && written ? 0 : 1;
 }
 
 }  // namespace

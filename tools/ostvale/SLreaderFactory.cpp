@@ -1,5 +1,8 @@
 #include "SLreaderFactory.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "Fatal.h"
 #include "FormatNames.h"
 #include "SLreader_poly.h"
@@ -44,10 +47,28 @@ std::unique_ptr<SLreader> SLreaderFactory::open() {
     stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode)
                                          : std::fopen(file_name->c_str(), mode);
     if (!stream) {
-      std::fprintf(stderr, "ERROR: cannot open file '%s'\n", file_name->c_str());
+      std::fprintf(stderr, "ERROR: cannot open file '%s': %s\n", file_name->c_str(), std::strerror(errno));
       return nullptr;
     }
   }
+  // An input without a single byte (an empty file, a folder, a compressed
+  // file that does not decompress) says so instead of failing some format's
+  // open without a word.
+  const std::string shown = file_name ? "input file '" + *file_name + "'" : std::string("standard input");
+  errno = 0;
+  int first = std::getc(stream);
+  if (first == EOF) {
+    int error = std::ferror(stream) ? errno : 0;
+    // A failed decompression is told by close_stream.
+    bool closed = stream == stdin || close_stream(stream);
+    if (error) {
+      std::fprintf(stderr, "ERROR: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
+    } else if (closed) {
+      std::fprintf(stderr, "ERROR: %s is empty\n", shown.c_str());
+    }
+    return nullptr;
+  }
+  std::ungetc(first, stream);
   if (*format == "sla") return open_reader<SLreader_sla>(stream);
   if (*format == "slb") return open_reader<SLreader_slb>(stream);
   if (*format == "shp") return open_reader<SLreader_shp>(stream);

@@ -50,8 +50,15 @@ bool SLreader_shp::open(FILE* stream) {
 
 int SLreader_shp::read_record() {
   for (;;) {
+    // A record cut off anywhere is an error, not the end of the input.
+    auto truncated = [] {
+      std::fputs("ERROR: truncated *.shp file\n", stderr);
+      return -1;
+    };
     unsigned char rh[8];
-    if (std::fread(rh, 1, 8, file) != 8) return 0;
+    size_t got = std::fread(rh, 1, 8, file);
+    if (got == 0 && !std::ferror(file)) return 0;
+    if (got != 8) return truncated();
     int64_t length = 2 * static_cast<int64_t>(load<int32_t>(rh + 4, true));
     if (length < 4) {
       std::fprintf(stderr, "ERROR: corrupt record length %lld in *.shp file\n",
@@ -66,7 +73,7 @@ int SLreader_shp::read_record() {
       size_t part_size = static_cast<size_t>(std::min<int64_t>(length - c.size(), 1 << 20));
       size_t old = c.size();
       c.resize(old + part_size);
-      if (std::fread(c.data() + old, 1, part_size, file) != part_size) return 0;
+      if (std::fread(c.data() + old, 1, part_size, file) != part_size) return truncated();
     }
     int32_t type = load<int32_t>(c.data());
     if (type != shape_type) std::fprintf(stderr, "ERROR: wrong shape type %d != %d\n", type, shape_type);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "Fatal.h"
+
 namespace ostvale {
 namespace {
 
@@ -54,16 +56,18 @@ void SLreader_sla::read_header_line() {
   } else if (line[0] == '#') {
     if (std::sscanf(line + 1, "%511s", word) == 1) comments.push_back(word);
   } else {
-    skip_line("FATAL ERROR: input file seems to be binary\n");
+    // Binary data where the header should be is no stream of lines at all.
+    skip_line("FATAL ERROR: input file seems to be binary\n", true);
   }
 }
 
-void SLreader_sla::skip_line(const char* binary_message) {
+void SLreader_sla::skip_line(const char* binary_message, bool binary_is_fatal) {
   size_t len = std::strlen(in.line);
   if (len < 2) return;
   for (size_t i = 0; i + 1 < len; i++) {
     if (!std::isprint(static_cast<unsigned char>(in.line[i]))) {
       std::fputs(binary_message, stderr);
+      if (binary_is_fatal) fatal_exit(1);
       break;
     }
   }

@@ -14,7 +14,9 @@ class SLreader_sla : public SLreader_streamed {
 
  private:
   void read_header_line();
-  void skip_line(const char* binary_message);
+  // Counts and reports a line that is passed over; a line with binary
+  // characters gets binary_message first, and with binary_is_fatal ends the run.
+  void skip_line(const char* binary_message, bool binary_is_fatal = false);
 
   LineInput in;
   int skipped = 0;

@@ -39,13 +39,12 @@ std::unique_ptr<SLwriter> SLwriterFactory::open() {
   const char* mode = is_binary_format(*format) ? "wb" : "w";
   FILE* stream = stdout;
   if (file_name) {
-    // compressed output is not supported: the decompressing open refuses write modes
-    stream =
-        is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode) : open_output(*file_name, mode);
-    if (!stream) {
-      std::fprintf(stderr, "ERROR: cannot open %s\n", file_name->c_str());
+    if (is_gzipped_name(*file_name)) {
+      std::fprintf(stderr, "ERROR: cannot open '%s': compressed output is not supported\n", file_name->c_str());
       return nullptr;
     }
+    stream = open_output(*file_name, mode);
+    if (!stream) return nullptr;  // open_output said why
   }
   if (*format == "sla") return open_writer<SLwriter_sla>(stream);
   if (*format == "slb") return open_writer<SLwriter_slb>(stream);

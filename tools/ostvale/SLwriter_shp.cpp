@@ -17,7 +17,13 @@ bool SLwriter_shp::open(FILE* stream, const std::string& file_name) {
   if (file_name.size() >= 3) {
     std::string stem = file_name.substr(0, file_name.size() - 3);
     shx = open_output(stem + "shx", "wb");
-    dbf = open_output(stem + "dbf", "wb");
+    dbf = shx ? open_output(stem + "dbf", "wb") : nullptr;
+    if (!dbf) {
+      discard_stream(shx);
+      shx = nullptr;
+      file = nullptr;
+      return false;
+    }
   }
   v_count = l_count = 0;
   records = 0;
@@ -120,12 +126,7 @@ bool SLwriter_shp::close(bool close_file) {
   flush_open_vertices();
   if (!headers_written) write_headers();
   patch_header(file, static_cast<int32_t>(file_length));
-  bool ok = true;
-  if (shx) {
-    patch_header(shx, 50 + 4 * records);
-    ok = close_stream(shx) && ok;
-    shx = nullptr;
-  }
+  if (shx) patch_header(shx, 50 + 4 * records);
   if (dbf) {
     unsigned char h[33] = {3, 9, 9, 9};
     store<int32_t>(h + 4, records);
@@ -135,10 +136,12 @@ bool SLwriter_shp::close(bool close_file) {
     h[32] = 0x0D;
     std::fwrite(h, 1, 33, dbf);
     for (int32_t i = 0; i < records; i++) std::fputc(0x20, dbf);
-    ok = close_stream(dbf) && ok;
-    dbf = nullptr;
   }
-  return close_file_if(close_file) && ok;
+  // The three files replace the old set together or not at all.
+  bool ok = close_file ? close_outputs({file, shx, dbf}) : close_outputs({shx, dbf});
+  shx = dbf = nullptr;
+  if (close_file) file = nullptr;
+  return ok;
 }
 
 void SLwriter_shp::abandon() {

@@ -4,18 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "OpenInput.h"
+#include "OutputFile.h"
+
 
 namespace ostvale {
 namespace {
 
-// Streams that need more than fclose: the temporary name of an output file.
+// Streams that need more than fclose: the output file that owns the stream.
 struct Extra {
-  std::string temp_name, final_name;
+  std::shared_ptr<posixplat::OutputFile> output;
 };
 
 std::mutex extras_mutex;
@@ -33,55 +39,90 @@ bool take_extra(FILE* stream, Extra& out) {
   return true;
 }
 
+// Finishes every output; renames them all when all were written, else
+// removes them all.
+bool commit_all(const std::vector<std::shared_ptr<posixplat::OutputFile>>& outputs) {
+  bool ok = true;
+  for (auto& output : outputs) {
+    if (!output->finish()) {
+      std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
+      ok = false;
+    }
+  }
+  for (auto& output : outputs) {
+    if (!ok) {
+      output->discard();
+    } else if (!output->commit()) {
+      std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 FILE* fopen_gzipped(const char* name, const char* mode) {
-  // The launcher's decompressing open: the child is reaped when the stream
-  // closes, and a child that fails makes the last read fail after a message.
+  // A folder opens but cannot be read: say so instead of starting gzip on it.
+  struct stat st;
+  if (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  // The point library's decompressing open: the child is reaped when the
+  // stream closes, and a child that fails makes the last read fail after
+  // "gzip could not decompress '<name>'".
   return ::fopen_gzipped(name, mode);
 }
 
 FILE* open_output(const std::string& name, const char* mode) {
-  std::string temp = name + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  fchmod(
-      fd, 0666 & ~[] {
-        mode_t m = umask(0);
-        umask(m);
-        return m;
-      }());
-  FILE* stream = fdopen(fd, mode);
-  if (!stream) {
-    close(fd);
-    unlink(temp.c_str());
+  auto output = std::make_shared<posixplat::OutputFile>();
+  if (!output->open(name, mode)) {
+    std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
     return nullptr;
   }
   std::lock_guard lock(extras_mutex);
-  extras()[stream] = Extra{temp, name};
-  return stream;
+  extras()[output->stream()] = Extra{output};
+  return output->stream();
+}
+
+bool close_outputs(std::initializer_list<FILE*> streams) {
+  std::vector<std::shared_ptr<posixplat::OutputFile>> outputs;
+  bool ok = true;
+  for (FILE* stream : streams) {
+    Extra extra;
+    if (!stream) continue;
+    if (take_extra(stream, extra) && extra.output) {
+      outputs.push_back(extra.output);
+    } else {
+      ok = std::fflush(stream) == 0 && !std::ferror(stream) && ok;
+      ok = std::fclose(stream) == 0 && ok;
+    }
+  }
+  if (ok) return commit_all(outputs);
+  for (auto& output : outputs) output->discard();
+  return false;
 }
 
 bool close_stream(FILE* stream) {
   if (!stream) return true;
   Extra extra;
   bool known = take_extra(stream, extra);
+  if (known && extra.output) return commit_all({extra.output});
   // A decompressor that failed has made the last read fail (ferror).
   bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-  ok = std::fclose(stream) == 0 && ok;
-  if (!known) return ok;
-  if (ok && std::rename(extra.temp_name.c_str(), extra.final_name.c_str()) == 0) return true;
-  std::fprintf(stderr, "ERROR: cannot write %s\n", extra.final_name.c_str());
-  unlink(extra.temp_name.c_str());
-  return false;
+  return std::fclose(stream) == 0 && ok;
 }
 
 void discard_stream(FILE* stream) {
   if (!stream) return;
   Extra extra;
   bool known = take_extra(stream, extra);
+  if (known && extra.output) {
+    extra.output->discard();
+    return;
+  }
   std::fclose(stream);
-  if (known) unlink(extra.temp_name.c_str());
 }
 
 }  // namespace ostvale

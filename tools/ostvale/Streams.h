@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace ostvale {
@@ -16,13 +17,19 @@ namespace ostvale {
 FILE* fopen_gzipped(const char* name, const char* mode);
 
 // Opens an output file: the data goes to a temporary file beside name, which
-// close_stream renames to name once everything is written.
+// close_stream renames to name once everything is written. Null after a
+// message when name cannot be written.
 FILE* open_output(const std::string& name, const char* mode);
 
 // Closes a stream from fopen_gzipped, open_output or fopen (never the
 // standard streams). An output is renamed into place when it was written
 // without error; false, with a message, when that failed.
 bool close_stream(FILE* stream);
+
+// Closes output streams that belong together (null ones are passed over):
+// those from open_output are renamed into place when every stream was
+// written without error, else all are removed and the old files stay.
+bool close_outputs(std::initializer_list<FILE*> streams);
 
 // Closes a stream of a run that failed: an output is removed, not renamed.
 void discard_stream(FILE* stream);

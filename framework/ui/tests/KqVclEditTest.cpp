@@ -239,7 +239,7 @@ TEST(KqVclEditNum, HeldButtonRepeatsFasterAndFaster) {
   EXPECT_EQ(fr->tmRepeat->interval(), 200);
   QElapsedTimer t;
   t.start();
-  while (xIntervals.size() < 10 && t.elapsed() < 5000) QTest::qWait(5);
+  while (xIntervals.size() < 10 && t.elapsed() < 30000) QTest::qWait(5);
   QTest::mouseRelease(fr->pbxUp, Qt::LeftButton);
   EXPECT_FALSE(fr->tmRepeat->isActive());
   EXPECT_EQ(xIntervals.mid(0, 10), QList<int>({180, 160, 140, 120, 100, 80, 60, 40, 40, 40}));

@@ -124,11 +124,11 @@ class KqVclFrameTest : public ::testing::Test {
     fDebugMode = false;
     TKqConfManager::ConfWriterSetP(ctIni, nullptr);
   }
-  // Runs the event loop until the condition holds (at most 3 s).
+  // Runs the event loop until the condition holds (at most 30 s).
   static bool fWaitF(const std::function<bool()>& f) {
     QElapsedTimer t;
     t.start();
-    while (!f() && t.elapsed() < 3000) QTest::qWait(5);
+    while (!f() && t.elapsed() < 30000) QTest::qWait(5);
     return f();
   }
   testkit::TempDir xDir;

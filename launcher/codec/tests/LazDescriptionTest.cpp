@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LazDescription.h"
+#include "Messages.h"
 
 namespace {
 
@@ -91,15 +92,25 @@ TEST(LazDescription, ItemsForEveryPointFormat) {
   }
 }
 
+// The warning goes to the caller's sink, never straight to standard error.
 TEST(LazDescription, ShortRecordLengthWarnsAndUnknownFormatFails) {
+  struct Sink : MessageSink {
+    std::vector<std::string> warnings;
+    void message(MessageKind kind, const char* text) override {
+      if (kind == MessageKind::warning) warnings.push_back(text);
+    }
+  } sink;
   LazDescription d;
   testing::internal::CaptureStderr();
-  std::vector<LazItem> items = items_of(d, 3, 30);
-  std::string err = testing::internal::GetCapturedStderr();
+  uint16_t short_count = 0;
+  LazItem* short_list = nullptr;
+  ASSERT_TRUE(d.items_for_point_type(short_count, short_list, 3, 30, 0, &sink));
+  std::vector<LazItem> items(short_list, short_list + short_count);
+  delete[] short_list;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(types(items), (std::vector<unsigned>{6, 7, 8}));
-  EXPECT_NE(err.find(" 30 "), std::string::npos) << err;
-  EXPECT_NE(err.find(" 4 "), std::string::npos) << err;
-  EXPECT_NE(err.find(" 34 "), std::string::npos) << err;
+  EXPECT_EQ(sink.warnings,
+            std::vector<std::string>{"point record length 30 is 4 bytes too short for point format 3 of 34 bytes"});
 
   uint16_t count = 0;
   LazItem* list = nullptr;

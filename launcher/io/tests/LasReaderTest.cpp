@@ -403,6 +403,20 @@ TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
                     std::string(32, '\0') + lastest::bytes_of(uint16_t(60000))});
        }},
   };
+  // Each file is read in a child whose address space may grow by 256 MB at
+  // most: a size taken from the file unchecked asks for far more, and the
+  // refused allocation ends the child.
+  testkit::ChildLimits limits;
+  limits.addressSpace = int64_t(256) << 20;
+  limits.quiet = true;
+  EXPECT_NE(testkit::runInChild(
+                [] {
+                  std::vector<char> wild(size_t(1) << 30, 'x');
+                  return wild[12345] == 'x' ? 0 : 1;
+                },
+                limits),
+            0)
+      << "the bound does not hold";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LasBuilder b(4, 6);
@@ -410,13 +424,17 @@ TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
     b.add_evlr({"b", 2, "payload"});
     b.add_point(sample_point(0, 6));
     c.change(b);
-    MemoryReader r(b.build());
-    if (r.opened) {
-      while (r->read_point()) {
-      }
-    } else {
-      EXPECT_FALSE(r.sink.errors.empty());
-    }
+    const std::string bytes = b.build();
+    int code = testkit::runInChild(
+        [&] {
+          MemoryReader r(bytes);
+          if (!r.opened) return r.sink.errors.empty() ? 2 : 0;
+          while (r->read_point()) {
+          }
+          return 0;
+        },
+        limits);
+    EXPECT_EQ(code, 0);
   }
 }
 

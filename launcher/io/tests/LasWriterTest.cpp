@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ByteOutput.h"
 #include "LasBuilder.h"
@@ -197,6 +199,11 @@ TEST(PointWriterLas, RefusesWhatItCannotWrite) {
       {"offset disagrees with records", [](LasFileHeader& h) { h.offset_to_point_data = 300; }, 0, false},
       {"signature", [](LasFileHeader& h) { h.file_signature[3] = 'X'; }, 0, false},
       {"format 11", [](LasFileHeader& h) { h.point_data_format = 11; }, 0, false},
+      // A record length that wrapped around (28 + 65535 bytes as 16 bits).
+      {"record shorter than its format",
+       [](LasFileHeader& h) { h.point_data_format = 1, h.point_data_record_length = 27; }, 0, false},
+      {"compressed record shorter than its format",
+       [](LasFileHeader& h) { h.point_data_format = 1, h.point_data_record_length = 27; }, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +214,72 @@ TEST(PointWriterLas, RefusesWhatItCannotWrite) {
     writer.set_message_sink(&sink);
     EXPECT_EQ(writer.open(new ByteOutput_array(), &h, c.compressor), c.opens);
     EXPECT_EQ(sink.errors.empty(), c.opens) << (sink.errors.empty() ? "" : sink.errors[0]);
+  }
+}
+
+namespace {
+
+// Takes `room` bytes, then fails every call; counts the calls after the
+// first failure.
+class FullOutput : public ByteOutput {
+ public:
+  explicit FullOutput(int64_t room) : room_(room) {}
+  bool put_byte(uint8_t byte) override { return put_bytes(&byte, 1); }
+  bool put_bytes(const void*, uint32_t n) override {
+    if (refused()) return false;
+    if (position_ + n > room_) {
+      full_ = true;
+      return false;
+    }
+    position_ += n;
+    size_ = std::max(size_, position_);
+    return true;
+  }
+  bool is_seekable() const override { return true; }
+  int64_t tell() const override { return position_; }
+  bool seek(int64_t position) override {
+    if (refused()) return false;
+    position_ = position;
+    return true;
+  }
+  bool seek_end() override { return seek(size_); }
+  int calls_after_failure = 0;
+
+ private:
+  bool refused() {
+    if (full_) calls_after_failure++;
+    return full_;
+  }
+  int64_t room_, position_ = 0, size_ = 0;
+  bool full_ = false;
+};
+
+}  // namespace
+
+// After a failed write the writer leaves its stream alone, even when it
+// outlives it (the owner closed the stream on the error).
+TEST(PointWriterLas, NothingReachesTheStreamAfterAWriteFailed) {
+  for (uint32_t compressor : {0u, 2u}) {
+    SCOPED_TRACE(compressor);
+    LasBuilder b = cloud(2, 1, 0, 3000);
+    MemoryReader in(b.build());
+    ASSERT_TRUE(in.opened);
+    CollectingSink sink;
+    auto* out = new FullOutput(8000);
+    auto writer = std::make_unique<PointWriter_las>();
+    writer->set_message_sink(&sink);
+    writer->delete_stream = 0;
+    ASSERT_TRUE(writer->open(out, &in->header, compressor));
+    bool written = true;
+    while (written && in->read_point()) written = writer->write_point(&in->point);
+    written = written && writer->update_header(&in->header, true) && writer->close(true) > 0;
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(sink.errors.empty());
+    EXPECT_FALSE(writer->write_point(&in->point));
+    EXPECT_FALSE(writer->update_header(&in->header, true));
+    EXPECT_EQ(out->calls_after_failure, 0);
+    delete out;
+    writer.reset();  // the destructor must not touch the deleted stream
   }
 }
 

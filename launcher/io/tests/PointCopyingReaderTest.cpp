@@ -83,6 +83,36 @@ TEST(PointReaderCached, KeepsACompressedCopyOfThePointsItPasses) {
   EXPECT_EQ(points_of(*reread.reader), expected);
 }
 
+// Formats 6 to 10 go to the copy with the layered compressor.
+TEST(PointReaderCached, KeepsEveryPointFormat) {
+  for (uint8_t format = 0; format <= 10; format++) {
+    SCOPED_TRACE(int(format));
+    LasBuilder b(format >= 6 ? 4 : 2, format);
+    for (int i = 0; i < 200; i++) {
+      BuilderPoint p;
+      p.x = i * 7, p.y = i * 3, p.z = i % 11;
+      p.intensity = uint16_t(i);
+      p.gps_time = i * 0.5;
+      p.red = p.nir = uint16_t(i * 5);
+      p.wave_packet[0] = uint8_t(i);
+      b.add_point(p);
+    }
+    Cloud file(0, b.build());
+    std::unique_ptr<PointReader_las> plain(file.open());
+    auto expected = points_of(*plain);
+    PointReader_cached cached;
+    CollectingSink sink;
+    cached.set_message_sink(&sink);
+    ASSERT_TRUE(cached.open(file.open())) << (sink.errors.empty() ? "" : sink.errors[0]);
+    EXPECT_EQ(points_of(cached), expected);
+    std::string copy(reinterpret_cast<const char*>(cached.output->data()), size_t(cached.output->size()));
+    MemoryReader reread(copy);
+    ASSERT_TRUE(reread.opened);
+    EXPECT_EQ(reread->header.point_data_format, format);
+    EXPECT_EQ(points_of(*reread.reader), expected);
+  }
+}
+
 TEST(PointReaderTee, CopiesCompressedInputToStandardOutputAsLas) {
   // A compressed file: the stored reader's copy.
   Cloud source(300);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MatrixOperation.h"
+#include "Messages.h"
 #include "PointTransform.h"
 #include "SetPointSourceOperation.h"
 #include "TestCloud.h"
@@ -116,18 +117,23 @@ TEST(PointTransform, ResetResetsOperationsRegistersAndTheHeldFilter) {
   EXPECT_EQ(cloud[0].intensity, 2);
 }
 
+// One warning per operation that had overflows, on the given sink only.
 TEST(PointTransform, ReportsOverflows) {
   PointTransform transform;
   transform.append_operation(new CountingOperation("-quiet"));
   auto* op = new CountingOperation("-loud");
   op->overflow_count = 12;
   transform.append_operation(op);
+  struct Sink : MessageSink {
+    std::vector<std::string> warnings;
+    void message(MessageKind, const char* text) override { warnings.push_back(text); }
+  } sink;
   testing::internal::CaptureStderr();
-  transform.report_overflows();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("12"), std::string::npos);
-  EXPECT_NE(err.find("-loud"), std::string::npos);
-  EXPECT_EQ(err.find("-quiet"), std::string::npos);
+  transform.report_overflows(&sink);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(sink.warnings.size(), 1u);
+  EXPECT_NE(sink.warnings[0].find("12 values"), std::string::npos) << sink.warnings[0];
+  EXPECT_NE(sink.warnings[0].find("-loud"), std::string::npos) << sink.warnings[0];
 }
 
 TEST(PointTransform, HelpStopsTheWalk) {

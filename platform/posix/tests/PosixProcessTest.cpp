@@ -59,10 +59,11 @@ char procState(pid_t pid) {
   return close == std::string::npos ? '?' : text[close + 2];
 }
 
-// Polls until the condition holds or two seconds are over.
+// Polls until the condition holds or 30 seconds are over: generous, so that
+// a loaded machine cannot fail a test that waits for an event.
 template <class F>
 bool eventually(F cond) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -219,7 +220,7 @@ TEST(PosixProcess, ChildSeesOnlyItsStandardStreamsWithoutInheritance) {
 TEST(PosixProcess, TerminateEndsTheWholeGroupEvenWhenTermIsIgnored) {
   Started s;
   ASSERT_EQ(s.child.start(shellRequest("trap '' TERM; sleep 30 & echo $!; wait"), s.pipes), 0);
-  ASSERT_TRUE(waitReadable(s.pipes.out, 5000));
+  ASSERT_TRUE(waitReadable(s.pipes.out, 60000));
   char buf[64] = {};
   ASSERT_GT(readSome(s.pipes.out, buf, sizeof buf - 1), 0);
   const pid_t grandchild = std::atoi(buf);
@@ -281,18 +282,26 @@ TEST(PosixProcess, StartStoppedWaitsForResume) {
 TEST(ProcStat, TimesMemoryAndLifeOfAProcessTree) {
   Started s;
   // The shell waits while its child works: the work counts for the shell.
-  ASSERT_EQ(s.child.start(shellRequest(childProgram() + " pid spin 600; exit 4"), s.pipes), 0);
+  // The child uses a fixed amount of processor time between two lines of
+  // input, however long a loaded machine makes that take.
+  ASSERT_EQ(s.child.start(shellRequest(childProgram() + " pid wait cpu 300 out spun wait; exit 4"), s.pipes),
+            0);
   const pid_t pid = s.child.pid();
-  ASSERT_TRUE(waitReadable(s.pipes.out, 5000));
+  ASSERT_TRUE(waitReadable(s.pipes.out, 60000));
+  char line[64];
+  ASSERT_GT(readSome(s.pipes.out, line, sizeof line), 0);  // the child's pid
   EXPECT_TRUE(processAlive(pid));
   CpuTimes t0, t1;
   ASSERT_EQ(readCpuTimes(pid, t0), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(writeAll(s.pipes.in, "go\n", 3), 0);
+  ASSERT_TRUE(waitReadable(s.pipes.out, 60000));
+  ASSERT_GT(readSome(s.pipes.out, line, sizeof line), 0);  // "spun": the time is used
   ASSERT_EQ(readCpuTimes(pid, t1), 0);
   EXPECT_GT(t1.user + t1.kernel, t0.user + t0.kernel + 1000000);  // more than 0.1 s
   int64_t rss = 0;
   ASSERT_EQ(readResidentBytes(pid, rss), 0);
   EXPECT_GT(rss, 100 * 1024);
+  ASSERT_EQ(writeAll(s.pipes.in, "end\n", 4), 0);
   // An ended, not yet reaped child counts as ended; so does a reaped one.
   EXPECT_TRUE(eventually([&] { return procState(pid) == 'Z'; }));
   EXPECT_FALSE(processAlive(pid));

@@ -5,12 +5,15 @@
 //   raw HEX      the bytes given in hexadecimal on standard output
 //   utf8 N       N times "ä€😀" (2, 3 and 4 bytes in UTF-8) on standard output
 //   cat          copy standard input to standard output until its end
-//   sleep MS     sleep; spin MS: keep a processor busy
+//   sleep MS     sleep; spin MS: keep a processor busy for MS of wall-clock time
+//   cpu MS       keep a processor busy until MS of processor time are used
+//   wait         read one line from standard input (or up to its end)
 //   pid          the own process id and a line feed on standard output
 //   exit CODE    end with CODE at once (otherwise 0 after the last step)
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -77,6 +80,20 @@ int main(int argc, char** argv) {
       volatile unsigned long x = 0;
       while (std::chrono::steady_clock::now() < end) x = x + 1;
       ++i;
+    } else if (step == "cpu") {
+      auto used = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000L + t.tv_nsec / 1000000;
+      };
+      const long end = used() + std::atol(arg);
+      volatile unsigned long x = 0;
+      while (used() < end) x = x + 1;
+      ++i;
+    } else if (step == "wait") {
+      char c;
+      while (read(0, &c, 1) == 1 && c != '\n') {
+      }
     } else if (step == "pid") {
       line(1, std::to_string(getpid()));
     } else if (step == "exit") {

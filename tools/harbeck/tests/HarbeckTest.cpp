@@ -97,12 +97,20 @@ TEST(HarbeckArguments, UsageAndOpenErrors) {
   } cases[] = {
       {{"-h"}, kUsage},
       {{"-i", a}, "ERROR: no input file specified\n" + kUsage},
-      {{"-i", missing, "-i", a}, "ERROR: could not open '" + missing + "' for read\n" + kUsage},
-      {{"-i", a, "-i", missing}, "ERROR: could not open '" + missing + "' for read\n" + kUsage},
+      {{"-i", missing, "-i", a},
+       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
+      {{"-i", a, "-i", missing},
+       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
       {{"-i", a, "-i", dir.path().string()},
-       "ERROR: could not open '" + dir.path().string() + "' for read\n" + kUsage},
+       "ERROR: could not open '" + dir.path().string() + "' for read: Is a directory\n" + kUsage},
       {{"-i", a, "-i", a, "-i", a}, kUsage},
       {{"-i", a, "-i", a, "-max_errors"}, "ERROR: '-max_errors' needs 1 argument: max\n" + kUsage},
+      {{"-i", a, "-i", a, "-max_errors", "abc"},
+       "ERROR: '-max_errors' needs a whole number from 0, not 'abc'\n" + kUsage},
+      {{"-i", a, "-i", a, "-max_errors", "-3"},
+       "ERROR: '-max_errors' needs a whole number from 0, not '-3'\n" + kUsage},
+      {{"-i", a, "-i", a, "-max_errors", "2x"},
+       "ERROR: '-max_errors' needs a whole number from 0, not '2x'\n" + kUsage},
       {{"-i", a, "-frob"}, "ERROR: cannot understand argument '-frob'\n" + kUsage},
   };
   for (const auto& c : cases) {
@@ -116,7 +124,9 @@ TEST(HarbeckArguments, UsageAndOpenErrors) {
 }
 
 TEST(HarbeckArguments, NoArgumentsPromptsAndWaits) {
-  auto r = testkit::run({HARBECK_EXE}, {.stdinData = "\n"});
+  testkit::RunOptions enter;
+  enter.stdinData = "\n";
+  auto r = testkit::run({HARBECK_EXE}, enter);
   EXPECT_EQ(r.err, "ERROR: no input file specified\n" + kUsage + "<press ENTER>\n");
   EXPECT_EQ(r.exitCode, 1);
 }

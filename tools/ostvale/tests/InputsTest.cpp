@@ -1,6 +1,7 @@
 // Opening inputs and outputs: compressed input through gzip, files from
 // independent GIS software, and bad input that must never crash a run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -39,7 +40,7 @@ TEST(Gzip, CompressedInputIsReadThroughTheChild) {
   // compressed output is refused; a name with ".gz" inside is an ordinary file
   testkit::writeFile(dir / "in.gz.sla", kSla);
   r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.gz.sla").string(), "-o", (dir / "out.sla.gz").string()});
-  EXPECT_EQ(r.err, "ERROR: cannot open " + (dir / "out.sla.gz").string() + "\n");
+  EXPECT_EQ(r.err, "ERROR: cannot open '" + (dir / "out.sla.gz").string() + "': compressed output is not supported\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.sla.gz"));
 }
@@ -217,7 +218,120 @@ TEST(BadInput, TruncatedAndMutatedFilesNeverCrash) {
   testing::internal::GetCapturedStderr();
   // no temporary output is left behind by the failed runs
   for (auto& e : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_EQ(e.path().filename().string().find(".XXX"), std::string::npos);
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+// No temporary file is left in the folder.
+void expect_no_temporary(const testkit::TempDir& dir) {
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+// A run that ends with exit code 1 says what is wrong with which file and
+// leaves an older output as it was.
+TEST(BadInput, FailedRunKeepsTheOldOutput) {
+  testkit::TempDir dir;
+  std::string slb = sample_of("slb", dir), shp = sample_of("shp", dir);
+  std::string big_sla;
+  for (int i = 1; i <= 3000; i++) big_sla += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+  std::string packed = gzipped(big_sla);
+  std::mt19937 random(7);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::filesystem::create_directory(dir / "folder.sla");
+  struct Case {
+    const char* input;
+    std::string bytes;  // not written when empty
+    std::string error;  // a line of standard error
+  } cases[] = {
+      {"noise.sla", noise, "FATAL ERROR: input file seems to be binary\n"},
+      {"corrupt.sla", "v 0 0 0\nv 1 zwei 0\nl -2 -1\n", "ERROR: corrupt line 'v 1 zwei 0' in *.sla file\n"},
+      {"cut.slb", slb.substr(0, slb.size() - 5), "ERROR: truncated *.slb file\n"},
+      {"cut.shp", shp.substr(0, shp.size() - 5), "ERROR: truncated *.shp file\n"},
+      {"cut.sla.gz", packed.substr(0, packed.size() / 2),
+       "ERROR: gzip could not decompress '" + (dir / "cut.sla.gz").string() + "'\n"},
+      {"plain.sla.gz", kSla, "ERROR: gzip could not decompress '" + (dir / "plain.sla.gz").string() + "'\n"},
+      {"empty.sla", "", "ERROR: input file '" + (dir / "empty.sla").string() + "' is empty\n"},
+      {"folder.sla", "", "ERROR: cannot read input file '" + (dir / "folder.sla").string() + "': Is a directory\n"},
+      {"folder.sla.gz", "", "ERROR: cannot open file '" + (dir / "folder.sla.gz").string() + "': Is a directory\n"},
+  };
+  std::filesystem::create_directory(dir / "folder.sla.gz");
+  const std::string out = (dir / "out.sla").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::string in = (dir / c.input).string();
+    if (!c.bytes.empty() || std::string(c.input) == "empty.sla") testkit::writeFile(in, c.bytes);
+    testkit::writeFile(out, "old");
+    auto r = testkit::run({OSTVALE_EXE, "-i", in, "-o", out});
+    EXPECT_EQ(r.exitCode, 1);
+    size_t at = r.err.find(c.error);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.error, at + 1), std::string::npos) << "said twice: " << r.err;
+    EXPECT_TRUE(testkit::readFile(out) == "old");
+  }
+  expect_no_temporary(dir);
+}
+
+// Polylines that each keep both their vertices, as .sla text.
+std::string segments(int n) {
+  std::string sla;
+  for (int i = 0; i < n; i++) sla += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 5 0\nl -2 -1\n";
+  return sla;
+}
+
+// A file-size limit stops the write: exit code 1, the reason, and the old
+// files stay. A shapefile set is replaced whole or not at all: here the
+// .shp fails while its .shx and .dbf would fit.
+TEST(WriteError, SizeLimitKeepsTheOldFiles) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla", segments(600));
+  testkit::RunOptions limited;
+  limited.fileSizeLimit = 8192;
+  for (const char* format : {"slb", "shp"}) {
+    SCOPED_TRACE(format);
+    const std::string out = (dir / (std::string("out.") + format)).string();
+    const std::vector<std::string> set = std::string(format) == "shp"
+                                             ? std::vector<std::string>{"out.shp", "out.shx", "out.dbf"}
+                                             : std::vector<std::string>{"out.slb"};
+    for (const std::string& name : set) testkit::writeFile(dir / name, "old " + name);
+    auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", out}, limited);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("ERROR: cannot write '" + out + "': File too large\n"), std::string::npos) << r.err;
+    for (const std::string& name : set) EXPECT_TRUE(testkit::readFile(dir / name) == "old " + name) << name;
+    // Without the limit the same run writes the whole set.
+    r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", out});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& name : set) EXPECT_TRUE(testkit::readFile(dir / name) != "old " + name) << name;
+  }
+  expect_no_temporary(dir);
+}
+
+// How an existing output is replaced: its mode stays, a device is written
+// to, a read-only file is refused.
+TEST(WriteError, OutputTargetsAreReplacedWithCare) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla", kSla);
+  const std::string in = (dir / "in.sla").string();
+  const std::string mine = (dir / "mine.sla").string(), locked = (dir / "locked.sla").string();
+  testkit::writeFile(mine, "old");
+  std::filesystem::permissions(mine, std::filesystem::perms(0600));
+  auto r = testkit::run({OSTVALE_EXE, "-i", in, "-o", mine});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(testkit::readFile(mine), kSlaSimplified);
+  struct stat st {};
+  ::stat(mine.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  r = testkit::run({OSTVALE_EXE, "-i", in, "-o", "/dev/null", "-osla"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  testkit::writeFile(locked, "old");
+  std::filesystem::permissions(locked, std::filesystem::perms(0444));
+  r = testkit::run({OSTVALE_EXE, "-i", in, "-o", locked});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "ERROR: cannot replace '" + locked + "': the file is read-only\n");
+  EXPECT_EQ(testkit::readFile(locked), "old");
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace posixplat {
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The folder part of a path, with its slash ("" for a bare name).
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Creates a new file "<name>.part-" plus six random characters with the
+// permissions a new file gets (0666 less the umask). Returns the descriptor
+// or -1 with errno set.
+int createTemporary(const std::string& name, std::string& temporary) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; attempt++) {
+    temporary = name + ".part-";
+    for (int i = 0; i < 6; i++) temporary += letters[random() % (sizeof letters - 1)];
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+bool OutputFile::fail(const char* action, const std::string& reason) {
+  error_ = std::string("cannot ") + action + " '" + target_ + "': " + reason;
+  return false;
+}
+
+bool OutputFile::open(const std::string& target, const char* mode) {
+  discard();
+  target_ = target;
+  error_.clear();
+  finished_ = ok_ = direct_ = false;
+
+  // Follow symbolic links to the file they name (it may not exist yet).
+  // The links in /proc (behind /dev/stdout and /dev/fd) name open files,
+  // not paths: their target is written directly.
+  std::string path = target;
+  struct stat st {};
+  bool exists = false, viaProc = false;
+  for (int links = 0;; links++) {
+    if (links == 40) return fail("open", std::strerror(ELOOP));
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return fail("open", std::strerror(errno));
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      break;
+    }
+    std::string folder = folderOf(path);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    viaProc = real && startsWith(real, "/proc/");
+    std::free(real);
+    if (viaProc) {
+      exists = ::stat(target.c_str(), &st) == 0;
+      break;
+    }
+    std::string link(4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return fail("open", std::strerror(errno));
+    link.resize(size_t(n));
+    path = link[0] == '/' ? link : folder + link;
+  }
+  if (exists && S_ISDIR(st.st_mode)) return fail("open", std::strerror(EISDIR));
+
+  int fd;
+  if (viaProc || (exists && !S_ISREG(st.st_mode))) {
+    // A device, FIFO or socket (or an open file named through /proc): the
+    // data goes there as it comes.
+    direct_ = true;
+    fd = ::open(viaProc ? target.c_str() : path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail("open", std::strerror(errno));
+  } else {
+    // The owner may write to a file without write bits; such a file, or
+    // one the user could not write, is not replaced either.
+    if (exists) {
+      int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
+      if (denied == EROFS) return fail("replace", std::strerror(EROFS));
+      if (denied) return fail("replace", "the file is read-only");
+    }
+    fd = createTemporary(path, temporary_);
+    if (fd < 0) {
+      temporary_.clear();
+      return fail("create a temporary file for", std::strerror(errno));
+    }
+    if (exists) {
+      // The owner where allowed (as root, or a group the user is in), then
+      // the mode, since changing the owner may clear set-id bits.
+      [[maybe_unused]] int owned = ::fchown(fd, st.st_uid, st.st_gid);
+      [[maybe_unused]] int moded = ::fchmod(fd, st.st_mode & 07777);
+    }
+    final_ = path;
+  }
+  stream_ = ::fdopen(fd, mode);
+  if (!stream_) {
+    int err = errno;
+    ::close(fd);
+    discard();
+    return fail("open", std::strerror(err));
+  }
+  return true;
+}
+
+bool OutputFile::finish() {
+  if (finished_ || !stream_) return ok_;
+  errno = 0;
+  int err = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) err = errno ? errno : EIO;
+  // On the disk before the rename, so that even a system crash leaves the
+  // old file or the whole new one.
+  if (!err && !direct_ && ::fsync(fileno(stream_)) != 0) err = errno;
+  if (std::fclose(stream_) != 0 && !err) err = errno;
+  stream_ = nullptr;
+  finished_ = true;
+  ok_ = err == 0;
+  if (!ok_) fail("write", std::strerror(err));
+  return ok_;
+}
+
+bool OutputFile::commit() {
+  if (!finish()) {
+    discard();
+    return false;
+  }
+  if (direct_ || temporary_.empty()) return true;
+  if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+    fail("write", std::strerror(errno));
+    discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::discard() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  ok_ = false;
+}
+
+}  // namespace posixplat

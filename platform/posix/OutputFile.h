@@ -1,0 +1,63 @@
+// An output file that appears under its name only once it is complete.
+//
+// The data goes to a temporary file beside the target, named after it:
+// "<target>.part-" and six random characters. commit() renames it over the
+// target; a run that fails or is killed leaves the old file as it was (a
+// killed one may leave its temporary behind). Replacing keeps what the user
+// set up:
+// - an existing file keeps its permission bits (and, where allowed, its owner);
+// - a symbolic link stays: the file it names is replaced;
+// - a device, a FIFO or a socket is written directly, never replaced;
+// - a file without write permission is refused, not replaced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace posixplat {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  // Discards the output unless it was committed.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the output for target with an fdopen mode ("w", "wb", ...).
+  // False with error() set when it cannot be written.
+  bool open(const std::string& target, const char* mode = "wb");
+  // The stream to write to; null when not open.
+  FILE* stream() const { return stream_; }
+  // True when the target is written directly (a device, FIFO or socket).
+  bool direct() const { return direct_; }
+  // The temporary file (empty when writing directly or not open).
+  const std::string& temporary() const { return temporary_; }
+
+  // Flushes and closes the stream; false with error() set when anything
+  // written failed. The target is not touched yet.
+  bool finish();
+  // Finishes when needed and renames the temporary over the target. On
+  // failure the temporary is removed and the target stays as it was.
+  bool commit();
+  // Closes and removes the temporary; the target stays as it was.
+  void discard();
+
+  // What went wrong, for example "cannot write 'x.las': No space left on
+  // device" (no prefix, no line end).
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(const char* action, const std::string& reason);
+
+  FILE* stream_ = nullptr;
+  std::string target_;     // the name given
+  std::string final_;      // the file that is replaced (a link resolved)
+  std::string temporary_;
+  std::string error_;
+  bool direct_ = false;
+  bool finished_ = false;
+  bool ok_ = false;  // finished without an error
+};
+
+}  // namespace posixplat

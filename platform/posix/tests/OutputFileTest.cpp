@@ -1,0 +1,211 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "OutputFile.h"
+#include "TestKit.h"
+
+using posixplat::OutputFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st.st_mode;
+}
+
+mode_t currentUmask() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool write(const std::string& target, const std::string& text, std::string* error = nullptr) {
+  OutputFile out;
+  bool ok = out.open(target) && std::fputs(text.c_str(), out.stream()) >= 0 && out.commit();
+  if (error) *error = out.error();
+  return ok;
+}
+
+}  // namespace
+
+// How each kind of target is treated when it is replaced.
+TEST(OutputFile, ReplacesOnlyWhatTheUserMeant) {
+  testkit::TempDir dir;
+  const fs::path d = dir.path();
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    const char* target;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"new file", [] {}, "new.txt",
+       [&] {
+         EXPECT_EQ(testkit::readFile(d / "new.txt"), "data");
+         EXPECT_EQ(modeOf(d / "new.txt") & 07777, 0666 & ~currentUmask());
+       }},
+      {"private file keeps its mode",
+       [&] {
+         testkit::writeFile(d / "private.txt", "old");
+         fs::permissions(d / "private.txt", fs::perms(0600));
+       },
+       "private.txt",
+       [&] {
+         EXPECT_EQ(testkit::readFile(d / "private.txt"), "data");
+         EXPECT_EQ(modeOf(d / "private.txt") & 07777, 0600u);
+       }},
+      {"link stays, its file is replaced",
+       [&] {
+         fs::create_directory(d / "real");
+         testkit::writeFile(d / "real/file.txt", "old");
+         fs::create_symlink("real/file.txt", d / "link.txt");
+       },
+       "link.txt",
+       [&] {
+         EXPECT_TRUE(S_ISLNK(modeOf(d / "link.txt")));
+         EXPECT_EQ(testkit::readFile(d / "real/file.txt"), "data");
+       }},
+      {"dangling link gets its file",
+       [&] { fs::create_symlink("made.txt", d / "dangling.txt"); }, "dangling.txt",
+       [&] {
+         EXPECT_TRUE(S_ISLNK(modeOf(d / "dangling.txt")));
+         EXPECT_EQ(testkit::readFile(d / "made.txt"), "data");
+       }},
+      {"device is written, not replaced", [] {}, "/dev/null",
+       [] { EXPECT_TRUE(S_ISCHR(modeOf("/dev/null"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    std::string target = c.target[0] == '/' ? std::string(c.target) : (d / c.target).string();
+    std::string error;
+    ASSERT_TRUE(write(target, "data", &error)) << error;
+    c.check();
+  }
+  // No temporary is left anywhere.
+  EXPECT_EQ(namesIn(d), (std::vector<std::string>{"dangling.txt", "link.txt", "made.txt", "new.txt",
+                                                  "private.txt", "real"}));
+  EXPECT_EQ(namesIn(d / "real"), std::vector<std::string>{"file.txt"});
+}
+
+TEST(OutputFile, FifoIsWrittenDirectly) {
+  testkit::TempDir dir;
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = testkit::readFile(fifo); });
+  EXPECT_TRUE(write(fifo.string(), "through the pipe"));
+  reader.join();
+  EXPECT_EQ(got, "through the pipe");
+  EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+}
+
+// /dev/stdout names whatever standard output is, here a file: that very
+// file gets the data, it is not replaced by another one.
+TEST(OutputFile, StandardOutputIsWrittenWhereItPoints) {
+  testkit::TempDir dir;
+  const fs::path out = dir / "redirected.txt";
+  testkit::writeFile(out, "");
+  struct stat before {};
+  ::stat(out.c_str(), &before);
+  int code = testkit::runInChild(
+      [&] {
+        int fd = ::open(out.c_str(), O_WRONLY);
+        if (fd < 0 || ::dup2(fd, 1) != 1) return 2;
+        return write("/dev/stdout", "to standard output") ? 0 : 3;
+      },
+      {});
+  EXPECT_EQ(code, 0);
+  struct stat after {};
+  ::stat(out.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(testkit::readFile(out), "to standard output");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"redirected.txt"});
+}
+
+// Targets that must not be replaced are refused at open and stay as they were.
+TEST(OutputFile, RefusesReadOnlyFilesAndFolders) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "locked.txt", "old");
+  fs::permissions(dir / "locked.txt", fs::perms(0444));
+  fs::create_directory(dir / "folder");
+  struct Case {
+    std::string target, error;
+  } cases[] = {
+      {(dir / "locked.txt").string(), "cannot replace '" + (dir / "locked.txt").string() + "': the file is read-only"},
+      {(dir / "folder").string(), "cannot open '" + (dir / "folder").string() + "': Is a directory"},
+      {(dir / "none/x.txt").string(), "cannot create a temporary file for '" + (dir / "none/x.txt").string() +
+                                          "': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    OutputFile out;
+    EXPECT_FALSE(out.open(c.target));
+    EXPECT_EQ(out.error(), c.error);
+    EXPECT_EQ(out.stream(), nullptr);
+  }
+  EXPECT_EQ(testkit::readFile(dir / "locked.txt"), "old");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "locked.txt"}));
+}
+
+// Until commit the data sits in a recognisable temporary beside the target;
+// an output that is not committed leaves the old file alone.
+TEST(OutputFile, TemporaryIsNamedAfterTheTargetAndDiscarded) {
+  testkit::TempDir dir;
+  const std::string target = (dir / "cloud.las").string();
+  testkit::writeFile(target, "old");
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target));
+    std::fputs("half", out.stream());
+    const std::string temporary = out.temporary();
+    EXPECT_EQ(temporary.substr(0, target.size() + 6), target + ".part-");
+    EXPECT_EQ(temporary.size(), target.size() + 12);
+    EXPECT_TRUE(fs::exists(temporary));
+  }
+  EXPECT_EQ(testkit::readFile(target), "old");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"cloud.las"});
+}
+
+// A full device and a file-size limit: the commit fails with the reason and
+// the old file stays.
+TEST(OutputFile, WriteErrorsFailTheCommit) {
+  std::string error;
+  EXPECT_FALSE(write("/dev/full", "data", &error));
+  EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
+
+  testkit::TempDir dir;
+  const std::string target = (dir / "big.bin").string();
+  testkit::writeFile(target, "old");
+  testkit::ChildLimits limits;
+  limits.fileSize = 4096;
+  int code = testkit::runInChild(
+      [&] {
+        OutputFile out;
+        if (!out.open(target)) return 2;
+        std::string block(1000, 'x');
+        for (int i = 0; i < 10; i++) std::fputs(block.c_str(), out.stream());
+        if (out.commit()) return 3;
+        return out.error() == "cannot write '" + target + "': File too large" ? 0 : 4;
+      },
+      limits);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testkit::readFile(target), "old");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"big.bin"});
+}
