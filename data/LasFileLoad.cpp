@@ -197,7 +197,7 @@ void TLasFileLoad::ReadIncP(bool fHeaderOnlyReq, bool fPreviewReq, const TProc& 
 }
 
 void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
-  x.xPts = TLasPntArray(x.iKeep);
+  x.xPts = TLasPntArray::xUnclearedF(x.iKeep);
   // The colour depth, from the first points read.
   const int64_t iSample = std::min<int64_t>(x.iKeep, ciColorSample);
   x.i16From = INT64_MAX;
