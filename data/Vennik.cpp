@@ -27,11 +27,12 @@ TVennik::~TVennik() {
 
 void TVennik::InitP(const QString& sPathOrDll) {
   sDllName = QDir(sPathOrDll).filePath(QString::fromLatin1(csDllName));
-  LogP(sFormatSafeF(QStringLiteral("Load [%s]. PtSze=%s"), {sDllName, QString::number(sizeof(TLasPnt))}), ltDebug);
+  LogP(sFormatSafeF(QStringLiteral("Load [%s]. PtSze=%s"), {sDllName, QString::number(sizeof(TLasPnt))}),
+       ltDebug);
 
   if (!QFileInfo(sDllName).isFile()) {
-    const QString sText = sTranslateF(QStringLiteral("DLL nicht gefunden")) + QStringLiteral(" [") + sDllName +
-                          QStringLiteral("]");
+    const QString sText = sTranslateF(QStringLiteral("DLL nicht gefunden")) + QStringLiteral(" [") +
+                          sDllName + QStringLiteral("]");
     if (fDllErrorShown) {
       LogP(sText, ltError);
       throw EAbort();
@@ -44,8 +45,8 @@ void TVennik::InitP(const QString& sPathOrDll) {
   hDll = dlopen(sDllName.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
   if (!hDll) {
     const char* pError = dlerror();
-    throw EOwnGeneral(sFormatSafeF(QStringLiteral("Can't load DLL [%s]"), {sDllName}) + QStringLiteral(":\n") +
-                      QString::fromLocal8Bit(pError ? pError : "unknown error"));
+    throw EOwnGeneral(sFormatSafeF(QStringLiteral("Can't load DLL [%s]"), {sDllName}) +
+                      QStringLiteral(":\n") + QString::fromLocal8Bit(pError ? pError : "unknown error"));
   }
 
 #define VENNIK_BIND(name) ProcBindP(name, #name);
@@ -60,7 +61,8 @@ void TVennik::InitP(const QString& sPathOrDll) {
 void* TVennik::pProcF(const char* sName) {
   void* pProc = dlsym(hDll, sName);
   if (!pProc)
-    throw Exception(QStringLiteral("DLL %0:s: Function \"%1:s\" not found"), {sDllName, QString::fromLatin1(sName)});
+    throw Exception(QStringLiteral("DLL %0:s: Function \"%1:s\" not found"),
+                    {sDllName, QString::fromLatin1(sName)});
   return pProc;
 }
 
@@ -84,7 +86,8 @@ bool TVennik::fRetOkF(int32_t iResult, const QString& sCommand) {
 // The library's text, copied with a bound through the buffer.
 QString TVennik::sTextF(decltype(&::vennik_get_error) xGet, bool fNeedHandle) {
   char* pText = nullptr;
-  if ((fNeedHandle && !lasFileHandle) || !xGet || xGet(lasFileHandle, &pText) != 0) return QStringLiteral("FAIL");
+  if ((fNeedHandle && !lasFileHandle) || !xGet || xGet(lasFileHandle, &pText) != 0)
+    return QStringLiteral("FAIL");
   if (!pText) return QString();
   const size_t iLen = strnlen(pText, ciMaxTextLength);
   std::memcpy(strbuffer.get(), pText, iLen);
@@ -120,7 +123,8 @@ void* TVennik::OpenReader(const QString& sFilename, bool& fCompressed, Tvennik_h
   }
   fCompressed = iCompressed != 0;
   Tvennik_header* xLibHeader = nullptr;
-  if (!fRetOkF(vennik_get_header_pointer(xHandle, &xLibHeader), QStringLiteral("get_header")) || !xLibHeader) {
+  if (!fRetOkF(vennik_get_header_pointer(xHandle, &xLibHeader), QStringLiteral("get_header")) ||
+      !xLibHeader) {
     ReleaseHandleP();
     return nullptr;
   }
@@ -157,7 +161,8 @@ void TVennik::CloseReader() {
 
 bool TVennik::HasSpatialIndex(bool& fIndexed, bool& fAppended) {
   int32_t iIndexed = 0, iAppended = 0;
-  const bool fOk = fRetOkF(vennik_has_spatial_index(lasFileHandle, &iIndexed, &iAppended), QStringLiteral("has_spatial_index"));
+  const bool fOk = fRetOkF(vennik_has_spatial_index(lasFileHandle, &iIndexed, &iAppended),
+                           QStringLiteral("has_spatial_index"));
   fIndexed = iIndexed != 0;
   fAppended = iAppended != 0;
   return fOk;

@@ -85,7 +85,8 @@ class TVennik {
   void SetGeokeys(uint32_t iNumber, const vennik_geokey* axKeys);
   void SetGeodoubleParams(uint32_t iNumber, const double* adParams);
   void SetGeoasciiParams(uint32_t iNumber, const char* pParams);
-  void AddAttribute(uint32_t iType, const char* pName, const char* pDescription, double dScale, double dOffset);
+  void AddAttribute(uint32_t iType, const char* pName, const char* pDescription, double dScale,
+                    double dOffset);
   void AddVlr(const char* pUserId, uint16_t wRecordId, uint16_t wLength, const char* pDescription,
               const uint8_t* pData);
   bool RemoveVlr(const char* pUserId, uint16_t wRecordId);

@@ -1,5 +1,3 @@
-#include "Vennik.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +11,7 @@
 #include "LasRecords.h"
 #include "PointReader_las.h"
 #include "TestKit.h"
+#include "Vennik.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
   EXPECT_TRUE(xSink.xTexts().contains(QStringLiteral("Load [" VENNIK_DIR "/libVennik64.so]. PtSze=24")))
       << xSink.xTexts().join(u'|').toStdString();
   EXPECT_EQ(x.xVersion.bMajor, 1);
-  EXPECT_TRUE(x.xVersion.sInfoF().startsWith(QStringLiteral("1.0.0, Build "))) << x.xVersion.sInfoF().toStdString();
+  EXPECT_TRUE(x.xVersion.sInfoF().startsWith(QStringLiteral("1.0.0, Build ")))
+      << x.xVersion.sInfoF().toStdString();
   EXPECT_EQ(xEv.xSuccess, QStringList{QStringLiteral("version")});
 
   for (bool fLaz : {false, true}) {
@@ -81,7 +81,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
     EXPECT_TRUE(xEv.xSuccess.contains(QStringLiteral("open_reader (") + sFile + u')'));
     EXPECT_FALSE(x.ReadPoint());
     ASSERT_FALSE(xEv.xErrors.isEmpty());
-    EXPECT_TRUE(xEv.xErrors.last().startsWith(QStringLiteral("1 read point: read_point: no point after")))
+    EXPECT_TRUE(
+        xEv.xErrors.last().startsWith(QStringLiteral("1 read point: vennik_read_point: no point after")))
         << xEv.xErrors.last().toStdString();
     x.CloseReader();
     EXPECT_EQ(x.lasFileHandle, nullptr);
@@ -94,7 +95,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
   bool fCompressed = false;
   Tvennik_header xHeader{};
   EXPECT_EQ(x.OpenReader(sMissing, fCompressed, xHeader), nullptr);
-  EXPECT_TRUE(xEv.xErrors.last().startsWith(QStringLiteral("1 open_reader (") + sMissing + QStringLiteral("): ")))
+  EXPECT_TRUE(
+      xEv.xErrors.last().startsWith(QStringLiteral("1 open_reader (") + sMissing + QStringLiteral("): ")))
       << xEv.xErrors.last().toStdString();
   EXPECT_EQ(x.lasFileHandle, nullptr);
 }
@@ -148,8 +150,8 @@ TEST(TVennik, WritesThroughTheWrappers) {
   }
   x.CloseWriter();
   EXPECT_TRUE(xEv.xErrors.isEmpty()) << xEv.xErrors.join(u'|').toStdString();
-  EXPECT_EQ(xEv.xSuccess.mid(1, 3),
-            (QStringList{QStringLiteral("create"), QStringLiteral("set header"), QStringLiteral("open write")}));
+  EXPECT_EQ(xEv.xSuccess.mid(1, 3), (QStringList{QStringLiteral("create"), QStringLiteral("set header"),
+                                                 QStringLiteral("open write")}));
   EXPECT_EQ(xEv.xSuccess.last(), QStringLiteral("close writer"));
   EXPECT_EQ(x.lasFileHandle, nullptr);
 
@@ -185,9 +187,10 @@ TEST(TVennik, FailureTexts) {
       TVennik::DllCheckP(sPathF(xDir, ""));
       ADD_FAILURE() << "no exception";
     } catch (const EOwnGeneral& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Can't load DLL [") + sMissing + QStringLiteral("]:\n")))
+      EXPECT_TRUE(
+          e.Message().startsWith(QStringLiteral("Can't load DLL [") + sMissing + QStringLiteral("]:\n")))
           << e.Message().toStdString();
-      EXPECT_GT(e.Message().size(), QStringLiteral("Can't load DLL [") .size() + sMissing.size() + 4);
+      EXPECT_GT(e.Message().size(), QStringLiteral("Can't load DLL [").size() + sMissing.size() + 4);
     }
   }
 

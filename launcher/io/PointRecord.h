@@ -49,6 +49,11 @@ class PointRecord {
   uint16_t rgb[4] = {};  // red, green, blue, near infrared
   // End of the fixed 48-byte block.
   uint8_t wave_packet[29] = {};
+  // The point's bytes so far are also the first 77 bytes of the compression
+  // library's point record, which lends this point out in place; the
+  // record's last 12 bytes (the count and address of the extra bytes) are
+  // kept here by the library. Nothing else reads or writes them.
+  uint8_t lent_record_tail[12] = {};
 
   uint8_t* extra_bytes = nullptr;  // owned (new[])
   const LasScaleOffset* scale_offset = nullptr;
@@ -111,3 +116,4 @@ static_assert(offsetof(PointRecord, gps_time_change) == 28);
 static_assert(offsetof(PointRecord, gps_time) == 32);
 static_assert(offsetof(PointRecord, rgb) == 40);
 static_assert(offsetof(PointRecord, wave_packet) == 48);
+static_assert(offsetof(PointRecord, lent_record_tail) == 77);

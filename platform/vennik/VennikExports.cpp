@@ -75,7 +75,7 @@ int32_t vennik_get_warning(void* handle, char** warning) {
 }
 
 int32_t vennik_clean(void* handle) {
-  return run(handle, "clean", [](VennikHandle& h) { return h.clean(); });
+  return run(handle, "vennik_clean", [](VennikHandle& h) { return h.clean(); });
 }
 
 int32_t vennik_destroy(void* handle) {
@@ -98,161 +98,173 @@ int32_t vennik_get_point_pointer(void* handle, Tvennik_point** point) {
 }
 
 int32_t vennik_get_point_count(void* handle, int64_t* count) {
-  return run(handle, "get_point_count",
-             [=](VennikHandle& h) { return given(h, "get_point_count", count) && h.point_count(*count); });
+  return run(handle, "vennik_get_point_count", [=](VennikHandle& h) {
+    return given(h, "vennik_get_point_count", count) && h.point_count(*count);
+  });
 }
 
 int32_t vennik_set_header(void* handle, const Tvennik_header* header) {
-  return run(handle, "set_header",
-             [=](VennikHandle& h) { return given(h, "set_header", header) && h.set_header(*header); });
+  return run(handle, "vennik_set_header",
+             [=](VennikHandle& h) { return given(h, "vennik_set_header", header) && h.set_header(*header); });
 }
 
 int32_t vennik_set_point_type_and_size(void* handle, uint8_t point_type, uint16_t point_size) {
-  return run(handle, "set_point_type_and_size",
+  return run(handle, "vennik_set_point_type_and_size",
              [=](VennikHandle& h) { return h.set_point_type_and_size(point_type, point_size); });
 }
 
 int32_t vennik_check_for_integer_overflow(void* handle) {
-  return run(handle, "check_for_integer_overflow", [](VennikHandle& h) { return h.check_for_integer_overflow(); });
+  return run(handle, "vennik_check_for_integer_overflow",
+             [](VennikHandle& h) { return h.check_for_integer_overflow(); });
 }
 
 int32_t vennik_auto_offset(void* handle) {
-  return run(handle, "auto_offset", [](VennikHandle& h) { return h.auto_offset(); });
+  return run(handle, "vennik_auto_offset", [](VennikHandle& h) { return h.auto_offset(); });
 }
 
 int32_t vennik_set_point(void* handle, const Tvennik_point* point) {
-  return run(handle, "set_point", [=](VennikHandle& h) { return given(h, "set_point", point) && h.set_point(*point); });
+  return run(handle, "vennik_set_point",
+             [=](VennikHandle& h) { return given(h, "vennik_set_point", point) && h.set_point(*point); });
 }
 
 int32_t vennik_set_coordinates(void* handle, const double coordinates[3]) {
-  return run(handle, "set_coordinates", [=](VennikHandle& h) {
-    return given(h, "set_coordinates", coordinates) && h.set_coordinates(coordinates);
+  return run(handle, "vennik_set_coordinates", [=](VennikHandle& h) {
+    return given(h, "vennik_set_coordinates", coordinates) && h.set_coordinates(coordinates);
   });
 }
 
 int32_t vennik_get_coordinates(void* handle, double coordinates[3]) {
-  return run(handle, "get_coordinates", [=](VennikHandle& h) {
-    return given(h, "get_coordinates", coordinates) && h.get_coordinates(coordinates);
+  return run(handle, "vennik_get_coordinates", [=](VennikHandle& h) {
+    return given(h, "vennik_get_coordinates", coordinates) && h.get_coordinates(coordinates);
   });
 }
 
 int32_t vennik_set_geokeys(void* handle, uint32_t number, const vennik_geokey* geokeys) {
-  return run(handle, "set_geokeys", [=](VennikHandle& h) { return h.set_geokeys(number, geokeys); });
+  return run(handle, "vennik_set_geokeys", [=](VennikHandle& h) { return h.set_geokeys(number, geokeys); });
 }
 
 int32_t vennik_set_geodouble_params(void* handle, uint32_t number, const double* params) {
-  return run(handle, "set_geodouble_params", [=](VennikHandle& h) { return h.set_geodouble_params(number, params); });
+  return run(handle, "vennik_set_geodouble_params",
+             [=](VennikHandle& h) { return h.set_geodouble_params(number, params); });
 }
 
 int32_t vennik_set_geoascii_params(void* handle, uint32_t number, const char* params) {
-  return run(handle, "set_geoascii_params", [=](VennikHandle& h) { return h.set_geoascii_params(number, params); });
+  return run(handle, "vennik_set_geoascii_params",
+             [=](VennikHandle& h) { return h.set_geoascii_params(number, params); });
 }
 
-int32_t vennik_add_attribute(void* handle, uint32_t type, const char* name, const char* description, double scale,
-                             double offset) {
-  return run(handle, "add_attribute",
+int32_t vennik_add_attribute(void* handle, uint32_t type, const char* name, const char* description,
+                             double scale, double offset) {
+  return run(handle, "vennik_add_attribute",
              [=](VennikHandle& h) { return h.add_attribute(type, name, description, scale, offset); });
 }
 
-int32_t vennik_add_vlr(void* handle, const char* user_id, uint16_t record_id, uint16_t record_length_after_header,
-                       const char* description, const uint8_t* data) {
-  return run(handle, "add_vlr", [=](VennikHandle& h) {
+int32_t vennik_add_vlr(void* handle, const char* user_id, uint16_t record_id,
+                       uint16_t record_length_after_header, const char* description, const uint8_t* data) {
+  return run(handle, "vennik_add_vlr", [=](VennikHandle& h) {
     return h.add_vlr(user_id, record_id, record_length_after_header, description, data);
   });
 }
 
 int32_t vennik_remove_vlr(void* handle, const char* user_id, uint16_t record_id) {
-  return run(handle, "remove_vlr", [=](VennikHandle& h) { return h.remove_vlr(user_id, record_id); });
+  return run(handle, "vennik_remove_vlr", [=](VennikHandle& h) { return h.remove_vlr(user_id, record_id); });
 }
 
 int32_t vennik_create_spatial_index(void* handle, int32_t create, int32_t append) {
-  return run(handle, "create_spatial_index", [=](VennikHandle& h) { return h.create_spatial_index(create, append); });
+  return run(handle, "vennik_create_spatial_index",
+             [=](VennikHandle& h) { return h.create_spatial_index(create, append); });
 }
 
 int32_t vennik_preserve_generating_software(void* handle, int32_t preserve) {
-  return run(handle, "preserve_generating_software",
+  return run(handle, "vennik_preserve_generating_software",
              [=](VennikHandle& h) { return h.preserve_generating_software(preserve); });
 }
 
 int32_t vennik_request_native_extension(void* handle, int32_t request) {
-  return run(handle, "request_native_extension", [=](VennikHandle& h) { return h.request_native_extension(request); });
+  return run(handle, "vennik_request_native_extension",
+             [=](VennikHandle& h) { return h.request_native_extension(request); });
 }
 
 int32_t vennik_request_compatibility_mode(void* handle, int32_t request) {
-  return run(handle, "request_compatibility_mode",
+  return run(handle, "vennik_request_compatibility_mode",
              [=](VennikHandle& h) { return h.request_compatibility_mode(request); });
 }
 
 int32_t vennik_set_chunk_size(void* handle, uint32_t chunk_size) {
-  return run(handle, "set_chunk_size", [=](VennikHandle& h) { return h.set_chunk_size(chunk_size); });
+  return run(handle, "vennik_set_chunk_size", [=](VennikHandle& h) { return h.set_chunk_size(chunk_size); });
 }
 
 int32_t vennik_open_writer(void* handle, const char* file_name, int32_t compress) {
-  return run(handle, "open_writer", [=](VennikHandle& h) { return h.open_writer(file_name, compress); });
+  return run(handle, "vennik_open_writer",
+             [=](VennikHandle& h) { return h.open_writer(file_name, compress); });
 }
 
 int32_t vennik_write_point(void* handle) {
-  return run(handle, "write_point", [](VennikHandle& h) { return h.write_point(); });
+  return run(handle, "vennik_write_point", [](VennikHandle& h) { return h.write_point(); });
 }
 
 // Writing a point into a spatial index needs the index building that the
 // library does not have.
 int32_t vennik_write_indexed_point(void* handle) {
-  return run(handle, "write_indexed_point", [](VennikHandle& h) { return h.not_supported("write_indexed_point"); });
+  return run(handle, "vennik_write_indexed_point",
+             [](VennikHandle& h) { return h.not_supported("vennik_write_indexed_point"); });
 }
 
 int32_t vennik_update_inventory(void* handle) {
-  return run(handle, "update_inventory", [](VennikHandle& h) { return h.update_inventory(); });
+  return run(handle, "vennik_update_inventory", [](VennikHandle& h) { return h.update_inventory(); });
 }
 
 int32_t vennik_close_writer(void* handle) {
-  return run(handle, "close_writer", [](VennikHandle& h) { return h.close_writer(); });
+  return run(handle, "vennik_close_writer", [](VennikHandle& h) { return h.close_writer(); });
 }
 
 int32_t vennik_exploit_spatial_index(void* handle, int32_t exploit) {
-  return run(handle, "exploit_spatial_index", [=](VennikHandle& h) { return h.exploit_spatial_index(exploit); });
+  return run(handle, "vennik_exploit_spatial_index",
+             [=](VennikHandle& h) { return h.exploit_spatial_index(exploit); });
 }
 
 int32_t vennik_decompress_selective(void* handle, uint32_t decompress_selective) {
-  return run(handle, "decompress_selective",
+  return run(handle, "vennik_decompress_selective",
              [=](VennikHandle& h) { return h.decompress_selective(decompress_selective); });
 }
 
 int32_t vennik_open_reader(void* handle, const char* file_name, int32_t* is_compressed) {
-  return run(handle, "open_reader", [=](VennikHandle& h) {
-    return given(h, "open_reader", is_compressed) && h.open_reader(file_name, *is_compressed);
+  return run(handle, "vennik_open_reader", [=](VennikHandle& h) {
+    return given(h, "vennik_open_reader", is_compressed) && h.open_reader(file_name, *is_compressed);
   });
 }
 
 int32_t vennik_has_spatial_index(void* handle, int32_t* is_indexed, int32_t* is_appended) {
-  return run(handle, "has_spatial_index", [=](VennikHandle& h) {
-    return given(h, "has_spatial_index", is_indexed, is_appended) && h.has_spatial_index(*is_indexed, *is_appended);
+  return run(handle, "vennik_has_spatial_index", [=](VennikHandle& h) {
+    return given(h, "vennik_has_spatial_index", is_indexed, is_appended) &&
+           h.has_spatial_index(*is_indexed, *is_appended);
   });
 }
 
 int32_t vennik_inside_rectangle(void* handle, double min_x, double min_y, double max_x, double max_y,
                                 int32_t* is_empty) {
-  return run(handle, "inside_rectangle", [=](VennikHandle& h) {
-    return given(h, "inside_rectangle", is_empty) && h.inside_rectangle(min_x, min_y, max_x, max_y, *is_empty);
+  return run(handle, "vennik_inside_rectangle", [=](VennikHandle& h) {
+    return given(h, "vennik_inside_rectangle", is_empty) &&
+           h.inside_rectangle(min_x, min_y, max_x, max_y, *is_empty);
   });
 }
 
 int32_t vennik_seek_point(void* handle, int64_t index) {
-  return run(handle, "seek_point", [=](VennikHandle& h) { return h.seek_point(index); });
+  return run(handle, "vennik_seek_point", [=](VennikHandle& h) { return h.seek_point(index); });
 }
 
 int32_t vennik_read_point(void* handle) {
-  return run(handle, "read_point", [](VennikHandle& h) { return h.read_point(); });
+  return run(handle, "vennik_read_point", [](VennikHandle& h) { return h.read_point(); });
 }
 
 int32_t vennik_read_inside_point(void* handle, int32_t* is_done) {
-  return run(handle, "read_inside_point", [=](VennikHandle& h) {
-    return given(h, "read_inside_point", is_done) && h.read_inside_point(*is_done);
+  return run(handle, "vennik_read_inside_point", [=](VennikHandle& h) {
+    return given(h, "vennik_read_inside_point", is_done) && h.read_inside_point(*is_done);
   });
 }
 
 int32_t vennik_close_reader(void* handle) {
-  return run(handle, "close_reader", [](VennikHandle& h) { return h.close_reader(); });
+  return run(handle, "vennik_close_reader", [](VennikHandle& h) { return h.close_reader(); });
 }
 
 }  // extern "C"

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "ByteOutput.h"
@@ -71,9 +73,8 @@ bool VennikHandle::not_supported(const char* entry_point) {
 
 bool VennikHandle::clean() {
   discard_writer();
-  reader_.reset();
+  stop_reading();
   header_ = Tvennik_header{};
-  point_ = Tvennik_point{};
   exploit_index_ = index_found_ = index_appended_ = false;
   decompress_mask_ = 0xFFFFFFFF;
   writer_header_.clean();
@@ -84,12 +85,12 @@ bool VennikHandle::clean() {
 }
 
 bool VennikHandle::point_count(int64_t& count) {
-  if (reader_) {
+  if (reading_) {
     count = reader_->npoints;
   } else if (writer_) {
     count = writer_->p_count;
   } else {
-    return fail("get_point_count: no file is open");
+    return fail("vennik_get_point_count: no file is open");
   }
   return true;
 }
@@ -102,12 +103,25 @@ bool VennikHandle::need_writer(const char* entry_point) {
 
 bool VennikHandle::writer_not_open(const char* entry_point) {
   if (writer_) return fail("%s: the writer is already open", entry_point);
-  if (reader_) return fail("%s: the handle is reading a file", entry_point);
+  if (reading_) return fail("%s: the handle is reading a file", entry_point);
   return true;
 }
 
+void VennikHandle::set_record_extra_bytes(int32_t count, uint8_t* bytes) {
+  uint8_t* tail = reader_->point.lent_record_tail;
+  std::memcpy(tail, &count, sizeof count);
+  std::memcpy(tail + sizeof count, &bytes, sizeof bytes);
+}
+
+void VennikHandle::take_record_point() {
+  PointRecord& p = *writer_point_;
+  const uint8_t point_type = p.extended_point_type;
+  std::memcpy(p.core(), reader_->point.core(), offsetof(Tvennik_point, num_extra_bytes));
+  p.extended_point_type = point_type & 3;
+}
+
 bool VennikHandle::set_header(const Tvennik_header& header) {
-  if (!writer_not_open("set_header")) return false;
+  if (!writer_not_open("vennik_set_header")) return false;
   header_from_record(writer_header_, header);
   header_ = header;
   header_set_ = true;
@@ -115,8 +129,9 @@ bool VennikHandle::set_header(const Tvennik_header& header) {
 }
 
 bool VennikHandle::set_point_type_and_size(uint8_t point_type, uint16_t point_size) {
-  if (!writer_not_open("set_point_type_and_size")) return false;
-  if (point_type > 10) return fail("set_point_type_and_size: point format %u does not exist", point_type);
+  if (!writer_not_open("vennik_set_point_type_and_size")) return false;
+  if (point_type > 10)
+    return fail("vennik_set_point_type_and_size: point format %u does not exist", point_type);
   writer_header_.point_data_format = point_type;
   writer_header_.point_data_record_length = point_size;
   header_.point_data_format = point_type;
@@ -131,12 +146,14 @@ bool VennikHandle::check_for_integer_overflow() {
     double min, max;
     bounds_of(h, a, min, max);
     const double scale = *scale_of(h, a), offset = *offset_of(h, a);
-    if (scale == 0) return fail("check_for_integer_overflow: the %c scale factor is 0", axis_names[a]);
+    if (scale == 0) return fail("vennik_check_for_integer_overflow: the %c scale factor is 0", axis_names[a]);
     for (double bound : {min, max}) {
       const int64_t raw = round_half_away((bound - offset) / scale);
       if (raw < std::numeric_limits<int32_t>::min() || raw > std::numeric_limits<int32_t>::max())
-        return fail("check_for_integer_overflow: the %c bound %g does not fit 32 bits with scale %g and offset %g",
-                    axis_names[a], bound, scale, offset);
+        return fail(
+            "vennik_check_for_integer_overflow: the %c bound %g does not fit 32 bits with scale %g and "
+            "offset %g",
+            axis_names[a], bound, scale, offset);
     }
   }
   return true;
@@ -145,13 +162,13 @@ bool VennikHandle::check_for_integer_overflow() {
 // Each offset becomes a whole multiple of ten million scale steps near the
 // middle of its bounds, so that the raw coordinates stay small.
 bool VennikHandle::auto_offset() {
-  if (!writer_not_open("auto_offset")) return false;
+  if (!writer_not_open("vennik_auto_offset")) return false;
   for (int a = 0; a < 3; a++) {
     double min, max;
     bounds_of(writer_header_, a, min, max);
     const double scale = *scale_of(writer_header_, a);
     if (scale == 0 || !std::isfinite(min) || !std::isfinite(max))
-      return fail("auto_offset: the scale factors and bounds give no offset");
+      return fail("vennik_auto_offset: the scale factors and bounds give no offset");
     const double steps = std::trunc((min + max) / scale * (0.5 / 10000000.0));
     const double offset = std::fabs(steps) < 9e11 ? double(int64_t(steps) * 10000000) * scale : 0;
     *offset_of(writer_header_, a) = offset;
@@ -163,25 +180,21 @@ bool VennikHandle::auto_offset() {
 }
 
 bool VennikHandle::set_point(const Tvennik_point& point) {
-  if (!need_writer("set_point")) return false;
+  if (!need_writer("vennik_set_point")) return false;
+  if (&point == point_record()) return true;
+  std::memmove(reader_->point.core(), &point, offsetof(Tvennik_point, num_extra_bytes));
   PointRecord& p = *writer_point_;
-  const uint8_t point_type = p.extended_point_type;
-  std::memcpy(p.core(), &point, offsetof(Tvennik_point, num_extra_bytes));
-  p.extended_point_type = point_type & 3;
-  point_ = point;
-  if (p.extra_bytes) {
+  if (p.extra_bytes && point.extra_bytes != p.extra_bytes) {
     const int32_t n = std::min(p.num_extra_bytes, point.extra_bytes ? point.num_extra_bytes : 0);
     std::memset(p.extra_bytes, 0, size_t(p.num_extra_bytes));
     if (n > 0) std::memcpy(p.extra_bytes, point.extra_bytes, size_t(n));
   }
-  point_.num_extra_bytes = p.num_extra_bytes;
-  point_.extra_bytes = p.extra_bytes;
   return true;
 }
 
 bool VennikHandle::set_coordinates(const double coordinates[3]) {
-  if (!need_writer("set_coordinates")) return false;
-  PointRecord& p = *writer_point_;
+  if (!need_writer("vennik_set_coordinates")) return false;
+  PointRecord& p = reader_->point;
   int32_t* raw[3] = {&p.X, &p.Y, &p.Z};
   const double scales[3] = {writer_header_.x_scale_factor, writer_header_.y_scale_factor,
                             writer_header_.z_scale_factor};
@@ -190,30 +203,36 @@ bool VennikHandle::set_coordinates(const double coordinates[3]) {
   for (int a = 0; a < 3; a++) {
     values[a] = round_half_away((coordinates[a] - offsets[a]) / scales[a]);
     if (values[a] < std::numeric_limits<int32_t>::min() || values[a] > std::numeric_limits<int32_t>::max())
-      return fail("set_coordinates: %g does not fit 32 bits with scale %g and offset %g", coordinates[a],
-                  scales[a], offsets[a]);
+      return fail("vennik_set_coordinates: %g does not fit 32 bits with scale %g and offset %g",
+                  coordinates[a], scales[a], offsets[a]);
   }
   for (int a = 0; a < 3; a++) *raw[a] = int32_t(values[a]);
-  point_.X = p.X;
-  point_.Y = p.Y;
-  point_.Z = p.Z;
   return true;
 }
 
 bool VennikHandle::get_coordinates(double coordinates[3]) {
-  const PointRecord* p = reader_ ? &reader_->point : writer_point_.get();
-  if (!p) return fail("get_coordinates: no file is open");
-  coordinates[0] = p->get_x();
-  coordinates[1] = p->get_y();
-  coordinates[2] = p->get_z();
+  const PointRecord& p = reader_->point;
+  if (reading_) {
+    coordinates[0] = p.get_x();
+    coordinates[1] = p.get_y();
+    coordinates[2] = p.get_z();
+  } else if (writer_) {
+    const LasFileHeader& h = writer_header_;
+    coordinates[0] = p.X * h.x_scale_factor + h.x_offset;
+    coordinates[1] = p.Y * h.y_scale_factor + h.y_offset;
+    coordinates[2] = p.Z * h.z_scale_factor + h.z_offset;
+  } else {
+    return fail("vennik_get_coordinates: no file is open");
+  }
   return true;
 }
 
-bool VennikHandle::store_vlr(const char* entry_point, const char* user_id, uint16_t record_id, const void* data,
-                             size_t length, const char* description) {
+bool VennikHandle::store_vlr(const char* entry_point, const char* user_id, uint16_t record_id,
+                             const void* data, size_t length, const char* description) {
   if (!writer_not_open(entry_point)) return false;
   if (!user_id) return fail("%s: the user id is missing", entry_point);
-  if (length > UINT16_MAX) return fail("%s: %zu bytes do not fit a variable-length record", entry_point, length);
+  if (length > UINT16_MAX)
+    return fail("%s: %zu bytes do not fit a variable-length record", entry_point, length);
   if (length && !data) return fail("%s: the record's %zu bytes are missing", entry_point, length);
   uint8_t* copy = nullptr;
   if (length) {
@@ -227,33 +246,34 @@ bool VennikHandle::store_vlr(const char* entry_point, const char* user_id, uint1
 }
 
 bool VennikHandle::set_geokeys(uint32_t number, const vennik_geokey* geokeys) {
-  if (number == 0 || !geokeys) return fail("set_geokeys: no keys given");
-  if (number > UINT16_MAX) return fail("set_geokeys: %u keys are too many", number);
+  if (number == 0 || !geokeys) return fail("vennik_set_geokeys: no keys given");
+  if (number > UINT16_MAX) return fail("vennik_set_geokeys: %u keys are too many", number);
   std::vector<GeoKeyEntry> entries(size_t(number) + 1);
   entries[0] = GeoKeyEntry{1, 1, 0, uint16_t(number)};
   for (uint32_t i = 0; i < number; i++)
     entries[i + 1] = GeoKeyEntry{geokeys[i].key_id, geokeys[i].tiff_tag_location, geokeys[i].count,
                                  geokeys[i].value_offset};
-  return store_vlr("set_geokeys", las_ids::projection_user_id, las_ids::geotiff_directory_id, entries.data(),
-                   entries.size() * sizeof(GeoKeyEntry), "GeoKeyDirectoryTag");
+  return store_vlr("vennik_set_geokeys", las_ids::projection_user_id, las_ids::geotiff_directory_id,
+                   entries.data(), entries.size() * sizeof(GeoKeyEntry), "GeoKeyDirectoryTag");
 }
 
 bool VennikHandle::set_geodouble_params(uint32_t number, const double* params) {
-  if (number == 0 || !params) return fail("set_geodouble_params: no values given");
-  return store_vlr("set_geodouble_params", las_ids::projection_user_id, las_ids::geotiff_doubles_id, params, size_t(number) * 8,
-                   "GeoDoubleParamsTag");
+  if (number == 0 || !params) return fail("vennik_set_geodouble_params: no values given");
+  return store_vlr("vennik_set_geodouble_params", las_ids::projection_user_id, las_ids::geotiff_doubles_id,
+                   params, size_t(number) * 8, "GeoDoubleParamsTag");
 }
 
 bool VennikHandle::set_geoascii_params(uint32_t number, const char* params) {
-  if (number == 0 || !params) return fail("set_geoascii_params: no text given");
-  return store_vlr("set_geoascii_params", las_ids::projection_user_id, las_ids::geotiff_ascii_id, params, number, "GeoAsciiParamsTag");
+  if (number == 0 || !params) return fail("vennik_set_geoascii_params: no text given");
+  return store_vlr("vennik_set_geoascii_params", las_ids::projection_user_id, las_ids::geotiff_ascii_id,
+                   params, number, "GeoAsciiParamsTag");
 }
 
 bool VennikHandle::add_attribute(uint32_t type, const char* name, const char* description, double scale,
                                  double offset) {
-  if (!writer_not_open("add_attribute")) return false;
-  if (type < 1 || type > 10) return fail("add_attribute: data type %u is not one of 1 to 10", type);
-  if (!name || !*name) return fail("add_attribute: the attribute has no name");
+  if (!writer_not_open("vennik_add_attribute")) return false;
+  if (type < 1 || type > 10) return fail("vennik_add_attribute: data type %u is not one of 1 to 10", type);
+  if (!name || !*name) return fail("vennik_add_attribute: the attribute has no name");
   Attribute a{};
   a.descriptor.data_type = uint8_t(type);
   copy_field(a.descriptor.name, name);
@@ -269,19 +289,19 @@ bool VennikHandle::add_attribute(uint32_t type, const char* name, const char* de
 
 bool VennikHandle::add_vlr(const char* user_id, uint16_t record_id, uint16_t length, const char* description,
                            const uint8_t* data) {
-  return store_vlr("add_vlr", user_id, record_id, data, length, description);
+  return store_vlr("vennik_add_vlr", user_id, record_id, data, length, description);
 }
 
 bool VennikHandle::remove_vlr(const char* user_id, uint16_t record_id) {
-  if (!writer_not_open("remove_vlr")) return false;
+  if (!writer_not_open("vennik_remove_vlr")) return false;
   if (!user_id || !writer_header_.remove_vlr(user_id, record_id))
-    return fail("remove_vlr: there is no record '%s' %u", user_id ? user_id : "", record_id);
+    return fail("vennik_remove_vlr: there is no record '%s' %u", user_id ? user_id : "", record_id);
   return true;
 }
 
 // The point library reads spatial indexes but does not build them.
 bool VennikHandle::create_spatial_index(int32_t create, int32_t append) {
-  return create || append ? not_supported("create_spatial_index") : true;
+  return create || append ? not_supported("vennik_create_spatial_index") : true;
 }
 
 bool VennikHandle::preserve_generating_software(int32_t preserve) {
@@ -296,24 +316,29 @@ bool VennikHandle::request_native_extension(int32_t) {
 }
 
 bool VennikHandle::request_compatibility_mode(int32_t request) {
-  return request ? not_supported("request_compatibility_mode") : true;
+  return request ? not_supported("vennik_request_compatibility_mode") : true;
 }
 
 bool VennikHandle::set_chunk_size(uint32_t chunk_size) {
   if (chunk_size > uint32_t(std::numeric_limits<int32_t>::max()))
-    return fail("set_chunk_size: %u points per chunk are too many", chunk_size);
+    return fail("vennik_set_chunk_size: %u points per chunk are too many", chunk_size);
   chunk_size_ = int32_t(chunk_size);
   return true;
 }
 
 bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
-  if (!writer_not_open("open_writer")) return false;
-  if (!header_set_) return fail("open_writer: no header was set");
-  if (!file_name || !*file_name) return fail("open_writer: no file name");
+  if (!writer_not_open("vennik_open_writer")) return false;
+  if (!header_set_) return fail("vennik_open_writer: no header was set");
+  if (!file_name || !*file_name) return fail("vennik_open_writer: no file name");
   LasFileHeader& h = writer_header_;
   if (h.version_major != 1 || h.version_minor > 4)
-    return fail("open_writer: LAS %u.%u cannot be written", h.version_major, h.version_minor);
-  if (h.point_data_format > 10) return fail("open_writer: point format %u does not exist", h.point_data_format);
+    return fail("vennik_open_writer: LAS %u.%u cannot be written", h.version_major, h.version_minor);
+  if (h.point_data_format > 10)
+    return fail("vennik_open_writer: point format %u does not exist", h.point_data_format);
+  constexpr uint16_t base_sizes[11] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+  if (h.point_data_record_length < base_sizes[h.point_data_format])
+    return fail("vennik_open_writer: point format %u needs at least %u bytes per point, not %u",
+                h.point_data_format, base_sizes[h.point_data_format], h.point_data_record_length);
   if (!preserve_software_) copy_field(h.generating_software, generating_software);
 
   // The attributes go into the points' extra bytes and their record.
@@ -325,8 +350,8 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
       bytes += a.size;
     }
     if (h.point_data_record_length + bytes > UINT16_MAX)
-      return fail("open_writer: the attributes make the point record too long");
-    if (!store_vlr("open_writer", las_ids::spec_user_id, las_ids::extra_bytes_id, descriptors.data(),
+      return fail("vennik_open_writer: the attributes make the point record too long");
+    if (!store_vlr("vennik_open_writer", las_ids::spec_user_id, las_ids::extra_bytes_id, descriptors.data(),
                    descriptors.size() * sizeof(LasAttributeDescriptor), "Extra Bytes"))
       return false;
     h.point_data_record_length = uint16_t(h.point_data_record_length + bytes);
@@ -342,19 +367,20 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
 
   auto point = std::make_unique<PointRecord>();
   if (!point->init(&h, h.point_data_format, h.point_data_record_length, h.attribute_part(), &sink_))
-    return fail("open_writer: point format %u with record length %u cannot be written", h.point_data_format,
-                h.point_data_record_length);
+    return fail("vennik_open_writer: point format %u with record length %u cannot be written",
+                h.point_data_format, h.point_data_record_length);
 
   // The file is written beside its target under a temporary name and
   // renamed when it is closed complete.
   std::string temporary = std::string(file_name) + ".XXXXXX";
   int fd = mkstemp(temporary.data());
-  if (fd < 0) return fail("open_writer: cannot create a file beside '%s': %s", file_name, std::strerror(errno));
+  if (fd < 0)
+    return fail("vennik_open_writer: cannot create a file beside '%s': %s", file_name, std::strerror(errno));
   FILE* file = fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
     std::remove(temporary.c_str());
-    return fail("open_writer: cannot write '%s'", temporary.c_str());
+    return fail("vennik_open_writer: cannot write '%s'", temporary.c_str());
   }
   auto writer = std::make_unique<PointWriter_las>();
   writer->set_message_sink(&sink_);
@@ -363,7 +389,7 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
     writer.reset();
     std::fclose(file);
     std::remove(temporary.c_str());
-    return fail("open_writer: cannot write '%s'", file_name);
+    return fail("vennik_open_writer: cannot write '%s'", file_name);
   }
   writer_ = std::move(writer);
   writer_point_ = std::move(point);
@@ -373,32 +399,35 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
   inventory_used_ = false;
   fill_header_record(header_, h,
                      StoredHeaderFields{h.offset_to_point_data, h.number_of_variable_length_records, 0});
-  point_ = Tvennik_point{};
-  point_.num_extra_bytes = writer_point_->num_extra_bytes;
-  point_.extra_bytes = writer_point_->extra_bytes;
+  std::memset(reader_->point.core(), 0, offsetof(Tvennik_point, num_extra_bytes));
+  set_record_extra_bytes(writer_point_->num_extra_bytes, writer_point_->extra_bytes);
   return true;
 }
 
 bool VennikHandle::write_point() {
-  if (!need_writer("write_point")) return false;
-  return writer_->write_point(writer_point_.get()) ? true : fail("write_point: writing the point failed");
+  if (!need_writer("vennik_write_point")) return false;
+  take_record_point();
+  return writer_->write_point(writer_point_.get()) ? true
+                                                   : fail("vennik_write_point: writing the point failed");
 }
 
 bool VennikHandle::update_inventory() {
-  if (!need_writer("update_inventory")) return false;
+  if (!need_writer("vennik_update_inventory")) return false;
+  take_record_point();
   writer_->update_inventory(writer_point_.get());
   inventory_used_ = true;
   return true;
 }
 
 bool VennikHandle::close_writer() {
-  if (!need_writer("close_writer")) return false;
+  if (!need_writer("vennik_close_writer")) return false;
   bool ok = !inventory_used_ || writer_->update_header(&writer_header_, true);
   ok = writer_->close(true) > 0 && ok;
   writer_.reset();
   ok = std::fclose(writer_file_) == 0 && ok;
   writer_file_ = nullptr;
   writer_point_.reset();
+  set_record_extra_bytes(0, nullptr);
   if (ok && std::rename(writer_temporary_.c_str(), writer_target_.c_str()) != 0) ok = false;
   if (!ok) std::remove(writer_temporary_.c_str());
   const std::string target = writer_target_;
@@ -406,7 +435,7 @@ bool VennikHandle::close_writer() {
   writer_temporary_.clear();
   writer_header_.clean();
   header_set_ = false;
-  return ok ? true : fail("close_writer: writing '%s' failed", target.c_str());
+  return ok ? true : fail("vennik_close_writer: writing '%s' failed", target.c_str());
 }
 
 void VennikHandle::discard_writer() {
@@ -416,6 +445,7 @@ void VennikHandle::discard_writer() {
   writer_file_ = nullptr;
   std::remove(writer_temporary_.c_str());
   writer_point_.reset();
+  set_record_extra_bytes(0, nullptr);
   writer_target_.clear();
   writer_temporary_.clear();
 }
@@ -432,85 +462,92 @@ bool VennikHandle::decompress_selective(uint32_t mask) {
   return true;
 }
 
+// The reader is kept and opened again: its point is the point record.
+void VennikHandle::stop_reading() {
+  if (reading_) reader_->close();
+  reader_->clear_area();
+  reader_->set_index(nullptr);
+  reading_ = false;
+  set_record_extra_bytes(0, nullptr);
+}
+
 bool VennikHandle::open_reader(const char* file_name, int32_t& is_compressed) {
-  if (writer_) return fail("open_reader: the handle is writing a file");
-  reader_.reset();
+  if (writer_) return fail("vennik_open_reader: the handle is writing a file");
+  stop_reading();
   header_ = Tvennik_header{};
-  point_ = Tvennik_point{};
-  if (!file_name || !*file_name) return fail("open_reader: no file name");
-  auto reader = std::make_unique<PointReader_las>();
-  reader->set_message_sink(&sink_);
+  if (!file_name || !*file_name) return fail("vennik_open_reader: no file name");
+  PointReader_las& reader = *reader_;
+  reader.set_message_sink(&sink_);
   StoredHeaderFields stored;
-  if (!reader->open_file(file_name, 262144, 0, decompress_mask_) ||
+  if (!reader.open_file(file_name, 262144, 0, decompress_mask_) ||
       !read_stored_header_fields(file_name, stored)) {
-    if (sink_.error.empty()) return fail("open_reader: cannot open '%s'", file_name);
+    reader.close();
+    if (sink_.error.empty()) return fail("vennik_open_reader: cannot open '%s'", file_name);
     return false;
   }
-  index_appended_ = reader->get_index() != nullptr;
+  index_appended_ = reader.get_index() != nullptr;
   if (!index_appended_) {
     auto index = std::make_unique<SpatialIndex>();
     index->set_message_sink(&sink_);
-    if (index->read_beside(file_name)) reader->set_index(index.release());
+    if (index->read_beside(file_name)) reader.set_index(index.release());
   }
-  index_found_ = reader->get_index() != nullptr;
-  if (!exploit_index_) reader->set_index(nullptr);
+  index_found_ = reader.get_index() != nullptr;
+  if (!exploit_index_) reader.set_index(nullptr);
 
-  const LazDescription* description = reader->header.laz_description;
+  const LazDescription* description = reader.header.laz_description;
   is_compressed = description && description->compressor != LazDescription::compressor_none;
-  fill_header_record(header_, reader->header, stored);
-  point_.num_extra_bytes = reader->point.num_extra_bytes;
-  point_.extra_bytes = reader->point.extra_bytes;
-  reader_ = std::move(reader);
+  fill_header_record(header_, reader.header, stored);
+  set_record_extra_bytes(reader.point.num_extra_bytes, reader.point.extra_bytes);
+  reading_ = true;
   return true;
 }
 
 bool VennikHandle::has_spatial_index(int32_t& is_indexed, int32_t& is_appended) {
-  if (!reader_) return fail("has_spatial_index: no reader is open");
+  if (!reading_) return fail("vennik_has_spatial_index: no reader is open");
   is_indexed = index_found_;
   is_appended = index_found_ && index_appended_;
   return true;
 }
 
-bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, double max_y, int32_t& is_empty) {
-  if (!reader_) return fail("inside_rectangle: no reader is open");
-  if (!(min_x <= max_x && min_y <= max_y)) return fail("inside_rectangle: the rectangle is inverted");
+bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, double max_y,
+                                    int32_t& is_empty) {
+  if (!reading_) return fail("vennik_inside_rectangle: no reader is open");
+  if (!(min_x <= max_x && min_y <= max_y)) return fail("vennik_inside_rectangle: the rectangle is inverted");
   reader_->inside_rectangle(min_x, min_y, max_x, max_y);
   const SpatialIndex* index = reader_->get_index();
-  is_empty = max_x < header_.min_x || max_y < header_.min_y || min_x > header_.max_x || min_y > header_.max_y ||
-             (index && index->point_count == 0);
+  is_empty = max_x < header_.min_x || max_y < header_.min_y || min_x > header_.max_x ||
+             min_y > header_.max_y || (index && index->point_count == 0);
   return true;
 }
 
 bool VennikHandle::seek_point(int64_t index) {
-  if (!reader_) return fail("seek_point: no reader is open");
+  if (!reading_) return fail("vennik_seek_point: no reader is open");
   if (index < 0 || index >= reader_->npoints)
-    return fail("seek_point: point %" PRId64 " is not among the %" PRId64 " points", index, reader_->npoints);
-  if (!reader_->seek(index)) return fail("seek_point: cannot seek to point %" PRId64, index);
+    return fail("vennik_seek_point: point %" PRId64 " is not among the %" PRId64 " points", index,
+                reader_->npoints);
+  if (!reader_->seek(index)) return fail("vennik_seek_point: cannot seek to point %" PRId64, index);
   return true;
 }
 
 bool VennikHandle::read_point_failed(const char* entry_point) {
-  if (!reader_) return fail("%s: no reader is open", entry_point);
+  if (!reading_) return fail("%s: no reader is open", entry_point);
   if (!sink_.error.empty()) return false;
   return fail("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
               reader_->npoints);
 }
 
 bool VennikHandle::read_inside_point(int32_t& is_done) {
-  if (!reader_) return fail("read_inside_point: no reader is open");
+  if (!reading_) return fail("vennik_read_inside_point: no reader is open");
   is_done = 0;
-  if (reader_->read_point()) {
-    copy_point(reader_->point);
-    return true;
-  }
+  if (reader_->read_point()) return true;
   if (!sink_.error.empty()) return false;
   is_done = 1;
   return true;
 }
 
 bool VennikHandle::close_reader() {
-  if (!reader_) return fail("close_reader: no reader is open");
-  reader_.reset();
+  if (!reading_) return fail("vennik_close_reader: no reader is open");
+  stop_reading();
   header_ = Tvennik_header{};
   return true;
 }

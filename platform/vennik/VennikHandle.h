@@ -6,11 +6,16 @@
 // Every operation returns false after setting the error text; the texts are
 // emptied at the start of each operation (the getters of texts and record
 // pointers excepted).
+//
+// The point record is the handle's reader's point itself (its first 77
+// bytes have the record's layout, the reader keeps room for the rest), so
+// that a read costs no copy; the reader object lives as long as the handle
+// and is opened again for each file. While writing, the same record holds
+// the point to write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,15 +38,15 @@ class VennikHandle {
   const std::string& error() const { return sink_.error; }
   const std::string& warning() const { return sink_.warning; }
   Tvennik_header* header_record() { return &header_; }
-  Tvennik_point* point_record() { return &point_; }
-  // Starts an operation: empties the texts.
+  Tvennik_point* point_record() { return reinterpret_cast<Tvennik_point*>(reader_->point.core()); }
+  // Starts an operation: empties the texts (they are mostly empty already).
   void begin() {
-    sink_.error.clear();
-    sink_.warning.clear();
+    if (!sink_.error.empty()) sink_.error.clear();
+    if (!sink_.warning.empty()) sink_.warning.clear();
   }
   // Sets the error text (printf style) and returns false.
   bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // The text "<entry point>: not supported".
+  // The text "<entry point>: not supported" (the full name, as every text starts).
   bool not_supported(const char* entry_point);
 
   bool clean();
@@ -79,51 +84,15 @@ class VennikHandle {
   bool has_spatial_index(int32_t& is_indexed, int32_t& is_appended);
   bool inside_rectangle(double min_x, double min_y, double max_x, double max_y, int32_t& is_empty);
   bool seek_point(int64_t index);
-  // The hot path: the reader's next point into the point record.
+  // The hot path: the reader's next point, which is the point record.
   bool read_point() {
-    if (reader_ && reader_->read_point()) {
-      copy_point(reader_->point);
-      return true;
-    }
-    return read_point_failed("read_point");
+    if (reading_ && reader_->read_point()) return true;
+    return read_point_failed("vennik_read_point");
   }
   bool read_inside_point(int32_t& is_done);
   bool close_reader();
 
  private:
-  // The read point's bytes into the record, field by field: a point's
-  // fields were just stored one by one, and loads of the same width are
-  // forwarded from those stores where wider ones would wait for them.
-  void copy_point(const PointRecord& from) {
-    const uint8_t* f = from.core();
-    auto* t = reinterpret_cast<uint8_t*>(&point_);
-    copy_bytes<4>(t, f, 0);
-    copy_bytes<4>(t, f, 4);
-    copy_bytes<4>(t, f, 8);
-    copy_bytes<2>(t, f, 12);
-    copy_bytes<1>(t, f, 14);
-    copy_bytes<1>(t, f, 15);
-    copy_bytes<1>(t, f, 16);
-    copy_bytes<1>(t, f, 17);
-    copy_bytes<2>(t, f, 18);
-    copy_bytes<2>(t, f, 20);
-    copy_bytes<1>(t, f, 22);
-    copy_bytes<1>(t, f, 23);
-    copy_bytes<1>(t, f, 24);
-    if (from.has_gps_time) copy_bytes<8>(t, f, 32);
-    if (from.has_rgb) {
-      copy_bytes<2>(t, f, 40);
-      copy_bytes<2>(t, f, 42);
-      copy_bytes<2>(t, f, 44);
-      copy_bytes<2>(t, f, 46);
-    }
-    if (from.has_wave_packet) std::memcpy(point_.wave_packet, from.wave_packet, sizeof point_.wave_packet);
-  }
-  template <size_t N>
-  static void copy_bytes(uint8_t* to, const uint8_t* from, size_t offset) {
-    std::memcpy(to + offset, from + offset, N);
-  }
-
   // The reader's messages: errors and warnings of the running operation,
   // joined when there are several.
   struct TextSink : MessageSink {
@@ -139,15 +108,20 @@ class VennikHandle {
   bool need_writer(const char* entry_point);
   bool writer_not_open(const char* entry_point);
   void discard_writer();
+  // The record's count and address of the extra bytes.
+  void set_record_extra_bytes(int32_t count, uint8_t* bytes);
+  // The point record's bytes into the writer's point.
+  void take_record_point();
+  void stop_reading();
   bool store_vlr(const char* entry_point, const char* user_id, uint16_t record_id, const void* data,
                  size_t length, const char* description);
 
   TextSink sink_;
   Tvennik_header header_{};
-  Tvennik_point point_{};
 
   // Reading.
-  std::unique_ptr<PointReader_las> reader_;
+  std::unique_ptr<PointReader_las> reader_ = std::make_unique<PointReader_las>();
+  bool reading_ = false;
   bool exploit_index_ = false;
   bool index_found_ = false;
   bool index_appended_ = false;

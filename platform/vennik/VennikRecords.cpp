@@ -34,12 +34,33 @@ namespace {
 
 // The fields that the record and the point library's header share, under
 // the same names.
-#define VENNIK_SHARED_FIELDS(X)                                                                             \
-  X(file_source_ID) X(global_encoding) X(project_ID_GUID_data_1) X(project_ID_GUID_data_2)                  \
-  X(project_ID_GUID_data_3) X(version_major) X(version_minor) X(file_creation_day) X(file_creation_year)    \
-  X(point_data_record_length) X(number_of_point_records) X(x_scale_factor) X(y_scale_factor)                \
-  X(z_scale_factor) X(x_offset) X(y_offset) X(z_offset) X(max_x) X(min_x) X(max_y) X(min_y) X(max_z) X(min_z) \
+// clang-format off
+#define VENNIK_SHARED_FIELDS(X) \
+  X(file_source_ID) \
+  X(global_encoding) \
+  X(project_ID_GUID_data_1) \
+  X(project_ID_GUID_data_2) \
+  X(project_ID_GUID_data_3) \
+  X(version_major) \
+  X(version_minor) \
+  X(file_creation_day) \
+  X(file_creation_year) \
+  X(point_data_record_length) \
+  X(number_of_point_records) \
+  X(x_scale_factor) \
+  X(y_scale_factor) \
+  X(z_scale_factor) \
+  X(x_offset) \
+  X(y_offset) \
+  X(z_offset) \
+  X(max_x) \
+  X(min_x) \
+  X(max_y) \
+  X(min_y) \
+  X(max_z) \
+  X(min_z) \
   X(extended_number_of_point_records)
+// clang-format on
 
 template <class To, class From>
 void copy_shared_fields(To& to, const From& from) {
@@ -55,7 +76,8 @@ void copy_shared_fields(To& to, const From& from) {
 
 }  // namespace
 
-void fill_header_record(Tvennik_header& record, const LasFileHeader& header, const StoredHeaderFields& stored) {
+void fill_header_record(Tvennik_header& record, const LasFileHeader& header,
+                        const StoredHeaderFields& stored) {
   record = Tvennik_header{};
   copy_shared_fields(record, header);
   record.header_size = header.header_size;
@@ -63,7 +85,8 @@ void fill_header_record(Tvennik_header& record, const LasFileHeader& header, con
   record.number_of_variable_length_records = stored.number_of_variable_length_records;
   record.point_data_format = header.point_data_format & 0x3F;
   record.start_of_waveform_data_packet_record = header.start_of_waveform_data_packet_record;
-  record.start_of_first_extended_variable_length_record = header.start_of_first_extended_variable_length_record;
+  record.start_of_first_extended_variable_length_record =
+      header.start_of_first_extended_variable_length_record;
   record.number_of_extended_variable_length_records = stored.number_of_extended_variable_length_records;
   record.user_data_in_header_size = header.user_data_in_header_size;
   record.user_data_after_header_size = header.user_data_after_header_size;

@@ -21,7 +21,8 @@ bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored
 
 // The record of a header that was read, field by field; fields without a
 // source are 0, the pointers null.
-void fill_header_record(Tvennik_header& record, const LasFileHeader& header, const StoredHeaderFields& stored);
+void fill_header_record(Tvennik_header& record, const LasFileHeader& header,
+                        const StoredHeaderFields& stored);
 
 // The fields of the record that describe the file to write: identification,
 // version, point format and length, counts, scale, offset and bounds.

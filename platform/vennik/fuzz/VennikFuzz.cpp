@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vennik_seek_point(reader, 0);
     void* writer = nullptr;
     if (vennik_create(&writer) != 0) std::abort();
-    if (vennik_set_header(writer, header) == 0 && vennik_open_writer(writer, output.c_str(), compressed) == 0) {
+    if (vennik_set_header(writer, header) == 0 &&
+        vennik_open_writer(writer, output.c_str(), compressed) == 0) {
       for (int i = 0; i < 200 && vennik_read_point(reader) == 0; i++) {
         vennik_set_point(writer, point);
         vennik_update_inventory(writer);

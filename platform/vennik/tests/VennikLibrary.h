@@ -24,8 +24,8 @@ struct VennikLibrary {
   VennikLibrary() {
     module = dlopen(VENNIK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!module) throw std::runtime_error(dlerror());
-#define VENNIK_BIND(name)                                            \
-  name = reinterpret_cast<decltype(name)>(dlsym(module, #name));     \
+#define VENNIK_BIND(name)                                        \
+  name = reinterpret_cast<decltype(name)>(dlsym(module, #name)); \
   if (!name) throw std::runtime_error("missing " #name);
     VENNIK_ENTRY_POINTS(VENNIK_BIND)
 #undef VENNIK_BIND

@@ -19,10 +19,18 @@ using lastest::LasBuilder;
 
 namespace {
 
-bool has_gps(int f) { return f != 0 && f != 2; }
-bool has_rgb(int f) { return f == 2 || f == 3 || f == 5 || f == 7 || f == 8 || f == 10; }
-bool has_nir(int f) { return f == 8 || f == 10; }
-bool has_wave(int f) { return f == 4 || f == 5 || f == 9 || f == 10; }
+bool has_gps(int f) {
+  return f != 0 && f != 2;
+}
+bool has_rgb(int f) {
+  return f == 2 || f == 3 || f == 5 || f == 7 || f == 8 || f == 10;
+}
+bool has_nir(int f) {
+  return f == 8 || f == 10;
+}
+bool has_wave(int f) {
+  return f == 4 || f == 5 || f == 9 || f == 10;
+}
 
 LasBuilder varied_cloud(uint8_t minor, uint8_t format, uint16_t extra, int n) {
   LasBuilder b(minor, format, extra);
@@ -299,7 +307,8 @@ TEST(VennikDemo, InsideRectangleReadsThePointsInside) {
     lib.vennik_get_point_pointer(indexed_reader.h, &point);
     ASSERT_EQ(lib.vennik_inside_rectangle(indexed_reader.h, min_x, min_y, max_x, max_y, &empty), 0);
     got.clear();
-    while (lib.vennik_read_inside_point(indexed_reader.h, &done) == 0 && !done) got.push_back(point_bytes(*point));
+    while (lib.vennik_read_inside_point(indexed_reader.h, &done) == 0 && !done)
+      got.push_back(point_bytes(*point));
     EXPECT_EQ(got, inside) << "exploit " << exploit;
   }
 }
@@ -325,7 +334,7 @@ TEST(VennikBadFiles, FailWithAText) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool opens;     // the damage shows only while reading
+    bool opens;      // the damage shows only while reading
     bool cut_short;  // reading must stop early (garbled bytes may decode to points)
   } cases[] = {
       {"empty", "", false, false},
@@ -362,7 +371,7 @@ TEST(VennikBadFiles, FailWithAText) {
   EXPECT_NE(lib.vennik_open_reader(r.h, (dir / "missing.las").c_str(), &compressed), 0);
   EXPECT_NE(r.error().find("missing.las"), std::string::npos) << r.error();
   EXPECT_NE(lib.vennik_read_point(r.h), 0);
-  EXPECT_EQ(r.error(), "read_point: no reader is open");
+  EXPECT_EQ(r.error(), "vennik_read_point: no reader is open");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(VennikWrite, CopyReadsBackEqual) {
 
     for (int32_t compress : {0, 1}) {
       SCOPED_TRACE(std::to_string(format) + (compress ? " laz" : " las"));
-      const std::string copy = (dir / ("copy" + std::to_string(format) + (compress ? ".laz" : ".las"))).string();
+      const std::string copy =
+          (dir / ("copy" + std::to_string(format) + (compress ? ".laz" : ".las"))).string();
       VennikHandleRef in, out;
       int32_t compressed = 0;
       Tvennik_header* header = nullptr;
@@ -172,23 +173,23 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
     const char* text;
     int32_t result;
   } cases[] = {
-      {"create_spatial_index: not supported", lib.vennik_create_spatial_index(h.h, 1, 0)},
-      {"write_indexed_point: not supported", lib.vennik_write_indexed_point(h.h)},
-      {"request_compatibility_mode: not supported", lib.vennik_request_compatibility_mode(h.h, 1)},
-      {"open_writer: no header was set", lib.vennik_open_writer(h.h, (dir / "x.las").c_str(), 0)},
-      {"write_point: no writer is open", lib.vennik_write_point(h.h)},
-      {"close_reader: no reader is open", lib.vennik_close_reader(h.h)},
+      {"vennik_create_spatial_index: not supported", lib.vennik_create_spatial_index(h.h, 1, 0)},
+      {"vennik_write_indexed_point: not supported", lib.vennik_write_indexed_point(h.h)},
+      {"vennik_request_compatibility_mode: not supported", lib.vennik_request_compatibility_mode(h.h, 1)},
+      {"vennik_open_writer: no header was set", lib.vennik_open_writer(h.h, (dir / "x.las").c_str(), 0)},
+      {"vennik_write_point: no writer is open", lib.vennik_write_point(h.h)},
+      {"vennik_close_reader: no reader is open", lib.vennik_close_reader(h.h)},
   };
   for (const Case& c : cases) {
     EXPECT_NE(c.result, 0) << c.text;
   }
   // Each text is the text of its own call.
   EXPECT_NE(lib.vennik_create_spatial_index(h.h, 0, 1), 0);
-  EXPECT_EQ(h.error(), "create_spatial_index: not supported");
+  EXPECT_EQ(h.error(), "vennik_create_spatial_index: not supported");
   EXPECT_NE(lib.vennik_write_indexed_point(h.h), 0);
-  EXPECT_EQ(h.error(), "write_indexed_point: not supported");
+  EXPECT_EQ(h.error(), "vennik_write_indexed_point: not supported");
   EXPECT_NE(lib.vennik_request_compatibility_mode(h.h, 1), 0);
-  EXPECT_EQ(h.error(), "request_compatibility_mode: not supported");
+  EXPECT_EQ(h.error(), "vennik_request_compatibility_mode: not supported");
   EXPECT_EQ(lib.vennik_request_compatibility_mode(h.h, 0), 0);
   EXPECT_EQ(h.error(), "");
 
@@ -202,6 +203,11 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   header.point_data_format = 1;
   header.point_data_record_length = 28;
   header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  header.point_data_record_length = 20;
+  ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
+  EXPECT_NE(lib.vennik_open_writer(h.h, (dir / "short.las").c_str(), 0), 0);
+  EXPECT_EQ(h.error(), "vennik_open_writer: point format 1 needs at least 28 bytes per point, not 20");
+  header.point_data_record_length = 28;
   const std::string path = (dir / "discarded.las").string();
   testkit::writeFile(path, "the old file");
   ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
