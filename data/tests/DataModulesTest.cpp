@@ -145,6 +145,13 @@ TEST(DataUser, SavingAnUnknownNameWhileBrowsingRaisesAndWritesNothing) {
   }
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
   EXPECT_EQ(x.xDm->tbColorMap->State(), dsBrowse);
+  // A new map whose row is refused leaves the tables as stored.
+  xMap.sName = QString(51, 'n');
+  x.xDm->tbColorMap->Append();
+  EXPECT_THROW(x.xDm->ColorMapSaveP(xMap), EDatabaseError);
+  EXPECT_EQ(x.xDm->tbColorMap->State(), dsBrowse);
+  EXPECT_EQ(x.xDm->tbColorMap->RecordCount(), 10);
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
 }
 
 TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
