@@ -84,8 +84,7 @@ void BM_Read16(benchmark::State& state) {
     state.ResumeTiming();
   }
   xW.setMaxThreadCount(iOld);
-  state.counters["Mpoints/s"] =
-      benchmark::Counter(32.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["Mpoints/s"] = benchmark::Counter(32.0 * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["threads"] = iThreads > 0 ? iThreads : xW.maxThreadCount();
 }
 BENCHMARK(BM_Read16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

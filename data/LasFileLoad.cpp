@@ -33,7 +33,8 @@ std::atomic<int> iVlrRunning = 0;
 }  // namespace
 
 TLasFileLoad::TLasFileLoad()
-    : xNotiVlr(new TKqNotifier<QString>(nullptr)), xVennik(std::make_unique<TVennik>()),
+    : xNotiVlr(new TKqNotifier<QString>(nullptr)),
+      xVennik(std::make_unique<TVennik>()),
       xVkd(std::make_unique<TVennikData>()) {
   iBlockSize = 100000;
   xNotiVlr->setObjectName(QStringLiteral("vlr"));
@@ -95,7 +96,8 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
   FileExistsCheckP(sFn, QString());
   const qint64 iSize = QFileInfo(sFn).size();
   if (iSize < 227)
-    throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Invalid file size [%s]"), {sFn, sByteSizeF(iSize, false)});
+    throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Invalid file size [%s]"),
+                       {sFn, sByteSizeF(iSize, false)});
   lasFileHandle = xVennik->OpenReader(sFn, bCompressed, xHeaderRead);
   if (!lasFileHandle) throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Invalid file"), {sFn});
 }
@@ -103,7 +105,8 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
 int64_t TLasFileLoad::iHeaderReadF() {
   pPoint = xVennik->GetPointPtr();
   const int64_t iTotal = xVennik->GetPointCount();
-  LogP(sFormatSafeF(QStringLiteral("file load header[%s](%s)"), {xFd.sFn, sHeaderSummaryF(xHeaderRead)}), ltInfo);
+  LogP(sFormatSafeF(QStringLiteral("file load header[%s](%s)"), {xFd.sFn, sHeaderSummaryF(xHeaderRead)}),
+       ltInfo);
   return iTotal;
 }
 
@@ -118,7 +121,8 @@ struct TLasFileLoad::TRead {
 
   // Reads file points from the reader's position into the kept points iFrom
   // to iTo - 1; returns the end reached (below iTo after a failed read).
-  int64_t iRunReadF(TVennik& xV, Tvennik_point* p, int64_t iFrom, int64_t iTo, const std::atomic<bool>& fAbort) {
+  int64_t iRunReadF(TVennik& xV, Tvennik_point* p, int64_t iFrom, int64_t iTo,
+                    const std::atomic<bool>& fAbort) {
     int64_t j = iFrom;
     for (int64_t k = iFrom * iStep; j < iTo; ++k) {
       if (xV.ReadPointFast() != 0 || fAbort.load(std::memory_order_relaxed)) break;
@@ -218,15 +222,16 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
 
   // Runs of whole blocks: this thread and the workers take them in order.
   const int64_t iBlock = std::max<uint32_t>(iBlockSize, 1);
-  const int64_t iRunLen = std::max<int64_t>(1, std::llround(static_cast<double>(iRunPntCnt.load()) / iBlock)) * iBlock;
+  const int64_t iRunLen =
+      std::max<int64_t>(1, std::llround(static_cast<double>(iRunPntCnt.load()) / iBlock)) * iBlock;
   const int64_t iRuns = iGood < x.iTotal ? 0 : (x.iKeep + iRunLen - 1) / iRunLen;
   struct TShared {
     std::mutex xMutex;
     std::condition_variable xCv;
-    std::vector<int64_t> aiEnd;  // end reached per run, -1 until it is read
+    std::vector<int64_t> aiEnd;      // end reached per run, -1 until it is read
     std::atomic<int64_t> iNext = 1;  // run 0 is this thread's
-    int iWorkers = 0;  // helpers at work
-    bool fClosed = false;  // the read is over: a helper starting now does nothing
+    int iWorkers = 0;                // helpers at work
+    bool fClosed = false;            // the read is over: a helper starting now does nothing
   };
   auto xS = std::make_shared<TShared>();
   xS->aiEnd.assign(static_cast<size_t>(iRuns), -1);
@@ -376,7 +381,8 @@ void TLasFileLoad::VlrLoadP() {
   xCtVlr->xPo->SetParameters({QStringLiteral("-i"), xFd.sFnFull, QStringLiteral("-nc")});
   xCtVlr->sContext = QStringLiteral("info");
   auto xCollect = [this](TConsoleTask*, const QString& s) { sVlrCollected += s; };
-  xCtVlr->PrepareP({}, [this](TConsoleTask*) { VlrEndP(); }, {}, xCollect, xCollect);
+  xCtVlr->PrepareP(
+      {}, [this](TConsoleTask*) { VlrEndP(); }, {}, xCollect, xCollect);
   try {
     xCtVlr->RunP();
     ++iVlrRunning;

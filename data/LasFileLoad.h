@@ -48,8 +48,8 @@ class TLasFileLoad {
 
   // One read, on a pool task (or the GUI thread). The header, block and total
   // steps run on the GUI thread; the reader is closed when the read ends.
-  void ReadIncP(bool fHeaderOnlyReq, bool fPreviewReq, const TProc& procHeaderDone, const TProcBlock& procBlockDone,
-                const TProc& procTotalDone);
+  void ReadIncP(bool fHeaderOnlyReq, bool fPreviewReq, const TProc& procHeaderDone,
+                const TProcBlock& procBlockDone, const TProc& procTotalDone);
   // The statistics of the read points, computed by the caller and installed
   // on the GUI thread.
   void PointStatCalcP();

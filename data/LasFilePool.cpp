@@ -57,7 +57,8 @@ int64_t iKeptPointsF(const Tvennik_header& x) {
 
 // --- pool file ---
 
-TLasPoolFile::TLasPoolFile(TLasPool* xPoolIn) : xPool(xPoolIn), xLasFileLoad(std::make_unique<TLasFileLoad>()) {}
+TLasPoolFile::TLasPoolFile(TLasPool* xPoolIn)
+    : xPool(xPoolIn), xLasFileLoad(std::make_unique<TLasFileLoad>()) {}
 
 TLasPoolFile::~TLasPoolFile() {
   fInDestroy = true;
@@ -345,10 +346,11 @@ void TLasPool::MemoryCleanupP(TLasPoolFile* xFile) {
                       {iRequired, std::min(iAvail, iMemBudget - iHeld)}),
          ltDebug);
     // Files the 3D view shows go last; then never read, then the oldest read.
-    const auto xOldest = std::min_element(axOthers.begin(), axOthers.end(), [](TLasPoolFile* a, TLasPoolFile* b) {
-      return std::make_pair(a->iUseCnt > 0, a->xLasFileLoad->xDtData.load()) <
-             std::make_pair(b->iUseCnt > 0, b->xLasFileLoad->xDtData.load());
-    });
+    const auto xOldest =
+        std::min_element(axOthers.begin(), axOthers.end(), [](TLasPoolFile* a, TLasPoolFile* b) {
+          return std::make_pair(a->iUseCnt > 0, a->xLasFileLoad->xDtData.load()) <
+                 std::make_pair(b->iUseCnt > 0, b->xLasFileLoad->xDtData.load());
+        });
     ClearFileP((*xOldest)->xLasFileLoad->xFd);
   }
 }

@@ -36,10 +36,12 @@ TEST(LasFileLoadSynth, LargeFilesThinPreviewAndBlockAsTheyShould) {
     iPntCntMax = c.iMax;
     iPreviewPntCnt = c.iPreview;
     std::vector<int64_t> aiBlockEnd;
-    x.ReadIncP(false, c.fPreviewReq, {}, [&](int32_t i) {
-      EXPECT_EQ(static_cast<size_t>(i), aiBlockEnd.size());
-      aiBlockEnd.push_back(i);
-    }, {});
+    x.ReadIncP(false, c.fPreviewReq, {},
+               [&](int32_t i) {
+                 EXPECT_EQ(static_cast<size_t>(i), aiBlockEnd.size());
+                 aiBlockEnd.push_back(i);
+               },
+               {});
     const TVennikData& d = x.Vkd();
     EXPECT_EQ(d.iPointDataCntF(), c.iKept);
     EXPECT_EQ(d.iLoadModulo, c.iStep);
@@ -48,7 +50,8 @@ TEST(LasFileLoadSynth, LargeFilesThinPreviewAndBlockAsTheyShould) {
     EXPECT_EQ(d.iPointDataCntF() - static_cast<int64_t>(c.iBlocks - 1) * iBlockSize, c.iLastBlock);
     EXPECT_EQ(x.fPreview.load(), c.fPreview);
     const int64_t iStep = std::max<uint32_t>(c.iStep, 1);
-    for (int64_t j = 0; j < d.iPointDataCntF(); j += 9973) ASSERT_EQ(d.xPoints[j].X, static_cast<int32_t>(j * iStep));
+    for (int64_t j = 0; j < d.iPointDataCntF(); j += 9973)
+      ASSERT_EQ(d.xPoints[j].X, static_cast<int32_t>(j * iStep));
     EXPECT_EQ(d.xPoints[d.iPointDataCntF() - 1].X, static_cast<int32_t>((d.iPointDataCntF() - 1) * iStep));
   }
   iPntCntMax = 0;

@@ -1,8 +1,6 @@
 // The file loader with the compression library on small files: the order of
 // its steps, thinning, previews, colour depth, blocks, a read split into runs
 // equal to one run, a damaged file, refused files and the information tool.
-#include "LasFileLoad.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +15,7 @@
 #include "KqConsoleWrap.h"
 #include "KqNumbers.h"
 #include "KqTestSupport.h"
+#include "LasFileLoad.h"
 #include "LoadTestSupport.h"
 #include "TestKit.h"
 
@@ -64,13 +63,27 @@ TEST(LasFileLoad, StepsThinningAndPreviewsByTable) {
     bool fPreview;
     QStringList asSteps;
   } axCases[] = {
-      {0, 1000000, false, false, 2500, 0, false, {"header", "block0:2500", "block1:2500", "block2:2500", "total"}},
+      {0,
+       1000000,
+       false,
+       false,
+       2500,
+       0,
+       false,
+       {"header", "block0:2500", "block1:2500", "block2:2500", "total"}},
       // 2500 > 1000: every third point, 834 kept in one block.
       {1000, 1000000, false, false, 834, 3, false, {"header", "block0:834", "total"}},
       // 1.2 * 100 < 834: a preview of (100 div 3) * 3 + 1 = 100 points.
       {1000, 100, true, false, 100, 3, true, {"header", "block0:100", "total"}},
       // 1.2 * 2100 >= 2500: the whole file.
-      {0, 2100, true, false, 2500, 0, false, {"header", "block0:2500", "block1:2500", "block2:2500", "total"}},
+      {0,
+       2100,
+       true,
+       false,
+       2500,
+       0,
+       false,
+       {"header", "block0:2500", "block1:2500", "block2:2500", "total"}},
       {0, 1500, true, false, 1500, 0, true, {"header", "block0:1500", "block1:1500", "total"}},
       {0, 1000000, false, true, 0, 0, false, {"header"}},
   };
@@ -113,8 +126,8 @@ TEST(LasFileLoad, ColourDepthIsSettledOnTheFirst500Points) {
     TRecordingSink xSink;
     // 8-bit channels 0x12, 16-bit ones 0x3456.
     const QString sFile = x.sFileF("c.las", sLasF(c.n, [&](int i) -> uint16_t {
-      return c.i16From >= 0 && i >= c.i16From ? 0x3456 : 0x12;
-    }));
+                                     return c.i16From >= 0 && i >= c.i16From ? 0x3456 : 0x12;
+                                   }));
     x.ReadP(sFile);
     SCOPED_TRACE(c.i16From);
     EXPECT_EQ(xSink.xTexts().count(".data[c.las] enter 8bit color mode"), c.fMessage ? 1 : 0);
@@ -122,7 +135,9 @@ TEST(LasFileLoad, ColourDepthIsSettledOnTheFirst500Points) {
     const bool f16 = c.i16From >= 0 && c.i16From < 500;
     for (int i : {0, 9, 10, 699, 700, c.n - 1}) {
       if (i >= c.n) continue;
-      const TColor32 xExpected = f16 && i >= c.i16From ? 0xFF343434u : (c.i16From >= 0 && i >= c.i16From ? 0xFF565656u : 0xFF121212u);
+      const TColor32 xExpected = f16 && i >= c.i16From
+                                     ? 0xFF343434u
+                                     : (c.i16From >= 0 && i >= c.i16From ? 0xFF565656u : 0xFF121212u);
       EXPECT_EQ(d.xPoints[i].xColor32, xExpected) << i;
     }
   }

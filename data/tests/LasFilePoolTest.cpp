@@ -1,8 +1,6 @@
 // The file pool on small files read on its tasks: the order of notifications
 // for reads and replays, waiting requests, removal during a read, clearing,
 // view counts and eviction under a small memory budget.
-#include "LasFilePool.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +10,7 @@
 
 #include "KqDates.h"
 #include "KqTestSupport.h"
+#include "LasFilePool.h"
 #include "LoadTestSupport.h"
 #include "TestKit.h"
 
@@ -27,14 +26,15 @@ struct TPool {
   TPool() {
     xTestAppF();
     auto xOn = [this](const char* sWhat) {
-      return TKqNotifier<TLasFileLoad*>::xProcF(
-          [this, sWhat](TLasFileLoad* const& l) { asEvents << QString::fromLatin1(sWhat) + ':' + l->xFd.sFn; });
+      return TKqNotifier<TLasFileLoad*>::xProcF([this, sWhat](TLasFileLoad* const& l) {
+        asEvents << QString::fromLatin1(sWhat) + ':' + l->xFd.sFn;
+      });
     };
     const std::pair<TKqNotifier<TLasFileLoad*>*, const char*> ax[] = {{xNotiPoolRemove, "remove"},
-                                                                       {xNotiPoolHeader, "header"},
-                                                                       {xNotiPoolData, "data"},
-                                                                       {xNotiPoolStat, "stat"},
-                                                                       {xNotiPoolTotal, "total"}};
+                                                                      {xNotiPoolHeader, "header"},
+                                                                      {xNotiPoolData, "data"},
+                                                                      {xNotiPoolStat, "stat"},
+                                                                      {xNotiPoolTotal, "total"}};
     for (const auto& [xN, s] : ax) {
       axProcs.push_back(xOn(s));
       xN->AddP(axProcs.back());

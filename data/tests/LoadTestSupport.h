@@ -7,7 +7,8 @@
 #include "LasBuilder.h"
 
 // Format 3: point i has x = i, y = 2i; the colour channels from xColorF.
-inline std::string sLasF(int n, const std::function<uint16_t(int)>& xColorF = [](int) { return 0; }) {
+inline std::string sLasF(
+    int n, const std::function<uint16_t(int)>& xColorF = [](int) { return 0; }) {
   lastest::LasBuilder b(2, 3);
   for (int i = 0; i < n; ++i) {
     lastest::BuilderPoint p;
