@@ -73,10 +73,11 @@ Tdm::Tdm(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<bool>(thi
   tbArgumentBrekkan =
       xTableNewF(this, "tbArgumentBrekkan", QStringLiteral("BrekkanArgument"), sArg, dsArgument, sArg);
   dsArgumentBrekkan = xSourceNewF(tbArgumentBrekkan);
-  tbArgumentModule = xTableNewF(this, "tbArgumentModule", QStringLiteral("ModuleArgument"), sArg, dsArgument, sArg);
+  tbArgumentModule =
+      xTableNewF(this, "tbArgumentModule", QStringLiteral("ModuleArgument"), sArg, dsArgument, sArg);
   dsArgumentModule = xSourceNewF(tbArgumentModule);
-  tbArgumentAGroupAll =
-      xTableNewF(this, "tbArgumentAGroupAll", QStringLiteral("ArgumentAGroup"), QStringLiteral("ArgumentId;AGroup"));
+  tbArgumentAGroupAll = xTableNewF(this, "tbArgumentAGroupAll", QStringLiteral("ArgumentAGroup"),
+                                   QStringLiteral("ArgumentId;AGroup"));
   dsArgumentAGroupAll = xSourceNewF(tbArgumentAGroupAll);
   tbBrekkanArgumentAll = new TSqlQuery(this);
   tbBrekkanArgumentAll->setObjectName(QStringLiteral("tbBrekkanArgumentAll"));
@@ -85,11 +86,11 @@ Tdm::Tdm(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<bool>(thi
       "LEFT JOIN \"Argument\" a ON a.\"ArgumentId\" = ba.\"ArgumentId\" "
       "ORDER BY kq_key(ba.\"Brekkan\"), kq_key(a.\"Name\")");
   dsBrekkanArgumentAll = xSourceNewF(tbBrekkanArgumentAll);
-  tbBrekkanModuleAll =
-      xTableNewF(this, "tbBrekkanModuleAll", QStringLiteral("BrekkanModule"), QStringLiteral("Brekkan;Module"));
+  tbBrekkanModuleAll = xTableNewF(this, "tbBrekkanModuleAll", QStringLiteral("BrekkanModule"),
+                                  QStringLiteral("Brekkan;Module"));
   dsBrekkanModuleAll = xSourceNewF(tbBrekkanModuleAll);
-  tbModuleArgumentAll =
-      xTableNewF(this, "tbModuleArgumentAll", QStringLiteral("ModuleArgument"), QStringLiteral("Module;ArgumentId"));
+  tbModuleArgumentAll = xTableNewF(this, "tbModuleArgumentAll", QStringLiteral("ModuleArgument"),
+                                   QStringLiteral("Module;ArgumentId"));
   dsModuleArgumentAll = xSourceNewF(tbModuleArgumentAll);
 
   for (TDataSet* x : findChildren<TDataSet*>(Qt::FindDirectChildrenOnly)) {
@@ -102,7 +103,8 @@ Tdm::Tdm(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<bool>(thi
   // The database assigns the id of a new argument.
   tbArgument->BeforePost = [](TDataSet* x) {
     if (x->State() == dsInsert) x->FieldByName(QStringLiteral("ArgumentId"))->Clear();
-    ChangedStampP(x, x->FieldByName(QStringLiteral("ChangedAt")), x->FieldByName(QStringLiteral("ChangedBy")));
+    ChangedStampP(x, x->FieldByName(QStringLiteral("ChangedAt")),
+                  x->FieldByName(QStringLiteral("ChangedBy")));
   };
   tbArgumentAGroupAll->OnNewRecord = [this](TDataSet* x) {
     if (tbArgument->Active() && !tbArgument->IsEmpty())

@@ -20,13 +20,14 @@ class Tdm : public TdmBaseZeos {
   int iOrderBrekkan = -1;
   TKqNotifier<bool>* xNoti;
 
-  TSqlTable *tbArgument, *tbBrekkan, *tbModule, *tbBrekkanArgument, *tbBrekkanModule, *tbModuleArgument, *tbAGroup,
-      *tbArgumentAGroup, *tbArgumentSyn, *tbArgumentDescSyn;
-  TSqlTable *tbArgumentBrekkan, *tbArgumentModule, *tbArgumentAGroupAll, *tbBrekkanModuleAll, *tbModuleArgumentAll;
+  TSqlTable *tbArgument, *tbBrekkan, *tbModule, *tbBrekkanArgument, *tbBrekkanModule, *tbModuleArgument,
+      *tbAGroup, *tbArgumentAGroup, *tbArgumentSyn, *tbArgumentDescSyn;
+  TSqlTable *tbArgumentBrekkan, *tbArgumentModule, *tbArgumentAGroupAll, *tbBrekkanModuleAll,
+      *tbModuleArgumentAll;
   // Tool and argument pairs ordered by tool, then the argument's name.
   TSqlQuery* tbBrekkanArgumentAll;
-  TDataSource *dsArgument, *dsBrekkan, *dsModule, *dsBrekkanArgument, *dsBrekkanModule, *dsModuleArgument, *dsAGroup,
-      *dsArgumentAGroup, *dsArgumentSyn, *dsArgumentDescSyn, *dsArgumentBrekkan, *dsArgumentModule,
+  TDataSource *dsArgument, *dsBrekkan, *dsModule, *dsBrekkanArgument, *dsBrekkanModule, *dsModuleArgument,
+      *dsAGroup, *dsArgumentAGroup, *dsArgumentSyn, *dsArgumentDescSyn, *dsArgumentBrekkan, *dsArgumentModule,
       *dsArgumentAGroupAll, *dsBrekkanArgumentAll, *dsBrekkanModuleAll, *dsModuleArgumentAll;
 
   void DbFileSetP() override;

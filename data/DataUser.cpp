@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <tuple>
 
-#include "KqDb.h"
 #include "KqConsole.h"
+#include "KqDb.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
 #include "KqSqlDates.h"
@@ -40,7 +40,8 @@ TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<b
     CreatedStampP(x->FieldByName(QStringLiteral("CreatedAt")), x->FieldByName(QStringLiteral("CreatedBy")));
   };
   tbColorMap->BeforePost = [](TDataSet* x) {
-    ChangedStampP(x, x->FieldByName(QStringLiteral("ChangedAt")), x->FieldByName(QStringLiteral("ChangedBy")));
+    ChangedStampP(x, x->FieldByName(QStringLiteral("ChangedAt")),
+                  x->FieldByName(QStringLiteral("ChangedBy")));
   };
   // The entries are deleted with the map by the database, in its transaction.
   tbColorMap->BeforeDelete = [this](TDataSet*) {
@@ -84,40 +85,56 @@ void TdmUser::tbExecStatDurationHhmmssGetText(TField* xField, QString& sText, bo
 
 void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {
   if (!tbColorMap->Active()) tbColorMap->Open();
-  TSqlWriteGuard xWrite(*ZConnection1);
-  try {
-    if (tbColorMap->State() == dsBrowse) {
-      fTableLocateF(tbColorMap, QStringLiteral("ColorMap"), xCml.sName, {}, true, false);
-      tbColorMap->Edit();
-    }
-    tbColorMap->FieldByName(QStringLiteral("ColorMap"))->SetAsString(xCml.sName);
-    tbColorMap->FieldByName(QStringLiteral("Description"))->SetAsString(xCml.sDesc);
-    tbColorMap->FieldByName(QStringLiteral("ColorMode"))->SetAsInteger(xCml.eColorMapMode);
-    tbColorMap->Post();
-
-    ZConnection1->ExecSql(QStringLiteral("DELETE FROM \"ColorMapItem\" WHERE \"ColorMap\"=?"), {xCml.sName});
-    if (tbColorMapItem->Active()) tbColorMapItem->Refresh();
-    else tbColorMapItem->Open();
-    int iFailed = 0;
-    tbColorMapItem->DisableControls();
-    for (const TColorMap32Item& x : xCml) {
-      tbColorMapItem->Append();
-      tbColorMapItem->FieldByName(QStringLiteral("Item"))->SetAsInteger(Round(x.dVal));
-      tbColorMapItem->FieldByName(QStringLiteral("Color32"))->SetAsInteger(static_cast<qint32>(x.xC32));
-      tbColorMapItem->FieldByName(QStringLiteral("Description"))->SetAsString(x.sDesc);
-      if (!fDataSetPostF(tbColorMapItem, false)) {
-        ++iFailed;
-        if (tbColorMapItem->State() != dsBrowse) tbColorMapItem->Cancel();
+  std::exception_ptr xFailure;
+  {
+    TSqlWriteGuard xWrite(*ZConnection1);
+    try {
+      if (tbColorMap->State() == dsBrowse) {
+        fTableLocateF(tbColorMap, QStringLiteral("ColorMap"), xCml.sName, {}, true, false);
+        tbColorMap->Edit();
       }
+      tbColorMap->FieldByName(QStringLiteral("ColorMap"))->SetAsString(xCml.sName);
+      tbColorMap->FieldByName(QStringLiteral("Description"))->SetAsString(xCml.sDesc);
+      tbColorMap->FieldByName(QStringLiteral("ColorMode"))->SetAsInteger(xCml.eColorMapMode);
+      tbColorMap->Post();
+
+      ZConnection1->ExecSql(QStringLiteral("DELETE FROM \"ColorMapItem\" WHERE \"ColorMap\"=?"),
+                            {xCml.sName});
+      if (tbColorMapItem->Active())
+        tbColorMapItem->Refresh();
+      else
+        tbColorMapItem->Open();
+      int iFailed = 0;
+      tbColorMapItem->DisableControls();
+      for (const TColorMap32Item& x : xCml) {
+        tbColorMapItem->Append();
+        tbColorMapItem->FieldByName(QStringLiteral("Item"))->SetAsInteger(Round(x.dVal));
+        tbColorMapItem->FieldByName(QStringLiteral("Color32"))->SetAsInteger(static_cast<qint32>(x.xC32));
+        tbColorMapItem->FieldByName(QStringLiteral("Description"))->SetAsString(x.sDesc);
+        if (!fDataSetPostF(tbColorMapItem, false)) {
+          ++iFailed;
+          if (tbColorMapItem->State() != dsBrowse) tbColorMapItem->Cancel();
+        }
+      }
+      tbColorMapItem->EnableControls();
+      if (iFailed > 0)
+        LogP(sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed}), ltError);
+      xWrite.Commit();
+    } catch (...) {
+      if (tbColorMapItem->ControlsDisabled()) tbColorMapItem->EnableControls();
+      tbColorMap->Cancel();
+      xFailure = std::current_exception();
     }
-    tbColorMapItem->EnableControls();
-    if (iFailed > 0) LogP(sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed}), ltError);
-    xWrite.Commit();
-  } catch (...) {
-    if (tbColorMapItem->ControlsDisabled()) tbColorMapItem->EnableControls();
-    tbColorMap->Cancel();
-    throw;
   }
+  if (!xFailure) return;
+  // The write was rolled back: the tables show the stored rows again.
+  try {
+    tbColorMap->Refresh();
+    if (tbColorMapItem->Active()) tbColorMapItem->Refresh();
+  } catch (...) {
+    LogExceptionP(QStringLiteral("ColorMap save"), ltError);
+  }
+  std::rethrow_exception(xFailure);
 }
 
 void TdmUser::ColorMapLoadP(TColorMap32List& xCml) {
@@ -143,7 +160,8 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
     TColor32 xC;
     const char* sDesc;
   };
-  auto xMapF = [](const char* sName, const char* sDesc, TColorMapMode eMode, std::initializer_list<TEntry> ax) {
+  auto xMapF = [](const char* sName, const char* sDesc, TColorMapMode eMode,
+                  std::initializer_list<TEntry> ax) {
     TColorMap32List x;
     x.sName = QString::fromUtf8(sName);
     x.sDesc = QString::fromUtf8(sDesc);
@@ -203,7 +221,8 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
                    {6, c(0x00, 0x00, 0xFF), "6"},
                    {7, c(0xFF, 0x00, 0xFF), "7 und mehr"}}));
   ax.append(xMapF("ScanAngle", "Scanwinkel in Grad", cmmLinear,
-                  {{-90, c(0x00, 0x00, 0xFF), "Links"}, {0, c(0x00, 0xFF, 0x00), "Nadir"},
+                  {{-90, c(0x00, 0x00, 0xFF), "Links"},
+                   {0, c(0x00, 0xFF, 0x00), "Nadir"},
                    {90, c(0xFF, 0x00, 0x00), "Rechts"}}));
   ax.append(xMapF("User", "Benutzerdaten", cmmLinear,
                   {{0, c(0x00, 0x00, 0xFF), ""}, {255, c(0xFF, 0x00, 0x00), ""}}));
@@ -231,14 +250,16 @@ void TdmUser::DbCreateP(const QString& sFile) {
     const QString sNow = sSqlDateTimeF(Now());
     const QString sUser = sWinUserNameF().left(50);
     for (const TColorMap32List& xMap : xSeedMapsF()) {
-      xConn.ExecSql(QStringLiteral("INSERT INTO \"ColorMap\" (\"ColorMap\",\"Description\",\"ColorMode\",\"CreatedAt\","
-                                   "\"CreatedBy\",\"RangeMin\",\"RangeMax\",\"UseCnt\") VALUES (?,?,?,?,?,?,?,0)"),
-                    {xMap.sName, xMap.sDesc, static_cast<int>(xMap.eColorMapMode), sNow, sUser,
-                     static_cast<qint64>(Round(xMap.dValMinF())), static_cast<qint64>(Round(xMap.dValMaxF()))});
+      xConn.ExecSql(
+          QStringLiteral("INSERT INTO \"ColorMap\" (\"ColorMap\",\"Description\",\"ColorMode\",\"CreatedAt\","
+                         "\"CreatedBy\",\"RangeMin\",\"RangeMax\",\"UseCnt\") VALUES (?,?,?,?,?,?,?,0)"),
+          {xMap.sName, xMap.sDesc, static_cast<int>(xMap.eColorMapMode), sNow, sUser,
+           static_cast<qint64>(Round(xMap.dValMinF())), static_cast<qint64>(Round(xMap.dValMaxF()))});
       for (const TColorMap32Item& x : xMap)
-        xConn.ExecSql(QStringLiteral("INSERT INTO \"ColorMapItem\" (\"ColorMap\",\"Description\",\"Item\",\"Color32\") "
-                                     "VALUES (?,?,?,?)"),
-                      {xMap.sName, x.sDesc, static_cast<qint64>(Round(x.dVal)), static_cast<qint32>(x.xC32)});
+        xConn.ExecSql(
+            QStringLiteral("INSERT INTO \"ColorMapItem\" (\"ColorMap\",\"Description\",\"Item\",\"Color32\") "
+                           "VALUES (?,?,?,?)"),
+            {xMap.sName, x.sDesc, static_cast<qint64>(Round(x.dVal)), static_cast<qint32>(x.xC32)});
     }
     xWrite.Commit();
     xConn.Disconnect();

@@ -4,16 +4,26 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "KqConsole.h"
 #include "KqFormat.h"
 
-TLasPntArray::TLasPntArray(int64_t iSize) : xBlock(std::make_shared<TBlock>()) {
+TLasPntArray::TLasPntArray(int64_t iSize) : TLasPntArray(xUnclearedF(iSize)) {
+  std::memset(static_cast<void*>(data()), 0, sizeof(TLasPnt) * static_cast<size_t>(iCapacityF()));
+}
+
+TLasPntArray TLasPntArray::xUnclearedF(int64_t iSize) {
+  static_assert(std::is_trivially_copyable_v<TLasPnt> && std::is_trivially_destructible_v<TLasPnt>);
+  TLasPntArray x;
+  x.xBlock = std::make_shared<TBlock>();
   const int64_t n = std::max<int64_t>(0, iSize);
-  xBlock->iCapacity = n;
-  xBlock->iCount = n;
-  xBlock->axPoints = std::make_unique<TLasPnt[]>(static_cast<size_t>(n));
+  x.xBlock->iCapacity = n;
+  x.xBlock->iCount = n;
+  // Points are plain data: the storage holds them as it is written.
+  x.xBlock->axPoints.reset(static_cast<TLasPnt*>(::operator new[](sizeof(TLasPnt) * static_cast<size_t>(n))));
+  return x;
 }
 
 void TLasPntArray::CountLowerP(int64_t iCount) {

@@ -21,6 +21,9 @@ class TLasPntArray {
   TLasPntArray() = default;
   // iSize zero points.
   explicit TLasPntArray(int64_t iSize);
+  // iSize points left for the caller to write before anyone reads them: a
+  // large read does not pay for clearing memory it overwrites.
+  static TLasPntArray xUnclearedF(int64_t iSize);
 
   int64_t iCountF() const { return xBlock ? xBlock->iCount.load(std::memory_order_acquire) : 0; }
   int64_t iCapacityF() const { return xBlock ? xBlock->iCapacity : 0; }
@@ -40,7 +43,10 @@ class TLasPntArray {
   struct TBlock {
     int64_t iCapacity = 0;
     std::atomic<int64_t> iCount = 0;
-    std::unique_ptr<TLasPnt[]> axPoints;
+    struct TFree {
+      void operator()(TLasPnt* p) const { ::operator delete[](p); }
+    };
+    std::unique_ptr<TLasPnt[], TFree> axPoints;
   };
   std::shared_ptr<TBlock> xBlock;
 };
@@ -77,7 +83,7 @@ class TVennikData {
   bool fPointStatDone = false;
   bool fPointsDone = false;  // the last full read finished
   TPointStat xPointStat;
-  uint16_t iLoadModulo = 0;  // 0: every point kept, n: every n-th point
+  uint32_t iLoadModulo = 0;  // 0: every point kept, n: every n-th point
   TLasPntArray xPoints;
 
   int64_t iPointDataCntF() const { return xPoints.iCountF(); }

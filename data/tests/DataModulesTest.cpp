@@ -8,9 +8,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "DataMain.h"
@@ -71,7 +71,8 @@ TEST(DataUser, MissingDatabaseIsCreatedWithTheSeedMapsReadableBySqlite3) {
   TRecordingSink xSink;
   TUserDb x;
   EXPECT_EQ(QDir(QFileInfo(x.sFile).absolutePath()).entryList(QDir::Files), QStringList{"tavenor.db3"});
-  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT group_concat(ColorMap, ',') FROM (SELECT ColorMap FROM ColorMap ORDER BY 1)"),
+  EXPECT_EQ(sSqlite3F(x.sFile,
+                      "SELECT group_concat(ColorMap, ',') FROM (SELECT ColorMap FROM ColorMap ORDER BY 1)"),
             "Height,Intens,PointClass,Rainbow,Ret,ScanAngle,Source,User,X-Coord,Y-Coord");
   // Every colour mode but the constant and the file's own colours has its map.
   LvcmIterateP([&](TLasViewColorMode e) {
@@ -79,13 +80,15 @@ TEST(DataUser, MissingDatabaseIsCreatedWithTheSeedMapsReadableBySqlite3) {
     EXPECT_TRUE(x.xDm->tbColorMap->Locate("ColorMap", QString::fromLatin1(asLasViewColorModeNames[e]), {}))
         << asLasViewColorModeNames[e];
   });
-  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT min(Item)||' '||max(Item)||' '||count(*) FROM ColorMapItem "
-                               "WHERE ColorMap='PointClass'"),
+  EXPECT_EQ(sSqlite3F(x.sFile,
+                      "SELECT min(Item)||' '||max(Item)||' '||count(*) FROM ColorMapItem "
+                      "WHERE ColorMap='PointClass'"),
             "0 255 22");
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT Description FROM ColorMapItem WHERE ColorMap='PointClass' AND Item=2"),
             "Ground");
   const QString sAt = QString::fromStdString(sSqlite3F(x.sFile, "SELECT CreatedAt FROM ColorMap LIMIT 1"));
-  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(sAt).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(sAt).hasMatch())
       << sAt.toStdString();
   // A loaded seed map colours its range.
   TColorMap32List xMap = x.xLoadF("PointClass");
@@ -105,8 +108,9 @@ TEST(DataUser, MapRoundTripRoundsValuesKeepsColoursAndClampsTheMode) {
   for (double d : {0.4, 0.6, 1.5, 2.5, 1000000.0}) xMap.append({d, ++xC, "e"});
   x.xDm->tbColorMap->Append();
   x.xDm->ColorMapSaveP(xMap);
-  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT group_concat(Item, ' ') FROM (SELECT Item FROM ColorMapItem "
-                               "WHERE ColorMap='Test' ORDER BY rowid)"),
+  EXPECT_EQ(sSqlite3F(x.sFile,
+                      "SELECT group_concat(Item, ' ') FROM (SELECT Item FROM ColorMapItem "
+                      "WHERE ColorMap='Test' ORDER BY rowid)"),
             "0 1 2 2 1000000");
   // Alpha FF makes the stored number negative.
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMapItem WHERE ColorMap='Test' AND Color32<0"), "5");
@@ -145,6 +149,13 @@ TEST(DataUser, SavingAnUnknownNameWhileBrowsingRaisesAndWritesNothing) {
   }
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
   EXPECT_EQ(x.xDm->tbColorMap->State(), dsBrowse);
+  // A new map whose row is refused leaves the tables as stored.
+  xMap.sName = QString(51, 'n');
+  x.xDm->tbColorMap->Append();
+  EXPECT_THROW(x.xDm->ColorMapSaveP(xMap), EDatabaseError);
+  EXPECT_EQ(x.xDm->tbColorMap->State(), dsBrowse);
+  EXPECT_EQ(x.xDm->tbColorMap->RecordCount(), 10);
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
 }
 
 TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
@@ -166,8 +177,9 @@ TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
     } catch (const EAbort&) {
     }
     EXPECT_TRUE(sAsked.startsWith("Dieser Datensatz enthält 3 Detailwerte.")) << sAsked.toStdString();
-    const std::string sLeft = sSqlite3F(x.sFile, "SELECT (SELECT count(*) FROM ColorMap WHERE ColorMap='Drei')||' '||"
-                                                 "(SELECT count(*) FROM ColorMapItem WHERE ColorMap='Drei')");
+    const std::string sLeft = sSqlite3F(x.sFile,
+                                        "SELECT (SELECT count(*) FROM ColorMap WHERE ColorMap='Drei')||' '||"
+                                        "(SELECT count(*) FROM ColorMapItem WHERE ColorMap='Drei')");
     EXPECT_EQ(sLeft, iAnswer == mrYes ? "0 0" : "1 3");
   }
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMap"), "10");
@@ -175,8 +187,9 @@ TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
 
 TEST(DataUser, RunStatisticsShowMemosAndTheDuration) {
   TUserDb x;
-  sSqlite3F(x.sFile, "INSERT INTO ExecStat (CreatedBy, Brekkan, Arguments, DurationHhmmss) VALUES "
-                     "('u', 'tool', '-i a.las', '00:00:12.345'), ('u', 'tool', NULL, '01:02:03.000')");
+  sSqlite3F(x.sFile,
+            "INSERT INTO ExecStat (CreatedBy, Brekkan, Arguments, DurationHhmmss) VALUES "
+            "('u', 'tool', '-i a.las', '00:00:12.345'), ('u', 'tool', NULL, '01:02:03.000')");
   TSqlTable* t = x.xDm->tbExecStat;
   t->Open();
   EXPECT_EQ(t->FieldByName("Arguments")->DisplayText(), "-i a.las");
@@ -192,7 +205,8 @@ TEST(DataModules, SqlRoutinesReportRowCountsAndMissingStatements) {
   EXPECT_TRUE(fQryExecSqlF(q, "  UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Rainbow' ", false, 1));
   EXPECT_EQ(q->SQL, "UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Rainbow'");
   EXPECT_FALSE(fQryExecSqlF(q, "UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Keine'", false, 1));
-  EXPECT_TRUE(xSink.xTexts().join('\n').contains("0 Zeilen betroffen (1 erwartet)")) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_TRUE(xSink.xTexts().join('\n').contains("0 Zeilen betroffen (1 erwartet)"))
+      << xSink.xTexts().join('\n').toStdString();
   EXPECT_THROW(fQryExecSqlF(q, "UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Keine'", true, 1), EOwnGeneral);
   EXPECT_TRUE(x.xDm->fWorkExecSqlF("UPDATE ColorMap SET UseCnt=2", true));
   EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM ColorMapItem WHERE ColorMap='Ret'", true), 8);
@@ -279,7 +293,8 @@ TEST(DataMain, CatalogueConnectsStampsAndListsToolArgumentsByName) {
     xDm.tbBrekkanArgument->FieldByName("ArgumentId")->SetAsInteger(iId);
     xDm.tbBrekkanArgument->Post();
   }
-  EXPECT_EQ(sSqlite3F(sFile, "SELECT group_concat(Brekkan, ',') FROM BrekkanArgument"), "ostvale,ostvale,ostvale");
+  EXPECT_EQ(sSqlite3F(sFile, "SELECT group_concat(Brekkan, ',') FROM BrekkanArgument"),
+            "ostvale,ostvale,ostvale");
   TSqlQuery* q = xDm.tbBrekkanArgumentAll;
   q->Open();
   QStringList as;
@@ -322,7 +337,8 @@ TEST(DataUser, KilledSaveLeavesTheOldOrTheNewMap) {
       TColorMap32List xMap;
       xMap.sName = "Rainbow";
       xMap.sDesc = QString::number(i % 2);
-      for (int k = 0; k < 20 + 10 * (i % 2); ++k) xMap.append({static_cast<double>(k), static_cast<TColor32>(i % 2), ""});
+      for (int k = 0; k < 20 + 10 * (i % 2); ++k)
+        xMap.append({static_cast<double>(k), static_cast<TColor32>(i % 2), ""});
       xDm.ColorMapSaveP(xMap);
       if (write(aiPipe[1], "x", 1) < 0) _exit(1);
     }
@@ -338,7 +354,9 @@ TEST(DataUser, KilledSaveLeavesTheOldOrTheNewMap) {
   waitpid(iPid, nullptr, 0);
   close(aiPipe[0]);
   EXPECT_EQ(sSqlite3F(sFile, "PRAGMA integrity_check"), "ok");
-  const std::string s = sSqlite3F(sFile, "SELECT m.Description||' '||count(i.Item)||' '||total(i.Color32) FROM ColorMap m "
-                                         "JOIN ColorMapItem i USING (ColorMap) WHERE m.ColorMap='Rainbow'");
+  const std::string s =
+      sSqlite3F(sFile,
+                "SELECT m.Description||' '||count(i.Item)||' '||total(i.Color32) FROM ColorMap m "
+                "JOIN ColorMapItem i USING (ColorMap) WHERE m.ColorMap='Rainbow'");
   EXPECT_TRUE(s == "0 20 0.0" || s == "1 30 30.0") << s;
 }
