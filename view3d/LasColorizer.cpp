@@ -1,5 +1,7 @@
 #include "LasColorizer.h"
 
+#include <cmath>
+
 #include "KqConsole.h"
 #include "VennikData.h"
 
@@ -22,7 +24,17 @@ class TSoScope {
 };
 
 // A whole-number member within [iMin, iMax].
+// A number written with a fraction or exponent is read as a double first, so
+// that a huge one is refused instead of converted.
 int64_t iFldRangeF(const char* sFld, int64_t iMin, int64_t iMax) {
+  const TKqJson* xObj = TKqSo::xCurrentF();
+  const auto it = xObj && xObj->is_object() ? xObj->find(sFld) : TKqJson::const_iterator();
+  if (xObj && xObj->is_object() && it != xObj->end() && it->is_number_float()) {
+    const double d = it->get<double>();
+    if (!(d >= iMin && d <= iMax) || d != std::floor(d))
+      throw Exception(QStringLiteral("JSON Error. [%1] %2 is out of range [%3..%4]").arg(QLatin1String(sFld)).arg(d).arg(iMin).arg(iMax));
+    return static_cast<int64_t>(d);
+  }
   const int64_t i = TKqSo::iFldF(QLatin1String(sFld));
   if (i < iMin || i > iMax)
     throw Exception(QStringLiteral("JSON Error. [%1] %2 is out of range [%3..%4]").arg(QLatin1String(sFld)).arg(i).arg(iMin).arg(iMax));
