@@ -53,6 +53,11 @@ class TLasColorModifier {
 class TLasColorizerItem {
  public:
   explicit TLasColorizerItem(TLasColorizer* xLcIn);
+  ~TLasColorizerItem();
+  TLasColorizerItem(const TLasColorizerItem&) = delete;
+  TLasColorizerItem& operator=(const TLasColorizerItem&) = delete;
+  // Told of every item that goes (the colour-map chooser ends its subscription).
+  static inline std::function<void(TLasColorizerItem*)> xOnDestroy;
 
   double dRangeFactor = 0;
   std::array<uint8_t, 4> aiMapIdx = {};

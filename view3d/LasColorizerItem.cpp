@@ -27,6 +27,10 @@ int32_t iRawCoordF(const TLasPnt& p, TLasViewColorMode e) {
 
 TLasColorizerItem::TLasColorizerItem(TLasColorizer* xLcIn) : xLc(xLcIn) {}
 
+TLasColorizerItem::~TLasColorizerItem() {
+  if (xOnDestroy) xOnDestroy(this);
+}
+
 void TLasColorizerItem::ResetP(TLasViewColorMode eLvcmIn) {
   eLvcm = eLvcmIn;
   fActive = true;
