@@ -1,8 +1,8 @@
 // Colouring a block of points. Every item whose colour depends on the point
 // through one input byte only gets a 256-entry table of its colours before
-// the walk; the walk then reads those tables and merges, and calls the
-// point-by-point path only for what depends on more (RGB, Precise ranges,
-// the previous colour shaped by modifiers).
+// the walk; the walk then reads those tables and merges. An item that shapes
+// the previous colour remembers recent (previous colour, input byte) pairs;
+// only RGB and Precise ranges take the point-by-point path for every point.
 #include <array>
 
 #include "LasColorizer.h"
@@ -17,7 +17,28 @@ struct TStage {
   bool fIdentity = false;     // the previous colour passes unchanged
   bool fAlphaStep = false;    // keyed without modifiers: alpha from the previous colour
   bool fMerge = false;
+  bool fPrevKeyed = false;    // the colour depends on the previous colour and the key only
   std::array<TColor32, 256> axLut = {};
+};
+
+// Remembers the colours of recent (previous colour, key) pairs.
+class TPairCache {
+ public:
+  template <typename F>
+  TColor32 xGetF(TColor32 c, uint8_t k, F xCompute) {
+    const size_t h = ((c * 2654435761u) ^ (k * 40503u)) & (iSize - 1);
+    const uint64_t iTag = ((uint64_t{c} << 8) | k) + 1;
+    if (aiTag[h] != iTag) {
+      aiTag[h] = iTag;
+      axVal[h] = xCompute();
+    }
+    return axVal[h];
+  }
+
+ private:
+  static constexpr size_t iSize = 4096;
+  std::vector<uint64_t> aiTag = std::vector<uint64_t>(iSize, 0);
+  std::vector<TColor32> axVal = std::vector<TColor32>(iSize, 0);
 };
 
 // The key of a point for one item, chosen outside the walk.
@@ -74,6 +95,7 @@ void TLasColorizer::ColorBlockP(const TLasPnt* axPnt, int64_t n, TColor32* axOut
     }
     s.fIdentity = x.eLci == lciPrevious && x.xListLasColorModifier.empty() && x.bAlpha == 255;
     s.fKeyed = !s.fIdentity && x.fKeyedF();
+    s.fPrevKeyed = !s.fIdentity && x.eLci == lciPrevious && x.eLvcm != lcRgb;
     if (!s.fKeyed) continue;
     s.fAlphaStep = x.xListLasColorModifier.empty() && x.bAlpha != 255;
     s.fMerge = x.procBlend != nullptr;  // keyed items never take the previous colour
@@ -94,10 +116,15 @@ void TLasColorizer::ColorBlockP(const TLasPnt* axPnt, int64_t n, TColor32* axOut
     const TStage& s = axStage[iS];
     TLasColorizerItem& x = *s.xLci;
     if (!x.fActive || s.fIdentity) continue;
+    TPairCache xCache;
     for (int64_t i = 0; i < n; ++i) {
       const TColor32 c = axOut[i];
       if ((c >> 24) == 0) continue;
       // A point that an earlier item hid stays hidden: later items skip it.
+      if (s.fPrevKeyed) {
+        axOut[i] = xCache.xGetF(c, x.bKeyF(axPnt[i]), [&] { return x.xColorOfPointF(axPnt[i], c); });
+        continue;
+      }
       if (!s.fKeyed) {
         axOut[i] = x.xColorOfPointF(axPnt[i], c);
         continue;

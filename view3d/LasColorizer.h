@@ -111,6 +111,7 @@ class TLasColorizerItem {
  private:
   void RangeTableP(double lo, double hi);
   void DirectTableP(int hi);
+  TColorMap32List* xMapInUseF() const;
   TColor32 xMapAtF(double d);
 };
 

@@ -99,13 +99,16 @@ TColorMap32List* TLasColorizerItem::xColorMapByNameF(const QString& sName) {
 
 // A missing or empty map colours with the default map instead of failing on
 // every point.
+TColorMap32List* TLasColorizerItem::xMapInUseF() const {
+  return xListColorMap && !xListColorMap->isEmpty() ? xListColorMap : &TColorMap32List::xDefaultF();
+}
+
 TColor32 TLasColorizerItem::xMapAtF(double d) {
-  TColorMap32List* x = xListColorMap && !xListColorMap->isEmpty() ? xListColorMap : &TColorMap32List::xDefaultF();
-  return x->xMapF(d);
+  return xMapInUseF()->xMapF(d);
 }
 
 void TLasColorizerItem::RangeTableP(double lo, double hi) {
-  TColorMap32List* xMap = xListColorMap && !xListColorMap->isEmpty() ? xListColorMap : &TColorMap32List::xDefaultF();
+  TColorMap32List* xMap = xMapInUseF();
   xVmRange = TVisualMap{lo, hi, xMap->dValMinF(), xMap->dValMaxF(), false};
   dInLower = lo;
   dInUpper = hi;
@@ -126,7 +129,7 @@ void TLasColorizerItem::RangeTableP(double lo, double hi) {
 
 void TLasColorizerItem::DirectTableP(int hi) {
   if (fPrepared) return;
-  TColorMap32List* xMap = xListColorMap && !xListColorMap->isEmpty() ? xListColorMap : &TColorMap32List::xDefaultF();
+  TColorMap32List* xMap = xMapInUseF();
   TVisualMap xVm;
   xVm.dAMin = xMap->dValMinF();
   xVm.dAMax = xMap->dValMaxF();
