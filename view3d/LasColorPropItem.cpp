@@ -85,9 +85,6 @@ TfrLasColorModLine::TfrLasColorModLine(QObject* AOwner) : TfrKq(AOwner) {
     DoOkP();
   });
   connect(edModMap, &QLineEdit::editingFinished, this, [this] {
-    if (!fOk && !edModMap->hasFocus()) {
-      // Left with a faulty text: still passed up, the line keeps its warning.
-    }
     lbHint->hide();
     if (OnChangeUp) OnChangeUp();
   });

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr TColor32 clOpaqueBlack = 0xFF000000;
-
 bool fRangeModeF(TLasViewColorMode e) {
   return e == lcCoordX || e == lcCoordY || e == lcCoordZ || e == lcPntSrc;
 }
