@@ -1,0 +1,386 @@
+#include "LasColorMap.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QToolBar>
+
+#include "ColorButton.h"
+#include "DataUser.h"
+#include "KqConsole.h"
+#include "KqDb.h"
+#include "KqEditColor.h"
+#include "KqStrings.h"
+#include "KqVclEditNum.h"
+#include "KqVclEditTxt.h"
+#include "KqVclGridDb.h"
+#include "KqVclMsg.h"
+
+// --- entry item ---
+
+TfrKqVclColorMapLitem::TfrKqVclColorMapLitem(QObject* AOwner) : TfrKqVclLitem(AOwner) {
+  resize(282, 25);
+  auto* xLay = new QHBoxLayout(this);
+  xLay->setContentsMargins(0, 0, 0, 0);
+  pnlCli = new QWidget(this);
+  pnlCli->setObjectName(QStringLiteral("pnlCli"));
+  xLay->addWidget(pnlCli);
+  auto* xCli = new QHBoxLayout(pnlCli);
+  xCli->setContentsMargins(2, 1, 2, 1);
+  xCli->setSpacing(2);
+  frNum = xKqCreateF<TfrKqEditNum>(pnlCli);
+  frNum->setObjectName(QStringLiteral("frNum"));
+  frNum->setFixedWidth(60);
+  frNum->SetCaptionHide(true);
+  frNum->MinMaxSetP(-1e9, 1e9, 0);
+  frNum->SetDecimals(0);
+  edDesc = new QLineEdit(pnlCli);
+  edDesc->setObjectName(QStringLiteral("edDesc"));
+  edDesc->setFixedWidth(69);
+  frColor = xKqCreateF<TfrKqEditColorPopup>(pnlCli);
+  frColor->setObjectName(QStringLiteral("frColor"));
+  frColor->setFixedWidth(32);
+  frColor->SetCaption(QString());
+  frColor->SetCaptionHide(true);
+  frColor->AlphaEnabled = true;
+  pbx = new QWidget(pnlCli);
+  pbx->setObjectName(QStringLiteral("pbx"));
+  pbx->installEventFilter(this);
+  pnlCli->installEventFilter(this);
+  for (QWidget* x : std::initializer_list<QWidget*>{frNum, edDesc, frColor}) xCli->addWidget(x);
+  xCli->addWidget(pbx, 1);
+  if (xFrList) frNum->SetValueNum(xFrList->Count());
+  frColor->OnChangeColor = [this](QObject* x, TColor32&) { OnChanged(x); };
+  frNum->OnChangeNum = [this](QObject* x, double&) { OnChanged(x); };
+  connect(edDesc, &QLineEdit::textEdited, this, [this] { OnChanged(edDesc); });
+  PreviewStepsP();
+}
+
+void TfrKqVclColorMapLitem::PreviewStepsP() {
+  iSteps = static_cast<uint8_t>(std::min(pbx->width() / 6, 255));
+  xMap.AMinMaxSetP(0, iSteps - 1);
+}
+
+void TfrKqVclColorMapLitem::ColorUpdateP() {
+  if (!xCml) return;
+  const int i = Index();
+  eCmmPreview = i >= 0 && i < xCml->size() - 1 && iSteps > 0 ? xCml->eColorMapMode : cmmFloor;
+  const TColor32 c = frColor->ValueColor32();
+  const TColor32 cNext = i >= 0 && i + 1 < xCml->size() ? (*xCml)[i + 1].xC32 : c;
+  if (eCmmPreview == cmmLinear) {
+    xMap.xColorFrom = c;
+    xMap.xColorTo = cNext;
+  } else if (eCmmPreview == cmmBlend) {
+    axBlend = xColor32RampF(c, cNext, iSteps);
+  }
+  pbx->update();
+}
+
+void TfrKqVclColorMapLitem::pbxPaint() {
+  QPainter xC(pbx);
+  const TColor32 c = frColor->ValueColor32();
+  if (eCmmPreview == cmmFloor || eCmmPreview == cmmCeil || iSteps == 0) {
+    xC.fillRect(pbx->rect(), xQColorOfF(c));
+    return;
+  }
+  const int w = pbx->width() / iSteps;
+  for (int i = 0; i < iSteps; ++i) {
+    const TColor32 x = eCmmPreview == cmmLinear ? xMap.xMapF(i) : i < axBlend.size() ? axBlend[i] : 0xFFFFFFFF;
+    xC.fillRect(QRect(i * w, 0, w, pbx->height()), xQColorOfF(x));
+  }
+}
+
+bool TfrKqVclColorMapLitem::eventFilter(QObject* xObj, QEvent* e) {
+  if (xObj == pbx && e->type() == QEvent::Paint) {
+    pbxPaint();
+    return true;
+  }
+  if (xObj == pbx && e->type() == QEvent::MouseButtonRelease) frColor->PopupP();
+  if (xObj == pnlCli && e->type() == QEvent::Resize) {
+    PreviewStepsP();
+    ColorUpdateP();
+  }
+  return TfrKqVclLitem::eventFilter(xObj, e);
+}
+
+// --- map editor ---
+
+TfrKqVclColorMapList::TfrKqVclColorMapList(QObject* AOwner) : TfrKqVclList(AOwner) {
+  lbTitle->setText(QString());
+  auto radioF = [&](const char* sName, const char* sCaption, const char* sHint, TColorMapMode e) {
+    auto* x = new QRadioButton(QString::fromUtf8(sCaption), tbr);
+    x->setObjectName(QLatin1String(sName));
+    x->setToolTip(QString::fromUtf8(sHint));
+    tbr->addWidget(x);
+    connect(x, &QRadioButton::clicked, this, [this, e] { ModeSetP(e); });
+    return x;
+  };
+  rbtLinear = radioF("rbtLinear", "Kreis", "Über Farbkreis interpolieren", cmmLinear);
+  rbtFloor = radioF("rbtFloor", "<", "Zu vorhergehendem Wert runden", cmmFloor);
+  rbtCeil = radioF("rbtCeil", ">", "Zu nächstem Wert runden", cmmCeil);
+  rbtBlend = radioF("rbtBlend", "Direkt", "Linear interpolieren", cmmBlend);
+  frEditName = xKqCreateF<TfrKqEditTxt>(pnlTop);
+  frEditName->setObjectName(QStringLiteral("frEditName"));
+  frEditName->SetCaption(QStringLiteral("Name"));
+  frEditDescription = xKqCreateF<TfrKqEditTxt>(pnlTop);
+  frEditDescription->setObjectName(QStringLiteral("frEditDescription"));
+  frEditDescription->SetCaption(QStringLiteral("Beschreibung"));
+  // Name and description on their own line below the tool bar.
+  auto* pnlNames = new QWidget(pnlCli);
+  pnlNames->setObjectName(QStringLiteral("pnlNames"));
+  pnlNames->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* xNames = new QHBoxLayout(pnlNames);
+  xNames->setContentsMargins(2, 1, 2, 1);
+  xNames->addWidget(frEditName, 1);
+  xNames->addWidget(frEditDescription, 2);
+  static_cast<QBoxLayout*>(pnlCli->layout())->insertWidget(1, pnlNames);
+  for (TfrKqEditTxt* x : {frEditName, frEditDescription})
+    x->OnChange = [this](QObject*) {
+      if (!fInCreate) ListItemChangedP(nullptr);
+    };
+  btnSave = new QPushButton(QStringLiteral("Speichern"), this);
+  btnSave->setObjectName(QStringLiteral("btnSave"));
+  layout()->addWidget(btnSave);
+  btnSave->hide();
+  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  for (QAction* x : {acMoveUp, acMoveDown}) {
+    x->setVisible(false);
+    x->setEnabled(false);
+  }
+}
+
+void TfrKqVclColorMapList::InitP() {
+  TfrKqVclList::InitP();
+  xClassItem = [](QObject* AOwner) -> TfrKqVclLitem* { return xKqCreateF<TfrKqVclColorMapLitem>(AOwner); };
+}
+
+void TfrKqVclColorMapList::InitItemsP(TColorMap32List* xCml) {
+  if (!xCml) return;
+  const QScopedValueRollback xGuard(fInCreate, true);
+  pnlCli->hide();
+  btnSave->setVisible(static_cast<bool>(OnSave));
+  while (Count() < xCml->size()) static_cast<TfrKqVclColorMapLitem*>(xItemAddF())->xCml = xCml;
+  while (Count() > xCml->size()) iDoDeleteIdxF(Item(Count() - 1));
+  frEditName->SetValueText(xCml->sName);
+  frEditDescription->SetValueText(xCml->sDesc);
+  ModeSetP(xCml->eColorMapMode);
+  for (int i = 0; i < Count(); ++i) {
+    auto* x = static_cast<TfrKqVclColorMapLitem*>(Item(i));
+    x->xCml = xCml;
+    x->frNum->SetValueNum((*xCml)[i].dVal);
+    x->frColor->SetValueColor32((*xCml)[i].xC32);
+    x->edDesc->setText((*xCml)[i].sDesc);
+  }
+  UpdateAllP();
+  fChanged = false;
+  pnlCli->show();
+}
+
+void TfrKqVclColorMapList::ModeSetP(TColorMapMode e) {
+  eCmm = e;
+  (e == cmmLinear ? rbtLinear : e == cmmFloor ? rbtFloor : e == cmmCeil ? rbtCeil : rbtBlend)->setChecked(true);
+  UpdateAllP();
+}
+
+void TfrKqVclColorMapList::UpdateAllP() {
+  fChanged = true;
+  IterateItemsP([](TfrKqVclLitem* x) { static_cast<TfrKqVclColorMapLitem*>(x)->ColorUpdateP(); });
+}
+
+void TfrKqVclColorMapList::ListItemChangedP(TfrKqVclLitem*) {
+  if (fInCreate) return;
+  btnSave->setVisible(static_cast<bool>(OnSave));
+  UpdateAllP();
+}
+
+void TfrKqVclColorMapList::btnSaveClick() {
+  if (OnSave) {
+    OnSave(this);
+    fChanged = false;
+  }
+  btnSave->hide();
+}
+
+bool TfrKqVclColorMapList::fCheckSaveF() {
+  if (!fChanged) return false;
+  return iMessageDlgF(sTranslateF(QStringLiteral("Änderungen speichern?")), mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+}
+
+void TfrKqVclColorMapList::CmlAssignP(TColorMap32List* xCml) {
+  if (!xCml) return;
+  xCml->clear();
+  xCml->sName = frEditName->ValueText();
+  xCml->sDesc = frEditDescription->ValueText();
+  xCml->eColorMapMode = eCmm;
+  for (int i = 0; i < Count(); ++i) {
+    auto* x = static_cast<TfrKqVclColorMapLitem*>(Item(i));
+    xCml->append({x->frNum->ValueNum(), x->frColor->ValueColor32(), x->edDesc->text()});
+  }
+}
+
+// --- the colour-map frame ---
+
+std::function<TdmUser*()> TfrLasColorMap::xDmF;
+
+namespace {
+TfrLasColorMap* xInstance = nullptr;
+}
+
+TfrLasColorMap::TfrLasColorMap(QObject* AOwner) : TfrKq(AOwner) {
+  resize(700, 400);
+  setWindowTitle(QStringLiteral("Farbtabellen"));
+  auto* xLay = new QHBoxLayout(this);
+  xLay->setContentsMargins(0, 0, 0, 0);
+  auto* spMain = new QSplitter(this);
+  spMain->setObjectName(QStringLiteral("spMain"));
+  xLay->addWidget(spMain);
+  xGrid = new TKqVclGridDb(spMain);
+  xGrid->setObjectName(QStringLiteral("grd"));
+  auto* pnlColorMap = new QWidget(spMain);
+  pnlColorMap->setObjectName(QStringLiteral("pnlColorMap"));
+  auto* xMapLay = new QVBoxLayout(pnlColorMap);
+  xMapLay->setContentsMargins(2, 2, 2, 2);
+  xMapLay->addWidget(new QLabel(QStringLiteral("Definition einer Farbtabelle"), pnlColorMap));
+  xNotiCm = new TKqNotifier<TColorMap32List*>(this);
+  xFrCm = xKqCreateF<TfrKqVclColorMapList>(pnlColorMap);
+  xFrCm->setObjectName(QStringLiteral("frColorMap"));
+  xMapLay->addWidget(xFrCm, 1);
+  xFrCm->OnSave = [this](QObject*) { SaveP(); };
+  spMain->setSizes({300, 460});
+}
+
+TfrLasColorMap::~TfrLasColorMap() {
+  if (xInstance == this) xInstance = nullptr;
+  TLasColorizerItem::xOnDestroy = nullptr;
+  TfrLasColorPropList::xColorMapChooser = nullptr;
+}
+
+void TfrLasColorMap::InitP() {
+  TfrKq::InitP();
+  xDm = xDmF ? xDmF() : nullptr;
+  TLasColorizerItem::xOnDestroy = [this](TLasColorizerItem* x) { ItemGoneP(x); };
+  TfrLasColorPropList::xColorMapChooser = [this](TColorButton* xBtn, TLasViewColorMode e, TLasColorizerItem* xLci,
+                                                 const std::function<void()>& xDone) {
+    ColorMapChooseP(xBtn, e, xLci, xDone);
+  };
+  if (!xDm) return;
+  xGrid->SetDataSource(xDm->dsColorMap);
+  fOpenF(xDm->tbColorMap);
+  for (int i = 0; i < 2; ++i) xGrid->setColumnWidth(i, i == 0 ? 90 : 150);
+  connect(xDm->dsColorMap, &TDataSource::dataChanged, this, [this] {
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget())) {
+      if (!fInSave) LoadCurrentP();
+    }
+  });
+}
+
+TfrLasColorMap* TfrLasColorMap::xInstF() {
+  if (!xInstance) xInstance = xKqCreateF<TfrLasColorMap>(QCoreApplication::instance());
+  return xInstance;
+}
+
+void TfrLasColorMap::InstFreeP() {
+  delete xInstance;
+}
+
+TColorMap32List* TfrLasColorMap::xCmlByNameF(const QString& sName) {
+  if (const auto it = xListLoaded.constFind(sName.toLower()); it != xListLoaded.constEnd()) return it->get();
+  if (xDm && fOpenF(xDm->tbColorMap) && !sName.isEmpty() &&
+      fTableLocateF(xDm->tbColorMap, QStringLiteral("ColorMap"), sName, {}, false, false)) {
+    auto x = std::make_shared<TColorMap32List>();
+    const QScopedValueRollback xGuard(fLoading, true);
+    xDm->ColorMapLoadP(*x);
+    xListLoaded.insert(sName.toLower(), x);
+    return x.get();
+  }
+  if (sName.compare(QStringLiteral("Rainbow"), Qt::CaseInsensitive) != 0) return xCmlByNameF(QStringLiteral("Rainbow"));
+  return &TColorMap32List::xDefaultF();
+}
+
+void TfrLasColorMap::LoadCurrentP() {
+  if (!xDm) return;
+  if (xFrCm->fCheckSaveF()) SaveP();
+  xDm->ColorMapLoadP(xCmlWork);
+  xFrCm->InitItemsP(&xCmlWork);
+  xFrCm->fChanged = false;
+}
+
+void TfrLasColorMap::SaveP() {
+  if (!xDm) return;
+  const QScopedValueRollback xGuard(fInSave, true);
+  xFrCm->CmlAssignP(&xCmlWork);
+  try {
+    xDm->ColorMapSaveP(xCmlWork);
+  } catch (const Exception&) {
+    // The editor keeps its changes and the cache its map.
+    xFrCm->fChanged = true;
+    ApplicationHandleExceptionP(this);
+    return;
+  }
+  if (const auto it = xListLoaded.find(xCmlWork.sName.toLower()); it != xListLoaded.end()) {
+    // Reloaded in place: every colourizer holding the map keeps a valid object.
+    TColorMap32List xFresh;
+    if (fTableLocateF(xDm->tbColorMap, QStringLiteral("ColorMap"), xCmlWork.sName, {}, false, false)) {
+      xDm->ColorMapLoadP(xFresh);
+      **it = xFresh;
+    }
+    TColorMap32List* x = it->get();
+    xNotiCm->NotifyP(x);
+  }
+  xFrCm->fChanged = false;
+}
+
+void TfrLasColorMap::HideP() {
+  if (xFrCm->fCheckSaveF()) SaveP();
+}
+
+void TfrLasColorMap::ColorMapChooseP(QWidget* xBtn, TLasViewColorMode eLvcm, TLasColorizerItem* xLci,
+                                     const std::function<void()>& xDone) {
+  if (!xDm || !xLci || !fOpenF(xDm->tbColorMap)) return;
+  QMenu xMenu;
+  TSqlTable* xTb = xDm->tbColorMap;
+  const QString sKeep = xTb->FieldByName(QStringLiteral("ColorMap"))->AsString();
+  for (xTb->First(); !xTb->Eof(); xTb->Next()) {
+    const QString sName = xTb->FieldByName(QStringLiteral("ColorMap"))->AsString();
+    const QString sDesc = xTb->FieldByName(QStringLiteral("Description"))->AsString();
+    xMenu.addAction(sDesc.isEmpty() ? sName : sName + QStringLiteral("  –  ") + sDesc)->setData(sName);
+  }
+  fTableLocateF(xTb, QStringLiteral("ColorMap"), sKeep, {}, false, false);
+  QAction* x = xMenu.exec(xBtn->mapToGlobal(QPoint(0, xBtn->height())));
+  if (x) MapPickedP(xLci, eLvcm, x->data().toString(), xDone);
+}
+
+void TfrLasColorMap::MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName,
+                               const std::function<void()>& xDone) {
+  xLci->xListColorMap = xCmlByNameF(sName);
+  xLci->fPrepared = false;
+  const QString sMode = QLatin1String(asLasViewColorModeNames[eLvcm]);
+  LogP(QStringLiteral("ColorMap for [%1] set to [%2]").arg(sMode, sName), ltDebug);
+  if (xDone) xDone();
+  // One subscription per item: choosing again replaces it.
+  if (const auto it = xSubscribed.find(xLci); it != xSubscribed.end()) xNotiCm->RemoveP(*it);
+  auto xProc = TKqNotifier<TColorMap32List*>::xProcF([xLci, sMode, xDone](TColorMap32List* const& xCml) {
+    if (!xLci->xListColorMap || xLci->xListColorMap->sName.compare(xCml->sName, Qt::CaseInsensitive) != 0) return;
+    xLci->xListColorMap = xCml;
+    xLci->fPrepared = false;
+    LogP(QStringLiteral("ColorMap [%1] for [%2] changed").arg(xCml->sName, sMode), ltDebug);
+    if (xDone) xDone();
+  });
+  xSubscribed.insert(xLci, xProc);
+  xNotiCm->AddP(xProc);
+}
+
+void TfrLasColorMap::ItemGoneP(TLasColorizerItem* x) {
+  if (const auto it = xSubscribed.find(x); it != xSubscribed.end()) {
+    xNotiCm->RemoveP(*it);
+    xSubscribed.erase(it);
+  }
+}

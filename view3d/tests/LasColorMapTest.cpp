@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QThread>
+
+#include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "DataUser.h"
+#include "KqEditColor.h"
+#include "KqVclEditNum.h"
+#include "KqVclEditTxt.h"
+#include "LasColorMap.h"
+#include "TestKit.h"
+
+namespace {
+
+// A user database created with its seed maps, and the colour-map frame over it.
+struct TMapsDb {
+  testkit::TempDir xDir;
+  QString sFile = QString::fromStdString((xDir / "tavenor.db3").string());
+  std::unique_ptr<TdmUser> xDm;
+  TfrLasColorMap* xFr = nullptr;
+  TMapsDb() {
+    xUiAppF();
+    TdmUser::xDbFileF = [this] { return sFile; };
+    xDm = std::make_unique<TdmUser>();
+    bool fUp = false;
+    const auto xProc = TKqNotifier<bool>::xProcF([&fUp](const bool& f) { fUp = f; });
+    xDm->xNoti->AddP(xProc);
+    QDeadlineTimer xDeadline(10000);
+    while (!fUp && !xDeadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    xDm->xNoti->RemoveP(xProc);
+    TfrLasColorMap::xDmF = [this] { return xDm.get(); };
+    xFr = TfrLasColorMap::xInstF();
+  }
+  ~TMapsDb() {
+    TfrLasColorMap::InstFreeP();
+    TfrLasColorMap::xDmF = nullptr;
+    TdmUser::xDbFileF = nullptr;
+  }
+  void EditorOnP(const QString& sName) {
+    ASSERT_TRUE(xDm->tbColorMap->Locate("ColorMap", sName, {}));
+    xFr->LoadCurrentP();
+  }
+};
+
+TEST(LasColorMap, MapsByNameFromTheUserDatabase) {
+  TMapsDb x;
+  ASSERT_EQ(TfrLasColorMap::xInstF(), x.xFr);
+  TColorMap32List* xHeight = x.xFr->xCmlByNameF(QStringLiteral("Height"));
+  EXPECT_EQ(xHeight->sName, "Height");
+  EXPECT_GT(xHeight->size(), 1);
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("HEIGHT")), xHeight);  // cached, any case
+  TColorMap32List* xRainbow = x.xFr->xCmlByNameF(QStringLiteral("Rainbow"));
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("No such map")), xRainbow);
+  // Without "Rainbow" the default map, which is never cached.
+  x.xDm->ZConnection1->ExecSql(QStringLiteral("DELETE FROM \"ColorMap\" WHERE \"ColorMap\"='Rainbow'"), {});
+  x.xDm->tbColorMap->Refresh();
+  TfrLasColorMap::InstFreeP();
+  x.xFr = TfrLasColorMap::xInstF();
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("Other")), &TColorMap32List::xDefaultF());
+  x.xDm->ZConnection1->ExecSql(QStringLiteral("UPDATE \"ColorMap\" SET \"ColorMap\"='Rainbow' WHERE \"ColorMap\"='Height'"), {});
+  x.xDm->tbColorMap->Refresh();
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("Other"))->sName, "Rainbow");
+}
+
+TEST(LasColorMap, SavingSwitchesSubscribedItemsOnce) {
+  TMapsDb x;
+  int iDone = 0;
+  {
+    TLasColorizer xLc;
+    xLc.CountSetP(1);
+    x.xFr->MapPickedP(&xLc[0], lcCoordZ, QStringLiteral("Height"), [&] { ++iDone; });
+    x.xFr->MapPickedP(&xLc[0], lcCoordZ, QStringLiteral("Height"), [&] { ++iDone; });
+    EXPECT_EQ(iDone, 2);
+    TColorMap32List* xBefore = xLc[0].xListColorMap;
+    x.EditorOnP(QStringLiteral("Height"));
+    auto* xFirst = static_cast<TfrKqVclColorMapLitem*>(x.xFr->xFrCm->Item(0));
+    xFirst->frColor->SetValueColor32(0xFF123456);
+    EXPECT_TRUE(x.xFr->xFrCm->fChanged);
+    x.xFr->SaveP();
+    EXPECT_EQ(iDone, 3);  // one refresh for the one item
+    EXPECT_EQ(xLc[0].xListColorMap, xBefore);  // reloaded in place
+    EXPECT_EQ(xLc[0].xListColorMap->first().xC32, 0xFF123456u);
+    EXPECT_FALSE(xLc[0].fPrepared);
+  }
+  // The item is gone: a save reaches nobody.
+  x.xFr->SaveP();
+  EXPECT_EQ(iDone, 3);
+}
+
+TEST(LasColorMap, PendingChangesAskBeforeAnotherMap) {
+  TMapsDb x;
+  x.EditorOnP(QStringLiteral("Height"));
+  EXPECT_FALSE(x.xFr->xFrCm->fChanged);
+  static_cast<TfrKqVclColorMapLitem*>(x.xFr->xFrCm->Item(0))->edDesc->setText(QStringLiteral("geändert"));
+  x.xFr->xFrCm->ListItemChangedP(nullptr);
+  ModalAnswerP([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("No"))->click(); });
+  x.EditorOnP(QStringLiteral("Intens"));
+  EXPECT_EQ(x.xFr->xFrCm->frEditName->ValueText(), "Intens");
+  x.xFr->xCmlByNameF(QStringLiteral("Height"));
+  EXPECT_NE(x.xFr->xCmlByNameF(QStringLiteral("Height"))->first().sDesc, "geändert");
+
+  QWidget xHost;
+  auto* xLay = new QVBoxLayout(&xHost);
+  x.xFr->setParent(&xHost);
+  xLay->addWidget(x.xFr);
+  xHost.resize(760, 420);
+  x.EditorOnP(QStringLiteral("PointClass"));
+  xHost.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(xHost.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_maps.png")));
+  x.xFr->setParent(nullptr);
+}
+
+}  // namespace
