@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "KqConsole.h"
+#include "KqNumbers.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ TColor32 xColorOfHslF(const THslD& x) {
 }
 
 }  // namespace
+
+THsl32 xHsl32OfF(TColor32 c) {
+  const THslD x = xHslOfF(c);
+  auto byteF = [](double v) { return static_cast<uint8_t>(std::clamp<int64_t>(Round(v * 255), 0, 255)); };
+  const int iL = (std::max({bRedF(c), bGreenF(c), bBlueF(c)}) + std::min({bRedF(c), bGreenF(c), bBlueF(c)})) / 2;
+  return {byteF(x.h), byteF(x.s), static_cast<uint8_t>(iL)};
+}
+
+TColor32 xColor32OfHslF(THsl32 x, uint8_t bAlpha) {
+  return (xColorOfHslF({x.h / 255.0, x.s / 255.0, x.l / 255.0}) & 0x00FFFFFF) | (TColor32{bAlpha} << 24);
+}
 
 TColor32 TColorMap32Item::xMapF(double d, double dValNext) const {
   if (axAoc.isEmpty()) return xC32;

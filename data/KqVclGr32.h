@@ -82,6 +82,18 @@ class TColorMap32List : public QList<TColorMap32Item> {
   void DrawStepsP(qsizetype iA, QPainter& xCanvas, const QRect& r);
 };
 
+// Hue, saturation and lightness scaled to 0..255: the standard HSL model, hue
+// and saturation rounded to the nearest byte (halves to even), lightness
+// (largest + smallest channel) div 2; so 255,0,0 gives 0,255,127. The way
+// back rounds each channel to the nearest byte. The one conversion of the
+// colour maps, the colourizers and the colour pickers.
+struct THsl32 {
+  uint8_t h = 0, s = 0, l = 0;
+  bool operator==(const THsl32&) const = default;
+};
+THsl32 xHsl32OfF(TColor32 c);
+TColor32 xColor32OfHslF(THsl32 x, uint8_t bAlpha = 255);
+
 // Per channel ((n - i) * c1 + i * c2) div n, at most 255; alpha 0.
 TColor32 xColor32MixF(TColor32 c1, TColor32 c2, int n, int i);
 // n colours (at least 2) from c1 to c2; the inner ones are mixed, their alpha
