@@ -223,13 +223,13 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
   struct TShared {
     std::mutex xMutex;
     std::condition_variable xCv;
-    std::vector<int64_t> aiEnd;  // end reached per run, -1 while it runs
-    std::atomic<int64_t> iNext = 0;
-    int iWorkers = 0;
+    std::vector<int64_t> aiEnd;  // end reached per run, -1 until it is read
+    std::atomic<int64_t> iNext = 1;  // run 0 is this thread's
+    int iWorkers = 0;  // helpers at work
+    bool fClosed = false;  // the read is over: a helper starting now does nothing
   };
   auto xS = std::make_shared<TShared>();
   xS->aiEnd.assign(static_cast<size_t>(iRuns), -1);
-  xS->iNext = 1;
   const QString sDir = sProgramDirF();
   auto xRunP = [&x, xS, iRunLen, this](TVennik& xV, Tvennik_point* p, int64_t r, bool fSeek) {
     const int64_t a = r * iRunLen, b = std::min(x.iKeep, a + iRunLen);
@@ -241,13 +241,15 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
   };
   const int iHelpers = static_cast<int>(std::min<int64_t>(iRuns - 1, xWorkersF().maxThreadCount()));
   for (int i = 0; i < iHelpers; ++i) {
-    {
-      std::lock_guard xLock(xS->xMutex);
-      ++xS->iWorkers;
-    }
-    // A helper reads through its own library handle; one that cannot open
-    // the file leaves its runs to the others.
+    // A helper reads through its own library handle. It takes runs only once
+    // its file is open; one that starts late or cannot open leaves them to
+    // this thread, which never waits for a run nobody took.
     xWorkersF().start([&x, xS, sDir, xRunP, this] {
+      {
+        std::lock_guard xLock(xS->xMutex);
+        if (xS->fClosed) return;
+        ++xS->iWorkers;
+      }
       try {
         TVennik xV;
         xV.OnError = [this](TVennik* v, int32_t iErr, const QString& s) { OnVennikError(v, iErr, s); };
@@ -272,7 +274,7 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
   // This thread reads too and publishes the blocks of finished runs in order.
   int64_t iPublished = 0;  // kept points published in whole blocks
   int32_t iBlocks = 0;
-  int64_t iKeptEnd = -1;  // set once the end is known
+  int64_t iKeptEnd = -1;  // set once a run ended early
   auto xPublishP = [&](int64_t iUpTo, bool fLast) {
     while (iPublished < iUpTo && (iUpTo - iPublished >= iBlock || fLast)) {
       const int64_t n = std::min(iBlock, iUpTo - iPublished);
@@ -290,14 +292,14 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
     }
   };
   int64_t iDone = 0;  // runs whose points are published
+  // Publishes finished runs in order; with fWait it waits for runs taken by
+  // helpers (all runs are taken by then).
   auto xCollectP = [&](bool fWait) {
     std::unique_lock xLock(xS->xMutex);
     while (iKeptEnd < 0 && iDone < iRuns) {
       const int64_t iEnd = xS->aiEnd[static_cast<size_t>(iDone)];
       if (iEnd < 0) {
         if (!fWait) return;
-        // A run nobody will take (its helpers gave up) is read here.
-        if (xS->iWorkers == 0) return;
         xS->xCv.wait(xLock);
         continue;
       }
@@ -309,19 +311,14 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
       xLock.lock();
     }
   };
-  // The first run is this thread's: its blocks come first.
   for (int64_t r = 0; r < iRuns && iKeptEnd < 0; r = xS->iNext.fetch_add(1)) {
     xRunP(*xVennik, pPoint, r, r != 0);
     xCollectP(false);
   }
-  for (;;) {
-    xCollectP(true);
-    if (iKeptEnd >= 0 || iDone >= iRuns) break;
-    // Left by the helpers: read the next unpublished run here.
-    xRunP(*xVennik, pPoint, iDone, true);
-  }
+  if (iKeptEnd < 0) xCollectP(true);
   {
     std::unique_lock xLock(xS->xMutex);
+    xS->fClosed = true;
     xS->iNext = iRuns;
     xS->xCv.wait(xLock, [&] { return xS->iWorkers == 0; });
   }
