@@ -236,8 +236,12 @@ void TfrLasGL3dProp::MultipleFilesSetP(bool f) {
 }
 
 void TfrLasGL3dProp::DataLoadAllStateP(bool fPreview) {
-  QPalette p = btnDataLoadAll->palette();
-  p.setColor(QPalette::ButtonText, fPreview ? Qt::black : palette().color(QPalette::WindowText));
-  p.setColor(QPalette::Button, fPreview ? QColor(250, 128, 114) : palette().color(QPalette::Window));
+  // A preview: black on salmon; all points: the normal look.
+  QPalette p;
+  if (fPreview) {
+    p = btnDataLoadAll->palette();
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Button, QColor(250, 128, 114));
+  }
   btnDataLoadAll->setPalette(p);
 }
