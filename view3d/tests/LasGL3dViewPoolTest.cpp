@@ -1,0 +1,73 @@
+// The pool-bound view with the real pool on small LAZ files: a selected file
+// appears block by block, a cached file is rebuilt without a read, clearing
+// the pool removes the layers, and the view's observers end with it.
+#include <gtest/gtest.h>
+
+#include "KqTestSupport.h"
+#include "LasGL3dProp.h"
+#include "PoolViewSupport.h"
+
+namespace {
+
+TEST(LasGL3dViewPool, SelectedFileAppearsBlockByBlockAndReplaysFromTheCache) {
+  TRecordingSink xSink;
+  TTestHost xHost;
+  TPoolView p;
+  const TFileData a = p.xFdF("a.laz", 150000), b = p.xFdF("b.laz", 2000);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 1; }));
+  TLasViewFileLas* l = dynamic_cast<TLasViewFileLas*>(p.v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->xListPgF().axItems.size(), 2u);
+  EXPECT_EQ(l->xListPgF().axItems[0]->xGPoints->iCountF(), 100000u);
+  EXPECT_EQ(l->xListPgF().axItems[1]->xGPoints->iCountF(), 50000u);
+  EXPECT_EQ(l->LasViewColorMode(), lcRgb);
+  TLasFileLoad* xLfl = l->Lfl();
+  const TLasPntArray xPoints = xLfl->Vkd().xPoints;
+  // Another file: the first layer goes; selecting the first again replays it without a read.
+  ASSERT_TRUE(p.v->fFileSelectLoadF(b));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 2; }));
+  EXPECT_EQ(p.v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.laz");
+  const int iBlocks = p.iBlocks;
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 3; }));
+  l = p.v->xListLasViewFile->GetLvfSelectedLas();
+  EXPECT_EQ(l->Lfl(), xLfl);
+  EXPECT_TRUE(l->xVkdF().xPoints.fSameF(xPoints));
+  EXPECT_EQ(p.iBlocks - iBlocks, 2);
+  EXPECT_EQ(l->xListPgF().axItems.size(), 2u);
+  // A block of a file without a layer is refused.
+  auto xOther = std::make_unique<TLasFileLoad>();
+  EXPECT_FALSE(p.v->FileLazBlockGotP(xOther.get(), 0));
+  // "Alle Daten neu laden" removes every file of the pool and so every layer.
+  p.v->acFileCacheClearAll->trigger();
+  EXPECT_EQ(p.v->xListLasViewFile->iCountF(), 0);
+  EXPECT_EQ(p.v->acFileCacheClearAll->text(), "Alle Daten neu laden");
+}
+
+TEST(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
+  TRecordingSink xSink;
+  TTestHost xHost;
+  TPoolView p;
+  iPreviewPntCnt = 500;
+  fUsePreview = true;
+  const TFileData a = p.xFdF("c.laz", 3000);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 1; }));
+  TLasViewFileLas* l = p.v->xListLasViewFile->GetLvfSelectedLas();
+  EXPECT_TRUE(l->Lfl()->fPreview);
+  EXPECT_LT(l->xVkdF().iPointDataCntF(), 3000);
+  p.v->LoadLazFullThisP(l);
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 2; }));
+  l = p.v->xListLasViewFile->GetLvfSelectedLas();
+  EXPECT_FALSE(l->Lfl()->fPreview);
+  EXPECT_EQ(l->xVkdF().iPointDataCntF(), 3000);
+  iPreviewPntCnt = 1000000;
+  // The view goes first; the pool's later notices reach no observer of it.
+  p.xTop.reset();
+  TLasPool::xInstF().ClearAllP();
+  EXPECT_EQ(p.iRemoved, 1);
+}
+
+}  // namespace
