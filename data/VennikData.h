@@ -77,7 +77,7 @@ class TVennikData {
   bool fPointStatDone = false;
   bool fPointsDone = false;  // the last full read finished
   TPointStat xPointStat;
-  uint16_t iLoadModulo = 0;  // 0: every point kept, n: every n-th point
+  uint32_t iLoadModulo = 0;  // 0: every point kept, n: every n-th point
   TLasPntArray xPoints;
 
   int64_t iPointDataCntF() const { return xPoints.iCountF(); }

@@ -1,0 +1,248 @@
+#include "DataUser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "KqDb.h"
+#include "KqConsole.h"
+#include "KqFormat.h"
+#include "KqNumbers.h"
+#include "KqSqlDates.h"
+#include "KqStrings.h"
+
+std::function<QString()> TdmUser::xDbFileF;
+
+TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<bool>(this)) {
+  setObjectName(QStringLiteral("dmUser"));
+  auto xTableNewF = [this](const char* sName, const char* sTable, const char* sIndex) {
+    auto* x = new TSqlTable(this);
+    x->setObjectName(QString::fromLatin1(sName));
+    x->TableName = QString::fromLatin1(sTable);
+    x->IndexFieldNames = QString::fromLatin1(sIndex);
+    x->SetConnection(ZConnection1);
+    auto* xDs = new TDataSource(this);
+    xDs->setObjectName(QLatin1Char('d') + x->objectName().mid(2));
+    xDs->SetDataSet(x);
+    return std::pair{x, xDs};
+  };
+  std::tie(tbColorMap, dsColorMap) = xTableNewF("tbColorMap", "ColorMap", "ColorMap");
+  std::tie(tbColorMapItem, dsColorMapItem) = xTableNewF("tbColorMapItem", "ColorMapItem", "Item");
+  tbColorMapItem->MasterFields = QStringLiteral("ColorMap");
+  tbColorMapItem->LinkedFields = QStringLiteral("ColorMap");
+  tbColorMapItem->SetMasterSource(dsColorMap);
+  std::tie(tbExecStat, dsExecStat) = xTableNewF("tbExecStat", "ExecStat", "Id");
+
+  tbColorMap->OnNewRecord = [](TDataSet* x) {
+    CreatedStampP(x->FieldByName(QStringLiteral("CreatedAt")), x->FieldByName(QStringLiteral("CreatedBy")));
+  };
+  tbColorMap->BeforePost = [](TDataSet* x) {
+    ChangedStampP(x, x->FieldByName(QStringLiteral("ChangedAt")), x->FieldByName(QStringLiteral("ChangedBy")));
+  };
+  // The entries are deleted with the map by the database, in its transaction.
+  tbColorMap->BeforeDelete = [this](TDataSet*) {
+    if (!tbColorMapItem->Active()) tbColorMapItem->Open();
+    if (!tbColorMapItem->IsEmpty()) DeleteConfirmP(tbColorMapItem->RecordCount());
+  };
+  tbColorMapItem->AfterOpen = [](TDataSet* x) {
+    x->FieldByName(QStringLiteral("Item"))->SetDisplayLabel(QStringLiteral("Element"));
+  };
+  tbExecStat->AfterOpen = [](TDataSet* x) {
+    AfterOpenAssignMemo(x);
+    x->FieldByName(QStringLiteral("DurationHhmmss"))->OnGetText = &TdmUser::tbExecStatDurationHhmmssGetText;
+  };
+
+  DataModuleCreate();
+}
+
+TdmUser::~TdmUser() {
+  fDestroying = true;
+}
+
+void TdmUser::DbFileSetP() {
+  if (!xDbFileF) return;
+  const QString sFile = xDbFileF();
+  if (!sFile.isEmpty() && !QFileInfo::exists(sFile)) DbCreateP(sFile);
+  ZConnection1->SetDatabaseName(sFile);
+}
+
+void TdmUser::ZConnection1AfterConnect() {
+  TdmBaseZeos::ZConnection1AfterConnect();
+  if (fCreateDone) xNoti->NotifyP(true);
+}
+
+void TdmUser::ZConnection1BeforeDisconnect() {
+  if (!fDestroying) xNoti->NotifyP(false);
+}
+
+void TdmUser::tbExecStatDurationHhmmssGetText(TField* xField, QString& sText, bool fDisplayText) {
+  if (fDisplayText && !xField->IsNull()) sText = sDurationF(xField->AsDateTime());
+}
+
+void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {
+  if (!tbColorMap->Active()) tbColorMap->Open();
+  TSqlWriteGuard xWrite(*ZConnection1);
+  try {
+    if (tbColorMap->State() == dsBrowse) {
+      fTableLocateF(tbColorMap, QStringLiteral("ColorMap"), xCml.sName, {}, true, false);
+      tbColorMap->Edit();
+    }
+    tbColorMap->FieldByName(QStringLiteral("ColorMap"))->SetAsString(xCml.sName);
+    tbColorMap->FieldByName(QStringLiteral("Description"))->SetAsString(xCml.sDesc);
+    tbColorMap->FieldByName(QStringLiteral("ColorMode"))->SetAsInteger(xCml.eColorMapMode);
+    tbColorMap->Post();
+
+    ZConnection1->ExecSql(QStringLiteral("DELETE FROM \"ColorMapItem\" WHERE \"ColorMap\"=?"), {xCml.sName});
+    if (tbColorMapItem->Active()) tbColorMapItem->Refresh();
+    else tbColorMapItem->Open();
+    int iFailed = 0;
+    tbColorMapItem->DisableControls();
+    for (const TColorMap32Item& x : xCml) {
+      tbColorMapItem->Append();
+      tbColorMapItem->FieldByName(QStringLiteral("Item"))->SetAsInteger(Round(x.dVal));
+      tbColorMapItem->FieldByName(QStringLiteral("Color32"))->SetAsInteger(static_cast<qint32>(x.xC32));
+      tbColorMapItem->FieldByName(QStringLiteral("Description"))->SetAsString(x.sDesc);
+      if (!fDataSetPostF(tbColorMapItem, false)) {
+        ++iFailed;
+        if (tbColorMapItem->State() != dsBrowse) tbColorMapItem->Cancel();
+      }
+    }
+    tbColorMapItem->EnableControls();
+    if (iFailed > 0) LogP(sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed}), ltError);
+    xWrite.Commit();
+  } catch (...) {
+    if (tbColorMapItem->ControlsDisabled()) tbColorMapItem->EnableControls();
+    tbColorMap->Cancel();
+    throw;
+  }
+}
+
+void TdmUser::ColorMapLoadP(TColorMap32List& xCml) {
+  if (!tbColorMap->Active()) tbColorMap->Open();
+  if (!tbColorMapItem->Active()) tbColorMapItem->Open();
+  tbColorMapItem->First();
+  xCml.clear();
+  xCml.sName = tbColorMap->FieldByName(QStringLiteral("ColorMap"))->AsString();
+  xCml.sDesc = tbColorMap->FieldByName(QStringLiteral("Description"))->AsString();
+  const qint64 iMode = tbColorMap->FieldByName(QStringLiteral("ColorMode"))->AsLargeInt();
+  xCml.eColorMapMode = static_cast<TColorMapMode>(std::clamp<qint64>(iMode, cmmLinear, cmmCeil));
+  TField* xItem = tbColorMapItem->FieldByName(QStringLiteral("Item"));
+  TField* xColor = tbColorMapItem->FieldByName(QStringLiteral("Color32"));
+  TField* xDesc = tbColorMapItem->FieldByName(QStringLiteral("Description"));
+  for (; !tbColorMapItem->Eof(); tbColorMapItem->Next())
+    xCml.append({static_cast<double>(xItem->AsLargeInt()),
+                 static_cast<TColor32>(static_cast<qint32>(xColor->AsLargeInt())), xDesc->AsString()});
+}
+
+QList<TColorMap32List> TdmUser::xSeedMapsF() {
+  struct TEntry {
+    int iVal;
+    TColor32 xC;
+    const char* sDesc;
+  };
+  auto xMapF = [](const char* sName, const char* sDesc, TColorMapMode eMode, std::initializer_list<TEntry> ax) {
+    TColorMap32List x;
+    x.sName = QString::fromUtf8(sName);
+    x.sDesc = QString::fromUtf8(sDesc);
+    x.eColorMapMode = eMode;
+    for (const TEntry& e : ax) x.append({static_cast<double>(e.iVal), e.xC, QString::fromUtf8(e.sDesc)});
+    return x;
+  };
+  constexpr auto c = [](uint8_t r, uint8_t g, uint8_t b) { return xColor32F(0xFF, r, g, b); };
+  QList<TColorMap32List> ax;
+  ax.append(xMapF("Rainbow", "Regenbogenfarben", cmmLinear,
+                  {{0, c(0x80, 0x00, 0xFF), "Violett"},
+                   {20, c(0x00, 0x00, 0xFF), "Blau"},
+                   {40, c(0x00, 0xFF, 0xFF), "Cyan"},
+                   {60, c(0x00, 0xFF, 0x00), "Grün"},
+                   {80, c(0xFF, 0xFF, 0x00), "Gelb"},
+                   {100, c(0xFF, 0x00, 0x00), "Rot"}}));
+  ax.append(xMapF("PointClass", "LAS-Punktklassen", cmmFloor,
+                  {{0, c(0xA0, 0xA0, 0xA0), "Created, never classified"},
+                   {1, c(0xC8, 0xC8, 0xC8), "Unclassified"},
+                   {2, c(0xA0, 0x78, 0x50), "Ground"},
+                   {3, c(0x90, 0xE0, 0x70), "Low Vegetation"},
+                   {4, c(0x40, 0xB0, 0x40), "Medium Vegetation"},
+                   {5, c(0x10, 0x70, 0x20), "High Vegetation"},
+                   {6, c(0xE0, 0x40, 0x30), "Building"},
+                   {7, c(0xFF, 0x00, 0xFF), "Low Point (Noise)"},
+                   {8, c(0xFF, 0xC0, 0x00), "Model Key-point"},
+                   {9, c(0x20, 0x60, 0xE0), "Water"},
+                   {10, c(0x70, 0x50, 0x70), "Rail"},
+                   {11, c(0x50, 0x50, 0x50), "Road Surface"},
+                   {12, c(0xF0, 0xF0, 0x90), "Overlap"},
+                   {13, c(0xFF, 0xA0, 0x40), "Wire - Guard (Shield)"},
+                   {14, c(0xFF, 0x80, 0x00), "Wire - Conductor (Phase)"},
+                   {15, c(0x80, 0x80, 0x00), "Transmission Tower"},
+                   {16, c(0xC0, 0xA0, 0x00), "Wire-structure Connector"},
+                   {17, c(0x90, 0x90, 0xB0), "Bridge Deck"},
+                   {18, c(0xFF, 0x40, 0xA0), "High Noise"},
+                   {19, c(0x60, 0x60, 0x60), "Reserved"},
+                   {64, c(0x00, 0xC0, 0xC0), "User definable"},
+                   {255, c(0x00, 0x80, 0x80), "User definable"}}));
+  ax.append(xMapF("Height", "Höhe: Tal bis Gipfel", cmmLinear,
+                  {{0, c(0x00, 0x60, 0x30), "Tief"},
+                   {250, c(0x80, 0xC0, 0x40), ""},
+                   {500, c(0xF0, 0xE0, 0x80), ""},
+                   {750, c(0xA0, 0x60, 0x30), ""},
+                   {1000, c(0xFF, 0xFF, 0xFF), "Hoch"}}));
+  ax.append(xMapF("Intens", "Intensität: dunkel bis hell", cmmLinear,
+                  {{0, c(0x00, 0x00, 0x00), "Schwach"},
+                   {1024, c(0x80, 0x80, 0x80), ""},
+                   {65535, c(0xFF, 0xFF, 0xFF), "Stark"}}));
+  ax.append(xMapF("Ret", "Rückgabenummer", cmmFloor,
+                  {{0, c(0x80, 0x80, 0x80), "Keine"},
+                   {1, c(0xFF, 0x00, 0x00), "1"},
+                   {2, c(0xFF, 0x80, 0x00), "2"},
+                   {3, c(0xFF, 0xFF, 0x00), "3"},
+                   {4, c(0x00, 0xFF, 0x00), "4"},
+                   {5, c(0x00, 0xFF, 0xFF), "5"},
+                   {6, c(0x00, 0x00, 0xFF), "6"},
+                   {7, c(0xFF, 0x00, 0xFF), "7 und mehr"}}));
+  ax.append(xMapF("ScanAngle", "Scanwinkel in Grad", cmmLinear,
+                  {{-90, c(0x00, 0x00, 0xFF), "Links"}, {0, c(0x00, 0xFF, 0x00), "Nadir"},
+                   {90, c(0xFF, 0x00, 0x00), "Rechts"}}));
+  ax.append(xMapF("User", "Benutzerdaten", cmmLinear,
+                  {{0, c(0x00, 0x00, 0xFF), ""}, {255, c(0xFF, 0x00, 0x00), ""}}));
+  ax.append(xMapF("Source", "Quell-ID", cmmLinear,
+                  {{0, c(0x00, 0x00, 0xFF), ""}, {65535, c(0xFF, 0x00, 0x00), ""}}));
+  ax.append(xMapF("X-Coord", "X-Koordinate: West bis Ost", cmmLinear,
+                  {{0, c(0x00, 0x00, 0xFF), "West"}, {1000, c(0xFF, 0x00, 0x00), "Ost"}}));
+  ax.append(xMapF("Y-Coord", "Y-Koordinate: Süd bis Nord", cmmLinear,
+                  {{0, c(0x00, 0x00, 0xFF), "Süd"}, {1000, c(0xFF, 0x00, 0x00), "Nord"}}));
+  return ax;
+}
+
+void TdmUser::DbCreateP(const QString& sFile) {
+  const QFileInfo xInfo(sFile);
+  QDir().mkpath(xInfo.absolutePath());
+  QTemporaryFile xTmp(xInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+  xTmp.setAutoRemove(true);
+  if (!xTmp.open()) throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
+  xTmp.close();
+  {
+    TSqlConnection xConn;
+    xConn.SetDatabaseName(xTmp.fileName());
+    xConn.ExecSql(sSchemaSqlF(QStringLiteral("tavenor.sql")));
+    TSqlWriteGuard xWrite(xConn);
+    const QString sNow = sSqlDateTimeF(Now());
+    const QString sUser = sWinUserNameF().left(50);
+    for (const TColorMap32List& xMap : xSeedMapsF()) {
+      xConn.ExecSql(QStringLiteral("INSERT INTO \"ColorMap\" (\"ColorMap\",\"Description\",\"ColorMode\",\"CreatedAt\","
+                                   "\"CreatedBy\",\"RangeMin\",\"RangeMax\",\"UseCnt\") VALUES (?,?,?,?,?,?,?,0)"),
+                    {xMap.sName, xMap.sDesc, static_cast<int>(xMap.eColorMapMode), sNow, sUser,
+                     static_cast<qint64>(Round(xMap.dValMinF())), static_cast<qint64>(Round(xMap.dValMaxF()))});
+      for (const TColorMap32Item& x : xMap)
+        xConn.ExecSql(QStringLiteral("INSERT INTO \"ColorMapItem\" (\"ColorMap\",\"Description\",\"Item\",\"Color32\") "
+                                     "VALUES (?,?,?,?)"),
+                      {xMap.sName, x.sDesc, static_cast<qint64>(Round(x.dVal)), static_cast<qint32>(x.xC32)});
+    }
+    xWrite.Commit();
+    xConn.Disconnect();
+  }
+  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(), QFile::encodeName(sFile).constData()) != 0)
+    throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
+}
