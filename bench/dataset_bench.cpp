@@ -32,9 +32,7 @@ struct TBenchDb {
   TSqlConnection xConn;
   TBenchTable xTb;
   TBenchDb() {
-    xConn.SetDatabaseName(benchdb::sBenchDbF());
-    xTb.SetConnection(&xConn);
-    xTb.TableName = "People";
+    benchdb::TableSetP(xConn, xTb);
     xTb.Open();
   }
 };
@@ -45,13 +43,10 @@ TBenchDb& xDbF() {
 }
 
 void BM_OpenFirstScreen(benchmark::State& state) {
-  const QString sFile = benchdb::sBenchDbF();
   for (auto _ : state) {
     TSqlConnection xConn;
-    xConn.SetDatabaseName(sFile);
     TSqlTable xTb;
-    xTb.SetConnection(&xConn);
-    xTb.TableName = "People";
+    benchdb::TableSetP(xConn, xTb);
     xTb.Open();
     ScreenReadP(xTb, 0);
   }
@@ -176,12 +171,4 @@ BENCHMARK(BM_TableViewPaintAndScrollToEnd)->Unit(benchmark::kMillisecond)->MinTi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchdb::sBenchDbF();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchdb::iBenchMainF(argc, argv); }

@@ -5,11 +5,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "KqDatasetAll.h"
 
 namespace benchdb {
 
@@ -70,6 +75,24 @@ inline QString sBenchDbF() {
   sqlite3_exec(x, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_close(x);
   return sFile;
+}
+
+// The table of the benchmarks on a connection of its own.
+inline void TableSetP(TSqlConnection& xConn, TSqlTable& xTb) {
+  xConn.SetDatabaseName(sBenchDbF());
+  xTb.SetConnection(&xConn);
+  xTb.TableName = "People";
+}
+
+// The benchmarks' main: an offscreen application and the table made first.
+inline int iBenchMainF(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication xApp(argc, argv);
+  sBenchDbF();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace benchdb

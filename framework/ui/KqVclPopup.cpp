@@ -177,7 +177,9 @@ bool TfrKqPopup::eventFilter(QObject* xObj, QEvent* e) {
       return true;
     }
   }
-  if (xObj == pnlResize && fSizeAble) {
+  const bool fMouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                      e->type() == QEvent::MouseButtonRelease;
+  if (xObj == pnlResize && fSizeAble && fMouse) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress && fSizeShiftOkF(m->buttons())) {
       fMouseDown = fResizing = true;

@@ -87,9 +87,12 @@ void TDataSet::ControlsResetBeginP() {
   }
 }
 
-bool TDataSet::fControlsQuietF() {
+bool TDataSet::fControlsQuietF(bool fData) {
   if (iDisableCount == 0) return false;
-  ControlsResetBeginP();
+  if (fData)
+    ControlsResetBeginP();
+  else
+    fMovePending = true;
   return true;
 }
 
@@ -97,9 +100,9 @@ void TDataSet::DisableControls() { ++iDisableCount; }
 
 void TDataSet::EnableControls() {
   if (iDisableCount == 0) return;
-  if (--iDisableCount > 0 || !fResetPending) return;
-  fResetPending = false;
-  emit resetEnd();
+  if (--iDisableCount > 0 || (!fResetPending && !fMovePending)) return;
+  if (fResetPending) emit resetEnd();
+  fResetPending = fMovePending = false;
   emit stateChanged();
   emit currentChanged(iRowCurrentF());
 }
@@ -107,7 +110,7 @@ void TDataSet::EnableControls() {
 void TDataSet::StateSetP(TDataSetState e) {
   if (e == eState) return;
   eState = e;
-  if (!fControlsQuietF()) emit stateChanged();
+  if (!fControlsQuietF(false)) emit stateChanged();
 }
 
 void TDataSet::LoadCurrentP() {
@@ -189,7 +192,7 @@ void TDataSet::MoveToP(int iNewPos) {
   if (iNewPos == iPos) return;
   iPos = iNewPos;
   LoadCurrentP();
-  if (!fControlsQuietF()) emit currentChanged(iPos);
+  if (!fControlsQuietF(false)) emit currentChanged(iPos);
 }
 
 void TDataSet::First() {

@@ -3,7 +3,8 @@
 // navigation, bookmarks, Locate, a record filter, sorting by a field and the
 // events around every change. Rows are held as ids only; values are read by
 // position. Controls (data sources, table models) follow through the signals,
-// which DisableControls holds back until EnableControls.
+// which DisableControls holds back until EnableControls: changed data then
+// reach them as one reset, a mere move as one current-record signal.
 #pragma once
 
 #include <QObject>
@@ -183,6 +184,7 @@ class TDataSet : public QObject, public IKqLangDataset {
   bool fModified = false;
   int iDisableCount = 0;
   bool fResetPending = false;
+  bool fMovePending = false;  // the record moved or the state changed while controls were quiet
   TRow xBuf;
   std::vector<bool> afChanged;
   const TRow* pxView = &xBuf;
@@ -192,7 +194,8 @@ class TDataSet : public QObject, public IKqLangDataset {
   void LoadCurrentP();
   void MoveToP(int iNewPos);
   void ControlsResetBeginP();
-  bool fControlsQuietF();
+  // True while controls are disabled; a data change then begins one reset.
+  bool fControlsQuietF(bool fData = true);
   friend class TRowView;
   friend class TField;
 };

@@ -30,12 +30,27 @@ TDataSetModel::TDataSetModel(TDataSet* xDataSet, QObject* xOwner) : QAbstractTab
 void TDataSetModel::ColumnsP() {
   aiFields.clear();
   if (!xDs) return;
+  if (!asColumns.isEmpty()) {
+    for (const QString& s : asColumns) {
+      const TField* x = xDs->FindField(s);
+      aiFields.append(x ? x->Index() : -1);
+    }
+    return;
+  }
   for (int i = 0; i < xDs->FieldCount(); ++i)
     if (xDs->Fields(i)->Visible) aiFields.append(i);
 }
 
+void TDataSetModel::ColumnsSetP(const QStringList& asFields) {
+  beginResetModel();
+  asColumns = asFields;
+  ColumnsP();
+  endResetModel();
+}
+
 TField* TDataSetModel::xFieldOfColumnF(int iCol) const {
-  if (!xDs || iCol < 0 || iCol >= aiFields.size() || aiFields[iCol] >= xDs->FieldCount()) return nullptr;
+  if (!xDs || iCol < 0 || iCol >= aiFields.size() || aiFields[iCol] < 0 || aiFields[iCol] >= xDs->FieldCount())
+    return nullptr;
   return xDs->Fields(aiFields[iCol]);
 }
 

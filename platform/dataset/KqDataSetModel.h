@@ -15,6 +15,9 @@ class TDataSetModel : public QAbstractTableModel {
   explicit TDataSetModel(TDataSet* xDataSet, QObject* xOwner = nullptr);
   TDataSet* DataSet() const { return xDs.data(); }
   TField* xFieldOfColumnF(int iCol) const;
+  // The columns by field name (a missing field shows an empty column); none:
+  // one column per visible field.
+  void ColumnsSetP(const QStringList& asFields);
   int iColumnOfFieldF(const TField* x) const;
 
   int rowCount(const QModelIndex& xParent = {}) const override;
@@ -25,7 +28,8 @@ class TDataSetModel : public QAbstractTableModel {
 
  private:
   QPointer<TDataSet> xDs;
-  QList<int> aiFields;  // field index per column
+  QList<int> aiFields;  // field index per column, -1 for none
+  QStringList asColumns;
   bool fInReset = false;
   void ColumnsP();
 };

@@ -1,0 +1,151 @@
+// The grid panel frame on a small table with the info columns: the delayed
+// change notice, deletes with and without the question, hiding with a failing
+// post, the filter box, the info columns and the edit action.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "KqUiTestSupport.h"
+#include "KqVclFrAllPnlGrid.h"
+#include "KqVclMsg.h"
+#include "TestKit.h"
+
+namespace {
+
+struct TPanel {
+  bool fApp = (xUiAppF(), true);
+  testkit::TempDir xDir;
+  QString sFile = QString::fromStdString((xDir / "panel.db3").string());
+  TSqlConnection xConn;
+  TSqlTable xTb;
+  QWidget xForm;
+  TfrKqAllPnlGrid* fr;
+  TPanel() {
+    xConn.SetDatabaseName(sFile);
+    xConn.ExecSql(
+        "CREATE TABLE ColorMap(ColorMap VARCHAR(50) NOT NULL, Description VARCHAR(80), CreatedAt DATETIME,"
+        " CreatedBy VARCHAR(50), ChangedAt DATETIME, ChangedBy VARCHAR(50));"
+        "INSERT INTO ColorMap VALUES ('Höhe','xxaBxx','2026-01-02 10:00:00.000','jo',NULL,NULL),"
+        "('Intensität','grau',NULL,'jo',NULL,NULL),('Klasse','bunt',NULL,'ux',NULL,NULL),"
+        "('Rot','rot',NULL,'ux',NULL,NULL)");
+    xTb.setObjectName("tbColorMap");
+    xTb.SetConnection(&xConn);
+    xTb.TableName = "ColorMap";
+    xForm.resize(520, 260);
+    fr = xKqCreateF<TfrKqAllPnlGrid>(&xForm);
+    fr->setObjectName("frColorMap");
+    fr->resize(520, 260);
+    fr->ds->SetDataSet(&xTb);
+    fr->ShowP();
+    xForm.show();
+    QCoreApplication::processEvents();
+  }
+  int iRowsF() const {
+    return std::stoi(testkit::run({"sqlite3", sFile.toStdString(), "SELECT count(*) FROM ColorMap"}).out);
+  }
+  void SelectRowsP(int iFrom, int iTo) {
+    fr->dgd->clearSelection();
+    fr->dgd->selectionModel()->select(
+        QItemSelection(fr->dgd->xModelF()->index(iFrom, 0), fr->dgd->xModelF()->index(iTo, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+};
+
+TEST(KqVclFrAllPnlGrid, FiveChangesGiveOneDelayedNotice) {
+  TPanel p;
+  int iCalls = 0;
+  QElapsedTimer xSince;
+  qint64 iAfterLast = -1;
+  p.fr->OnChangedDelayed = [&](QObject*) { ++iCalls, iAfterLast = xSince.elapsed(); };
+  QTest::qWait(400);
+  iCalls = 0;
+  for (int i = 0; i < 5; ++i) {
+    p.xTb.SetRecNo(1 + i % 4);
+    xSince.start();
+    QTest::qWait(20);
+  }
+  QTest::qWait(600);
+  EXPECT_EQ(iCalls, 1);
+  EXPECT_GE(iAfterLast, 290);
+}
+
+TEST(KqVclFrAllPnlGrid, DeletesOneAtOnceAndAsksForSeveral) {
+  TPanel p;
+  p.SelectRowsP(0, 0);
+  p.fr->acDsDelete->trigger();
+  EXPECT_EQ(p.iRowsF(), 3);
+  p.SelectRowsP(0, 2);
+  QString sAsked;
+  ModalAnswerP([&sAsked](QDialog* d) {
+    sAsked = static_cast<TMessageForm2*>(d)->xMessage->text();
+    d->done(mrNo);
+  });
+  p.fr->acDsDelete->trigger();
+  EXPECT_EQ(sAsked, QStringLiteral("Alle [3] markierten Datensätze löschen?"));
+  EXPECT_EQ(p.iRowsF(), 3);
+  p.SelectRowsP(0, 1);
+  ModalAnswerP([](QDialog* d) { d->done(mrYes); });
+  p.fr->acDsDelete->trigger();
+  EXPECT_EQ(p.iRowsF(), 1);
+  EXPECT_FALSE(p.xConn.InTransaction());
+}
+
+TEST(KqVclFrAllPnlGrid, HidingWithAFailingPostAsks) {
+  TPanel p;
+  p.xTb.Edit();
+  p.xTb.FieldByName("ColorMap")->SetAsString("");
+  QString sAsked;
+  ModalAnswerP([&sAsked](QDialog* d) {
+    sAsked = static_cast<TMessageForm2*>(d)->xMessage->text();
+    d->done(mrNo);
+  });
+  EXPECT_THROW(p.fr->HideP(), EAbort);
+  EXPECT_TRUE(sAsked.endsWith(QStringLiteral("\r\rTrotzdem schließen?"))) << sAsked.toStdString();
+  EXPECT_TRUE(sAsked.contains("ColorMap"));
+  EXPECT_TRUE(p.fr->isVisible());
+  EXPECT_EQ(p.xTb.State(), dsEdit);
+  ModalAnswerP([](QDialog* d) { d->done(mrYes); });
+  p.fr->HideP();
+  EXPECT_EQ(p.xTb.State(), dsBrowse);
+  EXPECT_EQ(p.xTb.FieldByName("ColorMap")->AsString(), QStringLiteral("Höhe"));
+}
+
+TEST(KqVclFrAllPnlGrid, FilterInfoColumnsAndEditAction) {
+  TPanel p;
+  p.fr->edFilter->setText("Ab");
+  EXPECT_EQ(p.xTb.RecordCount(), 1);
+  EXPECT_EQ(p.xTb.FieldByName("Description")->AsString(), QStringLiteral("xxaBxx"));
+  p.fr->btnFilterClear->click();
+  EXPECT_EQ(p.xTb.RecordCount(), 4);
+  TColumnEx* xCol = p.fr->dgd->FindColumn("CreatedBy", true, false, false);
+  ASSERT_NE(xCol, nullptr);
+  p.fr->acToggleCrChColumns->trigger();  // checked: shown
+  EXPECT_FALSE(p.fr->dgd->isColumnHidden(xCol->Index()));
+  p.fr->acToggleCrChColumns->trigger();
+  EXPECT_TRUE(p.fr->dgd->isColumnHidden(xCol->Index()));
+  // Edit mode not required: the edit action is hidden, F9 gone, insert leaves edit mode off.
+  EXPECT_FALSE(p.fr->acDsEdit->isVisible());
+  EXPECT_TRUE(p.fr->acDsEdit->shortcut().isEmpty());
+  p.fr->acDsEdit->trigger();
+  EXPECT_EQ(eGridEditState, 0);
+  p.fr->acDsInsert->trigger();
+  EXPECT_EQ(p.xTb.State(), dsInsert);
+  EXPECT_EQ(eGridEditState, 0);
+  p.xTb.Cancel();
+}
+
+TEST(KqVclFrAllPnlGrid, DemoScreenshot) {
+  TPanel p;
+  p.fr->SetCaption("Farbtabellen");
+  p.fr->acToggleCrChColumns->trigger();
+  p.fr->edFilter->setText("o");
+  p.fr->dgd->ColWidthOptimalP(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(p.xForm.grab().save(QCoreApplication::applicationDirPath() + "/gridpanel_demo.png"));
+}
+
+}  // namespace

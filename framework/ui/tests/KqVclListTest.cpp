@@ -1,0 +1,116 @@
+// The frame list: adding up to the limit, deleting with re-selection, moves
+// at the ends, Count and MinItems.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+
+#include "KqUiTestSupport.h"
+#include "KqVclList.h"
+
+namespace {
+
+// A list that records its hooks; items show their name.
+class TfrProbeList : public TfrKqVclList {
+  Q_OBJECT
+ public:
+  using TfrKqVclList::TfrKqVclList;
+  void ItemDeleteBeforeP(TfrKqVclLitem* x, int i) override { asHooks << "del " + x->objectName() + " " + QString::number(i); }
+  void ListItemChangedP(TfrKqVclLitem* x) override { ++iChanged, xLast = x; }
+  QStringList asHooks;
+  int iChanged = 0;
+  TfrKqVclLitem* xLast = nullptr;
+};
+
+TfrProbeList* xListF(QWidget* xOwner) {
+  auto* x = xKqCreateF<TfrProbeList>(xOwner);
+  x->xClassItem = [](QObject* AOwner) {
+    auto* xItem = xKqCreateF<TfrKqVclLitem>(AOwner);
+    auto* xLb = new QLabel(xItem);
+    xLb->setObjectName("xlbName");
+    xLb->move(6, 5);
+    return xItem;
+  };
+  return x;
+}
+
+QString sNamesF(TfrKqVclList* x) {
+  QStringList as;
+  x->IterateItemsP([&as](TfrKqVclLitem* i) { as << i->objectName(); });
+  return as.join(',');
+}
+
+TEST(KqVclList, AddsDeletesAndMoves) {
+  xUiAppF();
+  QWidget xForm;
+  TfrProbeList* x = xListF(&xForm);
+  EXPECT_FALSE(x->acDelete->isEnabled());
+  for (int i = 0; i < 3; ++i) x->acAdd->trigger();
+  EXPECT_EQ(sNamesF(x), QStringLiteral("frVi0,frVi1,frVi2"));
+  EXPECT_EQ(x->FrLitem(), x->Item(2));
+  EXPECT_FALSE(x->acMoveDown->isEnabled());
+  x->acMoveDownExecute();  // at the end: nothing
+  EXPECT_EQ(sNamesF(x), QStringLiteral("frVi0,frVi1,frVi2"));
+  x->acMoveUp->trigger();
+  EXPECT_EQ(sNamesF(x), QStringLiteral("frVi0,frVi2,frVi1"));
+  EXPECT_EQ(x->FrLitem()->Index(), 1);
+  x->SetFrLitem(x->Item(0));
+  x->acMoveUpExecute();
+  EXPECT_EQ(sNamesF(x), QStringLiteral("frVi0,frVi2,frVi1"));
+  // Delete selects the item now at the index, or the last.
+  x->SetFrLitem(x->Item(1));
+  x->acDelete->trigger();
+  EXPECT_EQ(sNamesF(x), QStringLiteral("frVi0,frVi1"));
+  EXPECT_EQ(x->FrLitem()->objectName(), QStringLiteral("frVi1"));
+  x->acDelete->trigger();
+  EXPECT_EQ(x->FrLitem()->objectName(), QStringLiteral("frVi0"));
+  x->acDelete->trigger();
+  EXPECT_EQ(x->FrLitem(), nullptr);
+  EXPECT_EQ(x->asHooks, (QStringList{"del frVi2 1", "del frVi1 1", "del frVi0 0"}));
+  EXPECT_FALSE(x->fNextF());
+}
+
+TEST(KqVclList, LimitsCountAndMinItems) {
+  xUiAppF();
+  QWidget xForm;
+  TfrProbeList* x = xListF(&xForm);
+  x->SetCount(99);
+  EXPECT_TRUE(x->acAdd->isEnabled());
+  x->SetCount(100);
+  EXPECT_FALSE(x->acAdd->isEnabled());
+  x->xItemAddF();  // code still adds
+  EXPECT_EQ(x->Count(), 101);
+  x->SetCount(0);
+  EXPECT_EQ(x->Count(), 0);
+  EXPECT_EQ(x->FrLitem(), nullptr);
+  EXPECT_TRUE(x->asHooks.isEmpty());  // no delete hook
+  x->SetMinItems(2);
+  EXPECT_EQ(x->Count(), 2);
+  EXPECT_EQ(x->FrLitem(), x->Item(1));
+  EXPECT_FALSE(x->acDelete->isEnabled());
+  x->xItemAddF();
+  EXPECT_TRUE(x->acDelete->isEnabled());
+  EXPECT_TRUE(x->fItemFirstOkF());
+  EXPECT_TRUE(x->fNextF());
+  EXPECT_TRUE(x->fPrevF());
+  EXPECT_FALSE(x->fPrevF());
+}
+
+TEST(KqVclList, DemoScreenshot) {
+  xUiAppF();
+  QWidget xForm;
+  xForm.resize(260, 160);
+  TfrProbeList* x = xListF(&xForm);
+  x->lbTitle->setText("Farbtabellen");
+  x->resize(260, 160);
+  const char* asNames[] = {"Höhe", "Intensität", "Klasse"};
+  for (const char* s : asNames) x->xItemAddF()->findChild<QLabel*>("xlbName")->setText(QString::fromUtf8(s));
+  x->SetFrLitem(x->Item(1));
+  xForm.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(xForm.grab().save(QCoreApplication::applicationDirPath() + "/framelist_demo.png"));
+}
+
+}  // namespace
+
+#include "KqVclListTest.moc"
