@@ -1,0 +1,43 @@
+// Shared pieces of the shell's tests: the application object, the recording
+// log sink and a settings file of the test's own.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "KqConfIni.h"
+#include "KqConfList.h"
+#include "TestKit.h"
+
+// The settings go to an INI file of their own while it lives.
+struct TAppTestConf {
+  testkit::TempDir xDir;
+  std::shared_ptr<TKqConfReadWriteIni> xIni;
+  TAppTestConf() {
+    xIni = std::make_shared<TKqConfReadWriteIni>(QString::fromStdString((xDir / "settings.ini").string()));
+    TKqConfManager::ConfWriterSetP(ctIni, xIni);
+  }
+  ~TAppTestConf() { TKqConfManager::ConfWriterSetP(ctIni, nullptr); }
+};
+
+// Runs the event loop until the condition holds or the deadline passes.
+template <class F>
+bool fWaitForF(F xCond, int iMs = 20000) {
+  QElapsedTimer xT;
+  xT.start();
+  while (!xCond()) {
+    if (xT.elapsed() > iMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Writes the widget as a PNG beside the test program.
+inline QString sScreenshotP(QWidget* x, const QString& sName) {
+  const QString sFn = QCoreApplication::applicationDirPath() + u'/' + sName + QStringLiteral(".png");
+  x->grab().save(sFn);
+  return sFn;
+}
