@@ -10,6 +10,7 @@
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqConfIni.h"
 #include "KqConfList.h"
+#include "DemoCloud.h"
 #include "TestKit.h"
 
 // The settings go to an INI file of their own while it lives.
@@ -40,4 +41,20 @@ inline QString sScreenshotP(QWidget* x, const QString& sName) {
   const QString sFn = QCoreApplication::applicationDirPath() + u'/' + sName + QStringLiteral(".png");
   x->grab().save(sFn);
   return sFn;
+}
+
+// Four demo clouds: LAS formats 1 and 6, LAZ formats 3 and 8.
+inline void WriteDemoFilesP(const std::filesystem::path& xDir) {
+  struct {
+    const char* sName;
+    uint8_t iFormat;
+  } const ax[] = {{"demo_f1.las", 1}, {"demo_f3.laz", 3}, {"demo_f6.las", 6}, {"demo_f8.laz", 8}};
+  for (const auto& x : ax) {
+    DemoCloudOptions o;
+    o.points = 3000;
+    o.point_format = x.iFormat;
+    o.seed = x.iFormat;
+    o.compressed = std::string(x.sName).ends_with(".laz");
+    write_demo_cloud((xDir / x.sName).string(), o);
+  }
 }
