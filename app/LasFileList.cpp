@@ -81,12 +81,14 @@ bool fVisualizableKindF(const TFileData& x) {
 QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublishProc& pChanged,
                                 const TPublishProc& pRemoved) {
   QString sFirstNew;
+  bool fChanged = false;
   for (auto& x : xItems) {
     x->fMarker = false;
     if (x->fManual) {
       TKqFile xK = x->xFileData.xKqFileF();
       if (xK.fFileChangedF(true, false)) {
         x->xFileData.AssignDateSizeP(xK);
+        fChanged = true;
       }
     }
   }
@@ -96,6 +98,7 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
       if (x->fDirectory == f.fDir && (x->fDirectory || (x->xFileData.iSize == f.iSize && x->iMtNs == f.iMtNs))) return;
       LogP(QStringLiteral("file changed [%1]").arg(f.sFnFull), ltDebug);
       AssignFoundP(*x, f);
+      fChanged = true;
       x->xFileData.fForceReload = true;
       if (pChanged) pChanged(x);
       x->xFileData.fForceReload = false;
@@ -126,6 +129,7 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
     }
     xByName.remove(x->xFileData.sFnFull);
   }
+  if (xKeep.size() != xItems.size() || !sFirstNew.isEmpty() || fChanged) fSortValid = false;
   xItems = std::move(xKeep);
   RenumberP();
   return sFirstNew;
@@ -142,6 +146,7 @@ TLasFileEntry* TLasFileList::xAddManualF(const QString& sFnFull) {
   TLasFileEntry* xRet = x.get();
   xByName.insert(sFnFull, xRet);
   xItems.push_back(std::move(x));
+  fSortValid = false;
   return xRet;
 }
 
@@ -152,7 +157,8 @@ void TLasFileList::RemoveP(TLasFile* x) {
   xSlHidden.removeAll(x->xFileData.sFnFull);
   xItems.erase(it);
   RenumberP();
-  xRows.erase(std::remove_if(xRows.begin(), xRows.end(), [this](int i) { return i >= Count(); }), xRows.end());
+  xRows.clear();
+  fSortValid = false;
 }
 
 void TLasFileList::RenumberP() {
@@ -191,41 +197,49 @@ void TLasFileList::FilterP(const TLasFileFilter& f) {
 }
 
 void TLasFileList::SortP(const QString& sDir) {
-  struct TKey {
-    int iGroup;
-    QStringView sName;
-    qint64 i;
-    int iLi;
-  };
-  std::vector<TKey> ax;
-  ax.reserve(xItems.size());
-  iDirCnt = iFiltered = iHidden = 0;
-  for (const auto& xp : xItems) {
-    const TLasFileEntry& x = *xp;
-    iDirCnt += x.fDirectory;
-    iFiltered += x.fFiltered;
-    iHidden += x.fHidden && !x.fFiltered;
-    const int iGroup = x.fFiltered ? 8 : x.fHidden ? 9 : x.fDirectory ? 1 : x.fTop ? 2 : 4;
-    QStringView sName(x.xFileData.sFnFull);
-    if (sName.startsWith(sDir)) sName = sName.mid(sDir.size());
-    ax.push_back({iGroup, sName, SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize, x.iLi});
+  if (!fSortValid || eSorted != SortOrder || sSortedDir != sDir) {
+    struct TKey {
+      int iGroup;
+      QStringView sName;
+      qint64 i;
+      int iLi;
+    };
+    std::vector<TKey> ax;
+    ax.reserve(xItems.size());
+    for (const auto& xp : xItems) {
+      const TLasFileEntry& x = *xp;
+      QStringView sName(x.xFileData.sFnFull);
+      if (sName.startsWith(sDir)) sName = sName.mid(sDir.size());
+      ax.push_back({x.fDirectory ? 1 : x.fTop ? 2 : 4, sName, SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize,
+                    x.iLi});
+    }
+    const TFileSortOrder e = SortOrder;
+    std::stable_sort(ax.begin(), ax.end(), [e](const TKey& a, const TKey& b) {
+      if (a.iGroup != b.iGroup) return a.iGroup < b.iGroup;
+      if (e == fsoName) return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
+      return a.i < b.i;
+    });
+    xSorted.clear();
+    for (const TKey& k : ax) xSorted.push_back(k.iLi);
+    fSortValid = true;
+    eSorted = SortOrder;
+    sSortedDir = sDir;
   }
-  const TFileSortOrder e = SortOrder;
-  std::stable_sort(ax.begin(), ax.end(), [e](const TKey& a, const TKey& b) {
-    if (a.iGroup != b.iGroup) return a.iGroup < b.iGroup;
-    if (e == fsoName) return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
-    return a.i < b.i;
-  });
+  // Visible rows first, then the filtered group, then the hidden one.
+  std::vector<int> xFiltered, xHidden;
   xRows.clear();
-  for (size_t s = 0; s < ax.size(); ++s) {
-    TLasFileEntry& x = *xItems[static_cast<size_t>(ax[s].iLi)];
-    x.iSi = static_cast<int32_t>(s);
-    if (ax[s].iGroup < 8) xRows.push_back(ax[s].iLi);
+  iDirCnt = 0;
+  for (const int i : xSorted) {
+    const TLasFileEntry& x = *xItems[static_cast<size_t>(i)];
+    iDirCnt += x.fDirectory;
+    (x.fFiltered ? xFiltered : x.fHidden ? xHidden : xRows).push_back(i);
   }
-  if (SortDesc) {
-    std::reverse(xRows.begin(), xRows.end());
-    for (size_t s = 0; s < xRows.size(); ++s) xItems[static_cast<size_t>(xRows[s])]->iSi = static_cast<int32_t>(s);
-  }
+  iFiltered = static_cast<int>(xFiltered.size());
+  iHidden = static_cast<int>(xHidden.size());
+  if (SortDesc) std::reverse(xRows.begin(), xRows.end());
+  int32_t iSi = 0;
+  for (const auto* xl : {&xRows, &xFiltered, &xHidden})
+    for (const int i : *xl) xItems[static_cast<size_t>(i)]->iSi = iSi++;
 }
 
 TLasFileEntry* TLasFileList::xRowF(int iRow) const {

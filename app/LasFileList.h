@@ -71,6 +71,12 @@ class TLasFileList {
   std::vector<std::unique_ptr<TLasFileEntry>> xItems;
   QHash<QString, TLasFileEntry*> xByName;  // by exact full name
   std::vector<int> xRows;                  // list positions of the visible rows
+  // Every entry in the order, without the filter and hidden groups: a filter
+  // change only partitions it.
+  std::vector<int> xSorted;
+  bool fSortValid = false;
+  TFileSortOrder eSorted = fsoName;
+  QString sSortedDir;
   QStringList xSlHidden;
   int iDirCnt = 0, iFiltered = 0, iHidden = 0;
   void RenumberP();
