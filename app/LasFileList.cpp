@@ -54,8 +54,19 @@ void WalkP(const QString& sDir, bool fSubdir, const std::function<void(const TFo
   for (const QString& s : xSub) WalkP(s, true, xProc);
 }
 
+// Local time of a file time; the offset from UTC is looked up once per hour
+// of file times, as files of one folder mostly share a few hours.
 TDateTime xDtOfNsF(qint64 iNs) {
-  return xDateTimeFromQtF(QDateTime::fromMSecsSinceEpoch(iNs / 1000000));
+  static thread_local QHash<qint64, TDateTime> xOffsetOfHour;
+  const qint64 iMs = iNs / 1000000;
+  const qint64 iHour = iMs / 3600000;
+  auto it = xOffsetOfHour.constFind(iHour);
+  if (it == xOffsetOfHour.cend()) {
+    const qint64 iHourMs = iHour * 3600000;
+    it = xOffsetOfHour.insert(iHour, xDateTimeFromQtF(QDateTime::fromMSecsSinceEpoch(iHourMs)) -
+                                         static_cast<double>(iHourMs) / 86400000.0);
+  }
+  return it.value() + static_cast<double>(iMs) / 86400000.0;
 }
 
 void AssignFoundP(TLasFileEntry& x, const TFound& f) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -75,6 +76,8 @@ TEST_F(LasFileListTest, ListsPlainFilesAndFoldersByExactName) {
   EXPECT_EQ(xList.DirCnt(), 2);
   EXPECT_NE(xList.xFindF(sDir() + "A.laz"), xList.xFindF(sDir() + "a.laz"));
   EXPECT_TRUE(fVisualizableKindF(xList.xFindF(sDir() + "tile.1m.laz")->xFileData));
+  const TFileData& xA = xList.xFindF(sDir() + "A.laz")->xFileData;
+  EXPECT_NEAR(xA.xDt, xDateTimeFromQtF(QFileInfo(xA.sFnFull).lastModified()), 0.002 / 86400);
 
   // Sub-folders: their files listed, folders filtered, a symlinked folder not entered.
   TLasFileFilter f;

@@ -131,3 +131,38 @@ TEST_F(QuistalViewTest, ScreenshotOfAHexDump) {
 }
 
 }  // namespace
+
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include "LasDataView.h"
+#include "VennikData.h"
+
+namespace {
+
+TEST(LasDataView, ListsRawCoordinatesAsIntegers) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrLasDataView>(&xOwner);
+  TVennikData xVkd;
+  xVkd.xPoints = TLasPntArray(1500);
+  for (int i = 0; i < 1500; ++i) {
+    TLasPnt& p = xVkd.xPoints[i];
+    p.X = 16777217 + i;  // 2^24 + 1: a single float would round it
+    p.Y = -2000000001 + i;
+    p.Z = i;
+  }
+  fr->DataSetP(&xVkd);
+  EXPECT_EQ(fr->edEnd->maximum(), 1500);
+  fr->acDataShow->trigger();
+  const QStringList xLines = fr->mmoData->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(xLines.size(), 1000);
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(xLines[i], QStringLiteral("[%1|%2|%3]").arg(16777217 + i).arg(-2000000001 + i).arg(i));
+  fr->edStart->setValue(1400);
+  fr->edEnd->setValue(1500);
+  fr->acDataShow->trigger();
+  EXPECT_EQ(fr->mmoData->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), 101);
+}
+
+}  // namespace
