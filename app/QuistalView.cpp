@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -108,6 +109,7 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
   textInfo->setObjectName(QStringLiteral("xtextInfo"));
   textInfo->setReadOnly(true);
   textInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the tables align
   textInfo->Highlighter()->OnTokenColors = [](int, const QString& s, QList<TTokenColor>& x) { CoordColorsP(s, x); };
   imgInfoView = new QLabel(this);
   imgInfoView->setObjectName(QStringLiteral("imgInfoView"));

@@ -107,7 +107,7 @@ BENCHMARK(BM_Resort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_SelectByName(benchmark::State& state) {
   TBenchFolder& f = xFolderF();
   f.fr->SetDirectory(f.sDir());
-  const QString a = QStringLiteral("tile_4711.laz"), b = QStringLiteral("tile_90001.laz");
+  const QString a = f.fr->ListFile().Items(4711)->xFileData.sFn, b = f.fr->ListFile().Items(90001)->xFileData.sFn;
   bool fA = false;
   for (auto _ : state) {
     f.fr->fFileSelectByNameF((fA = !fA) ? a : b);
