@@ -142,7 +142,6 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
 TfrQuistalView::~TfrQuistalView() {
   // Pool reads still running find their generation outdated and show nothing.
   ++iGeneration;
-  if (xLfl && xVlrSub) xLfl->xNotiVlr->RemoveP(xVlrSub);
 }
 
 void TfrQuistalView::InitP() {
@@ -200,7 +199,6 @@ void TfrQuistalView::PreviewReadP() {
   TFilePreviewType eOrg = fptHex;
   const TFilePreviewType eKind = eFilePreviewTypeF(xFd.sFn, eOrg);
   if (!fHexForce && eKind == fptLaz) return;  // the header arrives through LasLazInfoShowP
-  if (xLfl && xVlrSub) xLfl->xNotiVlr->RemoveP(xVlrSub);
   xLfl = nullptr;
   FactsP(xFd);
   if (fHexForce) {
@@ -325,7 +323,6 @@ void TfrQuistalView::HexToggleP() {
 void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
   if (!xLflIn) return;
   ++iGeneration;
-  if (xLfl && xVlrSub && xLfl != xLflIn) xLfl->xNotiVlr->RemoveP(xVlrSub);
   eFpt = eFptOrg = fptLaz;
   fHexForce = false;
   xLfl = xLflIn;
@@ -337,7 +334,11 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
       sTxtOrg += u'\r' + xLflIn->sVlrInfo;
     } else {
       const QString sFnFull = xFd.sFnFull;
-      xVlrSub = TKqNotifier<QString>::xProcF([this, sFnFull, xLflIn](const QString& sVlr) {
+      // The loader may outlive the view and an earlier loader may be gone:
+      // the subscriber checks that the view and its file are still there.
+      QPointer<TfrQuistalView> xSelf(this);
+      xVlrSub = TKqNotifier<QString>::xProcF([xSelf, this, sFnFull, xLflIn](const QString& sVlr) {
+        if (!xSelf) return;
         if (xFd.sFnFull != sFnFull || xLfl != xLflIn) {
           LogP(QStringLiteral("Info view: file changed prior vlr"), ltDebug);
           return;

@@ -114,3 +114,46 @@ TEST(QuistalHeader, EveryRowMatchesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuistalHeader, RecordTextArrivesLaterOrIsSkipped) {
+  xUiAppF();
+  TAppTestConf xConf;
+  testkit::TempDir xDir;
+  WriteDemoFilesP(xDir.path());
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrQuistalView>(&xOwner);
+  fr->InitP();
+  auto xLoadF = [&](const char* sName) {
+    auto x = std::make_unique<TLasFileLoad>();
+    x->xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / sName).string())));
+    return x;
+  };
+  auto a = xLoadF("demo_f1.las"), b = xLoadF("demo_f3.laz");
+  fr->LasLazInfoShowP(a.get());
+  a->xNotiVlr->NotifyP(QStringLiteral("VLR 1: projection"));
+  EXPECT_TRUE(fr->textInfo->toPlainText().endsWith(QStringLiteral("VLR 1: projection")));
+
+  // The record text of a file left before it arrived changes nothing.
+  fDebugMode = true;
+  TRecordingSink xLog;
+  auto c = xLoadF("demo_f6.las");
+  fr->LasLazInfoShowP(c.get());
+  fr->LasLazInfoShowP(b.get());
+  c->xNotiVlr->NotifyP(QStringLiteral("VLR of the other file"));
+  fDebugMode = false;
+  EXPECT_FALSE(fr->textInfo->toPlainText().contains(QStringLiteral("other file")));
+  EXPECT_TRUE(xLog.xTexts().contains(QStringLiteral("Info view: file changed prior vlr")));
+
+  // Already there, or skipped.
+  b->fVlrDone = true;
+  b->sVlrInfo = QStringLiteral("VLR ready");
+  fr->LasLazInfoShowP(b.get());
+  EXPECT_TRUE(fr->textInfo->toPlainText().endsWith(QStringLiteral("VLR ready")));
+  fr->acQuistalSkip->setChecked(true);
+  fr->LasLazInfoShowP(b.get());
+  EXPECT_FALSE(fr->textInfo->toPlainText().contains(QStringLiteral("VLR")));
+}
+
+}  // namespace
