@@ -1,0 +1,354 @@
+#include "QuistalView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThreadPool>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "KqConfList.h"
+#include "KqConsole.h"
+#include "KqFormat.h"
+#include "KqNumbers.h"
+#include "KqStrings.h"
+#include "KqVclTextEditor.h"
+#include "LasFileLoad.h"
+
+namespace {
+
+QString sTrF(const char* s) {
+  return sTranslateF(QString::fromUtf8(s));
+}
+
+// Where the coordinate colouring stands in a line.
+void CoordColorsP(const QString& s, QList<TTokenColor>& xTokens) {
+  static const QColor ax[] = {QColor(255, 66, 66), QColor(66, 255, 66), QColor(66, 66, 255)};
+  int iAfterZ = -1;  // tokens counted after "z"
+  qsizetype i = 0;
+  while (i < s.size()) {
+    if (s[i].isSpace()) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    if (s[i] != u':')
+      while (j < s.size() && !s[j].isSpace() && s[j] != u':') ++j;
+    const QStringView sTok = QStringView(s).mid(i, j - i);
+    if (iAfterZ < 0) {
+      const int iAxis = sTok == u"x" ? 0 : sTok == u"y" ? 1 : sTok == u"z" ? 2 : -1;
+      if (iAxis >= 0) xTokens.append({int(i), int(j - i), ax[iAxis], QColor()});
+      if (iAxis == 2) iAfterZ = 0;
+    } else if (iAfterZ == 0) {
+      if (sTok != u":") return;
+      iAfterZ = 1;
+    } else {
+      xTokens.append({int(i), int(j - i), ax[iAfterZ - 1], QColor()});
+      if (++iAfterZ > 3) return;
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
+  auto* xLay = new QVBoxLayout(this);
+  xLay->setContentsMargins(0, 0, 0, 0);
+  xLay->setSpacing(1);
+  pnlTop = new QWidget(this);
+  pnlTop->setObjectName(QStringLiteral("pnlTop"));
+  auto* xTop = new QVBoxLayout(pnlTop);
+  xTop->setContentsMargins(2, 2, 2, 2);
+  xTop->setSpacing(1);
+  auto xFact = [this, xTop](const char* sName, const char* sLabel) {
+    auto* xRow = new QHBoxLayout;
+    auto* xLb = new QLabel(sTrF(sLabel), pnlTop);
+    xLb->setMinimumWidth(50);
+    auto* x = new QLineEdit(pnlTop);
+    x->setObjectName(QString::fromLatin1(sName));
+    x->setReadOnly(true);
+    xRow->addWidget(xLb);
+    xRow->addWidget(x, 1);
+    xTop->addLayout(xRow);
+    return x;
+  };
+  frEditFilename = xFact("frEditFilename", "Name:");
+  frEditSize = xFact("frEditSize", "Größe");
+  frEditDate = xFact("frEditDate", "Datum:");
+  auto* xTbr = new QToolBar(this);
+  acCopyAll = new QAction(sTrF("Kopieren"), this);
+  acCopyAll->setToolTip(sTrF("Text in Zwischenablage kopieren"));
+  acRunQuistal = new QAction(sTrF("Quistal ausführen"), this);
+  acRunQuistal->setObjectName(QStringLiteral("acRunQuistal"));
+  acRunQuistal->setToolTip(sTrF("Quistal für diese Datei ausführen"));
+  acFormatThousands = new QAction(sTrF("Tausendertrennzeichen ausblenden"), this);
+  acFormatThousands->setCheckable(true);
+  acQuistalSkip = new QAction(sTrF("Keine VLR anzeigen"), this);
+  acQuistalSkip->setObjectName(QStringLiteral("acQuistalSkip"));
+  acQuistalSkip->setCheckable(true);
+  btnHex = new QToolButton(this);
+  btnHex->setObjectName(QStringLiteral("btnHex"));
+  btnHex->setText(QStringLiteral("Hex"));
+  xTbr->addAction(acCopyAll);
+  xTbr->addAction(acRunQuistal);
+  xTbr->addWidget(btnHex);
+  xTbr->addAction(acFormatThousands);
+  xTbr->addAction(acQuistalSkip);
+  textInfo = new TKqTextEditor(this);
+  textInfo->setObjectName(QStringLiteral("xtextInfo"));
+  textInfo->setReadOnly(true);
+  textInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the tables align
+  textInfo->Highlighter()->OnTokenColors = [](int, const QString& s, QList<TTokenColor>& x) { CoordColorsP(s, x); };
+  imgInfoView = new QLabel(this);
+  imgInfoView->setObjectName(QStringLiteral("imgInfoView"));
+  imgInfoView->setAlignment(Qt::AlignCenter);
+  imgInfoView->hide();
+  xLay->addWidget(pnlTop);
+  xLay->addWidget(xTbr);
+  xLay->addWidget(textInfo, 1);
+  xLay->addWidget(imgInfoView, 1);
+  acRunQuistal->setEnabled(false);
+
+  connect(acCopyAll, &QAction::triggered, this, [this] {
+    if (imgInfoView->isVisible())
+      QApplication::clipboard()->setImage(xImg);
+    else
+      QApplication::clipboard()->setText(textInfo->toPlainText());
+  });
+  connect(acRunQuistal, &QAction::triggered, this, [this] {
+    QString sFn = xFd.sFnFull;
+    const QString sDir = OnConsoleDir ? OnConsoleDir() : QString();
+    if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
+    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i \"") + sFn + u'"');
+  });
+  connect(acFormatThousands, &QAction::triggered, this, [this] {
+    if (xLfl && eFptOrg == fptLaz) LasLazInfoShowP(xLfl);
+  });
+  connect(btnHex, &QToolButton::clicked, this, [this] { HexToggleP(); });
+}
+
+TfrQuistalView::~TfrQuistalView() {
+  // Pool reads still running find their generation outdated and show nothing.
+  ++iGeneration;
+}
+
+void TfrQuistalView::InitP() {
+  TfrKqAll::InitP();
+  SetCaption(sTrF("Datei Informationen"));
+  textInfo->InitP(tesmFrame, nullptr);
+  xConf->AddP(textInfo, QString(), QStringLiteral("fontsize"), ctDbLocal);
+}
+
+void TfrQuistalView::ClearP() {
+  frEditFilename->clear();
+  frEditSize->clear();
+  frEditDate->clear();
+  textInfo->clear();
+  imgInfoView->hide();
+  textInfo->show();
+}
+
+QString TfrQuistalView::sHelpContextGetF() const {
+  QTextCursor c = textInfo->textCursor();
+  c.select(QTextCursor::WordUnderCursor);
+  return c.selectedText();
+}
+
+void TfrQuistalView::UserModeChangeP(TLasUserMode, bool fExpert) {
+  pnlTop->setVisible(fExpert);
+}
+
+void TfrQuistalView::FactsP(const TFileData& x) {
+  frEditFilename->setText(x.sFnFull);
+  frEditSize->setText(sByteSizeF(x.iSize, false));
+  frEditDate->setText(QLocale().toString(xDateTimeToQtF(x.xDt), QLocale::ShortFormat));
+}
+
+void TfrQuistalView::FileAssignP(const TFileData& x) {
+  if (x.fRemoved) {
+    if (x.sFnFull == xFd.sFnFull) {
+      ++iGeneration;
+      ClearP();
+    }
+    return;
+  }
+  if (!x.fSelected) return;
+  xFd = x;
+  fHexForce = false;
+  PreviewReadP();
+}
+
+void TfrQuistalView::PreviewReadP() {
+  const quint64 iGen = ++iGeneration;
+  if (!QFileInfo(xFd.sFnFull).isFile()) {
+    ClearP();
+    return;
+  }
+  TFilePreviewType eOrg = fptHex;
+  const TFilePreviewType eKind = eFilePreviewTypeF(xFd.sFn, eOrg);
+  if (!fHexForce && eKind == fptLaz) return;  // the header arrives through LasLazInfoShowP
+  xLfl = nullptr;
+  FactsP(xFd);
+  if (fHexForce) {
+    eFpt = fptHex;
+  } else {
+    eFpt = eKind;
+    eFptOrg = eOrg;
+    if (eKind == fptHex) fHexForce = true;
+  }
+  if (iTasks.load() > 0) LogP(QStringLiteral("Info view [%1] abort. Task is active.").arg(xFd.sFnFull), ltInfo);
+  const qint64 iLimit = iFilePreviewByteLimitF(eFpt);
+  const QString sFn = xFd.sFnFull;
+  QPointer<TfrQuistalView> xSelf(this);
+  ++iTasks;
+  // Each read owns its bytes; its result shows only while it is the latest.
+  QThreadPool::globalInstance()->start([xSelf, iGen, iLimit, sFn, this] {
+    QByteArray xBytes;
+    bool fIncomplete = false, fFailed = false;
+    QFile f(sFn);
+    if (!f.open(QIODevice::ReadOnly)) {
+      fFailed = true;
+      xBytes = f.errorString().toUtf8();
+    } else {
+      while (xBytes.size() < iLimit) {
+        const QByteArray x = f.read(std::min<qint64>(1048576, iLimit - xBytes.size()));
+        if (x.isEmpty()) break;
+        xBytes += x;
+      }
+      fIncomplete = !f.atEnd() || f.size() > xBytes.size();
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [xSelf, iGen, xBytes, fIncomplete, fFailed, this] {
+          if (!xSelf) return;
+          --iTasks;
+          if (iGen != iGeneration) return;
+          xData = xBytes;
+          fDataIncomplete = fIncomplete;
+          if (fFailed) eFpt = fptTxt;
+          PreviewShowP();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TfrQuistalView::PreviewShowP() {
+  btnHex->setEnabled(true);
+  acFormatThousands->setVisible(false);
+  imgInfoView->hide();
+  textInfo->show();
+  try {
+    const int iCols =
+        textInfo->width() / std::max(1, QFontMetrics(textInfo->font()).horizontalAdvance(QStringLiteral("00 ")));
+    switch (eFpt) {
+      case fptHex:
+      case fptTxt:
+      case fptZidivi:
+      case fptShp:
+        if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
+        textInfo->setPlainText(sPreviewTextF(xData, eFpt == fptShp ? fptHex : eFpt, fDataIncomplete, iHexBytesPerLineF(iCols)));
+        break;
+      case fptImg: {
+        if (fDataIncomplete) {
+          textInfo->setPlainText(sTrF("Datei zu groß für Ansicht"));
+          break;
+        }
+        if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
+        QBuffer xBuf(&xData);
+        QImageReader xRd(&xBuf);
+        xImg = xRd.read();
+        if (xImg.isNull()) throw Exception(xRd.errorString());
+        imgInfoView->setPixmap(QPixmap::fromImage(xImg).scaled(imgInfoView->size().expandedTo(QSize(64, 64)),
+                                                               Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QString sSize = frEditSize->text();
+        if (const qsizetype i = sSize.indexOf(QStringLiteral(" [")); i >= 0) sSize.truncate(i);
+        frEditSize->setText(sSize + QStringLiteral(" [%1x%2]").arg(xImg.width()).arg(xImg.height()));
+        textInfo->hide();
+        imgInfoView->show();
+        break;
+      }
+      case fptLaz:
+        textInfo->setPlainText(sTxtOrg);
+        acFormatThousands->setVisible(true);
+        break;
+    }
+    acRunQuistal->setEnabled(eFpt == fptLaz);
+    btnHex->setText(eFpt == fptHex && eFptOrg != fptHex ? sFilePreviewCaptionF(eFptOrg) : QStringLiteral("Hex"));
+  } catch (const Exception& e) {
+    textInfo->setPlainText(xData.isEmpty() ? sTrF("Datei ist leer") : sTrF("Vorschau nicht verfügbar"));
+    LogP(QStringLiteral("Preview of [%1] failed: %2").arg(xFd.sFnFull, e.Message()), ltInfo);
+    imgInfoView->hide();
+    textInfo->show();
+    btnHex->setEnabled(false);
+    acRunQuistal->setEnabled(false);
+  }
+}
+
+void TfrQuistalView::HexToggleP() {
+  if (fHexForce) {
+    fHexForce = false;
+    if (eFptOrg == fptLaz && xLfl) {
+      eFpt = fptLaz;
+      PreviewShowP();
+      return;
+    }
+    eFpt = eFptOrg;
+    PreviewShowP();
+    return;
+  }
+  fHexForce = true;
+  if (eFpt == fptLaz) {
+    sTxtOrg = textInfo->toPlainText();
+    TLasFileLoad* x = xLfl;
+    PreviewReadP();
+    xLfl = x;
+    return;
+  }
+  eFpt = fptHex;
+  PreviewShowP();
+}
+
+void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
+  if (!xLflIn) return;
+  ++iGeneration;
+  eFpt = eFptOrg = fptLaz;
+  fHexForce = false;
+  xLfl = xLflIn;
+  xFd = xLflIn->xFd;
+  FactsP(xFd);
+  sTxtOrg = sLasHeaderTextF(xLflIn->Vkd().xHeader, !acFormatThousands->isChecked());
+  if (!acQuistalSkip->isChecked()) {
+    if (xLflIn->fVlrDone) {
+      sTxtOrg += u'\r' + xLflIn->sVlrInfo;
+    } else {
+      const QString sFnFull = xFd.sFnFull;
+      // The loader may outlive the view and an earlier loader may be gone:
+      // the subscriber checks that the view and its file are still there.
+      QPointer<TfrQuistalView> xSelf(this);
+      xVlrSub = TKqNotifier<QString>::xProcF([xSelf, this, sFnFull, xLflIn](const QString& sVlr) {
+        if (!xSelf) return;
+        if (xFd.sFnFull != sFnFull || xLfl != xLflIn) {
+          LogP(QStringLiteral("Info view: file changed prior vlr"), ltDebug);
+          return;
+        }
+        sTxtOrg += u'\r' + sVlr;
+        eFpt = fptLaz;
+        PreviewShowP();
+      });
+      xLflIn->xNotiVlr->AddP(xVlrSub);
+    }
+  }
+  PreviewShowP();
+}

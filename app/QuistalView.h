@@ -1,0 +1,68 @@
+// The file information view: for a LAS or LAZ file the header table and the
+// record text of the file-information tool, for other files a preview by
+// extension (hex dump, text, image) read on a pool task.
+#pragma once
+
+#include <QImage>
+#include <atomic>
+#include <functional>
+
+#include "FilePreview.h"
+#include "KqRes.h"
+#include "KqVclFrAll.h"
+#include "LasBase.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class TKqTextEditor;
+class TLasFileLoad;
+
+class TfrQuistalView : public TfrKqAll, public ILasUserMode {
+  Q_OBJECT
+ public:
+  explicit TfrQuistalView(QObject* AOwner);
+  ~TfrQuistalView() override;
+  void InitP() override;
+
+  void FileAssignP(const TFileData& xFd);
+  void LasLazInfoShowP(TLasFileLoad* xLfl);
+  void ClearP() override;
+  QString sHelpContextGetF() const override;
+  void UserModeChangeP(TLasUserMode, bool fExpert) override;
+
+  TFilePreviewType Fpt() const { return eFpt; }
+  bool fPreviewBusyF() const { return iTasks.load() > 0; }
+
+  // Runs "quistal64 -i "<name>"" in the console; wired by the main window.
+  std::function<void(const QString& sLine)> OnRunQuistal;
+  // The folder the console works in, for the relative name.
+  std::function<QString()> OnConsoleDir;
+
+  TKqTextEditor* textInfo;
+  QLabel* imgInfoView;
+  QLineEdit *frEditFilename, *frEditSize, *frEditDate;
+  QWidget* pnlTop;
+  QToolButton* btnHex;
+  QAction *acCopyAll, *acRunQuistal, *acFormatThousands, *acQuistalSkip;
+
+ private:
+  TFileData xFd;
+  TLasFileLoad* xLfl = nullptr;
+  QByteArray xData;
+  bool fDataIncomplete = false;
+  TFilePreviewType eFpt = fptHex, eFptOrg = fptHex;
+  bool fHexForce = false;
+  QString sTxtOrg;
+  quint64 iGeneration = 0;  // of the preview read whose result may show
+  std::atomic<int> iTasks = 0;
+  QImage xImg;
+  std::shared_ptr<const std::function<void(const QString&)>> xVlrSub;
+
+  void FactsP(const TFileData& x);
+  void PreviewReadP();
+  void PreviewShowP();
+  void HeaderShowP();
+  void HexToggleP();
+};

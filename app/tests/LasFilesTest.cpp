@@ -1,0 +1,335 @@
+#include "LasFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "KqVclFr.h"
+#include "KqVclMsg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void FileP(const fs::path& x, qint64 iSize = 0) {
+  QFile f(QString::fromStdString(x.string()));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  if (iSize > 0) {
+    ASSERT_TRUE(f.resize(iSize));  // sparse
+  }
+}
+
+QString sQ(const fs::path& x) {
+  return QString::fromStdString(x.string());
+}
+
+TLasFileFilter xFilterF(const char* sText, bool fLasLaz = false, bool fRaster = false) {
+  TLasFileFilter f;
+  f.sText = QString::fromLatin1(sText);
+  f.fLasLaz = fLasLaz;
+  f.fRaster = fRaster;
+  return f;
+}
+
+QStringList xRowsF(const TLasFileList& x) {
+  QStringList xL;
+  for (int i = 0; i < x.VisibleCount(); ++i) xL << x.xRowF(i)->xFileData.sFn;
+  return xL;
+}
+
+class LasFileListTest : public ::testing::Test {
+ protected:
+  testkit::TempDir xDir;
+  TLasFileList xList;
+  QString sDir() const { return sQ(xDir.path()) + u'/'; }
+  void RefreshP(bool fSub = false) { xList.RefreshF(sDir(), fSub, {}, {}); }
+  void ShowP(const TLasFileFilter& f = {}) {
+    xList.FilterP(f);
+    xList.SortP(sDir());
+  }
+};
+
+TEST_F(LasFileListTest, ListsPlainFilesAndFoldersByExactName) {
+  FileP(xDir / "A.laz");
+  FileP(xDir / "a.laz");
+  FileP(xDir / ".hidden.las");
+  FileP(xDir / "tile.1m.laz");
+  fs::create_directory(xDir / "sub");
+  fs::create_directory(xDir / "sub" / "deep");
+  FileP(xDir / "sub" / "deep" / "d.las");
+  fs::create_directory(xDir / "other");
+  FileP(xDir / "other" / "o.las");
+  fs::create_directory_symlink(xDir / "other", xDir / "sub" / "link");
+  ASSERT_EQ(mkfifo((xDir / "pipe.las").c_str(), 0600), 0);
+  RefreshP();
+  ShowP();
+  EXPECT_EQ(xRowsF(xList), QStringList({"other", "sub", "A.laz", "a.laz", "tile.1m.laz"}));
+  EXPECT_EQ(xList.DirCnt(), 2);
+  EXPECT_NE(xList.xFindF(sDir() + "A.laz"), xList.xFindF(sDir() + "a.laz"));
+  EXPECT_TRUE(fVisualizableKindF(xList.xFindF(sDir() + "tile.1m.laz")->xFileData));
+  const TFileData& xA = xList.xFindF(sDir() + "A.laz")->xFileData;
+  EXPECT_NEAR(xA.xDt, xDateTimeFromQtF(QFileInfo(xA.sFnFull).lastModified()), 0.002 / 86400);
+
+  // Sub-folders: their files listed, folders filtered, a symlinked folder not entered.
+  TLasFileFilter f;
+  f.fSubdir = true;
+  RefreshP(true);
+  ShowP(f);
+  QStringList xFull;
+  for (int i = 0; i < xList.VisibleCount(); ++i) xFull << xList.xRowF(i)->xFileData.sFnFull.mid(sDir().size());
+  EXPECT_EQ(xFull, QStringList({"A.laz", "a.laz", "other/o.las", "sub/deep/d.las", "tile.1m.laz"}));
+}
+
+TEST_F(LasFileListTest, OrdersFilterAndHiddenEntries) {
+  FileP(xDir / "nine.las", 9);
+  FileP(xDir / "ten.LAS", 10);
+  FileP(xDir / "big.laz", 9'900'000'000);
+  FileP(xDir / "huge.laz", 10'000'000'000);
+  FileP(xDir / "notes.txt", 1);
+  FileP(xDir / "photo.tif", 2);
+  RefreshP();
+  struct {
+    const char* sName;
+    TFileSortOrder e;
+    bool fDesc;
+    TLasFileFilter f;
+    QStringList xRows;
+  } const ax[] = {
+      {"by name", fsoName, false, {}, {"big.laz", "huge.laz", "nine.las", "notes.txt", "photo.tif", "ten.LAS"}},
+      {"by size", fsoSize, false, {}, {"notes.txt", "photo.tif", "nine.las", "ten.LAS", "big.laz", "huge.laz"}},
+      {"by size, descending", fsoSize, true, {}, {"huge.laz", "big.laz", "ten.LAS", "nine.las", "photo.tif", "notes.txt"}},
+      {"text las, any case", fsoName, false, xFilterF("las"), {"nine.las", "ten.LAS"}},
+      {"mask", fsoName, false, xFilterF("*.LA?"), {"big.laz", "huge.laz", "nine.las", "ten.LAS"}},
+      {"mask without match", fsoName, false, xFilterF("*.x?"), {}},
+      {"rasters", fsoName, false, xFilterF("", false, true), {"photo.tif"}},
+      {"point clouds or rasters", fsoName, false, xFilterF("", true, true),
+       {"big.laz", "huge.laz", "nine.las", "photo.tif", "ten.LAS"}},
+  };
+  for (const auto& x : ax) {
+    SCOPED_TRACE(x.sName);
+    xList.SortOrder = x.e;
+    xList.SortDesc = x.fDesc;
+    ShowP(x.f);
+    EXPECT_EQ(xRowsF(xList), x.xRows);
+  }
+  // Hidden and filtered at once counts once: the visible rows stay complete.
+  xList.SortOrder = fsoName;
+  xList.SortDesc = false;
+  xList.HideP(xList.xFindF(sDir() + "notes.txt"));
+  xList.HideP(xList.xFindF(sDir() + "big.laz"));
+  ShowP(xFilterF("a"));
+  EXPECT_EQ(xRowsF(xList), QStringList({"huge.laz", "nine.las", "ten.LAS"}));
+  EXPECT_EQ(xList.FilteredCnt(), 2);
+  EXPECT_EQ(xList.HiddenCnt(), 1);
+  EXPECT_EQ(xList.xFindF(sDir() + "notes.txt")->iSi, 3);  // with the filtered group, before the hidden one
+  EXPECT_EQ(xList.xFindF(sDir() + "big.laz")->iSi, 5);
+}
+
+// ---------------------------------------------------------------- frame
+
+class LasFilesFrameTest : public ::testing::Test {
+ protected:
+  QApplication& xApp = xUiAppF();
+  TAppTestConf xConf;
+  testkit::TempDir xDir;
+  QWidget xOwner;
+  TfrLasFiles* fr = nullptr;
+  QList<TFileData> xPub;
+  TKqNotifier<TFileData>::TProcRef xSub;
+
+  void SetUp() override {
+    xUiAppF();
+    fr = xKqCreateF<TfrLasFiles>(&xOwner);
+    fr->InitP();
+    xSub = TKqNotifier<TFileData>::xProcF([this](const TFileData& x) { xPub.append(x); });
+    fr->xNotiFile->AddP(xSub);
+  }
+  QString sDir() const { return sQ(xDir.path()) + u'/'; }
+  QString sSelF() const { return fr->LasFileSel() ? fr->LasFileSel()->xFileData.sFn : QString(); }
+  QStringList xPubF() const {
+    QStringList x;
+    for (const TFileData& d : xPub) x << d.sInfoFullF();
+    return x;
+  }
+};
+
+TEST_F(LasFilesFrameTest, RefreshKeepsTheSelectionAndPublishesChanges) {
+  for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s, 100);
+  fr->SetDirectory(sDir());
+  EXPECT_EQ(sSelF(), "a.las");
+  EXPECT_TRUE(fr->fFileSelectByNameF("b.las"));
+  xPub.clear();
+
+  // 100 files appear before and after the selection, then vanish again.
+  for (int i = 0; i < 50; ++i) {
+    FileP(xDir / ("0" + std::to_string(i) + ".las"));
+    FileP(xDir / ("z" + std::to_string(i) + ".las"));
+  }
+  fr->FileRefreshP();
+  EXPECT_EQ(sSelF(), "b.las");
+  EXPECT_EQ(fr->FileCount(), 103);
+  EXPECT_TRUE(xPub.isEmpty());
+  for (int i = 0; i < 50; ++i) {
+    fs::remove(xDir / ("0" + std::to_string(i) + ".las"));
+    fs::remove(xDir / ("z" + std::to_string(i) + ".las"));
+  }
+  fr->FileRefreshP();
+  EXPECT_EQ(sSelF(), "b.las");
+  EXPECT_EQ(xPub.size(), 100);
+  EXPECT_TRUE(std::all_of(xPub.begin(), xPub.end(), [](const TFileData& x) { return x.fRemoved; }));
+  EXPECT_EQ(fr->ListView()->currentIndex().row(), 1);
+
+  // A changed file is published once with fForceReload; the flag is off afterwards.
+  xPub.clear();
+  FileP(xDir / "c.las", 200);
+  fr->FileRefreshP();
+  fr->FileRefreshP();
+  EXPECT_EQ(xPubF(), QStringList({"c.las[force]"}));
+  EXPECT_FALSE(fr->ListFile().xFindF(sDir() + "c.las")->xFileData.fForceReload);
+
+  // Re-selecting publishes nothing; the reload action publishes again.
+  xPub.clear();
+  fr->SetLasFileSel(fr->LasFileSel());
+  fr->acFileReload->trigger();
+  EXPECT_EQ(xPubF(), QStringList({"b.las[sel][force]"}));
+
+  // The selected file removed outside: published as removed, then the first entry is selected.
+  xPub.clear();
+  fs::remove(xDir / "b.las");
+  fr->FileRefreshP();
+  ASSERT_FALSE(xPub.isEmpty());
+  EXPECT_EQ(xPubF().first(), "b.las[sel][del]");
+  EXPECT_EQ(fr->FileCount(), 2);
+}
+
+TEST_F(LasFilesFrameTest, SelectionsDuringAPublicationAreQueuedAndRefreshesIgnored) {
+  for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s);
+  fr->SetDirectory(sDir());
+  xPub.clear();
+  bool fOnce = true;
+  auto xNested = TKqNotifier<TFileData>::xProcF([&](const TFileData& x) {
+    if (x.sFn != "b.las" || !fOnce) return;
+    fOnce = false;
+    FileP(xDir / "d.las");
+    fr->FileRefreshP();  // runs: no refresh is in progress
+    fr->fFileSelectByNameF("c.las");
+    EXPECT_EQ(sSelF(), "b.las");  // still applying b
+  });
+  fr->xNotiFile->AddP(xNested);
+  fr->fFileSelectByNameF("b.las");
+  EXPECT_EQ(sSelF(), "c.las");
+  EXPECT_EQ(xPubF(), QStringList({"b.las[sel]", "c.las[sel]"}));
+  fr->xNotiFile->RemoveP(xNested);
+
+  // A subscriber that refreshes while the refresh publishes a change is ignored.
+  int iCalls = 0;
+  auto xRefresher = TKqNotifier<TFileData>::xProcF([&](const TFileData& x) {
+    if (!x.fForceReload) return;
+    ++iCalls;
+    fr->FileRefreshP();
+  });
+  fr->xNotiFile->AddP(xRefresher);
+  FileP(xDir / "a.las", 5);
+  fr->FileRefreshP();
+  EXPECT_EQ(iCalls, 1);
+  fr->xNotiFile->RemoveP(xRefresher);
+}
+
+TEST_F(LasFilesFrameTest, NamesOfOtherFrames) {
+  FileP(xDir / "A.laz");
+  FileP(xDir / "a.laz");
+  FileP(xDir / "notes.txt");
+  fs::create_directory(xDir / "sub");
+  fr->SetDirectory(sDir());
+  struct {
+    const char* sName;
+    bool fVis, fFound;
+    const char* sSel;
+  } const ax[] = {
+      {"A.laz", true, true, "A.laz"},         {"a.laz", true, true, "a.laz"},
+      {"A.LAZ", true, true, "A.laz"},         {"notes.txt", false, true, "notes.txt"},
+      {"missing.laz", false, false, nullptr}, {"", false, false, nullptr},
+  };
+  for (const auto& x : ax) {
+    SCOPED_TRACE(x.sName);
+    EXPECT_EQ(fr->fFileVisualizableF(QString::fromLatin1(x.sName)), x.fVis);
+    if (x.sSel) {
+      EXPECT_TRUE(fr->fFileSelectByNameF(QString::fromLatin1(x.sName)));
+      EXPECT_EQ(sSelF(), QString::fromLatin1(x.sSel));
+    }
+  }
+  EXPECT_TRUE(fr->fFileVisualizableF(sDir() + "a.laz"));
+  TRecordingSink xLog;
+  EXPECT_FALSE(fr->fFileSelectByNameF("missing.laz"));
+  EXPECT_TRUE(xLog.xTexts().contains("> Datei [missing.laz] nicht gefunden."));
+
+  // Iterating shows the two flags meanwhile and restores them, also after a raise.
+  QStringList xSeen;
+  EXPECT_THROW(fr->IterateFilesP(
+                   [&](TLasFile* x) {
+                     xSeen << x->xFileData.sFn;
+                     EXPECT_TRUE(fr->acSubdir->isChecked());
+                     if (xSeen.size() == 4) throw Exception("stop");
+                   },
+                   true, true),
+               Exception);
+  EXPECT_EQ(xSeen.size(), 4);
+  EXPECT_FALSE(fr->acSubdir->isChecked());
+  EXPECT_FALSE(fr->acVisualizeableOnly->isChecked());
+}
+
+TEST_F(LasFilesFrameTest, AFailedDeleteWarnsAndKeepsTheList) {
+  FileP(xDir / "a.las");
+  FileP(xDir / "b.las");
+  fr->SetDirectory(sDir());
+  fr->fFileSelectByNameF("b.las");
+  // The file turns into a folder behind the list's back: removing it fails.
+  fs::remove(xDir / "b.las");
+  fs::create_directory(xDir / "b.las");
+  FileP(xDir / "b.las" / "keep");
+  QString sMsg;
+  ModalAnswerP([&](QDialog* d) {  // the question
+    ModalAnswerP([&](QDialog* d2) {  // the warning
+      sMsg = d2->findChild<QLabel*>(QStringLiteral("Message")) ? d2->findChild<QLabel*>(QStringLiteral("Message"))->text()
+                                                               : d2->windowTitle();
+      d2->accept();
+    });
+    d->done(mrYes);
+  });
+  fr->acFileDelete->trigger();
+  EXPECT_EQ(fr->FileCount(), 2);
+  EXPECT_EQ(sSelF(), "b.las");
+  EXPECT_FALSE(sMsg.isNull());
+
+  // A file that can go goes, and the next entry is selected.
+  ModalAnswerP([&](QDialog* d) { d->done(mrYes); });
+  fr->fFileSelectByNameF("a.las");
+  fr->acFileDelete->trigger();
+  EXPECT_FALSE(fs::exists(xDir / "a.las"));
+  EXPECT_EQ(fr->FileCount(), 1);
+}
+
+TEST_F(LasFilesFrameTest, ScreenshotOfTheDemoFolder) {
+  fs::create_directory(xDir / "results");
+  WriteDemoFilesP(xDir.path());
+  FileP(xDir / "notes.txt", 1234);
+  fr->resize(420, 380);
+  fr->SetDirectory(sDir());
+  fr->acSortSize->trigger();
+  fr->fFileSelectByNameF("notes.txt");
+  fr->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fr->xlbStatInfo->text(), "5 Dateien. 1 Verzeichnisse.");
+  sScreenshotP(fr, QStringLiteral("file_list"));
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "QuistalView.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "KqVclFr.h"
+#include "KqVclTextEditor.h"
+
+namespace {
+
+TEST(FilePreview, KindsLimitsAndHexLines) {
+  struct {
+    const char* sFn;
+    TFilePreviewType e, eOrg;
+    qint64 iLimit;
+  } const ax[] = {
+      {"a.PNG", fptImg, fptImg, 104857600}, {"b.csv", fptTxt, fptTxt, 102400},  {"p.quelt", fptZidivi, fptZidivi, 102400},
+      {"s.shp", fptShp, fptShp, 102400},    {"c.laz", fptLaz, fptLaz, 102400},  {"tile.1m.las", fptLaz, fptLaz, 102400},
+      {"x.bin", fptHex, fptTxt, 51200},     {"noext", fptHex, fptTxt, 51200},
+  };
+  for (const auto& x : ax) {
+    TFilePreviewType eOrg = fptImg;
+    EXPECT_EQ(eFilePreviewTypeF(QString::fromLatin1(x.sFn), eOrg), x.e) << x.sFn;
+    EXPECT_EQ(eOrg, x.eOrg) << x.sFn;
+    EXPECT_EQ(iFilePreviewByteLimitF(x.e), x.iLimit) << x.sFn;
+  }
+  EXPECT_EQ(iHexBytesPerLineF(40), 32);
+  EXPECT_EQ(iHexBytesPerLineF(20), 16);
+  EXPECT_EQ(iHexBytesPerLineF(10), 8);
+  EXPECT_EQ(sHexDumpF(QByteArray("\x00\x01\xAB\xFF" "abcdefghij", 14), 8),
+            QStringLiteral("   0: 00 01 AB FF 61 62 63 64 \r   8: 65 66 67 68 69 6A \r"));
+  EXPECT_EQ(sBytesToTextF(QByteArray("\xFF\xFE" "a\0b\0", 6)), QStringLiteral("ab"));
+  EXPECT_EQ(sBytesToTextF(QByteArray("\xFE\xFF\0a\0b", 6)), QStringLiteral("ab"));
+  EXPECT_EQ(sBytesToTextF(QByteArray("\xEF\xBB\xBF" "grün")), QStringLiteral("grün"));
+  EXPECT_TRUE(sPreviewTextF("abc", fptTxt, true, 8).endsWith(QStringLiteral("abc\r...(unvollständig)...")));
+}
+
+class QuistalViewTest : public ::testing::Test {
+ protected:
+  QApplication& xApp = xUiAppF();
+  TAppTestConf xConf;
+  testkit::TempDir xDir;
+  QWidget xOwner;
+  TfrQuistalView* fr = nullptr;
+  void SetUp() override {
+    fr = xKqCreateF<TfrQuistalView>(&xOwner);
+    fr->InitP();
+    fr->resize(520, 420);
+    fr->show();
+  }
+  TFileData xFdF(const std::string& sName, const std::string& sData) {
+    testkit::writeFile(xDir / sName, sData);
+    TFileData x;
+    x.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / sName).string())));
+    x.fSelected = true;
+    return x;
+  }
+  void ShowP(const TFileData& x) {
+    fr->FileAssignP(x);
+    ASSERT_TRUE(fWaitForF([this] { return !fr->fPreviewBusyF(); }));
+    QCoreApplication::processEvents();
+  }
+  QString sText() const { return fr->textInfo->toPlainText(); }
+};
+
+TEST_F(QuistalViewTest, PreviewsByKindAndSize) {
+  // Another extension: hex dump of 51,200 bytes with the note; its button shows the text.
+  ShowP(xFdF("data.bin", std::string(60000, 'A')));
+  EXPECT_EQ(fr->Fpt(), fptHex);
+  EXPECT_EQ(fr->btnHex->text(), QStringLiteral("Txt"));
+  EXPECT_TRUE(sText().contains(QStringLiteral(": 41 41 41")));
+  EXPECT_TRUE(sText().endsWith(QStringLiteral("...(unvollständig)...")));
+  const int iBytes = sText().count(QStringLiteral("41 "));
+  EXPECT_EQ(iBytes, 51200);
+  fr->btnHex->click();
+  EXPECT_EQ(fr->Fpt(), fptTxt);
+  EXPECT_TRUE(sText().startsWith(QStringLiteral("AAAA")));
+  EXPECT_EQ(fr->btnHex->text(), QStringLiteral("Hex"));
+
+  // A long text file: the first 102,400 bytes and the note.
+  ShowP(xFdF("long.txt", std::string(200000, 'b')));
+  EXPECT_EQ(sText().count(u'b'), 102400);
+  EXPECT_TRUE(sText().endsWith(QStringLiteral("...(unvollständig)...")));
+
+  // An empty image and a broken one.
+  TRecordingSink xLog;
+  ShowP(xFdF("empty.png", ""));
+  EXPECT_EQ(sText(), QStringLiteral("Datei ist leer"));
+  EXPECT_FALSE(fr->btnHex->isEnabled());
+  ShowP(xFdF("broken.png", "\x89PNG\r\n\x1a\nnot really"));
+  EXPECT_EQ(sText(), QStringLiteral("Vorschau nicht verfügbar"));
+
+  // A real image: shown, its size in the facts.
+  QImage xImg(40, 30, QImage::Format_RGB32);
+  xImg.fill(Qt::darkGreen);
+  xImg.save(QString::fromStdString((xDir / "tile.png").string()));
+  TFileData x;
+  x.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / "tile.png").string())));
+  x.fSelected = true;
+  ShowP(x);
+  EXPECT_EQ(fr->Fpt(), fptImg);
+  EXPECT_TRUE(fr->frEditSize->text().endsWith(QStringLiteral(" [40x30]")));
+}
+
+TEST_F(QuistalViewTest, AFastSecondSelectionNeverShowsTheFirst) {
+  const TFileData a = xFdF("first.txt", std::string(100000, 'a'));
+  const TFileData b = xFdF("second.txt", "zweite Datei");
+  for (int i = 0; i < 10; ++i) {
+    fr->FileAssignP(a);
+    fr->FileAssignP(b);
+    ASSERT_TRUE(fWaitForF([this] { return !fr->fPreviewBusyF(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sText(), QStringLiteral("zweite Datei"));
+    EXPECT_TRUE(fr->frEditFilename->text().endsWith(QStringLiteral("second.txt")));
+  }
+  // A removed file clears the view.
+  TFileData xDel = b;
+  xDel.fRemoved = true;
+  fr->FileAssignP(xDel);
+  EXPECT_TRUE(sText().isEmpty());
+}
+
+TEST_F(QuistalViewTest, ScreenshotOfAHexDump) {
+  std::string s;
+  for (int i = 0; i < 600; ++i) s += char(i * 37 % 256);
+  ShowP(xFdF("sample.bin", s));
+  sScreenshotP(fr, QStringLiteral("info_hex"));
+}
+
+}  // namespace
+
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include "LasDataView.h"
+#include "VennikData.h"
+
+namespace {
+
+TEST(LasDataView, ListsRawCoordinatesAsIntegers) {
+  xUiAppF();
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrLasDataView>(&xOwner);
+  TVennikData xVkd;
+  xVkd.xPoints = TLasPntArray(1500);
+  for (int i = 0; i < 1500; ++i) {
+    TLasPnt& p = xVkd.xPoints[i];
+    p.X = 16777217 + i;  // 2^24 + 1: a single float would round it
+    p.Y = -2000000001 + i;
+    p.Z = i;
+  }
+  fr->DataSetP(&xVkd);
+  EXPECT_EQ(fr->edEnd->maximum(), 1500);
+  fr->acDataShow->trigger();
+  const QStringList xLines = fr->mmoData->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(xLines.size(), 1000);
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(xLines[i], QStringLiteral("[%1|%2|%3]").arg(16777217 + i).arg(-2000000001 + i).arg(i));
+  fr->edStart->setValue(1400);
+  fr->edEnd->setValue(1500);
+  fr->acDataShow->trigger();
+  EXPECT_EQ(fr->mmoData->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), 101);
+}
+
+}  // namespace
