@@ -134,6 +134,17 @@ void copy_point_fields(PointRecord& point, const PointRecord& from) {
   }
 }
 
+void PointFieldCopier::prepare(const PointRecord& to, const PointRecord& from) {
+  outside_.clear();
+  same_ = to.item_count == from.item_count && to.items && from.items;
+  for (uint16_t i = 0; same_ && i < to.item_count; i++) {
+    same_ = to.items[i].type == from.items[i].type && to.items[i].size == from.items[i].size;
+    const uint8_t* at = to.item_pointers[i];
+    if (at < to.core() || at + to.items[i].size > to.core() + fixed_block) outside_.emplace_back(i, to.items[i].size);
+  }
+  if (!same_) outside_.clear();
+}
+
 bool PointCopyingReader::read_next_point() {
   if (inner && inner->read_point()) {
     copy_point_fields(point, inner->point);

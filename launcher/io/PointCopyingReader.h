@@ -5,6 +5,11 @@
 // over with its records; its point is the inner point laid out for it.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "PointReader.h"
 
 class PointWriter_las;
@@ -51,3 +56,22 @@ bool prepare_point_for(PointRecord& point, LasFileHeader& header, MessageSink* s
 // Copies the fields a point of another format also has; the extended fields
 // of a legacy source are derived from its legacy ones.
 void copy_point_fields(PointRecord& to, const PointRecord& from);
+
+// Copies the points of one reader into another point, prepared once per
+// pair of layouts: points of the same items move as bytes (the fixed block,
+// then the items outside it), others field by field as copy_point_fields.
+class PointFieldCopier {
+ public:
+  void prepare(const PointRecord& to, const PointRecord& from);
+  void copy(PointRecord& to, const PointRecord& from) const {
+    if (!same_) return copy_point_fields(to, from);
+    std::memcpy(to.core(), from.core(), fixed_block);
+    for (const auto& [index, size] : outside_) std::memcpy(to.item_pointers[index], from.item_pointers[index], size);
+  }
+  bool same_layout() const { return same_; }
+
+ private:
+  static constexpr size_t fixed_block = 48;
+  bool same_ = false;
+  std::vector<std::pair<uint16_t, uint16_t>> outside_;  // item index, bytes
+};

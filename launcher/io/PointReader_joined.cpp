@@ -363,6 +363,7 @@ bool PointReader_joined::open_next_file() {
     else if (source_from_header_)
       file_transform_->set_point_source(reader_->header.file_source_ID);
   }
+  copier_.prepare(point, reader_->point);
   current_++;
   reader_open_ = true;
   if (file_filter_) reader_->set_filter(file_filter_);
@@ -394,7 +395,7 @@ bool PointReader_joined::read_next_point() {
   if (!reader_open_ && (current_ != 0 || !open_next_file())) return false;
   for (;;) {
     if (reader_->read_point()) {
-      copy_point_fields(point, reader_->point);
+      copier_.copy(point, reader_->point);
       p_count++;
       return true;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PointCopyingReader.h"
 #include "PointReader.h"
 
 class PointReader_joined : public PointReader {
@@ -63,6 +64,7 @@ class PointReader_joined : public PointReader {
 
   Kind kind_ = Kind::none;
   std::unique_ptr<PointReader> reader_;
+  PointFieldCopier copier_;
   bool reader_open_ = false;
   bool warned_format_ = false, warned_length_ = false, warned_attributes_ = false;
   bool rescale_ = false, reoffset_ = false;

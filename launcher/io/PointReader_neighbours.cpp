@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <cstring>
 
@@ -21,6 +23,45 @@ uint32_t buffered_size(const LazItem& item) {
   return item.type == LazItemType::point_extended ? 40 : item.size;
 }
 
+constexpr size_t huge_page = size_t(2) << 20;
+// Chunks kept from closed readers, at most this many.
+constexpr size_t max_spare_chunks = 32;
+struct SpareChunks {
+  std::mutex mutex;
+  std::vector<uint8_t*> chunks;
+  ~SpareChunks() {
+    for (uint8_t* chunk : chunks) std::free(chunk);
+  }
+} spare;
+
+uint8_t* take_chunk(size_t bytes) {
+  {
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (!spare.chunks.empty()) {
+      uint8_t* chunk = spare.chunks.back();
+      spare.chunks.pop_back();
+      return chunk;
+    }
+  }
+  // Huge pages where the system offers them: the first touch of millions
+  // of small pages costs more than the copy.
+  void* chunk = std::aligned_alloc(huge_page, bytes);
+  if (!chunk) throw std::bad_alloc();
+  madvise(chunk, bytes, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(chunk);
+}
+
+void give_back_chunks(std::vector<uint8_t*>& chunks) {
+  std::lock_guard<std::mutex> lock(spare.mutex);
+  for (uint8_t* chunk : chunks) {
+    if (spare.chunks.size() < max_spare_chunks)
+      spare.chunks.push_back(chunk);
+    else
+      std::free(chunk);
+  }
+  chunks.clear();
+}
+
 }  // namespace
 
 PointReader_neighbours::PointReader_neighbours() {
@@ -29,6 +70,7 @@ PointReader_neighbours::PointReader_neighbours() {
 
 PointReader_neighbours::~PointReader_neighbours() {
   close(true);
+  give_back_chunks(chunks_);
 }
 
 void PointReader_neighbours::set_scale_factors(const double* scale) {
@@ -122,7 +164,15 @@ bool PointReader_neighbours::open() {
   main_reader_->header.offset_to_point_data = main_reader_->header.header_size;
   if (!prepare_point_for(point, header, sink_)) return false;
   record_size_ = 0;
-  for (uint16_t i = 0; i < point.item_count; i++) record_size_ += buffered_size(point.items[i]);
+  parts_.clear();
+  for (uint16_t i = 0; i < point.item_count; i++) {
+    parts_.emplace_back(point.item_pointers[i], buffered_size(point.items[i]));
+    record_size_ += parts_.back().second;
+  }
+  give_back_chunks(chunks_);
+  buffered_ = 0;
+  records_per_chunk_ = uint32_t(chunk_bytes / std::max<uint32_t>(record_size_, 1));
+  main_copier_.prepare(point, main_reader_->point);
 
   if (neighbour_opener_.file_count() > 0) {
     header.rebuild_record20();
@@ -145,8 +195,10 @@ bool PointReader_neighbours::open() {
     neighbours->inside_rectangle(header.min_x - margin_, header.min_y - margin_, header.max_x + margin_,
                                  header.max_y + margin_);
     neighbour_values_ = *neighbours->header.scale_offset_part();
+    PointFieldCopier copier;
+    copier.prepare(point, neighbours->point);
     while (neighbours->read_point()) {
-      copy_point_fields(point, neighbours->point);
+      copier.copy(point, neighbours->point);
       append_to_buffer();
       uint8_t r = point.return_number;
       if (!point.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
@@ -176,35 +228,23 @@ bool PointReader_neighbours::open() {
 }
 
 void PointReader_neighbours::append_to_buffer() {
-  if (buffered_ % points_per_block == 0) {
-    // Blocks come from chunks of huge pages where the system offers them:
-    // the first touch of millions of small pages costs more than the copy.
-    size_t block = size_t(record_size_) * points_per_block;
-    if (blocks_.size() % blocks_per_chunk == 0) {
-      size_t size = (block * blocks_per_chunk + huge_page - 1) / huge_page * huge_page;
-      void* chunk = std::aligned_alloc(huge_page, size);
-      if (!chunk) throw std::bad_alloc();
-      madvise(chunk, size, MADV_HUGEPAGE);
-      chunks_.emplace_back(static_cast<uint8_t*>(chunk));
-    }
-    blocks_.push_back(chunks_.back().get() + (blocks_.size() % blocks_per_chunk) * block);
-  }
-  uint8_t* out = blocks_.back() + size_t(buffered_ % points_per_block) * record_size_;
-  for (uint16_t i = 0; i < point.item_count; i++) {
-    uint32_t size = buffered_size(point.items[i]);
-    std::memcpy(out, point.item_pointers[i], size);
+  uint32_t at = uint32_t(buffered_ % records_per_chunk_);
+  if (at == 0) chunks_.push_back(take_chunk(chunk_bytes));
+  uint8_t* out = chunks_.back() + size_t(at) * record_size_;
+  for (const auto& [from, size] : parts_) {
+    std::memcpy(out, from, size);
     out += size;
   }
   buffered_++;
 }
 
 void PointReader_neighbours::take_from_buffer(uint64_t index) {
-  const uint8_t* in = blocks_[size_t(index / points_per_block)] + size_t(index % points_per_block) * record_size_;
-  for (uint16_t i = 0; i < point.item_count; i++) {
-    uint32_t size = buffered_size(point.items[i]);
-    std::memcpy(point.item_pointers[i], in, size);
+  const uint8_t* in = chunks_[size_t(index / records_per_chunk_)] + size_t(index % records_per_chunk_) * record_size_;
+  for (const auto& [to, size] : parts_) {
+    std::memcpy(to, in, size);
     in += size;
   }
+  if (!point.extended_point_type) point.fill_extended_from_legacy();
 }
 
 namespace {
@@ -243,7 +283,7 @@ bool PointReader_neighbours::inside_area() const {
 bool PointReader_neighbours::read_next_point() {
   for (;;) {
     if (!main_done_ && main_reader_ && main_reader_->read_point()) {
-      copy_point_fields(point, main_reader_->point);
+      main_copier_.copy(point, main_reader_->point);
       requantise(main_values_);
     } else if (read_position_ < buffered_) {
       main_done_ = true;

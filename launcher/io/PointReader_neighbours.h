@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "PointCopyingReader.h"
 #include "PointReader.h"
 #include "PointReaderFactory.h"
 
@@ -52,17 +54,16 @@ class PointReader_neighbours : public PointReader {
 
   PointReaderFactory main_opener_, neighbour_opener_;
   std::unique_ptr<PointReader> main_reader_;
+  PointFieldCopier main_copier_;
   float margin_ = 0;
   PointFilter* file_filter_ = nullptr;
   PointTransform* file_transform_ = nullptr;
-  static constexpr uint32_t points_per_block = 10000;
-  static constexpr size_t blocks_per_chunk = 64;
-  static constexpr size_t huge_page = size_t(2) << 20;
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  std::vector<std::unique_ptr<uint8_t, Free>> chunks_;
-  std::vector<uint8_t*> blocks_;  // into the chunks
+  // The buffer is a list of chunks of huge pages; the chunks of a closed
+  // reader are kept for the next one, whose buffer then costs no fresh pages.
+  static constexpr size_t chunk_bytes = size_t(16) << 20;
+  std::vector<uint8_t*> chunks_;
+  std::vector<std::pair<uint8_t*, uint32_t>> parts_;  // the point's bytes of a record, in order
+  uint32_t records_per_chunk_ = 0;
   uint32_t record_size_ = 0;
   uint64_t buffered_ = 0;
   uint64_t read_position_ = 0;

@@ -18,6 +18,7 @@ constexpr int read_buffer_size = 2621440;
 // Bounds beyond this take the coarser scale factor 0.01, else 0.001.
 constexpr double coarse_scale_limit = 100000.0;
 constexpr size_t max_letters = 64;
+constexpr size_t block_records = 4096;
 
 size_t type_size(char t) {
   return t == 'd' ? 8 : t == 'B' ? 1 : 4;
@@ -207,6 +208,13 @@ bool PointReader_txt::open_stream(FILE* stream, const char* file_name, uint8_t p
   fields_.sink = sink_;
   p_count = counted_ = 0;
   if (!read_header()) return false;
+  steps_.clear();
+  for (size_t pos = 0, k = 0; pos < parse_string.size(); k++) {
+    int32_t index = attribute_index_at(parse_string, pos);
+    steps_.push_back({value_types[k], index >= 0 ? char(0) : parse_string[pos++], index});
+  }
+  block_.resize(encoding_ == ascii ? 0 : record_size_ * block_records);
+  block_next_ = block_end_ = 0;
   data_start_ = piped ? -1 : std::ftell(file_);
   if (!fields_.describe_attributes(header)) return false;
   label_header("PLY vertices");
@@ -255,31 +263,44 @@ bool PointReader_txt::read_vertex() {
                      line_);
     }
   }
-  uint8_t record[max_letters * 8];
-  if (fread_unlocked(record, 1, record_size_, file_) != record_size_) return false;
-  const uint8_t* p = record;
-  for (size_t pos = 0, k = 0; pos < parse_string.size(); k++) {
-    char t = value_types[k];
-    size_t size = type_size(t);
+  const uint8_t* p = nullptr;
+  if (!next_record(p)) return false;
+  for (const Step& step : steps_) {
+    size_t size = type_size(step.type);
     uint8_t b[8];
-    std::memcpy(b, p, size);
+    std::memcpy(b, p, 8);
     if (encoding_ == big) std::reverse(b, b + size);
     p += size;
     double value = 0;
-    switch (t) {
+    switch (step.type) {
       case 'f': { float v; std::memcpy(&v, b, 4); value = v; break; }
       case 'd': std::memcpy(&value, b, 8); break;
       case 'B': value = b[0]; break;
       case 'I': { int32_t v; std::memcpy(&v, b, 4); value = v; break; }
       default: { uint32_t v; std::memcpy(&v, b, 4); value = v; }
     }
-    int32_t index = attribute_index_at(parse_string, pos);
-    if (index >= 0) {
-      fields_.store_attribute(index, value, point);
-    } else {
-      fields_.store(parse_string[pos++], value, point, point.coordinates);
-    }
+    if (step.attribute >= 0)
+      fields_.store_attribute(step.attribute, value, point);
+    else if (step.letter >= 'x')  // x, y, z
+      point.coordinates[step.letter - 'x'] = value;
+    else
+      fields_.store(step.letter, value, point, point.coordinates);
   }
+  return true;
+}
+
+// The next binary record from the block, refilled when used up; false when
+// no whole record is left.
+bool PointReader_txt::next_record(const uint8_t*& record) {
+  if (block_next_ + record_size_ > block_end_) {
+    size_t left = block_end_ - block_next_;
+    std::memmove(block_.data(), block_.data() + block_next_, left);
+    block_end_ = left + fread_unlocked(block_.data() + left, 1, block_.size() - 8 - left, file_);
+    block_next_ = 0;
+    if (record_size_ > block_end_) return false;
+  }
+  record = block_.data() + block_next_;
+  block_next_ += record_size_;
   return true;
 }
 
@@ -327,6 +348,7 @@ bool PointReader_txt::seek(int64_t index) {
     if (piped || data_start_ < 0) return false;
     int64_t start = data_start_ + (encoding_ == ascii ? 0 : index * int64_t(record_size_));
     if (std::fseek(file_, start, SEEK_SET) != 0) return false;
+    block_next_ = block_end_ = 0;
     first_pending_ = false;
     p_count = encoding_ == ascii ? 0 : index;
   }

@@ -37,6 +37,7 @@ class PointReader_txt : public FormatReader {
   bool read_header();
   bool add_property(const std::string& type, const std::string& name);
   bool read_vertex();
+  bool next_record(const uint8_t*& record);
   void finish();
 
   FILE* file_ = nullptr;
@@ -51,6 +52,16 @@ class PointReader_txt : public FormatReader {
   int64_t data_start_ = -1;
   int64_t counted_ = 0;
   bool first_pending_ = false;
+  // Binary vertices: one step per property, worked out from the parse
+  // string once; records are read in blocks.
+  struct Step {
+    char type;
+    char letter;        // 0 for an attribute
+    int32_t attribute;  // the attribute index, or -1
+  };
+  std::vector<Step> steps_;
+  std::vector<uint8_t> block_;
+  size_t block_next_ = 0, block_end_ = 0;
 };
 
 FORMAT_READER_VARIANTS(PointReader_txt, ImposingVariant, const char*, uint8_t, bool);
