@@ -290,6 +290,7 @@ TEST(KqVclGridDb, DemoScreenshot) {
   g.dgd->Column(1)->EditParam.EditAble = TEditAble::eaEdit;
   g.dgd->ColumnColorUpdateP();
   g.dgd->ColWidthOptimalP(true);
+  GridTitlesFitP(g.dgd);
   g.dgd->setFocus();
   g.dgd->SetSelectedIndex(1);
   QCoreApplication::processEvents();
