@@ -146,10 +146,7 @@ void TfrKqHist::InitP() {
     xConf->AddP(udHistMax, sHistConfAddon, QString(), ctDbLocal);
   }
   // A stored line without a value is dropped.
-  QStringList as = xLinesF();
-  as.removeIf([](const QString& s) { return THistLine(s).sValue.isEmpty(); });
-  LinesSetP(as, {});
-  ListRefreshP();
+  LinesRemoveP([](const THistLine& x) { return x.sValue.isEmpty(); });
 }
 
 void TfrKqHist::ShowP() {
@@ -189,7 +186,7 @@ void TfrKqHist::LinesSetP(const QStringList& as, const QList<QPointer<QObject>>&
   if (xHist->toPlainText() == s) return;
   xHist->setPlainText(s);
   // Saved at once: a popup may end without hiding the frame.
-  if (xConf && !fHistNoConf) xConf->SaveP();
+  if (xConf) xConf->SaveP();
 }
 
 QString TfrKqHist::sFilterF() const {
@@ -304,15 +301,17 @@ void TfrKqHist::AddP(const QString& sValueIn, QObject* xObj, bool fPinned) {
 
 void TfrKqHist::DeleteP(const QString& sValueIn, bool fPinnedToo) {
   const QString sValue = sValueIn.isEmpty() ? sSelectedValueF() : sValueIn;
+  LinesRemoveP([&](const THistLine& x) { return x.sValue == sValue && (fPinnedToo || !x.fPinned); });
+}
+
+void TfrKqHist::LinesRemoveP(const std::function<bool(const THistLine&)>& fDrop) {
   QStringList as = xLinesF();
   QList<QPointer<QObject>> ax = axObjF();
-  for (int i = static_cast<int>(as.size()) - 1; i >= 0; --i) {
-    const THistLine x(as.at(i));
-    if (x.sValue == sValue && (fPinnedToo || !x.fPinned)) {
+  for (int i = static_cast<int>(as.size()) - 1; i >= 0; --i)
+    if (fDrop(THistLine(as.at(i)))) {
       as.removeAt(i);
       ax.removeAt(i);
     }
-  }
   LinesSetP(as, ax);
   ListRefreshP();
 }
@@ -348,15 +347,7 @@ void TfrKqHist::acHistClearExecute() {
   if (iMessageDlgF(sTranslateF(QStringLiteral("Historie löschen")) + u'?', mtConfirmation, {mbYes, mbNo}, 0) !=
       mrYes)
     return;
-  QStringList as = xLinesF();
-  QList<QPointer<QObject>> ax = axObjF();
-  for (int i = static_cast<int>(as.size()) - 1; i >= 0; --i)
-    if (!THistLine(as.at(i)).fPinned) {
-      as.removeAt(i);
-      ax.removeAt(i);
-    }
-  LinesSetP(as, ax);
-  ListRefreshP();
+  LinesRemoveP([](const THistLine& x) { return !x.fPinned; });
 }
 
 void TfrKqHist::acSettingsExecute() {

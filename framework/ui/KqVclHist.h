@@ -92,6 +92,7 @@ class TfrKqHist : public TfrKqAll {
   // The lines with the objects beside them; the memo takes the lines.
   QList<QPointer<QObject>> axObjF() const;
   void LinesSetP(const QStringList& as, const QList<QPointer<QObject>>& ax);
+  void LinesRemoveP(const std::function<bool(const THistLine&)>& fDrop);
   void lstKeyDown(QKeyEvent* k);
   int iItemHeight = 18;
   QList<QPointer<QObject>> axObj;  // beside the lines, nil for most
