@@ -113,6 +113,14 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawLine(QPointF(s * 0.18, s * 0.5), QPointF(s * 0.82, s * 0.5));
       if (iIndex == imgInsert) p.drawLine(QPointF(s * 0.5, s * 0.18), QPointF(s * 0.5, s * 0.82));
       break;
+    case imgUp:
+    case imgDown: {
+      const double y0 = iIndex == imgUp ? 0.25 : 0.75, y1 = iIndex == imgUp ? 0.7 : 0.3;
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x15, 0x65, 0xC0));
+      p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * y0), QPointF(s * 0.85, s * y1), QPointF(s * 0.15, s * y1)}));
+      break;
+    }
     case imgEdit:
       p.translate(s / 2, s / 2);
       p.rotate(45);

@@ -57,6 +57,8 @@ class TKqImageList : public QObject {
 // Indices of the pictures the framework uses by name.
 enum TKqImage : int {
   imgInsert = 2,
+  imgDown = 11,
+  imgUp = 14,
   imgCancel = 23,
   imgProjSave = 40,
   imgPinned = 42,
