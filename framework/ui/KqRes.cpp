@@ -113,6 +113,7 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawPath(xPath);
       break;
     }
+    case imgErase:
     case imgClear:
       p.translate(s / 2, s / 2);
       p.rotate(-45);
@@ -120,6 +121,63 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(QColor(0xF4, 0x8F, 0xB1));
       p.drawRect(QRectF(-s * 0.38, -s * 0.18, s * 0.76, s * 0.36));
       p.fillRect(QRectF(-s * 0.38, -s * 0.18, s * 0.25, s * 0.36), QColor(0x64, 0x8F, 0xD8));
+      break;
+    case imgInsert:
+    case imgDelete:
+      p.setPen(QPen(iIndex == imgInsert ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28), w * 1.3,
+                    Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(s * 0.18, s * 0.5), QPointF(s * 0.82, s * 0.5));
+      if (iIndex == imgInsert) p.drawLine(QPointF(s * 0.5, s * 0.18), QPointF(s * 0.5, s * 0.82));
+      break;
+    case imgUp:
+    case imgDown: {
+      const double y0 = iIndex == imgUp ? 0.25 : 0.75, y1 = iIndex == imgUp ? 0.7 : 0.3;
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x15, 0x65, 0xC0));
+      p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * y0), QPointF(s * 0.85, s * y1), QPointF(s * 0.15, s * y1)}));
+      break;
+    }
+    case imgEdit:
+      p.translate(s / 2, s / 2);
+      p.rotate(45);
+      p.setPen(QPen(QColor(0x5D, 0x40, 0x37), 1));
+      p.setBrush(QColor(0xFF, 0xB3, 0x00));
+      p.drawRect(QRectF(-s * 0.12, -s * 0.42, s * 0.24, s * 0.62));
+      p.setBrush(QColor(0x5D, 0x40, 0x37));
+      p.drawPolygon(QPolygonF({QPointF(-s * 0.12, s * 0.2), QPointF(s * 0.12, s * 0.2), QPointF(0, s * 0.42)}));
+      break;
+    case imgDuplicate:
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+      p.setBrush(QColor(0xE0, 0xE0, 0xE0));
+      p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.52, s * 0.6));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(s * 0.36, s * 0.3, s * 0.52, s * 0.6));
+      break;
+    case imgRefresh:
+      p.setPen(QPen(QColor(0x15, 0x65, 0xC0), w, Qt::SolidLine, Qt::RoundCap));
+      p.drawArc(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64), 90 * 16, 270 * 16);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x15, 0x65, 0xC0));
+      p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.02), QPointF(s * 0.78, s * 0.18), QPointF(s * 0.5, s * 0.34)}));
+      break;
+    case imgPinned:
+      p.setPen(QPen(QColor(0x55, 0x55, 0x55), w * 0.8, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.95));
+      p.setPen(QPen(QColor(0x8E, 0x00, 0x00), 1));
+      p.setBrush(QColor(0xE5, 0x39, 0x35));
+      p.drawEllipse(QRectF(s * 0.22, s * 0.05, s * 0.56, s * 0.5));
+      break;
+    case imgSettings:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x60, 0x60, 0x60));
+      p.translate(s / 2, s / 2);
+      for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-s * 0.08, -s * 0.46, s * 0.16, s * 0.2));
+        p.rotate(45);
+      }
+      p.drawEllipse(QRectF(-s * 0.32, -s * 0.32, s * 0.64, s * 0.64));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QRectF(-s * 0.12, -s * 0.12, s * 0.24, s * 0.24));
       break;
     case imgSearch:
       p.setPen(QPen(QColor(0x50, 0x50, 0x50), w));

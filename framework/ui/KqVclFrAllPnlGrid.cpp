@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "KqConsole.h"
+#include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
@@ -43,7 +44,7 @@ TfrKqAllPnlGrid::TfrKqAllPnlGrid(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   btnFilterClear->setObjectName(QStringLiteral("btnFilterClear"));
   btnFilterClear->setToolTip(sTranslateF(QStringLiteral("Filter löschen")));
   btnFilterClear->setText(QStringLiteral("x"));
-  btnFilterClear->setProperty("ImageIndex", 79);
+  btnFilterClear->setProperty("ImageIndex", static_cast<int>(imgErase));
   xSearchLay->addWidget(edFilter);
   xSearchLay->addWidget(btnFilterClear);
   xTopLay->addWidget(tbrMain);
@@ -177,6 +178,7 @@ void TfrKqAllPnlGrid::InitP() {
   acDsEdit->setEnabled(fGridEditModeRequired);
   acDsEdit->setShortcut(fGridEditModeRequired ? QKeySequence(Qt::Key_F9) : QKeySequence());
   acDsEdit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  if (const QIcon x = xImageF(imgErase); !x.isNull()) btnFilterClear->setIcon(x);
 }
 
 TDataSet* TfrKqAllPnlGrid::xDataSetF() const {

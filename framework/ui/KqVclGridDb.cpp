@@ -1,9 +1,11 @@
 #include "KqVclGridDb.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -92,7 +94,23 @@ TKqVclGridDb::TKqVclGridDb(QWidget* xParent) : QTableView(xParent), xHint(std::m
   horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) { GridSafeP(this, [&] { TitleClickP(i); }); });
   connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int) { fTitleClickFlag = true; });
-  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int) { fTitleClickFlag = false; });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int iFrom, int iTo) {
+    fTitleClickFlag = false;
+    if (!BeforeColumnMove || fInColumnMove) return;
+    int iOrigin = iFrom, iDest = iTo;
+    bool fCanMove = true;
+    BeforeColumnMove(this, iOrigin, iDest, mapFromGlobal(QCursor::pos()), fCanMove);
+    const int iWanted = fCanMove ? std::clamp(iDest, 0, ColumnCount() - 1) : iFrom;
+    if (iWanted == iTo) return;
+    const QScopedValueRollback xGuard(fInColumnMove, true);
+    horizontalHeader()->moveSection(iTo, iWanted);
+  });
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+    if (OnHScroll) OnHScroll(this);
+  });
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+    if (OnVScroll) OnVScroll(this);
+  });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
     if (i >= 0 && i < ColumnCount()) Column(i)->Width = w;
   });

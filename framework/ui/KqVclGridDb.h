@@ -75,6 +75,12 @@ class TKqVclGridDb : public QTableView {
   std::function<void(TKqVclGridDb*, int iCol, int iRow, bool& fCanSelect)> OnSelectCell;
   std::function<void(TKqVclGridDb*)> OnBeforeMouseDown;
   std::function<void(TKqVclGridDb*)> OnMouseWheelDown, OnMouseWheelUp;
+  // Asked when a column was dragged: may refuse (the column goes back) or
+  // change the destination (visual positions).
+  std::function<void(TKqVclGridDb*, int& iOrigin, int& iDestination, QPoint xMousePt, bool& fCanMove)>
+      BeforeColumnMove;
+  // Run before a scroll bar action changes the position.
+  std::function<void(QObject* Sender)> OnHScroll, OnVScroll;
   // A hook run just before each edit starts.
   virtual void EditBeforeP() {}
 
@@ -172,6 +178,7 @@ class TKqVclGridDb : public QTableView {
   bool fSyncing = false;
   int iDsBusy = 0;
   bool fInWidthAdjust = false;
+  bool fInColumnMove = false;
   QSize xLastSize;
   bool fColumnsAuto = true;
   int iUpdateDepth = 0;

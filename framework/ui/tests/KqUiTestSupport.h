@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QTimer>
 #include <functional>
 
@@ -31,4 +33,16 @@ inline void ModalAnswerP(const std::function<void(QDialog*)>& xAnswer) {
     xAnswer(xDlg);
   });
   xTimer->start();
+}
+
+// For pictures: widens the data grid's columns whose title the fitted
+// widths cut off (the widths follow the cell texts only).
+template <typename TGrid>
+void GridTitlesFitP(TGrid* xGrid) {
+  const QFontMetrics xFm = xGrid->horizontalHeader()->fontMetrics();
+  for (int i = 0; i < xGrid->ColumnCount(); ++i) {
+    auto* x = xGrid->Column(i);
+    x->Width = std::max(x->Width, xFm.horizontalAdvance(x->sTitleF()) + 12);
+    xGrid->setColumnWidth(x->Index(), x->Width);
+  }
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclFrAllPnlGrid.h"
 #include "KqVclMsg.h"
@@ -139,11 +140,15 @@ TEST(KqVclFrAllPnlGrid, FilterInfoColumnsAndEditAction) {
 }
 
 TEST(KqVclFrAllPnlGrid, DemoScreenshot) {
+  TfmRes xRes(nullptr);  // the tool bars show the pictures
   TPanel p;
   p.fr->SetCaption("Farbtabellen");
+  p.xForm.resize(720, 220);
+  p.fr->resize(720, 220);
   p.fr->acToggleCrChColumns->trigger();
   p.fr->edFilter->setText("o");
   p.fr->dgd->ColWidthOptimalP(true);
+  GridTitlesFitP(p.fr->dgd);
   QCoreApplication::processEvents();
   EXPECT_TRUE(p.xForm.grab().save(QCoreApplication::applicationDirPath() + "/gridpanel_demo.png"));
 }

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPainter>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include "KqUiTestSupport.h"
@@ -282,6 +284,31 @@ TEST(KqVclGridDb, WidthsSortingAndSearch) {
   EXPECT_EQ(g.xTb.FieldByName("Name")->AsString(), QStringLiteral("Öztürk"));
 }
 
+TEST(KqVclGridDb, ColumnMoveAskedAndScrollNotices) {
+  TGridDb g;
+  QHeaderView* h = g.dgd->horizontalHeader();
+  std::vector<std::pair<int, int>> axAsked;
+  bool fAllow = false;
+  g.dgd->BeforeColumnMove = [&](TKqVclGridDb*, int& iOrigin, int& iDest, QPoint, bool& fCanMove) {
+    axAsked.emplace_back(iOrigin, iDest);
+    fCanMove = fAllow;
+    if (fAllow) iDest = 1;
+  };
+  h->moveSection(0, 3);
+  EXPECT_EQ(h->logicalIndex(0), 0);  // refused: back in place
+  fAllow = true;
+  h->moveSection(0, 3);
+  EXPECT_EQ(h->logicalIndex(1), 0);  // sent to the destination the handler chose
+  EXPECT_EQ(axAsked, (std::vector<std::pair<int, int>>{{0, 3}, {0, 3}}));
+  int iH = 0, iV = 0;
+  g.dgd->OnHScroll = [&iH](QObject*) { ++iH; };
+  g.dgd->OnVScroll = [&iV](QObject*) { ++iV; };
+  g.dgd->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  g.dgd->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(iH, 1);
+  EXPECT_EQ(iV, 1);
+}
+
 TEST(KqVclGridDb, DemoScreenshot) {
   TGridDb g;
   fGridEditModeRequired = true;
@@ -290,6 +317,7 @@ TEST(KqVclGridDb, DemoScreenshot) {
   g.dgd->Column(1)->EditParam.EditAble = TEditAble::eaEdit;
   g.dgd->ColumnColorUpdateP();
   g.dgd->ColWidthOptimalP(true);
+  GridTitlesFitP(g.dgd);
   g.dgd->setFocus();
   g.dgd->SetSelectedIndex(1);
   QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 
+#include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclList.h"
 
@@ -98,6 +99,7 @@ TEST(KqVclList, LimitsCountAndMinItems) {
 
 TEST(KqVclList, DemoScreenshot) {
   xUiAppF();
+  TfmRes xRes(nullptr);  // the tool bar shows the pictures
   QWidget xForm;
   xForm.resize(260, 160);
   TfrProbeList* x = xListF(&xForm);
