@@ -56,6 +56,7 @@ class TKqImageList : public QObject {
 
 // Indices of the pictures the framework uses by name.
 enum TKqImage : int {
+  imgCompare = 5,
   imgCancel = 23,
   imgProjSave = 40,
   imgProjSaveAs = 43,
@@ -63,12 +64,16 @@ enum TKqImage : int {
   imgKill = 80,
   imgClear = 81,
   imgNew = 84,
+  imgCopy = 77,
   imgOpen = 91,
+  imgSave = 93,
   imgLangDe = 105,
   imgLangEn = 106,
   imgOk = 129,
   imgRun = 163,
   imgFrClose = 172,
+  imgPinned = 177,
+  imgPin = 180,
   imgLangEs = 200,
   imgSearch = 208,
   imgLangPt = 221
