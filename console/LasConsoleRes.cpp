@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,10 +32,11 @@ TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(A
   auto* xTop = new QHBoxLayout(pnlTop);
   xTop->setContentsMargins(0, 0, 2, 0);
   xTop->setSpacing(2);
-  tbrCRes = new QToolBar(pnlTop);
+  tbrCRes = new QWidget(pnlTop);
   tbrCRes->setObjectName(QStringLiteral("tbrCRes"));
-  tbrCRes->setIconSize(QSize(16, 16));
-  tbrCRes->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  auto* xTbr = new QHBoxLayout(tbrCRes);
+  xTbr->setContentsMargins(0, 0, 0, 0);
+  xTbr->setSpacing(0);
   edCmd = new QLineEdit(pnlTop);
   edCmd->setObjectName(QStringLiteral("edCmd"));
   edCmd->setReadOnly(true);
@@ -73,7 +74,15 @@ TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(A
   acResCompareExtern->setToolTip(QStringLiteral("Ergebnisse extern vergleichen"));
   acSelectCommand = xActionCreateF(al, QStringLiteral("acSelectCommand"), QStringLiteral("Befehlszeile markieren"), -1, {});
   acSelectCommand->setToolTip(QStringLiteral("Zugehörige Befehlszeile markieren"));
-  for (QAction* x : {acPin, acCopyOutToClipboard, acSaveToFile, acResCompare}) tbrCRes->addAction(x);
+  for (QAction* x : {acPin, acCopyOutToClipboard, acSaveToFile, acResCompare}) {
+    auto* xBtn = new QToolButton(tbrCRes);
+    xBtn->setDefaultAction(x);
+    xBtn->setAutoRaise(true);
+    xBtn->setFocusPolicy(Qt::NoFocus);
+    xBtn->setIconSize(QSize(16, 16));
+    xBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    xTbr->addWidget(xBtn);
+  }
   for (QAction* x : {acCopyOutToClipboard, acSaveToFile, acPin, acResCompare, acResCompareExtern, acSelectCommand})
     ppm->addAction(x);
 }
@@ -106,6 +115,7 @@ void TfrLasConsoleRes::InitP() {
     edCmd->setText(xLriObj->sLineRun.isEmpty() ? xLriObj->sLine : xLriObj->sLineRun);
     edCmd->setCursorPosition(0);
   }
+  WidthRuleP();
   textRes->InitP(tesmFrame, nullptr);
   textRes->setReadOnly(true);
   textRes->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -123,11 +133,35 @@ void TfrLasConsoleRes::ClearP() {
   fDone = false;
   xlbDuration->setText(QStringLiteral("..."));
   xlbDuration->setToolTip(QString());
-  acResCompare->setEnabled(false);
-  acResCompareExtern->setEnabled(false);
+  SetCompareEnabled(false);
   acResCompare->setChecked(false);
   ColorsP();
   LinesShowP();
+}
+
+QToolButton* TfrLasConsoleRes::xButtonF(const QAction* x) const {
+  for (QToolButton* xBtn : tbrCRes->findChildren<QToolButton*>())
+    if (xBtn->defaultAction() == x) return xBtn;
+  return nullptr;
+}
+
+void TfrLasConsoleRes::SetCompareEnabled(bool f) {
+  fCompareEnabled = f;
+  acResCompare->setEnabled(f);
+  acResCompareExtern->setEnabled(f);
+  WidthRuleP();
+}
+
+void TfrLasConsoleRes::resizeEvent(QResizeEvent* e) {
+  TfrKq::resizeEvent(e);
+  WidthRuleP();
+}
+
+void TfrLasConsoleRes::WidthRuleP() {
+  const bool fWide = width() > 500;
+  for (QAction* x : {acCopyOutToClipboard, acSaveToFile}) xButtonF(x)->setVisible(fWide);
+  xButtonF(acResCompare)->setVisible(fWide && fCompareEnabled);
+  edCmd->setToolTip(fWide ? QString() : edCmd->text());
 }
 
 bool TfrLasConsoleRes::fJudgeF(TConsoleTask* xTask, const QString& sText) {

@@ -14,7 +14,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QToolBar;
+class QToolButton;
 class TConsoleTask;
 class TKqTextEditor;
 class TLasRunItem;
@@ -37,6 +37,11 @@ class TfrLasConsoleRes : public TfrKq {
   void ConsoleDoneP();
   // Empties the pane for a new run.
   void ClearP();
+  // The tool button of an action.
+  QToolButton* xButtonF(const QAction* x) const;
+  // Both compare actions; the compare button shows only on a wide pane.
+  bool CompareEnabled() const { return fCompareEnabled; }
+  void SetCompareEnabled(bool f);
   // The item is gone: the pane keeps its text.
   void LriReleaseP() { xLriObj = nullptr; }
 
@@ -46,14 +51,19 @@ class TfrLasConsoleRes : public TfrKq {
   TLasRunItem* xLriObj;
   TKqTextEditor* textRes;
   QWidget* pnlTop;
-  QToolBar* tbrCRes;
+  QWidget* tbrCRes;  // a row of tool buttons
   QLineEdit* edCmd;
   QLabel *xlbDuration, *xlbLines;
   QAction *acPin, *acCopyOutToClipboard, *acSaveToFile, *acResCompare, *acResCompareExtern, *acSelectCommand;
   QString sConsoleLineRest;  // the unfinished last line so far
   int iTextPositionCurrentOut = 0;  // end of the output: typed input starts here
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  // A narrow pane hides copy and save and shows the command as its hint.
+  void WidthRuleP();
   void TxtAddP(TConsoleTask* xTask, const QString& sText);
   // Judges the text; true when the result changed.
   bool fJudgeF(TConsoleTask* xTask, const QString& sText);
@@ -62,4 +72,5 @@ class TfrLasConsoleRes : public TfrKq {
   void ColorsP();
   void LinesShowP();
   bool fDone = false;
+  bool fCompareEnabled = false;
 };

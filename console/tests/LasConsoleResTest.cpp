@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 
 #include "ConsoleTestSupport.h"
 #include "KqConsoleWrap.h"
@@ -127,6 +129,29 @@ TEST(ConsoleRes, RunWithoutOutputDurationAndClear) {
     EXPECT_EQ(x->xlbDuration->text(), "...");
     EXPECT_EQ(x->xlbLines->text(), "0 Zeilen");
     delete x;
+  }
+}
+
+TEST(ConsoleRes, NarrowPaneHidesCopyAndSave) {
+  TPaneRig xRig;
+  QWidget xOwner;
+  TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xRig.xItemF("quistal -i a.laz"));
+  xOwner.show();
+  const struct {
+    int iWidth;
+    bool fCompare;
+    bool fCopySave, fCompareButton, fHint;
+  } axCases[] = {{600, false, true, false, false}, {600, true, true, true, false}, {500, true, false, false, true},
+                 {300, false, false, false, true}};
+  for (const auto& c : axCases) {
+    x->resize(c.iWidth, 200);
+    x->SetCompareEnabled(c.fCompare);
+    const QString sCase = QStringLiteral("%1 %2").arg(c.iWidth).arg(c.fCompare);
+    EXPECT_EQ(x->xButtonF(x->acCopyOutToClipboard)->isVisible(), c.fCopySave) << sCase.toStdString();
+    EXPECT_EQ(x->xButtonF(x->acSaveToFile)->isVisible(), c.fCopySave) << sCase.toStdString();
+    EXPECT_EQ(x->xButtonF(x->acResCompare)->isVisible(), c.fCompareButton) << sCase.toStdString();
+    EXPECT_EQ(x->edCmd->toolTip(), c.fHint ? QString("quistal -i a.laz") : QString()) << sCase.toStdString();
+    EXPECT_EQ(x->acResCompareExtern->isEnabled(), c.fCompare);
   }
 }
 
