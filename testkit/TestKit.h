@@ -26,6 +26,11 @@ struct RunOptions {
 // arguments and collects both output streams without risk of deadlock.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// The output of the sqlite3 program for the SQL on the database file, without
+// its trailing line feeds; a failing run throws std::runtime_error with its
+// error output.
+std::string sqlite3(const std::string& file, const std::string& sql);
+
 // A fresh folder below the system's temporary folder, removed with the object.
 class TempDir {
  public:
