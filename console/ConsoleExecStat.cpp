@@ -41,11 +41,17 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
   QString sDataFile;
   xLri->fArgParamGetF(QStringLiteral("i"), sDataFile);
   const QString sFolder = xFolderF ? xFolderF() : QString();
-  const QString sArgs = xTask->xPo->Parameters().join(u' ').trimmed();
+  // The program as written on the command line, also for a line run through the shell.
+  QString sProgram = xTask->xPo->Executable(), sArgs = xTask->xPo->Parameters().join(u' ');
+  if (xTask->Indirect()) {
+    sProgram = xTask->sCommandIndirect.section(u' ', 0, 0);
+    sArgs = xTask->sCommandIndirect.section(u' ', 1);
+  }
+  sArgs = sArgs.trimmed();
   xqry->Params = {sSqlDateTimeF(xTask->xTimeStart),
                   sWinUserNameF(),
                   xProjectF ? xProjectF() : QString(),
-                  xTask->xPo->Executable(),
+                  sProgram,
                   sDataFile,
                   iFileSizeMbF(sDataFile, sFolder),
                   sArgs};

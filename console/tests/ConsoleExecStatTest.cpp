@@ -92,6 +92,12 @@ TEST(ConsoleExecStat, ToolRunsMakeCompletedRowsShellLinesNone) {
   EXPECT_EQ(x.xEs->xSlArgHist(), QStringList({"i0=*.laz;", "sleep0=300;", "o0=x.laz;"}));
 }
 
+TEST(ConsoleExecStat, AToolLineRunThroughTheShellKeepsItsProgram) {
+  TExecStatRig x;
+  x.RunP("quistal -i a.laz | cat");
+  EXPECT_EQ(x.sRowsF("Brekkan||','||Arguments"), "quistal,-i a.laz | cat");
+}
+
 TEST(ConsoleExecStat, AFailedInsertLeavesOlderRowsAlone) {
   TExecStatRig x;
   x.RunP("quistal -i a.laz");
