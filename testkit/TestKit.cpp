@@ -27,6 +27,14 @@ void closeFd(int& fd) {
 
 }  // namespace
 
+std::string sqlite3(const std::string& file, const std::string& sql) {
+  const RunResult r = run({"sqlite3", file, sql});
+  if (r.exitCode != 0) throw std::runtime_error("sqlite3: " + r.err);
+  std::string s = r.out;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   if (argv.empty()) throw std::invalid_argument("testkit::run: no program");
   if (options.fileSizeLimit > 0) {

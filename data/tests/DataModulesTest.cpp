@@ -23,11 +23,7 @@
 namespace {
 
 std::string sSqlite3F(const QString& sFile, const std::string& sSql) {
-  const testkit::RunResult r = testkit::run({"sqlite3", sFile.toStdString(), sSql});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::string s = r.out;
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
+  return testkit::sqlite3(sFile.toStdString(), sSql);
 }
 
 // Waits for the deferred connect of a module.

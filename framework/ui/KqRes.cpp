@@ -66,6 +66,7 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawPath(xPath);
       break;
     }
+    case imgSave:
     case imgProjSave:
     case imgProjSaveAs:
       p.setPen(QPen(QColor(0x1A, 0x3A, 0x6E), 1));
@@ -75,6 +76,32 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.fillRect(QRectF(s * 0.24, s * 0.58, s * 0.52, s * 0.28), QColor(0xDD, 0xDD, 0xDD));
       if (iIndex == imgProjSaveAs)
         p.fillRect(QRectF(s * 0.55, s * 0.55, s * 0.4, s * 0.4), QColor(0xF9, 0xAE, 0x57));
+      break;
+    case imgCopy:
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(s * 0.08, s * 0.08, s * 0.5, s * 0.62));
+      p.drawRect(QRectF(s * 0.38, s * 0.3, s * 0.5, s * 0.62));
+      break;
+    case imgCompare:
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(s * 0.06, s * 0.1, s * 0.4, s * 0.8));
+      p.drawRect(QRectF(s * 0.54, s * 0.1, s * 0.4, s * 0.8));
+      p.fillRect(QRectF(s * 0.12, s * 0.45, s * 0.28, s * 0.12), QColor(0xD3, 0x2F, 0x2F));
+      p.fillRect(QRectF(s * 0.6, s * 0.45, s * 0.28, s * 0.12), QColor(0x43, 0xA0, 0x47));
+      break;
+    case imgPin:
+    case imgPinned:
+      // A pin: upright when pinned, leaning while loose.
+      p.translate(s / 2, s / 2);
+      if (iIndex == imgPin) p.rotate(40);
+      p.setPen(QPen(QColor(0x50, 0x50, 0x50), std::max(1.0, w / 2)));
+      p.drawLine(QPointF(0, 0), QPointF(0, s * 0.45));
+      p.setPen(QPen(QColor(0x8E, 0x1B, 0x1B), 1));
+      p.setBrush(QColor(0xD3, 0x2F, 0x2F));
+      p.drawEllipse(QRectF(-s * 0.22, -s * 0.45, s * 0.44, s * 0.44));
+      p.drawRect(QRectF(-s * 0.3, -s * 0.05, s * 0.6, s * 0.1));
       break;
     case imgNew: {
       QPainterPath xPath;
@@ -160,7 +187,7 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(QColor(0x15, 0x65, 0xC0));
       p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.02), QPointF(s * 0.78, s * 0.18), QPointF(s * 0.5, s * 0.34)}));
       break;
-    case imgPinned:
+    case imgHistPinned:
       p.setPen(QPen(QColor(0x55, 0x55, 0x55), w * 0.8, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.95));
       p.setPen(QPen(QColor(0x8E, 0x00, 0x00), 1));

@@ -226,7 +226,7 @@ void TfrKqHist::ListRefreshP() {
     btnPin->setObjectName(QStringLiteral("btnPin"));
     btnPin->setAutoRaise(true);
     btnPin->setToolTip(sTranslateF(QStringLiteral("Oben anheften")));
-    btnPin->setIcon(xImageF(x.fPinned ? imgPinned : imgProjSave));
+    btnPin->setIcon(xImageF(x.fPinned ? imgHistPinned : imgProjSave));
     btnPin->setIconSize(QSize(iItemHeight - 4, iItemHeight - 4));
     btnPin->setFixedSize(iItemHeight, iItemHeight);
     connect(btnPin, &QToolButton::clicked, this, [this, xItem] {

@@ -1,0 +1,151 @@
+#include "ConsoleExecStat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <cmath>
+#include <memory>
+
+#include "BaseDataMainZeos.h"
+#include "DataUser.h"
+#include "KqConsole.h"
+#include "KqConsoleWrap.h"
+#include "KqSqlDates.h"
+#include "KqStrings.h"
+#include "LasBase.h"
+#include "LasRunItem.h"
+
+namespace {
+const QString sSqlInsert = QStringLiteral(
+    "INSERT INTO execstat (CreatedAt, CreatedBy, Project, Brekkan, DataFile, DataSizeMb, Arguments) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString sSqlUpdate = QStringLiteral("UPDATE execstat SET DurationHhmmss = ?, Note = ? WHERE Id = ?");
+// The day count goes in as a bound modifier ("+730 days"), dates in local time.
+const QString sSqlHist = QStringLiteral(
+    "select brekkan,datafile,arguments from execstat "
+    "where date(createdat, ?) >= date('now', 'localtime') order by createdat desc");
+const int iHistValueMax = 200;
+}  // namespace
+
+TConsoleExecStat::TConsoleExecStat(TdmUser* xDmUser, QObject* xOwner)
+    : QObject(xOwner), xDm(xDmUser), xqry(new TSqlQuery(this)) {
+  xqry->SetConnection(xDmUser->ZConnection1);
+}
+
+TConsoleExecStat::~TConsoleExecStat() = default;
+
+void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* xLri) {
+  if (!xTask || !xLri || xLri->eLriType != lriBrekkan || !xDm) return;
+  xTask->iTag = 0;
+  QString sDataFile;
+  xLri->fArgParamGetF(QStringLiteral("i"), sDataFile);
+  const QString sFolder = xFolderF ? xFolderF() : QString();
+  // The program as written on the command line, also for a line run through the shell.
+  QString sProgram = xTask->xPo->Executable(), sArgs = xTask->xPo->Parameters().join(u' ');
+  if (xTask->Indirect()) {
+    sProgram = xTask->sCommandIndirect.section(u' ', 0, 0);
+    sArgs = xTask->sCommandIndirect.section(u' ', 1);
+  }
+  sArgs = sArgs.trimmed();
+  xqry->Params = {sSqlDateTimeF(xTask->xTimeStart),
+                  sWinUserNameF(),
+                  xProjectF ? xProjectF() : QString(),
+                  sProgram,
+                  sDataFile,
+                  iFileSizeMbF(sDataFile, sFolder),
+                  sArgs};
+  // The row's own id: after a failed insert there is none and the end updates nothing.
+  if (fQryExecSqlF(xqry, sSqlInsert, false, 1))
+    xTask->iTag = static_cast<int>(xDm->ZConnection1->LastInsertId());
+  HistAddP(sArgs);
+}
+
+void TConsoleExecStat::ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri) {
+  if (!xTask || !xLri || xLri->eLriType != lriBrekkan || !xDm || xTask->iTag <= 0) return;
+  xqry->Params = {sSqlDateTimeF(xTask->xTimeDuration), QString(), xTask->iTag};
+  fQryExecSqlF(xqry, sSqlUpdate, false, 1);
+}
+
+qint64 TConsoleExecStat::iFileSizeMbF(const QString& sFiles, const QString& sFolder) {
+  qint64 iBytes = 0;
+  for (const QString& sPart : sFiles.split(u' ')) {
+    const QString s = sPart.trimmed();
+    if (s.isEmpty()) continue;
+    const QFileInfo xFi(QDir(sFolder), s);
+    const QDir xDir = xFi.absoluteDir();
+    for (const QFileInfo& x : xDir.entryInfoList({xFi.fileName()}, QDir::Files | QDir::Hidden | QDir::System))
+      iBytes += x.size();
+  }
+  return std::llround(static_cast<double>(iBytes) / 1048576.0);
+}
+
+void TConsoleExecStat::ArgValueHistAddP(QStringList& xSl, const QString& sArguments) {
+  QString sName;
+  int iPos = 0;
+  for (const QString& sPart : sArguments.split(u' ')) {
+    const QString sWord = sPart.trimmed();
+    if (sWord.isEmpty()) continue;  // two blanks in a row end nothing
+    if (fIsArgumentF(sWord)) {
+      sName = sWord.mid(1);
+      iPos = 0;
+      continue;
+    }
+    if (sName.isEmpty()) continue;
+    const QString sKey = sName + QString::number(iPos++);
+    const QString sItem = sWord + u';';
+    qsizetype i = 0;
+    for (; i < xSl.size(); ++i)
+      if (xSl.at(i).section(u'=', 0, 0).compare(sKey, Qt::CaseInsensitive) == 0) break;
+    if (i == xSl.size()) {
+      xSl.append(sKey + u'=' + sItem);
+      continue;
+    }
+    const QString sValue = xSl.at(i).section(u'=', 1);
+    if (sValue.size() < iHistValueMax && !sValue.contains(sItem)) xSl[i] += sItem;
+  }
+}
+
+void TConsoleExecStat::HistAddP(const QString& sArguments) {
+  if (fHistLoading) xArgsDuringLoad.append(sArguments);
+  else ArgValueHistAddP(xSlHist, sArguments);
+}
+
+void TConsoleExecStat::HistLoadP(int iDays) {
+  if (fHistLoading || fHistDone || !xDm) return;
+  fHistLoading = true;
+  const QString sFile = xDm->ZConnection1->DatabaseName();
+  const QString sDays = QStringLiteral("%1%2 days").arg(iDays >= 0 ? QStringLiteral("+") : QString()).arg(iDays);
+  QPointer<TConsoleExecStat> xSelf(this);
+  // The worker has its own connection and hands the rows to the GUI thread,
+  // which alone changes the list.
+  QThreadPool::globalInstance()->start([xSelf, sFile, sDays] {
+    QStringList xArgs;
+    try {
+      TSqlConnection xConn;
+      xConn.SetDatabaseName(sFile);
+      TSqlQuery xQry;
+      xQry.SetConnection(&xConn);
+      xQry.SQL = sSqlHist;
+      xQry.Params = {sDays};
+      xQry.Open();
+      for (xQry.First(); !xQry.Eof(); xQry.Next()) xArgs.append(xQry.Fields(2)->AsString());
+      xQry.Close();
+    } catch (...) {
+      LogExceptionP(QStringLiteral("hup1"), ltError);
+    }
+    QMetaObject::invokeMethod(
+        qApp, [xSelf, xArgs] { if (xSelf) xSelf->HistLoadedP(xArgs); }, Qt::QueuedConnection);
+  });
+}
+
+void TConsoleExecStat::HistLoadedP(const QStringList& xArgs) {
+  QStringList xSl;
+  for (const QString& s : xArgs) ArgValueHistAddP(xSl, s);
+  for (const QString& s : std::as_const(xArgsDuringLoad)) ArgValueHistAddP(xSl, s);
+  xArgsDuringLoad.clear();
+  xSlHist = xSl;
+  fHistLoading = false;
+  fHistDone = true;
+  emit histLoaded();
+}

@@ -1,0 +1,58 @@
+// The console's record of tool runs: a row of the user database's ExecStat
+// table per run of a catalogue tool (inserted at the start, completed with
+// the duration at the end), and the argument value history the input
+// assistant offers ("i0" = the first values of "-i", each followed by ";"),
+// loaded once from the rows of the last days on a pool thread.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class TConsoleTask;
+class TLasRunItem;
+class TSqlQuery;
+class TdmUser;
+
+class TConsoleExecStat : public QObject {
+  Q_OBJECT
+ public:
+  TConsoleExecStat(TdmUser* xDmUser, QObject* xOwner = nullptr);
+  ~TConsoleExecStat() override;
+
+  // The file list's folder (relative input names) and the open project's name.
+  std::function<QString()> xFolderF, xProjectF;
+
+  // Start of a run's task: for a catalogue tool, inserts its row (the row id
+  // goes into the task's iTag, 0 when the insert failed) and feeds the
+  // history. Database errors are logged, never passed on.
+  void ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* xLri);
+  // End of the run: completes the row with the running time.
+  void ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri);
+  // The total size of the files the blank-separated patterns match, relative
+  // to sFolder, in MiB rounded to the nearest integer; folders count nothing.
+  static qint64 iFileSizeMbF(const QString& sFiles, const QString& sFolder);
+  // Adds the values of one argument string to a history list.
+  static void ArgValueHistAddP(QStringList& xSl, const QString& sArguments);
+
+  // Starts loading the history from the rows of the last iDays days; the
+  // list is usable once fHistUpdateDone is true (histLoaded is emitted then).
+  void HistLoadP(int iDays);
+  const QStringList& xSlArgHist() const { return xSlHist; }
+  bool fHistUpdateDone() const { return fHistDone; }
+
+ signals:
+  void histLoaded();
+
+ private:
+  void HistAddP(const QString& sArguments);
+  void HistLoadedP(const QStringList& xArgs);
+
+  QPointer<TdmUser> xDm;
+  TSqlQuery* xqry;
+  QStringList xSlHist;
+  QStringList xArgsDuringLoad;  // arguments of runs started before the load ended
+  bool fHistDone = false;
+  bool fHistLoading = false;
+};
