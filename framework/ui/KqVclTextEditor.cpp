@@ -61,7 +61,8 @@ void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
     frSearch->xTe = this;
     xCbxSearch = frSearch->xcbxSearch;
     connect(xCbxSearch, &QComboBox::editTextChanged, this, [this] { SearchTextChangeP(); });
-    xCbxSearch->lineEdit()->installEventFilter(this);
+    xSearchEdit = xCbxSearch->lineEdit();
+    xSearchEdit->installEventFilter(this);
     if (xKqLang) xKqLang->TranslateP(frSearch);
     xSearchHist = new QPlainTextEdit(this);
     xSearchHist->setObjectName(QStringLiteral("xmmoSearchHist"));
@@ -278,7 +279,7 @@ bool TKqTextEditor::fSearchKeyF(QKeyEvent* e) {
 }
 
 bool TKqTextEditor::eventFilter(QObject* xObj, QEvent* e) {
-  if (xCbxSearch && xObj == xCbxSearch->lineEdit() && e->type() == QEvent::KeyPress &&
+  if (xSearchEdit && xObj == xSearchEdit && e->type() == QEvent::KeyPress &&
       fSearchKeyF(static_cast<QKeyEvent*>(e)))
     return true;
   return TTextEditor::eventFilter(xObj, e);

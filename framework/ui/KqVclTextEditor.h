@@ -4,11 +4,12 @@
 // the value the settings store keeps.
 #pragma once
 
+#include <QComboBox>
+#include <QPointer>
 #include <functional>
 
 #include "TextEditor.h"
 
-class QComboBox;
 class QMenu;
 class QTimer;
 class TfrKqEditSearch;
@@ -51,7 +52,7 @@ class TKqTextEditor : public TTextEditor {
   int iFontSizeMax = 130;
   bool fConfirmClearSkip = false;
   int iIdxSearch = -1;
-  TfrKqEditSearch* frSearch = nullptr;
+  QPointer<TfrKqEditSearch> frSearch;
   QPlainTextEdit* xSearchHist = nullptr;
   QTimer* tmSearch;
   QMenu* xPpm;
@@ -70,6 +71,10 @@ class TKqTextEditor : public TTextEditor {
   void HitShowP(int iIdx, bool fPrev);
   bool fInEditorSearch = false;
   bool fInSearchChange = false;
-  QComboBox* xCbxSearch = nullptr;
+  // The search box and its line edit may live in another panel that goes
+  // first: both are watched, and the filter compares the edit without asking
+  // the box.
+  QPointer<QComboBox> xCbxSearch;
+  QPointer<QObject> xSearchEdit;
   QFont xFontDefault;
 };

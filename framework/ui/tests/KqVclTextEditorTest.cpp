@@ -52,6 +52,29 @@ TEST(KqVclTextEditor, SearchBarTakesShortSelectionsOnly) {
   EXPECT_FALSE(h.xTe->frSearch->acSearchNext->isEnabled());
 }
 
+// The search bar may sit in another panel that goes before the editor: its
+// box is torn down while the editor still filters its events, and the editor
+// must not reach into the half-destroyed box nor keep using it afterwards.
+TEST(KqVclTextEditor, SearchBarInAPanelThatGoesFirst) {
+  xUiAppF();
+  QWidget xForm;
+  auto* xPanel = new QWidget(&xForm);
+  auto* xTe = new TKqTextEditor(&xForm);
+  xTe->setReadOnly(true);
+  xTe->InitP(tesmFrame, xPanel);
+  xTe->setPlainText("alpha beta");
+  xForm.resize(600, 300);
+  xForm.show();
+  xTe->frSearch->show();
+  xTe->CbxSearch()->lineEdit()->setFocus();
+  QApplication::processEvents();
+  delete xPanel;
+  EXPECT_EQ(xTe->CbxSearch(), nullptr);
+  QTest::keyClick(xTe, Qt::Key_B);  // typing no longer feeds a search box
+  QTest::keyClick(xTe, Qt::Key_F3);
+  EXPECT_EQ(xTe->toPlainText(), "alpha beta");
+}
+
 TEST(KqVclTextEditor, TypingSearchesAReadOnlyEditorAndHitsEnterTheHistory) {
   xUiAppF();
   TEditorHost h(true);
