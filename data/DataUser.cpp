@@ -117,8 +117,13 @@ void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {
         }
       }
       tbColorMapItem->EnableControls();
-      if (iFailed > 0)
-        LogP(sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed}), ltError);
+      // A map saved with entries missing would lose them for good: the whole
+      // save is rolled back instead.
+      if (iFailed > 0) {
+        const QString sFailure = sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed});
+        LogP(sFailure, ltError);
+        throw EOwnGeneral(sFailure);
+      }
       xWrite.Commit();
     } catch (...) {
       if (tbColorMapItem->ControlsDisabled()) tbColorMapItem->EnableControls();
