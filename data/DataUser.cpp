@@ -13,6 +13,7 @@
 #include "KqNumbers.h"
 #include "KqSqlDates.h"
 #include "KqStrings.h"
+#include "KqVclGrid.h"
 
 std::function<QString()> TdmUser::xDbFileF;
 
@@ -57,6 +58,7 @@ TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<b
   };
 
   DataModuleCreate();
+  fGridEditModeRequired = false;
 }
 
 TdmUser::~TdmUser() {
