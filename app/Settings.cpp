@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -120,12 +122,21 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xGenForm->addRow(xLbF(tshGeneral, "Brekkans Verzeichnis:"), edBrekkanDir);
   edDiffToolExt = xNamedF<QLineEdit>(tshGeneral, "edDiffToolExt");
   xGenForm->addRow(xLbF(tshGeneral, "Externes Vergleichstool:"), edDiffToolExt);
-  frLang = new TfrKqEditBtnRow(tshGeneral);
+  // the language row takes its natural width and scrolls when it is wider than the page
+  auto* sbxLang = xNamedF<QScrollArea>(tshGeneral, "sbxLang");
+  sbxLang->setFrameShape(QFrame::NoFrame);
+  sbxLang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frLang = new TfrKqEditBtnRow(sbxLang);
   frLang->setObjectName(QStringLiteral("frLang"));
   frLang->Align = alLeft;
+  frLang->setFixedHeight(28);
+  sbxLang->setWidget(frLang);
+  sbxLang->setFixedHeight(28 + sbxLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
   cbxShowLangInToolbar = xCbxF(tshGeneral, "cbxShowLangInToolbar", "In Toolbar anzeigen", false);
   cbxShowLangInToolbar->setVisible(false);
-  auto* xLangRow = xRowF({frLang, cbxShowLangInToolbar});
+  auto* xLangRow = new QHBoxLayout;
+  xLangRow->addWidget(sbxLang, 1);
+  xLangRow->addWidget(cbxShowLangInToolbar);
   xGenForm->addRow(xLbF(tshGeneral, "Landessprache:"), xLangRow);
   xGen->addLayout(xGenForm);
 
@@ -226,6 +237,11 @@ TfrSettings::~TfrSettings() {
   fDestroyingPage = true;
   if (xExeSearchCancel) *xExeSearchCancel = true;
   if (xExeSearchThread) xExeSearchThread->wait();
+}
+
+void TfrSettings::AfterConstruction() {
+  TfrKqAllPnl::AfterConstruction();
+  setObjectName(QStringLiteral("frSettings"));
 }
 
 void TfrSettings::InitP() {
@@ -483,8 +499,8 @@ void TfrSettings::FrLangChange(int i) {
     xKqLang->LangIsoApplicationAutoP();
 }
 
-void TfrSettings::ShutdownP() {
-  fShutdown = true;
+void TfrSettings::ShutdownP(bool f) {
+  fShutdown = f;
 }
 
 bool TfrSettings::fShutdownF() {

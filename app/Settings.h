@@ -29,6 +29,8 @@ class TfrSettings : public TfrKqAllPnl {
  public:
   explicit TfrSettings(QObject* AOwner);
   ~TfrSettings() override;
+  // The page keeps its design name "frSettings".
+  void AfterConstruction() override;
   void InitP() override;
   void HideP() override;
   void LangTransFinalFrP() override;
@@ -71,7 +73,7 @@ class TfrSettings : public TfrKqAllPnl {
   std::function<void()> OnConsoleAssistantChanged;
 
   // The program shuts down: LasUserMode answers lumExpert from now on.
-  static void ShutdownP();
+  static void ShutdownP(bool f = true);
   static bool fShutdownF();
 
   // The tools-folder search. Each finder returns the full file name of the
