@@ -126,7 +126,7 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   auto* sbxLang = xNamedF<QScrollArea>(tshGeneral, "sbxLang");
   sbxLang->setFrameShape(QFrame::NoFrame);
   sbxLang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frLang = new TfrKqEditBtnRow(sbxLang);
+  frLang = xKqCreateF<TfrKqEditBtnRow>(sbxLang);
   frLang->setObjectName(QStringLiteral("frLang"));
   frLang->Align = alLeft;
   frLang->setFixedHeight(28);
