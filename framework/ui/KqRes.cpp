@@ -206,6 +206,21 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(Qt::white);
       p.drawEllipse(QRectF(-s * 0.12, -s * 0.12, s * 0.24, s * 0.24));
       break;
+    case imgUserSimple:
+    case imgUserExpert: {
+      // a person; the expert wears a cap
+      const QColor c = iIndex == imgUserSimple ? QColor(0x2E, 0x7D, 0x32) : QColor(0x1A, 0x3A, 0x6E);
+      p.setPen(Qt::NoPen);
+      p.setBrush(c);
+      p.drawEllipse(QRectF(s * 0.34, s * 0.18, s * 0.32, s * 0.32));
+      p.drawChord(QRectF(s * 0.14, s * 0.56, s * 0.72, s * 0.8), 0, 180 * 16);
+      if (iIndex == imgUserExpert) {
+        p.setBrush(QColor(0xF9, 0xAE, 0x57));
+        p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.02), QPointF(s * 0.9, s * 0.16), QPointF(s * 0.5, s * 0.3),
+                                 QPointF(s * 0.1, s * 0.16)}));
+      }
+      break;
+    }
     case imgSearch:
       p.setPen(QPen(QColor(0x50, 0x50, 0x50), w));
       p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));
