@@ -6,11 +6,32 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include "DataMain.h"
+#include "DataUser.h"
+#include "ExeFind.h"
+#include "KqConfList.h"
+#include "KqConsole.h"
+#include "KqFormat.h"
+#include "KqIOUtils.h"
+#include "KqInstance.h"
 #include "KqRadioGroup.h"
+#include "KqStrings.h"
+#include "KqVclMain.h"
+#include "LasConsoleHost.h"
 
 QPointer<TfrSettings> frSettings;
 std::function<QString()> TfrSettings::xExeFindQuickF;
@@ -49,6 +70,22 @@ QSpinBox* xUdF(QWidget* xParent, const char* sName, int iMin, int iMax, int iSte
   return x;
 }
 
+void LogFmtP(const char* sPattern, std::initializer_list<TFmtArg> args, TLogType eLt) {
+  LogP(sFormatSafeF(QString::fromUtf8(sPattern), args), eLt);
+}
+
+// Shows a text in the main window's status line and logs it.
+void InfoShowP(const QString& s) {
+  if (xKqMainForm)
+    xKqMainForm->InfoP(s, ltInfo, 0, true);
+  else
+    LogP(s, ltInfo);
+}
+
+bool fFileThereF(const QString& sFn) {
+  return !sFn.isEmpty() && QFileInfo(sFn).isFile();
+}
+
 QLabel* xLbF(QWidget* xParent, const char* sCaption) {
   return new QLabel(QString::fromUtf8(sCaption), xParent);
 }
@@ -85,12 +122,21 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xGenForm->addRow(xLbF(tshGeneral, "Brekkans Verzeichnis:"), edBrekkanDir);
   edDiffToolExt = xNamedF<QLineEdit>(tshGeneral, "edDiffToolExt");
   xGenForm->addRow(xLbF(tshGeneral, "Externes Vergleichstool:"), edDiffToolExt);
-  frLang = new TfrKqEditBtnRow(tshGeneral);
+  // the language row takes its natural width and scrolls when it is wider than the page
+  auto* sbxLang = xNamedF<QScrollArea>(tshGeneral, "sbxLang");
+  sbxLang->setFrameShape(QFrame::NoFrame);
+  sbxLang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frLang = new TfrKqEditBtnRow(sbxLang);
   frLang->setObjectName(QStringLiteral("frLang"));
   frLang->Align = alLeft;
+  frLang->setFixedHeight(28);
+  sbxLang->setWidget(frLang);
+  sbxLang->setFixedHeight(28 + sbxLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
   cbxShowLangInToolbar = xCbxF(tshGeneral, "cbxShowLangInToolbar", "In Toolbar anzeigen", false);
   cbxShowLangInToolbar->setVisible(false);
-  auto* xLangRow = xRowF({frLang, cbxShowLangInToolbar});
+  auto* xLangRow = new QHBoxLayout;
+  xLangRow->addWidget(sbxLang, 1);
+  xLangRow->addWidget(cbxShowLangInToolbar);
   xGenForm->addRow(xLbF(tshGeneral, "Landessprache:"), xLangRow);
   xGen->addLayout(xGenForm);
 
@@ -189,21 +235,200 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
 
 TfrSettings::~TfrSettings() {
   fDestroyingPage = true;
+  if (xExeSearchCancel) *xExeSearchCancel = true;
+  if (xExeSearchThread) xExeSearchThread->wait();
+}
+
+void TfrSettings::AfterConstruction() {
+  TfrKqAllPnl::AfterConstruction();
+  setObjectName(QStringLiteral("frSettings"));
 }
 
 void TfrSettings::InitP() {
   TfrKqAllPnl::InitP();
+  SetCaption(QStringLiteral("Einstellungen"));
+  SetFreeOnClose(false);
+  pnlBtm->setVisible(fParamSwitchF(QStringLiteral("debug5")));
+  pc->setCurrentIndex(0);
+  pc->setTabVisible(pc->indexOf(xtshInternal), false);
+
+  // language buttons
+  axLang = {TItemBtn{QStringLiteral("Auto"), sTranslateF(QStringLiteral("Automatisch")), -1}};
+  aiLangIso.clear();
+  if (xKqLang)
+    xKqLang->IterateLanguagesP([this](TLangIso639 e) {
+      axLang.append(TItemBtn{sTranslateF(QString::fromUtf8(asLangIsoName[e])), QString(), xKqLang->aiImgLang[e]});
+      aiLangIso.append(e);
+    });
+  frLang->InitBtnP(axLang);
+  frLang->SetItemIndex(0);
+  frLang->OnChange = [this](QObject*) { FrLangChange(frLang->ItemIndex()); };
+
+  sDbFileRuleF(edDbFile, QStringLiteral("tavenor"), true);
+  sDbFileRuleF(edDbBrekkans, QStringLiteral("brekkans"), true);
+
+  for (QObject* x : std::initializer_list<QObject*>{
+           edDbFile, edDbBrekkans, edBrekkanDir, cbxProjAutoSave, udCpuCoreMax, udPreviewPntCnt,
+           cbxViewPreloadOnSelect, udHistCntMax, frLang, cbxAsk3dViewRemove, cbxAskMultiFileOff, cbxAskUserMode,
+           cbxNoMultiThread, cbxViewUsePreview, cbxFilePointsLoadAll, cbxTextSizeSaveIndividual, udRasterMbMax,
+           edDiffToolExt, rgpUserMode, cbxConsoleAssistantOff, cbxUserModeFastSwitch, udExecStatDays, udShpLimitCnt,
+           cbxProjLastIgnore, cbxVlrLoadSkip, udProjAutoSaveMin, udProjHistTbrCnt, cbxAskAbortExecute})
+    xConf->AddP(x, QString(), QString(), ctDbLocal);
+
+  // wiring after the restore: nothing here fires for the restored values
+  for (QSpinBox* x : {udProjAutoSaveMin, udPreviewPntCnt, udViewPntCntTotal, udRasterMbMax, udShpLimitCnt})
+    connect(x, &QSpinBox::valueChanged, this, [this] { ChangeImmediate(); });
+  for (QCheckBox* x : {cbxViewUsePreview, cbxFilePointsLoadAll, cbxViewPreloadOnSelect})
+    connect(x, &QCheckBox::clicked, this, [this] { ChangeImmediate(); });
+  connect(rgpUserMode, &TKqRadioGroup::Click, this, [this] { rgpUserModeClick(); });
+  connect(cbxConsoleAssistantOff, &QCheckBox::clicked, this, [] {
+    if (ILasConsole* x = xLasConsoleHostF().xConsoleCurrentF()) x->PopupSettingChangedP();
+  });
+  connect(xcbxNoDebugExceptions, &QCheckBox::clicked, this,
+          [this] { fNoDebugExceptions = xcbxNoDebugExceptions->isChecked(); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* xOld, QWidget* xNow) {
+    if (xOld && xNow && isAncestorOf(xOld) && !isAncestorOf(xNow)) FrameExit();
+  });
+
+  BrekkanDirCheckP();
+}
+
+void TfrSettings::BrekkanDirCheckP() {
+  const QString sDir = BrekkanDir();
+  if (!sDir.isEmpty()) {
+    if (!QFileInfo::exists(sDir + QStringLiteral("dunmere_README.md")))
+      LogP(Caption() + QStringLiteral(": ") + lbWarning->text() + QStringLiteral(": ") +
+               sFormatSafeF(sTranslateF(QStringLiteral("Brekkans directory [%s] invalid")), {sDir}),
+           ltWarning);
+    return;
+  }
+  if (QFileInfo(sBrekkanDirDefault).isDir()) {
+    edBrekkanDir->setText(sBrekkanDirDefault);
+    LogP(QStringLiteral("set bin dir to: ") + sBrekkanDirDefault, ltInfo);
+    return;
+  }
+  ExeSearchQuickP();
+}
+
+void TfrSettings::ExeSearchQuickP() {
+  InfoShowP(QStringLiteral("Autodetect Brekkans bin dir..."));
+  QString sExe;
+  try {
+    sExe = xExeFindQuickF ? xExeFindQuickF() : QStandardPaths::findExecutable(QStringLiteral("dunmere64"));
+  } catch (...) {
+    LogExceptionP(QStringLiteral("where"), ltError);
+    ExeSearchFullP();
+    return;
+  }
+  const QString sDir = sExe.trimmed().isEmpty() ? QString() : QFileInfo(sExe.trimmed()).absolutePath();
+  if (!sDir.isEmpty() && QFileInfo(sDir).isDir()) {
+    LogFmtP("set Brekkans dir to [%s]", {sDir}, ltInfo);
+    edBrekkanDir->setText(sDir + u'/');
+    return;
+  }
+  LogFmtP("where search empty result or invalid [%s]", {sExe}, ltWarning);
+  ExeSearchFullP();
+}
+
+void TfrSettings::ExeSearchFullP() {
+  if (fDoFullExeSearch) return;
+  fDoFullExeSearch = true;
+  InfoShowP(QStringLiteral("Full search Brekkans bin dir..."));
+  auto xResult = std::make_shared<QString>();
+  auto xError = std::make_shared<std::exception_ptr>();
+  auto xCancel = std::make_shared<std::atomic<bool>>(false);
+  std::function<QString()> xFind = xExeFindFullF;
+  if (!xFind)
+    xFind = [xCancel] {
+      return sExeFindInTreesF({QStringLiteral("/opt"), QStringLiteral("/usr/local"), QDir::homePath()},
+                              QStringLiteral("dunmere64"), 4, *xCancel);
+    };
+  QThread* xThread = QThread::create([xFind, xResult, xError] {
+    try {
+      *xResult = xFind();
+    } catch (...) {
+      *xError = std::current_exception();  // logged on the GUI thread
+    }
+  });
+  xExeSearchCancel = xCancel;
+  xExeSearchThread = xThread;
+  fExeSearchRunning = true;
+  connect(xThread, &QThread::finished, this, [this, xResult, xError] {
+    fExeSearchRunning = false;
+    if (*xError) {
+      try {
+        std::rethrow_exception(*xError);
+      } catch (...) {
+        LogExceptionP(QStringLiteral("full search"), ltError);
+      }
+      return;
+    }
+    ExeSearchFullEndP(*xResult);
+  });
+  connect(xThread, &QThread::finished, xThread, &QObject::deleteLater);
+  xThread->start();
+}
+
+void TfrSettings::ExeSearchFullEndP(const QString& sExe) {
+  if (fDestroyingPage) return;
+  const QString sDir = sExe.trimmed().isEmpty() ? QString() : QFileInfo(sExe.trimmed()).absolutePath();
+  if (sDir.isEmpty()) {
+    LogP(QStringLiteral("full search: no dir found"), ltWarning);
+  } else if (!QFileInfo(sDir).isDir()) {
+    LogFmtP("full search path [%s] invalid", {sDir}, ltWarning);
+  } else if (!edBrekkanDir->text().trimmed().isEmpty()) {
+    LogP(QStringLiteral("Brekkans dir was set inbetween"), ltInfo);
+  } else {
+    LogFmtP("set Brekkans dir to [%s]", {sDir}, ltInfo);
+    edBrekkanDir->setText(sDir + u'/');
+  }
 }
 
 void TfrSettings::tmInitTimer() {
   TfrKqAllPnl::tmInitTimer();
+  const QString sPre = Caption() + QStringLiteral(": ") + lbWarning->text() + QStringLiteral(": ");
+  for (const QString& sDb : {DbFileBrekkans(), DbFileTavenor()}) {
+    if (sDb.isEmpty())
+      LogP(sPre + sTranslateF(QStringLiteral("Database location not set")), ltInfo);
+    else if (!fFileThereF(sDb))
+      LogP(sPre + sFormatSafeF(sTranslateF(QStringLiteral("Database [%s] not found")), {sDb}), ltInfo);
+  }
+  FrLangChange(frLang->ItemIndex());
+}
+
+QString TfrSettings::sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent) {
+  const QString sDefault = sDataFileF(sBase + QStringLiteral(".db3"));
+  const QString sText = ed->text().trimmed();
+  QString sFile = ed->text();
+  if (!sText.isEmpty() && !fFileThereF(sText)) {
+    // an unmounted share: the stored text stays, this run takes the default
+    LogFmtP("db file [%s] not found. Autodetect [%s].", {ed->text(), sDefault}, ltWarning);
+    sFile = sDefault;
+  } else if (sText.isEmpty()) {
+    if (!fSilent) LogP(QStringLiteral("db never set."), ltWarning);
+    ed->setText(sDefault);
+    sFile = sDefault;
+  }
+  if (!fSilent && !fFileThereF(sFile)) LogFmtP("db file [%s] not found.", {sFile}, ltWarning);
+  return sFile;
 }
 
 void TfrSettings::HideP() {
-  TfrKqAllPnl::HideP();
+  TfrKqAllPnl::HideP();  // saves the settings list
+  if (fDestroyingPage) return;
+  if (OnSettingsChanged) OnSettingsChanged();
 }
 
-void TfrSettings::FrameExit() {}
+void TfrSettings::FrameExit() {
+  if (fDestroyingPage) return;
+  xConf->SaveP();
+  if (OnSettingsChanged) OnSettingsChanged();
+}
+
+void TfrSettings::ChangeImmediate() {
+  if (fInInit || fDestroyingPage || !OnSettingsChanged) return;
+  OnSettingsChanged();
+}
 
 void TfrSettings::LangTransFinalFrP() {
   TfrKqAllPnl::LangTransFinalFrP();
@@ -211,19 +436,23 @@ void TfrSettings::LangTransFinalFrP() {
 }
 
 QString TfrSettings::BrekkanDir() const {
-  return QString();
+  QString s = edBrekkanDir->text().trimmed();
+  if (!s.isEmpty() && !s.endsWith(u'/')) s += u'/';
+  return s;
 }
 
 QString TfrSettings::DbFileBrekkans() {
-  return edDbBrekkans->text();
+  return sDbFileRuleF(edDbBrekkans, QStringLiteral("brekkans"), false);
 }
 
 QString TfrSettings::DbFileTavenor() {
-  return edDbFile->text();
+  return sDbFileRuleF(edDbFile, QStringLiteral("tavenor"), false);
 }
 
 TLasUserMode TfrSettings::LasUserMode() const {
-  return lumExpert;
+  if (fShutdown || QCoreApplication::closingDown()) return lumExpert;
+  const int i = rgpUserMode->ItemIndex();
+  return i == lumSimple ? lumSimple : lumExpert;
 }
 
 int TfrSettings::PreviewPntCnt() const {
@@ -235,21 +464,50 @@ qint64 TfrSettings::ViewPntCntTotal() const {
 }
 
 void TfrSettings::UserModeInitThisP(ILasUserMode* xFr) {
-  if (xFr) xFr->UserModeChangeP(LasUserMode(), LasUserMode() == lumExpert);
+  if (!xFr) return;
+  const TLasUserMode e = LasUserMode();
+  xFr->UserModeChangeP(e, e == lumExpert);
 }
 
-void TfrSettings::rgpUserModeClick() {}
+void TfrSettings::rgpUserModeClick() {
+  const TLasUserMode e = LasUserMode();
+  if (OnUserModeChange) OnUserModeChange(e, e == lumExpert);
+}
 
-void TfrSettings::UserModeSetP(TLasUserMode) {}
+bool TfrSettings::UserModeSetP(TLasUserMode e) {
+  if (rgpUserMode->ItemIndex() == int(e)) return false;
+  rgpUserMode->SetItemIndex(e);
+  rgpUserModeClick();
+  return true;
+}
 
-void TfrSettings::DockLoadAdjustP() {}
+void TfrSettings::DockLoadAdjustP() {
+  QDockWidget* xPanel = xDockPanelF();
+  if (!xPanel || !xPanel->isFloating()) return;
+  QRect r;
+  for (const QWidget* x : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!x->isHidden()) r |= x->geometry();
+  const int iNeed = r.bottom() + 1 + 50;
+  if (iNeed > xPanel->height()) xPanel->resize(xPanel->width(), iNeed);
+}
 
-void TfrSettings::FrLangChange(int) {}
+void TfrSettings::FrLangChange(int i) {
+  if (fInInit || !xKqLang) return;
+  if (i >= 1 && i <= aiLangIso.size())
+    xKqLang->SetLangIsoApplication(aiLangIso[i - 1]);
+  else
+    xKqLang->LangIsoApplicationAutoP();
+}
 
-void TfrSettings::ShutdownP() {
-  fShutdown = true;
+void TfrSettings::ShutdownP(bool f) {
+  fShutdown = f;
 }
 
 bool TfrSettings::fShutdownF() {
   return fShutdown;
+}
+
+void SettingsDbFilesInstallP() {
+  Tdm::xDbFileF = [] { return frSettings ? frSettings->DbFileBrekkans() : QString(); };
+  TdmUser::xDbFileF = [] { return frSettings ? frSettings->DbFileTavenor() : QString(); };
 }

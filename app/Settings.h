@@ -8,7 +8,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "KqRes.h"
 #include "KqVclEditBtnRow.h"
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
+class QThread;
 class TKqRadioGroup;
 
 class TfrSettings : public TfrKqAllPnl {
@@ -26,6 +29,8 @@ class TfrSettings : public TfrKqAllPnl {
  public:
   explicit TfrSettings(QObject* AOwner);
   ~TfrSettings() override;
+  // The page keeps its design name "frSettings".
+  void AfterConstruction() override;
   void InitP() override;
   void HideP() override;
   void LangTransFinalFrP() override;
@@ -50,13 +55,16 @@ class TfrSettings : public TfrKqAllPnl {
   // The user-mode radio group was clicked: the main window applies the mode.
   void rgpUserModeClick();
   // Selects a mode as a click on the radio group would; nothing when it holds it.
-  void UserModeSetP(TLasUserMode e);
+  // Returns whether it changed.
+  bool UserModeSetP(TLasUserMode e);
   // After a layout load: a floating page grows its floating panel to show every control.
   void DockLoadAdjustP();
   // The language button i (0: "Auto") applied to the translator.
   void FrLangChange(int i);
   // Saves the settings list and tells the main window, unless the page is going.
   void FrameExit();
+  // A setting the rest of the program takes at once changed.
+  void ChangeImmediate();
 
   // What the page asks of the main window (set by it; none is fine).
   std::function<void()> OnSettingsChanged;
@@ -65,7 +73,7 @@ class TfrSettings : public TfrKqAllPnl {
   std::function<void()> OnConsoleAssistantChanged;
 
   // The program shuts down: LasUserMode answers lumExpert from now on.
-  static void ShutdownP();
+  static void ShutdownP(bool f = true);
   static bool fShutdownF();
 
   // The tools-folder search. Each finder returns the full file name of the
@@ -130,7 +138,17 @@ class TfrSettings : public TfrKqAllPnl {
   void tmInitTimer() override;
 
  private:
+  // The database file rule: the edit's file, else (stored file missing) the
+  // default of the base name for this run; an empty edit takes the default.
+  QString sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent);
+  void BrekkanDirCheckP();
+  void ExeSearchQuickP();
+  void ExeSearchFullP();
+  void ExeSearchFullEndP(const QString& sExe);
+
   static inline QPointer<TfrSettings> xBase;
+  QPointer<QThread> xExeSearchThread;
+  std::shared_ptr<std::atomic<bool>> xExeSearchCancel;
   static inline bool fShutdown = false;
   bool fDoFullExeSearch = false;
   bool fExeSearchRunning = false;
@@ -139,3 +157,6 @@ class TfrSettings : public TfrKqAllPnl {
 
 // The one settings page; nil until the main window made it.
 extern QPointer<TfrSettings> frSettings;
+
+// The data modules take their database files from the settings page.
+void SettingsDbFilesInstallP();

@@ -28,11 +28,12 @@ class TfmUserModeSelect : public TfmKq {
   TfrKqEditBtnRow* frLang;
 
  protected:
+  // Only a mode button ends the dialog.
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-
- private:
-  bool fClosingByButton = false;
+  void showEvent(QShowEvent* e) override;
+  // Enter presses the focused mode button.
+  bool eventFilter(QObject* xObj, QEvent* e) override;
 };
 
 // Made once by the main window's initialisation (owned by the application).
