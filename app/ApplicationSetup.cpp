@@ -1,0 +1,58 @@
+#include "ApplicationSetup.h"
+
+#include <QCoreApplication>
+
+#include "DataArgumentCache.h"
+#include "DataMain.h"
+#include "DataUser.h"
+#include "KqConfIni.h"
+#include "KqConfList.h"
+#include "KqConsole.h"
+#include "KqIOUtils.h"
+#include "KqLang.h"
+#include "KqRes.h"
+#include "KqVclStyles.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+
+QPointer<Tdm> dm;
+QPointer<TdmUser> dmUser;
+QPointer<TdmArgumentCache> dmArgumentCache;
+
+#ifndef TAVENOR_WWW
+#define TAVENOR_WWW "https://example.org/"
+#endif
+const char* const csTavenorWww = TAVENOR_WWW;
+
+void ApplicationSetupP() {
+  QObject* xApp = QCoreApplication::instance();
+  TKqInstance& xInst = xKqInstanceF();
+  xInst.sCompany = QStringLiteral("Corvanel");
+  xInst.sProject = QStringLiteral("tavenor");
+  xInst.sTitle = QStringLiteral("tavenor");
+  xInst.sWww = QString::fromUtf8(csTavenorWww);
+
+  if (xKqLang) {
+    xKqLang->aiImgLang[eLi_de] = imgLangDe;
+    xKqLang->aiImgLang[eLi_en] = imgLangEn;
+    xKqLang->aiImgLang[eLi_es] = imgLangEs;
+    xKqLang->aiImgLang[eLi_pt] = imgLangPt;
+  }
+
+  UserFilesLocSelectP(QStringLiteral("tavenor.db3"));
+  // every storage kind falls back to the INI writer: all settings land in the INI file
+  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>());
+  StyleLoadP(QString());
+
+  fmRes = new TfmRes(xApp);
+  LogP(QStringLiteral("setup: create [Tdm]"), ltDebug);
+  dm = new Tdm(xApp);
+  Tdm::xDbFileF = [] { return frSettings ? frSettings->DbFileBrekkans() : QString(); };
+  LogP(QStringLiteral("setup: create [TdmUser]"), ltDebug);
+  dmUser = new TdmUser(xApp);
+  TdmUser::xDbFileF = [] { return frSettings ? frSettings->DbFileTavenor() : QString(); };
+  LogP(QStringLiteral("setup: create [TdmArgumentCache]"), ltDebug);
+  dmArgumentCache = new TdmArgumentCache(dm, xApp);
+  LogP(QStringLiteral("setup: create [TfmMainTavenor]"), ltDebug);
+  xKqCreateF<TfmMainTavenor>(xApp);
+}

@@ -1,0 +1,20 @@
+// The program's set-up between the application object and the message loop:
+// identity, language pictures, data folder, settings file, style, and the
+// resource form, the data modules and the main window in their fixed order.
+#pragma once
+
+#include <QPointer>
+
+class Tdm;
+class TdmUser;
+class TdmArgumentCache;
+
+// The data modules; nil until the set-up made them.
+extern QPointer<Tdm> dm;
+extern QPointer<TdmUser> dmUser;
+extern QPointer<TdmArgumentCache> dmArgumentCache;
+
+// The maker's web address (about text, introduction video).
+extern const char* const csTavenorWww;
+
+void ApplicationSetupP();

@@ -1,0 +1,997 @@
+#include "MainTavenor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ApplicationSetup.h"
+#include "DataArgumentCache.h"
+#include "DataMain.h"
+#include "DataUser.h"
+#include "KqComponent.h"
+#include "KqComponentValue.h"
+#include "KqConfList.h"
+#include "KqConsole.h"
+#include "KqRadioGroup.h"
+#include "KqVclEditBtnRow.h"
+#include "KqDates.h"
+#include "KqDockSite.h"
+#include "KqIOUtils.h"
+#include "KqLang.h"
+#include "KqStrings.h"
+#include "KqVclGui.h"
+#include "KqVclGrid.h"
+#include "KqVclMsg.h"
+#include "KqVclTextEditor.h"
+#include "KqWindows.h"
+#include "LasColorMap.h"
+#include "LasDataView.h"
+#include "LasFilePool.h"
+#include "LasFiles.h"
+#include "LasGL3dViewPool.h"
+#include "LasNote.h"
+#include "QuistalView.h"
+#include "Settings.h"
+#include "UserModeSelect.h"
+#include "Vennik.h"
+#include "WebCheck.h"
+#include "VennikData.h"
+
+QPointer<TfmMainTavenor> fmMainTavenor;
+
+namespace {
+
+QString sTrF(const char* s) {
+  return sTranslateF(QString::fromUtf8(s));
+}
+
+constexpr int ciBigFilePnt = 5000000;
+const QColor cxSalmon(250, 128, 114);
+
+}  // namespace
+
+// The subscriptions of the window, removed when it goes.
+struct TfmMainTavenor::TNotifierProcs {
+  TKqNotifier<TFileData>::TProcRef xFile;
+  TKqNotifier<TLasFileLoad*>::TProcRef xHeader, xTotal;
+  TKqNotifier<TLasFileNotiBlock>::TProcRef xBlock;
+  TKqNotifier<T3dViewChange>::TProcRef x3dView;
+};
+
+TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
+  setObjectName(QStringLiteral("fmMainTavenor"));
+  fmMainTavenor = this;
+  resize(1280, 860);
+  DesignP();
+}
+
+TfmMainTavenor::~TfmMainTavenor() {
+  SetMainState(msDestroy);
+  TfrSettings::ShutdownP();
+  if (&xLasViewHostF() == this) LasViewHostSetP(nullptr);
+  if (&xLasConsoleHostF() == this) LasConsoleHostSetP(nullptr);
+  if (xNotiProcs) {
+    if (xNotiPoolHeader) xNotiPoolHeader->RemoveP(xNotiProcs->xHeader);
+    if (xNotiPoolTotal) xNotiPoolTotal->RemoveP(xNotiProcs->xTotal);
+    if (xNotiPoolBlock) xNotiPoolBlock->RemoveP(xNotiProcs->xBlock);
+  }
+  // The frames go with the window; the pool's reads end before them.
+  TLasPool::FreeP();
+  delete frKqProj.data();
+  TComponentValue::xInstF()->OnUserGet = nullptr;
+  TComponentValue::xInstF()->OnUserSet = nullptr;
+}
+
+// Design
+
+QAction* TfmMainTavenor::xActionF(const char* sName, const char* sCaption, int iImage,
+                                  const std::function<void()>& xExec) {
+  QAction* x = xActionCreateF(al, QString::fromLatin1(sName), QString::fromUtf8(sCaption), iImage, xExec);
+  x->setToolTip(x->text());
+  return x;
+}
+
+QToolButton* TfmMainTavenor::xToolButtonF(const char* sName, QAction* xAc) {
+  auto* x = new QToolButton(tbrMain);
+  x->setObjectName(QString::fromLatin1(sName));
+  x->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  x->setAutoRaise(true);
+  if (xAc) x->setDefaultAction(xAc);
+  tbrMain->addWidget(x);
+  return x;
+}
+
+void TfmMainTavenor::DesignP() {
+  ActionsCreateP();
+
+  // Status bar: the information label, the hidden zoom label, the memory panel.
+  pnlSbr = new QWidget(this);
+  pnlSbr->setObjectName(QStringLiteral("pnlSbr"));
+  pnlSbr->setAutoFillBackground(true);
+  auto* xSbrLayout = new QHBoxLayout(pnlSbr);
+  xSbrLayout->setContentsMargins(4, 1, 4, 1);
+  xlbInfo = new QLabel(pnlSbr);
+  xlbInfo->setObjectName(QStringLiteral("xlbInfo"));
+  xlbInfo->setTextInteractionFlags(Qt::NoTextInteraction);
+  xlbInfo->installEventFilter(this);
+  xlbZoom = new QLabel(QStringLiteral("100%"), pnlSbr);
+  xlbZoom->setObjectName(QStringLiteral("xlbZoom"));
+  lbMemT = new QLabel(QStringLiteral("% Speicher"), pnlSbr);
+  lbMemT->setObjectName(QStringLiteral("lbMemT"));
+  lbMemT->installEventFilter(this);
+  xLbMem = new QLabel(QStringLiteral("000"), pnlSbr);
+  xLbMem->setObjectName(QStringLiteral("xLbMem"));
+  xLbMem->setToolTip(QStringLiteral("Arbeitsspeicher belegt"));
+  lbMemT->setToolTip(xLbMem->toolTip());
+  xSbrLayout->addWidget(xlbInfo, 1);
+  xSbrLayout->addWidget(xlbZoom);
+  xSbrLayout->addWidget(xLbMem);
+  xSbrLayout->addWidget(lbMemT);
+  statusBar()->addWidget(pnlSbr, 1);
+  statusBar()->setSizeGripEnabled(false);
+
+  // Tool bar panel: the main tool bar, its check box and the history bars.
+  pnlTop = new QToolBar(this);
+  pnlTop->setObjectName(QStringLiteral("pnlTop"));
+  pnlTop->setMovable(false);
+  pnlTop->setFloatable(false);
+  pnlTop->toggleViewAction()->setVisible(false);
+  auto* xTop = new QWidget(pnlTop);
+  auto* xTopLayout = new QVBoxLayout(xTop);
+  xTopLayout->setContentsMargins(0, 0, 0, 0);
+  xTopLayout->setSpacing(0);
+  auto* xRow = new QHBoxLayout;
+  tbrMain = new QToolBar(xTop);
+  tbrMain->setObjectName(QStringLiteral("tbrMain"));
+  tbrMain->setIconSize(QSize(16, 16));
+  cbxToolbar = new QCheckBox(QStringLiteral("Werkzeugleiste anzeigen"), xTop);
+  cbxToolbar->setObjectName(QStringLiteral("cbxToolbar"));
+  cbxToolbar->setChecked(true);
+  cbxToolbar->hide();
+  xRow->addWidget(tbrMain, 1);
+  xRow->addWidget(cbxToolbar);
+  xTopLayout->addLayout(xRow);
+  pnlHist = new QWidget(xTop);
+  pnlHist->setObjectName(QStringLiteral("pnlHist"));
+  auto* xHist = new QHBoxLayout(pnlHist);
+  xHist->setContentsMargins(4, 0, 4, 0);
+  lbHistT = new QLabel(QStringLiteral("Letzte Projekte:"), pnlHist);
+  lbHistT->setObjectName(QStringLiteral("lbHistT"));
+  tbrProjHist = new QToolBar(pnlHist);
+  tbrProjHist->setObjectName(QStringLiteral("tbrProjHist"));
+  lbBrekkanHist = new QLabel(QStringLiteral("Letzte Tools:"), pnlHist);
+  lbBrekkanHist->setObjectName(QStringLiteral("lbBrekkanHist"));
+  tbrBrekkanHist = new QToolBar(pnlHist);
+  tbrBrekkanHist->setObjectName(QStringLiteral("tbrBrekkanHist"));
+  for (QWidget* x : std::initializer_list<QWidget*>{lbHistT, tbrProjHist, lbBrekkanHist, tbrBrekkanHist}) {
+    xHist->addWidget(x);
+    x->hide();
+  }
+  xHist->addStretch(1);
+  xTopLayout->addWidget(pnlHist);
+  pnlTop->addWidget(xTop);
+  addToolBar(Qt::TopToolBarArea, pnlTop);
+  pnlTop->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(pnlTop, &QWidget::customContextMenuRequested, this, [this](const QPoint& xPt) {
+    QMenu xMenu;
+    xMenu.addAction(acToolbarShow);
+    xMenu.addAction(acToolbarHide);
+    xMenu.exec(pnlTop->mapToGlobal(xPt));
+  });
+
+  btnProjLoad = xToolButtonF("btnProjLoad", nullptr);
+  btnProjSave = xToolButtonF("btnProjSave", nullptr);
+  tbrMain->addSeparator();
+  btnExpertMode = xToolButtonF("btnExpertMode", acExpertMode);
+  btnConsole = xToolButtonF("btnConsole", acConsole);
+  btnFileInfo = xToolButtonF("btnFileInfo", acFileInfo);
+  btnLasGL3dView = xToolButtonF("btnLasGL3dView", acLasGL3dView);
+  btnLasNote = xToolButtonF("btnLasNote", acLasNote);
+  btnBrekkanInfo = xToolButtonF("btnBrekkanInfo", acBrekkanInfo);
+  btnIntroVideo = xToolButtonF("btnIntroVideo", acIntroVideo);
+
+  tmVersionCheck = new QTimer(this);
+  tmVersionCheck->setObjectName(QStringLiteral("tmVersionCheck"));
+  tmVersionCheck->setInterval(20000);
+  connect(tmVersionCheck, &QTimer::timeout, this, [this] {
+    tmVersionCheck->stop();
+    CheckForUpdateP();
+  });
+  tmVersionCheck->start();
+
+  MenusCreateP();
+}
+
+void TfmMainTavenor::ActionsCreateP() {
+  acLasGL3dView = xActionF("acLasGL3dView", "3D Ansicht", 214, [this] { FrameShowP(QStringLiteral("fr3dView")); });
+  acLasGL3dView->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::Key_F8)});
+  ac3dDetails = xActionF("ac3dDetails", "3D Werkzeuge", -1, [this] {
+    FrameShowP(QStringLiteral("fr3dView"));
+    if (frLasGL3dView) frLasGL3dView->acPanelShowAllExecute();
+  });
+  acBrekkanList = xActionF("acBrekkanList", "Brekkans", -1, [this] { FrameShowP(QStringLiteral("frBrekkanList")); });
+  acBrekkanList->setToolTip(QStringLiteral("Liste der Brekkans"));
+  acBrekkanList->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F7)});
+  acBrekkanArgumentList = xActionF("acBrekkanArgumentList", "Argumente", -1,
+                                   [this] { FrameShowP(QStringLiteral("frBrekkanArgumentList")); });
+  acBrekkanArgumentList->setToolTip(QStringLiteral("Argumente des aktuellen Brekkans"));
+  acBrekkanInfo = xActionF("acBrekkanInfo", "Dokumentation", -1, [this] { FrameShowP(QStringLiteral("frBrekkanInfo")); });
+  acBrekkanInfo->setToolTip(QStringLiteral("Dokumentation anzeigen"));
+  acBrekkanInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  acArgumentSelect =
+      xActionF("acArgumentSelect", "Argument Auswahl", -1, [this] { FrameShowP(QStringLiteral("frArgumentSelect")); });
+  acArgumentSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  acFileList = xActionF("acFileList", "Dateien", imgOpen, [this] { FrameShowP(QStringLiteral("frLasFiles")); });
+  acFileList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  acFileInfo = xActionF("acFileInfo", "Datei Informationen", -1, [this] { FrameShowP(QStringLiteral("frQuistalView")); });
+  acFileInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  acConsole = xActionF("acConsole", "Konsole", imgRun, [this] { FrameShowP(QStringLiteral("frLasConsole")); });
+  acConsole->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F9)});
+  acLasNote = xActionF("acLasNote", "Notizen", imgEdit, [this] { FrameShowP(QStringLiteral("frLasNote0")); });
+  acLasNote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  acLasColorMap = xActionF("acLasColorMap", "Farbtabellen", -1, [this] {
+    TfrLasColorMap* x = TfrLasColorMap::xInstF();
+    auto* xPanel = qobject_cast<TKqDockPanel*>(x->parentWidget());
+    if (!xPanel) {
+      xPanel = new TKqDockPanel(xDockSite, QStringLiteral("pnlLasColorMap"));
+      xPanel->SetCaption(sTrF("Farbtabellen"));
+      xPanel->setWidget(x);
+      x->show();
+    }
+    DockPanelShowP(xPanel);
+  });
+  acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1,
+                           [this] { FrameShowP(QStringLiteral("frLasExecStat")); });
+  acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
+                          [this] { FrameShowP(QStringLiteral("frLasCatalog")); });
+  acToolbarShow = xActionF("acToolbarShow", "Werkzeugleiste anzeigen", -1, [this] { ToolbarShowP(true); });
+  acToolbarHide = xActionF("acToolbarHide", "Werkzeugleiste ausblenden", -1, [this] { ToolbarShowP(false); });
+  acExpertMode = xActionF("acExpertMode", "Benutzermodus", 214, [] {
+    if (!frSettings) return;
+    frSettings->rgpUserMode->SetItemIndex((frSettings->rgpUserMode->ItemIndex() + 1) % 2);
+    emit frSettings->rgpUserMode->Click();
+  });
+  acCheckForUpdate = xActionF("acCheckForUpdate", "Nach Updates suchen", -1, [this] {
+    QPointer<TfmMainTavenor> xThis(this);
+    auto xShow = [xThis] {
+      if (xThis) iMessageDlgF(TWebCheck::sVersionTxtF(), mtInformation, {mbOK}, 0);
+    };
+    TWebCheck::CheckP(xShow, nullptr, xShow);
+  });
+  acIntroVideo = xActionF("acIntroVideo", "Zeige Einführungsvideo", -1, [] {
+    const QString sLang = xKqLang ? xKqLang->sLangActF().toLower() : QStringLiteral("de");
+    TKqWindows::ShellExecuteP(xKqInstanceF().sWww + sLang + QStringLiteral("_tavenor_intro"), {}, {});
+  });
+  acHelpLasLazCheatsheet = xActionF("acHelpLasLazCheatsheet", "Kurzhilfe: LAS/LAZ", -1,
+                                    [this] { OpenDataFileP(QStringLiteral("las_laz_cheatsheet.pdf")); });
+  acHelpBrekkansCheatsheet = xActionF("acHelpBrekkansCheatsheet", "Kurzhilfe: Brekkans", -1,
+                                      [this] { OpenDataFileP(QStringLiteral("Brekkans_cheatsheet.pdf")); });
+  acHelpTavenorCheatsheet = xActionF("acHelpTavenorCheatsheet", "Kurzhilfe: tavenor", -1,
+                                     [this] { OpenDataFileP(QStringLiteral("tavenor_cheatsheet_A4.pdf")); });
+  acHelp = xActionF("acHelp", "Hilfe", -1, [this] { HelpContextP(); });
+  acHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  for (QObject* x : al->children())
+    if (auto* xAc = qobject_cast<QAction*>(x)) {
+      addAction(xAc);
+      xAc->setShortcutContext(Qt::ApplicationShortcut);
+      // after the framework's handling, which was connected first
+      connect(xAc, &QAction::triggered, this, [this] { ActionExecutedP(); });
+    }
+}
+
+void TfmMainTavenor::MenusCreateP() {
+  // File menu: the project entries come first (project frame), the layout entries after a separator.
+  mniFile->insertSeparator(mniExit);
+  for (QAction* x : {acDockSave, acDockLoad, acDockDefault}) mniFile->insertAction(mniExit, x);
+  mniFile->insertSeparator(mniExit);
+
+  mniFunction = new QMenu(QStringLiteral("Funktion"), this);
+  mniFunction->setObjectName(QStringLiteral("mniFunction"));
+  QMenu* xMni3d = mniFunction->addMenu(QStringLiteral("3D Ansicht"));
+  xMni3d->setObjectName(QStringLiteral("mni3dView"));
+  xMni3d->addActions({acLasGL3dView, ac3dDetails});
+  QMenu* xMniBrekkans = mniFunction->addMenu(QStringLiteral("Brekkans"));
+  xMniBrekkans->setObjectName(QStringLiteral("mniBrekkans"));
+  xMniBrekkans->addActions({acBrekkanList, acBrekkanArgumentList, acBrekkanInfo});
+  QMenu* xMniFiles = mniFunction->addMenu(QStringLiteral("Dateien"));
+  xMniFiles->setObjectName(QStringLiteral("mniFiles"));
+  xMniFiles->addActions({acFileList, acFileInfo});
+  mniFunction->addActions({acConsole, acLasNote, acArgumentSelect, acLasExecStat, acLasColorMap, acLasCatalog});
+  menuBar()->insertMenu(mniHelp->menuAction(), mniFunction);
+
+  mniView = new QMenu(QStringLiteral("Ansicht"), this);
+  mniView->setObjectName(QStringLiteral("mniView"));
+  mniView->addActions({acToolbarShow, acToolbarHide});
+  QMenu* xMniZoom = mniView->addMenu(QStringLiteral("Zoom"));
+  xMniZoom->setObjectName(QStringLiteral("mniZoom"));
+  xMniZoom->addActions(ppmZoom->actions());
+  xMniZoom->menuAction()->setVisible(false);
+  mniView->addAction(acExpertMode);
+  menuBar()->insertMenu(mniHelp->menuAction(), mniView);
+
+  QAction* xFirst = mniHelp->actions().value(0);
+  mniHelp->insertActions(xFirst, {acIntroVideo, acHelpLasLazCheatsheet, acHelpBrekkansCheatsheet,
+                                  acHelpTavenorCheatsheet, acCheckForUpdate, acHelp});
+  mniHelp->insertSeparator(xFirst);
+}
+
+// Initialisation
+
+template <class T>
+T* TfmMainTavenor::xFrameCreateF(const QString& sName) {
+  LogP(QStringLiteral("  las dc[") + sName + u']', ltDebug);
+  try {
+    if (xFrameCreateHook) xFrameCreateHook(sName);
+    T* x = xKqCreateF<T>(this);
+    x->setObjectName(sName);
+    if constexpr (requires { T::FrBaseSetP(x); }) T::FrBaseSetP(x);
+    x->SetParent(xDockSite);
+    x->setVisible(true);
+    x->SetFreeOnClose(false);
+    QFont xFont = x->font();
+    xFont.setPointSize(9);
+    x->setFont(xFont);
+    return x;
+  } catch (...) {
+    LogExceptionP(QStringLiteral("C:") + sName.mid(2), ltError);
+    return nullptr;
+  }
+}
+
+void TfmMainTavenor::InitP() {
+  // 1: the subscriptions of step 13
+  xNotiProcs = std::make_unique<TNotifierProcs>();
+  // 2: text editors keep their font size in the settings store
+  TComponentValue::xInstF()->OnUserGet = [](QObject* xComp, QString& sValue, const QString& sOpt, bool& fHandled) {
+    if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) {
+      sValue = x->sComponentValueGetF(sOpt);
+      fHandled = true;
+    }
+  };
+  TComponentValue::xInstF()->OnUserSet = [](QObject* xComp, const QString& sValue, const QString& sOpt,
+                                            bool& fHandled) {
+    if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) {
+      x->ComponentValueSetP(sValue, sOpt);
+      fHandled = true;
+    }
+  };
+  // 3
+  TfmKqMainDock::InitP();
+  // 4
+  xlbZoom->hide();
+  acLasCatalog->setVisible(false);
+  // 5
+  try {
+    TVennik::DllCheckP(sProgramDirF());
+  } catch (...) {
+    LogExceptionP(QStringLiteral("dll"), ltError);
+  }
+  // 6
+  xConf->AddP(cbxToolbar, QString(), QString(), ctDbLocal);
+  ToolbarShowP(cbxToolbar->isChecked());
+  LasViewHostSetP(this);
+  LasConsoleHostSetP(this);
+  // 7
+  frSettings = xFrameCreateF<TfrSettings>(QStringLiteral("frSettings"));
+  if (frSettings) {
+    frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
+    frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
+  }
+  // 8
+  if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
+    fUserModeChosen = true;
+    TfmKq::fCreateF(fmUserModeSelect);
+    fmUserModeSelect->move(geometry().center() - fmUserModeSelect->rect().center());
+    try {
+      fmUserModeSelect->ShowModalP();
+    } catch (const EAbort&) {
+    }
+  } else if (frSettings) {
+    emit frSettings->rgpUserMode->Click();
+  }
+  // 9: the docked frames in their order, one line each
+  FrameCreateP(frLasFiles, "frLasFiles");
+  FrameCreateP(frQuistalView, "frQuistalView");
+  FrameCreateP(frLasNote, "frLasNote0");
+  FrameCreateP(frLasGL3dView, "fr3dView");
+  if (frLasFiles) {
+    frLasFiles->OnProjChanged = [this] { ProjChangedP(false); };
+    frLasFiles->OnProjDir = [this] {
+      return frKqProj && !frKqProj->xStore->ProjFile().isEmpty()
+                 ? QFileInfo(frKqProj->xStore->ProjFile()).absolutePath()
+                 : QString();
+    };
+  }
+  if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
+  if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
+  TfrLasColorMap::xDmF = [] { return dmUser.data(); };
+  // 10
+  LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
+                    {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
+                     fontMetrics().height(), font().pointSize()}),
+       ltDebug);
+  if (pnlMain) pnlMain->hide();
+  // 11
+  ProjectCreateP();
+  // 12
+  if (fParamSwitchF(QStringLiteral("admin"))) eGridEditState = 2;
+  // 13
+  NotifiersWireP();
+  // 14
+  SettingsChangedP();
+  // The arrangement of the mode until a stored layout replaces it.
+  LayoutArrangeP(frSettings ? frSettings->LasUserMode() : lumExpert);
+}
+
+void TfmMainTavenor::ProjectCreateP() {
+  try {
+    frKqProj = xKqCreateF<TfrKqProjJson>(this);
+    frKqProj->setObjectName(QStringLiteral("frKqProj"));
+    frKqProj->hide();
+    frKqProj->MenuAssignP(mniFile);
+    frKqProj->OnNew = [] {};
+    frKqProj->OnLoad = [] {};
+    frKqProj->OnHistChanged = [this] { HistBarUpdateP(); };
+    btnProjLoad->setDefaultAction(frKqProj->acProjOpen);
+    btnProjSave->setDefaultAction(frKqProj->acProjSave);
+  } catch (...) {
+    LogExceptionP(QStringLiteral("Proj"), ltError);
+  }
+}
+
+void TfmMainTavenor::NotifiersWireP() {
+  TLasPool& xPool = TLasPool::xInstF();
+  if (frLasFiles) {
+    xNotiProcs->xFile = TKqNotifier<TFileData>::xProcF([this](const TFileData& xFd) {
+      if (MainState() > msRunning) return;
+      TLasPool& xPool = TLasPool::xInstF();
+      if (frLasGL3dView && frLasGL3dView->fFileSelectLoadF(xFd)) {
+        // the view loads it itself
+      } else if (frSettings && frSettings->cbxViewPreloadOnSelect->isChecked()) {
+        xPool.PoolAsyncDataGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
+      } else if (xFd.fSelected) {
+        xPool.PoolAsyncDataGetP(xFd, true, false);
+      }
+      if (frQuistalView) frQuistalView->FileAssignP(xFd);
+    });
+    frLasFiles->xNotiFile->AddP(xNotiProcs->xFile);
+  }
+  Q_UNUSED(xPool);
+  xNotiProcs->xHeader = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
+    if (!frQuistalView || !xLfl) return;
+    frQuistalView->LasLazInfoShowP(xLfl);
+    LogP(sFormatSafeF(QStringLiteral("file information [%s] shown"), {xLfl->xFd.sFn}), ltInfo);
+  });
+  xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const&) { MemLabelUpdateP(); });
+  xNotiProcs->xBlock = TKqNotifier<TLasFileNotiBlock>::xProcF([this](const TLasFileNotiBlock&) { MemLabelUpdateP(); });
+  if (xNotiPoolHeader) xNotiPoolHeader->AddP(xNotiProcs->xHeader);
+  if (xNotiPoolTotal) xNotiPoolTotal->AddP(xNotiProcs->xTotal);
+  if (xNotiPoolBlock) xNotiPoolBlock->AddP(xNotiProcs->xBlock);
+  if (frLasGL3dView && frLasGL3dView->xNoti3dView) {
+    xNotiProcs->x3dView = TKqNotifier<T3dViewChange>::xProcF([this](const T3dViewChange& x) {
+      if (MainState() > msRunning) return;
+      if (frLasFiles) frLasFiles->ViewNotifyReceiverP(x);
+      TLasPool::xInstF().ViewNotifyReceiverP(x);
+    });
+    frLasGL3dView->xNoti3dView->AddP(xNotiProcs->x3dView);
+  }
+}
+
+void TfmMainTavenor::InitOnTimerP() {
+  TfmKqMainDock::InitOnTimerP();
+  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget*) { ProjChangedP(false); });
+  for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
+    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this] { ProjChangedP(false); });
+  MemLabelUpdateP();
+  LayoutDefaultsWriteP();
+  LogP(QStringLiteral("main window running"), ltInfo);
+}
+
+// Layouts
+
+void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
+  auto xPanelOf = [](TfrKqAll* xFr) { return xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr; };
+  TKqDockPanel* xFiles = xPanelOf(frLasFiles);
+  TKqDockPanel* xView = xPanelOf(frLasGL3dView);
+  TKqDockPanel* xInfo = xPanelOf(frQuistalView);
+  TKqDockPanel* xNote = xPanelOf(frLasNote);
+  QList<TKqDockPanel*> axShown;
+  for (TKqDockPanel* x : {xFiles, xView, xInfo, xNote})
+    if (x) axShown << x;
+  QList<TKqDockPanel*> axOther;
+  for (TKqDockPanel* x : xDockSite->xPanelsF())
+    if (!axShown.contains(x) && x != pnlMain && !x->fEmptyF()) axOther << x;
+  if (eLum == lumExpert && pnlLog) axOther.prepend(pnlLog);
+  for (TKqDockPanel* x : xDockSite->xPanelsF()) {
+    x->setFloating(false);
+    removeDockWidget(x);
+  }
+  TKqDockPanel* xLeft = xFiles ? xFiles : xView;
+  if (!xLeft) return;
+  addDockWidget(Qt::LeftDockWidgetArea, xLeft);
+  xLeft->show();
+  auto xSplit = [this](TKqDockPanel* xAfter, TKqDockPanel* x, Qt::Orientation e) {
+    if (!xAfter || !x || xAfter == x) return;
+    splitDockWidget(xAfter, x, e);
+    x->show();
+  };
+  xSplit(xLeft, xView, Qt::Horizontal);
+  xSplit(xView ? xView : xLeft, xInfo, Qt::Horizontal);
+  xSplit(xInfo ? xInfo : xLeft, xNote, Qt::Vertical);
+  if (eLum == lumExpert) {
+    // the settings page beside the file list, every other panel below the 3D view
+    TKqDockPanel* xBottom = nullptr;
+    for (TKqDockPanel* x : axOther) {
+      if (frSettings && x == frSettings->xDockPanelF()) {
+        tabifyDockWidget(xLeft, x);
+      } else if (!xBottom) {
+        xSplit(xView ? xView : xLeft, x, Qt::Vertical);
+        xBottom = x;
+      } else {
+        tabifyDockWidget(xBottom, x);
+      }
+      x->show();
+    }
+    xLeft->raise();
+  }
+  QList<QDockWidget*> axRow;
+  QList<int> aiW;
+  for (auto [x, iW] : {std::pair{xLeft, 300}, std::pair{xView, 720}, std::pair{xInfo, 420}})
+    if (x) axRow << x, aiW << iW;
+  resizeDocks(axRow, aiW, Qt::Horizontal);
+  if (xInfo && xNote) resizeDocks({xInfo, xNote}, {520, 180}, Qt::Vertical);
+}
+
+void TfmMainTavenor::LayoutDefaultsWriteP() {
+  const TLasUserMode eNow = frSettings ? frSettings->LasUserMode() : lumExpert;
+  bool fWritten = false;
+  for (TLasUserMode e : {eNow == lumSimple ? lumExpert : lumSimple, eNow}) {
+    const QString sFn = e == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
+    if (QFileInfo::exists(sDirDock + sFn)) continue;
+    LayoutArrangeP(e);
+    try {
+      DockSaveAs(sFn);
+      fWritten = true;
+    } catch (...) {
+      LogExceptionP(QStringLiteral("layout"), ltError);
+    }
+  }
+  // writing arranged the panels anew: back to the stored arrangement, if any
+  if (fWritten && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnDockCurrent))
+    TfmKqMainDock::DockLoadFrom(sFnDockCurrent);
+}
+
+void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
+  if (MainState() == msInit && sFn == sFnDockCurrent &&
+      (fUserModeChosen || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
+    // a start with a new mode choice, or the first start: the mode's default
+    fLayoutDefaultOnStart = true;
+    if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+  } else {
+    TfmKqMainDock::DockLoadFrom(sFn);
+  }
+  if (frSettings) frSettings->DockLoadAdjustP();
+}
+
+// Operations
+
+void TfmMainTavenor::InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) {
+  TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
+  xlbInfo->setText(sTxt);
+  QPalette xPal = pnlSbr->palette();
+  xPal.setColor(QPalette::Window, eLt == ltWarning || eLt == ltError ? cxSalmon : palette().color(QPalette::Window));
+  pnlSbr->setPalette(xPal);
+  if (fDoUpdateNow) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmMainTavenor::InfoP(const QString& sText, TLogType eLt, int iDuration) {
+  InfoP(sText, eLt, double(iDuration), false);
+}
+
+void TfmMainTavenor::InfoOffP() {
+  TfmKqMainDock::InfoOffP();
+  xlbInfo->clear();
+  QPalette xPal = pnlSbr->palette();
+  xPal.setColor(QPalette::Window, palette().color(QPalette::Window));
+  pnlSbr->setPalette(xPal);
+}
+
+void TfmMainTavenor::InfoCopyP() {
+  const QString sTxt = xlbInfo->text();
+  QApplication::clipboard()->setText(sTxt);
+  const QString sCopied = sTrF("Text in Zwischenablage kopiert");
+  if (!sTxt.contains(sCopied)) InfoP(sTxt + QStringLiteral(" (") + sCopied + u')', ltInfo, 5.0, false);
+}
+
+void TfmMainTavenor::ProjChangedP(bool fAutoSaveNow) {
+  VersionCheckRestartP();
+  if (MainState() >= msDestroy || !frKqProj) return;
+  frKqProj->ProjChangedP(fAutoSaveNow);
+}
+
+void TfmMainTavenor::FileByNameToViewP(const QString& sFnFull) {
+  if (frLasFiles) frLasFiles->FileByNameToViewP(sFnFull);
+}
+
+void TfmMainTavenor::BigFileWarnP(const TVennikData& xVkd) {
+  BigFileWarnCntP(xVkd.iPointDataCntF());
+}
+
+void TfmMainTavenor::BigFileWarnCntP(int64_t iPntCnt) {
+  if (fBigFileWarnDone || iPntCnt < ciBigFilePnt) return;
+  fBigFileWarnDone = true;
+  iMessageDlgF(sTrF("Sie bearbeiten eine große Datei. Für eine bessere Performance wird empfohlen kleine Dateien "
+                    "für Tests zu verwenden."),
+               mtInformation, {mbOK}, 0);
+}
+
+void TfmMainTavenor::SearchPathPrependP(const QString& sDir) {
+  QString sNoDelim = sDir;
+  while (sNoDelim.size() > 1 && sNoDelim.endsWith(u'/')) sNoDelim.chop(1);
+  const QString sPath = qEnvironmentVariable("PATH");
+  if (fSearchPathHoldsF(sPath, sNoDelim) || fSearchPathHoldsF(sPath, sNoDelim + u'/')) return;
+  qputenv("PATH", (sNoDelim + u'/' + (sPath.isEmpty() ? QString() : u':' + sPath)).toLocal8Bit());
+  LogP(sFormatSafeF(QStringLiteral("PATH: [%s] added"), {sNoDelim}), ltInfo);
+}
+
+void TfmMainTavenor::SettingsChangedP() {
+  if (!frKqProj || !frSettings) return;
+  try {
+    frKqProj->SetAutoSave(frSettings->cbxProjAutoSave->isChecked());
+    frKqProj->SetHistCntMax(frSettings->udHistCntMax->value());
+    frKqProj->xStore->iAutoSaveMin = frSettings->udProjAutoSaveMin->value();
+    frKqProj->xStore->fProjLastIgnore = frSettings->cbxProjLastIgnore->isChecked();
+    if (MainState() == msRunning) {
+      if (dm && dm->ZConnection1->DatabaseName() != frSettings->DbFileBrekkans()) {
+        LogP(QStringLiteral("DB: Path changed by settings"), ltInfo);
+        dm->InitP();
+      }
+      if (dmUser && dmUser->ZConnection1->DatabaseName() != frSettings->DbFileTavenor()) {
+        LogP(QStringLiteral("DB user: Path changed by settings"), ltInfo);
+        dmUser->InitP();
+      }
+    }
+    const QString sDir = frSettings->BrekkanDir();
+    if (fDirExistsF(sDir))
+      SearchPathPrependP(sDir);
+    else
+      InfoP(QStringLiteral("Brekkans: ") + sFormatSafeF(sTrF("Verzeichnis [%s] nicht gefunden"), {sDir}), ltWarning,
+            0.0, false);
+    iPreviewPntCnt = frSettings->PreviewPntCnt();
+    fLoadAllPoints = frSettings->cbxFilePointsLoadAll->isChecked();
+    const qint64 iMax = std::max<qint64>(0, frSettings->ViewPntCntTotal());
+    iPntCntMax = uint64_t(iMax);
+    if (frLasGL3dView) frLasGL3dView->iPntShowMaxSetting = uint64_t(iMax);
+    const bool fPreview = frSettings->cbxViewUsePreview->isChecked();
+    fUsePreview = fPreview;
+    // the view's two full-load controls only matter for previews
+    if (frLasGL3dView)
+      for (const char* sName : {"btnDataLoadAll", "acDataLoadAll", "acFilesLoadAll"})
+        for (QObject* x : frLasGL3dView->findChildren<QObject*>(QString::fromLatin1(sName))) {
+          if (auto* xW = qobject_cast<QWidget*>(x)) xW->setVisible(fPreview);
+          if (auto* xA = qobject_cast<QAction*>(x)) xA->setVisible(fPreview);
+        }
+    acExpertMode->setVisible(frSettings->LasUserMode() == lumSimple || frSettings->cbxUserModeFastSwitch->isChecked());
+  } catch (...) {
+    LogExceptionP(QStringLiteral("msc"), ltError);
+  }
+}
+
+void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
+  if (!frSettings) return;
+  sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
+  // a mode the user chooses while the window runs shows its default arrangement at once
+  if (MainState() == msRunning) {
+    if (QFileInfo::exists(sDirDock + sFnDockDefault))
+      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+    else
+      LayoutArrangeP(eLum);
+  }
+  for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
+    x->setVisible(fExpert);
+  btnIntroVideo->setVisible(!fExpert);
+  pnlHist->setVisible(fExpert);
+  acExpertMode->setVisible(eLum == lumSimple || frSettings->cbxUserModeFastSwitch->isChecked());
+  acExpertMode->setIcon(xImageF(fExpert ? 215 : 214));
+  fIterateComponentOkF(this, [eLum, fExpert](QObject* x) {
+    if (auto* xUm = dynamic_cast<ILasUserMode*>(x)) xUm->UserModeChangeP(eLum, fExpert);
+    return false;
+  });
+}
+
+void TfmMainTavenor::HelpBrekkanP(const QString& sBrekkan, const QString& sArg) {
+  // the documentation is the tool's README in the tools folder
+  LogP(sFormatSafeF(QStringLiteral("help: [%s] [%s]"), {sBrekkan, sArg}), ltInfo);
+  const QString sFn = BrekkanDirF() + sBrekkan + QStringLiteral("_README.md");
+  if (QFileInfo::exists(sFn)) TKqWindows::ShellExecuteP(sFn, {}, {});
+}
+
+void TfmMainTavenor::HelpContextP() {
+  TfrKqAll* xFr = FrameActive();
+  if (!xFr) return;
+  const QString sCtx = xFr->sHelpContextGetF().trimmed();
+  qsizetype i = sCtx.indexOf(u';');
+  if (i < 0) i = sCtx.indexOf(u' ');
+  const QString sTool = (i < 0 ? sCtx : sCtx.left(i)).trimmed();
+  const QString sRest = i < 0 ? QString() : sCtx.mid(i + 1).trimmed();
+  TDataBrekkanPtr xDb;
+  if (!sTool.isEmpty() && dmArgumentCache && dmArgumentCache->xDataBrekkan.fDataF(sTool, xDb)) {
+    HelpBrekkanP(xDb->sBrekkan, sRest);
+    return;
+  }
+  InfoP(sFormatSafeF(sTrF("Keine Kontexthilfe zu markiertem Eintrag [%s] gefunden"), {sTool}), ltInfo, 0.0, false);
+}
+
+TfrLasFiles* TfmMainTavenor::LasFilesCurrent() const {
+  return frLasFiles;
+}
+
+QString TfmMainTavenor::sDirFnF(const QString& sFn) const {
+  if (QDir::isAbsolutePath(sFn) || !frLasFiles) return sFn;
+  return frLasFiles->Directory() + sFn;
+}
+
+void TfmMainTavenor::CheckForUpdateP() {
+  ++iVersionCheckCnt;
+  QPointer<TfmMainTavenor> xThis(this);
+  TWebCheck::CheckP(
+      [xThis] {
+        if (xThis) xThis->InfoP(TWebCheck::sVersionTxtF(), ltWarning, 0.0, false);
+      },
+      [xThis] {
+        try {
+          throw EOwnGeneral(TWebCheck::sVersionTxtF());
+        } catch (...) {
+          ApplicationHandleExceptionP(xThis);
+        }
+      },
+      nullptr);
+}
+
+void TfmMainTavenor::ActionExecutedP() {
+  ++iActionCnt;
+  if (iActionCnt % 12 == 0) CheckForUpdateP();
+  VersionCheckRestartP();
+}
+
+void TfmMainTavenor::VersionCheckRestartP() {
+  if (!tmVersionCheck->isActive()) return;
+  tmVersionCheck->stop();
+  tmVersionCheck->start();
+}
+
+void TfmMainTavenor::ToolbarShowP(bool f) {
+  pnlTop->setVisible(f);
+  acToolbarHide->setVisible(f);
+  acToolbarShow->setVisible(!f);
+  cbxToolbar->setChecked(f);
+}
+
+void TfmMainTavenor::HistBarUpdateP() {
+  if (!frKqProj || !frSettings) return;
+  const QStringList& asHist = frKqProj->xStore->Hist();
+  const int iMax = frSettings->udProjHistTbrCnt->value();
+  lbHistT->setVisible(!asHist.isEmpty() && iMax > 0);
+  tbrProjHist->setVisible(lbHistT->isVisibleTo(pnlHist));
+  const QList<QAction*> axButtons = tbrProjHist->actions();
+  for (int i = 0; i < std::min<int>(int(asHist.size()), iMax); ++i) {
+    QToolButton* xBtn = nullptr;
+    if (i < axButtons.size()) {
+      xBtn = qobject_cast<QToolButton*>(tbrProjHist->widgetForAction(axButtons[i]));
+    } else {
+      xBtn = new QToolButton(tbrProjHist);
+      xBtn->setObjectName(sComponentNameUniqueF(QStringLiteral("xbtnProjHist"), this));
+      xBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      TagSetP(xBtn, i);
+      connect(xBtn, &QToolButton::clicked, this, [this, xBtn] {
+        if (frKqProj) frKqProj->HistOpenIdxP(iTagF(xBtn));
+      });
+      tbrProjHist->addWidget(xBtn);
+    }
+    if (!xBtn) continue;
+    const QString sFn = asHist.at(i);
+    QString sCaption = QFileInfo(sFn).completeBaseName();
+    if (sCaption.size() > 15) sCaption = sCaption.left(12) + QStringLiteral("...");
+    xBtn->setText(sCaption);
+    xBtn->setToolTip(sFn);
+  }
+}
+
+void TfmMainTavenor::MemLabelUpdateP() {
+  xLbMem->setText(QString::number(TLasPool::xInstF().MemInUse()));
+}
+
+void TfmMainTavenor::OpenDataFileP(const QString& sFn) {
+  TKqWindows::ShellExecuteP(sDataDirF() + sFn, {}, {});
+}
+
+void TfmMainTavenor::FrameShowP(const QString& sName) {
+  QObject* x = nullptr;
+  fIterateComponentOkF(this, [&](QObject* xComp) {
+    if (xComp->objectName() != sName || !qobject_cast<TfrKqAll*>(xComp)) return false;
+    x = xComp;
+    return true;
+  });
+  if (auto* xFr = qobject_cast<TfrKqAll*>(x)) xFr->ShowP();
+}
+
+void TfmMainTavenor::acSettingsExecute() {
+  if (frSettings) frSettings->ShowP();
+}
+
+void TfmMainTavenor::LangSelectP(int iTag) {
+  if (frSettings) frSettings->frLang->SetItemIndex(iTag);
+}
+
+void TfmMainTavenor::closeEvent(QCloseEvent* e) {
+  if (frKqProj && frKqProj->xStore->AutoSave()) {
+    try {
+      frKqProj->xStore->AutoSaveP();
+    } catch (...) {
+      LogExceptionP(QStringLiteral("Proj"), ltError);
+    }
+  }
+  if (frSettings) frSettings->HideP();
+  TfmKqMainDock::closeEvent(e);
+}
+
+bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {
+  const QEvent::Type e = xEvent->type();
+  if (xWatched == xlbInfo && (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonDblClick)) {
+    InfoCopyP();
+    return true;
+  }
+  if (xWatched == lbMemT && e == QEvent::MouseButtonDblClick && fDebugMode) resize(1279, 1079);
+  return TfmKqMainDock::eventFilter(xWatched, xEvent);
+}
+
+// IZidIvij
+
+void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
+  const QString sFile = frKqProj ? frKqProj->xStore->ProjFile() : QString();
+  xJson["Name"] = (frKqProj ? frKqProj->xStore->ProjName() : QString()).toStdString();
+  QString sDir = QFileInfo(sFile).absolutePath();
+  while (sDir.size() > 1 && sDir.endsWith(u'/')) sDir.chop(1);
+  xJson["Dir"] = sDir.toStdString();
+  const TDateTime dt = Now();
+  xJson["CreatedAt"] = (sDateCompactF(dt) + sTimeCompactF(dt)).toStdString();
+  xJson["PC"] = TKqWindows::sComputerNameF().toStdString();
+  if (TfrKqAll* xFr = FrameActive())
+    if (QDockWidget* xPanel = xFr->xDockPanelF()) xJson["SelectedPage"] = xPanel->objectName().toStdString();
+}
+
+bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
+  if (!xJson.contains("SelectedPage") || !xJson["SelectedPage"].is_string()) return true;
+  const QString sName = QString::fromStdString(xJson["SelectedPage"].get<std::string>());
+  fIterateComponentOkF(this, [&](QObject* x) {
+    if (x->objectName() != sName) return false;
+    if (auto* xW = qobject_cast<QWidget*>(x)) {
+      xW->show();
+      xW->raise();
+    }
+    return true;
+  });
+  return true;
+}
+
+QString TfmMainTavenor::sProjInfoF(const TKqJson& xJson) {
+  auto sOf = [&](const char* sKey) {
+    return xJson.contains(sKey) && xJson[sKey].is_string() ? QString::fromStdString(xJson[sKey].get<std::string>())
+                                                          : QString();
+  };
+  return sTrF("Name") + QStringLiteral(": ") + sOf("Name") + QStringLiteral("\r\n") + sTrF("Erstellt am") +
+         QStringLiteral(": ") + sOf("CreatedAt");
+}
+
+// ILasViewHost
+
+uint64_t TfmMainTavenor::iPntShowMaxF() const {
+  return frSettings ? uint64_t(std::max<qint64>(0, frSettings->ViewPntCntTotal())) : ILasViewHost::iPntShowMaxF();
+}
+
+bool TfmMainTavenor::fUserExpertF() const {
+  return !frSettings || frSettings->LasUserMode() == lumExpert;
+}
+
+int TfmMainTavenor::iRasterMbMaxF() const {
+  return frSettings ? frSettings->udRasterMbMax->value() : ILasViewHost::iRasterMbMaxF();
+}
+
+int TfmMainTavenor::iShpLimitCntF() const {
+  return frSettings ? frSettings->udShpLimitCnt->value() : ILasViewHost::iShpLimitCntF();
+}
+
+bool TfmMainTavenor::fAsk3dViewRemoveF() const {
+  return frSettings ? frSettings->cbxAsk3dViewRemove->isChecked() : true;
+}
+
+bool TfmMainTavenor::fAskMultiFileOffF() const {
+  return frSettings ? frSettings->cbxAskMultiFileOff->isChecked() : true;
+}
+
+// ILasConsoleHost
+
+QString TfmMainTavenor::DirectoryF() const {
+  return frLasFiles ? frLasFiles->Directory() : QString();
+}
+
+void TfmMainTavenor::DirectorySetP(const QString& sDir) {
+  if (frLasFiles) frLasFiles->SetDirectory(sDir);
+}
+
+void TfmMainTavenor::FileRefreshP() {
+  if (frLasFiles) frLasFiles->FileRefreshP({froNoFileSet});
+}
+
+bool TfmMainTavenor::fFileVisualizableF(const QString& sFn) const {
+  return frLasFiles && frLasFiles->fFileVisualizableF(sFn);
+}
+
+bool TfmMainTavenor::fFileSelectByNameF(const QString& sFnFull) {
+  return frLasFiles && frLasFiles->fFileSelectByNameF(sFnFull);
+}
+
+void TfmMainTavenor::IterateFilesP(const std::function<void(TLasFile*)>& xProc, bool fSubdir,
+                                   bool fVisualizableOnly) {
+  if (frLasFiles) frLasFiles->IterateFilesP(xProc, fSubdir, fVisualizableOnly);
+}
+
+QString TfmMainTavenor::BrekkanDirF() const {
+  return frSettings ? frSettings->BrekkanDir() : QString();
+}
+
+bool TfmMainTavenor::fAskAbortExecuteF() const {
+  return !frSettings || frSettings->cbxAskAbortExecute->isChecked();
+}
+
+void TfmMainTavenor::AskAbortExecuteSetP(bool f) {
+  if (frSettings) frSettings->cbxAskAbortExecute->setChecked(f);
+}
+
+QString TfmMainTavenor::sDiffToolExtF() const {
+  return frSettings ? frSettings->edDiffToolExt->text().trimmed() : QString();
+}
+
+int TfmMainTavenor::iExecStatDaysF() const {
+  return frSettings ? frSettings->udExecStatDays->value() : ILasConsoleHost::iExecStatDaysF();
+}
+
+bool TfmMainTavenor::fConsoleAssistantOffF() const {
+  return frSettings && frSettings->cbxConsoleAssistantOff->isChecked();
+}
+
+void TfmMainTavenor::ConsoleAssistantOffSetP(bool f) {
+  if (frSettings) frSettings->cbxConsoleAssistantOff->setChecked(f);
+}
+
+bool TfmMainTavenor::fTextSizeSaveIndividualF() const {
+  return frSettings && frSettings->cbxTextSizeSaveIndividual->isChecked();
+}
+
+void TfmMainTavenor::UserModeInitThisP(ILasUserMode* xFr) {
+  if (frSettings && xFr) frSettings->UserModeInitThisP(xFr);
+}
+
+void TfmMainTavenor::BrekkanInfoP() {
+  acBrekkanInfo->trigger();
+}
+
+void TfmMainTavenor::BrekkanArgumentListP() {
+  acBrekkanArgumentList->trigger();
+}

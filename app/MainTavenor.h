@@ -1,0 +1,181 @@
+// The workbench's main window: it makes and docks the feature frames, wires
+// the file list, the file pool and the 3D view to each other, applies the
+// settings page to the rest of the program, switches between the simple and
+// the expert user mode, shows status texts, opens help and times the version
+// check. The 3D view and the console frames reach it through the host
+// interfaces it installs.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "KqRes.h"
+#include "KqVclMainDock.h"
+#include "KqVclProjJson.h"
+#include "LasConsoleHost.h"
+#include "LasViewHost.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TfrLasFiles;
+class TfrLasGL3dViewPool;
+class TfrLasNote;
+class TfrQuistalView;
+class TfrLasDataView;
+class TLasFileLoad;
+struct TFileData;
+
+class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHost, public ILasConsoleHost {
+  Q_OBJECT
+ public:
+  explicit TfmMainTavenor(QObject* AOwner);
+  ~TfmMainTavenor() override;
+  void InitP() override;
+  void DockLoadFrom(const QString& sFn) override;
+
+  // The status line; warnings and errors turn it salmon.
+  void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override;
+  void InfoP(const QString& sText, TLogType eLt, int iDuration) override;
+  void InfoOffP() override;
+
+  // Restarts the version-check countdown and marks the project changed.
+  void ProjChangedP(bool fAutoSaveNow) override;
+  void FileByNameToViewP(const QString& sFnFull) override;
+  // Once per run, for data of at least 5,000,000 points.
+  void BigFileWarnP(const TVennikData& xVkd) override;
+  void BigFileWarnCntP(int64_t iPntCnt);
+  void SettingsChangedP();
+  void UserModeChangeP(TLasUserMode eLum, bool fExpert);
+  // Shows the documentation of the tool with the argument text.
+  virtual void HelpBrekkanP(const QString& sBrekkan, const QString& sArg);
+  // The context help of the active frame (F1).
+  void HelpContextP();
+  // A relative name inside the file list's folder; an absolute one unchanged.
+  QString sDirFnF(const QString& sFn) const;
+  void CheckForUpdateP();
+  // The tools folder is put in front of PATH once.
+  static void SearchPathPrependP(const QString& sDir);
+
+  TfrLasFiles* LasFilesCurrent() const;
+  int ActionCnt() const { return iActionCnt; }
+  int VersionCheckCnt() const { return iVersionCheckCnt; }
+  bool BigFileWarnDone() const { return fBigFileWarnDone; }
+
+  // IZidIvij
+  void ProjResetP() override {}
+  bool fProjLoadF(const TKqJson& xJson) override;
+  void ProjSaveP(TKqJson& xJson) override;
+  QString sProjInfoF(const TKqJson& xJson) override;
+  int iProjOrderF() override { return 0; }
+
+  // ILasViewHost
+  uint64_t iPntShowMaxF() const override;
+  bool fUserExpertF() const override;
+  int iRasterMbMaxF() const override;
+  int iShpLimitCntF() const override;
+  bool fAsk3dViewRemoveF() const override;
+  bool fAskMultiFileOffF() const override;
+
+  // ILasConsoleHost
+  QString DirectoryF() const override;
+  void DirectorySetP(const QString& sDir) override;
+  void FileRefreshP() override;
+  bool fFileVisualizableF(const QString& sFn) const override;
+  bool fFileSelectByNameF(const QString& sFnFull) override;
+  void IterateFilesP(const std::function<void(TLasFile*)>& xProc, bool fSubdir, bool fVisualizableOnly) override;
+  QString BrekkanDirF() const override;
+  bool fAskAbortExecuteF() const override;
+  void AskAbortExecuteSetP(bool f) override;
+  QString sDiffToolExtF() const override;
+  int iExecStatDaysF() const override;
+  bool fConsoleAssistantOffF() const override;
+  void ConsoleAssistantOffSetP(bool f) override;
+  bool fTextSizeSaveIndividualF() const override;
+  void UserModeInitThisP(ILasUserMode* xFr) override;
+  void BrekkanInfoP() override;
+  void BrekkanArgumentListP() override;
+
+  // Called with the component name before a frame is made; a test makes a frame fail with it.
+  static inline std::function<void(const QString& sName)> xFrameCreateHook;
+
+  // Frames (nil when their creation failed).
+  QPointer<TfrKqProjJson> frKqProj;
+  QPointer<TfrLasGL3dViewPool> frLasGL3dView;
+  QPointer<TfrLasDataView> frLasDataView;
+  QPointer<TfrQuistalView> frQuistalView;
+  QPointer<TfrLasFiles> frLasFiles;
+  QPointer<TfrLasNote> frLasNote;
+
+  // Design.
+  QWidget* pnlSbr;
+  QLabel *xlbInfo, *xlbZoom, *lbMemT, *xLbMem;
+  QToolBar* pnlTop;
+  QToolBar* tbrMain;
+  QCheckBox* cbxToolbar;
+  QWidget* pnlHist;
+  QLabel *lbHistT, *lbBrekkanHist;
+  QToolBar *tbrProjHist, *tbrBrekkanHist;
+  QToolButton *btnProjLoad, *btnProjSave, *btnExpertMode, *btnConsole, *btnFileInfo, *btnLasGL3dView, *btnLasNote,
+      *btnBrekkanInfo, *btnIntroVideo;
+  QTimer* tmVersionCheck;
+  QMenu *mniFunction, *mniView;
+  QAction *acLasGL3dView, *ac3dDetails, *acBrekkanList, *acBrekkanArgumentList, *acBrekkanInfo, *acArgumentSelect,
+      *acFileList, *acFileInfo, *acConsole, *acLasNote, *acLasColorMap, *acLasExecStat, *acLasCatalog,
+      *acToolbarShow, *acToolbarHide, *acExpertMode, *acCheckForUpdate, *acIntroVideo, *acHelpLasLazCheatsheet,
+      *acHelpBrekkansCheatsheet, *acHelpTavenorCheatsheet, *acHelp;
+
+ protected:
+  void InitOnTimerP() override;
+  void acSettingsExecute() override;
+  void LangSelectP(int iTag) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+
+ private:
+  // Makes a docked frame; a failure is logged with "C:" + its name without "fr".
+  template <class T>
+  T* xFrameCreateF(const QString& sName);
+  template <class T>
+  void FrameCreateP(QPointer<T>& xField, const char* sName) {
+    xField = xFrameCreateF<T>(QString::fromLatin1(sName));
+  }
+  // Shows the frame of that component name when it exists.
+  void FrameShowP(const QString& sName);
+  QAction* xActionF(const char* sName, const char* sCaption, int iImage, const std::function<void()>& xExec);
+  QToolButton* xToolButtonF(const char* sName, QAction* xAc);
+  void DesignP();
+  void ActionsCreateP();
+  void MenusCreateP();
+  void ActionExecutedP();
+  void VersionCheckRestartP();
+  void ToolbarShowP(bool f);
+  void HistBarUpdateP();
+  void ProjectCreateP();
+  void NotifiersWireP();
+  void MemLabelUpdateP();
+  void InfoCopyP();
+  void OpenDataFileP(const QString& sFn);
+  // The default arrangement of a mode, built in code.
+  void LayoutArrangeP(TLasUserMode eLum);
+  // Writes the default layout files that are missing.
+  void LayoutDefaultsWriteP();
+
+  int iActionCnt = 0;
+  int iVersionCheckCnt = 0;
+  bool fBigFileWarnDone = false;
+  bool fUserModeChosen = false;
+  bool fLayoutDefaultOnStart = false;
+  QString sFnDockDefaultSimple = QStringLiteral("layout_default_simple.lay");
+  QString sFnDockDefaultExpert = QStringLiteral("layout_default.lay");
+  struct TNotifierProcs;
+  std::unique_ptr<TNotifierProcs> xNotiProcs;
+};
+
+// The main window; nil until it exists.
+extern QPointer<TfmMainTavenor> fmMainTavenor;

@@ -1,0 +1,33 @@
+// tavenor: the point-cloud workbench.
+#include <csignal>
+#include <cstdlib>
+
+#include "ApplicationSetup.h"
+#include "KqVclMain.h"
+#include "MainTavenor.h"
+#include "TermSignal.h"
+
+namespace {
+// The version is set before the framework's units start (this file is linked
+// first), so that the log's start-up line already carries it.
+const bool fVersionSet = [] {
+  QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
+  return true;
+}();
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  TKqApplication xApp(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
+  // a session end: the window closes as by its close button (settings and layout saved)
+  // before the window is up (the user-mode question) nothing is saved: the program ends
+  TermSignalCloseP([] {
+    if (fmMainTavenor && fmMainTavenor->isVisible())
+      fmMainTavenor->close();
+    else
+      std::_Exit(128 + SIGTERM);
+  });
+  ApplicationSetupP();
+  if (fmMainTavenor) fmMainTavenor->show();
+  return xApp.exec();
+}
