@@ -215,7 +215,6 @@ void TfrLasConsoleRes::InitP() {
   textRes->setReadOnly(true);
   textRes->setUndoRedoEnabled(false);  // output is never undone: no copy of it kept
   textRes->setLineWrapMode(QPlainTextEdit::NoWrap);
-  textRes->setMaximumBlockCount(iLinesMax);
   QFont xFont = textRes->font();
   xFont.setPointSize(8);
   textRes->setFont(xFont);
@@ -229,6 +228,7 @@ void TfrLasConsoleRes::ClearP() {
   if (xTask) xTask->SetReadPaused(false);
   textRes->Highlighter()->SuspendP(true);
   textRes->clear();
+  textRes->setMaximumBlockCount(iLinesMax);
   textRes->Highlighter()->SuspendP(false);
   sConsoleLineRest.clear();
   sJudgeTail.clear();

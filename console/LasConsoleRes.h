@@ -52,7 +52,6 @@ class TCompLine {
 class TfrLasConsoleRes : public TfrKq {
   Q_OBJECT
  public:
-  static constexpr int iLinesMax = 2000000;             // older lines are dropped
   static constexpr qsizetype iBehindMax = 8 << 20;      // characters waiting: the task stops reading
   static constexpr int iSliceMs = 30;                   // appending per event-loop turn
 
@@ -84,6 +83,8 @@ class TfrLasConsoleRes : public TfrKq {
   // The item is gone: the pane keeps its text.
   void LriReleaseP() { xLriObj = nullptr; }
 
+  // Beyond this many lines the oldest are dropped (from the next ClearP on).
+  int iLinesMax = 2000000;
   // Output lines waiting to be appended, or a finish waiting for them.
   bool fAppendPendingF() const { return !xBehind.isEmpty() || fDoneQueued; }
   int iLineCountF() const;
