@@ -21,6 +21,23 @@ TTextEditor::TTextEditor(QWidget* xParent)
     : QPlainTextEdit(xParent), xHighlighter(new TTextHighlighter(document())) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int i) { emit TopLineChanged(i); });
+  // A large document is highlighted where it is seen, after the paint that
+  // showed it (formats change the layout, which must not happen while painting).
+  connect(this, &QPlainTextEdit::updateRequest, this, &TTextEditor::HighlightVisibleQueueP);
+  connect(xHighlighter, &TTextHighlighter::linesStale, this, &TTextEditor::HighlightVisibleQueueP);
+}
+
+void TTextEditor::HighlightVisibleQueueP() {
+  if (!xHighlighter->fLazyF() || fHighlightQueued) return;
+  fHighlightQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        fHighlightQueued = false;
+        const QTextBlock b = firstVisibleBlock();
+        if (b.isValid()) xHighlighter->HighlightLinesP(b.blockNumber(), VisibleLineCount() + 2);
+      },
+      Qt::QueuedConnection);
 }
 
 void TTextEditor::SearchTextSetP(const QString& s) {

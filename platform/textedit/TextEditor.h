@@ -64,6 +64,8 @@ class TTextEditor : public QPlainTextEdit {
 
  private:
   void HitsHighlightP();
+  void HighlightVisibleQueueP();
   TTextHighlighter* xHighlighter;
   TTextSearch xSearch;
+  bool fHighlightQueued = false;
 };
