@@ -72,6 +72,9 @@ class TConsoleTask : public QObject {
   QString sParamByNameF(const QString& sName) const;
   // "[context] command", at most 88 characters.
   QString sInfoF() const;
+  // How the last run ended: "kill", or the watchdog's final state
+  // ("Timeout", "IdleTimeout", "Succeed", "Error").
+  const QString& EndState() const { return sEndState; }
 
   QString sClassInfoF() const;
   QString sCompInfoF() const;
