@@ -35,6 +35,7 @@ QByteArray xJsonFileReadF(const QString& sFn) {
 
 TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
   setFrameShape(QFrame::NoFrame);
+  xMarkIconF = [](int i) { return xImageF(i); };
   xFontDefault = font();
   Search().fWrapAround = true;
   tmSearch = xOneShotTimerF(this, QStringLiteral("tmSearch"), 700, [this] {

@@ -1,5 +1,7 @@
 #include "TextEditor.h"
 
+#include <QIcon>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,10 +19,104 @@ int TTextSearch::iPrevIndexF(int iPos) const {
   return fWrapAround && !xHits.isEmpty() ? static_cast<int>(xHits.size()) - 1 : -1;
 }
 
+// The mark margin left of the text.
+class TTextEditorMargin : public QWidget {
+ public:
+  explicit TTextEditorMargin(TTextEditor* x) : QWidget(x), xTe(x) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override { xTe->MarginPaintP(e); }
+
+ private:
+  TTextEditor* xTe;
+};
+
+namespace {
+
+// A line's mark travels with its text block.
+class TMarkData : public QTextBlockUserData {
+ public:
+  explicit TMarkData(int i) : iImage(i) {}
+  int iImage;
+};
+
+}  // namespace
+
 TTextEditor::TTextEditor(QWidget* xParent)
-    : QPlainTextEdit(xParent), xHighlighter(new TTextHighlighter(document())) {
+    : QPlainTextEdit(xParent), xHighlighter(new TTextHighlighter(document())), xMargin(new TTextEditorMargin(this)) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  xMargin->hide();
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int i) { emit TopLineChanged(i); });
+  connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& r, int dy) {
+    if (!iMarginWidth) return;
+    if (dy) xMargin->scroll(0, dy);
+    else xMargin->update(0, r.y(), xMargin->width(), r.height());
+  });
+}
+
+void TTextEditor::MarginWidthSetP(int iPixels) {
+  iMarginWidth = std::max(0, iPixels);
+  setViewportMargins(iMarginWidth, 0, 0, 0);
+  xMargin->setVisible(iMarginWidth > 0);
+  const QRect r = contentsRect();
+  xMargin->setGeometry(r.left(), r.top(), iMarginWidth, r.height());
+}
+
+void TTextEditor::resizeEvent(QResizeEvent* e) {
+  QPlainTextEdit::resizeEvent(e);
+  const QRect r = contentsRect();
+  xMargin->setGeometry(r.left(), r.top(), iMarginWidth, r.height());
+}
+
+void TTextEditor::MarkSetP(int iLine, int iImage) {
+  QTextBlock b = document()->findBlockByNumber(iLine);
+  if (!b.isValid()) return;
+  auto* x = static_cast<TMarkData*>(b.userData());
+  if (iImage < 0) {
+    if (!x) return;
+    b.setUserData(nullptr);
+  } else if (x) {
+    if (x->iImage == iImage) return;
+    x->iImage = iImage;
+  } else {
+    b.setUserData(new TMarkData(iImage));
+  }
+  xMargin->update();
+}
+
+int TTextEditor::iMarkF(int iLine) const {
+  const QTextBlock b = document()->findBlockByNumber(iLine);
+  const auto* x = b.isValid() ? static_cast<const TMarkData*>(b.userData()) : nullptr;
+  return x ? x->iImage : -1;
+}
+
+QList<int> TTextEditor::MarkLinesF() const {
+  QList<int> x;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+    if (b.userData()) x.append(b.blockNumber());
+  return x;
+}
+
+void TTextEditor::MarksClearP() {
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+    if (b.userData()) b.setUserData(nullptr);
+  xMargin->update();
+}
+
+void TTextEditor::MarginPaintP(QPaintEvent* e) {
+  QPainter p(xMargin);
+  p.fillRect(e->rect(), palette().color(QPalette::Base).darker(115));
+  if (!xMarkIconF) return;
+  const QPointF xOffset = contentOffset();
+  for (QTextBlock b = firstVisibleBlock(); b.isValid(); b = b.next()) {
+    const QRectF r = blockBoundingGeometry(b).translated(xOffset);
+    if (r.top() > xMargin->height()) break;
+    const auto* x = static_cast<const TMarkData*>(b.userData());
+    if (!x || !b.isVisible()) continue;
+    const int iSize = std::min(16, iMarginWidth);
+    const int iTop = int(r.top() + (r.height() - iSize) / 2);
+    xMarkIconF(x->iImage).paint(&p, QRect((iMarginWidth - iSize) / 2, iTop, iSize, iSize));
+  }
 }
 
 void TTextEditor::SearchTextSetP(const QString& s) {

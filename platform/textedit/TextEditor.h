@@ -1,7 +1,8 @@
 // The text editor control: a plain-text editor with a search (text, hits,
 // next and previous hit, hits highlighted), a highlighter from JSON
 // definitions and colour themes, per-line colouring and painting callbacks,
-// and the font size.
+// the font size, and a left margin of line marks (pictures that stay with
+// their line while lines are inserted or deleted above it).
 #pragma once
 
 #include <QList>
@@ -51,6 +52,19 @@ class TTextEditor : public QPlainTextEdit {
   // The colours of the theme on the editor.
   void ThemeColorsApplyP();
 
+  // The mark margin: hidden at 0 pixels. Marks are picture indices, drawn
+  // through xMarkIconF; iImage below 0 deletes a line's mark.
+  int MarginWidth() const { return iMarginWidth; }
+  void MarginWidthSetP(int iPixels);
+  void MarkSetP(int iLine, int iImage);
+  // The picture index of the line's mark; -1 without one.
+  int iMarkF(int iLine) const;
+  // The lines that hold a mark, in order.
+  QList<int> MarkLinesF() const;
+  void MarksClearP();
+  std::function<QIcon(int iImage)> xMarkIconF;
+  QWidget* Margin() const { return xMargin; }
+
   // Painting after a line: the line's rectangle in viewport coordinates.
   std::function<void(QPainter& xCanvas, int iLine, const QRect& xLine)> OnAfterLinePaint;
   std::function<void()> OnClick;
@@ -61,9 +75,14 @@ class TTextEditor : public QPlainTextEdit {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  friend class TTextEditorMargin;
   void HitsHighlightP();
+  void MarginPaintP(QPaintEvent* e);
   TTextHighlighter* xHighlighter;
   TTextSearch xSearch;
+  QWidget* xMargin;
+  int iMarginWidth = 0;
 };

@@ -113,4 +113,33 @@ TEST(TextEditor, AfterLinePaintSeesEveryVisibleLine) {
   EXPECT_EQ(QColor(xImg.pixel(50, 5)), QColor(Qt::yellow));
 }
 
+TEST(TextEditor, MarksStayWithTheirLinesAndShowInTheMargin) {
+  xAppF();
+  TTextEditor x;
+  x.resize(300, 200);
+  x.setPlainText("a\nb\nc");
+  x.MarginWidthSetP(18);
+  QPixmap xRed(16, 16);
+  xRed.fill(Qt::red);
+  x.xMarkIconF = [&](int i) { return i == 41 ? QIcon(xRed) : QIcon(); };
+  x.MarkSetP(1, 41);
+  x.MarkSetP(7, 41);  // no such line: nothing
+  EXPECT_EQ(x.MarkLinesF(), QList<int>({1}));
+  // A line inserted above moves the mark with its text; one deleted removes it.
+  QTextCursor c(x.document());
+  c.insertText("new\n");
+  EXPECT_EQ(x.iMarkF(2), 41);
+  EXPECT_EQ(x.iMarkF(1), -1);
+  x.show();
+  const QImage xImg = x.grab().toImage();
+  const QRect r = x.cursorRect(QTextCursor(x.document()->findBlockByNumber(2)));
+  EXPECT_EQ(QColor(xImg.pixel(9, x.contentsRect().top() + r.center().y())), QColor(Qt::red));
+  EXPECT_GE(x.viewport()->geometry().left(), 18);
+  x.MarkSetP(2, -1);
+  EXPECT_TRUE(x.MarkLinesF().isEmpty());
+  x.MarkSetP(0, 24);
+  x.MarksClearP();
+  EXPECT_EQ(x.iMarkF(0), -1);
+}
+
 }  // namespace
