@@ -35,11 +35,11 @@ const TColor clFilterHit = xHexRgbF(0x90EE90);    // light green
 // Pictures of the resource form's 16-pixel list by entry kind and source.
 int iKindImageF(TCpListItemType e) {
   switch (e) {
-    case clitBrekkan: return 1;
-    case clitCommand: return 83;
+    case clitBrekkan: return imgTool;
+    case clitCommand: return imgCommand;
     case clitInternal:
-    case clitFilename: return 74;
-    case clitDirectory: return 191;
+    case clitFilename: return imgScript;
+    case clitDirectory: return imgFolder;
     case clitArgument:
     case clitParameter: break;
   }
@@ -47,7 +47,7 @@ int iKindImageF(TCpListItemType e) {
 }
 
 int iSourceImageF(TCpListItemSource e) {
-  return e == clisHistory ? 67 : e == clisSample ? 21 : -1;
+  return e == clisHistory ? imgHistory : e == clisSample ? imgSample : -1;
 }
 
 // The shared popup under the key its popup base gives it; nil before the first use.
@@ -200,7 +200,7 @@ TfrLasConsolePopup::TfrLasConsolePopup(QObject* AOwner) : TfrKqAll(AOwner) {
   xLay->addWidget(pnlStat);
 
   acSingleClickCommit = xActionCreateF(al, QStringLiteral("acSingleClickCommit"),
-                                       QStringLiteral("Mit Einfachklick übernehmen"), 129, [this] {
+                                       QStringLiteral("Mit Einfachklick übernehmen"), imgOk, [this] {
                                          if (xConf) xConf->SaveP();
                                        });
   acSingleClickCommit->setCheckable(true);
@@ -209,12 +209,12 @@ TfrLasConsolePopup::TfrLasConsolePopup(QObject* AOwner) : TfrKqAll(AOwner) {
                                        [this] { acToolArgumentsOnlyExecute(); });
   acToolArgumentsOnly->setCheckable(true);
   acConsoleAssistantOff = xActionCreateF(al, QStringLiteral("acConsoleAssistantOff"),
-                                         QStringLiteral("Konsolen Assistent (Strg-J) aus"), 23, [this] {
+                                         QStringLiteral("Konsolen Assistent (Strg-J) aus"), imgCancel, [this] {
                                            xLasConsoleHostF().ConsoleAssistantOffSetP(
                                                acConsoleAssistantOff->isChecked());
                                          });
   acConsoleAssistantOff->setCheckable(true);
-  acClose = xActionCreateF(al, QStringLiteral("acClose"), QStringLiteral("Schliessen"), 57, [this] {
+  acClose = xActionCreateF(al, QStringLiteral("acClose"), QStringLiteral("Schliessen"), imgClose, [this] {
     if (xFrLasConsole) xFrLasConsole->PopupHideP(true);
   });
   auto buttonF = [this](const QString& sName, QAction* xAction) {
