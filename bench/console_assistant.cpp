@@ -81,11 +81,13 @@ TBenchAssist& xAssistF() {
   return x;
 }
 
-// Typing an argument word: the 2,000 arguments built and ranked.
-void BM_ArgumentKeystroke(benchmark::State& state) {
+// One keystroke: the token at the end of line iLine1, then of iLine2 (one
+// letter more), the list built and ranked each time. Lines 0 and 2 type an
+// argument of the 2,000; lines 4 and 6 a value with 100 history values.
+void BM_Keystroke(benchmark::State& state, int iLine1, int iLine2) {
   TBenchAssist& b = xAssistF();
-  const TLriToken t1 = b.xTokenF(0);
-  const TLriToken t2 = b.xTokenF(2);
+  const TLriToken t1 = b.xTokenF(iLine1);
+  const TLriToken t2 = b.xTokenF(iLine2);
   int n = 0;
   for (auto _ : state) {
     const TLriToken& t = n++ % 2 ? t2 : t1;
@@ -93,21 +95,10 @@ void BM_ArgumentKeystroke(benchmark::State& state) {
   }
   state.counters["entries"] = double(b.xModel.xCpList.size());
 }
-BENCHMARK(BM_ArgumentKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Typing a value: the value list, 100 history values and the ranking.
-void BM_HistoryKeystroke(benchmark::State& state) {
-  TBenchAssist& b = xAssistF();
-  const TLriToken t1 = b.xTokenF(4);
-  const TLriToken t2 = b.xTokenF(6);
-  int n = 0;
-  for (auto _ : state) {
-    const TLriToken& t = n++ % 2 ? t2 : t1;
-    benchmark::DoNotOptimize(b.xModel.fPrepareF(t, t.iLen));
-  }
-  state.counters["entries"] = double(b.xModel.xCpList.size());
-}
-BENCHMARK(BM_HistoryKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Keystroke, arguments, 0, 2)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Keystroke, history, 4, 6)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A letter typed into the filter of the 2,000 arguments.
 void BM_FilterKeystroke(benchmark::State& state) {
