@@ -274,6 +274,7 @@ bool TfrLasConsolePopup::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   }
   EditColorsP(edFilter, nullptr);
   acToolArgumentsOnly->setChecked(false);
+  acConsoleAssistantOff->setChecked(xLasConsoleHostF().fConsoleAssistantOffF());
   TCpContext& xCtx = xModel.xCtx;
   if (xFrLasConsole) {
     xCtx.xCache = xFrLasConsole->xCacheF();

@@ -293,6 +293,10 @@ TEST(LasConsolePopupModel, ArgumentsOfTheToolAndCommandEntries) {
   x.xModel.fToolArgumentsOnly = true;
   x.xModel.CpListUpdateP();
   EXPECT_EQ(x.xTextsF().join(u' '), "compressed cores epsg nc set_version vv");
+  // The hint: the token's description, the entry's in front when it goes there.
+  const TCpListItem* e = x.xModel.xCpList.at(0);
+  EXPECT_EQ(x.xModel.sHintF(e, false), "quistal: reports the contents of point files.");
+  EXPECT_EQ(x.xModel.sHintF(e, true), "# write compressed output [0/1 compress]\rquistal: reports the contents of point files.");
   // A command's own entry; an internal command with the token's description.
   ASSERT_TRUE(x.fPrepareAtEndF("grep -n x"));
   EXPECT_EQ(x.xTextsF(), QStringList{"grep"});

@@ -173,6 +173,11 @@ TEST(LasConsolePopup, ClickCommitsAfterTheSettingAndCaretKeysMoveTheEditor) {
   ASSERT_TRUE(xFr);
   EXPECT_TRUE(xFr->acToolArgumentsOnly->isVisible());
   EXPECT_EQ(xFr->xModel.xUsedF(0)->sText, "keep_class");
+  xFr->acToolArgumentsOnly->trigger();
+  EXPECT_EQ(xFr->xlbInfo->text(), "Nur Argumente für dieses Tool");
+  EXPECT_EQ(xFr->xModel.iUsedCountF(), 5);  // cores, keep_class, parse, sep, vv
+  xFr->acToolArgumentsOnly->trigger();
+  EXPECT_EQ(xFr->xlbInfo->text(), "Alle Argumente");
   x.xPopup->FocusP();
   // The caret moves one character in the editor.
   KeyP(xFr->clist, Qt::Key_Left);
