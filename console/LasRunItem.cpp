@@ -203,13 +203,17 @@ QString TLriToken::sDescF() const {
 TLasRunItem::TLasRunItem(TListLri* xList) : xList(xList) {}
 
 TLasRunItem::~TLasRunItem() {
-  if (xList) xList->removeOne(this);
+  if (!xList) return;
+  xList->removeOne(this);
+  if (xList->OnItemFree) xList->OnItemFree(this);
 }
 
 void TLasRunItem::SetLrisState(TLasRunItmState e) {
   if (e == eLrisState) return;
+  const TLasRunItmState eOld = eLrisState;
   eLrisState = e;
   if (e == lrisRunning) xDtStart = Now();
+  if (xList && xList->OnStateChanged) xList->OnStateChanged(this, eOld);
 }
 
 void TLasRunItem::WordEndP(QString& sWord, int iCx, int iCy, TArgumentPtr& xArgCur, int& iParCnt) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,8 @@
 
 class TLasRunItem;
 class TListLri;
+class TfrKqVclRunTask;
+class TfrLasConsoleRes;
 
 enum TLriTokenType : quint8 {
   lttCommentIntro,
@@ -113,6 +116,10 @@ class TLasRunItem {
   QString sLineRun;
   TDateTime xDtStart = 0, xDtEnd = 0;
   QList<TLriToken> xListLt;
+  // The run-task frame of the current run (owned: the console frees it after
+  // the run's end) and the output pane of the last run (not owned).
+  QPointer<TfrKqVclRunTask> xVrt;
+  QPointer<TfrLasConsoleRes> xFrOut;
 
   TLasRunItmState LrisState() const { return eLrisState; }
   void SetLrisState(TLasRunItmState e);

@@ -55,6 +55,13 @@ int TListLri::iUnmarkedFreeF() {
   return n;
 }
 
+bool TListLri::fLrisStatRunningF() {
+  aiLrisStatBefore = aiLrisStat;
+  aiLrisStat.fill(0);
+  for (const TLasRunItem* x : *this) ++aiLrisStat[x->eLrisState];
+  return aiLrisStat[lrisRunNow] + aiLrisStat[lrisRunning] > 0;
+}
+
 void TListLri::LrlClearP() {
   while (!isEmpty()) delete last();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <functional>
 
 #include "LasRunItem.h"
@@ -21,6 +22,16 @@ class TListLri : public TListIt<TLasRunItem*> {
   QPointer<TdmArgumentCache> xCache;
   // Called after an item was tokenized or moved (the editor's line mark).
   std::function<void(TLasRunItem*)> OnMarkUpdate;
+  // Called after an item's run state changed.
+  std::function<void(TLasRunItem*, TLasRunItmState eOld)> OnStateChanged;
+  // Called while an item goes, after it left the list: its run-task frame
+  // and pane link are still set.
+  std::function<void(TLasRunItem*)> OnItemFree;
+
+  // Items per state, and those of the count before.
+  std::array<int, 4> aiLrisStat{}, aiLrisStatBefore{};
+  // Counts the items by state; true while some item waits to run or runs.
+  bool fLrisStatRunningF();
 
   bool fLasRunItemOfLineF(int iLine, TLasRunItem*& xItem) const;
   bool fLasRunItemFindF(const QString& sText, bool fUnmarkedOnly, TLasRunItem*& xItem) const;

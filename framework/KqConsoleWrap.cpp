@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr int iReadMax = 1024;  // bytes per read
-constexpr int iPassMax = 20;    // read passes per poll
+constexpr qint64 iReadMax = 1 << 20;  // bytes per stream and pass: all that is there, up to 1 MiB
+constexpr int iPollIdleMs = 500;      // poll interval while the child is silent
+constexpr int iPollFlowMs = 20;       // poll again this soon while output flows or reading waits
 constexpr int iDrainPassMax = 10000;
 
 // The length of the bytes that hold whole characters; the rest begins a
@@ -79,7 +80,7 @@ TConsoleTask::TConsoleTask(QObject* AOwner)
       xTimeoutTotal(dSecondsToDtF(60)),
       xTimeoutIdle(dSecondsToDtF(60)),
       xPo(new TProcess(this)) {
-  tmPipe->setInterval(500);
+  tmPipe->setInterval(iPollIdleMs);
   connect(tmPipe, &QTimer::timeout, this, &TConsoleTask::PipePollP);
   xPo->SetOptions({poUsePipes});
 }
@@ -161,7 +162,8 @@ void TConsoleTask::RunP() {
   LogP(sFormatSafeF(QStringLiteral("cmd start [%s]"), {sInfoF()}), ltInfo);
   if (xStart) xStart(this);
   if (eConsoleTaskState != ctsRunning) return;  // the start callback ended the run
-  tmPipe->setInterval(500);
+  fReadPaused = false;
+  tmPipe->setInterval(iPollIdleMs);
   tmPipe->start();
   TKqPidWatch* x = TKqPidWatch::xWatchF(
       TPidWatchData::Create(sContext, xPo->ProcessID(), static_cast<quint32>(std::max(iStatusIntervalMs, 0)),
@@ -200,9 +202,15 @@ void TConsoleTask::WaitP() {
 }
 
 void TConsoleTask::PipeSendP(const QString& sData) {
-  const QByteArray x = xEncodeF(sData + u'\n', eEncIn);
+  PipeWriteP(sData + u'\n');
+}
+
+void TConsoleTask::PipeWriteP(const QString& sData) {
+  const QByteArray x = xEncodeF(sData, eEncIn);
   if (!xPo->Input() || xPo->Input()->Write(x.constData(), x.size()) != x.size())
     LogP(sFormatSafeF(QStringLiteral("pipe send failed [%s]"), {sInfoF()}), ltWarning);
+  // Typed input is a sign of life: a run waiting for it is not idle.
+  if (xWatch) xWatch->ActivityP();
 }
 
 quint8 TConsoleTask::bProgressF() const {
@@ -232,18 +240,27 @@ QString TConsoleTask::sInfoF() const {
 
 void TConsoleTask::PipePollP() {
   tmPipe->stop();
-  int iPasses = 0;
-  try {
-    qint64 iTotal;
-    do {
-      iTotal = iPassF(false);
-      ++iPasses;
-    } while (iTotal > 0 && iPasses < iPassMax && eConsoleTaskState == ctsRunning);
-  } catch (...) {
-    LogExceptionP(QStringLiteral("pipe"), ltError);
+  bool fFlow = fReadPaused;
+  if (fReadPaused) {
+    // The child waits on a full pipe, as in a terminal that is not read: it
+    // is busy, not idle.
+    if (xWatch) xWatch->ActivityP();
+  } else {
+    try {
+      fFlow = iPassF(false) > 0;
+    } catch (...) {
+      LogExceptionP(QStringLiteral("pipe"), ltError);
+    }
   }
-  tmPipe->setInterval(iPasses == iPassMax ? 100 : 500);
+  tmPipe->setInterval(fFlow ? iPollFlowMs : iPollIdleMs);
   if (eConsoleTaskState == ctsRunning) tmPipe->start();
+}
+
+void TConsoleTask::SetReadPaused(bool f) {
+  if (fReadPaused == f) return;
+  fReadPaused = f;
+  // Reading again at once: the child may be waiting.
+  if (!f && eConsoleTaskState == ctsRunning && tmPipe->isActive()) tmPipe->start(0);
 }
 
 qint64 TConsoleTask::iPassF(bool fDrain) {
@@ -253,13 +270,17 @@ qint64 TConsoleTask::iPassF(bool fDrain) {
 qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
   TInputPipeStream* xS = xRd.fErr ? xPo->Stderr() : xPo->Output();
   if (!xS) return 0;
-  const qint64 iAvail = xS->NumBytesAvailable();
   QByteArray x = xRd.xCarry;
   qint64 iRead = 0;
-  if (iAvail > 0) {
-    QByteArray xBuf(static_cast<qsizetype>(std::min<qint64>(iAvail, iReadMax)), Qt::Uninitialized);
-    iRead = std::max<qint64>(xS->Read(xBuf.data(), xBuf.size()), 0);
-    x.append(xBuf.constData(), static_cast<qsizetype>(iRead));
+  // Reads until the pipe is empty or the pass has its share: a pipe holds
+  // far less than the share, so a fast child refills it meanwhile.
+  for (qint64 iAvail = xS->NumBytesAvailable(); iAvail > 0 && iRead < iReadMax; iAvail = xS->NumBytesAvailable()) {
+    const qsizetype iOld = x.size();
+    x.resize(iOld + static_cast<qsizetype>(std::min<qint64>(iAvail, iReadMax - iRead)));
+    const qint64 i = std::max<qint64>(xS->Read(x.data() + iOld, x.size() - iOld), 0);
+    x.resize(iOld + static_cast<qsizetype>(i));
+    if (i == 0) break;
+    iRead += i;
   }
   // The last read of a run also passes on a split character at the end, as
   // replacement characters.

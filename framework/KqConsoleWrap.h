@@ -1,6 +1,7 @@
 // TConsoleTask runs one external command as a child process: its standard
-// output and error are polled on a timer, decoded and handed to callbacks as
-// they arrive, optionally copied into a redirect file; a process watchdog
+// output and error are polled on a timer (every 500 ms while the child is
+// silent, every 20 ms while output flows, each pass reading all that is there
+// up to 1 MiB per stream), decoded and handed to callbacks as they arrive, optionally copied into a redirect file; a process watchdog
 // ends the run at the process's end or at a total or idle time-out. All of it
 // happens on the GUI thread. TMsDosInfo is the table of the command
 // interpreter's own commands that the tool console classifies words by.
@@ -59,12 +60,21 @@ class TConsoleTask : public QObject {
   void WaitP();
   // Writes the text and a line feed, encoded by eEncIn, to the child's input.
   void PipeSendP(const QString& sData);
+  // Writes the text as it is, encoded by eEncIn, to the child's input.
+  void PipeWriteP(const QString& sData);
+  // While paused the output stays in the pipe (the child waits when it is
+  // full, as in a terminal that is not read); the run's end still reads all.
+  void SetReadPaused(bool f);
+  bool ReadPaused() const { return fReadPaused; }
   // Elapsed time against xTimeGuess (or xTimeoutTotal), 0..100.
   quint8 bProgressF() const;
   // The parameters after sName up to the next one that begins with "-".
   QString sParamByNameF(const QString& sName) const;
   // "[context] command", at most 88 characters.
   QString sInfoF() const;
+  // How the last run ended: "kill", or the watchdog's final state
+  // ("Timeout", "IdleTimeout", "Succeed", "Error").
+  const QString& EndState() const { return sEndState; }
 
   QString sClassInfoF() const;
   QString sCompInfoF() const;
@@ -116,6 +126,7 @@ class TConsoleTask : public QObject {
 
   TPipeRead xRdErr{true, {}}, xRdOut{false, {}};
   QString sEndState;
+  bool fReadPaused = false;
 };
 
 enum TMsDosCmd {

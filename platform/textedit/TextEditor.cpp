@@ -52,6 +52,10 @@ TTextEditor::TTextEditor(QWidget* xParent)
     if (dy) xMargin->scroll(0, dy);
     else xMargin->update(0, r.y(), xMargin->width(), r.height());
   });
+  // A large document is highlighted where it is seen, after the paint that
+  // showed it (formats change the layout, which must not happen while painting).
+  connect(this, &QPlainTextEdit::updateRequest, this, &TTextEditor::HighlightVisibleQueueP);
+  connect(xHighlighter, &TTextHighlighter::linesStale, this, &TTextEditor::HighlightVisibleQueueP);
 }
 
 void TTextEditor::MarginWidthSetP(int iPixels) {
@@ -117,6 +121,19 @@ void TTextEditor::MarginPaintP(QPaintEvent* e) {
     const int iTop = int(r.top() + (r.height() - iSize) / 2);
     xMarkIconF(x->iImage).paint(&p, QRect((iMarginWidth - iSize) / 2, iTop, iSize, iSize));
   }
+}
+
+void TTextEditor::HighlightVisibleQueueP() {
+  if (!xHighlighter->fLazyF() || fHighlightQueued) return;
+  fHighlightQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        fHighlightQueued = false;
+        const QTextBlock b = firstVisibleBlock();
+        if (b.isValid()) xHighlighter->HighlightLinesP(b.blockNumber(), VisibleLineCount() + 2);
+      },
+      Qt::QueuedConnection);
 }
 
 void TTextEditor::SearchTextSetP(const QString& s) {

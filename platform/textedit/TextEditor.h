@@ -81,8 +81,10 @@ class TTextEditor : public QPlainTextEdit {
   friend class TTextEditorMargin;
   void HitsHighlightP();
   void MarginPaintP(QPaintEvent* e);
+  void HighlightVisibleQueueP();
   TTextHighlighter* xHighlighter;
   TTextSearch xSearch;
+  bool fHighlightQueued = false;
   QWidget* xMargin;
   int iMarginWidth = 0;
 };

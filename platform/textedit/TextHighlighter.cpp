@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextDocument>
 #include <stdexcept>
 
 namespace {
@@ -25,7 +26,49 @@ QColor xColorOfF(const QJsonValue& v, const QString& sWhere) {
 
 }  // namespace
 
-TTextHighlighter::TTextHighlighter(QTextDocument* xDoc) : QSyntaxHighlighter(xDoc) {}
+TTextHighlighter::TTextHighlighter(QTextDocument* xDoc) : QSyntaxHighlighter(xDoc) {
+  // Lines added or removed shift the line numbers: every line is stale.
+  connect(xDoc, &QTextDocument::blockCountChanged, this, [this](int n) {
+    if (!fLazy) return;
+    xFresh.assign(static_cast<size_t>(n), 0);
+    emit linesStale();
+  });
+}
+
+void TTextHighlighter::RehighlightP() {
+  QTextDocument* xDoc = document();
+  if (!xDoc) return;
+  fLazy = xDoc->blockCount() > iLazyLinesMin;
+  if (!fLazy) {
+    xFresh.clear();
+    rehighlight();
+    return;
+  }
+  xFresh.assign(static_cast<size_t>(xDoc->blockCount()), 0);
+  emit linesStale();
+}
+
+void TTextHighlighter::HighlightLinesP(int iFirst, int iCount) {
+  QTextDocument* xDoc = document();
+  if (!fLazy || !xDoc || fSuspended) return;
+  QTextBlock b = xDoc->findBlockByNumber(std::max(iFirst, 0));
+  for (int i = 0; i < iCount && b.isValid(); ++i, b = b.next()) {
+    const auto iLine = static_cast<size_t>(b.blockNumber());
+    if (iLine >= xFresh.size() || !xFresh[iLine]) rehighlightBlock(b);
+  }
+}
+
+void TTextHighlighter::SuspendP(bool f) {
+  QTextDocument* xDoc = document();
+  if (f == fSuspended || !xDoc) return;
+  // The highlighter's own reaction to text changes is switched off and on
+  // again; attaching anew would highlight the whole document.
+  const bool fOk = f ? disconnect(xDoc, SIGNAL(contentsChange(int, int, int)), this,
+                                  SLOT(_q_reformatBlocks(int, int, int)))
+                     : bool(connect(xDoc, SIGNAL(contentsChange(int, int, int)), this,
+                                    SLOT(_q_reformatBlocks(int, int, int))));
+  if (fOk) fSuspended = f;
+}
 
 void TTextHighlighter::DefinitionLoadP(const QByteArray& xJson) {
   const QJsonObject x = xObjectOfF(xJson);
@@ -51,7 +94,7 @@ void TTextHighlighter::DefinitionLoadP(const QByteArray& xJson) {
   }
   sName = x.value(QStringLiteral("Name")).toString();
   xRules = xNew;
-  rehighlight();
+  RehighlightP();
 }
 
 void TTextHighlighter::ThemeLoadP(const QByteArray& xJson) {
@@ -79,11 +122,12 @@ void TTextHighlighter::ThemeLoadP(const QByteArray& xJson) {
   }
   xEditorColors = xColors;
   xFormats = xNew;
-  rehighlight();
+  RehighlightP();
 }
 
 void TTextHighlighter::highlightBlock(const QString& sText) {
   const int iLine = currentBlock().blockNumber();
+  if (fLazy && static_cast<size_t>(iLine) < xFresh.size()) xFresh[static_cast<size_t>(iLine)] = 1;
   if (OnLineColors) {
     QColor xFg, xBg;
     if (OnLineColors(iLine, sText, xFg, xBg)) {

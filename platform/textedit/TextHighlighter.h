@@ -9,6 +9,8 @@
 //               "Background": "#2D2D2D", "Style": "Italic"}, ...}}
 // Before the rules, a line may be coloured whole by OnLineColors and in
 // pieces by OnTokenColors.
+// A large document is highlighted where it is seen: its editor asks for the
+// lines in view, so loading a definition never stalls the program.
 #pragma once
 
 #include <QColor>
@@ -18,6 +20,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <functional>
+#include <vector>
 
 // A coloured piece of a line: [iStart, iStart + iLength).
 struct TTokenColor {
@@ -44,6 +47,24 @@ class TTextHighlighter : public QSyntaxHighlighter {
   QTextCharFormat xElementFormatF(const QString& sElement) const { return xFormats.value(sElement); }
   qsizetype RuleCount() const { return xRules.size(); }
 
+  // Documents above this many lines are highlighted line by line as they
+  // come into view.
+  static constexpr int iLazyLinesMin = 5000;
+  // Highlights anew: a small document at once, a larger one where it is seen
+  // (HighlightLinesP), the other lines keeping their formats until then.
+  void RehighlightP();
+  // Highlights those of the lines [iFirst, iFirst + iCount) that are stale.
+  void HighlightLinesP(int iFirst, int iCount);
+  bool fLazyF() const { return fLazy; }
+  // While suspended, changed text is not highlighted (bulk output): the new
+  // lines stay plain until the next RehighlightP.
+  void SuspendP(bool f);
+
+ signals:
+  // Lazy: the lines went stale; the editor highlights those in view.
+  void linesStale();
+
+ public:
   // Whole-line colours: true when the line is coloured.
   std::function<bool(int iLine, const QString& sText, QColor& xFg, QColor& xBg)> OnLineColors;
   std::function<void(int iLine, const QString& sText, QList<TTokenColor>& xTokens)> OnTokenColors;
@@ -60,4 +81,7 @@ class TTextHighlighter : public QSyntaxHighlighter {
   QList<TRule> xRules;
   QHash<QString, QTextCharFormat> xFormats;
   TEditorColors xEditorColors;
+  bool fLazy = false;
+  bool fSuspended = false;
+  std::vector<char> xFresh;  // lazy: the lines highlighted since RehighlightP
 };

@@ -142,4 +142,41 @@ TEST(TextEditor, MarksStayWithTheirLinesAndShowInTheMargin) {
   EXPECT_EQ(x.iMarkF(0), -1);
 }
 
+TEST(TextHighlighter, LargeDocumentIsHighlightedWhereItIsSeen) {
+  xAppF();
+  TTextEditor x;
+  x.resize(300, 200);
+  QStringList xSl;
+  for (int i = 0; i < 3 * TTextHighlighter::iLazyLinesMin; ++i) xSl << QStringLiteral("line %1 error").arg(i);
+  x.setPlainText(xSl.join(u'\n'));
+  x.show();
+  x.Highlighter()->ThemeLoadP(sTheme);
+  x.Highlighter()->DefinitionLoadP(sDefinition);
+  EXPECT_TRUE(x.Highlighter()->fLazyF());
+  const int iLast = x.LineCount() - 1;
+  auto fColouredF = [&](int iLine) { return xColorAtF(x, iLine, 0 + QStringLiteral("line ").size()).isValid(); };
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fColouredF(0));
+  EXPECT_FALSE(fColouredF(iLast));  // not seen yet
+  x.TopLineSetP(iLast);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fColouredF(iLast));
+  EXPECT_FALSE(fColouredF(iLast / 2));
+
+  // Suspended: new lines stay plain, the others keep their formats.
+  x.Highlighter()->SuspendP(true);
+  x.appendPlainText("7 error");
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(xColorAtF(x, iLast + 1, 0).isValid());
+  x.Highlighter()->SuspendP(false);
+  x.Highlighter()->RehighlightP();
+  x.TopLineSetP(iLast + 1);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(xColorAtF(x, iLast + 1, 0), QColor("#F9AE57"));
+}
+
 }  // namespace

@@ -1,0 +1,200 @@
+// The tool console ("Konsole"): the command editor with its run actions, the
+// run stack of running commands and the panel of output panes. Commands run
+// as child processes, several at a time: a 200 ms pass starts every command
+// marked to run that no earlier pending command blocks (shared files, or a
+// shell command below anything still running). Other frames put commands,
+// arguments and files into the editor through ILasConsole; the editor text
+// belongs to the project. The input assistant is reached through
+// ILasConsolePopup only.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "KqNotify.h"
+#include "KqRes.h"
+#include "KqVclFrAll.h"
+#include "KqVclProjJson.h"
+#include "LasConsoleHost.h"
+#include "LasConsolePopupIntf.h"
+#include "ListLri.h"
+
+class QAction;
+class QCheckBox;
+class QScrollArea;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TConsoleExecStat;
+class TConsoleTask;
+class TKqTextEditor;
+class TdmUser;
+class TfrKqVclRunTask;
+class TfrLasConsoleRes;
+
+enum TLasRunTotalState : quint8 { lrtDone, lrtRunning };
+
+// The colours a command token is painted with; an invalid background
+// leaves the line's own.
+struct TTokenPaint {
+  QColor xFg, xBg;
+};
+
+class TfrLasConsole : public TfrKqAll,
+                      public ILasConsole,
+                      public ILasUserMode,
+                      public IZidIvij,
+                      public ILasConsolePopupHost,
+                      private ILriLines {
+  Q_OBJECT
+ public:
+  // The catalogue and the user database may be null (no tools, no statistics).
+  TfrLasConsole(QObject* AOwner, TdmArgumentCache* xCache, TdmUser* xDmUser);
+  ~TfrLasConsole() override;
+  void AfterConstruction() override;
+  void InitP() override;
+  void ClearP() override;
+  QString sHelpContextGetF() const override;
+
+  // ILasConsole
+  void AddCommandP(const QString& sCmd) override;
+  void AddArgumentP(const TArgument& xArg) override;
+  void AddFileP(const QString& sFn) override;
+  void AddFullLineP(const QString& sLine) override;
+  void LoadFromFileP(const QString& sFn) override;
+  void PopupSettingChangedP() override;
+  void PopupHideP(bool fCancel) override;
+
+  // ILasUserMode
+  void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
+
+  // IZidIvij: the editor text ("Console") and the editor height ("ConHeight").
+  void ProjResetP() override;
+  bool fProjLoadF(const TKqJson& xJson) override;
+  void ProjSaveP(TKqJson& xJson) override;
+  QString sProjInfoF(const TKqJson&) override { return QString(); }
+  int iProjOrderF() override { return 1; }
+
+  // ILasConsolePopupHost
+  bool fHistUpdateDoneF() const override;
+  const QStringList& xSlArgHistF() const override;
+  TdmArgumentCache* xCacheF() const override { return xCache; }
+  TKqTextEditor* xTextConsoleF() const override { return textConsole; }
+  void TextConsoleCaretMoveP(int iStep) override;
+  void HighlighterLoadP() override;
+  void PopupClosedP() override;
+
+  // The colours of one command token.
+  static TTokenPaint xTokenPaintF(const TLriToken& xLt);
+
+  // Scheduling.
+  // Marks the commands of the line range to run (running ones excepted).
+  void RunRangeP(int iFirst, int iLast);
+  // Number of commands (comments excepted) that overlap the range.
+  int iRunCntF(int iFirst, int iLast) const;
+  void SetLrtRunState(TLasRunTotalState e);
+  TLasRunTotalState LrtRunState() const { return eLrtRunState; }
+  // One scheduler pass: true when nothing waits or runs any more.
+  bool fRunNowAllStartedF();
+  // Starts one command.
+  void ItemRunP(TLasRunItem* x);
+  // Aborts one command (asking first while the settings say so).
+  void AbortItemP(TLasRunItem* x);
+  // The run-task frames of the run stack.
+  QList<TfrKqVclRunTask*> RunStackF() const;
+  // The output panes from the left.
+  QList<TfrLasConsoleRes*> PanesF() const;
+  // Closes and frees an output pane (the pane's close request).
+  void LasConsoleCloseMsgP(TfrLasConsoleRes* xPane);
+  // Puts the caret at the start of the item's first line.
+  void SelectLriP(TLasRunItem* x);
+
+  // Editor interaction.
+  // The token at a position (column below 0: the caret), moved by iStep tokens.
+  TLriToken xTokenAtF(int iCol, int iLine, int iStep) const;
+  void PopupShowP(bool fForce);
+  bool PopupShowing() const { return fPopupShowing; }
+  bool PopupHidden() const { return fPopupHidden; }
+  // The first line of the current command and its text, lines joined.
+  QString sCommandTextF(int& iFirst, int& iLast) const;
+  // The editor panel's height.
+  int EditHeight() const;
+
+  TKqTextEditor* textConsole;
+  QWidget *pnlTop, *pnlEdit, *pnlBtm;
+  QToolBar *tbrConsole, *tbrTopRight;
+  QToolButton* btnShowPopup;
+  QAction* xacShowPopup;  // the button's place in the tool bar: its visibility
+  QCheckBox* cbxVerbose;
+  QScrollArea* sbxRunStack;
+  QSplitter *spHor, *spPanes;
+  QTimer *tmRunList, *tmEdit;
+  QAction *acExecAll, *acExecSel, *acExecLine, *acExecAbort, *acSaveAsCmd, *acSequential, *acFileCurrentVisualize;
+  QAction* mnuShowPopup;
+  std::unique_ptr<TListLri> xListLri;
+  TKqNotifier<TConsoleTask*>* xNotiConsole;
+  TConsoleExecStat* xExecStat;
+  bool fAskPriorExecAll = true;
+  TLriToken xEditLt;
+  QString sEditRes;
+  std::unique_ptr<ILasConsolePopup> xFrPop;
+  double dSpRatio = 0;
+  // The file name for "save as script" when no first comment names one;
+  // empty: nothing is saved. Tests replace the dialog.
+  std::function<QString()> xSaveNameAskF;
+  // Adjusts the time limits of a run before it starts (tests).
+  std::function<void(TLriRunPlan&)> xRunPlanAdjust;
+
+ protected:
+  void tmInitTimer() override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* xObj, QEvent* e) override;
+
+ private:
+  // ILriLines over the editor.
+  int iLineCountF() const override;
+  QString sLineF(int i) const override;
+
+  void RunPrepareP();
+  void acExecAllExecute();
+  void acExecSelExecute();
+  void acExecAbortExecute();
+  void acSaveAsCmdExecute();
+  void tmRunListTimer();
+  void tmEditTimer();
+  void ExecStatDoneP(TConsoleTask* xTask);
+  void LasConsoleVtFreeP(TfrKqVclRunTask* xFr);
+  void ItemStateChangedP(TLasRunItem* x, TLasRunItmState eOld);
+  void ItemFreeP(TLasRunItem* x);
+  void MarkUpdateP(TLasRunItem* x);
+  void MarkLineP(int iLine, int iImage);
+  void MarksSyncP();
+  void PanesLayoutP();
+  TfrLasConsoleRes* xPaneNewF(TLasRunItem* x);
+  void ItemRepaintP(const TLasRunItem* x);
+  void textEditChange();
+  void CaretChangedP();
+  void FileCurrentUpdateP();
+  bool fEditorKeyDownF(QKeyEvent* e);
+  void EditorEnterP();
+  void EditorExitP();
+  void ArgumentInsertP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue);
+  void LineSetP(int iLine, const QString& s);
+  void EditDoneP();
+  void EditHeightSetP(int iHeight);
+  void ToolDiscoveryP();
+  void pnlTopResize();
+  void spHorMoved();
+
+  TdmArgumentCache* xCache;
+  TLasRunTotalState eLrtRunState = lrtDone;
+  bool fPopupShowing = false;
+  bool fPopupHidden = false;
+  bool fColoring = false;    // the editor recolours: no text change
+  int iFullPassSeen = 0;
+  QVBoxLayout* xLayRunStack = nullptr;
+};

@@ -1,0 +1,273 @@
+// The console's command editor: matching the commands to the text after an
+// edit, the token at the caret, token colours, keys, and showing, hiding and
+// applying the input assistant.
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+
+#include "KqConsole.h"
+#include "KqInstance.h"
+#include "KqStrings.h"
+#include "KqVclTextEditor.h"
+#include "LasConsole.h"
+#include "LasConsoleRes.h"
+
+namespace {
+
+QColor xRgbF(quint32 i) { return QColor::fromRgb(i); }
+
+}  // namespace
+
+TTokenPaint TfrLasConsole::xTokenPaintF(const TLriToken& xLt) {
+  // Foreground by the command's kind; the first word's background by its
+  // run state, or by its result once it has run.
+  static const quint32 aiKind[] = {0xF9AE57, 0x87CEFA, 0xFFFFFF, 0xD3D3D3};
+  static const quint32 aiState[] = {0x252526, 0x4B0082, 0x800080};
+  static const quint32 aiRes[] = {0x113A18, 0x3A3A11, 0x3A1111};
+  TTokenPaint x;
+  const TLasRunItem* xLri = xLt.xLri;
+  if (!xLri) return x;
+  x.xFg = xRgbF(aiKind[xLri->eLriType]);
+  if (xLt.iIdx == 0 && xLri->eLriType != lriComment)
+    x.xBg = xRgbF(xLri->eLrisState == lrisDone ? aiRes[xLri->eLrirRes] : aiState[xLri->eLrisState]);
+  if (xLt.eLtt == lttArgument && xLt.xArgument) {
+    x.xFg = xRgbF(xLt.eParamOfArgStateF() == poasValid ? 0x98FB98 : 0xFFC0CB);
+  } else if (xLt.eLtt == lttParameter && xLt.xArgument) {
+    TLriToken xArg;
+    const int iPos = xLt.fArgOfParamF(xArg) ? xLt.iIdx - xArg.iIdx : xLt.iParIdx + 1;
+    x.xFg = xRgbF(iPos > xLt.xArgument->iParamCount ? 0xFFC0CB : 0xDAA520);
+  }
+  return x;
+}
+
+void TfrLasConsole::ItemRepaintP(const TLasRunItem* x) {
+  fColoring = true;
+  for (int i = x->iEditLineStart; i <= x->iEditLineEnd; ++i) {
+    const QTextBlock b = textConsole->document()->findBlockByNumber(i);
+    if (b.isValid()) textConsole->Highlighter()->rehighlightBlock(b);
+  }
+  fColoring = false;
+  textConsole->viewport()->update();
+}
+
+void TfrLasConsole::textEditChange() {
+  if (fColoring) return;
+  xLasConsoleHostF().ProjChangedP(false);
+  // The caret token refers to items a full pass may free.
+  xEditLt = TLriToken();
+  const int iFull = xListLri->iFullPassCount;
+  xListLri->EditChangedP(textConsole->CaretLine());
+  if (xListLri->iFullPassCount != iFull) {
+    MarksSyncP();
+    fColoring = true;
+    textConsole->Highlighter()->rehighlight();
+    fColoring = false;
+  } else {
+    TLasRunItem* x = nullptr;
+    if (xListLri->fLasRunItemOfLineF(textConsole->CaretLine(), x)) ItemRepaintP(x);
+  }
+  xEditLt = xTokenAtF(-1, -1, 0);
+}
+
+TLriToken TfrLasConsole::xTokenAtF(int iCol, int iLine, int iStep) const {
+  if (iCol < 0) {
+    iCol = textConsole->CaretColumn();
+    iLine = textConsole->CaretLine();
+  }
+  TLasRunItem* x = nullptr;
+  if (!xListLri->fLasRunItemOfLineF(iLine, x)) return TLriToken();
+  TLriToken t = x->xLriTokenF(iCol, iLine);
+  for (; iStep > 0; --iStep) {
+    TLriToken xNext;
+    if (!t.fNextF(xNext, true)) break;
+    t = xNext;
+  }
+  for (; iStep < 0; ++iStep) {
+    TLriToken xPrev;
+    if (!t.fPrevF(xPrev, true)) break;
+    t = xPrev;
+  }
+  return t;
+}
+
+void TfrLasConsole::TextConsoleCaretMoveP(int iStep) {
+  const TLriToken t = xTokenAtF(-1, -1, iStep);
+  if (t.xLri && t.iCy >= 0) textConsole->CaretSetP(t.iCy, t.iCx);
+}
+
+void TfrLasConsole::CaretChangedP() {
+  xEditLt = xTokenAtF(-1, -1, 0);
+  acExecLine->setEnabled(xEditLt.xLri && xEditLt.xLri->fCanRunF());
+  acExecSel->setEnabled(textConsole->textCursor().hasSelection() || acExecLine->isEnabled());
+  FileCurrentUpdateP();
+  PopupShowP(false);
+}
+
+void TfrLasConsole::FileCurrentUpdateP() {
+  acFileCurrentVisualize->setEnabled(xEditLt.xLri && xEditLt.eLtt == lttParameter &&
+                                     xLasConsoleHostF().fFileVisualizableF(xEditLt.sContent));
+}
+
+bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
+  const Qt::KeyboardModifiers eMod = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const int k = e->key();
+  const bool fEnter = k == Qt::Key_Return || k == Qt::Key_Enter;
+  const bool fShown = xFrPop && fPopupShowing;
+  if (eMod == Qt::NoModifier) {
+    if (k == Qt::Key_Escape) {
+      fPopupHidden = true;
+      PopupHideP(true);
+      return true;
+    }
+    if (k == Qt::Key_Delete) {
+      // The key still deletes; the assistant looks at the text after it.
+      QTimer::singleShot(0, this, [x = QPointer<TfrLasConsole>(this)] {
+        if (x) x->PopupShowP(false);
+      });
+      return false;
+    }
+    if (k == Qt::Key_Tab) {
+      if (fShown) PopupHideP(false);
+      else focusNextChild();
+      return true;
+    }
+  }
+  if (eMod == Qt::AltModifier) {
+    if (fEnter) {
+      if (xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
+      return true;
+    }
+    if (k == Qt::Key_Down) {
+      if (fShown) xFrPop->FocusP();
+      else PopupShowP(true);
+      return true;
+    }
+    if (k == Qt::Key_Right || k == Qt::Key_Left) {
+      TextConsoleCaretMoveP(k == Qt::Key_Right ? 1 : -1);
+      return true;
+    }
+  }
+  if (eMod == Qt::ControlModifier) {
+    if (k == Qt::Key_F) {
+      if (textConsole->CbxSearch()) {
+        textConsole->CbxSearch()->setFocus();
+        textConsole->CbxSearch()->lineEdit()->selectAll();
+      }
+      return true;
+    }
+    if (k == Qt::Key_Space) {
+      if (fShown) PopupHideP(false);
+      else PopupShowP(true);
+      return true;
+    }
+    if (k == Qt::Key_J) {
+      PopupShowP(true);
+      return true;
+    }
+  }
+  if (eMod == (Qt::ControlModifier | Qt::ShiftModifier) && fEnter) {
+    acExecSel->trigger();
+    return true;
+  }
+  if (eMod == Qt::ControlModifier || eMod == Qt::ShiftModifier) {
+    if (fEnter) {
+      acExecLine->trigger();
+      return true;
+    }
+    if (k == Qt::Key_Escape) {
+      acExecAbort->trigger();
+      return true;
+    }
+  }
+  // The assistant may take list keys while it shows.
+  return xFrPop && xFrPop->fVisibleF() && xFrPop->fKeyForwardF(e);
+}
+
+void TfrLasConsole::EditorEnterP() {
+  if ((xFrPop && xFrPop->fVisibleF() && !fPopupShowing) || tmEdit->isActive()) return;
+  if (xKqMainForm)
+    xKqMainForm->InfoP(sTranslateF(eLrtRunState == lrtRunning ? QStringLiteral("Shift-Escape: Ausführung abbrechen")
+                                                              : QStringLiteral("Strg-Return: Zeile ausführen | F5: Alles ausführen")),
+                       ltInfo, 60, false);
+  fPopupHidden = false;
+  PopupShowP(false);
+}
+
+void TfrLasConsole::EditorExitP() {
+  if (xFrPop && !xFrPop->fHasFocusF()) PopupHideP(true);
+}
+
+void TfrLasConsole::PopupShowP(bool fForce) {
+  if (fForce) fPopupHidden = false;
+  const bool fOff = xLasConsoleHostF().fConsoleAssistantOffF();
+  if (!(fPopupShowing || fForce || (!fOff && !fPopupHidden))) return;
+  if (!xFrPop) {
+    const TLasConsolePopupFactory& xFactory = xLasConsolePopupFactoryF();
+    if (!xFactory) return;
+    xFrPop.reset(xFactory(this, textConsole));
+    if (!xFrPop) return;
+  }
+  fPopupShowing = true;
+  xacShowPopup->setVisible(fOff || fPopupHidden);
+  // Below the caret's line, at the caret's column.
+  const QRect r = textConsole->cursorRect();
+  const QPoint xPos = textConsole->viewport()->mapTo(textConsole, QPoint(r.left(), r.bottom() + 2));
+  if (xFrPop->fPrepareF(xEditLt, textConsole->CaretColumn() - xEditLt.iCx)) {
+    sEditRes.clear();
+    xFrPop->ShowAtP(textConsole, xPos);
+  } else {
+    PopupHideP(false);
+  }
+}
+
+void TfrLasConsole::PopupHideP(bool fCancel) {
+  fPopupShowing = false;
+  xacShowPopup->setVisible(xLasConsoleHostF().fConsoleAssistantOffF() || fPopupHidden);
+  if (!xFrPop || !xFrPop->fVisibleF()) return;
+  LogP(QStringLiteral("PopupHideP ") + (fCancel ? QStringLiteral("[cancel]") : QString()), ltInfo);
+  xFrPop->HideP(fCancel);
+  if (fCancel && xKqMainForm)
+    xKqMainForm->InfoP(sTranslateF(QStringLiteral("Strg-J um die Eingabehilfe erneut anzuzeigen")), ltInfo, 10, false);
+}
+
+void TfrLasConsole::PopupSettingChangedP() {
+  const bool fOff = xLasConsoleHostF().fConsoleAssistantOffF();
+  xacShowPopup->setVisible(fOff || fPopupHidden);
+  if (fOff) PopupHideP(true);
+  else PopupShowP(true);
+}
+
+void TfrLasConsole::PopupClosedP() {
+  sEditRes = xFrPop ? xFrPop->sResultF() : QString();
+  tmEdit->start();
+}
+
+void TfrLasConsole::tmEditTimer() {
+  if (sEditRes.isEmpty()) return;
+  const QString sRes = sEditRes;
+  sEditRes.clear();
+  if (textConsole->document()->isEmpty()) {
+    textConsole->setPlainText(sRes);
+    textConsole->CaretSetP(0, int(sRes.size()));
+  } else {
+    const int iLine = textConsole->CaretLine();
+    // A made-up token (the caret between words) stands for no text: the
+    // result is inserted there.
+    const bool fReal = xEditLt.xLri && xEditLt.iCy == iLine && xEditLt.sContent != QLatin1String(" ");
+    const int iCx = xEditLt.xLri && xEditLt.iCx >= 0 ? xEditLt.iCx : textConsole->CaretColumn();
+    const QString sLine = textConsole->LineText(iLine);
+    const int iFrom = std::min(iCx, int(sLine.size()));
+    const int iLen = fReal ? std::min(xEditLt.iLen, int(sLine.size()) - iFrom) : 0;
+    QTextCursor c(textConsole->document()->findBlockByNumber(iLine));
+    c.setPosition(c.block().position() + iFrom);
+    c.setPosition(c.block().position() + iFrom + iLen, QTextCursor::KeepAnchor);
+    c.insertText(sRes);
+    textConsole->CaretSetP(iLine, iFrom + int(sRes.size()) + 1);
+  }
+  textConsole->viewport()->update();
+}

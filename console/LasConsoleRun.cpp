@@ -1,0 +1,355 @@
+// The console's scheduling: marking commands to run, the 200 ms pass that
+// starts what no earlier command blocks, the start and end of one run, the
+// abort, the overall state, the output panes and the editor's line marks.
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ConsoleExecStat.h"
+#include "KqComponent.h"
+#include "KqConsole.h"
+#include "KqConsoleWrap.h"
+#include "KqExceptions.h"
+#include "KqFormat.h"
+#include "KqInstance.h"
+#include "KqStrings.h"
+#include "KqVclMsg.h"
+#include "KqVclRunTask.h"
+#include "KqVclTextEditor.h"
+#include "LasConsole.h"
+#include "LasConsoleRes.h"
+
+namespace {
+
+const char* const asLrtName[] = {"Done", "Running"};
+
+// Marks of the shared pictures on a command's first line.
+enum : int { imgMarkFocusOk = 32, imgMarkFocus = 24, imgMarkOk = 41, imgMarkErr = 42, imgMarkWarn = 43 };
+
+}  // namespace
+
+void TfrLasConsole::RunPrepareP() {
+  // Runs get the file list's folder as their working folder; the program's
+  // own folder stays as it is (pool threads resolve paths meanwhile).
+  PopupHideP(true);
+}
+
+int TfrLasConsole::iRunCntF(int iFirst, int iLast) const {
+  int n = 0;
+  for (const TLasRunItem* x : *xListLri)
+    if (x->eLriType != lriComment && x->iEditLineStart <= iLast && x->iEditLineEnd >= iFirst) ++n;
+  return n;
+}
+
+void TfrLasConsole::acExecAllExecute() {
+  RunPrepareP();
+  const int iLast = textConsole->LineCount() - 1;
+  const int n = iRunCntF(0, iLast);
+  if (n > 5 &&
+      !fConfirmAskAgainF(fAskPriorExecAll, sFormatSafeF(sTranslateF(QStringLiteral("Alle [%d] Kommandos ausführen?")), {n}),
+                         sTranslateF(QStringLiteral("Zukünftig nicht mehr nachfragen")), true))
+    return;
+  RunRangeP(0, iLast);
+}
+
+void TfrLasConsole::acExecSelExecute() {
+  RunPrepareP();
+  const QTextCursor c = textConsole->textCursor();
+  if (!c.hasSelection()) {
+    RunRangeP(textConsole->CaretLine(), textConsole->CaretLine());
+    return;
+  }
+  const QTextDocument* xDoc = textConsole->document();
+  const int iFirst = xDoc->findBlock(c.selectionStart()).blockNumber();
+  const QTextBlock bEnd = xDoc->findBlock(c.selectionEnd());
+  int iLast = bEnd.blockNumber();
+  // A selection that ends before the second character of a line leaves it out.
+  if (iLast > iFirst && c.selectionEnd() - bEnd.position() < 1) --iLast;
+  RunRangeP(iFirst, iLast);
+}
+
+void TfrLasConsole::RunRangeP(int iFirst, int iLast) {
+  // Deferred frees of ended runs go first.
+  QCoreApplication::sendPostedEvents();
+  int n = 0;
+  const QList<TLasRunItem*> xItems = *xListLri;
+  for (TLasRunItem* x : xItems) {
+    if (!xListLri->contains(x) || x->eLriType == lriComment) continue;
+    if (x->iEditLineStart > iLast || x->iEditLineEnd < iFirst) continue;
+    // A running command keeps its run: it has one run-task frame at a time.
+    if (x->eLrisState == lrisRunning) continue;
+    x->SetLrisState(lrisRunNow);
+    ++n;
+  }
+  PanesLayoutP();
+  if (n == 0) return;
+  LogP(sFormatSafeF(sTranslateF(QStringLiteral("Konsole: [%d] Aktionen werden ausgeführt")), {n}), ltInfo);
+  SetLrtRunState(lrtRunning);
+}
+
+void TfrLasConsole::SetLrtRunState(TLasRunTotalState e) {
+  if (e == eLrtRunState) return;
+  LogP(sFormatSafeF(QStringLiteral("Run state [%s]>[%s]"),
+                    {QString::fromLatin1(asLrtName[eLrtRunState]), QString::fromLatin1(asLrtName[e])}),
+       ltInfo);
+  eLrtRunState = e;
+  const bool fRunning = e == lrtRunning;
+  acExecAbort->setEnabled(fRunning);
+  if (xKqMainForm)
+    xKqMainForm->InfoP(sTranslateF(fRunning ? QStringLiteral("Shift-Escape: Ausführung abbrechen")
+                                            : QStringLiteral("Strg-Return: Zeile ausführen | F5: Alles ausführen")),
+                       ltInfo, 60, false);
+  if (!fRunning) return;
+  // Old panes go unless pinned.
+  for (TfrLasConsoleRes* x : PanesF())
+    if ((!x->xLriObj || x->xLriObj->eLrisState != lrisRunNow) && !x->acPin->isChecked())
+      QMetaObject::invokeMethod(
+          this, [this, xP = QPointer<TfrLasConsoleRes>(x)] { LasConsoleCloseMsgP(xP); }, Qt::QueuedConnection);
+  tmRunList->start();
+}
+
+void TfrLasConsole::tmRunListTimer() {
+  tmRunList->stop();
+  if (!fRunNowAllStartedF()) tmRunList->start();
+}
+
+bool TfrLasConsole::fRunNowAllStartedF() {
+  const QList<TLasRunItem*> xItems = *xListLri;
+  for (TLasRunItem* x : xItems) {
+    // A start may show a message (its event loop may change the list).
+    if (!xListLri->contains(x) || x->eLrisState != lrisRunNow) continue;
+    if (acSequential->isChecked()) {
+      if (RunStackF().isEmpty()) ItemRunP(x);
+      break;
+    }
+    if (!x->fBlockedF()) ItemRunP(x);
+  }
+  const bool fRunning = xListLri->fLrisStatRunningF();
+  if (!fRunning) SetLrtRunState(lrtDone);
+  return !fRunning;
+}
+
+QList<TfrKqVclRunTask*> TfrLasConsole::RunStackF() const {
+  return sbxRunStack->widget()->findChildren<TfrKqVclRunTask*>(Qt::FindDirectChildrenOnly);
+}
+
+QList<TfrLasConsoleRes*> TfrLasConsole::PanesF() const {
+  QList<TfrLasConsoleRes*> x;
+  for (int i = 0; i < spPanes->count(); ++i)
+    if (auto* xPane = qobject_cast<TfrLasConsoleRes*>(spPanes->widget(i))) x.append(xPane);
+  return x;
+}
+
+void TfrLasConsole::ItemRunP(TLasRunItem* x) {
+  const QString sFolder = xLasConsoleHostF().DirectoryF();
+  TLriRunPlan xPlan = x->xRunPlanF({sFolder, cbxVerbose->isChecked(), {}});
+  if (xRunPlanAdjust) xRunPlanAdjust(xPlan);
+  if (x->eLriType == lriInternal) {
+    if (!xPlan.sDirectory.isEmpty()) xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
+    if (!xPlan.sError.isEmpty()) {
+      x->eLrirRes = lrirErr;
+      if (x->xFrOut) x->xFrOut->TxtAddOutP(nullptr, xPlan.sError);
+    }
+    x->SetLrisState(lrisDone);
+    return;
+  }
+  auto* xFr = new TfrKqVclRunTask(this);
+  xFr->setObjectName(sComponentNameUniqueF(QStringLiteral("frTsk"), this));
+  xFr->AfterConstruction();
+  xLayRunStack->insertWidget(xLayRunStack->count() - 1, xFr);
+  xFr->setFixedHeight(27);
+  x->xVrt = xFr;
+  xFr->xLink = x;
+  xFr->SetIndirect(xPlan.fIndirect);
+  xFr->edCommand->setText(xPlan.sLineRun);
+  xFr->edCommand->setCursorPosition(0);
+  QPointer<TfrLasConsoleRes> xPane = x->xFrOut;
+  if (xPane) {
+    xPane->edCmd->setText(xPlan.sLineRun);
+    xPane->edCmd->setCursorPosition(0);
+    xPane->edCmd->setToolTip(xPlan.sLineRun);
+  }
+  TConsoleTask* xTask = xFr->xCp;
+  xTask->xPo->SetCurrentDirectory(sFolder);
+  xTask->sContext = QStringLiteral("run");
+  xTask->xTimeGuess = dSecondsToDtF(xPlan.iExpectedS);
+  xTask->xTimeoutIdle = dSecondsToDtF(xPlan.iIdleTimeoutS);
+  xTask->xTimeoutTotal = dSecondsToDtF(xPlan.iTotalTimeoutS);
+  xFr->OnPipeOut = [xPane](TConsoleTask* t, const QString& s) {
+    if (xPane) xPane->TxtAddOutP(t, s);
+  };
+  xFr->OnPipeErr = [xPane](TConsoleTask* t, const QString& s) {
+    if (xPane) xPane->TxtAddErrP(t, s);
+  };
+  xFr->OnStart = [this, xFr](TConsoleTask* t) {
+    if (auto* xLri = static_cast<TLasRunItem*>(xFr->xLink)) xExecStat->ExecStatInsertP(t, xLri);
+  };
+  xFr->OnEnd = [this](TConsoleTask* t) { ExecStatDoneP(t); };
+  xFr->OnEndMessage = [this](TfrKqVclRunTask* xF, void*) { LasConsoleVtFreeP(xF); };
+  x->ResetP();
+  x->SetLrisState(lrisRunning);
+  x->eLrirRes = lrirOk;
+  try {
+    xFr->RunP();
+  } catch (const std::exception& e) {
+    const QString sMsg = QString::fromUtf8(e.what());
+    x->eLrirRes = lrirErr;
+    xFr->xLink = nullptr;
+    x->xVrt = nullptr;
+    delete xFr;
+    if (xPane) xPane->TxtAddErrP(nullptr, sMsg);
+    x->SetLrisState(lrisDone);
+    LogP(QStringLiteral("console command failed line: ") + sMsg, ltInfo);
+    iMessageDlgF(sTranslateF(QStringLiteral("Befehlszeile kann nicht ausgeführt werden:")) + QStringLiteral("\n\n") +
+                     x->sLineRun + QStringLiteral("\n\n") +
+                     sTranslateF(QStringLiteral("Bitte die auszuführende Zeile überprüfen und korrigieren.")),
+                 mtError, {mbOK}, 0);
+  }
+}
+
+void TfrLasConsole::ExecStatDoneP(TConsoleTask* xTask) {
+  auto* xFr = qobject_cast<TfrKqVclRunTask*>(xTask->parent());
+  auto* x = xFr ? static_cast<TLasRunItem*>(xFr->xLink) : nullptr;
+  if (x) {
+    x->xDtEnd = Now();
+    // A failed exit, a kill or a time-out, or error output of a shell line.
+    const QString sEnd = xTask->EndState();
+    const bool fKilled = sEnd != QLatin1String("Succeed");
+    if ((xTask->Indirect() && xTask->IndirectError()) || xTask->ExitCode() != 0 || fKilled) x->eLrirRes = lrirErr;
+    if (fKilled && x->xFrOut)
+      x->xFrOut->TxtAddErrP(nullptr, u'\n' + sFormatSafeF(sTranslateF(QStringLiteral("Prozess beendet [%s]")),
+                                                          {sEnd == QLatin1String("kill") ? QStringLiteral("Abbruch") : sEnd}));
+    x->SetLrisState(lrisDone);
+    if (x->eLriType == lriBrekkan) xExecStat->ExecStatDoneP(xTask, x);
+    FileCurrentUpdateP();
+  }
+  if (!xListLri->fLrisStatRunningF()) {
+    SetLrtRunState(lrtDone);
+    xNotiConsole->NotifyP(xTask);
+  }
+}
+
+void TfrLasConsole::LasConsoleVtFreeP(TfrKqVclRunTask* xFr) {
+  if (auto* x = static_cast<TLasRunItem*>(xFr->xLink)) {
+    x->xVrt = nullptr;
+    xFr->xLink = nullptr;
+  }
+  delete xFr;
+}
+
+void TfrLasConsole::acExecAbortExecute() {
+  const QList<TLasRunItem*> xItems = *xListLri;
+  for (TLasRunItem* x : xItems)
+    if (xListLri->contains(x)) AbortItemP(x);
+  SetLrtRunState(lrtDone);
+}
+
+void TfrLasConsole::AbortItemP(TLasRunItem* x) {
+  // Asked only where there is a run to abort.
+  if ((x->eLrisState == lrisRunNow || x->eLrisState == lrisRunning) && xLasConsoleHostF().fAskAbortExecuteF()) {
+    bool fAsk = true;
+    const bool fYes = fConfirmAskAgainF(fAsk, sTranslateF(QStringLiteral("Ausführung abbrechen (Shift-Escape)")),
+                                        sTranslateF(QStringLiteral("Zukünftig nicht mehr nachfragen")), true);
+    if (!fAsk) xLasConsoleHostF().AskAbortExecuteSetP(false);
+    if (!fYes) return;
+  }
+  if (x->eLrisState == lrisRunning && x->xVrt) x->xVrt->KillP();
+  x->eLrirRes = lrirErr;
+  x->SetLrisState(lrisDone);
+  MarkUpdateP(x);
+}
+
+// ---- item states, panes, marks ----------------------------------------------
+
+void TfrLasConsole::ItemStateChangedP(TLasRunItem* x, TLasRunItmState) {
+  if (x->eLrisState == lrisRunNow) {
+    if (x->xFrOut && x->xFrOut->acPin->isChecked()) {
+      x->xFrOut->LriReleaseP();
+      x->xFrOut = nullptr;
+    } else if (x->xFrOut) {
+      x->xFrOut->ClearP();
+    }
+    if (!x->xFrOut) x->xFrOut = xPaneNewF(x);
+  } else if (x->eLrisState == lrisDone && x->xFrOut) {
+    x->xFrOut->ConsoleDoneP();
+  }
+  acExecLine->setEnabled(xEditLt.xLri && xEditLt.xLri->fCanRunF());
+  MarkUpdateP(x);
+  ItemRepaintP(x);
+}
+
+TfrLasConsoleRes* TfrLasConsole::xPaneNewF(TLasRunItem* x) {
+  auto* xPane = new TfrLasConsoleRes(this, x);
+  xPane->setObjectName(sComponentNameUniqueF(QStringLiteral("frOut"), this));
+  xPane->AfterConstruction();
+  spPanes->addWidget(xPane);
+  xPane->xVerboseF = [this] { return cbxVerbose->isChecked(); };
+  xPane->textRes->installEventFilter(this);
+  QPointer<TfrLasConsoleRes> xP(xPane);
+  xPane->textRes->OnClick = [this, xP] {
+    if (xP && xP->xLriObj) MarkUpdateP(xP->xLriObj);
+  };
+  connect(xPane->acSelectCommand, &QAction::triggered, this, [this, xP] {
+    if (xP && xP->xLriObj) SelectLriP(xP->xLriObj);
+  });
+  xPane->show();
+  return xPane;
+}
+
+void TfrLasConsole::PanesLayoutP() {
+  const QList<TfrLasConsoleRes*> xPanes = PanesF();
+  const int n = int(xPanes.size());
+  for (TfrLasConsoleRes* x : xPanes) x->SetCompareEnabled(n >= 2);
+  if (n == 0) return;
+  const int w = std::max(1, spPanes->width() / n);
+  spPanes->setSizes(QList<int>(n, w));
+}
+
+void TfrLasConsole::LasConsoleCloseMsgP(TfrLasConsoleRes* xPane) {
+  if (!xPane) return;
+  if (TLasRunItem* x = xPane->xLriObj) {
+    if (x->xFrOut == xPane) x->xFrOut = nullptr;
+    MarkUpdateP(x);
+  }
+  delete xPane;
+  PanesLayoutP();
+}
+
+void TfrLasConsole::SelectLriP(TLasRunItem* x) {
+  textConsole->CaretPosP(1, x->iEditLineStart, true);
+}
+
+void TfrLasConsole::ItemFreeP(TLasRunItem* x) {
+  if (x->xVrt) {
+    // The run ends with the frame; its end finds no item.
+    x->xVrt->xLink = nullptr;
+    delete x->xVrt.data();
+  }
+  if (x->xFrOut) x->xFrOut->LriReleaseP();
+}
+
+void TfrLasConsole::MarkUpdateP(TLasRunItem* x) {
+  int iImage = -1;
+  if (x->xFrOut) {
+    if (x->xFrOut->textRes->hasFocus()) iImage = x->eLrirRes == lrirOk ? imgMarkFocusOk : imgMarkFocus;
+    else iImage = x->eLrirRes == lrirOk ? imgMarkOk : x->eLrirRes == lrirWarn ? imgMarkWarn : imgMarkErr;
+  }
+  MarkLineP(x->iEditLineStart, iImage);
+}
+
+void TfrLasConsole::MarkLineP(int iLine, int iImage) { textConsole->MarkSetP(iLine, iImage); }
+
+void TfrLasConsole::MarksSyncP() {
+  // Marks left on lines where no command with a pane starts any more go.
+  for (int iLine : textConsole->MarkLinesF()) {
+    TLasRunItem* x = nullptr;
+    if (!xListLri->fLasRunItemOfLineF(iLine, x) || x->iEditLineStart != iLine || !x->xFrOut) MarkLineP(iLine, -1);
+  }
+  for (TLasRunItem* x : *xListLri) MarkUpdateP(x);
+}

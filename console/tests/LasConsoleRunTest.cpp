@@ -1,0 +1,190 @@
+// Running commands from the console with the stand-in tools: the order of
+// runs by their start and end stamps, shell lines waiting for running
+// tools, sequential mode, the one notice per finished batch, the question
+// before running everything, abort, failed exits and time-outs, and a
+// screenshot of finished panes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSplitter>
+
+#include "ConsoleRig.h"
+#include "KqConsoleWrap.h"
+#include "KqVclRunTask.h"
+
+namespace {
+
+QString sPaneTextF(const TLasRunItem* x) { return x && x->xFrOut ? x->xFrOut->textRes->toPlainText() : QString(); }
+
+TEST(ConsoleRun, AReaderWaitsForItsWriterUnrelatedLinesStartAtOnce) {
+  const struct {
+    const char *sWriter, *sReader;
+  } axCases[] = {
+      {"dunmere64 -i a.laz -o x.laz -sleep 1000", "quistal -i x.laz"},
+      {"dunmere64 -i a.laz -odir out -sleep 1000", "quistal -i out/a.laz"},
+      {"dunmere64 -i a.laz -o out/x.laz -sleep 1000", "quistal -i out/*.laz"},
+  };
+  for (const auto& c : axCases) {
+    TConsoleRig x;
+    QDir(x.sFolder).mkpath("out");
+    x.TextSetP(QString::fromLatin1(c.sWriter) + "\n" + c.sReader + "\nquistor -i a.laz\n");
+    x.fr->acExecAll->trigger();
+    ASSERT_TRUE(x.fWaitDoneF()) << c.sReader;
+    const qint64 iWriterEnd = x.iStampF("end", "dunmere64");
+    ASSERT_GT(iWriterEnd, 0) << c.sReader;
+    EXPECT_GE(x.iStampF("start", "quistal"), iWriterEnd) << c.sReader;
+    // The unrelated line started in the writer's pass.
+    EXPECT_LT(x.iStampF("start", "quistor"), iWriterEnd) << c.sReader;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << c.sReader << i;
+      EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirOk) << c.sReader << i << sPaneTextF(x.xItemF(i)).toStdString();
+    }
+    EXPECT_EQ(x.iNotified, 1);
+    // Each run ran in the file list's folder.
+    EXPECT_TRUE(QFile::exists(x.sFolder + (QString::fromLatin1(c.sReader).contains("out") ? "out/" : "") +
+                              (QString::fromLatin1(c.sWriter).contains("odir") ? "a.laz" : "x.laz")));
+  }
+}
+
+TEST(ConsoleRun, AShellLineBelowARunningToolWaits) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -o made.laz -sleep 800\nls made.laz > seen.txt\n");
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  QFile f(x.sFolder + "seen.txt");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().trimmed(), "made.laz");
+  EXPECT_EQ(x.xItemF(1)->eLrirRes, lrirOk);
+}
+
+TEST(ConsoleRun, ParallelAndSequentialRunsNotifyOnceEach) {
+  for (const bool fSequential : {false, true}) {
+    TConsoleRig x;
+    x.fr->acSequential->setChecked(fSequential);
+    x.TextSetP("quistal -i a.laz -sleep 600\n# a comment\nquistor -i a.laz -sleep 600\ndunmere -i a.laz -sleep 600\n");
+    x.fr->acExecAll->trigger();
+    ASSERT_TRUE(x.fWaitDoneF());
+    const QStringList xTools = {"quistal", "quistor", "dunmere"};
+    for (int i = 0; i + 1 < xTools.size(); ++i) {
+      const qint64 iEnd = x.iStampF("end", xTools[i]), iNextStart = x.iStampF("start", xTools[i + 1]);
+      ASSERT_GT(iEnd, 0);
+      ASSERT_GT(iNextStart, 0);
+      if (fSequential) EXPECT_GE(iNextStart, iEnd) << xTools[i].toStdString();
+      else EXPECT_LT(iNextStart, iEnd) << xTools[i].toStdString();
+    }
+    EXPECT_EQ(x.iNotified, 1) << fSequential;
+    EXPECT_EQ(x.xItemF(1)->eLrisState, lrisNew);  // the comment is never marked
+  }
+}
+
+TEST(ConsoleRun, RunningEverythingAsksOnceAfterTheBoxIsTicked) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz\nquistal -i a.laz -v\nquistor -i a.laz\ndunmere -i a.laz\ntool64 -i a.laz\n"
+             "quistal64 -i a.laz\n# not counted\n");
+  int iAsked = 0;
+  QString sQuestion;
+  ModalAnswerP([&](QDialog* xDlg) {
+    ++iAsked;
+    for (QLabel* xLbl : xDlg->findChildren<QLabel*>())
+      if (xLbl->text().startsWith("Alle")) sQuestion = xLbl->text();
+    xDlg->findChild<QCheckBox*>()->setChecked(true);
+    xDlg->findChild<QPushButton*>("Yes")->click();
+  });
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(iAsked, 1);
+  EXPECT_EQ(sQuestion, "Alle [6] Kommandos ausführen?");
+  EXPECT_FALSE(x.fr->fAskPriorExecAll);
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(iAsked, 1);
+  EXPECT_EQ(x.iNotified, 2);
+}
+
+TEST(ConsoleRun, AbortEndsEveryCommandWithAnError) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -sleep 30000\n# comment\nquistor -i a.laz -sleep 30000\ndunmere -i a.laz\n");
+  x.fr->textConsole->CaretSetP(2, 0);
+  x.fr->RunRangeP(0, 2);
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->RunStackF().size() == 2 && x.iStampF("start", "quistor") > 0; }));
+  EXPECT_TRUE(x.fr->acExecAbort->isEnabled());
+  // Asked once per pending run while the setting stays on; ticking the box switches it off.
+  x.xHost.fAskAbort = true;
+  int iAsked = 0;
+  ModalAnswerP([&](QDialog* xDlg) {
+    ++iAsked;
+    xDlg->findChild<QCheckBox*>()->setChecked(true);
+    xDlg->findChild<QPushButton*>("Yes")->click();
+  });
+  x.fr->acExecAbort->trigger();
+  ASSERT_TRUE(x.fWaitDoneF(20000));
+  EXPECT_EQ(iAsked, 1);
+  EXPECT_FALSE(x.xHost.fAskAbort);
+  for (int i : {0, 1, 2, 3}) {
+    EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirErr) << i;
+  }
+  EXPECT_EQ(x.iNotified, 1);
+  EXPECT_EQ(x.iStampF("end", "quistal"), -1);  // killed before its end
+  EXPECT_FALSE(x.fr->acExecAbort->isEnabled());
+}
+
+TEST(ConsoleRun, FailedExitsTimeOutsAndBadCommandsEndRed) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -exit 3\n\nquistor -i a.laz -sleep 30000\n\nno_such_program_x -y\n\n# comment\n");
+  x.fr->xRunPlanAdjust = [](TLriRunPlan& xPlan) {
+    if (xPlan.sLineRun.contains("-sleep")) xPlan.iIdleTimeoutS = 1;
+  };
+  QString sMessage;
+  ModalAnswerP([&](QDialog* xDlg) {
+    for (QLabel* xLbl : xDlg->findChildren<QLabel*>())
+      if (xLbl->text().contains("Befehlszeile")) sMessage = xLbl->text();
+    xDlg->findChild<QPushButton*>("OK")->click();
+  });
+  x.fr->RunRangeP(0, 4);
+  ASSERT_TRUE(x.fWaitDoneF());
+  for (int i : {0, 2, 4}) {
+    EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirErr) << i;
+  }
+  EXPECT_TRUE(sPaneTextF(x.xItemF(2)).contains("Prozess beendet [IdleTimeout]")) << sPaneTextF(x.xItemF(2)).toStdString();
+  EXPECT_TRUE(sMessage.contains("no_such_program_x -y")) << sMessage.toStdString();
+  // A comment line alone marks nothing.
+  x.fr->RunRangeP(6, 6);
+  EXPECT_EQ(x.fr->LrtRunState(), lrtDone);
+  EXPECT_EQ(x.xItemF(6)->eLrisState, lrisNew);
+}
+
+TEST(ConsoleRun, InternalCommandsAndVariables) {
+  TConsoleRig x;
+  QDir(x.sFolder).mkpath("sub");
+  x.TextSetP("set IN=a.laz\nquistal -i %in% -print seen\ncd sub\n");
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(x.xItemF(1)->eLrirRes, lrirOk);
+  // Verbose is on: " -v" was added, the variable replaced.
+  EXPECT_EQ(x.xItemF(1)->xFrOut->edCmd->text(), "quistal -i a.laz -print seen -v");
+  EXPECT_EQ(x.xHost.sDir, x.sFolder + "sub/");
+}
+
+TEST(ConsoleRun, ScreenshotOfFinishedPanes) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -print \"all points read\" -lines 3\n"
+             "quistor -i a.laz -print \"Warning: no projection given\"\n"
+             "dunmere -i missing.laz\n");
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirOk);
+  EXPECT_EQ(x.xItemF(1)->eLrirRes, lrirWarn);
+  EXPECT_EQ(x.xItemF(2)->eLrirRes, lrirErr);
+  ASSERT_EQ(x.fr->PanesF().size(), 3);
+  EXPECT_EQ(x.fr->textConsole->iMarkF(0), 41);
+  EXPECT_EQ(x.fr->textConsole->iMarkF(1), 43);
+  EXPECT_EQ(x.fr->textConsole->iMarkF(2), 42);
+  x.fr->textConsole->setFocus();
+  x.fr->textConsole->CaretSetP(0, 4);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(x.fr->grab().save(QCoreApplication::applicationDirPath() + "/console_runs.png"));
+}
+
+}  // namespace
