@@ -68,8 +68,8 @@ TfmUserModeSelect::TfmUserModeSelect(QObject* AOwner) : TfmKq(AOwner) {
     });
     return x;
   };
-  btnUserModeSimple = xBtnF("btnUserModeSimple", "Einfach", lumSimple, imgUserSimple);
-  btnUserModeExpert = xBtnF("btnUserModeExpert", "Experte", lumExpert, imgUserExpert);
+  btnUserModeSimple = xBtnF("btnUserModeSimple", "Einfach", lumSimple, img32UserSimple);
+  btnUserModeExpert = xBtnF("btnUserModeExpert", "Experte", lumExpert, img32UserExpert);
   auto* xBtns = new QHBoxLayout;
   xBtns->addStretch();
   xBtns->addWidget(btnUserModeSimple);

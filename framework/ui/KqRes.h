@@ -56,22 +56,26 @@ class TKqImageList : public QObject {
 
 // Indices of the pictures the framework uses by name.
 enum TKqImage : int {
+  imgTool = 1,
   imgInsert = 2,
   imgCompare = 5,
   imgDown = 11,
   imgUp = 14,
-  imgUserSimple = 21,
+  imgSample = 21,
   imgCancel = 23,
   imgProjSave = 40,
   imgHistPinned = 42,
   imgProjSaveAs = 43,
   imgClose = 57,
+  imgHistory = 67,
+  imgScript = 74,
   imgEdit = 76,
   imgCopy = 77,
   imgErase = 79,
   imgKill = 80,
   imgClear = 81,
   imgDuplicate = 82,
+  imgCommand = 83,
   imgNew = 84,
   imgRefresh = 86,
   imgOpen = 91,
@@ -79,17 +83,21 @@ enum TKqImage : int {
   imgLangDe = 105,
   imgLangEn = 106,
   imgOk = 129,
-  imgUserExpert = 132,
   imgSettings = 133,
   imgDelete = 139,
   imgRun = 163,
   imgFrClose = 172,
   imgPinned = 177,
   imgPin = 180,
+  imgFolder = 191,
   imgLangEs = 200,
   imgSearch = 208,
   imgLangPt = 221
 };
+
+// Pictures of the 32-pixel list that differ from the 16-pixel ones of the
+// same number.
+enum TKqImage32 : int { img32UserSimple = 21, img32UserExpert = 132 };
 
 class TfmRes : public QObject {
   Q_OBJECT
