@@ -62,6 +62,7 @@ enum TKqImage : int {
   imgUp = 14,
   imgCancel = 23,
   imgProjSave = 40,
+  imgArgumentMark = 41,
   imgHistPinned = 42,
   imgProjSaveAs = 43,
   imgClose = 57,
