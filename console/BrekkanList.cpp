@@ -155,16 +155,6 @@ void TfrBrekkanList::tmInitTimer() {
   xLasConsoleHostF().UserModeInitThisP(this);
 }
 
-void TfrBrekkanList::ShowP() {
-  TfrKqAll::ShowP();
-  ArgumentListVisibleP();
-}
-
-void TfrBrekkanList::HideP() {
-  TfrKqAll::HideP();
-  ArgumentListVisibleP();
-}
-
 QString TfrBrekkanList::BrekkanSel() const {
   const int iRow = xsgdBrekkan->currentRow();
   return iRow >= 0 ? xsgdBrekkan->Cells(0, iRow) : QString();
@@ -337,6 +327,10 @@ bool TfrBrekkanList::eventFilter(QObject* xObj, QEvent* e) {
       eSSlast = Qt::NoModifier;
   }
   if (xObj == xsgdBrekkan && e->type() == QEvent::Resize) ColWidthsP();
+  if (xObj == edBrekkanFilter && e->type() == QEvent::MouseButtonDblClick) {
+    edBrekkanFilter->selectAll();
+    return true;
+  }
   if (e->type() != QEvent::KeyPress || (xObj != edBrekkanFilter && xObj != xsgdBrekkan))
     return TfrKqAll::eventFilter(xObj, e);
   auto* k = static_cast<QKeyEvent*>(e);

@@ -26,8 +26,6 @@ class TfrBrekkanList : public TfrKqAll, public ILasUserMode {
   explicit TfrBrekkanList(QObject* AOwner);
   ~TfrBrekkanList() override;
   void InitP() override;
-  void ShowP() override;
-  void HideP() override;
   QString sHelpContextGetF() const override { return BrekkanSel(); }
   static TfrBrekkanList* xFrBaseF() { return xBase; }
   static void FrBaseSetP(TfrBrekkanList* x) { xBase = x; }

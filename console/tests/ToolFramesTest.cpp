@@ -49,7 +49,9 @@ class TTestHost : public ILasConsoleHost {
   void BrekkanInfoP() override { ++iInfo; }
   void BrekkanArgumentListP() override { ++iArgumentList; }
   ILasConsole* xConsoleCurrentF() override { return &xConsole; }
+  void UserModeInitThisP(ILasUserMode* x) override { xUserMode = x; }
   TRecordingConsole xConsole;
+  ILasUserMode* xUserMode = nullptr;
   int iInfo = 0, iArgumentList = 0;
 };
 
@@ -333,6 +335,15 @@ TEST_F(TToolFrames, ToolListOrderFilterKeysAndHistory) {
   for (const QString& s : frBl->xFrBrekkansHist->xLinesF()) asHist << THistLine(s).sValue;
   EXPECT_EQ(asHist.mid(0, 2), QStringList({"quistal", "dunmere"}));
   EXPECT_TRUE(THistLine(frBl->xFrBrekkansHist->xLinesF().first()).fPinned);
+
+  // the argument list shows only in expert mode
+  ASSERT_TRUE(QTest::qWaitFor([this] { return xHost.xUserMode != nullptr; }, 10000));
+  EXPECT_EQ(xHost.xUserMode, static_cast<ILasUserMode*>(frBl));
+  frBl->UserModeChangeP(lumSimple, false);
+  EXPECT_TRUE(frBal->isHidden());
+  frBl->UserModeChangeP(lumExpert, true);
+  EXPECT_FALSE(frBal->isHidden());
+  EXPECT_EQ(frBal->sBrekkan, "quistal");
 }
 
 TEST_F(TToolFrames, DocumentationReadsOnceAndBuildsContents) {
