@@ -25,10 +25,9 @@
 #include "KqVclGui.h"
 #include "KqVclStyles.h"
 #include "LasConsoleHost.h"
+#include "ToolGrid.h"
 
 namespace {
-
-constexpr int ciRowHeight = 18;
 
 QWidget* xPanelF(QWidget* xParent, const char* sName) {
   auto* x = new QWidget(xParent);
@@ -40,22 +39,6 @@ QToolButton* xActionButtonF(QWidget* xParent, QAction* xAction) {
   auto* x = new QToolButton(xParent);
   x->setDefaultAction(xAction);
   x->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return x;
-}
-
-TKqVclGridString* xGridF(QWidget* xParent, const char* sName, int iCols) {
-  auto* x = new TKqVclGridString(xParent);
-  x->setObjectName(QLatin1String(sName));
-  x->SetColCount(iCols);
-  x->horizontalHeader()->setVisible(false);
-  x->verticalHeader()->setVisible(false);
-  x->verticalHeader()->setDefaultSectionSize(ciRowHeight);
-  x->verticalHeader()->setMinimumSectionSize(ciRowHeight);
-  x->setSelectionBehavior(QAbstractItemView::SelectRows);
-  x->setSelectionMode(QAbstractItemView::SingleSelection);
-  x->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  x->readonly = true;
-  x->fNoEditOnClick = true;
   return x;
 }
 
@@ -116,7 +99,7 @@ TfrArgumentSelect::TfrArgumentSelect(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xmmoArgumentFilter->setObjectName(QStringLiteral("xmmoArgumentFilter"));
   xFltLay->addWidget(xmmoArgumentFilter, 1);
   xArgLay->addWidget(pnlFilter);
-  xsgdArgument = xGridF(pnlArgumentAll, "xsgdArgument", 2);
+  xsgdArgument = xToolGridF(pnlArgumentAll, "xsgdArgument", 2);
   xArgLay->addWidget(xsgdArgument, 1);
   spV1->addWidget(pnlArgumentAll);
 
@@ -135,7 +118,7 @@ TfrArgumentSelect::TfrArgumentSelect(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xGrpLay->addWidget(xActionButtonF(pnlAGroup, acAGroupSelectAll));
   xGrpLay->addWidget(xActionButtonF(pnlAGroup, acAGroupSelectNone));
   xGrpCliLay->addWidget(pnlAGroup);
-  xsgdAGroup = xGridF(pnlGroupCli, "xsgdAGroup", 4);
+  xsgdAGroup = xToolGridF(pnlGroupCli, "xsgdAGroup", 4);
   xsgdAGroup->SetColWidth(1, -1);
   xGrpCliLay->addWidget(xsgdAGroup, 1);
   pnlBrekkanLegende = xPanelF(pnlGroupCli, "pnlBrekkanLegende");
@@ -356,10 +339,7 @@ void TfrArgumentSelect::ArgumentToConsoleP() {
 }
 
 void TfrArgumentSelect::ColWidthsP() {
-  const int w = xsgdArgument->viewport()->width();
-  const int c = int(std::clamp<int64_t>(Round(w / 10.0 * 5), 120, 300));
-  xsgdArgument->SetColWidth(0, c - 2);
-  xsgdArgument->SetColWidth(1, std::max(0, w - c - 2));
+  ToolGridColWidthsP(xsgdArgument, 50, 120, 300);
   xsgdAGroup->SetColWidth(0, 18);
   const int w2 = xsgdAGroup->viewport()->width() - 18;
   const int c2 = int(std::clamp<int64_t>(Round(w2 / 100.0 * 30), 30, 130));

@@ -26,6 +26,7 @@
 #include "KqVclHist.h"
 #include "KqVclPopup.h"
 #include "LasConsoleHost.h"
+#include "ToolGrid.h"
 
 namespace {
 const QColor cxMatchBack(182, 102, 102);
@@ -72,16 +73,7 @@ TfrBrekkanList::TfrBrekkanList(QObject* AOwner) : TfrKqAll(AOwner) {
   xFltLay->addWidget(btnBrekkanHist);
   xLay->addWidget(pnlFilter);
 
-  xsgdBrekkan = new TKqVclGridString(this);
-  xsgdBrekkan->setObjectName(QStringLiteral("xsgdBrekkan"));
-  xsgdBrekkan->SetColCount(2);
-  xsgdBrekkan->horizontalHeader()->setVisible(false);
-  xsgdBrekkan->verticalHeader()->setVisible(false);
-  xsgdBrekkan->verticalHeader()->setDefaultSectionSize(18);
-  xsgdBrekkan->verticalHeader()->setMinimumSectionSize(18);
-  xsgdBrekkan->setSelectionBehavior(QAbstractItemView::SelectRows);
-  xsgdBrekkan->setSelectionMode(QAbstractItemView::SingleSelection);
-  xsgdBrekkan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  xsgdBrekkan = xToolGridF(this, "xsgdBrekkan", 2);
   xsgdBrekkan->setShowGrid(false);
   QPalette xPal = xsgdBrekkan->palette();
   xPal.setColor(QPalette::Base, Qt::black);
@@ -368,10 +360,7 @@ bool TfrBrekkanList::eventFilter(QObject* xObj, QEvent* e) {
 }
 
 void TfrBrekkanList::ColWidthsP() {
-  const int w = xsgdBrekkan->viewport()->width();
-  const int c = int(std::clamp<int64_t>(Round(w / 100.0 * 30), 80, 160));
-  xsgdBrekkan->SetColWidth(0, c - 2);
-  xsgdBrekkan->SetColWidth(1, std::max(0, w - c - 2));
+  ToolGridColWidthsP(xsgdBrekkan, 30, 80, 160);
 }
 
 void TfrBrekkanList::UserModeChangeP(TLasUserMode, bool fExpertNew) {
