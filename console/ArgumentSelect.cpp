@@ -169,9 +169,9 @@ void TfrArgumentSelect::InitP() {
   xsgdAGroup->OnDrawCell = [this](QPainter& xP, const QRect& r, int iCol, int iRow, bool fFocused, bool) {
     GroupCellDrawP(xP, r, iCol, iRow, fFocused);
   };
-  xsgdArgument->OnClickNoWheel = [this](TKqVclGridString*) { ArgumentSelectedP(); };
+  // a click or a key that moves the current row selects its argument
   connect(xsgdArgument, &QTableWidget::currentCellChanged, this, [this](int iRow, int, int iRowPrev, int) {
-    if (iRow != iRowPrev && !xsgdArgument->signalsBlocked()) ArgumentSelectedP();
+    if (iRow != iRowPrev) ArgumentSelectedP();
   });
   connect(xsgdArgument, &QTableWidget::cellDoubleClicked, this, [this] { acArgumentToConsole->trigger(); });
   xsgdAGroup->OnClickNoWheel = [this](TKqVclGridString*) { GroupClickP(); };
@@ -254,7 +254,7 @@ void TfrArgumentSelect::FilterCalcP() {
                          c->xAc.xSlAGroupSel.contains(xsgdAGroup->Cells(1, i), Qt::CaseInsensitive)
                              ? QStringLiteral("1")
                              : QStringLiteral("0"));
-  LangTransFinalFrP();
+  InfoRefreshP();
 }
 
 int TfrArgumentSelect::iRowIdxF(int iRow) const {
@@ -359,6 +359,10 @@ bool TfrArgumentSelect::eventFilter(QObject* xObj, QEvent* e) {
 
 void TfrArgumentSelect::LangTransFinalFrP() {
   TfrKqAllPnl::LangTransFinalFrP();
+  InfoRefreshP();
+}
+
+void TfrArgumentSelect::InfoRefreshP() {
   const TdmArgumentCache* c = xCacheF();
   const int iRows = xsgdArgument->isHidden() ? 0 : xsgdArgument->RowCount();
   xlbArgumentInfo->setText(sFormatSafeF(sTranslateF(QStringLiteral("%d Argumente aus %d")),

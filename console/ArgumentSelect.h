@@ -58,6 +58,8 @@ class TfrArgumentSelect : public TfrKqAllPnl {
  private:
   TdmArgumentCache* xCacheF() const;
   void GroupGridFillP();
+  // "%d Argumente aus %d": the rows listed and the arguments of the catalogue.
+  void InfoRefreshP();
   void GroupClickP();
   void GroupCellDrawP(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fFocused);
   void ArgumentCellDrawP(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fFocused);

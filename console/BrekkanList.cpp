@@ -267,14 +267,14 @@ void TfrBrekkanList::HistAddP(const QString& sBrekkan, bool fPinned) {
   QString s = sBrekkan.isEmpty() ? BrekkanSel() : sBrekkan;
   if (s.endsWith(QLatin1String("64"))) s.chop(2);
   if (s.isEmpty()) return;
-  sHistConfAddon = QStringLiteral("brekkans");
-  TfrKqPopup::fPopupF<TfrKqPopup, TfrKqHist>(
-      edBrekkanFilter, [this](TfrKqPopup* x) { xFrBrekkansHist = qobject_cast<TfrKqHist*>(x->FrEdit()); }, {},
-      true, QStringLiteral("brekkans"));
+  HistPopupCallP(true);
   if (xFrBrekkansHist) xFrBrekkansHist->AddP(s, nullptr, fPinned);
 }
 
-void TfrBrekkanList::HistPopupP() {
+void TfrBrekkanList::HistPopupP() { HistPopupCallP(false); }
+
+void TfrBrekkanList::HistPopupCallP(bool fPrepare) {
+  // the history frame keeps its entries under the name addon
   sHistConfAddon = QStringLiteral("brekkans");
   TfrKqPopup::fPopupF<TfrKqPopup, TfrKqHist>(
       edBrekkanFilter,
@@ -294,7 +294,8 @@ void TfrBrekkanList::HistPopupP() {
         } catch (const EAbort&) {
         }
       },
-      false, QStringLiteral("brekkans"));
+      fPrepare, QStringLiteral("brekkans"));
+  sHistConfAddon.clear();
 }
 
 bool TfrBrekkanList::fKeyBothF(int iKey, Qt::KeyboardModifiers eMod) {

@@ -74,6 +74,8 @@ class TfrBrekkanList : public TfrKqAll, public ILasUserMode {
   void CellDrawP(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fSelected);
   bool fKeyBothF(int iKey, Qt::KeyboardModifiers eMod);
   void ArgumentListVisibleP();
+  // Makes the history popup (shown unless fPrepare) and takes its frame.
+  void HistPopupCallP(bool fPrepare);
   void ArgumentNotiP(const TArgumentPtr&) { BrekkanGuiListUpdateP(); }
   static inline QPointer<TfrBrekkanList> xBase;
 };

@@ -335,6 +335,14 @@ TEST_F(TToolFrames, ToolListOrderFilterKeysAndHistory) {
   for (const QString& s : frBl->xFrBrekkansHist->xLinesF()) asHist << THistLine(s).sValue;
   EXPECT_EQ(asHist.mid(0, 2), QStringList({"quistal", "dunmere"}));
   EXPECT_TRUE(THistLine(frBl->xFrBrekkansHist->xLinesF().first()).fPinned);
+  // Alt+Down opens the history; the entry chosen becomes the filter
+  QTest::keyClick(frBl->edBrekkanFilter, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(frBl->xFrBrekkansHist->isVisible());
+  frBl->xFrBrekkansHist->lst->setCurrentRow(1);
+  frBl->xFrBrekkansHist->lst->setFocus();
+  QTest::keyClick(frBl->xFrBrekkansHist->lst, Qt::Key_Return);
+  EXPECT_EQ(frBl->edBrekkanFilter->text(), "dunmere");
+  EXPECT_EQ(frBl->BrekkanSel(), "dunmere");
 
   // the argument list shows only in expert mode
   ASSERT_TRUE(QTest::qWaitFor([this] { return xHost.xUserMode != nullptr; }, 10000));
@@ -343,7 +351,7 @@ TEST_F(TToolFrames, ToolListOrderFilterKeysAndHistory) {
   EXPECT_TRUE(frBal->isHidden());
   frBl->UserModeChangeP(lumExpert, true);
   EXPECT_FALSE(frBal->isHidden());
-  EXPECT_EQ(frBal->sBrekkan, "quistal");
+  EXPECT_EQ(frBal->sBrekkan, "dunmere");
 }
 
 TEST_F(TToolFrames, DocumentationReadsOnceAndBuildsContents) {
