@@ -173,12 +173,13 @@ void TfrBrekkanArgumentList::RebuildP() {
     // a name the catalogue lacks (a stale selection) shows nothing
     if (!xTool) LogP(QStringLiteral("tool not found: ") + sBrekkan, ltWarning);
   }
+  iHidden = 0;
   if (!xTool) {
-    iHidden = 0;
+    acFilterAnd->setVisible(false);
+    acFilterOr->setVisible(false);
     CombineP(TFilterCombine::fcNone);
     return;
   }
-  iHidden = 0;
   const TfrArgumentSelect* xAs = TfrKqAll::xInstanceMayNilF<TfrArgumentSelect>();
   const bool fGroups = xAs && xAs->isVisible();
   xTool->IdxInitP(c->xAc);

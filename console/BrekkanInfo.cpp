@@ -195,6 +195,7 @@ void TfrBrekkanInfo::InitP() {
   connect(mniContentShow, &QAction::triggered, this, [this](bool f) { ContentShowP(f); });
   connect(btnContentClose, &QToolButton::clicked, this, [this] { ContentShowP(false); });
   connect(btnBrekkanClose, &QToolButton::clicked, this, [this] { pnlBrekkan->setVisible(false); });
+  textReadme->installEventFilter(this);
   connect(xlbxContent, &QListWidget::itemClicked, this, [this](QListWidgetItem* x) { ContentClickP(xlbxContent->row(x)); });
   connect(xlbxBrekkan, &QListWidget::itemClicked, this, [this](QListWidgetItem* x) { HitClickP(xlbxBrekkan->row(x)); });
   btnSearchGlobal->click();
@@ -351,6 +352,7 @@ void TfrBrekkanInfo::ContentShowP(bool f) {
 }
 
 bool TfrBrekkanInfo::eventFilter(QObject* xObj, QEvent* e) {
+  if (xObj == textReadme && e->type() == QEvent::FocusIn) FrameEnter();
   if (xObj == pnlBrekkan && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
     if (auto* x = pnlCli->findChild<QFrame*>(QStringLiteral("shBrekkanDivider"))) x->setVisible(e->type() == QEvent::Show);
   return TfrKqAllPnl::eventFilter(xObj, e);

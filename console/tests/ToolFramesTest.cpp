@@ -396,6 +396,11 @@ TEST_F(TToolFrames, GlobalSearchListsToolsWithCountsAndOpensOne) {
   EXPECT_EQ(asItemsF(frBi->xlbxBrekkan), QStringList({"dunmere (2)", "quistal (2)", "quistor (2)"}));
   EXPECT_FALSE(frBi->pnlBrekkan->isHidden());
   EXPECT_EQ(frBi->xlbSearchInfo->text(), "2 gefunden");
+  // one search per text: adding it to the history starts no other
+  const quint64 iGen = frBi->xSearchAll->iGenerationF();
+  QTest::qWait(1000);
+  EXPECT_EQ(frBi->xSearchAll->iGenerationF(), iGen);
+  EXPECT_EQ(frBi->textReadme->CbxSearch()->findText("Classification"), 0);
   // a tool without README is logged and skipped
   EXPECT_EQ(xSink.xTexts().filter("Readme load").size(), 1);
 
