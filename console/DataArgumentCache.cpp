@@ -1,12 +1,19 @@
 #include "DataArgumentCache.h"
 
+#include <QPointer>
+
 #include "DataMain.h"
 #include "KqConsole.h"
 #include "KqDatasetAll.h"
 #include "KqLang.h"
 
+namespace {
+QPointer<TdmArgumentCache> xCacheInstance;
+}
+
 TdmArgumentCache::TdmArgumentCache(Tdm* xDm, QObject* xOwner) : QObject(xOwner), xDm(xDm) {
   setObjectName(QStringLiteral("dmArgumentCache"));
+  xCacheInstance = this;
   xNoti = new TKqNotifier<TDataArgument>(this);
   auto xQueryF = [this](const char* sName, const QStringList& xLines) {
     auto* q = new TSqlQuery(this);
@@ -37,6 +44,10 @@ TdmArgumentCache::TdmArgumentCache(Tdm* xDm, QObject* xOwner) : QObject(xOwner),
 }
 
 TdmArgumentCache::~TdmArgumentCache() = default;
+
+TdmArgumentCache* TdmArgumentCache::xInstanceMayNilF() { return xCacheInstance; }
+
+bool TdmArgumentCache::fConnectedF() const { return xDm && xDm->ZConnection1->Connected(); }
 
 void TdmArgumentCache::RefreshFullP() {
   LogP(QStringLiteral("data refresh"), ltInfo);

@@ -29,6 +29,11 @@ class TdmArgumentCache : public QObject {
 
   // Reloads arguments, tools and groups; the group selection stays.
   void RefreshFullP();
+  // The database is open.
+  bool fConnectedF() const;
+
+  // The catalogue the console frames read: the one made last while it lives.
+  static TdmArgumentCache* xInstanceMayNilF();
 
  private:
   Tdm* xDm;

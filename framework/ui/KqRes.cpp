@@ -206,6 +206,13 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(QColor(0x15, 0x65, 0xC0));
       p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.02), QPointF(s * 0.78, s * 0.18), QPointF(s * 0.5, s * 0.34)}));
       break;
+    case imgArgumentMark:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x43, 0xA0, 0x47));
+      p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+      p.setPen(QPen(Qt::white, w, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
+      break;
     case imgHistPinned:
       p.setPen(QPen(QColor(0x55, 0x55, 0x55), w * 0.8, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.95));

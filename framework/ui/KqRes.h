@@ -64,6 +64,7 @@ enum TKqImage : int {
   imgSample = 21,
   imgCancel = 23,
   imgProjSave = 40,
+  imgArgumentMark = 41,
   imgHistPinned = 42,
   imgProjSaveAs = 43,
   imgClose = 57,

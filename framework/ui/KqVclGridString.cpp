@@ -246,6 +246,10 @@ void TKqVclGridString::leaveEvent(QEvent* e) {
 }
 
 void TKqVclGridString::DrawCellP(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fFocused, bool fSelected) {
+  if (OnDrawCell) {
+    OnDrawCell(xP, xRect, iCol, iRow, fFocused, fSelected);
+    return;
+  }
   TColData* xCd = iCol < static_cast<int>(xColData.size()) ? ColData(iCol) : nullptr;
   if (!xCd) return;
   TColor xBack = xStyleColorF(xCd->Color), xFont = xStyleColorF(xCd->FontColor);

@@ -40,6 +40,9 @@ class TKqVclGridString : public QTableWidget {
   TOnEditEnd OnEditEnd;
   std::function<void(TKqVclGridString*)> AfterEdit;
   std::function<void(TKqVclGridString*, int iCol, int iRow)> OnBeforeDraw;
+  // Own drawing: when set, it draws every cell instead of the grid.
+  std::function<void(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fFocused, bool fSelected)>
+      OnDrawCell;
   std::function<void(TKqVclGridString*)> OnClickNoWheel;
   bool readonly = false;
   bool fHint = true;

@@ -19,6 +19,14 @@ int TTextSearch::iPrevIndexF(int iPos) const {
   return fWrapAround && !xHits.isEmpty() ? static_cast<int>(xHits.size()) - 1 : -1;
 }
 
+QList<int> TTextSearch::xHitsF(const QString& sText, const QString& s, Qt::CaseSensitivity eCs) {
+  QList<int> x;
+  if (s.isEmpty()) return x;
+  for (qsizetype i = sText.indexOf(s, 0, eCs); i >= 0; i = sText.indexOf(s, i + s.size(), eCs))
+    x.append(static_cast<int>(i));
+  return x;
+}
+
 // The mark margin left of the text.
 class TTextEditorMargin : public QWidget {
  public:
@@ -138,13 +146,9 @@ void TTextEditor::HighlightVisibleQueueP() {
 
 void TTextEditor::SearchTextSetP(const QString& s) {
   xSearch.sSearchText = s;
-  xSearch.xHits.clear();
-  if (!s.isEmpty()) {
-    const QString sText = toPlainText();
-    const Qt::CaseSensitivity eCs = xSearch.fCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype i = sText.indexOf(s, 0, eCs); i >= 0; i = sText.indexOf(s, i + s.size(), eCs))
-      xSearch.xHits.append(static_cast<int>(i));
-  }
+  xSearch.xHits = s.isEmpty() ? QList<int>()
+                              : TTextSearch::xHitsF(toPlainText(), s,
+                                                    xSearch.fCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
   HitsHighlightP();
 }
 

@@ -18,6 +18,8 @@ class TTextSearch {
   bool fWrapAround = true;
   // The start positions of the hits in the text, in order.
   QList<int> xHits;
+  // The start positions of s in sText, hits not overlapping; none for an empty s.
+  static QList<int> xHitsF(const QString& sText, const QString& s, Qt::CaseSensitivity eCs);
   // The first hit at or after iPos (wrapping when allowed), -1 for none.
   int iNextIndexF(int iPos) const;
   // The last hit before iPos (wrapping when allowed), -1 for none.
