@@ -236,7 +236,8 @@ TEST_F(WebCheckTest, SilentServerTimesOutWithoutBlockingTheLoop) {
   xTimer.start(20);
   CheckP();
   EXPECT_EQ(iErr, 1);
-  EXPECT_EQ(xSrv.iRequests, 1);
+  // On a busy machine the time-out can come during the handshake, before the request.
+  EXPECT_LE(xSrv.iRequests, 1);
   EXPECT_GE(iTicks, 5);
   EXPECT_EQ(iLogsF(QStringLiteral("web check: "), ltError), 1);
 }
