@@ -111,6 +111,7 @@ class TConsoleTask : public QObject {
   struct TPipeRead {
     bool fErr;
     QByteArray xCarry;  // the start of a character the last read split
+    QByteArray xBuf;    // read buffer, kept between passes
   };
   void WatchStateP(TKqPidWatch* x);
   void PipePollP();
@@ -121,7 +122,7 @@ class TConsoleTask : public QObject {
   void WritersFreeP();
   void DoneP(int iCode);
 
-  TPipeRead xRdErr{true, {}}, xRdOut{false, {}};
+  TPipeRead xRdErr{true, {}, {}}, xRdOut{false, {}, {}};
   QString sEndState;
   bool fReadPaused = false;
 };
