@@ -20,12 +20,11 @@
 #include <ctime>
 #include <memory>
 
-#include "DataArgumentCache.h"
-#include "DataMain.h"
 #include "KqConsoleWrap.h"
 #include "KqVclTextEditor.h"
 #include "LasConsoleRes.h"
 #include "ListLri.h"
+#include "console_catalogue.h"
 
 namespace {
 
@@ -69,25 +68,17 @@ double dPeakRssMbF() {
   return -1;
 }
 
-// A console item so that the pane judges what it sees.
+// Console items so that the panes judge what they see.
 struct TBenchItems {
-  QTemporaryDir xDir;
-  std::unique_ptr<Tdm> xDm;
-  std::unique_ptr<TdmArgumentCache> xCache;
+  TBenchCatalogue xCat;
   TLriStringLines xLines;
   std::unique_ptr<TListLri> xList;
   TBenchItems() {
-    const QString sFile = xDir.filePath("brekkans.db3");
-    QFile::copy(QStringLiteral(TAV_BREKKANS_DIR "/brekkans.db3"), sFile);
-    Tdm::xDbFileF = [sFile] { return sFile; };
-    xDm = std::make_unique<Tdm>();
-    xDm->InitP();
-    xCache = std::make_unique<TdmArgumentCache>(xDm.get());
-    xCache->RefreshFullP();
     xLines.xSl = {"quistal -i a.laz", "quistal -i b.laz"};
-    xList = std::make_unique<TListLri>(&xLines, xCache.get());
+    xList = std::make_unique<TListLri>(&xLines, xCat.xCache.get());
     xList->MatchFullP();
   }
+  ~TBenchItems() { xList.reset(); }
   TLasRunItem* xItemF(int i) {
     TLasRunItem* x = nullptr;
     xList->fLasRunItemOfLineF(i, x);
