@@ -364,7 +364,11 @@ void TfrLasConsoleRes::AppendSliceP() {
   QElapsedTimer xT;
   xT.start();
   iAppendedAtOnce = 0;
-  while (!xBehind.isEmpty() && xT.elapsed() < iSliceMs) {
+  // Pieces while the next one, as long as the longest so far, still fits the slice.
+  qint64 iPieceNs = 0;
+  while (!xBehind.isEmpty()) {
+    const qint64 iStart = xT.nsecsElapsed();
+    if (iPieceNs > 0 && iStart + iPieceNs > qint64(iSliceMs) * 1000000) break;
     const QString& s = xBehind.front();
     const qsizetype n = std::min(iPieceMax, s.size() - iBehindFrontDone);
     AppendP(iBehindFrontDone == 0 && n == s.size() ? s : s.mid(iBehindFrontDone, n));
@@ -374,6 +378,7 @@ void TfrLasConsoleRes::AppendSliceP() {
       xBehind.removeFirst();
       iBehindFrontDone = 0;
     }
+    iPieceNs = std::max(iPieceNs, xT.nsecsElapsed() - iStart);
   }
   if (xTask && iBehind <= iBehindMax) xTask->SetReadPaused(false);
   AppendShowP();
