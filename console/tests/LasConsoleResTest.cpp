@@ -102,6 +102,10 @@ TEST(ConsoleRes, JudgementAndColours) {
     EXPECT_EQ(x->xlbDuration->toolTip(), "running");
     x->ConsoleDoneP();
     EXPECT_EQ(xBgF(x), TfrLasConsoleRes::xResColorF(c.eRes));
+    // Finished: the output highlighter, its backgrounds in the result's colour.
+    EXPECT_EQ(x->textRes->Highlighter()->Name(), "hr");
+    EXPECT_EQ(x->textRes->Highlighter()->xElementFormatF("Error").background().color(),
+              TfrLasConsoleRes::xResColorF(c.eRes));
     delete x;
   }
   EXPECT_EQ(TfrLasConsoleRes::xResColorF(lrirOk), QColor("#A6F1A6"));
