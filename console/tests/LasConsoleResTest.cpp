@@ -482,6 +482,7 @@ TEST(ConsoleRes, ExternalComparisonWithAStandInTool) {
 }
 
 TEST(ConsoleRes, ComparedPanesScreenshot) {
+  xUiAppF();
   TfmRes xRes(nullptr);
   TComparedPanes p({{"quistal: a.laz", "points: 1200", "classes: 2 5 6", "bounds: 0 0 100 100", "done"},
                     {"quistal: b.laz", "points: 1200", "classes: 2 6", "bounds: 0 0 100 100", "done"},
