@@ -469,3 +469,22 @@ TEST(BrekkanSearchAll, ASecondSearchDropsTheFirstsResult) {
   x.StartP(asBrekkan, sBrekkansDirF() + '/', "Classification");
   x.CancelP();  // dropped, and the destructor waits for the task
 }
+
+// Made before the catalogue is open, the browser waits for it on its timer.
+TEST(ArgumentSelect, LoadsOnceTheCatalogueIsOpen) {
+  xUiAppF();
+  testkit::TempDir xConfDir;
+  TKqConfManager::ConfWriterSetP(
+      ctIni, std::make_shared<TKqConfReadWriteIni>(QString::fromStdString((xConfDir / "settings.ini").string())));
+  {
+    QWidget xForm;
+    auto* fr = TfrKqAll::xCreateOnceF<TfrArgumentSelect>(&xForm, &xForm);
+    QTest::qWait(200);
+    EXPECT_EQ(fr->xsgdArgument->RowCount(), 0);
+    TSampleCatalogue xCat;
+    ASSERT_TRUE(QTest::qWaitFor([fr] { return fr->xsgdArgument->RowCount() == 20; }, 10000));
+    EXPECT_EQ(fr->xlbArgumentInfo->text(), "20 Argumente aus 20");
+    delete fr;
+  }
+  TKqConfManager::ConfWriterSetP(ctIni, nullptr);
+}
