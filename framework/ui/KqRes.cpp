@@ -119,6 +119,7 @@ QPixmap xDrawF(int iIndex, int iSize) {
       break;
     }
     case imgOpen:
+    case imgFolder:
       p.setPen(QPen(QColor(0x9A, 0x6B, 0x00), 1));
       p.setBrush(QColor(0xF5, 0xC2, 0x42));
       p.drawRect(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.56));
@@ -234,6 +235,42 @@ QPixmap xDrawF(int iIndex, int iSize) {
                {QColor(0x00, 0x66, 0x00), QColor(0x00, 0x66, 0x00), QColor(0xFF, 0x00, 0x00),
                 QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0x00, 0x00)},
                true);
+      break;
+    case imgTool:
+      // A spanner: a ring with a handle.
+      p.translate(s / 2, s / 2);
+      p.rotate(45);
+      p.setPen(QPen(QColor(0x45, 0x5A, 0x64), w * 1.4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(0, -s * 0.05), QPointF(0, s * 0.45));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(-s * 0.22, -s * 0.45, s * 0.44, s * 0.44), -60 * 16, 300 * 16);
+      break;
+    case imgSample:
+      p.setPen(QPen(QColor(0x9A, 0x6B, 0x00), 1));
+      p.setBrush(QColor(0xFF, 0xD5, 0x4F));
+      p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.06), QPointF(s * 0.92, s * 0.5), QPointF(s * 0.5, s * 0.94),
+                               QPointF(s * 0.08, s * 0.5)}));
+      break;
+    case imgHistory:
+      p.setPen(QPen(QColor(0x15, 0x65, 0xC0), std::max(1.0, w * 0.7)));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+      p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.22));
+      p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.72, s * 0.6));
+      break;
+    case imgScript:
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(s * 0.18, s * 0.06, s * 0.64, s * 0.88));
+      for (double y : {0.28, 0.46, 0.64}) p.drawLine(QPointF(s * 0.3, s * y), QPointF(s * 0.7, s * y));
+      break;
+    case imgCommand:
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x26, 0x32, 0x38));
+      p.drawRoundedRect(QRectF(s * 0.04, s * 0.12, s * 0.92, s * 0.76), s * 0.08, s * 0.08);
+      p.setPen(QPen(QColor(0x69, 0xF0, 0xAE), std::max(1.0, w * 0.7), Qt::SolidLine, Qt::RoundCap));
+      p.drawPolyline(QPolygonF({QPointF(s * 0.2, s * 0.32), QPointF(s * 0.4, s * 0.5), QPointF(s * 0.2, s * 0.68)}));
+      p.drawLine(QPointF(s * 0.48, s * 0.7), QPointF(s * 0.78, s * 0.7));
       break;
     default:
       p.end();
