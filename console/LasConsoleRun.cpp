@@ -146,7 +146,8 @@ QList<TfrLasConsoleRes*> TfrLasConsole::PanesF() const {
 
 void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   const QString sFolder = xLasConsoleHostF().DirectoryF();
-  TLriRunPlan xPlan = x->xRunPlanF({sFolder, cbxVerbose->isChecked(), {}});
+  TLriRunPlan xPlan = x->xRunPlanF(
+      {sFolder, cbxVerbose->isChecked(), [](const QString& s) { xLasConsoleHostF().BrekkanHistAddP(s); }});
   if (xRunPlanAdjust) xRunPlanAdjust(xPlan);
   if (x->eLriType == lriInternal) {
     if (!xPlan.sDirectory.isEmpty()) xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);

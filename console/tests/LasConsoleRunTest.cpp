@@ -167,6 +167,8 @@ TEST(ConsoleRun, InternalCommandsAndVariables) {
   // Verbose is on: " -v" was added, the variable replaced.
   EXPECT_EQ(x.xItemF(1)->xFrOut->edCmd->text(), "quistal -i a.laz -print seen -v");
   EXPECT_EQ(x.xHost.sDir, x.sFolder + "sub/");
+  // The tool list's history took the tool.
+  EXPECT_EQ(x.xHost.xToolHist, QStringList({"quistal"}));
 }
 
 TEST(ConsoleRun, PinnedPanesSelectionsAndDeletedLines) {
