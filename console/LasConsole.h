@@ -68,6 +68,7 @@ class TfrLasConsole : public TfrKqAll,
   void LoadFromFileP(const QString& sFn) override;
   void PopupSettingChangedP() override;
   void PopupHideP(bool fCancel) override;
+  TKqNotifier<TConsoleTask*>* xNotiConsoleF() override { return xNotiConsole; }
 
   // ILasUserMode
   void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;

@@ -373,8 +373,10 @@ void TfrLasConsolePopup::CommitP() {
 }
 
 void TfrLasConsolePopup::HideP() {
-  TfrKqAll::HideP();
+  // The popup ends first: hiding the frame first would hand the focus to the
+  // editor, which prepares the list anew before the result is taken.
   if (auto* x = qobject_cast<TfrKqPopup*>(parentWidget())) x->HideP(false);
+  TfrKqAll::HideP();
 }
 
 void TfrLasConsolePopup::PopupExitP() {
@@ -434,7 +436,10 @@ TLasConsolePopupLink::~TLasConsolePopupLink() {
   if (!x || !fOwnsPopupF()) return;
   if (x->isVisible()) x->HideP(true);
   x->xEditOnEnd = nullptr;
-  if (auto* xFr = qobject_cast<TfrLasConsolePopup*>(x->FrEdit())) xFr->xFrLasConsole = nullptr;
+  if (auto* xFr = qobject_cast<TfrLasConsolePopup*>(x->FrEdit())) {
+    xFr->xFrLasConsole = nullptr;
+    xFr->xModel.xLtCurrent = TLriToken();  // it points into this link's command
+  }
 }
 
 bool TLasConsolePopupLink::fOwnsPopupF() const {
@@ -467,10 +472,31 @@ TfrLasConsolePopup* TLasConsolePopupLink::xFrF() {
   return static_cast<TfrLasConsolePopup*>(xPopupF()->FrEdit());
 }
 
+int TLasConsolePopupLink::iLineCountF() const {
+  const TKqTextEditor* x = xHost->xTextConsoleF();
+  return x ? x->LineCount() : 0;
+}
+
+QString TLasConsolePopupLink::sLineF(int i) const {
+  const TKqTextEditor* x = xHost->xTextConsoleF();
+  return x ? x->LineText(i) : QString();
+}
+
 bool TLasConsolePopupLink::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   TfrLasConsolePopup* xFr = xFrF();
   xFr->xFrLasConsole = xHost;
-  return xFr->fPrepareF(xLt, iPosInToken);
+  TKqTextEditor* xTe = xHost->xTextConsoleF();
+  if (!xTe) return xFr->fPrepareF(xLt, iPosInToken);
+  // The token at the caret from the editor's text as it is now.
+  if (!xList || xList->xCache != xHost->xCacheF())
+    xList = std::make_unique<TListLri>(static_cast<const ILriLines*>(this), xHost->xCacheF());
+  auto xNew = std::make_unique<TLasRunItem>(xList.get());
+  const int iLine = xTe->CaretLine(), iCol = xTe->CaretColumn();
+  xNew->ReparseP(iLine);
+  const TLriToken t = xNew->xLriTokenF(iCol, iLine);
+  const bool f = xFr->fPrepareF(t, iCol - t.iCx);
+  xItem = std::move(xNew);  // the old one goes once the frame holds the new token
+  return f;
 }
 
 void TLasConsolePopupLink::ShowAtP(QWidget* xEditorIn, const QPoint& xPos) {
@@ -497,11 +523,14 @@ void TLasConsolePopupLink::ShowAtP(QWidget* xEditorIn, const QPoint& xPos) {
 void TLasConsolePopupLink::HideP(bool fCancel) {
   TfrKqPopup* x = xPopupMayNilF();
   if (!x || !x->isVisible()) return;
-  auto* xFr = static_cast<TfrLasConsolePopup*>(x->FrEdit());
-  if (fCancel) xFr->sResult.clear();
+  // An accepted end reports through the popup's end event; a cancelled one
+  // here, before the focus goes back to the editor, so that the console
+  // knows the assistant is closing when the editor gains the focus.
+  if (fCancel) {
+    static_cast<TfrLasConsolePopup*>(x->FrEdit())->sResult.clear();
+    xHost->PopupClosedP();
+  }
   x->HideP(fCancel);
-  // An accepted end reports through the popup's end event; a cancelled one here.
-  if (fCancel) xHost->PopupClosedP();
 }
 
 bool TLasConsolePopupLink::fVisibleF() const {

@@ -11,6 +11,7 @@
 
 #include "KqVclEdit.h"
 #include "KqVclFrAll.h"
+#include "ListLri.h"
 #include "LasConsolePopupIntf.h"
 #include "LasConsolePopupModel.h"
 
@@ -77,8 +78,11 @@ class TfrLasConsolePopup : public TfrKqAll, public IPopupEdit {
   void CommitP();
 };
 
-// One console's side of the shared assistant.
-class TLasConsolePopupLink : public ILasConsolePopup {
+// One console's side of the shared assistant. It tokenizes the command under
+// the caret itself: the console's token may stem from items an edit frees
+// (the caret moves before the text is matched again), and the assistant
+// keeps its token while it shows.
+class TLasConsolePopupLink : public ILasConsolePopup, private ILriLines {
  public:
   TLasConsolePopupLink(ILasConsolePopupHost* xHost, QWidget* xEditor);
   ~TLasConsolePopupLink() override;
@@ -98,8 +102,13 @@ class TLasConsolePopupLink : public ILasConsolePopup {
 
  private:
   bool fOwnsPopupF() const;
+  // ILriLines over the console's editor.
+  int iLineCountF() const override;
+  QString sLineF(int i) const override;
   ILasConsolePopupHost* xHost;
   QPointer<QWidget> xEditor;
+  std::unique_ptr<TListLri> xList;
+  std::unique_ptr<TLasRunItem> xItem;  // the command under the caret
 };
 
 // Installs the factory that gives every console its link to the assistant.

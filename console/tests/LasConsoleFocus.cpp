@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ConsoleRig.h"
+#include "LasConsolePopup.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST(ConsoleEditor, KeysMoveByTokensAndRunTheLine) {
   x.KeyP(Qt::Key_Escape, Qt::ShiftModifier);
   ASSERT_TRUE(x.fWaitDoneF(20000));
   EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
+}
+
+TEST(ConsoleEditor, TheAssistantOffersArgumentsAndWritesTheChoiceBack) {
+  TConsoleRig x;
+  LasConsolePopupInstallP();
+  x.xOwner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&x.xOwner));
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->fHistUpdateDoneF(); }));
+  x.fr->textConsole->setFocus();
+  x.TextSetP("quistal -i a.laz ");
+  x.fr->textConsole->CaretSetP(0, 17);
+  QTest::keyClick(x.fr->textConsole, Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.fr->xFrPop);
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->xFrPop->fVisibleF(); }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+  QTest::keyClick(x.fr->textConsole, Qt::Key_Tab);
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->textConsole->toPlainText() != "quistal -i a.laz "; }, 5000));
+  EXPECT_TRUE(x.fr->textConsole->toPlainText().startsWith("quistal -i a.laz -")) << x.fr->textConsole->toPlainText().toStdString();
+  LasConsolePopupFactorySetP({});
 }
 
 }  // namespace

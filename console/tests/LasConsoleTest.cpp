@@ -175,6 +175,7 @@ TEST(Console, HelpContextOfTheCaretToken) {
   EXPECT_TRUE(x.fr->acFileCurrentVisualize->isEnabled());
   x.fr->acFileCurrentVisualize->trigger();
   EXPECT_EQ(x.xHost.xSelected, QStringList({"a.laz"}));
+  EXPECT_EQ(static_cast<ILasConsole*>(x.fr)->xNotiConsoleF(), x.fr->xNotiConsole);
   x.fr->textConsole->CaretSetP(0, 2);
   EXPECT_FALSE(x.fr->acFileCurrentVisualize->isEnabled());
 }

@@ -1,0 +1,101 @@
+// The input assistant with the console frame on a real window system: typing
+// in the console shows it under the caret, Alt+Down moves the keyboard into
+// its list, letters typed there filter it, Enter puts the chosen entry in
+// place of exactly the word at the caret, and Escape in the list cancels.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "ConsoleRig.h"
+#include "KqVclPopup.h"
+#include "LasConsolePopup.h"
+
+namespace {
+
+TfrLasConsolePopup* xFrF() {
+  for (TfrKqPopup* x : TPopupList::xInstF())
+    if (auto* xFr = x ? qobject_cast<TfrLasConsolePopup*>(x->FrEdit()) : nullptr) return xFr;
+  return nullptr;
+}
+
+struct TAssistRig : TConsoleRig {
+  TAssistRig() {
+    LasConsolePopupInstallP();
+    xOwner.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&xOwner));
+    fr->textConsole->setFocus();
+    EXPECT_TRUE(fWaitF([this] { return fr->textConsole->hasFocus(); }, 5000));
+  }
+  ~TAssistRig() { LasConsolePopupFactorySetP(nullptr); }
+  // Keys to the widget with the keyboard focus.
+  void KeysP(const QString& s) {
+    for (QChar c : s) {
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      QCoreApplication::processEvents();
+    }
+  }
+  void KeyP(Qt::Key eKey, Qt::KeyboardModifiers eMod = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), eKey, eMod);
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST(LasConsolePopupFocus, TypeChooseByFilterAndEnterReplacesTheWord) {
+  TAssistRig x;
+  x.TextSetP(QStringLiteral("q -i a.laz"));
+  x.fr->textConsole->CaretSetP(0, 1);
+  x.KeysP(QStringLiteral("ui"));
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+  TfrLasConsolePopup* xFr = xFrF();
+  ASSERT_TRUE(xFr);
+  EXPECT_TRUE(x.fr->textConsole->hasFocus());  // typing stays in the console
+  EXPECT_EQ(xFr->xModel.xUsedF(0)->sText, "quistal") << xFr->xModel.xLtCurrent.sContent.toStdString() << " idx "
+      << xFr->xModel.xLtCurrent.iIdx << " type " << int(xFr->xModel.xLtCurrent.eLtt) << " n " << xFr->xModel.xCpList.size() << " console token " << x.fr->xEditLt.sContent.toStdString();
+  EXPECT_EQ(xFr->xModel.xUsedF(0)->iOrder, 1);
+
+  x.KeyP(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(x.fWaitF([xFr] { return xFr->clist->hasFocus(); }, 5000));
+  EXPECT_TRUE(x.fr->xFrPop->fVisibleF());  // the console keeps it while the list has the keyboard
+  x.KeysP(QStringLiteral("to"));
+  ASSERT_TRUE(x.fWaitF([xFr] { return xFr->edFilter->text() == "to"; }, 5000));
+  EXPECT_EQ(xFr->xModel.xUsedF(0)->sText, "quistor");
+  EXPECT_TRUE(xFr->pnlFilter->isVisible());
+  const QImage xShot = x.xOwner.grab().toImage();
+  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+
+  x.KeyP(Qt::Key_Return);
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->textConsole->LineText(0) == "quistor -i a.laz"; }, 5000))
+      << x.fr->textConsole->LineText(0).toStdString();
+  EXPECT_TRUE(x.fr->textConsole->hasFocus());
+  EXPECT_EQ(x.fr->textConsole->CaretColumn(), 8);
+}
+
+TEST(LasConsolePopupFocus, EscapeInTheListCancels) {
+  TAssistRig x;
+  x.TextSetP(QStringLiteral("dunmere -"));
+  x.fr->textConsole->CaretSetP(0, 9);
+  x.KeysP(QStringLiteral("ke"));
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+  TfrLasConsolePopup* xFr = xFrF();
+  ASSERT_TRUE(xFr);
+  EXPECT_EQ(xFr->xModel.xUsedF(0)->sText, "keep_class");
+  x.KeyP(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(x.fWaitF([xFr] { return xFr->clist->hasFocus(); }, 5000));
+  x.KeyP(Qt::Key_Escape);
+  ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
+  QTest::qWait(150);  // the console's apply timer would have run
+  EXPECT_EQ(x.fr->textConsole->LineText(0), "dunmere -ke");
+  EXPECT_EQ(x.fr->xFrPop->sResultF(), "");
+  // Enter in the console's list after Ctrl+J takes the first entry in place of "-ke".
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop->fVisibleF(); }, 5000));
+  x.KeyP(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(x.fWaitF([xFr] { return xFr->clist->hasFocus(); }, 5000));
+  x.KeyP(Qt::Key_Return);
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->textConsole->LineText(0) == "dunmere -keep_class"; }, 5000))
+      << x.fr->textConsole->LineText(0).toStdString();
+}
+
+}  // namespace
