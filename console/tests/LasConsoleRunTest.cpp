@@ -63,7 +63,10 @@ TEST(ConsoleRun, ParallelAndSequentialRunsNotifyOnceEach) {
   for (const bool fSequential : {false, true}) {
     TConsoleRig x;
     x.fr->acSequential->setChecked(fSequential);
-    x.TextSetP("quistal -i a.laz -sleep 600\n# a comment\nquistor -i a.laz -sleep 600\ndunmere -i a.laz -sleep 600\n");
+    // Side by side the first run must outlast the starts of the others, even on a busy machine.
+    const QString s = QString::number(fSequential ? 300 : 5000);
+    x.TextSetP("quistal -i a.laz -sleep " + s + "\n# a comment\nquistor -i a.laz -sleep " + s + "\ndunmere -i a.laz -sleep " + s +
+               "\n");
     x.fr->acExecAll->trigger();
     ASSERT_TRUE(x.fWaitDoneF());
     const QStringList xTools = {"quistal", "quistor", "dunmere"};
