@@ -29,6 +29,8 @@
 #include "KqIOUtils.h"
 #include "KqNumbers.h"
 #include "KqStrings.h"
+#include "KqVclHist.h"
+#include "KqVclPopup.h"
 #include "KqVclMsg.h"
 #include "KqWindows.h"
 
@@ -165,6 +167,7 @@ TfrLasFiles::TfrLasFiles(QObject* AOwner) : TfrKqAll(AOwner) {
   });
   listFile->installEventFilter(this);
   edFilter->installEventFilter(this);
+  xedDir->installEventFilter(this);
   connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& s) {
     QPalette xPal = edFilter->palette();
     xPal.setColor(QPalette::Base, s.isEmpty() ? palette().color(QPalette::Base) : cxFilterSet);
@@ -240,12 +243,18 @@ void TfrLasFiles::ActionsCreateP() {
   acItemHide = xAct("mniItemHide", "Ausblenden");
   acToConsole = xAct("mniToConsole", "In Konsole einfügen");
   acViewFile3d = xAct("mniViewFile3d", "In 3D Ansicht anzeigen");
+  acHistDir = xAct("acHistDir", "Auswahl", "Verzeichnis Historie");
+  acHistDir->setIcon(xImageF(imgDown));
+  acDirSwitchToProjDir = xAct("acDirSwitchToProjDir", "Verzeichnis auf Projektdatei setzen");
+  acDirSwitchToProjDir->setIcon(xImageF(imgProjSave));
 
   xedDir->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   xedDir->setMinimumWidth(150);
   xedDir->setMaximumWidth(300);
   edFilter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   tbrDir->addWidget(xedDir);
+  tbrDir->addAction(acHistDir);
+  tbrDir->widgetForAction(acHistDir)->setObjectName(QStringLiteral("btnHistDir"));
   tbrDir->addAction(acDirUp);
   tbrDir->addAction(acFileRefresh);
   tbrDir->addAction(acSubdir);
@@ -278,6 +287,11 @@ void TfrLasFiles::ActionsCreateP() {
     SortAndShowP();
   });
   connect(acDirUp, &QAction::triggered, this, [this] { DirUpP(); });
+  connect(acHistDir, &QAction::triggered, this, [this] { DirHistPopupP(false); });
+  connect(acDirSwitchToProjDir, &QAction::triggered, this, [this] {
+    const QString s = OnProjDir ? OnProjDir() : QString();
+    if (!s.isEmpty()) SetDirectory(s);
+  });
   connect(acDirSel, &QAction::triggered, this, [this] {
     const QString s = QFileDialog::getExistingDirectory(this, sTrF("Projektverzeichnis auswählen"), Directory());
     if (s.isEmpty()) return;
@@ -365,6 +379,28 @@ void TfrLasFiles::SetDirectory(const QString& sDirIn) {
     CurrentItemSelectP();
   }
   acFileRefresh->setEnabled(true);
+  DirHistPopupP(true);
+  if (xFrDirHist) xFrDirHist->AddP(sDirectory);
+}
+
+void TfrLasFiles::DirHistPopupP(bool fPrepare) {
+  fHistNoConf = false;
+  sHistConfAddon = QStringLiteral("LasFilesDir");
+  const bool fNew = TfrKqPopup::fPopupF<TfrKqPopup, TfrKqHist>(
+      xedDir,
+      [this](TfrKqPopup* x) {
+        xFrDirHist = qobject_cast<TfrKqHist*>(x->FrEdit());
+        if (!xFrDirHist) return;
+        xFrDirHist->OnSelectValue = [this](QObject*, const QString& s) { SetDirectory(s); };
+      },
+      {}, fPrepare, sHistConfAddon);
+  sHistConfAddon.clear();
+  if (!fNew || !xFrDirHist) return;
+  // made now: its size, no settings panel, and the project folder at hand
+  if (auto* xPopup = qobject_cast<TfrKqPopup*>(xFrDirHist->parentWidget())) xPopup->setMinimumSize(120, 50);
+  xFrDirHist->setMinimumSize(120, 50);
+  xFrDirHist->pnlSettings->hide();
+  xFrDirHist->tbr->addAction(acDirSwitchToProjDir);
 }
 
 void TfrLasFiles::DirTextChangedP() {
@@ -613,6 +649,10 @@ bool TfrLasFiles::eventFilter(QObject* xObj, QEvent* xEv) {
   if (xEv->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(xEv);
     const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+    if ((xObj == listFile || xObj == xedDir) && TfrKqHist::fKeyPopupF(k->key(), m)) {
+      DirHistPopupP(false);
+      return true;
+    }
     if (xObj == edFilter && m == Qt::NoModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
       RowMoveP(k->key() == Qt::Key_Up ? -1 : 1, true);
       return true;

@@ -21,6 +21,7 @@ class QListView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TfrKqHist;
 
 // The visible rows of the list for the view: one line per entry.
 class TLasFileModel : public QAbstractListModel {
@@ -95,7 +96,12 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   QAction *acFileRefresh, *acSortName, *acSortDate, *acSortSize, *acFilterLasLaz, *acFilterRaster, *acFilterShp,
       *acSubdir, *acShowHidden, *acVisualizeableOnly, *acShowDirectories, *acDirUp, *acDirSel, *acDirSubEnter,
       *acCopyFullFilename, *acOpenExplorer, *acFileDelete, *acOpenExtern, *acFileReload, *acOpenInConsole,
-      *acShowAllIn3dView, *acFileAdd, *acFileRemove, *acItemHide, *acToConsole, *acViewFile3d;
+      *acShowAllIn3dView, *acFileAdd, *acFileRemove, *acItemHide, *acToConsole, *acViewFile3d, *acHistDir,
+      *acDirSwitchToProjDir;
+  // The folder history popup's frame; made by the first folder change.
+  QPointer<TfrKqHist> xFrDirHist;
+  // Shows the folder history under the folder edit (fPrepare: makes it ready, hidden).
+  void DirHistPopupP(bool fPrepare);
   QToolBar *tbrDir, *tbrFilter;
   QTimer* tmUpdateAuto;
 

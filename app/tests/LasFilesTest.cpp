@@ -10,11 +10,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "KqVclFr.h"
+#include "KqVclHist.h"
 #include "KqVclMsg.h"
+#include "KqVclPopup.h"
 
 namespace {
 
@@ -330,6 +335,42 @@ TEST_F(LasFilesFrameTest, ScreenshotOfTheDemoFolder) {
   QCoreApplication::processEvents();
   EXPECT_EQ(fr->xlbStatInfo->text(), "5 Dateien. 1 Verzeichnisse.");
   sScreenshotP(fr, QStringLiteral("file_list"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LasFilesFrameTest, FolderHistoryRemembersFoldersAndSwitchesBack) {
+  std::filesystem::create_directories(xDir / "a");
+  std::filesystem::create_directories(xDir / "b");
+  const QString sA = sDir() + QStringLiteral("a/"), sB = sDir() + QStringLiteral("b/");
+  fr->SetDirectory(sA);
+  fr->SetDirectory(sB);
+  ASSERT_NE(fr->xFrDirHist, nullptr);
+  auto* xPopup = qobject_cast<TfrKqPopup*>(fr->xFrDirHist->parentWidget());
+  ASSERT_NE(xPopup, nullptr);
+  EXPECT_FALSE(xPopup->isVisible());  // prepared, not shown
+  const QStringList asLines = fr->xFrDirHist->xLinesF();
+  ASSERT_GE(asLines.size(), 2);
+  EXPECT_TRUE(asLines[0].endsWith(sB)) << asLines[0].toStdString();  // the latest on top
+  EXPECT_TRUE(asLines[1].endsWith(sA)) << asLines[1].toStdString();
+  EXPECT_FALSE(fr->xFrDirHist->pnlSettings->isVisible());
+  EXPECT_TRUE(fr->xFrDirHist->tbr->actions().contains(fr->acDirSwitchToProjDir));
+
+  fr->show();
+  QTest::keyClick(fr->xedDir, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(xPopup->isVisible());
+  ASSERT_TRUE(fWaitForF([&] { return fr->xFrDirHist->lst->count() >= 2; }));
+  fr->xFrDirHist->lst->setCurrentRow(1);
+  fr->xFrDirHist->SelectP();
+  EXPECT_EQ(fr->Directory(), sA);
+  EXPECT_FALSE(xPopup->isVisible());
+  fr->hide();
+
+  fr->OnProjDir = [&] { return sB; };
+  fr->acDirSwitchToProjDir->trigger();
+  EXPECT_EQ(fr->Directory(), sB);
 }
 
 }  // namespace
