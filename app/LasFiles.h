@@ -37,6 +37,14 @@ class TLasFileModel : public QAbstractListModel {
   }
   // The text of the sort label: date and time, or the size.
   static constexpr int ciRoleSortText = Qt::UserRole + 1;
+  // The item buttons of the row (TItemButton bits) and whether it is a folder.
+  static constexpr int ciRoleButtons = Qt::UserRole + 2;
+  static constexpr int ciRoleIsDir = Qt::UserRole + 3;
+  enum TItemButton : int { ibViewFile3d = 1, ibItemHide = 2, ibDirConsole = 4 };
+  // The hide and folder/console buttons show in expert mode; the 3D button
+  // on visualizable files while the view shows several files.
+  bool fExpert = true;
+  bool fView3dShow = false;
 
  private:
   TLasFileList& xList;
@@ -80,6 +88,8 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   int iProjOrderF() override { return 1; }
   // ILasUserMode
   void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
+  // An item button of a row was clicked (TLasFileModel::TItemButton).
+  void ItemButtonClickP(int iRow, int iButton);
 
   TKqNotifier<TFileData>* xNotiFile;
   // The project changed (the folder was set); wired by the main window.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -371,6 +372,63 @@ TEST_F(LasFilesFrameTest, FolderHistoryRemembersFoldersAndSwitchesBack) {
   fr->OnProjDir = [&] { return sB; };
   fr->acDirSwitchToProjDir->trigger();
   EXPECT_EQ(fr->Directory(), sB);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LasFilesFrameTest, ItemButtonsFollowTheModesAndAct) {
+  TfmRes xRes(nullptr);
+  fmRes = &xRes;
+  auto xResEnd = qScopeGuard([] { fmRes = nullptr; });
+  FileP(xDir / "a.las", 100);
+  FileP(xDir / "b.txt", 10);
+  std::filesystem::create_directories(xDir / "sub");
+  fr->SetDirectory(sDir());
+  fr->resize(360, 240);
+  fr->show();
+  QCoreApplication::processEvents();
+  auto xRowF = [&](const QString& sName) {
+    for (int i = 0; i < fr->ListView()->model()->rowCount(); ++i)
+      if (fr->ListView()->model()->index(i, 0).data().toString() == sName) return i;
+    return -1;
+  };
+  auto iMaskF = [&](const char* s) {
+    return fr->ListView()->model()->index(xRowF(QString::fromLatin1(s)), 0).data(TLasFileModel::ciRoleButtons).toInt();
+  };
+  const int iAll = TLasFileModel::ibViewFile3d | TLasFileModel::ibItemHide | TLasFileModel::ibDirConsole;
+  fr->UserModeChangeP(lumExpert, true);
+  EXPECT_EQ(iMaskF("a.las"), iAll & ~TLasFileModel::ibViewFile3d);  // the view shows one file
+  fr->SetViewFile3dShow(true);
+  EXPECT_EQ(iMaskF("a.las"), iAll);
+  EXPECT_EQ(iMaskF("b.txt"), iAll & ~TLasFileModel::ibViewFile3d);
+  EXPECT_EQ(iMaskF("sub/"), iAll & ~TLasFileModel::ibViewFile3d);
+  fr->UserModeChangeP(lumSimple, false);
+  EXPECT_EQ(iMaskF("a.las"), int(TLasFileModel::ibViewFile3d));
+  EXPECT_EQ(iMaskF("b.txt"), 0);
+  fr->UserModeChangeP(lumExpert, true);
+  QCoreApplication::processEvents();
+  sScreenshotP(fr, QStringLiteral("file_list_buttons"));
+
+  // a click on a button: from the right folder/console, hide, 3D (18 pixels each and a gap)
+  auto ClickP = [&](const char* s, int iFromRight) {
+    const QRect r = fr->ListView()->visualRect(fr->ListView()->model()->index(xRowF(QString::fromLatin1(s)), 0));
+    QTest::mouseClick(fr->ListView()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 8 - 19 * iFromRight, r.center().y()));
+  };
+  xPub.clear();
+  ClickP("a.las", 2);
+  ASSERT_FALSE(xPub.isEmpty());
+  EXPECT_TRUE(xPub.last().fShowNow);
+  EXPECT_EQ(xPub.last().sFn, QStringLiteral("a.las"));
+  QString sToConsole;
+  fr->OnToConsole = [&](const QString& s) { sToConsole = s; };
+  ClickP("b.txt", 0);
+  EXPECT_EQ(sToConsole, QStringLiteral("b.txt"));
+  ClickP("b.txt", 1);
+  EXPECT_EQ(xRowF(QStringLiteral("b.txt")), -1);  // hidden
+  ClickP("sub/", 0);
+  EXPECT_EQ(fr->Directory(), sDir() + QStringLiteral("sub/"));
 }
 
 }  // namespace
