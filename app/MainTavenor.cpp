@@ -78,6 +78,9 @@ TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
   setObjectName(QStringLiteral("fmMainTavenor"));
   fmMainTavenor = this;
   resize(1280, 860);
+  xPoolGetP = [](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
+    TLasPool::xInstF().PoolAsyncDataGetP(xFd, fHeaderOnly, fPreview);
+  };
   DesignP();
 }
 
@@ -456,23 +459,21 @@ void TfmMainTavenor::ProjectCreateP() {
 }
 
 void TfmMainTavenor::NotifiersWireP() {
-  TLasPool& xPool = TLasPool::xInstF();
+  TLasPool::xInstF();
   if (frLasFiles) {
     xNotiProcs->xFile = TKqNotifier<TFileData>::xProcF([this](const TFileData& xFd) {
       if (MainState() > msRunning) return;
-      TLasPool& xPool = TLasPool::xInstF();
       if (frLasGL3dView && frLasGL3dView->fFileSelectLoadF(xFd)) {
         // the view loads it itself
       } else if (frSettings && frSettings->cbxViewPreloadOnSelect->isChecked()) {
-        xPool.PoolAsyncDataGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
+        xPoolGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
       } else if (xFd.fSelected) {
-        xPool.PoolAsyncDataGetP(xFd, true, false);
+        xPoolGetP(xFd, true, false);
       }
       if (frQuistalView) frQuistalView->FileAssignP(xFd);
     });
     frLasFiles->xNotiFile->AddP(xNotiProcs->xFile);
   }
-  Q_UNUSED(xPool);
   xNotiProcs->xHeader = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
     if (!frQuistalView || !xLfl) return;
     frQuistalView->LasLazInfoShowP(xLfl);
@@ -597,7 +598,8 @@ void TfmMainTavenor::InfoP(const QString& sTxt, TLogType eLt, double dDurationSe
   QPalette xPal = pnlSbr->palette();
   xPal.setColor(QPalette::Window, eLt == ltWarning || eLt == ltError ? cxSalmon : palette().color(QPalette::Window));
   pnlSbr->setPalette(xPal);
-  if (fDoUpdateNow) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // not while starting: the data modules open on their timers only once the frames exist
+  if (fDoUpdateNow && MainState() == msRunning) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfmMainTavenor::InfoP(const QString& sText, TLogType eLt, int iDuration) {
