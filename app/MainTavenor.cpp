@@ -77,7 +77,7 @@ struct TfmMainTavenor::TNotifierProcs {
 TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
   setObjectName(QStringLiteral("fmMainTavenor"));
   fmMainTavenor = this;
-  resize(1280, 860);
+  resize(1600, 1000);
   xPoolGetP = [](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
     TLasPool::xInstF().PoolAsyncDataGetP(xFd, fHeaderOnly, fPreview);
   };
@@ -374,6 +374,7 @@ void TfmMainTavenor::InitP() {
       fHandled = true;
     }
   };
+  TfrLasColorMap::xDmF = [] { return dmUser.data(); };
   // 3
   TfmKqMainDock::InitP();
   // 4
@@ -423,7 +424,6 @@ void TfmMainTavenor::InitP() {
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
-  TfrLasColorMap::xDmF = [] { return dmUser.data(); };
   // 10
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
@@ -551,12 +551,22 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
     }
     xLeft->raise();
   }
+  // the widths follow the window once its layout is in place
+  if (layout()) layout()->activate();
   QList<QDockWidget*> axRow;
   QList<int> aiW;
-  for (auto [x, iW] : {std::pair{xLeft, 300}, std::pair{xView, 720}, std::pair{xInfo, 420}})
-    if (x) axRow << x, aiW << iW;
+  const int iW = std::max(width(), 900);
+  for (auto [x, iPart] : {std::pair{xLeft, 20}, std::pair{xView, 58}, std::pair{xInfo, 22}})
+    if (x) axRow << x, aiW << iW * iPart / 100;
   resizeDocks(axRow, aiW, Qt::Horizontal);
-  if (xInfo && xNote) resizeDocks({xInfo, xNote}, {520, 180}, Qt::Vertical);
+  if (xInfo && xNote) resizeDocks({xInfo, xNote}, {height() * 6 / 10, height() * 2 / 10}, Qt::Vertical);
+  // the viewer keeps the most of the 3D view's width
+  if (frLasGL3dView && frLasGL3dView->dock3dView && frLasGL3dView->pnlControl && frLasGL3dView->pnlProp) {
+    const int iViewW = iW * 58 / 100;
+    frLasGL3dView->dock3dView->resizeDocks(
+        {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
+        {iViewW * 22 / 100, iViewW * 50 / 100, iViewW * 28 / 100}, Qt::Horizontal);
+  }
 }
 
 void TfmMainTavenor::LayoutDefaultsWriteP() {
