@@ -518,11 +518,16 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   QList<TKqDockPanel*> axOther;
   for (TKqDockPanel* x : xDockSite->xPanelsF())
     if (!axShown.contains(x) && x != pnlMain && !x->fEmptyF()) axOther << x;
-  if (eLum == lumExpert && pnlLog) axOther.prepend(pnlLog);
   for (TKqDockPanel* x : xDockSite->xPanelsF()) {
     x->setFloating(false);
     removeDockWidget(x);
   }
+  // the panels a mode leaves out stay in the arrangement, hidden, so that loading it hides them
+  for (TKqDockPanel* x : xDockSite->xPanelsF())
+    if (!axShown.contains(x) && (eLum == lumSimple || !axOther.contains(x))) {
+      addDockWidget(Qt::RightDockWidgetArea, x);
+      x->hide();
+    }
   TKqDockPanel* xLeft = xFiles ? xFiles : xView;
   if (!xLeft) return;
   addDockWidget(Qt::LeftDockWidgetArea, xLeft);

@@ -3,6 +3,9 @@
 // tavenor_expert.png and tavenor_simple.png beside the test program.
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include "DemoCloud.h"
 #include "KqRadioGroup.h"
 #include "LasFiles.h"
@@ -23,6 +26,8 @@ TEST(MainTavenorPictures, BothUserModesWithADemoCloud) {
     write_demo_cloud((xDir / sName).string(), o);
   }
   const QString sDir = QString::fromStdString(xDir.path().string()) + '/';
+  // the information view runs the stand-in of the file-information tool
+  TfmMainTavenor::SearchPathPrependP(QCoreApplication::applicationDirPath() + "/brekkans");
   xMain.frLasFiles->SetDirectory(sDir);
   ASSERT_TRUE(fShellWaitF([&] { return xMain.frLasFiles->FileCount() >= 2; }));
   ASSERT_TRUE(xMain.frLasFiles->fFileSelectByNameF(sDir + "hillside_f1.las"));

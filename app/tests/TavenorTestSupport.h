@@ -10,6 +10,7 @@
 #include "../../framework/ui/tests/KqMainTestSupport.h"
 #include "ApplicationSetup.h"
 #include "KqVclFrLogTxt.h"
+#include "KqVclTextEditor.h"
 #include "MainTavenor.h"
 
 // Runs the event loop until the condition holds or the deadline passes.
