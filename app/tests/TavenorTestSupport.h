@@ -4,6 +4,8 @@
 // question answered, and helpers to read the log view and wait.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QPlainTextEdit>
 
@@ -64,3 +66,11 @@ inline TfmMainTavenor& xShellF() {
   }();
   return *x;
 }
+
+// The window and its frames (and with them the pool's reads) end while the
+// application object still exists.
+class TShellEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { delete fmMainTavenor.data(); }
+};
+inline ::testing::Environment* const xShellEnvironment = ::testing::AddGlobalTestEnvironment(new TShellEnvironment);
