@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +32,8 @@
 #include "KqIOUtils.h"
 #include "KqNumbers.h"
 #include "KqStrings.h"
+#include "KqVclHist.h"
+#include "KqVclPopup.h"
 #include "KqVclMsg.h"
 #include "KqWindows.h"
 
@@ -46,26 +51,93 @@ QString sWithDelimF(QString s) {
   return s;
 }
 
-// Draws an item: the name, and at the right the date or size of the order.
+// Draws an item: the name, at the right the date or size of the order, and
+// right of that the item buttons, which it also answers clicks and hints for.
 class TLasFileDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* p, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
-    const QString sSort = xIdx.data(TLasFileModel::ciRoleSortText).toString();
-    if (sSort.isEmpty()) {
-      QStyledItemDelegate::paint(p, xOpt, xIdx);
-      return;
+  TLasFileDelegate(QObject* xParent, std::function<void(int, int)> xOnButton)
+      : QStyledItemDelegate(xParent), OnButton(std::move(xOnButton)) {}
+
+  // The buttons of a row from the right: folder/console, hide, 3D.
+  static QList<std::pair<int, QRect>> axButtonsF(const QRect& r, int iMask) {
+    QList<std::pair<int, QRect>> ax;
+    int iRight = r.right();
+    for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide, TLasFileModel::ibViewFile3d}) {
+      if (!(iMask & ib)) continue;
+      ax.append({ib, QRect(iRight - ciBtnW + 1, r.top(), ciBtnW, r.height())});
+      iRight -= ciBtnW + 1;
     }
-    const int iW = xOpt.fontMetrics.horizontalAdvance(sSort) + 8;
+    return ax;
+  }
+  static int iButtonsWidthF(int iMask) {
+    return static_cast<int>(axButtonsF(QRect(0, 0, 1000, 10), iMask).size()) * (ciBtnW + 1);
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
+    const int iMask = xIdx.data(TLasFileModel::ciRoleButtons).toInt();
+    const bool fDir = xIdx.data(TLasFileModel::ciRoleIsDir).toBool();
+    const QString sSort = xIdx.data(TLasFileModel::ciRoleSortText).toString();
+    const bool fSel = xOpt.state & QStyle::State_Selected;
+    const int iBtnW = iButtonsWidthF(iMask);
+    const int iSortW = sSort.isEmpty() ? 0 : xOpt.fontMetrics.horizontalAdvance(sSort) + 8;
     QStyleOptionViewItem xName(xOpt);
-    xName.rect.setRight(xOpt.rect.right() - iW);
+    xName.rect.setRight(xOpt.rect.right() - iBtnW - iSortW);
     QStyledItemDelegate::paint(p, xName, xIdx);
     QRect xR(xOpt.rect);
-    xR.setLeft(xOpt.rect.right() - iW);
-    if (xOpt.state & QStyle::State_Selected) p->fillRect(xR, xOpt.palette.highlight());
-    p->setPen(xOpt.palette.color(xOpt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    p->drawText(xR.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, sSort);
+    xR.setLeft(xName.rect.right() + 1);
+    if (fSel) p->fillRect(xR, xOpt.palette.highlight());
+    p->setPen(xOpt.palette.color(fSel ? QPalette::HighlightedText : QPalette::Text));
+    if (iSortW > 0)
+      p->drawText(QRect(xR.left(), xR.top(), iSortW - 4, xR.height()), Qt::AlignRight | Qt::AlignVCenter, sSort);
+    for (const auto& [ib, xBtn] : axButtonsF(xOpt.rect, iMask)) {
+      const int iImg = ib == TLasFileModel::ibViewFile3d ? imgView3d
+                       : ib == TLasFileModel::ibItemHide ? imgItemHide
+                       : fDir                             ? imgDirEnter
+                                                          : -1;
+      const QIcon xIcon = iImg >= 0 ? xImageF(iImg) : QIcon();
+      if (!xIcon.isNull())
+        xIcon.paint(p, xBtn.adjusted(1, 0, -1, 0), Qt::AlignCenter);
+      else
+        p->drawText(xBtn, Qt::AlignCenter,
+                    ib == TLasFileModel::ibDirConsole ? (fDir ? QStringLiteral("»") : QStringLiteral(">"))
+                    : ib == TLasFileModel::ibItemHide ? QStringLiteral("–")
+                                                      : QStringLiteral("3D"));
+    }
   }
+
+  bool editorEvent(QEvent* e, QAbstractItemModel* xModel, const QStyleOptionViewItem& xOpt,
+                   const QModelIndex& xIdx) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) {
+      const QPoint xPt = static_cast<QMouseEvent*>(e)->position().toPoint();
+      for (const auto& [ib, xBtn] : axButtonsF(xOpt.rect, xIdx.data(TLasFileModel::ciRoleButtons).toInt()))
+        if (xBtn.contains(xPt)) {
+          if (t == QEvent::MouseButtonRelease && OnButton) OnButton(xIdx.row(), ib);
+          return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(e, xModel, xOpt, xIdx);
+  }
+
+  bool helpEvent(QHelpEvent* e, QAbstractItemView* xView, const QStyleOptionViewItem& xOpt,
+                 const QModelIndex& xIdx) override {
+    for (const auto& [ib, xBtn] : axButtonsF(xOpt.rect, xIdx.data(TLasFileModel::ciRoleButtons).toInt()))
+      if (xBtn.contains(e->pos())) {
+        const bool fDir = xIdx.data(TLasFileModel::ciRoleIsDir).toBool();
+        QToolTip::showText(e->globalPos(),
+                           sTrF(ib == TLasFileModel::ibViewFile3d ? "In 3D Ansicht anzeigen"
+                                : ib == TLasFileModel::ibItemHide ? "Ausblenden"
+                                : fDir                             ? "Zu Verzeichnis wechseln"
+                                                                   : "In Konsole einfügen"),
+                           xView);
+        return true;
+      }
+    return QStyledItemDelegate::helpEvent(e, xView, xOpt, xIdx);
+  }
+
+ private:
+  static constexpr int ciBtnW = 18;
+  std::function<void(int, int)> OnButton;
 };
 
 }  // namespace
@@ -90,6 +162,14 @@ QVariant TLasFileModel::data(const QModelIndex& xIdx, int iRole) const {
       return {};
     case Qt::ToolTipRole:
       return x->xFileData.sFnFull;
+    case ciRoleIsDir:
+      return x->fDirectory;
+    case ciRoleButtons: {
+      int i = 0;
+      if (fView3dShow && !x->fDirectory && fVisualizableKindF(x->xFileData)) i |= ibViewFile3d;
+      if (fExpert) i |= ibItemHide | ibDirConsole;
+      return i;
+    }
     case ciRoleSortText:
       if (xList.SortOrder == fsoDate) return QLocale().toString(xDateTimeToQtF(x->xFileData.xDt), QLocale::ShortFormat);
       if (xList.SortOrder == fsoSize && !x->fDirectory) return sByteSizeF(x->xFileData.iSize, false);
@@ -125,7 +205,8 @@ TfrLasFiles::TfrLasFiles(QObject* AOwner) : TfrKqAll(AOwner) {
   listFile->setObjectName(QStringLiteral("listFile"));
   listFile->setModel(xModel);
   listFile->setUniformItemSizes(true);
-  listFile->setItemDelegate(new TLasFileDelegate(listFile));
+  listFile->setItemDelegate(
+      new TLasFileDelegate(listFile, [this](int iRow, int iButton) { ItemButtonClickP(iRow, iButton); }));
   listFile->setSelectionMode(QAbstractItemView::SingleSelection);
   listFile->setContextMenuPolicy(Qt::CustomContextMenu);
   listFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -165,6 +246,7 @@ TfrLasFiles::TfrLasFiles(QObject* AOwner) : TfrKqAll(AOwner) {
   });
   listFile->installEventFilter(this);
   edFilter->installEventFilter(this);
+  xedDir->installEventFilter(this);
   connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& s) {
     QPalette xPal = edFilter->palette();
     xPal.setColor(QPalette::Base, s.isEmpty() ? palette().color(QPalette::Base) : cxFilterSet);
@@ -240,12 +322,18 @@ void TfrLasFiles::ActionsCreateP() {
   acItemHide = xAct("mniItemHide", "Ausblenden");
   acToConsole = xAct("mniToConsole", "In Konsole einfügen");
   acViewFile3d = xAct("mniViewFile3d", "In 3D Ansicht anzeigen");
+  acHistDir = xAct("acHistDir", "Auswahl", "Verzeichnis Historie");
+  acHistDir->setIcon(xImageF(imgDown));
+  acDirSwitchToProjDir = xAct("acDirSwitchToProjDir", "Verzeichnis auf Projektdatei setzen");
+  acDirSwitchToProjDir->setIcon(xImageF(imgProjSave));
 
   xedDir->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   xedDir->setMinimumWidth(150);
   xedDir->setMaximumWidth(300);
   edFilter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   tbrDir->addWidget(xedDir);
+  tbrDir->addAction(acHistDir);
+  tbrDir->widgetForAction(acHistDir)->setObjectName(QStringLiteral("btnHistDir"));
   tbrDir->addAction(acDirUp);
   tbrDir->addAction(acFileRefresh);
   tbrDir->addAction(acSubdir);
@@ -278,6 +366,11 @@ void TfrLasFiles::ActionsCreateP() {
     SortAndShowP();
   });
   connect(acDirUp, &QAction::triggered, this, [this] { DirUpP(); });
+  connect(acHistDir, &QAction::triggered, this, [this] { DirHistPopupP(false); });
+  connect(acDirSwitchToProjDir, &QAction::triggered, this, [this] {
+    const QString s = OnProjDir ? OnProjDir() : QString();
+    if (!s.isEmpty()) SetDirectory(s);
+  });
   connect(acDirSel, &QAction::triggered, this, [this] {
     const QString s = QFileDialog::getExistingDirectory(this, sTrF("Projektverzeichnis auswählen"), Directory());
     if (s.isEmpty()) return;
@@ -365,6 +458,28 @@ void TfrLasFiles::SetDirectory(const QString& sDirIn) {
     CurrentItemSelectP();
   }
   acFileRefresh->setEnabled(true);
+  DirHistPopupP(true);
+  if (xFrDirHist) xFrDirHist->AddP(sDirectory);
+}
+
+void TfrLasFiles::DirHistPopupP(bool fPrepare) {
+  fHistNoConf = false;
+  sHistConfAddon = QStringLiteral("LasFilesDir");
+  const bool fNew = TfrKqPopup::fPopupF<TfrKqPopup, TfrKqHist>(
+      xedDir,
+      [this](TfrKqPopup* x) {
+        xFrDirHist = qobject_cast<TfrKqHist*>(x->FrEdit());
+        if (!xFrDirHist) return;
+        xFrDirHist->OnSelectValue = [this](QObject*, const QString& s) { SetDirectory(s); };
+      },
+      {}, fPrepare, sHistConfAddon);
+  sHistConfAddon.clear();
+  if (!fNew || !xFrDirHist) return;
+  // made now: its size, no settings panel, and the project folder at hand
+  if (auto* xPopup = qobject_cast<TfrKqPopup*>(xFrDirHist->parentWidget())) xPopup->setMinimumSize(120, 50);
+  xFrDirHist->setMinimumSize(120, 50);
+  xFrDirHist->pnlSettings->hide();
+  xFrDirHist->tbr->addAction(acDirSwitchToProjDir);
 }
 
 void TfrLasFiles::DirTextChangedP() {
@@ -613,6 +728,10 @@ bool TfrLasFiles::eventFilter(QObject* xObj, QEvent* xEv) {
   if (xEv->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(xEv);
     const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+    if ((xObj == listFile || xObj == xedDir) && TfrKqHist::fKeyPopupF(k->key(), m)) {
+      DirHistPopupP(false);
+      return true;
+    }
     if (xObj == edFilter && m == Qt::NoModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
       RowMoveP(k->key() == Qt::Key_Up ? -1 : 1, true);
       return true;
@@ -696,6 +815,7 @@ void TfrLasFiles::ViewNotifyReceiverP(const T3dViewChange& x) {
 
 void TfrLasFiles::SetViewFile3dShow(bool f) {
   fViewFile3dShow = f;
+  xModel->fView3dShow = f;
   acShowAllIn3dView->setEnabled(f);
   ActionStatesP();
   listFile->viewport()->update();
@@ -743,4 +863,21 @@ void TfrLasFiles::UserModeChangeP(TLasUserMode, bool fExpert) {
   acSubdir->setVisible(fExpert);
   acItemHide->setVisible(fExpert);
   tbrFilter->setVisible(fExpert);
+  xModel->fExpert = fExpert;
+  listFile->viewport()->update();
+}
+
+void TfrLasFiles::ItemButtonClickP(int iRow, int iButton) {
+  if (iRow < 0 || iRow >= xListFile.VisibleCount()) return;
+  listFile->setCurrentIndex(xModel->index(iRow));  // selects the entry
+  TLasFile* x = xLasFileSel;
+  if (!x) return;
+  if (iButton == TLasFileModel::ibViewFile3d)
+    acViewFile3d->trigger();
+  else if (iButton == TLasFileModel::ibItemHide)
+    acItemHide->trigger();
+  else if (x->fDirectory)
+    DirEnterP(x);
+  else
+    acToConsole->trigger();
 }

@@ -21,6 +21,7 @@ class QListView;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TfrKqHist;
 
 // The visible rows of the list for the view: one line per entry.
 class TLasFileModel : public QAbstractListModel {
@@ -36,6 +37,14 @@ class TLasFileModel : public QAbstractListModel {
   }
   // The text of the sort label: date and time, or the size.
   static constexpr int ciRoleSortText = Qt::UserRole + 1;
+  // The item buttons of the row (TItemButton bits) and whether it is a folder.
+  static constexpr int ciRoleButtons = Qt::UserRole + 2;
+  static constexpr int ciRoleIsDir = Qt::UserRole + 3;
+  enum TItemButton : int { ibViewFile3d = 1, ibItemHide = 2, ibDirConsole = 4 };
+  // The hide and folder/console buttons show in expert mode; the 3D button
+  // on visualizable files while the view shows several files.
+  bool fExpert = true;
+  bool fView3dShow = false;
 
  private:
   TLasFileList& xList;
@@ -79,6 +88,8 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   int iProjOrderF() override { return 1; }
   // ILasUserMode
   void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
+  // An item button of a row was clicked (TLasFileModel::TItemButton).
+  void ItemButtonClickP(int iRow, int iButton);
 
   TKqNotifier<TFileData>* xNotiFile;
   // The project changed (the folder was set); wired by the main window.
@@ -95,7 +106,12 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   QAction *acFileRefresh, *acSortName, *acSortDate, *acSortSize, *acFilterLasLaz, *acFilterRaster, *acFilterShp,
       *acSubdir, *acShowHidden, *acVisualizeableOnly, *acShowDirectories, *acDirUp, *acDirSel, *acDirSubEnter,
       *acCopyFullFilename, *acOpenExplorer, *acFileDelete, *acOpenExtern, *acFileReload, *acOpenInConsole,
-      *acShowAllIn3dView, *acFileAdd, *acFileRemove, *acItemHide, *acToConsole, *acViewFile3d;
+      *acShowAllIn3dView, *acFileAdd, *acFileRemove, *acItemHide, *acToConsole, *acViewFile3d, *acHistDir,
+      *acDirSwitchToProjDir;
+  // The folder history popup's frame; made by the first folder change.
+  QPointer<TfrKqHist> xFrDirHist;
+  // Shows the folder history under the folder edit (fPrepare: makes it ready, hidden).
+  void DirHistPopupP(bool fPrepare);
   QToolBar *tbrDir, *tbrFilter;
   QTimer* tmUpdateAuto;
 

@@ -40,6 +40,7 @@
 #include "KqVclMsg.h"
 #include "KqVclTextEditor.h"
 #include "KqWindows.h"
+#include "LasCatalog.h"
 #include "LasColorMap.h"
 #include "LasDataView.h"
 #include "LasFilePool.h"
@@ -262,7 +263,7 @@ void TfmMainTavenor::ActionsCreateP() {
   acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1,
                            [this] { FrameShowP(QStringLiteral("frLasExecStat")); });
   acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
-                          [this] { FrameShowP(QStringLiteral("frLasCatalog")); });
+                          [] { TfrKqAll::xCreateOnceShowF<TfrLasCatalog>(); });
   acToolbarShow = xActionF("acToolbarShow", "Werkzeugleiste anzeigen", -1, [this] { ToolbarShowP(true); });
   acToolbarHide = xActionF("acToolbarHide", "Werkzeugleiste ausblenden", -1, [this] { ToolbarShowP(false); });
   acExpertMode = xActionF("acExpertMode", "Benutzermodus", 214, [] {

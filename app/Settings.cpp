@@ -126,7 +126,7 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   auto* sbxLang = xNamedF<QScrollArea>(tshGeneral, "sbxLang");
   sbxLang->setFrameShape(QFrame::NoFrame);
   sbxLang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frLang = new TfrKqEditBtnRow(sbxLang);
+  frLang = xKqCreateF<TfrKqEditBtnRow>(sbxLang);
   frLang->setObjectName(QStringLiteral("frLang"));
   frLang->Align = alLeft;
   frLang->setFixedHeight(28);
@@ -484,10 +484,8 @@ bool TfrSettings::UserModeSetP(TLasUserMode e) {
 void TfrSettings::DockLoadAdjustP() {
   QDockWidget* xPanel = xDockPanelF();
   if (!xPanel || !xPanel->isFloating()) return;
-  QRect r;
-  for (const QWidget* x : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!x->isHidden()) r |= x->geometry();
-  const int iNeed = r.bottom() + 1 + 50;
+  // what the controls of the shown page need, and the panel's own title
+  const int iNeed = sizeHint().height() + (xPanel->height() - height()) + 50;
   if (iNeed > xPanel->height()) xPanel->resize(xPanel->width(), iNeed);
 }
 

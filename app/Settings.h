@@ -69,8 +69,6 @@ class TfrSettings : public TfrKqAllPnl {
   // What the page asks of the main window (set by it; none is fine).
   std::function<void()> OnSettingsChanged;
   std::function<void(TLasUserMode eLum, bool fExpert)> OnUserModeChange;
-  // The console assistant setting changed.
-  std::function<void()> OnConsoleAssistantChanged;
 
   // The program shuts down: LasUserMode answers lumExpert from now on.
   static void ShutdownP(bool f = true);

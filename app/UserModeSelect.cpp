@@ -68,8 +68,8 @@ TfmUserModeSelect::TfmUserModeSelect(QObject* AOwner) : TfmKq(AOwner) {
     });
     return x;
   };
-  btnUserModeSimple = xBtnF("btnUserModeSimple", "Einfach", lumSimple, 21);
-  btnUserModeExpert = xBtnF("btnUserModeExpert", "Experte", lumExpert, 132);
+  btnUserModeSimple = xBtnF("btnUserModeSimple", "Einfach", lumSimple, imgUserSimple);
+  btnUserModeExpert = xBtnF("btnUserModeExpert", "Experte", lumExpert, imgUserExpert);
   auto* xBtns = new QHBoxLayout;
   xBtns->addStretch();
   xBtns->addWidget(btnUserModeSimple);
@@ -90,10 +90,14 @@ TfmUserModeSelect::TfmUserModeSelect(QObject* AOwner) : TfmKq(AOwner) {
   xLay->addLayout(xRemember);
   xLay->addStretch();
 
-  frLang = new TfrKqEditBtnRow(xCli);
+  frLang = xKqCreateF<TfrKqEditBtnRow>(xCli);
   frLang->setObjectName(QStringLiteral("frLang"));
-  frLang->setMinimumHeight(28);
-  xLay->addWidget(frLang);
+  frLang->setFixedHeight(30);
+  // the row's buttons keep a gap each beyond the shared width
+  auto* xLangRow = new QHBoxLayout;
+  xLangRow->setContentsMargins(0, 0, 12, 0);
+  xLangRow->addWidget(frLang);
+  xLay->addLayout(xLangRow);
   setTabOrder(btnUserModeSimple, btnUserModeExpert);
   setTabOrder(btnUserModeExpert, cbxRememberChoice);
 }

@@ -10,11 +10,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "KqVclFr.h"
+#include "KqVclHist.h"
 #include "KqVclMsg.h"
+#include "KqVclPopup.h"
 
 namespace {
 
@@ -330,6 +336,99 @@ TEST_F(LasFilesFrameTest, ScreenshotOfTheDemoFolder) {
   QCoreApplication::processEvents();
   EXPECT_EQ(fr->xlbStatInfo->text(), "5 Dateien. 1 Verzeichnisse.");
   sScreenshotP(fr, QStringLiteral("file_list"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LasFilesFrameTest, FolderHistoryRemembersFoldersAndSwitchesBack) {
+  std::filesystem::create_directories(xDir / "a");
+  std::filesystem::create_directories(xDir / "b");
+  const QString sA = sDir() + QStringLiteral("a/"), sB = sDir() + QStringLiteral("b/");
+  fr->SetDirectory(sA);
+  fr->SetDirectory(sB);
+  ASSERT_NE(fr->xFrDirHist, nullptr);
+  auto* xPopup = qobject_cast<TfrKqPopup*>(fr->xFrDirHist->parentWidget());
+  ASSERT_NE(xPopup, nullptr);
+  EXPECT_FALSE(xPopup->isVisible());  // prepared, not shown
+  const QStringList asLines = fr->xFrDirHist->xLinesF();
+  ASSERT_GE(asLines.size(), 2);
+  EXPECT_TRUE(asLines[0].endsWith(sB)) << asLines[0].toStdString();  // the latest on top
+  EXPECT_TRUE(asLines[1].endsWith(sA)) << asLines[1].toStdString();
+  EXPECT_FALSE(fr->xFrDirHist->pnlSettings->isVisible());
+  EXPECT_TRUE(fr->xFrDirHist->tbr->actions().contains(fr->acDirSwitchToProjDir));
+
+  fr->show();
+  QTest::keyClick(fr->xedDir, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(xPopup->isVisible());
+  ASSERT_TRUE(fWaitForF([&] { return fr->xFrDirHist->lst->count() >= 2; }));
+  fr->xFrDirHist->lst->setCurrentRow(1);
+  fr->xFrDirHist->SelectP();
+  EXPECT_EQ(fr->Directory(), sA);
+  EXPECT_FALSE(xPopup->isVisible());
+  fr->hide();
+
+  fr->OnProjDir = [&] { return sB; };
+  fr->acDirSwitchToProjDir->trigger();
+  EXPECT_EQ(fr->Directory(), sB);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LasFilesFrameTest, ItemButtonsFollowTheModesAndAct) {
+  TfmRes xRes(nullptr);
+  fmRes = &xRes;
+  auto xResEnd = qScopeGuard([] { fmRes = nullptr; });
+  FileP(xDir / "a.las", 100);
+  FileP(xDir / "b.txt", 10);
+  std::filesystem::create_directories(xDir / "sub");
+  fr->SetDirectory(sDir());
+  fr->resize(360, 240);
+  fr->show();
+  QCoreApplication::processEvents();
+  auto xRowF = [&](const QString& sName) {
+    for (int i = 0; i < fr->ListView()->model()->rowCount(); ++i)
+      if (fr->ListView()->model()->index(i, 0).data().toString() == sName) return i;
+    return -1;
+  };
+  auto iMaskF = [&](const char* s) {
+    return fr->ListView()->model()->index(xRowF(QString::fromLatin1(s)), 0).data(TLasFileModel::ciRoleButtons).toInt();
+  };
+  const int iAll = TLasFileModel::ibViewFile3d | TLasFileModel::ibItemHide | TLasFileModel::ibDirConsole;
+  fr->UserModeChangeP(lumExpert, true);
+  EXPECT_EQ(iMaskF("a.las"), iAll & ~TLasFileModel::ibViewFile3d);  // the view shows one file
+  fr->SetViewFile3dShow(true);
+  EXPECT_EQ(iMaskF("a.las"), iAll);
+  EXPECT_EQ(iMaskF("b.txt"), iAll & ~TLasFileModel::ibViewFile3d);
+  EXPECT_EQ(iMaskF("sub/"), iAll & ~TLasFileModel::ibViewFile3d);
+  fr->UserModeChangeP(lumSimple, false);
+  EXPECT_EQ(iMaskF("a.las"), int(TLasFileModel::ibViewFile3d));
+  EXPECT_EQ(iMaskF("b.txt"), 0);
+  fr->UserModeChangeP(lumExpert, true);
+  QCoreApplication::processEvents();
+  sScreenshotP(fr, QStringLiteral("file_list_buttons"));
+
+  // a click on a button: from the right folder/console, hide, 3D (18 pixels each and a gap)
+  auto ClickP = [&](const char* s, int iFromRight) {
+    const QRect r = fr->ListView()->visualRect(fr->ListView()->model()->index(xRowF(QString::fromLatin1(s)), 0));
+    QTest::mouseClick(fr->ListView()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 8 - 19 * iFromRight, r.center().y()));
+  };
+  xPub.clear();
+  ClickP("a.las", 2);
+  ASSERT_FALSE(xPub.isEmpty());
+  EXPECT_TRUE(xPub.last().fShowNow);
+  EXPECT_EQ(xPub.last().sFn, QStringLiteral("a.las"));
+  QString sToConsole;
+  fr->OnToConsole = [&](const QString& s) { sToConsole = s; };
+  ClickP("b.txt", 0);
+  EXPECT_EQ(sToConsole, QStringLiteral("b.txt"));
+  ClickP("b.txt", 1);
+  EXPECT_EQ(xRowF(QStringLiteral("b.txt")), -1);  // hidden
+  ClickP("sub/", 0);
+  EXPECT_EQ(fr->Directory(), sDir() + QStringLiteral("sub/"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -343,6 +344,22 @@ TEST_F(SettingsTest, UserModeFollowsTheRadioGroupAndIsExpertAtShutdown) {
   TfrSettings::ShutdownP(false);
   EXPECT_EQ(xFr.afExpert, (QList<bool>{false, true, true}));
   EXPECT_EQ(fr->LasUserMode(), lumSimple);
+}
+
+TEST_F(SettingsTest, FloatingPanelGrowsToShowEveryControlAfterALayoutLoad) {
+  auto fr = xPageF();
+  QDockWidget xPanel;
+  xPanel.setWidget(fr.get());
+  xPanel.setFloating(true);
+  xPanel.resize(500, 120);
+  xPanel.show();
+  fr->DockLoadAdjustP();
+  EXPECT_GE(xPanel.height(), fr->sizeHint().height() + 50);
+  const int iGrown = xPanel.height();
+  fr->DockLoadAdjustP();  // high enough now: stays
+  EXPECT_EQ(xPanel.height(), iGrown);
+  xPanel.setWidget(nullptr);
+  fr->setParent(nullptr);
 }
 
 TEST_F(SettingsTest, NoDebugExceptionsSwitchesTheFrameworkFlag) {

@@ -206,6 +206,55 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(Qt::white);
       p.drawEllipse(QRectF(-s * 0.12, -s * 0.12, s * 0.24, s * 0.24));
       break;
+    case imgView3d: {
+      // a cube in three shades
+      const QPointF c(s * 0.5, s * 0.5);
+      const QPointF t(s * 0.5, s * 0.1), l(s * 0.12, s * 0.3), r(s * 0.88, s * 0.3), b(s * 0.5, s * 0.92),
+          bl(s * 0.12, s * 0.72), br(s * 0.88, s * 0.72);
+      p.setPen(QPen(QColor(0x30, 0x30, 0x60), 1));
+      p.setBrush(QColor(0x87, 0xCE, 0xFA));
+      p.drawPolygon(QPolygonF({t, r, c, l}));
+      p.setBrush(QColor(0x41, 0x69, 0xE1));
+      p.drawPolygon(QPolygonF({l, c, b, bl}));
+      p.setBrush(QColor(0x1A, 0x3A, 0x8E));
+      p.drawPolygon(QPolygonF({c, r, br, b}));
+      break;
+    }
+    case imgItemHide:
+      // an eye, struck out
+      p.setPen(QPen(QColor(0x50, 0x50, 0x50), std::max(1.0, s / 12)));
+      p.drawEllipse(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.4));
+      p.setBrush(QColor(0x50, 0x50, 0x50));
+      p.drawEllipse(QRectF(s * 0.38, s * 0.38, s * 0.24, s * 0.24));
+      p.setPen(QPen(QColor(0xC6, 0x28, 0x28), std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.85, s * 0.15));
+      break;
+    case imgDirEnter:
+      // a folder with an arrow into it
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0xE8, 0xB0, 0x4A));
+      p.drawRect(QRectF(s * 0.06, s * 0.22, s * 0.36, s * 0.14));
+      p.drawRect(QRectF(s * 0.06, s * 0.3, s * 0.88, s * 0.56));
+      p.setPen(QPen(QColor(0x30, 0x30, 0x30), std::max(1.5, s / 10), Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(s * 0.28, s * 0.58), QPointF(s * 0.72, s * 0.58));
+      p.drawLine(QPointF(s * 0.56, s * 0.44), QPointF(s * 0.72, s * 0.58));
+      p.drawLine(QPointF(s * 0.56, s * 0.72), QPointF(s * 0.72, s * 0.58));
+      break;
+    case imgUserSimple:
+    case imgUserExpert: {
+      // a person; the expert wears a cap
+      const QColor c = iIndex == imgUserSimple ? QColor(0x2E, 0x7D, 0x32) : QColor(0x1A, 0x3A, 0x6E);
+      p.setPen(Qt::NoPen);
+      p.setBrush(c);
+      p.drawEllipse(QRectF(s * 0.34, s * 0.18, s * 0.32, s * 0.32));
+      p.drawChord(QRectF(s * 0.14, s * 0.56, s * 0.72, s * 0.8), 0, 180 * 16);
+      if (iIndex == imgUserExpert) {
+        p.setBrush(QColor(0xF9, 0xAE, 0x57));
+        p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.02), QPointF(s * 0.9, s * 0.16), QPointF(s * 0.5, s * 0.3),
+                                 QPointF(s * 0.1, s * 0.16)}));
+      }
+      break;
+    }
     case imgSearch:
       p.setPen(QPen(QColor(0x50, 0x50, 0x50), w));
       p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));

@@ -94,10 +94,14 @@ QString TfrKqEditBtnRow::GetValueText() const {
 }
 
 void TfrKqEditBtnRow::DoChangeP() {
+  const auto xIndexFromTextP = [this] {
+    bool fOk = false;
+    const int i = sValueTxtInt.toInt(&fOk);
+    SetItemIndex(fOk ? i : 0);
+  };
+  xIndexFromTextP();  // the change events see the new index
   TfrKqEdit::DoChangeP();
-  bool fOk = false;
-  const int i = sValueTxtInt.toInt(&fOk);
-  SetItemIndex(fOk ? i : 0);
+  xIndexFromTextP();  // and may have changed it
 }
 
 void TfrKqEditBtnRow::MarkerPlaceP() {

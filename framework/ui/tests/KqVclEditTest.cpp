@@ -310,8 +310,12 @@ TEST(KqVclEditBtnRow, ButtonsAreReusedMarkedAndLaidOut) {
   EXPECT_EQ(fr->findChild<QPushButton*>("btnKqEditBtnRow2"), xThird);
   EXPECT_EQ(xThird->text(), "drei");
 
+  int iSeen = -1;
+  fr->OnChange = [&](QObject*) { iSeen = fr->ItemIndex(); };
   fr->SetValueText("2");
   EXPECT_EQ(fr->ItemIndex(), 2);
+  EXPECT_EQ(iSeen, 2);  // the change event sees the new index
+  fr->OnChange = nullptr;
   EXPECT_EQ(fr->xShp->geometry(), xThird->geometry().adjusted(-1, -1, 1, 1));
   fr->SetValueText("x");
   EXPECT_EQ(fr->ItemIndex(), 0);
