@@ -29,9 +29,9 @@ TEST(MainTavenorPictures, BothUserModesWithADemoCloud) {
   // the information view runs the stand-in of the file-information tool
   TfmMainTavenor::SearchPathPrependP(QCoreApplication::applicationDirPath() + "/brekkans");
   xMain.frLasFiles->SetDirectory(sDir);
-  ASSERT_TRUE(fShellWaitF([&] { return xMain.frLasFiles->FileCount() >= 2; }));
+  ASSERT_TRUE(fWaitForF([&] { return xMain.frLasFiles->FileCount() >= 2; }));
   ASSERT_TRUE(xMain.frLasFiles->fFileSelectByNameF(sDir + "hillside_f1.las"));
-  ASSERT_TRUE(fShellWaitF([] { return sLogViewTextF().contains("✔[hillside_f1.las]"); }, 60000));
+  ASSERT_TRUE(fWaitForF([] { return sLogViewTextF().contains("✔[hillside_f1.las]"); }, 60000));
   WaitMsP(1500);
   const QString sExpert = QCoreApplication::applicationDirPath() + "/tavenor_expert.png";
   ASSERT_TRUE(xMain.grab().save(sExpert));

@@ -92,7 +92,7 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
   xFd.fSelected = true;
   xMain.frLasFiles->xNotiFile->NotifyP(xFd);
   EXPECT_TRUE(axReq.isEmpty()) << "the 3D view loads a LAS file itself";
-  EXPECT_TRUE(fShellWaitF([&] { return xMain.frQuistalView->frEditFilename->text() == xFd.sFnFull; }));
+  EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xFd.sFnFull; }));
 
   TFileData xTxt = xFd;
   xTxt.sFn = "b.txt";
@@ -102,7 +102,7 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
   EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection";
   xTxt.fSelected = true;
   xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
-  EXPECT_TRUE(fShellWaitF([&] { return xMain.frQuistalView->frEditFilename->text() == xTxt.sFnFull; }));
+  EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xTxt.sFnFull; }));
   ASSERT_EQ(axReq.size(), 1);
   EXPECT_TRUE(axReq[0].fHeaderOnly);
   frSettings->cbxViewPreloadOnSelect->setChecked(true);
@@ -114,7 +114,7 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
   EXPECT_FALSE(axReq[1].fHeaderOnly);
   EXPECT_TRUE(axReq[1].fPreview);
   xMain.xPoolGetP = xOld;
-  fShellWaitF([&] { return !xMain.frQuistalView->fPreviewBusyF(); });
+  fWaitForF([&] { return !xMain.frQuistalView->fPreviewBusyF(); });
 }
 
 TEST(MainTavenor, VersionCheckRunsEveryTwelfthActionAndActionsPushTheTimerBack) {
@@ -136,7 +136,7 @@ TEST(MainTavenor, VersionCheckRunsEveryTwelfthActionAndActionsPushTheTimerBack) 
   // the timer fires once and stays off; later actions do not start it again
   xMain.tmVersionCheck->setInterval(1);
   xMain.tmVersionCheck->start();
-  ASSERT_TRUE(fShellWaitF([&] { return !xMain.tmVersionCheck->isActive(); }, 5000));
+  ASSERT_TRUE(fWaitForF([&] { return !xMain.tmVersionCheck->isActive(); }, 5000));
   EXPECT_EQ(xMain.VersionCheckCnt(), iChecks + 3);
   xMain.acToolbarShow->trigger();
   EXPECT_FALSE(xMain.tmVersionCheck->isActive());
@@ -204,7 +204,7 @@ TEST(MainTavenor, ProjectHistoryBarHiddenAtZeroElseOneButtonPerEntry) {
 
 TEST(MainTavenor, ContextHelpFindsTheToolOfTheActiveFrame) {
   TfmMainTavenor& xMain = xShellF();
-  ASSERT_TRUE(fShellWaitF([] { return dm && dm->ZConnection1->Connected(); }))
+  ASSERT_TRUE(fWaitForF([] { return dm && dm->ZConnection1->Connected(); }))
       << sLogViewTextF().right(3000).toStdString();
   dmArgumentCache->RefreshFullP();
   TfrQuistalView* xFr = xMain.frQuistalView;
@@ -246,7 +246,7 @@ TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
         };
         auto* x = xKqCreateF<TfmMainTavenor>(QCoreApplication::instance());
         x->show();
-        const bool fRunning = fShellWaitF([x] { return x->MainState() == msRunning; });
+        const bool fRunning = fWaitForF([x] { return x->MainState() == msRunning; });
         const QString sLog = sLogViewTextF();
         const bool fOk = fRunning && !frSettings && x->frLasFiles && x->frQuistalView && x->frLasNote &&
                          x->frLasGL3dView && sLog.contains("C:Settings");

@@ -10,22 +10,11 @@
 #include <QPlainTextEdit>
 
 #include "../../framework/ui/tests/KqMainTestSupport.h"
+#include "AppTestSupport.h"
 #include "ApplicationSetup.h"
 #include "KqVclFrLogTxt.h"
 #include "KqVclTextEditor.h"
 #include "MainTavenor.h"
-
-// Runs the event loop until the condition holds or the deadline passes.
-template <class F>
-bool fShellWaitF(F xCond, int iMs = 30000) {
-  QElapsedTimer xT;
-  xT.start();
-  while (!xCond()) {
-    if (xT.elapsed() > iMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // Every line of the log view so far.
 inline QString sLogViewTextF() {
@@ -61,7 +50,7 @@ inline TfmMainTavenor& xShellF() {
       xKqMainForm = fmMainTavenor.data();
     }
     fmMainTavenor->show();
-    fShellWaitF([] { return fmMainTavenor->MainState() == msRunning; });
+    fWaitForF([] { return fmMainTavenor->MainState() == msRunning; });
     return fmMainTavenor.data();
   }();
   return *x;
