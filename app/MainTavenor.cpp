@@ -359,9 +359,9 @@ T* TfmMainTavenor::xFrameCreateF(const QString& sName) {
 }
 
 void TfmMainTavenor::InitP() {
-  // 1: the subscriptions of step 13
+  // the subscriptions made at the end
   xNotiProcs = std::make_unique<TNotifierProcs>();
-  // 2: text editors keep their font size in the settings store
+  // text editors keep their font size in the settings store
   TComponentValue::xInstF()->OnUserGet = [](QObject* xComp, QString& sValue, const QString& sOpt, bool& fHandled) {
     if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) {
       sValue = x->sComponentValueGetF(sOpt);
@@ -376,29 +376,27 @@ void TfmMainTavenor::InitP() {
     }
   };
   TfrLasColorMap::xDmF = [] { return dmUser.data(); };
-  // 3
   TfmKqMainDock::InitP();
-  // 4
   xlbZoom->hide();
   acLasCatalog->setVisible(false);
-  // 5
+  // the compression library beside the program
   try {
     TVennik::DllCheckP(sProgramDirF());
   } catch (...) {
     LogExceptionP(QStringLiteral("dll"), ltError);
   }
-  // 6
+  // the tool bar's last state at once
   xConf->AddP(cbxToolbar, QString(), QString(), ctDbLocal);
   ToolbarShowP(cbxToolbar->isChecked());
   LasViewHostSetP(this);
   LasConsoleHostSetP(this);
-  // 7
+  // the settings page first: the modules and frames read it
   frSettings = xFrameCreateF<TfrSettings>(QStringLiteral("frSettings"));
   if (frSettings) {
     frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
     frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
   }
-  // 8
+  // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
     fUserModeChosen = true;
     TfmKq::fCreateF(fmUserModeSelect);
@@ -410,7 +408,7 @@ void TfmMainTavenor::InitP() {
   } else if (frSettings) {
     emit frSettings->rgpUserMode->Click();
   }
-  // 9: the docked frames in their order, one line each
+  // the docked frames in their order, one line each
   FrameCreateP(frLasFiles, "frLasFiles");
   FrameCreateP(frQuistalView, "frQuistalView");
   FrameCreateP(frLasNote, "frLasNote0");
@@ -425,19 +423,14 @@ void TfmMainTavenor::InitP() {
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
-  // 10
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
                      fontMetrics().height(), font().pointSize()}),
        ltDebug);
   if (pnlMain) pnlMain->hide();
-  // 11
   ProjectCreateP();
-  // 12
   if (fParamSwitchF(QStringLiteral("admin"))) eGridEditState = 2;
-  // 13
   NotifiersWireP();
-  // 14
   SettingsChangedP();
   // The arrangement of the mode until a stored layout replaces it.
   LayoutArrangeP(frSettings ? frSettings->LasUserMode() : lumExpert);
