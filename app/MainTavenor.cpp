@@ -203,6 +203,8 @@ void TfmMainTavenor::DesignP() {
   btnProjSave = xToolButtonF("btnProjSave", nullptr);
   tbrMain->addSeparator();
   btnExpertMode = xToolButtonF("btnExpertMode", acExpertMode);
+  // the button follows its action's visibility
+  connect(acExpertMode, &QAction::changed, btnExpertMode, [this] { btnExpertMode->setVisible(acExpertMode->isVisible()); });
   btnConsole = xToolButtonF("btnConsole", acConsole);
   btnFileInfo = xToolButtonF("btnFileInfo", acFileInfo);
   btnLasGL3dView = xToolButtonF("btnLasGL3dView", acLasGL3dView);
