@@ -86,6 +86,12 @@ bool fFileThereF(const QString& sFn) {
   return !sFn.isEmpty() && QFileInfo(sFn).isFile();
 }
 
+// The folder of the executable named on the first line of a finder's answer.
+QString sExeDirF(const QString& sExe) {
+  const QString s = sExe.section(u'\n', 0, 0).section(u'\r', 0, 0).trimmed();
+  return s.isEmpty() ? QString() : QFileInfo(s).absolutePath();
+}
+
 QLabel* xLbF(QWidget* xParent, const char* sCaption) {
   return new QLabel(QString::fromUtf8(sCaption), xParent);
 }
@@ -320,7 +326,7 @@ void TfrSettings::ExeSearchQuickP() {
     ExeSearchFullP();
     return;
   }
-  const QString sDir = sExe.trimmed().isEmpty() ? QString() : QFileInfo(sExe.trimmed()).absolutePath();
+  const QString sDir = sExeDirF(sExe);
   if (!sDir.isEmpty() && QFileInfo(sDir).isDir()) {
     LogFmtP("set Brekkans dir to [%s]", {sDir}, ltInfo);
     edBrekkanDir->setText(sDir + u'/');
@@ -371,7 +377,7 @@ void TfrSettings::ExeSearchFullP() {
 
 void TfrSettings::ExeSearchFullEndP(const QString& sExe) {
   if (fDestroyingPage) return;
-  const QString sDir = sExe.trimmed().isEmpty() ? QString() : QFileInfo(sExe.trimmed()).absolutePath();
+  const QString sDir = sExeDirF(sExe);
   if (sDir.isEmpty()) {
     LogP(QStringLiteral("full search: no dir found"), ltWarning);
   } else if (!QFileInfo(sDir).isDir()) {

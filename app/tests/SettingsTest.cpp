@@ -159,7 +159,7 @@ TEST_F(SettingsTest, QuickSearchFindsTheToolOnThePath) {
   const QString sDir = sToolsDirMakeF(xTmp / "on_path", true);
   TfrSettings::xExeFindQuickF = [&] {
     ++iQuickCalls;
-    return sDir + QStringLiteral("/dunmere64\r\n");
+    return sDir + QStringLiteral("/dunmere64\r\n/other/bin/dunmere64\r\n");
   };
   auto fr = xPageF();
   EXPECT_EQ(iQuickCalls, 1);
