@@ -121,6 +121,12 @@ QToolButton* TfmMainTavenor::xToolButtonF(const char* sName, QAction* xAc) {
   return x;
 }
 
+void TfmMainTavenor::ToolButtonShowP(QToolButton* xBtn, bool f) {
+  // a tool bar shows its widgets through their actions
+  for (QAction* x : tbrMain->actions())
+    if (tbrMain->widgetForAction(x) == xBtn) x->setVisible(f);
+}
+
 void TfmMainTavenor::DesignP() {
   ActionsCreateP();
 
@@ -204,7 +210,8 @@ void TfmMainTavenor::DesignP() {
   tbrMain->addSeparator();
   btnExpertMode = xToolButtonF("btnExpertMode", acExpertMode);
   // the button follows its action's visibility
-  connect(acExpertMode, &QAction::changed, btnExpertMode, [this] { btnExpertMode->setVisible(acExpertMode->isVisible()); });
+  connect(acExpertMode, &QAction::changed, btnExpertMode,
+          [this] { ToolButtonShowP(btnExpertMode, acExpertMode->isVisible()); });
   btnConsole = xToolButtonF("btnConsole", acConsole);
   btnFileInfo = xToolButtonF("btnFileInfo", acFileInfo);
   btnLasGL3dView = xToolButtonF("btnLasGL3dView", acLasGL3dView);
@@ -717,8 +724,8 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
       LayoutArrangeP(eLum);
   }
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
-    x->setVisible(fExpert);
-  btnIntroVideo->setVisible(!fExpert);
+    ToolButtonShowP(x, fExpert);
+  ToolButtonShowP(btnIntroVideo, !fExpert);
   pnlHist->setVisible(fExpert);
   acExpertMode->setVisible(eLum == lumSimple || frSettings->cbxUserModeFastSwitch->isChecked());
   acExpertMode->setIcon(xImageF(fExpert ? 215 : 214));

@@ -152,6 +152,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void FrameShowP(const QString& sName);
   QAction* xActionF(const char* sName, const char* sCaption, int iImage, const std::function<void()>& xExec);
   QToolButton* xToolButtonF(const char* sName, QAction* xAc);
+  void ToolButtonShowP(QToolButton* xBtn, bool f);
   void DesignP();
   void ActionsCreateP();
   void MenusCreateP();

@@ -38,8 +38,9 @@ TEST(MainTavenorPictures, BothUserModesWithADemoCloud) {
 
   frSettings->rgpUserMode->SetItemIndex(lumSimple);
   emit frSettings->rgpUserMode->Click();
+  WaitMsP(200);
   EXPECT_FALSE(xMain.btnConsole->isVisible());
-  EXPECT_TRUE(xMain.btnIntroVideo->isVisibleTo(xMain.tbrMain));
+  EXPECT_TRUE(xMain.btnIntroVideo->isVisible());
   EXPECT_FALSE(frSettings->isVisible()) << "the simple arrangement shows files, 3D view, information and notes";
   WaitMsP(1500);
   const QString sSimple = QCoreApplication::applicationDirPath() + "/tavenor_simple.png";
