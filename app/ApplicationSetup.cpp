@@ -45,12 +45,11 @@ void ApplicationSetupP() {
   StyleLoadP(QString());
 
   fmRes = new TfmRes(xApp);
+  SettingsDbFilesInstallP();
   LogP(QStringLiteral("setup: create [Tdm]"), ltDebug);
   dm = new Tdm(xApp);
-  Tdm::xDbFileF = [] { return frSettings ? frSettings->DbFileBrekkans() : QString(); };
   LogP(QStringLiteral("setup: create [TdmUser]"), ltDebug);
   dmUser = new TdmUser(xApp);
-  TdmUser::xDbFileF = [] { return frSettings ? frSettings->DbFileTavenor() : QString(); };
   LogP(QStringLiteral("setup: create [TdmArgumentCache]"), ltDebug);
   dmArgumentCache = new TdmArgumentCache(dm, xApp);
   LogP(QStringLiteral("setup: create [TfmMainTavenor]"), ltDebug);

@@ -40,6 +40,7 @@
 #include "KqVclMsg.h"
 #include "KqVclTextEditor.h"
 #include "KqWindows.h"
+#include "LasCatalog.h"
 #include "LasColorMap.h"
 #include "LasDataView.h"
 #include "LasFilePool.h"
@@ -77,7 +78,10 @@ struct TfmMainTavenor::TNotifierProcs {
 TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
   setObjectName(QStringLiteral("fmMainTavenor"));
   fmMainTavenor = this;
-  resize(1280, 860);
+  resize(1600, 1000);
+  xPoolGetP = [](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
+    TLasPool::xInstF().PoolAsyncDataGetP(xFd, fHeaderOnly, fPreview);
+  };
   DesignP();
 }
 
@@ -115,6 +119,12 @@ QToolButton* TfmMainTavenor::xToolButtonF(const char* sName, QAction* xAc) {
   if (xAc) x->setDefaultAction(xAc);
   tbrMain->addWidget(x);
   return x;
+}
+
+void TfmMainTavenor::ToolButtonShowP(QToolButton* xBtn, bool f) {
+  // a tool bar shows its widgets through their actions
+  for (QAction* x : tbrMain->actions())
+    if (tbrMain->widgetForAction(x) == xBtn) x->setVisible(f);
 }
 
 void TfmMainTavenor::DesignP() {
@@ -199,6 +209,9 @@ void TfmMainTavenor::DesignP() {
   btnProjSave = xToolButtonF("btnProjSave", nullptr);
   tbrMain->addSeparator();
   btnExpertMode = xToolButtonF("btnExpertMode", acExpertMode);
+  // the button follows its action's visibility
+  connect(acExpertMode, &QAction::changed, btnExpertMode,
+          [this] { ToolButtonShowP(btnExpertMode, acExpertMode->isVisible()); });
   btnConsole = xToolButtonF("btnConsole", acConsole);
   btnFileInfo = xToolButtonF("btnFileInfo", acFileInfo);
   btnLasGL3dView = xToolButtonF("btnLasGL3dView", acLasGL3dView);
@@ -259,7 +272,7 @@ void TfmMainTavenor::ActionsCreateP() {
   acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1,
                            [this] { FrameShowP(QStringLiteral("frLasExecStat")); });
   acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
-                          [this] { FrameShowP(QStringLiteral("frLasCatalog")); });
+                          [] { TfrKqAll::xCreateOnceShowF<TfrLasCatalog>(); });
   acToolbarShow = xActionF("acToolbarShow", "Werkzeugleiste anzeigen", -1, [this] { ToolbarShowP(true); });
   acToolbarHide = xActionF("acToolbarHide", "Werkzeugleiste ausblenden", -1, [this] { ToolbarShowP(false); });
   acExpertMode = xActionF("acExpertMode", "Benutzermodus", 214, [] {
@@ -355,9 +368,9 @@ T* TfmMainTavenor::xFrameCreateF(const QString& sName) {
 }
 
 void TfmMainTavenor::InitP() {
-  // 1: the subscriptions of step 13
+  // the subscriptions made at the end
   xNotiProcs = std::make_unique<TNotifierProcs>();
-  // 2: text editors keep their font size in the settings store
+  // text editors keep their font size in the settings store
   TComponentValue::xInstF()->OnUserGet = [](QObject* xComp, QString& sValue, const QString& sOpt, bool& fHandled) {
     if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) {
       sValue = x->sComponentValueGetF(sOpt);
@@ -371,29 +384,28 @@ void TfmMainTavenor::InitP() {
       fHandled = true;
     }
   };
-  // 3
+  TfrLasColorMap::xDmF = [] { return dmUser.data(); };
   TfmKqMainDock::InitP();
-  // 4
   xlbZoom->hide();
   acLasCatalog->setVisible(false);
-  // 5
+  // the compression library beside the program
   try {
     TVennik::DllCheckP(sProgramDirF());
   } catch (...) {
     LogExceptionP(QStringLiteral("dll"), ltError);
   }
-  // 6
+  // the tool bar's last state at once
   xConf->AddP(cbxToolbar, QString(), QString(), ctDbLocal);
   ToolbarShowP(cbxToolbar->isChecked());
   LasViewHostSetP(this);
   LasConsoleHostSetP(this);
-  // 7
+  // the settings page first: the modules and frames read it
   frSettings = xFrameCreateF<TfrSettings>(QStringLiteral("frSettings"));
   if (frSettings) {
     frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
     frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
   }
-  // 8
+  // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
     fUserModeChosen = true;
     TfmKq::fCreateF(fmUserModeSelect);
@@ -405,7 +417,7 @@ void TfmMainTavenor::InitP() {
   } else if (frSettings) {
     emit frSettings->rgpUserMode->Click();
   }
-  // 9: the docked frames in their order, one line each
+  // the docked frames in their order, one line each
   FrameCreateP(frLasFiles, "frLasFiles");
   FrameCreateP(frQuistalView, "frQuistalView");
   FrameCreateP(frLasNote, "frLasNote0");
@@ -420,20 +432,14 @@ void TfmMainTavenor::InitP() {
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
-  TfrLasColorMap::xDmF = [] { return dmUser.data(); };
-  // 10
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
                      fontMetrics().height(), font().pointSize()}),
        ltDebug);
   if (pnlMain) pnlMain->hide();
-  // 11
   ProjectCreateP();
-  // 12
   if (fParamSwitchF(QStringLiteral("admin"))) eGridEditState = 2;
-  // 13
   NotifiersWireP();
-  // 14
   SettingsChangedP();
   // The arrangement of the mode until a stored layout replaces it.
   LayoutArrangeP(frSettings ? frSettings->LasUserMode() : lumExpert);
@@ -456,23 +462,21 @@ void TfmMainTavenor::ProjectCreateP() {
 }
 
 void TfmMainTavenor::NotifiersWireP() {
-  TLasPool& xPool = TLasPool::xInstF();
+  TLasPool::xInstF();
   if (frLasFiles) {
     xNotiProcs->xFile = TKqNotifier<TFileData>::xProcF([this](const TFileData& xFd) {
       if (MainState() > msRunning) return;
-      TLasPool& xPool = TLasPool::xInstF();
       if (frLasGL3dView && frLasGL3dView->fFileSelectLoadF(xFd)) {
         // the view loads it itself
       } else if (frSettings && frSettings->cbxViewPreloadOnSelect->isChecked()) {
-        xPool.PoolAsyncDataGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
+        xPoolGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
       } else if (xFd.fSelected) {
-        xPool.PoolAsyncDataGetP(xFd, true, false);
+        xPoolGetP(xFd, true, false);
       }
       if (frQuistalView) frQuistalView->FileAssignP(xFd);
     });
     frLasFiles->xNotiFile->AddP(xNotiProcs->xFile);
   }
-  Q_UNUSED(xPool);
   xNotiProcs->xHeader = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
     if (!frQuistalView || !xLfl) return;
     frQuistalView->LasLazInfoShowP(xLfl);
@@ -517,11 +521,16 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   QList<TKqDockPanel*> axOther;
   for (TKqDockPanel* x : xDockSite->xPanelsF())
     if (!axShown.contains(x) && x != pnlMain && !x->fEmptyF()) axOther << x;
-  if (eLum == lumExpert && pnlLog) axOther.prepend(pnlLog);
   for (TKqDockPanel* x : xDockSite->xPanelsF()) {
     x->setFloating(false);
     removeDockWidget(x);
   }
+  // the panels a mode leaves out stay in the arrangement, hidden, so that loading it hides them
+  for (TKqDockPanel* x : xDockSite->xPanelsF())
+    if (!axShown.contains(x) && (eLum == lumSimple || !axOther.contains(x))) {
+      addDockWidget(Qt::RightDockWidgetArea, x);
+      x->hide();
+    }
   TKqDockPanel* xLeft = xFiles ? xFiles : xView;
   if (!xLeft) return;
   addDockWidget(Qt::LeftDockWidgetArea, xLeft);
@@ -550,12 +559,22 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
     }
     xLeft->raise();
   }
+  // the widths follow the window once its layout is in place
+  if (layout()) layout()->activate();
   QList<QDockWidget*> axRow;
   QList<int> aiW;
-  for (auto [x, iW] : {std::pair{xLeft, 300}, std::pair{xView, 720}, std::pair{xInfo, 420}})
-    if (x) axRow << x, aiW << iW;
+  const int iW = std::max(width(), 900);
+  for (auto [x, iPart] : {std::pair{xLeft, 20}, std::pair{xView, 58}, std::pair{xInfo, 22}})
+    if (x) axRow << x, aiW << iW * iPart / 100;
   resizeDocks(axRow, aiW, Qt::Horizontal);
-  if (xInfo && xNote) resizeDocks({xInfo, xNote}, {520, 180}, Qt::Vertical);
+  if (xInfo && xNote) resizeDocks({xInfo, xNote}, {height() * 6 / 10, height() * 2 / 10}, Qt::Vertical);
+  // the viewer keeps the most of the 3D view's width
+  if (frLasGL3dView && frLasGL3dView->dock3dView && frLasGL3dView->pnlControl && frLasGL3dView->pnlProp) {
+    const int iViewW = iW * 58 / 100;
+    frLasGL3dView->dock3dView->resizeDocks(
+        {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
+        {iViewW * 22 / 100, iViewW * 50 / 100, iViewW * 28 / 100}, Qt::Horizontal);
+  }
 }
 
 void TfmMainTavenor::LayoutDefaultsWriteP() {
@@ -597,7 +616,8 @@ void TfmMainTavenor::InfoP(const QString& sTxt, TLogType eLt, double dDurationSe
   QPalette xPal = pnlSbr->palette();
   xPal.setColor(QPalette::Window, eLt == ltWarning || eLt == ltError ? cxSalmon : palette().color(QPalette::Window));
   pnlSbr->setPalette(xPal);
-  if (fDoUpdateNow) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // not while starting: the data modules open on their timers only once the frames exist
+  if (fDoUpdateNow && MainState() == msRunning) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfmMainTavenor::InfoP(const QString& sText, TLogType eLt, int iDuration) {
@@ -704,8 +724,8 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
       LayoutArrangeP(eLum);
   }
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
-    x->setVisible(fExpert);
-  btnIntroVideo->setVisible(!fExpert);
+    ToolButtonShowP(x, fExpert);
+  ToolButtonShowP(btnIntroVideo, !fExpert);
   pnlHist->setVisible(fExpert);
   acExpertMode->setVisible(eLum == lumSimple || frSettings->cbxUserModeFastSwitch->isChecked());
   acExpertMode->setIcon(xImageF(fExpert ? 215 : 214));

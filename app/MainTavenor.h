@@ -59,6 +59,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // A relative name inside the file list's folder; an absolute one unchanged.
   QString sDirFnF(const QString& sFn) const;
   void CheckForUpdateP();
+  void HistBarUpdateP();
   // The tools folder is put in front of PATH once.
   static void SearchPathPrependP(const QString& sDir);
 
@@ -101,6 +102,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void BrekkanInfoP() override;
   void BrekkanArgumentListP() override;
 
+  // The file list's selection asks the pool through this (tests watch it).
+  std::function<void(const TFileData& xFd, bool fHeaderOnly, bool fPreview)> xPoolGetP;
   // Called with the component name before a frame is made; a test makes a frame fail with it.
   static inline std::function<void(const QString& sName)> xFrameCreateHook;
 
@@ -149,13 +152,13 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void FrameShowP(const QString& sName);
   QAction* xActionF(const char* sName, const char* sCaption, int iImage, const std::function<void()>& xExec);
   QToolButton* xToolButtonF(const char* sName, QAction* xAc);
+  void ToolButtonShowP(QToolButton* xBtn, bool f);
   void DesignP();
   void ActionsCreateP();
   void MenusCreateP();
   void ActionExecutedP();
   void VersionCheckRestartP();
   void ToolbarShowP(bool f);
-  void HistBarUpdateP();
   void ProjectCreateP();
   void NotifiersWireP();
   void MemLabelUpdateP();

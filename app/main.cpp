@@ -29,5 +29,8 @@ int main(int argc, char* argv[]) {
   });
   ApplicationSetupP();
   if (fmMainTavenor) fmMainTavenor->show();
-  return xApp.exec();
+  const int iRes = xApp.exec();
+  // the window and its frames go while the application object still exists
+  delete fmMainTavenor.data();
+  return iRes;
 }

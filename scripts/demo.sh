@@ -86,7 +86,7 @@ log="$data/tavenor.log"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export LIBGL_ALWAYS_SOFTWARE=1
-HOME="$home" xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   bin=$1; quelt=$2; log=$3; png=$4
   "$bin/tavenor" /user_private /log2file "$quelt" &
   pid=$!

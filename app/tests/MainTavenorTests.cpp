@@ -1,0 +1,260 @@
+// The main window as the program's set-up makes it, offscreen: creation
+// order, frames and hosts, the file list's selection reaching the pool and
+// the information view, the version-check timing, the big-file warning, the
+// search path, the history bar, the context help, and a frame that fails.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "DataArgumentCache.h"
+#include "DataMain.h"
+#include "DataUser.h"
+#include "DemoCloud.h"
+#include "KqComponent.h"
+#include "KqConfList.h"
+#include "KqRes.h"
+#include "KqVclTextEditor.h"
+#include "LasFiles.h"
+#include "LasGL3dViewPool.h"
+#include "LasNote.h"
+#include "QuistalView.h"
+#include "Settings.h"
+#include "TavenorTestSupport.h"
+
+namespace {
+
+TEST(MainTavenor, SetUpMakesModulesAndWindowInOrderWithEveryLandedFrame) {
+  TfmMainTavenor& xMain = xShellF();
+  QStringList asOrder;
+  for (QObject* x : xComponentsF(QCoreApplication::instance()))
+    for (const char* sClass : {"TfmRes", "Tdm", "TdmUser", "TdmArgumentCache", "TfmMainTavenor"})
+      if (QString::fromLatin1(x->metaObject()->className()) == QLatin1String(sClass)) asOrder << sClass;
+  EXPECT_EQ(asOrder, (QStringList{"TfmRes", "Tdm", "TdmUser", "TdmArgumentCache", "TfmMainTavenor"}));
+  EXPECT_EQ(xKqInstanceF().sCompany, "Corvanel");
+  EXPECT_EQ(xKqInstanceF().sProject, "tavenor");
+  EXPECT_EQ(xKqMainForm, static_cast<IKqMainForm*>(&xMain));
+  ASSERT_TRUE(xKqLang);
+  EXPECT_EQ(xKqLang->aiImgLang[eLi_de], 105);
+  EXPECT_EQ(xKqLang->aiImgLang[eLi_pt], 221);
+  EXPECT_EQ(xKqLang->aiImgLang[eLi_fr], -1);
+
+  // the frames, each in its dock panel, and the hosts the view and the console ask
+  ASSERT_TRUE(frSettings);
+  for (QWidget* x : std::initializer_list<QWidget*>{frSettings, xMain.frLasFiles, xMain.frQuistalView,
+                                                    xMain.frLasNote, xMain.frLasGL3dView}) {
+    ASSERT_TRUE(x);
+    auto* xFr = qobject_cast<TfrKqAll*>(x);
+    ASSERT_TRUE(xFr->xDockPanelF()) << x->objectName().toStdString();
+    EXPECT_EQ(xFr->xDockPanelF()->objectName(), "pnl" + x->objectName().mid(2));
+  }
+  EXPECT_EQ(xMain.frLasNote->objectName(), "frLasNote0");
+  EXPECT_EQ(xMain.frLasGL3dView->objectName(), "fr3dView");
+  EXPECT_EQ(&xLasViewHostF(), static_cast<ILasViewHost*>(&xMain));
+  EXPECT_EQ(&xLasConsoleHostF(), static_cast<ILasConsoleHost*>(&xMain));
+  EXPECT_EQ(xLasViewHostF().iPntShowMaxF(), uint64_t(frSettings->udViewPntCntTotal->value()) * 1000);
+
+  // the INI file of the data folder is the one writer of every storage kind
+  xMain.xConf->SaveP();
+  EXPECT_TRUE(QFileInfo::exists(sDataDirF() + "tavenor.ini"));
+  EXPECT_FALSE(QFileInfo::exists(sProgramDirF() + "tavenor.ini"));
+  EXPECT_EQ(TKqConfManager::xConfWriterF(ctDbLocal).sConfGetF("frSettings", "cbxAskUserMode", "x"), "0");
+}
+
+TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoesNotTakeIt) {
+  TfmMainTavenor& xMain = xShellF();
+  testkit::TempDir xDir;
+  DemoCloudOptions o;
+  o.points = 2000;
+  write_demo_cloud((xDir / "a.las").string(), o);
+  testkit::writeFile(xDir / "b.txt", "some text\n");
+  struct TReq {
+    QString sFn;
+    bool fHeaderOnly, fPreview;
+  };
+  QList<TReq> axReq;
+  const auto xOld = xMain.xPoolGetP;
+  xMain.xPoolGetP = [&](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
+    axReq.append({xFd.sFn, fHeaderOnly, fPreview});
+  };
+  TFileData xFd;
+  xFd.sFn = "a.las";
+  xFd.sFnFull = QString::fromStdString((xDir / "a.las").string());
+  xFd.fSelected = true;
+  xMain.frLasFiles->xNotiFile->NotifyP(xFd);
+  EXPECT_TRUE(axReq.isEmpty()) << "the 3D view loads a LAS file itself";
+  EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xFd.sFnFull; }));
+
+  TFileData xTxt = xFd;
+  xTxt.sFn = "b.txt";
+  xTxt.sFnFull = QString::fromStdString((xDir / "b.txt").string());
+  xTxt.fSelected = false;
+  xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
+  EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection";
+  xTxt.fSelected = true;
+  xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
+  EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xTxt.sFnFull; }));
+  ASSERT_EQ(axReq.size(), 1);
+  EXPECT_TRUE(axReq[0].fHeaderOnly);
+  frSettings->cbxViewPreloadOnSelect->setChecked(true);
+  frSettings->cbxViewUsePreview->setChecked(true);
+  xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
+  frSettings->cbxViewPreloadOnSelect->setChecked(false);
+  frSettings->cbxViewUsePreview->setChecked(false);
+  ASSERT_EQ(axReq.size(), 2);
+  EXPECT_FALSE(axReq[1].fHeaderOnly);
+  EXPECT_TRUE(axReq[1].fPreview);
+  xMain.xPoolGetP = xOld;
+  fWaitForF([&] { return !xMain.frQuistalView->fPreviewBusyF(); });
+}
+
+TEST(MainTavenor, VersionCheckRunsEveryTwelfthActionAndActionsPushTheTimerBack) {
+  TfmMainTavenor& xMain = xShellF();
+  // the count starts anew from a multiple of twelve
+  while (xMain.ActionCnt() % 12 != 0) xMain.acToolbarShow->trigger();
+  const int iChecks = xMain.VersionCheckCnt();
+  ASSERT_TRUE(xMain.tmVersionCheck->isActive());
+  xMain.tmVersionCheck->start(20000);
+  WaitMsP(300);
+  for (int i = 1; i <= 24; ++i) {
+    xMain.acToolbarShow->trigger();
+    EXPECT_EQ(xMain.VersionCheckCnt(), iChecks + i / 12) << "action " << i;
+  }
+  EXPECT_GT(xMain.tmVersionCheck->remainingTime(), 19500) << "each action restarts the countdown";
+  xMain.ProjChangedP(false);
+  EXPECT_GT(xMain.tmVersionCheck->remainingTime(), 19500);
+
+  // the timer fires once and stays off; later actions do not start it again
+  xMain.tmVersionCheck->setInterval(1);
+  xMain.tmVersionCheck->start();
+  ASSERT_TRUE(fWaitForF([&] { return !xMain.tmVersionCheck->isActive(); }, 5000));
+  EXPECT_EQ(xMain.VersionCheckCnt(), iChecks + 3);
+  xMain.acToolbarShow->trigger();
+  EXPECT_FALSE(xMain.tmVersionCheck->isActive());
+  xMain.tmVersionCheck->setInterval(20000);
+}
+
+TEST(MainTavenor, BigFileWarningOncePerRunFromFiveMillionPoints) {
+  TfmMainTavenor& xMain = xShellF();
+  int iBoxes = 0;
+  QTimer xAnswer;
+  xAnswer.setInterval(10);
+  QObject::connect(&xAnswer, &QTimer::timeout, [&] {
+    if (auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()); xDlg && xDlg->isVisible()) {
+      ++iBoxes;
+      xDlg->accept();
+    }
+  });
+  xAnswer.start();
+  ASSERT_FALSE(xMain.BigFileWarnDone());
+  xMain.BigFileWarnCntP(4999999);
+  EXPECT_EQ(iBoxes, 0);
+  EXPECT_FALSE(xMain.BigFileWarnDone());
+  xMain.BigFileWarnCntP(5000000);
+  EXPECT_EQ(iBoxes, 1);
+  EXPECT_TRUE(xMain.BigFileWarnDone());
+  xMain.BigFileWarnCntP(9000000);
+  EXPECT_EQ(iBoxes, 1) << "a second big file in the same run";
+}
+
+TEST(MainTavenor, ToolsFolderGoesInFrontOfThePathOnce) {
+  xShellF();
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  const QByteArray xOld = qgetenv("PATH");
+  qputenv("PATH", "/usr/bin:/bin");
+  TfmMainTavenor::SearchPathPrependP(sDir + '/');
+  const QString sOnce = qEnvironmentVariable("PATH");
+  EXPECT_EQ(sOnce, sDir + "/:/usr/bin:/bin");
+  TfmMainTavenor::SearchPathPrependP(sDir);
+  TfmMainTavenor::SearchPathPrependP(sDir + '/');
+  EXPECT_EQ(qEnvironmentVariable("PATH"), sOnce);
+  qputenv("PATH", xOld);
+}
+
+TEST(MainTavenor, ProjectHistoryBarHiddenAtZeroElseOneButtonPerEntry) {
+  TfmMainTavenor& xMain = xShellF();
+  ASSERT_TRUE(xMain.frKqProj);
+  const QStringList asOld = xMain.frKqProj->xStore->Hist();
+  xMain.frKqProj->xStore->SetHist({"/data/a/survey_north.quelt", "/data/b/a_rather_long_project_name.quelt"});
+  frSettings->udProjHistTbrCnt->setValue(0);
+  xMain.HistBarUpdateP();
+  EXPECT_FALSE(xMain.lbHistT->isVisibleTo(xMain.pnlHist));
+  EXPECT_FALSE(xMain.tbrProjHist->isVisibleTo(xMain.pnlHist));
+  frSettings->udProjHistTbrCnt->setValue(5);
+  xMain.HistBarUpdateP();
+  EXPECT_TRUE(xMain.lbHistT->isVisibleTo(xMain.pnlHist));
+  const QList<QToolButton*> axBtn = xMain.tbrProjHist->findChildren<QToolButton*>(QRegularExpression("^xbtnProjHist"));
+  ASSERT_EQ(axBtn.size(), 2);
+  EXPECT_EQ(axBtn[0]->text(), "survey_north");
+  EXPECT_EQ(axBtn[1]->text(), "a_rather_lon...");
+  EXPECT_EQ(axBtn[1]->toolTip(), "/data/b/a_rather_long_project_name.quelt");
+  EXPECT_EQ(iTagF(axBtn[1]), 1);
+  xMain.frKqProj->xStore->SetHist(asOld);
+}
+
+TEST(MainTavenor, ContextHelpFindsTheToolOfTheActiveFrame) {
+  TfmMainTavenor& xMain = xShellF();
+  ASSERT_TRUE(fWaitForF([] { return dm && dm->ZConnection1->Connected(); }))
+      << sLogViewTextF().right(3000).toStdString();
+  dmArgumentCache->RefreshFullP();
+  TfrQuistalView* xFr = xMain.frQuistalView;
+  xMain.SetFrameActive(xFr);
+  xFr->textInfo->setPlainText("quistal64;-i");
+  QTextCursor c = xFr->textInfo->textCursor();
+  c.setPosition(1);
+  xFr->textInfo->setTextCursor(c);
+  xMain.acHelp->trigger();
+  EXPECT_TRUE(sLogViewTextF().contains("help: [quistal] [")) << sLogViewTextF().right(600).toStdString();
+  xFr->textInfo->setPlainText("nosuchtool");
+  xMain.acHelp->trigger();
+  EXPECT_TRUE(xMain.xlbInfo->text().contains("[nosuchtool]")) << xMain.xlbInfo->text().toStdString();
+  xMain.SetFrameActive(nullptr);
+}
+
+TEST(MainTavenor, StatusLineTurnsSalmonForWarningsAndCopiesOnClick) {
+  TfmMainTavenor& xMain = xShellF();
+  xMain.InfoP("Achtung", ltWarning, 0.0, false);
+  EXPECT_EQ(xMain.pnlSbr->palette().color(QPalette::Window), QColor(250, 128, 114));
+  xMain.InfoP("Alles gut", ltInfo, 0.0, false);
+  EXPECT_NE(xMain.pnlSbr->palette().color(QPalette::Window), QColor(250, 128, 114));
+  QMouseEvent xClick(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(xMain.xlbInfo, &xClick);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Alles gut");
+  EXPECT_TRUE(xMain.xlbInfo->text().startsWith("Alles gut (")) << xMain.xlbInfo->text().toStdString();
+}
+
+// A frame whose creation fails is logged with its context and the start goes on.
+TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        xMainAppF();
+        TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>());
+        TfmMainTavenor::xFrameCreateHook = [](const QString& sName) {
+          if (sName == "frSettings") throw EOwnGeneral(QStringLiteral("Testfehler"));
+        };
+        auto* x = xKqCreateF<TfmMainTavenor>(QCoreApplication::instance());
+        x->show();
+        const bool fRunning = fWaitForF([x] { return x->MainState() == msRunning; });
+        const QString sLog = sLogViewTextF();
+        const bool fOk = fRunning && !frSettings && x->frLasFiles && x->frQuistalView && x->frLasNote &&
+                         x->frLasGL3dView && sLog.contains("C:Settings");
+        fprintf(stderr, "%s\n", fOk ? "started without settings" : qPrintable(sLog.right(2000)));
+        fflush(stderr);
+        std::_Exit(fOk ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "started without settings");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The tavenor program itself, started offscreen with a home folder of its
+// own: the switches choose the data folder, the settings file lands there,
+// the log's start line carries the version, and SIGTERM closes the window as
+// its close button does (settings and layout written, exit code 0).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+
+#include "TestKit.h"
+
+namespace {
+
+struct TRun {
+  const char* sCase;
+  QStringList asArgs;
+  bool fDbInUserFolder;
+  bool fExpectPublic;
+};
+
+QString sFileTextF(const QString& sFn) {
+  QFile f(sFn);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButton) {
+  const QString sExe = QCoreApplication::applicationDirPath() + "/tavenor";
+  ASSERT_TRUE(QFileInfo::exists(sExe));
+  const TRun axRuns[] = {
+      {"user_public wins over the user folder's database", {"/user_public"}, true, true},
+      {"user_private without a database there", {"/user_private"}, false, false},
+      {"no switch, database in the user folder", {}, true, false},
+  };
+  for (const TRun& x : axRuns) {
+    SCOPED_TRACE(x.sCase);
+    testkit::TempDir xTmp;
+    const QString sTmp = QString::fromStdString(xTmp.path().string());
+    const QString sUser = sTmp + "/home/Documents/Corvanel/tavenor/";
+    const QString sPublic = sTmp + "/public/Corvanel/tavenor/";
+    const QString sData = x.fExpectPublic ? sPublic : sUser;
+    const QString sOther = x.fExpectPublic ? sUser : sPublic;
+    QDir().mkpath(sUser);
+    QDir().mkpath(sPublic);
+    if (x.fDbInUserFolder) QFile(sUser + "tavenor.db3").open(QIODevice::WriteOnly);
+    for (const QString& s : {sUser, sPublic}) {
+      QFile f(s + "tavenor.ini");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("[frSettings]\ncbxAskUserMode=0\n");
+    }
+
+    QProcess xProc;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert("HOME", sTmp + "/home");
+    xEnv.remove("XDG_CONFIG_HOME");
+    xEnv.remove("XDG_DOCUMENTS_DIR");
+    xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
+    xEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    xProc.setProcessEnvironment(xEnv);
+    xProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xProc.start(sExe, QStringList(x.asArgs) << "/log2file" << "/noproject");
+    ASSERT_TRUE(xProc.waitForStarted());
+    QElapsedTimer xT;
+    xT.start();
+    while (!sFileTextF(sData + "tavenor.log").contains("main window running") && xT.elapsed() < 90000 &&
+           xProc.state() == QProcess::Running)
+      QThread::msleep(100);
+    const QString sLog = sFileTextF(sData + "tavenor.log");
+    EXPECT_TRUE(sLog.contains("main window running")) << sLog.toStdString();
+    kill(pid_t(xProc.processId()), SIGTERM);
+    ASSERT_TRUE(xProc.waitForFinished(60000));
+    EXPECT_EQ(xProc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(xProc.exitCode(), 0);
+
+    EXPECT_FALSE(sLog.contains("NO VERSION"));
+    EXPECT_TRUE(sLog.contains("Startup V1.")) << sLog.left(300).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(sData + "layout_current.lay")) << "the layout written at close";
+    EXPECT_TRUE(sFileTextF(sData + "tavenor.ini").contains("[fmMainTavenor]")) << "the settings written at close";
+    EXPECT_FALSE(QFileInfo::exists(sOther + "tavenor.log"));
+    EXPECT_FALSE(QFileInfo::exists(sOther + "layout_current.lay"));
+  }
+}
+
+}  // namespace

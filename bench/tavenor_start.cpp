@@ -1,0 +1,93 @@
+// Starts the tavenor program beside this bench with a data folder of its own
+// (the user-mode question answered, the layouts of an earlier start in place)
+// and measures the time until its log reports the running main window, then
+// reads its resident memory (counter rss_mb) and ends it with SIGTERM, untimed.
+// One untimed start first writes the default layouts.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+namespace {
+
+QString sFileTextF(const QString& sFn) {
+  QFile f(sFn);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+double dRssMbF(qint64 iPid) {
+  const QString s = sFileTextF(QStringLiteral("/proc/%1/status").arg(iPid));
+  for (const QString& sLine : s.split(u'\n'))
+    if (sLine.startsWith(QLatin1String("VmRSS:"))) return sLine.mid(6).trimmed().split(u' ').value(0).toDouble() / 1024;
+  return 0;
+}
+
+// One start; false when the window did not come up within a minute.
+bool fStartF(const QString& sHome, double& dMs, double& dRssMb) {
+  const QString sData = sHome + QStringLiteral("/Documents/Corvanel/tavenor/");
+  QFile::remove(sData + QStringLiteral("tavenor.log"));
+  QProcess xProc;
+  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+  xEnv.insert(QStringLiteral("HOME"), sHome);
+  xEnv.remove(QStringLiteral("XDG_CONFIG_HOME"));
+  xProc.setProcessEnvironment(xEnv);
+  xProc.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer xT;
+  xT.start();
+  xProc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor"),
+              {QStringLiteral("/user_private"), QStringLiteral("/log2file"), QStringLiteral("/noproject")});
+  bool fUp = false;
+  while (xT.elapsed() < 60000 && xProc.state() != QProcess::NotRunning) {
+    if (sFileTextF(sData + QStringLiteral("tavenor.log")).contains(QLatin1String("main window running"))) {
+      fUp = true;
+      break;
+    }
+    QThread::msleep(5);
+  }
+  dMs = double(xT.nsecsElapsed()) / 1e6;
+  dRssMb = fUp ? dRssMbF(xProc.processId()) : 0;
+  kill(pid_t(xProc.processId()), SIGTERM);
+  xProc.waitForFinished(60000);
+  return fUp;
+}
+
+void BM_TavenorStart(benchmark::State& state) {
+  QTemporaryDir xHome;
+  const QString sData = xHome.path() + QStringLiteral("/Documents/Corvanel/tavenor/");
+  QDir().mkpath(sData);
+  QFile xIni(sData + QStringLiteral("tavenor.ini"));
+  xIni.open(QIODevice::WriteOnly);
+  xIni.write("[frSettings]\ncbxAskUserMode=0\nrgpUserMode=1\n");
+  xIni.close();
+  double dMs = 0, dRss = 0, dRssMax = 0;
+  if (!fStartF(xHome.path(), dMs, dRss)) {
+    state.SkipWithError("tavenor did not start (is there an X server?)");
+    return;
+  }
+  for (auto _ : state) {
+    if (!fStartF(xHome.path(), dMs, dRss)) {
+      state.SkipWithError("tavenor did not start");
+      return;
+    }
+    state.SetIterationTime(dMs / 1000);
+    dRssMax = std::max(dRssMax, dRss);
+  }
+  state.counters["rss_mb"] = dRssMax;
+}
+BENCHMARK(BM_TavenorStart)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication xApp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
