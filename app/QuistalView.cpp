@@ -21,9 +21,11 @@
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
+#include "KqProjStore.h"
 #include "KqStrings.h"
 #include "KqVclTextEditor.h"
 #include "LasFileLoad.h"
+#include "LasShpType.h"
 
 namespace {
 
@@ -255,11 +257,28 @@ void TfrQuistalView::PreviewShowP() {
     switch (eFpt) {
       case fptHex:
       case fptTxt:
-      case fptZidivi:
-      case fptShp:
         if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
-        textInfo->setPlainText(sPreviewTextF(xData, eFpt == fptShp ? fptHex : eFpt, fDataIncomplete, iHexBytesPerLineF(iCols)));
+        textInfo->setPlainText(sPreviewTextF(xData, eFpt, fDataIncomplete, iHexBytesPerLineF(iCols)));
         break;
+      case fptZidivi: {
+        if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
+        // The parts' information texts, read by a store of its own that
+        // leaves the open project and the main window alone.
+        TKqProjStore xInfo;
+        xInfo.setObjectName(QStringLiteral("frKqProjInfo"));
+        xInfo.fSecondary = true;
+        QString s = xInfo.sProjInfoGetF(xFd.sFnFull);
+        if (fDataIncomplete) s += QStringLiteral("\r...(") + sTrF("unvollständig") + QStringLiteral(")...");
+        textInfo->setPlainText(s);
+        break;
+      }
+      case fptShp: {
+        if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
+        TLasShp xShp;
+        xShp.ReadFromFileP(xFd.sFnFull, true);
+        textInfo->setPlainText(xShp.sDebugTextF(false));
+        break;
+      }
       case fptImg: {
         if (fDataIncomplete) {
           textInfo->setPlainText(sTrF("Datei zu groß für Ansicht"));

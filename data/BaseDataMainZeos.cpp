@@ -11,6 +11,7 @@
 #include "KqLang.h"
 #include "KqStrings.h"
 #include "KqSystemTools.h"
+#include "KqVclGrid.h"
 
 TdmBaseZeos::TdmBaseZeos(QObject* xOwner)
     : QObject(xOwner),
@@ -32,6 +33,9 @@ TdmBaseZeos::TdmBaseZeos(QObject* xOwner)
   });
   connect(ZConnection1, &TSqlConnection::afterConnect, this, [this] { ZConnection1AfterConnect(); });
   connect(ZConnection1, &TSqlConnection::beforeDisconnect, this, [this] { ZConnection1BeforeDisconnect(); });
+  // Grids need their edit switch while a module is being built; each
+  // concrete module turns it off again when it is done.
+  fGridEditModeRequired = true;
   tmDbInit->start();
 }
 

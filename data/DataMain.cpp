@@ -1,5 +1,7 @@
 #include "DataMain.h"
 
+#include "KqVclGrid.h"
+
 std::function<QString()> Tdm::xDbFileF;
 
 namespace {
@@ -114,6 +116,7 @@ Tdm::Tdm(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<bool>(thi
 
   DataModuleCreate();
   iOrderBrekkan = -1;
+  fGridEditModeRequired = false;
 }
 
 Tdm::~Tdm() {

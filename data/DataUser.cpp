@@ -13,6 +13,7 @@
 #include "KqNumbers.h"
 #include "KqSqlDates.h"
 #include "KqStrings.h"
+#include "KqVclGrid.h"
 
 std::function<QString()> TdmUser::xDbFileF;
 
@@ -57,6 +58,7 @@ TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<b
   };
 
   DataModuleCreate();
+  fGridEditModeRequired = false;
 }
 
 TdmUser::~TdmUser() {
@@ -117,8 +119,13 @@ void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {
         }
       }
       tbColorMapItem->EnableControls();
-      if (iFailed > 0)
-        LogP(sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed}), ltError);
+      // A map saved with entries missing would lose them for good: the whole
+      // save is rolled back instead.
+      if (iFailed > 0) {
+        const QString sFailure = sFormatSafeF(QStringLiteral("ColorMap save: Failure on %d items"), {iFailed});
+        LogP(sFailure, ltError);
+        throw EOwnGeneral(sFailure);
+      }
       xWrite.Commit();
     } catch (...) {
       if (tbColorMapItem->ControlsDisabled()) tbColorMapItem->EnableControls();

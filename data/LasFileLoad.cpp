@@ -119,17 +119,21 @@ struct TLasFileLoad::TRead {
   bool fFormat6 = false;
   TLasPntArray xPts;
 
-  // Reads file points from the reader's position into the kept points iFrom
-  // to iTo - 1; returns the end reached (below iTo after a failed read).
-  int64_t iRunReadF(TVennik& xV, Tvennik_point* p, int64_t iFrom, int64_t iTo,
+  // Reads the kept points iFrom to iTo - 1 from a reader standing at file
+  // point k (advanced as it reads); returns the end reached (below iTo after
+  // a failed read).
+  int64_t iRunReadF(TVennik& xV, Tvennik_point* p, int64_t iFrom, int64_t iTo, int64_t& k,
                     const std::atomic<bool>& fAbort) {
     int64_t j = iFrom;
-    for (int64_t k = iFrom * iStep; j < iTo; ++k) {
-      if (xV.ReadPointFast() != 0 || fAbort.load(std::memory_order_relaxed)) break;
-      if (k % iStep != 0) continue;
-      TLasPnt& x = xPts[j++];
+    for (; j < iTo; ++j) {
+      const int64_t kWant = j * iStep;
+      for (; k < kWant; ++k)
+        if (xV.ReadPointFast() != 0) return j;
+      if (xV.ReadPointFast() != 0 || fAbort.load(std::memory_order_relaxed)) return j;
+      ++k;
+      TLasPnt& x = xPts[j];
       x = fFormat6 ? xLasPnt6F(*p) : xLasPnt5F(*p);
-      if (k < i16From) x.xColor32 = xColor8to32F(*p);
+      if (kWant < i16From) x.xColor32 = xColor8to32F(*p);
     }
     return j;
   }
@@ -236,10 +240,10 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
   auto xS = std::make_shared<TShared>();
   xS->aiEnd.assign(static_cast<size_t>(iRuns), -1);
   const QString sDir = sProgramDirF();
-  auto xRunP = [&x, xS, iRunLen, this](TVennik& xV, Tvennik_point* p, int64_t r, bool fSeek) {
+  auto xRunP = [&x, xS, iRunLen, this](TVennik& xV, Tvennik_point* p, int64_t r) {
     const int64_t a = r * iRunLen, b = std::min(x.iKeep, a + iRunLen);
-    int64_t iEnd = a;
-    if (!fSeek || xV.SeekPoint(a * x.iStep)) iEnd = x.iRunReadF(xV, p, a, b, fAbortLoad);
+    int64_t iEnd = a, k = a * x.iStep;
+    if (xV.SeekPoint(k)) iEnd = x.iRunReadF(xV, p, a, b, k, fAbortLoad);
     std::lock_guard xLock(xS->xMutex);
     xS->aiEnd[static_cast<size_t>(r)] = iEnd;
     xS->xCv.notify_all();
@@ -264,7 +268,7 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
         if (xV.OpenReader(xFd.sFnFull, fCompressed, xH)) {
           Tvennik_point* p = xV.GetPointPtr();
           for (int64_t r; (r = xS->iNext.fetch_add(1)) < static_cast<int64_t>(xS->aiEnd.size());)
-            xRunP(xV, p, r, true);
+            xRunP(xV, p, r);
           xV.CloseReader();
         }
       } catch (...) {
@@ -316,8 +320,25 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
       xLock.lock();
     }
   };
-  for (int64_t r = 0; r < iRuns && iKeptEnd < 0; r = xS->iNext.fetch_add(1)) {
-    xRunP(*xVennik, pPoint, r, r != 0);
+  // The first run is read block by block and each block is shown at once, so
+  // the first points appear without waiting for a whole run.
+  if (iRuns > 0) {
+    const int64_t b = std::min(x.iKeep, iRunLen);
+    int64_t iEnd = 0, k = 0;
+    while (iEnd < b) {
+      const int64_t e = std::min(b, iEnd + iBlock);
+      iEnd = x.iRunReadF(*xVennik, pPoint, iEnd, e, k, fAbortLoad);
+      if (iEnd < e) break;
+      if (iEnd < b) xPublishP(iEnd, false);
+    }
+    {
+      std::lock_guard xLock(xS->xMutex);
+      xS->aiEnd[0] = iEnd;
+    }
+    xCollectP(false);
+  }
+  for (int64_t r = xS->iNext.fetch_add(1); r < iRuns && iKeptEnd < 0; r = xS->iNext.fetch_add(1)) {
+    xRunP(*xVennik, pPoint, r);
     xCollectP(false);
   }
   if (iKeptEnd < 0) xCollectP(true);

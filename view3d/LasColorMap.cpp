@@ -23,6 +23,7 @@
 #include "KqVclEditTxt.h"
 #include "KqVclGridDb.h"
 #include "KqVclMsg.h"
+#include "KqVclPopupEditTxtDb.h"
 
 // --- entry item ---
 
@@ -44,7 +45,8 @@ TfrKqVclColorMapLitem::TfrKqVclColorMapLitem(QObject* AOwner) : TfrKqVclLitem(AO
   frNum->SetDecimals(0);
   edDesc = new QLineEdit(pnlCli);
   edDesc->setObjectName(QStringLiteral("edDesc"));
-  edDesc->setFixedWidth(69);
+  // Wide enough for the class names of the seed maps ("Low Vegetation").
+  edDesc->setFixedWidth(edDesc->fontMetrics().horizontalAdvance(QStringLiteral("Low Vegetation")) + 12);
   frColor = xKqCreateF<TfrKqEditColorPopup>(pnlCli);
   frColor->setObjectName(QStringLiteral("frColor"));
   frColor->setFixedWidth(32);
@@ -133,6 +135,7 @@ TfrKqVclColorMapList::TfrKqVclColorMapList(QObject* AOwner) : TfrKqVclList(AOwne
   frEditDescription = xKqCreateF<TfrKqEditTxt>(pnlTop);
   frEditDescription->setObjectName(QStringLiteral("frEditDescription"));
   frEditDescription->SetCaption(QStringLiteral("Beschreibung"));
+  frEditDescription->SetWidthCaptionPerCent(40);
   // Name and description on their own line below the tool bar.
   auto* pnlNames = new QWidget(pnlCli);
   pnlNames->setObjectName(QStringLiteral("pnlNames"));
@@ -178,6 +181,8 @@ void TfrKqVclColorMapList::InitItemsP(TColorMap32List* xCml) {
     x->frNum->SetValueNum((*xCml)[i].dVal);
     x->frColor->SetValueColor32((*xCml)[i].xC32);
     x->edDesc->setText((*xCml)[i].sDesc);
+    x->edDesc->setCursorPosition(0);
+    x->edDesc->setToolTip((*xCml)[i].sDesc);
   }
   UpdateAllP();
   fChanged = false;
@@ -234,27 +239,26 @@ namespace {
 TfrLasColorMap* xInstance = nullptr;
 }
 
-TfrLasColorMap::TfrLasColorMap(QObject* AOwner) : TfrKq(AOwner) {
-  resize(700, 400);
-  setWindowTitle(QStringLiteral("Farbtabellen"));
-  auto* xLay = new QHBoxLayout(this);
-  xLay->setContentsMargins(0, 0, 0, 0);
-  auto* spMain = new QSplitter(this);
+TfrLasColorMap::TfrLasColorMap(QObject* AOwner) : TfrKqAllPnlGrid(AOwner) {
+  resize(760, 400);
+  // The grid and, behind the splitter, the editor of the current map.
+  auto* xCliLay = static_cast<QBoxLayout*>(pnlCli->layout());
+  auto* spMain = new QSplitter(pnlCli);
   spMain->setObjectName(QStringLiteral("spMain"));
-  xLay->addWidget(spMain);
-  xGrid = new TKqVclGridDb(spMain);
-  xGrid->setObjectName(QStringLiteral("grd"));
+  delete xCliLay->replaceWidget(dgd, spMain);
+  spMain->addWidget(dgd);
   auto* pnlColorMap = new QWidget(spMain);
   pnlColorMap->setObjectName(QStringLiteral("pnlColorMap"));
   auto* xMapLay = new QVBoxLayout(pnlColorMap);
   xMapLay->setContentsMargins(2, 2, 2, 2);
-  xMapLay->addWidget(new QLabel(QStringLiteral("Definition einer Farbtabelle"), pnlColorMap));
+  xMapLay->addWidget(new QLabel(sTranslateF(QStringLiteral("Definition einer Farbtabelle")), pnlColorMap));
   xNotiCm = new TKqNotifier<TColorMap32List*>(this);
   xFrCm = xKqCreateF<TfrKqVclColorMapList>(pnlColorMap);
   xFrCm->setObjectName(QStringLiteral("frColorMap"));
   xMapLay->addWidget(xFrCm, 1);
   xFrCm->OnSave = [this](QObject*) { SaveP(); };
-  spMain->setSizes({300, 460});
+  spMain->setStretchFactor(1, 1);
+  spMain->setSizes({340, 420});
 }
 
 TfrLasColorMap::~TfrLasColorMap() {
@@ -264,7 +268,8 @@ TfrLasColorMap::~TfrLasColorMap() {
 }
 
 void TfrLasColorMap::InitP() {
-  TfrKq::InitP();
+  TfrKqAllPnlGrid::InitP();
+  SetCaption(sTranslateF(QStringLiteral("Farbtabellen")));
   xDm = xDmF ? xDmF() : nullptr;
   TLasColorizerItem::xOnDestroy = [this](TLasColorizerItem* x) { ItemGoneP(x); };
   TfrLasColorPropList::xColorMapChooser = [this](TColorButton* xBtn, TLasViewColorMode e, TLasColorizerItem* xLci,
@@ -272,14 +277,24 @@ void TfrLasColorMap::InitP() {
     ColorMapChooseP(xBtn, e, xLci, xDone);
   };
   if (!xDm) return;
-  xGrid->SetDataSource(xDm->dsColorMap);
+  ds->SetDataSet(xDm->tbColorMap);
   fOpenF(xDm->tbColorMap);
-  for (int i = 0; i < 2; ++i) xGrid->setColumnWidth(i, i == 0 ? 90 : 150);
-  connect(xDm->dsColorMap, &TDataSource::dataChanged, this, [this] {
-    if (hasFocus() || isAncestorOf(QApplication::focusWidget())) {
-      if (!fInSave) LoadCurrentP();
-    }
+  // Name, description and mode; the other columns stay in the table.
+  const int iCw = dgd->fontMetrics().averageCharWidth();
+  for (int i = 0; i < dgd->ColumnCount(); ++i) {
+    TColumnEx* x = dgd->Column(i);
+    const int iChars = x->FieldName == u"ColorMap" ? 12 : x->FieldName == u"Description" ? 24 : 9;
+    x->Width = iChars * iCw + 8;
+    x->Visible = x->FieldName == u"ColorMap" || x->FieldName == u"Description" || x->FieldName == u"ColorMode";
+    dgd->setColumnHidden(i, !x->Visible);
+  }
+  dgd->ColWidthSetP(dgd->ColWidthAuto);
+  // A record change while the frame has the focus, and the refresh command,
+  // show the current row's map (after asking about pending changes).
+  connect(ds, &TDataSource::dataChanged, this, [this] {
+    if ((hasFocus() || isAncestorOf(QApplication::focusWidget())) && !fInSave) LoadCurrentP();
   });
+  connect(acDsRefresh, &QAction::triggered, this, [this] { LoadCurrentP(); });
 }
 
 TfrLasColorMap* TfrLasColorMap::xInstF() {
@@ -339,23 +354,35 @@ void TfrLasColorMap::SaveP() {
 }
 
 void TfrLasColorMap::HideP() {
+  TfrKqAllPnlGrid::HideP();
   if (xFrCm->fCheckSaveF()) SaveP();
 }
 
 void TfrLasColorMap::ColorMapChooseP(QWidget* xBtn, TLasViewColorMode eLvcm, TLasColorizerItem* xLci,
                                      const std::function<void()>& xDone) {
   if (!xDm || !xLci || !fOpenF(xDm->tbColorMap)) return;
-  QMenu xMenu;
   TSqlTable* xTb = xDm->tbColorMap;
-  const QString sKeep = xTb->FieldByName(QStringLiteral("ColorMap"))->AsString();
-  for (xTb->First(); !xTb->Eof(); xTb->Next()) {
-    const QString sName = xTb->FieldByName(QStringLiteral("ColorMap"))->AsString();
-    const QString sDesc = xTb->FieldByName(QStringLiteral("Description"))->AsString();
-    xMenu.addAction(sDesc.isEmpty() ? sName : sName + QStringLiteral("  –  ") + sDesc)->setData(sName);
-  }
-  fTableLocateF(xTb, QStringLiteral("ColorMap"), sKeep, {}, false, false);
-  QAction* x = xMenu.exec(xBtn->mapToGlobal(QPoint(0, xBtn->height())));
-  if (x) MapPickedP(xLci, eLvcm, x->data().toString(), xDone);
+  // The popup ends later: an item that goes meanwhile is forgotten.
+  xLciPending = xLci;
+  TfrKqPopup::fPopupF<TfrKqPopupEditTxtDb, TfrKqPopupEditTxtDb>(
+      xBtn,
+      [xTb](TfrKqPopup* x) {
+        auto* xPop = static_cast<TfrKqPopupEditTxtDb*>(x);
+        xPop->xDs = xTb;
+        // Two columns: the map's name and its description.
+        TKqVclGridDb* g = xPop->dgd;
+        g->ColumnsClearP();
+        const int iCw = g->fontMetrics().averageCharWidth();
+        g->ColumnAdd(QStringLiteral("ColorMap"))->Width = 40 * iCw / 2;
+        g->ColumnAdd(QStringLiteral("Description"))->Width = 70 * iCw / 2;
+        xPop->resize(110 * iCw / 2 + 30, 220);
+      },
+      [this, xTb, xLci, eLvcm, xDone](TfrKqPopup*) {
+        if (xLciPending != xLci) return;
+        xLciPending = nullptr;
+        MapPickedP(xLci, eLvcm, xTb->FieldByName(QStringLiteral("ColorMap"))->AsString(), xDone);
+      },
+      false, QString());
 }
 
 void TfrLasColorMap::MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName,
@@ -379,6 +406,7 @@ void TfrLasColorMap::MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm
 }
 
 void TfrLasColorMap::ItemGoneP(TLasColorizerItem* x) {
+  if (xLciPending == x) xLciPending = nullptr;
   if (const auto it = xSubscribed.find(x); it != xSubscribed.end()) {
     xNotiCm->RemoveP(*it);
     xSubscribed.erase(it);

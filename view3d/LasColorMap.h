@@ -12,6 +12,7 @@
 
 #include "KqNotify.h"
 #include "KqVclGr32.h"
+#include "KqVclFrAllPnlGrid.h"
 #include "KqVclList.h"
 #include "LasColorPropList.h"
 
@@ -21,7 +22,6 @@ class TdmUser;
 class TfrKqEditColorPopup;
 class TfrKqEditNum;
 class TfrKqEditTxt;
-class TKqVclGridDb;
 class QLineEdit;
 
 class TfrKqVclColorMapLitem : public TfrKqVclLitem {
@@ -77,12 +77,14 @@ class TfrKqVclColorMapList : public TfrKqVclList {
   bool fInCreate = false;
 };
 
-class TfrLasColorMap : public TfrKq {
+class TfrLasColorMap : public TfrKqAllPnlGrid {
   Q_OBJECT
  public:
   explicit TfrLasColorMap(QObject* AOwner);
   ~TfrLasColorMap() override;
   void InitP() override;
+  // Hides and saves pending changes after asking.
+  void HideP() override;
   // The one frame, made on first use with the user database of xDmF.
   static TfrLasColorMap* xInstF();
   static std::function<TdmUser*()> xDmF;
@@ -96,23 +98,22 @@ class TfrLasColorMap : public TfrKq {
   // Stores the editor's map; a cached map of that name is reloaded in place
   // and announced. A failed store reports the error and keeps everything.
   void SaveP();
-  void HideP();
   // The chooser of the colourizer editor: the maps of the database in a
-  // menu at the button; the item keeps following saves of its map until it
-  // goes or chooses again.
+  // lookup popup at the button; the item keeps following saves of its map
+  // until it goes or chooses again.
   void ColorMapChooseP(QWidget* xBtn, TLasViewColorMode eLvcm, TLasColorizerItem* xLci, const std::function<void()>& xDone);
   void MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName, const std::function<void()>& xDone);
 
   TKqNotifier<TColorMap32List*>* xNotiCm;
   TColorMap32List xCmlWork;
   TfrKqVclColorMapList* xFrCm;
-  TKqVclGridDb* xGrid;
   TdmUser* xDm = nullptr;
 
  private:
   void ItemGoneP(TLasColorizerItem* x);
   QHash<QString, std::shared_ptr<TColorMap32List>> xListLoaded;  // by lower-case name
   QHash<TLasColorizerItem*, TKqNotifier<TColorMap32List*>::TProcRef> xSubscribed;
+  TLasColorizerItem* xLciPending = nullptr;  // the item an open chooser picks for
   bool fInSave = false;
   bool fLoading = false;
 };

@@ -3,11 +3,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QToolButton>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "KqVclFr.h"
 #include "KqVclTextEditor.h"
+#include "LasNote.h"
 
 namespace {
 
@@ -103,6 +105,40 @@ TEST_F(QuistalViewTest, PreviewsByKindAndSize) {
   ShowP(x);
   EXPECT_EQ(fr->Fpt(), fptImg);
   EXPECT_TRUE(fr->frEditSize->text().endsWith(QStringLiteral(" [40x30]")));
+}
+
+TEST_F(QuistalViewTest, ProjectAndShapefileSummaries) {
+  // A project file shows what its parts tell of it, not its JSON.
+  auto* frNote = xKqCreateF<TfrLasNote>(QCoreApplication::instance());
+  frNote->setObjectName(QStringLiteral("frLasNote"));
+  ShowP(xFdF("survey.quelt", R"({"LasNote": {"Notes": "Kachel 7 fehlt"}, "Other": {"x": 1}})"));
+  EXPECT_EQ(fr->Fpt(), fptZidivi);
+  EXPECT_TRUE(sText().startsWith(QStringLiteral("Notizen:"))) << sText().toStdString();
+  EXPECT_TRUE(sText().contains(QStringLiteral("Kachel 7 fehlt"))) << sText().toStdString();
+  EXPECT_FALSE(sText().contains(u'{'));
+  delete frNote;
+
+  // A shapefile shows its header: length, version, type and ranges.
+  std::string sShp(100, '\0');
+  const auto xBeF = [&sShp](size_t i, uint32_t v) {
+    for (int k = 0; k < 4; ++k) sShp[i + k] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  const auto xLeF = [&sShp](size_t i, const void* p, size_t n) { std::memcpy(&sShp[i], p, n); };
+  xBeF(0, 9994);
+  xBeF(24, 50);
+  const int32_t aiVerType[] = {1000, 13};
+  xLeF(28, aiVerType, sizeof aiVerType);
+  const double adBox[] = {10, 20, 30, 40, -1, 2.5};  // x min, y min, x max, y max, z min, z max
+  xLeF(36, adBox, 4 * sizeof(double));
+  xLeF(68, adBox + 4, 2 * sizeof(double));
+  ShowP(xFdF("roads.shp", sShp));
+  EXPECT_EQ(fr->Fpt(), fptShp);
+  EXPECT_TRUE(sText().contains(QStringLiteral("Version: 1000"))) << sText().toStdString();
+  EXPECT_TRUE(sText().contains(QStringLiteral("Type: 13 ["))) << sText().toStdString();
+  EXPECT_TRUE(sText().contains(QStringLiteral("X range: 10 - 30"))) << sText().toStdString();
+  // Not a shapefile: no summary, the hex dump stays at hand.
+  ShowP(xFdF("junk.shp", std::string(200, 'j')));
+  EXPECT_EQ(sText(), QStringLiteral("Vorschau nicht verfügbar"));
 }
 
 TEST_F(QuistalViewTest, AFastSecondSelectionNeverShowsTheFirst) {

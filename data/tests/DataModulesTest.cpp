@@ -154,6 +154,24 @@ TEST(DataUser, SavingAnUnknownNameWhileBrowsingRaisesAndWritesNothing) {
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
 }
 
+TEST(DataUser, AnEntryTheDatabaseRefusesRollsTheWholeSaveBack) {
+  TUserDb x;
+  const std::string sBefore = sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem");
+  ASSERT_TRUE(x.xDm->tbColorMap->Locate("ColorMap", "Height", {}));
+  TColorMap32List xMap = x.xLoadF("Height");
+  xMap.append({9999, 0, "neu"});
+  sSqlite3F(x.sFile, "CREATE TRIGGER ro BEFORE INSERT ON ColorMapItem WHEN NEW.Item=9999 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  try {
+    x.xDm->ColorMapSaveP(xMap);
+    FAIL() << "saved";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("ColorMap save: Failure on 1 items"));
+  }
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*)||' '||total(Item) FROM ColorMapItem"), sBefore);
+  EXPECT_EQ(x.xDm->tbColorMap->State(), dsBrowse);
+}
+
 TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
   TUserDb x;
   TColorMap32List xMap;

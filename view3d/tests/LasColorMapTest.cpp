@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,7 +9,9 @@
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "DataUser.h"
+#include "ColorButton.h"
 #include "KqEditColor.h"
+#include "KqVclPopupEditTxtDb.h"
 #include "KqVclEditNum.h"
 #include "KqVclEditTxt.h"
 #include "LasColorMap.h"
@@ -112,10 +115,65 @@ TEST(LasColorMap, PendingChangesAskBeforeAnotherMap) {
   xLay->addWidget(x.xFr);
   xHost.resize(760, 420);
   x.EditorOnP(QStringLiteral("PointClass"));
+  x.xFr->ShowP();
   xHost.show();
   QApplication::processEvents();
   EXPECT_TRUE(xHost.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_maps.png")));
   x.xFr->setParent(nullptr);
+}
+
+TEST(LasColorMap, TheChooserPicksInTheLookupPopupAndForgetsAGoneItem) {
+  TMapsDb x;
+  QWidget xForm;
+  auto* xBtn = new TColorButton(&xForm);
+  xForm.show();
+  const auto xPopupF = [] {
+    return qobject_cast<TfrKqPopupEditTxtDb*>(TPopupList::xInstF().value("frKqPopupEditTxtDb").data());
+  };
+  int iDone = 0;
+  {
+    TLasColorizer xLc;
+    xLc.CountSetP(1);
+    x.xFr->ColorMapChooseP(xBtn, lcIntensity, &xLc[0], [&] { ++iDone; });
+    TfrKqPopupEditTxtDb* xPop = xPopupF();
+    ASSERT_NE(xPop, nullptr);
+    ASSERT_TRUE(xPop->isVisible());
+    EXPECT_EQ(xPop->dgd->ColumnCount(), 2);  // name and description
+    xPop->edValue->setText(QStringLiteral("inten"));
+    QKeyEvent xEnter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(xPop->edValue, &xEnter);
+    EXPECT_FALSE(xPop->isVisible());
+    EXPECT_EQ(iDone, 1);
+    ASSERT_NE(xLc[0].xListColorMap, nullptr);
+    EXPECT_EQ(xLc[0].xListColorMap->sName, QStringLiteral("Intens"));
+    xPop->edValue->clear();
+    // Opened again, then the item goes before the popup ends: nothing is picked.
+    x.xFr->ColorMapChooseP(xBtn, lcIntensity, &xLc[0], [&] { ++iDone; });
+  }
+  QKeyEvent xEnter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(xPopupF()->edValue, &xEnter);
+  EXPECT_EQ(iDone, 1);
+}
+
+TEST(LasColorMap, AFailedSaveKeepsTheEditorsChangesAndTheCachedMap) {
+  TMapsDb x;
+  TColorMap32List* xCached = x.xFr->xCmlByNameF(QStringLiteral("Height"));
+  const TColor32 xBefore = xCached->first().xC32;
+  x.xDm->ZConnection1->ExecSql(
+      QStringLiteral("CREATE TRIGGER ro BEFORE UPDATE ON \"ColorMap\" BEGIN SELECT RAISE(ABORT, 'read only'); END"),
+      {});
+  x.EditorOnP(QStringLiteral("Height"));
+  static_cast<TfrKqVclColorMapLitem*>(x.xFr->xFrCm->Item(0))->frColor->SetValueColor32(0xFF123456);
+  int iErrors = 0;
+  const auto xOld = xOnApplicationException;
+  xOnApplicationException = [&iErrors](QObject*) { ++iErrors; };
+  x.xFr->SaveP();
+  xOnApplicationException = xOld;
+  EXPECT_EQ(iErrors, 1);
+  EXPECT_TRUE(x.xFr->xFrCm->fChanged);  // asked again on the next hide
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("Height")), xCached);
+  EXPECT_EQ(xCached->first().xC32, xBefore);
+  x.xDm->ZConnection1->ExecSql(QStringLiteral("DROP TRIGGER ro"), {});
 }
 
 }  // namespace
