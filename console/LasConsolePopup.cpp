@@ -284,10 +284,13 @@ bool TfrLasConsolePopup::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   xCtx.xCmlClass = xLt.xApi.ePdt == pdtClass ? TfrLasColorMap::xInstF()->xCmlByNameF(QStringLiteral("PointClass"))
                                               : nullptr;
   xCtx.iProcessorCount = std::max(1, QThread::idealThreadCount());
-  ILasConsoleHost& xShell = xLasConsoleHostF();
-  xCtx.sDirectory = xShell.DirectoryF();
-  xCtx.xIterateFiles = [&xShell](const std::function<void(const TFileData&)>& xProc) {
-    xShell.IterateFilesP([&xProc](TLasFile* x) { if (x && !x->fDirectory) xProc(x->xFileData); }, false, false);
+  xCtx.sDirectory = xLasConsoleHostF().DirectoryF();
+  xCtx.xIterateFiles = [](const std::function<void(const TFileData&)>& xProc) {
+    xLasConsoleHostF().IterateFilesP(
+        [&xProc](TLasFile* x) {
+          if (x && !x->fDirectory) xProc(x->xFileData);
+        },
+        false, false);
   };
   xModel.fPrepareF(xLt, iPosInToken);
   acToolArgumentsOnly->setVisible(xModel.fToolArgumentsOnlyVisible);

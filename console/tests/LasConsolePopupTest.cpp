@@ -102,9 +102,8 @@ TfrLasConsolePopup* xFrF() {
   return nullptr;
 }
 
-void KeyP(QWidget* w, int iKey, Qt::KeyboardModifiers eMod = Qt::NoModifier, const QString& s = {}) {
+void KeyP(QWidget* w, int iKey, Qt::KeyboardModifiers eMod = Qt::NoModifier) {
   QTest::keyClick(w, Qt::Key(iKey), eMod);
-  (void)s;
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
 }
