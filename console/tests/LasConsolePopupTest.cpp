@@ -136,7 +136,7 @@ TEST(LasConsolePopup, LettersInTheListFilterAndEnterReplacesTheWord) {
   EXPECT_EQ(xFr->edFilter->palette().color(QPalette::Base), QColor(144, 238, 144));
   EXPECT_TRUE(x.xPopup->fHasFocusF());  // the list keeps the keyboard
   const QImage xShot = x.xWindow.grab().toImage();
-  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant_plain.png"));
   KeyP(xFr->clist, Qt::Key_Return);
   EXPECT_FALSE(x.xPopup->fVisibleF());
   EXPECT_EQ(x.iClosed, 1);
