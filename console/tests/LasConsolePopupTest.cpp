@@ -192,4 +192,21 @@ TEST(LasConsolePopup, ClickCommitsAfterTheSettingAndCaretKeysMoveTheEditor) {
   xFr->acSingleClickCommit->setChecked(false);
 }
 
+TEST(LasConsolePopup, ValuesWithHistoryPicture) {
+  TFakeConsole x;
+  x.xSlHist = {QStringLiteral("keep_random_fraction0=0.5;0.25")};
+  ASSERT_TRUE(x.fTypeF(QStringLiteral("dunmere -keep_random_fraction ")));
+  TfrLasConsolePopup* xFr = xFrF();
+  ASSERT_TRUE(xFr);
+  EXPECT_EQ(xFr->xModel.iUsedCountF(), 12);
+  EXPECT_EQ(xFr->xModel.xCpList.at(1)->sText, "0.1");
+  // The history entries last, with their picture.
+  EXPECT_EQ(xFr->xModel.xCpList.at(10)->sText, "0.25");
+  EXPECT_EQ(xFr->xModel.xCpList.at(11)->eClis, clisHistory);
+  xFr->clist->setCurrentIndex(xFr->clist->model()->index(10, 0));
+  EXPECT_TRUE(x.xWindow.grab().toImage().save(QCoreApplication::applicationDirPath() +
+                                               "/console_assistant_values.png"));
+  x.xPopup->HideP(true);
+}
+
 }  // namespace
