@@ -266,7 +266,9 @@ void TfrLasConsole::tmEditTimer() {
     QTextCursor c(textConsole->document()->findBlockByNumber(iLine));
     c.setPosition(c.block().position() + iFrom);
     c.setPosition(c.block().position() + iFrom + iLen, QTextCursor::KeepAnchor);
-    c.insertText(sRes);
+    // An inserted word stays apart from the word after it.
+    const bool fBlank = !fReal && iFrom < sLine.size() && sLine.at(iFrom) != u' ';
+    c.insertText(fBlank ? sRes + u' ' : sRes);
     textConsole->CaretSetP(iLine, iFrom + int(sRes.size()) + 1);
   }
   textConsole->viewport()->update();

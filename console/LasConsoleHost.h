@@ -64,6 +64,8 @@ class ILasConsoleHost {
   virtual void BrekkanInfoP() {}
   // Shows the argument list of the tool selected in the tool list.
   virtual void BrekkanArgumentListP() {}
+  // A tool is run from the console: the tool list's history takes its name.
+  virtual void BrekkanHistAddP(const QString& /*sBrekkan*/) {}
   // The console other frames insert into; nullptr while there is none.
   virtual ILasConsole* xConsoleCurrentF() { return nullptr; }
 };

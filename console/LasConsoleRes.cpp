@@ -3,23 +3,82 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "KqConsole.h"
 #include "KqConsoleWrap.h"
 #include "KqDates.h"
+#include "KqExceptions.h"
+#include "KqFormat.h"
+#include "KqIOUtils.h"
+#include "KqStrings.h"
 #include "KqVclGui.h"
+#include "KqVclMsg.h"
 #include "KqVclTextEditor.h"
+#include "KqWindows.h"
+#include "LasConsoleHost.h"
 #include "LasRunItem.h"
+#include "dprocess.h"
 
-TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(AOwner), xLriObj(xLri) {
+namespace {
+
+constexpr qsizetype iPieceMax = 64 * 1024;  // characters appended in one edit
+constexpr qsizetype iJudgeTailMax = 6;      // "warning" less one letter
+
+// The words of a line, separated by blanks.
+QStringList xWordsF(const QString& s) {
+  return s.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The pane's highlighter definition and colours beside the program, read once.
+const QByteArray& xResFileF(const QString& sName) {
+  static QHash<QString, QByteArray> xFiles;
+  auto it = xFiles.find(sName);
+  if (it == xFiles.end()) {
+    QFile f(sProgramDirF() + u'/' + sName);
+    QByteArray x;
+    if (f.open(QIODevice::ReadOnly))
+      x = f.readAll();
+    else
+      LogP(QStringLiteral("highlighter not found: ") + f.fileName(), ltError);
+    it = xFiles.insert(sName, x);
+  }
+  return *it;
+}
+
+QString sHexF(const QColor& c) {
+  return c.name(QColor::HexRgb).toUpper();
+}
+
+}  // namespace
+
+// The lines of a pane for comparison: the lines themselves, and for every
+// word (lower case) the lines that hold it.
+struct TfrLasConsoleRes::TCompIndex {
+  QStringList xLines;
+  QSet<QString> xExact;
+  QHash<QString, QList<int>> xWordLines;
+};
+
+TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri)
+    : TfrKq(AOwner), xLriObj(xLri), tmAppend(new QTimer(this)) {
   resize(400, 200);
   auto* xLay = new QVBoxLayout(this);
   xLay->setContentsMargins(0, 0, 0, 0);
@@ -43,11 +102,12 @@ TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(A
   edCmd->setFrame(false);
   xlbDuration = new QLabel(pnlTop);
   xlbDuration->setObjectName(QStringLiteral("xlbDuration"));
-  // At least the designed widths, wide enough for "59.999 sec." and "99999 Zeilen".
+  // At least the designed widths, wide enough for "59.999 sec." and the line
+  // count of a full pane.
   xlbDuration->setFixedWidth(std::max(62, xlbDuration->fontMetrics().horizontalAdvance(QStringLiteral("59.999 sec.")) + 4));
   xlbLines = new QLabel(pnlTop);
   xlbLines->setObjectName(QStringLiteral("xlbLines"));
-  xlbLines->setFixedWidth(std::max(60, xlbLines->fontMetrics().horizontalAdvance(QStringLiteral("99999 Zeilen")) + 4));
+  xlbLines->setFixedWidth(std::max(60, xlbLines->fontMetrics().horizontalAdvance(QStringLiteral("2000000 Zeilen")) + 4));
   xlbLines->setToolTip(QStringLiteral("Anzahl Ausgabezeilen"));
   for (QLabel* x : {xlbDuration, xlbLines}) x->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   xTop->addWidget(tbrCRes);
@@ -64,15 +124,22 @@ TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(A
                                         [this] { QApplication::clipboard()->setText(textRes->toPlainText()); });
   acPin = xActionCreateF(al, QStringLiteral("acPin"), QStringLiteral("Anheften"), imgPin, [this] {
     acPin->setIcon(xImageF(acPin->isChecked() ? imgPinned : imgPin));
+    if (!acPin->isChecked()) CloseCheckP();
   });
   acPin->setCheckable(true);
-  acSaveToFile = xActionCreateF(al, QStringLiteral("acSaveToFile"), QStringLiteral("Speichern in Datei"), imgSave, {});
-  acResCompare = xActionCreateF(al, QStringLiteral("acResCompare"), QStringLiteral("Vergleichen"), imgCompare, {});
+  acSaveToFile = xActionCreateF(al, QStringLiteral("acSaveToFile"), QStringLiteral("Speichern in Datei"), imgSave,
+                                [this] { SaveToFileP(); });
+  acResCompare = xActionCreateF(al, QStringLiteral("acResCompare"), QStringLiteral("Vergleichen"), imgCompare,
+                                [this] { ResCompareP(acResCompare->isChecked()); });
   acResCompare->setToolTip(QStringLiteral("Ergebnisse vergleichen"));
   acResCompare->setCheckable(true);
-  acResCompareExtern = xActionCreateF(al, QStringLiteral("acResCompareExtern"), QStringLiteral("Extern Vergleichen"), -1, {});
+  acResCompareExtern = xActionCreateF(al, QStringLiteral("acResCompareExtern"), QStringLiteral("Extern Vergleichen"),
+                                      -1, [this] { ResCompareExternP(); });
   acResCompareExtern->setToolTip(QStringLiteral("Ergebnisse extern vergleichen"));
-  acSelectCommand = xActionCreateF(al, QStringLiteral("acSelectCommand"), QStringLiteral("Befehlszeile markieren"), -1, {});
+  acSelectCommand = xActionCreateF(al, QStringLiteral("acSelectCommand"), QStringLiteral("Befehlszeile markieren"),
+                                   -1, [this] {
+                                     if (xLriObj && xSelectLriF) xSelectLriF(xLriObj);
+                                   });
   acSelectCommand->setToolTip(QStringLiteral("Zugehörige Befehlszeile markieren"));
   for (QAction* x : {acPin, acCopyOutToClipboard, acSaveToFile, acResCompare}) {
     auto* xBtn = new QToolButton(tbrCRes);
@@ -85,9 +152,34 @@ TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri) : TfrKq(A
   }
   for (QAction* x : {acCopyOutToClipboard, acSaveToFile, acPin, acResCompare, acResCompareExtern, acSelectCommand})
     ppm->addAction(x);
+
+  // The pane's popup menu on the command and on the text.
+  edCmd->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(edCmd, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ppm->popup(edCmd->mapToGlobal(p)); });
+  textRes->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(textRes, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ppm->popup(textRes->viewport()->mapToGlobal(p)); });
+  textRes->installEventFilter(this);
+  textRes->OnClick = [this] {
+    if (xLriObj && xClickF) xClickF(xLriObj);
+  };
+  // Comparing panes scroll together.
+  connect(textRes, &TTextEditor::TopLineChanged, this, [this](int iTop) {
+    if (!fCompare || fInScroll) return;
+    for (TfrLasConsoleRes* x : xPanesAllF())
+      if (x != this && x->fComparingF()) x->DoScrollAllP(this, iTop);
+  });
+
+  tmAppend->setSingleShot(true);
+  tmAppend->setInterval(0);
+  connect(tmAppend, &QTimer::timeout, this, &TfrLasConsoleRes::AppendSliceP);
 }
 
-TfrLasConsoleRes::~TfrLasConsoleRes() = default;
+TfrLasConsoleRes::~TfrLasConsoleRes() {
+  if (xTask) xTask->SetReadPaused(false);
+  delete xSp.data();
+}
 
 QColor TfrLasConsoleRes::xResColorF(TLasRunItmRes e) {
   switch (e) {
@@ -114,29 +206,58 @@ void TfrLasConsoleRes::InitP() {
   if (xLriObj) {
     edCmd->setText(xLriObj->sLineRun.isEmpty() ? xLriObj->sLine : xLriObj->sLineRun);
     edCmd->setCursorPosition(0);
+    fInputSingleChar = xLriObj->eLriType == lriCommand;
   }
+  for (TLasRunItmRes e : {lrirOk, lrirWarn, lrirErr}) aCompareColorBg[e] = xResColorF(e);
   WidthRuleP();
   textRes->InitP(tesmFrame, nullptr);
+  textRes->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
   textRes->setReadOnly(true);
+  textRes->setUndoRedoEnabled(false);  // output is never undone: no copy of it kept
   textRes->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont xFont = textRes->font();
   xFont.setPointSize(8);
   textRes->setFont(xFont);
-  textRes->setContextMenuPolicy(Qt::NoContextMenu);
   ClearP();
 }
 
 void TfrLasConsoleRes::ClearP() {
+  tmAppend->stop();
+  xBehind.clear();
+  iBehind = 0;
+  if (xTask) xTask->SetReadPaused(false);
+  textRes->Highlighter()->SuspendP(true);
   textRes->clear();
+  textRes->setMaximumBlockCount(iLinesMax);
+  textRes->Highlighter()->SuspendP(false);
   sConsoleLineRest.clear();
+  sJudgeTail.clear();
   iTextPositionCurrentOut = 0;
-  fDone = false;
+  iLinesDropped = 0;
+  fDone = fDoneQueued = fNonBlank = fRunColoured = false;
+  xCompIndex.reset();
   xlbDuration->setText(QStringLiteral("..."));
   xlbDuration->setToolTip(QString());
   SetCompareEnabled(false);
-  acResCompare->setChecked(false);
+  ResCompareDoP(false);
+  HighlighterSetP(QStringLiteral("--"), {}, {});
   ColorsP();
   LinesShowP();
+}
+
+void TfrLasConsoleRes::CloseCheckP() {
+  if (acPin->isChecked()) return;
+  // Posted: the action that asked finishes before the pane goes.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (acPin->isChecked()) return;
+        if (xCloseF)
+          xCloseF(this);
+        else
+          deleteLater();
+      },
+      Qt::QueuedConnection);
 }
 
 QToolButton* TfrLasConsoleRes::xButtonF(const QAction* x) const {
@@ -164,60 +285,147 @@ void TfrLasConsoleRes::WidthRuleP() {
   edCmd->setToolTip(fWide ? QString() : edCmd->text());
 }
 
-bool TfrLasConsoleRes::fJudgeF(TConsoleTask* xTask, const QString& sText) {
-  if (!xLriObj || !xTask) return false;
+// ---- output ----
+
+bool TfrLasConsoleRes::fJudgeF(TConsoleTask* xTaskRun, const QString& sText) {
+  if (!xLriObj || !xTaskRun) return false;
   TLasRunItmRes& e = xLriObj->eLrirRes;
   const TLasRunItmRes eOld = e;
-  if (e != lrirErr &&
-      (sText.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
-       sText.contains(QLatin1String("fail"), Qt::CaseInsensitive) || (xTask->Indirect() && xTask->IndirectError())))
+  if (e == lrirErr) return false;
+  // The end of the text before takes part, so a word split between chunks is seen.
+  const QString s = sJudgeTail + sText;
+  sJudgeTail = s.right(iJudgeTailMax);
+  if (s.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
+      s.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
+      (xTaskRun->Indirect() && xTaskRun->IndirectError()))
     e = lrirErr;
-  else if (e == lrirOk && sText.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+  else if (e == lrirOk && s.contains(QLatin1String("warning"), Qt::CaseInsensitive))
     e = lrirWarn;
   return e != eOld;
 }
 
-void TfrLasConsoleRes::LastLineSetP(const QString& s) {
-  QTextCursor c(textRes->document());
-  c.movePosition(QTextCursor::End);
-  c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-  c.insertText(s);
+void TfrLasConsoleRes::TaskSetP(TConsoleTask* xTaskRun) {
+  xTask = xTaskRun;
+  if (xTaskRun && !fDone) textRes->setReadOnly(false);
 }
 
-void TfrLasConsoleRes::LineAddP() {
-  QTextCursor c(textRes->document());
-  c.movePosition(QTextCursor::End);
-  c.insertBlock();
-}
-
-void TfrLasConsoleRes::TxtAddP(TConsoleTask* xTask, const QString& sChunk) {
+void TfrLasConsoleRes::TxtAddP(TConsoleTask* xTaskRun, const QString& sChunk) {
+  if (xTaskRun) TaskSetP(xTaskRun);
   textRes->setReadOnly(false);
-  // The unfinished line takes part, so a word split between chunks is seen.
-  QString s = sConsoleLineRest + sChunk;
-  sConsoleLineRest.clear();
-  // The pane recolours when the result changes and with the first output.
-  const bool fRecolour = fJudgeF(xTask, s) || textRes->document()->isEmpty();
-  qsizetype i = 0;
-  while (i < s.size()) {
-    qsizetype iEnd = i;
-    while (iEnd < s.size() && s.at(iEnd) != u'\r' && s.at(iEnd) != u'\n') ++iEnd;
-    LastLineSetP(s.mid(i, iEnd - i));
-    if (iEnd == s.size() || (s.at(iEnd) == u'\r' && iEnd + 1 == s.size())) {
-      // An open line, or one whose CR may be the first half of a CR LF.
-      sConsoleLineRest = s.mid(i);
-      break;
-    }
-    if (s.at(iEnd) == u'\n') {
-      LineAddP();
-      i = iEnd + 1;
-    } else if (s.at(iEnd + 1) == u'\n') {
-      LineAddP();
-      i = iEnd + 2;
+  // Every chunk is judged as it comes, whatever the pane shows or drops.
+  const bool fChanged = fJudgeF(xTaskRun, sChunk);
+  if (fChanged) ColorsP();
+  if (xBehind.isEmpty() && sChunk.size() <= iPieceMax) {
+    AppendP(sChunk);
+    AppendShowP();
+    return;
+  }
+  xBehind.append(sChunk);
+  iBehind += sChunk.size();
+  if (xTask && iBehind > iBehindMax) xTask->SetReadPaused(true);
+  if (!tmAppend->isActive()) tmAppend->start();
+}
+
+void TfrLasConsoleRes::AppendSliceP() {
+  QElapsedTimer xT;
+  xT.start();
+  while (!xBehind.isEmpty() && xT.elapsed() < iSliceMs) {
+    QString& s = xBehind.front();
+    if (s.size() <= iPieceMax) {
+      AppendP(s);
+      iBehind -= s.size();
+      xBehind.removeFirst();
     } else {
-      i = iEnd + 1;  // CR alone: the next text overwrites the line
+      AppendP(s.left(iPieceMax));
+      s.remove(0, iPieceMax);
+      iBehind -= iPieceMax;
     }
   }
-  if (fRecolour) ColorsP();
+  if (xTask && iBehind <= iBehindMax) xTask->SetReadPaused(false);
+  AppendShowP();
+  if (!xBehind.isEmpty())
+    tmAppend->start();
+  else if (fDoneQueued)
+    DoneP();
+}
+
+// Appends output to the text: CR returns to the start of the line (the next
+// text replaces it), CR LF and LF end the line. A CR at the end waits for the
+// next text, which may begin with its LF.
+void TfrLasConsoleRes::AppendP(const QString& s) {
+  QString sAdd;  // text for the end of the document, lines joined by "\n"
+  sAdd.reserve(s.size());
+  qsizetype iLineStart = 0;  // in sAdd: where the current line starts
+  bool fReplaceLast = false;  // the document's last line is replaced first
+  bool fLastOpen = true;      // the current line is the document's last line
+  bool fCr = !sConsoleLineRest.isEmpty();
+  int iNewLines = 0;
+  auto LineClearP = [&] {
+    if (fLastOpen) {
+      fReplaceLast = true;
+      sAdd.clear();
+    } else {
+      sAdd.truncate(iLineStart);
+    }
+  };
+  qsizetype i = 0;
+  const qsizetype n = s.size();
+  while (i < n) {
+    if (fCr) {
+      fCr = false;
+      if (s.at(i) == u'\n') {
+        sAdd += u'\n';
+        ++iNewLines;
+        iLineStart = sAdd.size();
+        fLastOpen = false;
+        ++i;
+        continue;
+      }
+      LineClearP();
+    }
+    qsizetype iEnd = i;
+    while (iEnd < n && s.at(iEnd) != u'\r' && s.at(iEnd) != u'\n') ++iEnd;
+    if (iEnd > i) {
+      if (!fNonBlank)
+        for (qsizetype k = i; k < iEnd && !fNonBlank; ++k) fNonBlank = !s.at(k).isSpace();
+      sAdd.append(QStringView(s).mid(i, iEnd - i));
+    }
+    if (iEnd == n) break;
+    if (s.at(iEnd) == u'\n') {
+      sAdd += u'\n';
+      ++iNewLines;
+      iLineStart = sAdd.size();
+      fLastOpen = false;
+    } else {
+      fCr = true;
+    }
+    i = iEnd + 1;
+  }
+  sConsoleLineRest = fCr ? QStringLiteral("\r") : QString();
+  if (sAdd.isEmpty() && !fReplaceLast) return;
+  QTextDocument* xDoc = textRes->document();
+  const int iBlocksBefore = xDoc->isEmpty() ? 0 : xDoc->blockCount();
+  xCompIndex.reset();
+  // Bulk text goes in unhighlighted; a finished pane is highlighted where it is seen.
+  textRes->Highlighter()->SuspendP(true);
+  QTextCursor c(xDoc);
+  c.movePosition(QTextCursor::End);
+  if (fReplaceLast) c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  c.insertText(sAdd);
+  textRes->Highlighter()->SuspendP(false);
+  const int iBlocksAfter = xDoc->blockCount();
+  const int iDropped = std::max(0, std::max(iBlocksBefore, 1) + iNewLines - iBlocksAfter);
+  if (iDropped > 0 && iLinesDropped == 0)
+    LogP(sFormatSafeF(QStringLiteral("console pane: more than %d lines, the oldest are dropped"), {iLinesMax}),
+         ltInfo);
+  iLinesDropped += iDropped;
+}
+
+void TfrLasConsoleRes::AppendShowP() {
+  if (!fRunColoured && !textRes->document()->isEmpty()) {
+    fRunColoured = true;  // the running colour with the first output
+    ColorsP();
+  }
   LinesShowP();
   if (xTask) {
     xlbDuration->setText(sDurationUnitF(Now() - xTask->xTimeStart));
@@ -230,28 +438,101 @@ void TfrLasConsoleRes::TxtAddP(TConsoleTask* xTask, const QString& sChunk) {
 }
 
 void TfrLasConsoleRes::ConsoleDoneP() {
+  if (!xBehind.isEmpty()) {
+    fDoneQueued = true;  // finished once the waiting output is in
+    return;
+  }
+  DoneP();
+}
+
+void TfrLasConsoleRes::DoneP() {
+  fDoneQueued = false;
   textRes->setReadOnly(true);
   sConsoleLineRest.clear();
   fDone = true;
+  if (xTask) xTask->SetReadPaused(false);
   if (xLriObj) {
-    if (textRes->toPlainText().trimmed().isEmpty()) {
+    if (!fNonBlank) {
       const bool fVerbose = (xVerboseF && xVerboseF()) || xLriObj->fVerboseF();
-      textRes->setPlainText(fVerbose ? QStringLiteral("Keine Ausgabe.")
-                                     : QStringLiteral("Keine Ausgabe. Eventuell -v verwenden."));
+      textRes->setPlainText(sTranslateF(fVerbose ? QStringLiteral("Keine Ausgabe.")
+                                                 : QStringLiteral("Keine Ausgabe. Eventuell -v verwenden.")));
     }
     xlbDuration->setText(sDurationUnitF(xLriObj->xDtEnd - xLriObj->xDtStart));
-    xlbDuration->setToolTip(QStringLiteral("Dauer [done at ") + QTime::currentTime().toString() + u']');
+    xlbDuration->setToolTip(sTranslateF(QStringLiteral("Dauer")) + QStringLiteral(" [done at ") +
+                            QTime::currentTime().toString() + u']');
   }
   ColorsP();
   textRes->TopLineSetP(0);
   LinesShowP();
 }
 
+int TfrLasConsoleRes::iLineCountF() const {
+  return textRes->document()->isEmpty() ? 0 : textRes->blockCount();
+}
+
+void TfrLasConsoleRes::LinesShowP() {
+  xlbLines->setText(QStringLiteral("%1 Zeilen").arg(iLineCountF()));
+  QString sHint = QStringLiteral("Anzahl Ausgabezeilen");
+  if (iLinesDropped > 0)
+    sHint += QStringLiteral("\n") + sTranslateF(QStringLiteral("Die ältesten %1 Zeilen wurden verworfen"))
+                                        .arg(iLinesDropped);
+  xlbLines->setToolTip(sHint);
+  QPalette xPal = xlbLines->palette();
+  xPal.setColor(QPalette::WindowText, iLinesDropped > 0 ? QColor(Qt::darkRed) : QColor(Qt::gray));
+  xlbLines->setPalette(xPal);
+}
+
+// ---- colours ----
+
+void TfrLasConsoleRes::HighlighterSetP(const QString& sName, const QByteArray& xDefinition,
+                                       const QByteArray& xTheme) {
+  TTextHighlighter* x = textRes->Highlighter();
+  const QString sTheme = QString::fromUtf8(xTheme);
+  if (sName == sHlName && sTheme == sHlTheme) return;
+  try {
+    if (!xTheme.isEmpty() && sTheme != sHlTheme) x->ThemeLoadP(xTheme);
+    if (sName != sHlName)
+      x->DefinitionLoadP(xDefinition.isEmpty() ? (QStringLiteral("{\"Name\": \"") + sName + QStringLiteral("\"}")).toUtf8()
+                                               : xDefinition);
+  } catch (const std::exception& e) {
+    LogP(QStringLiteral("console pane highlighter [%1]: %2").arg(sName, QString::fromUtf8(e.what())), ltError);
+  }
+  sHlName = sName;
+  sHlTheme = sTheme;
+}
+
 void TfrLasConsoleRes::ColorsP() {
+  TTextHighlighter* xHl = textRes->Highlighter();
   QColor xBg = xResColorF(lrirOk);
-  if (xLriObj && !textRes->document()->isEmpty()) {
-    xBg = xResColorF(xLriObj->eLrirRes);
-    if (!fDone) xBg = xBg.darker(120);
+  const bool fOutput = !textRes->document()->isEmpty();
+  if (fCompare) {
+    xHl->OnTokenColors = [this](int iLine, const QString& s, QList<TTokenColor>& xTokens) {
+      CompareTokensP(iLine, s, xTokens);
+    };
+    HighlighterSetP(QStringLiteral("hc"), {}, xResFileF(QStringLiteral("brekkansres.jcs")));
+    xHl->RehighlightP();
+  } else {
+    const bool fHadTokens = bool(xHl->OnTokenColors);
+    xHl->OnTokenColors = nullptr;
+    if (!xLriObj || !fOutput) {
+      HighlighterSetP(QStringLiteral("-"), {}, {});
+    } else if (fDone) {
+      xBg = xResColorF(xLriObj->eLrirRes);
+      QString sTheme = QString::fromUtf8(xResFileF(QStringLiteral("brekkansres.jcs")));
+      if (xLriObj->eLrirRes != lrirOk) {
+        // The ok colour of the scheme becomes the result's colour.
+        const QString sOk = sHexF(xResColorF(lrirOk)), sNew = sHexF(xBg);
+        LogP(sFormatSafeF(QStringLiteral("HL:replace[%s]with[%s]"), {sOk, sNew}), ltDebug);
+        sTheme.replace(sOk, sNew, Qt::CaseInsensitive);
+        const qsizetype iFrom = sTheme.indexOf(QLatin1String("\"Editor\""));
+        const qsizetype iTo = sTheme.indexOf(u'}', iFrom);
+        if (iFrom >= 0 && iTo > iFrom) LogP(QStringLiteral("HL:") + sTheme.mid(iFrom, iTo - iFrom), ltDebug);
+      }
+      HighlighterSetP(QStringLiteral("hr"), xResFileF(QStringLiteral("brekkansres.jhl")), sTheme.toUtf8());
+    } else {
+      xBg = xResColorF(xLriObj->eLrirRes).darker(120);
+    }
+    if (fHadTokens) xHl->RehighlightP();
   }
   QPalette xPal = textRes->palette();
   xPal.setColor(QPalette::Base, xBg);
@@ -259,6 +540,227 @@ void TfrLasConsoleRes::ColorsP() {
   textRes->setPalette(xPal);
 }
 
-void TfrLasConsoleRes::LinesShowP() {
-  xlbLines->setText(QStringLiteral("%1 Zeilen").arg(textRes->document()->isEmpty() ? 0 : textRes->blockCount()));
+// ---- typed input ----
+
+bool TfrLasConsoleRes::eventFilter(QObject* xObj, QEvent* e) {
+  if (xObj == textRes && e->type() == QEvent::KeyPress && fKeyF(static_cast<QKeyEvent*>(e))) return true;
+  return TfrKq::eventFilter(xObj, e);
+}
+
+bool TfrLasConsoleRes::fKeyF(QKeyEvent* e) {
+  if (!xLriObj || xLriObj->eLrisState != lrisRunning) return false;
+  if (e->key() == Qt::Key_Escape && (e->modifiers() & Qt::ShiftModifier)) {
+    if (xAbortF) xAbortF(xLriObj);
+    return true;
+  }
+  if (!xTask || xTask->eConsoleTaskState != ctsRunning) return false;
+  const bool fEnter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (fInputSingleChar) {
+    // A waiting external command gets every key's text at once.
+    const QString s = fEnter ? QStringLiteral("\n") : e->text();
+    if (s.isEmpty() || xTask->CpuLoad() != 0) return false;
+    LogP(sFormatSafeF(QStringLiteral("console char [%d]"), {int(s.at(0).unicode())}), ltDebug);
+    xTask->PipeWriteP(s);
+    return true;
+  }
+  if (!fEnter) return false;
+  // The text typed on the caret line after the output, then LF.
+  const QTextCursor c = textRes->textCursor();
+  const int iFrom = std::max(iTextPositionCurrentOut, c.block().position());
+  const QString s = c.block().text().mid(iFrom - c.block().position(), std::max(0, c.position() - iFrom));
+  LogP(sFormatSafeF(QStringLiteral("console input [%s]"), {s}), ltDebug);
+  xTask->PipeSendP(s);
+  // The typed line stays, the output goes on below it.
+  textRes->Highlighter()->SuspendP(true);
+  QTextCursor cEnd(textRes->document());
+  cEnd.movePosition(QTextCursor::End);
+  cEnd.insertBlock();
+  textRes->Highlighter()->SuspendP(false);
+  sConsoleLineRest.clear();
+  textRes->setTextCursor(cEnd);
+  iTextPositionCurrentOut = cEnd.position();
+  return true;
+}
+
+// ---- save ----
+
+bool TfrLasConsoleRes::fSaveToFileF(const QString& sFn) const {
+  QSaveFile f(sFn);
+  if (f.open(QIODevice::WriteOnly)) {
+    QByteArray x;
+    for (QTextBlock b = textRes->document()->begin(); b.isValid(); b = b.next()) {
+      x += b.text().toUtf8();
+      x += '\n';
+      if (x.size() >= (1 << 20)) {
+        f.write(x);
+        x.clear();
+      }
+    }
+    f.write(x);
+    if (f.commit()) return true;
+  }
+  LogP(sFormatSafeF(QStringLiteral("save [%s] failed: %s"), {sFn, f.errorString()}), ltError);
+  return false;
+}
+
+void TfrLasConsoleRes::SaveToFileP() {
+  if (textRes->document()->isEmpty()) return;
+  const QString sFn = QFileDialog::getSaveFileName(
+      this, sTranslateF(QStringLiteral("Speichern in Datei")), xLasConsoleHostF().DirectoryF(),
+      QStringLiteral("Textfile (*.txt);;All files (*.*)"), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (sFn.isEmpty() || !fFileOverwriteConfirmF(sFn)) return;
+  if (fSaveToFileF(sFn)) xLasConsoleHostF().FileRefreshP();
+}
+
+// ---- comparison ----
+
+QList<TfrLasConsoleRes*> TfrLasConsoleRes::xPanesAllF() {
+  QList<TfrLasConsoleRes*> x;
+  if (xPanesF) x = xPanesF();
+  if (!x.contains(this)) x.append(this);
+  return x;
+}
+
+const TfrLasConsoleRes::TCompIndex& TfrLasConsoleRes::xCompIndexF() const {
+  if (!xCompIndex) {
+    xCompIndex = std::make_unique<TCompIndex>();
+    TCompIndex& x = *xCompIndex;
+    int i = 0;
+    for (QTextBlock b = textRes->document()->begin(); b.isValid(); b = b.next(), ++i) {
+      const QString s = b.text();
+      x.xLines.append(s);
+      x.xExact.insert(s);
+      QSet<QString> xSeen;
+      for (const QString& w : xWordsF(s.toLower()))
+        if (!xSeen.contains(w)) {
+          xSeen.insert(w);
+          x.xWordLines[w].append(i);
+        }
+    }
+  }
+  return *xCompIndex;
+}
+
+bool TfrLasConsoleRes::fCompareMostMatchLineFindF(const QString& sLine, QString& sMost) const {
+  const TCompIndex& x = xCompIndexF();
+  sMost.clear();
+  if (x.xExact.contains(sLine)) return true;
+  // Letters of the shared words per line of this pane.
+  QHash<int, int> xScore;
+  QSet<QString> xSeen;
+  for (const QString& w : xWordsF(sLine.toLower())) {
+    if (xSeen.contains(w)) continue;
+    xSeen.insert(w);
+    const auto it = x.xWordLines.constFind(w);
+    if (it == x.xWordLines.constEnd()) continue;
+    for (int iLine : *it) xScore[iLine] += static_cast<int>(w.size());
+  }
+  int iBest = -1, iBestScore = 0;
+  for (auto it = xScore.cbegin(); it != xScore.cend(); ++it)
+    if (it.value() > iBestScore || (it.value() == iBestScore && it.key() < iBest)) {
+      iBest = it.key();
+      iBestScore = it.value();
+    }
+  if (iBest >= 0) sMost = x.xLines.at(iBest);
+  return false;
+}
+
+TCompLine TfrLasConsoleRes::xCompareLineF(const QString& sLine) const {
+  TCompLine x;
+  int iSame = 0, iDiff = 0;
+  const QList<TfrLasConsoleRes*> xPanes = xPanesF ? xPanesF() : QList<TfrLasConsoleRes*>();
+  for (const TfrLasConsoleRes* xOther : xPanes) {
+    if (xOther == this || !xOther->xLriObj) continue;
+    QString sMost;
+    if (xOther->fCompareMostMatchLineFindF(sLine, sMost)) {
+      ++iSame;
+    } else {
+      x.AddLineP(sMost);
+      ++iDiff;
+    }
+  }
+  x.eCs = iDiff == 0 ? csEqualAll : iSame == 0 ? csDiff : csEqualSome;
+  return x;
+}
+
+void TfrLasConsoleRes::ResCompareP(bool fOn) {
+  for (TfrLasConsoleRes* x : xPanesAllF()) x->ResCompareDoP(fOn);
+}
+
+void TfrLasConsoleRes::ResCompareDoP(bool fOn) {
+  acResCompare->setChecked(fOn);
+  if (!fOn && !fCompare) return;
+  fCompare = fOn;
+  listLineCompState.clear();
+  if (fOn) {
+    iResCompareSyncScroll = textRes->TopLine();
+    try {
+      const TCompIndex& xIdx = xCompIndexF();
+      listLineCompState.reserve(static_cast<size_t>(xIdx.xLines.size()));
+      for (const QString& s : xIdx.xLines) listLineCompState.push_back(xCompareLineF(s));
+    } catch (...) {
+      LogExceptionP(QStringLiteral("CompCalc"), ltError);
+    }
+  }
+  ColorsP();
+  textRes->viewport()->update();
+}
+
+void TfrLasConsoleRes::CompareTokensP(int iLine, const QString& sText, QList<TTokenColor>& xTokens) const {
+  if (iLine < 0 || static_cast<size_t>(iLine) >= listLineCompState.size()) return;
+  const TCompLine& xCl = listLineCompState[static_cast<size_t>(iLine)];
+  const QColor xFg = palette().color(QPalette::WindowText);
+  qsizetype i = 0;
+  const qsizetype n = sText.size();
+  while (i < n) {
+    while (i < n && sText.at(i) == u' ') ++i;
+    qsizetype iEnd = i;
+    while (iEnd < n && sText.at(iEnd) != u' ') ++iEnd;
+    if (iEnd == i) break;
+    TCompState e = csEqualAll;
+    if (xCl.eCs != csEqualAll) {
+      const QString sToken = sText.mid(i, iEnd - i).trimmed();
+      int iFound = 0;
+      for (const QString& s : xCl.asOthers) iFound += s.contains(sToken) ? 1 : 0;
+      if (!sToken.isEmpty())
+        e = iFound == xCl.asOthers.size() ? csEqualAll : iFound == 0 ? csDiff : csEqualSome;
+    }
+    xTokens.append({static_cast<int>(i), static_cast<int>(iEnd - i), xFg, aCompareColorBg[e]});
+    i = iEnd;
+  }
+}
+
+void TfrLasConsoleRes::DoScrollAllP(QObject* /*xSender*/, int iTopLine) {
+  fInScroll = true;
+  textRes->TopLineSetP(iTopLine);
+  fInScroll = false;
+}
+
+void TfrLasConsoleRes::ResCompareExternP() {
+  QString sTool = xLasConsoleHostF().sDiffToolExtF().trimmed();
+  if (sTool.isEmpty())
+    throw EOwnNonFatal(sTranslateF(QStringLiteral("Kein externes Vergleichstool in den Einstellungen konfiguriert")));
+  QString sProgram;
+  QStringList xArgs;
+  if (QFileInfo(sTool).isFile()) {
+    sProgram = sTool;
+  } else {
+    sProgram = sCommandLineWordCutF(sTool);
+    xArgs = xCommandLineSplitF(sTool);
+  }
+  if (xArgs.isEmpty()) xArgs = {QStringLiteral("%1"), QStringLiteral("%2")};
+  // The first pane, then the second one and this one, each in its own file.
+  const QList<TfrLasConsoleRes*> xPanes = xPanesAllF();
+  int iCount = 0;
+  for (qsizetype i = 0; i < xPanes.size(); ++i) {
+    if (i > 0 && i != 1 && xPanes.at(i) != this) continue;
+    ++iCount;
+    const QString sFn = sUserDataDirF() + QStringLiteral("Compare%1.txt").arg(iCount);
+    if (!xPanes.at(i)->fSaveToFileF(sFn)) return;
+    // "%1", "%2" … as whole words: a file name with blanks stays one argument.
+    for (QString& s : xArgs)
+      if (s == u'%' + QString::number(iCount)) s = sFn;
+  }
+  LogP(sFormatSafeF(QStringLiteral("compare extern [%s] %s"), {sProgram, xArgs.join(u' ')}), ltInfo);
+  TKqWindows::ShellApiCheckP(QProcess::startDetached(sProgram, xArgs) ? 33 : 2, sProgram);
 }

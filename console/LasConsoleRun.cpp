@@ -108,9 +108,7 @@ void TfrLasConsole::SetLrtRunState(TLasRunTotalState e) {
   if (!fRunning) return;
   // Old panes go unless pinned.
   for (TfrLasConsoleRes* x : PanesF())
-    if ((!x->xLriObj || x->xLriObj->eLrisState != lrisRunNow) && !x->acPin->isChecked())
-      QMetaObject::invokeMethod(
-          this, [this, xP = QPointer<TfrLasConsoleRes>(x)] { LasConsoleCloseMsgP(xP); }, Qt::QueuedConnection);
+    if (!x->xLriObj || x->xLriObj->eLrisState != lrisRunNow) x->CloseCheckP();
   tmRunList->start();
 }
 
@@ -148,7 +146,8 @@ QList<TfrLasConsoleRes*> TfrLasConsole::PanesF() const {
 
 void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   const QString sFolder = xLasConsoleHostF().DirectoryF();
-  TLriRunPlan xPlan = x->xRunPlanF({sFolder, cbxVerbose->isChecked(), {}});
+  TLriRunPlan xPlan = x->xRunPlanF(
+      {sFolder, cbxVerbose->isChecked(), [](const QString& s) { xLasConsoleHostF().BrekkanHistAddP(s); }});
   if (xRunPlanAdjust) xRunPlanAdjust(xPlan);
   if (x->eLriType == lriInternal) {
     if (!xPlan.sDirectory.isEmpty()) xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
@@ -171,6 +170,9 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   xFr->edCommand->setCursorPosition(0);
   QPointer<TfrLasConsoleRes> xPane = x->xFrOut;
   if (xPane) {
+    // Keys typed into the pane of an external command go out one by one.
+    xPane->fInputSingleChar = x->eLriType == lriCommand;
+    xPane->TaskSetP(xFr->xCp);
     xPane->edCmd->setText(xPlan.sLineRun);
     xPane->edCmd->setCursorPosition(0);
     xPane->edCmd->setToolTip(xPlan.sLineRun);
@@ -290,14 +292,12 @@ TfrLasConsoleRes* TfrLasConsole::xPaneNewF(TLasRunItem* x) {
   xPane->AfterConstruction();
   spPanes->addWidget(xPane);
   xPane->xVerboseF = [this] { return cbxVerbose->isChecked(); };
+  xPane->xPanesF = [this] { return PanesF(); };
+  xPane->xCloseF = [this](TfrLasConsoleRes* x) { LasConsoleCloseMsgP(x); };
+  xPane->xAbortF = [this](TLasRunItem* x) { AbortItemP(x); };
+  xPane->xSelectLriF = [this](TLasRunItem* x) { SelectLriP(x); };
+  xPane->xClickF = [this](TLasRunItem* x) { MarkUpdateP(x); };
   xPane->textRes->installEventFilter(this);
-  QPointer<TfrLasConsoleRes> xP(xPane);
-  xPane->textRes->OnClick = [this, xP] {
-    if (xP && xP->xLriObj) MarkUpdateP(xP->xLriObj);
-  };
-  connect(xPane->acSelectCommand, &QAction::triggered, this, [this, xP] {
-    if (xP && xP->xLriObj) SelectLriP(xP->xLriObj);
-  });
   xPane->show();
   return xPane;
 }

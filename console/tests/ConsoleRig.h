@@ -27,7 +27,7 @@ class TStandInHost : public ILasConsoleHost {
   QString sDir, sBrekkanDir;
   bool fAskAbort = false, fAssistantOff = false;
   int iRefreshes = 0, iProjChanged = 0;
-  QStringList xSelected;
+  QStringList xSelected, xToolHist;
   QString DirectoryF() const override { return sDir; }
   void DirectorySetP(const QString& s) override { sDir = s.endsWith(u'/') ? s : s + u'/'; }
   void FileRefreshP() override { ++iRefreshes; }
@@ -37,6 +37,7 @@ class TStandInHost : public ILasConsoleHost {
     return true;
   }
   QString BrekkanDirF() const override { return sBrekkanDir; }
+  void BrekkanHistAddP(const QString& s) override { xToolHist << s; }
   bool fAskAbortExecuteF() const override { return fAskAbort; }
   void AskAbortExecuteSetP(bool f) override { fAskAbort = f; }
   bool fConsoleAssistantOffF() const override { return fAssistantOff; }

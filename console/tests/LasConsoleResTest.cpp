@@ -1,15 +1,23 @@
 // The output pane: terminal-like lines across chunk splits, the judgement of
-// the result and its colours, the texts of a run without output, and a
-// screenshot of finished panes.
+// the result and its colours, the texts of a run without output, output in
+// slices with the task's reading paused, dropped lines, saving, closing,
+// typed input, in-place and external comparison, and screenshots of finished
+// and of compared panes.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include "ConsoleTestSupport.h"
 #include "KqConsoleWrap.h"
+#include "KqExceptions.h"
+#include "KqIOUtils.h"
+#include "LasConsoleHost.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
 #include "LasConsoleRes.h"
@@ -190,6 +198,295 @@ TEST(ConsoleRes, FinishedPanesScreenshot) {
   xOwner.show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(xOwner.grab().toImage().save(QCoreApplication::applicationDirPath() + "/console_res.png"));
+}
+
+// What the panes ask of the shell.
+struct THostStandIn : ILasConsoleHost {
+  QString sDiffTool, sDir;
+  int iRefreshes = 0;
+  THostStandIn() { LasConsoleHostSetP(this); }
+  ~THostStandIn() override { LasConsoleHostSetP(nullptr); }
+  QString sDiffToolExtF() const override { return sDiffTool; }
+  QString DirectoryF() const override { return sDir; }
+  void FileRefreshP() override { ++iRefreshes; }
+};
+
+QString sFileTextF(const QString& sFn) {
+  QFile f(sFn);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+TEST(ConsoleRes, LargeOutputInSlicesPausesTheTaskAndDropsOldLines) {
+  TPaneRig xRig;
+  QWidget xOwner;
+  TLasRunItem* xLri = xRig.xItemF("quistal -i a.laz");
+  TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xLri);
+  xRig.xTask.xTimeStart = Now();
+  // More than the pane may fall behind: the task stops reading until it caught up.
+  QString sChunk;
+  for (int i = 0; i < 20000; ++i) sChunk += QStringLiteral("line %1 of the output\r\n").arg(i, 6, 10, QChar(u'0'));
+  const int iChunks = int(TfrLasConsoleRes::iBehindMax / sChunk.size()) + 2;
+  for (int i = 0; i < iChunks; ++i) x->TxtAddOutP(&xRig.xTask, sChunk);
+  x->TxtAddOutP(&xRig.xTask, "last error\r\n");  // judged at once, appended in turn
+  EXPECT_EQ(xLri->eLrirRes, lrirErr);
+  EXPECT_TRUE(xRig.xTask.ReadPaused());
+  EXPECT_TRUE(x->fAppendPendingF());
+  x->ConsoleDoneP();  // waits for the output
+  EXPECT_TRUE(QTest::qWaitFor([x] { return !x->fAppendPendingF(); }, 120000));
+  EXPECT_FALSE(xRig.xTask.ReadPaused());
+  EXPECT_EQ(x->iLineCountF(), iChunks * 20000 + 2);
+  EXPECT_EQ(x->textRes->LineText(iChunks * 20000), "last error");
+  EXPECT_EQ(x->xlbDuration->toolTip().left(6), "Dauer ");
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "out.txt").string());
+  ASSERT_TRUE(x->fSaveToFileF(sFn));
+  // Each line without its CR, "last error" and the empty last line.
+  EXPECT_EQ(QFileInfo(sFn).size(), qint64(iChunks) * (sChunk.size() - 20000) + 11 + 1);
+  EXPECT_EQ(x->iLinesDroppedF(), 0);
+
+  // Beyond the line limit the oldest lines go, and the line count says so.
+  x->iLinesMax = 100;
+  x->ClearP();
+  for (int i = 0; i < 250; ++i) x->TxtAddOutP(&xRig.xTask, QStringLiteral("%1\r\n").arg(i));
+  EXPECT_EQ(x->iLineCountF(), 100);
+  EXPECT_EQ(x->iLinesDroppedF(), 151);
+  EXPECT_EQ(x->textRes->LineText(0), "151");
+  EXPECT_TRUE(x->xlbLines->toolTip().contains("151")) << x->xlbLines->toolTip().toStdString();
+  delete x;
+}
+
+TEST(ConsoleRes, SaveCloseCheckAndPin) {
+  TPaneRig xRig;
+  THostStandIn xHost;
+  QWidget xOwner;
+  TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xRig.xItemF("quistal -i a.laz"));
+  x->TxtAddOutP(nullptr, "ä 1\r\n2\r\n");
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "res.txt").string());
+  ASSERT_TRUE(x->fSaveToFileF(sFn));
+  EXPECT_EQ(sFileTextF(sFn), QStringLiteral("ä 1\n2\n\n"));
+  EXPECT_FALSE(x->fSaveToFileF(QString::fromStdString((xDir / "no/such/dir/x.txt").string())));
+  EXPECT_EQ(QDir(QString::fromStdString(xDir.path().string())).entryList(QDir::Files), QStringList{"res.txt"});
+
+  int iClosed = 0;
+  x->xCloseF = [&](TfrLasConsoleRes*) { ++iClosed; };
+  x->acPin->trigger();  // pinned: stays
+  EXPECT_TRUE(x->acPin->isChecked());
+  x->CloseCheckP();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(iClosed, 0);
+  x->acPin->trigger();  // un-pinned: asks to close, after the action
+  EXPECT_EQ(iClosed, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(iClosed, 1);
+  // Without a console the pane frees itself.
+  QPointer<TfrLasConsoleRes> xGone = xRig.xPaneF(&xOwner, nullptr);
+  xGone->CloseCheckP();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return xGone.isNull(); }, 5000));
+  delete x;
+}
+
+TEST(ConsoleRes, TypedInputGoesToTheRunningProcess) {
+  TPaneRig xRig;
+  QWidget xOwner;
+  xOwner.resize(600, 300);
+  const struct {
+    const char* sLine;  // a tool sends lines, an external command every key
+    const char* sCmd;
+    const char* sType;
+    const char* sWant;
+  } axCases[] = {
+      {"quistal -i a.laz", "read a; echo \"got:$a\"", "hello", "got:hello"},
+      {"cat", "head -c 3 | od -An -c", "ab", "a   b  \\n"},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sLine);
+    TLasRunItem* xLri = xRig.xItemF(c.sLine);
+    TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xLri);
+    xOwner.show();
+    TConsoleTask xTask;
+    xTask.PrepareP({}, [x](TConsoleTask*) { x->ConsoleDoneP(); }, {},
+                   [x](TConsoleTask* t, const QString& s) { x->TxtAddOutP(t, s); },
+                   [x](TConsoleTask* t, const QString& s) { x->TxtAddErrP(t, s); });
+    xTask.SetIndirect(true);
+    xTask.SetCommand(c.sCmd);
+    xTask.RunP();
+    xLri->eLrisState = lrisRunning;
+    x->TaskSetP(&xTask);
+    EXPECT_EQ(x->fInputSingleChar, QString(c.sLine) == "cat");
+    x->textRes->setFocus();
+    // Waiting for input: no processor load.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xTask.xWatch && xTask.xWatch->iTickRef != 0; }, 10000));
+    QTest::keyClicks(x->textRes, c.sType);
+    QTest::keyClick(x->textRes, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xTask.eConsoleTaskState == ctsDone; }, 20000));
+    EXPECT_TRUE(x->textRes->toPlainText().contains(c.sWant)) << x->textRes->toPlainText().toStdString();
+    xLri->eLrisState = lrisDone;
+    delete x;
+  }
+  // Shift+Escape aborts the running item.
+  TLasRunItem* xLri = xRig.xItemF("quistal -i a.laz");
+  TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xLri);
+  TLasRunItem* xAborted = nullptr;
+  x->xAbortF = [&](TLasRunItem* xItem) { xAborted = xItem; };
+  xLri->eLrisState = lrisRunning;
+  QTest::keyClick(x->textRes, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_EQ(xAborted, xLri);
+  xLri->eLrisState = lrisDone;
+  delete x;
+}
+
+// Panes of one console over the given outputs.
+struct TComparedPanes {
+  TPaneRig xRig;
+  QWidget xOwner;
+  QList<TfrLasConsoleRes*> xPanes;
+  explicit TComparedPanes(const QList<QStringList>& xOutputs) {
+    auto* xLay = new QHBoxLayout(&xOwner);
+    xLay->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < xOutputs.size(); ++i) xRig.xLines.xSl.append(QStringLiteral("quistal -i f%1.laz").arg(i));
+    xRig.xList.MatchFullP();
+    for (int i = 0; i < xOutputs.size(); ++i) {
+      TLasRunItem* xLri = nullptr;
+      EXPECT_TRUE(xRig.xList.fLasRunItemOfLineF(i, xLri));
+      TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xLri);
+      x->xPanesF = [this] { return xPanes; };
+      xLay->addWidget(x);
+      xPanes.append(x);
+      x->TxtAddOutP(nullptr, xOutputs.at(i).join("\r\n"));
+      x->ConsoleDoneP();
+      x->SetCompareEnabled(true);
+    }
+  }
+  // The background behind a column of a line.
+  static QColor xBgAtF(TfrLasConsoleRes* x, int iLine, int iCol) {
+    const QTextBlock b = x->textRes->document()->findBlockByNumber(iLine);
+    for (const QTextLayout::FormatRange& r : b.layout()->formats())
+      if (iCol >= r.start && iCol < r.start + r.length) return r.format.background().color();
+    return QColor();
+  }
+};
+
+TEST(ConsoleRes, InPlaceComparisonStatesTokensAndScrolling) {
+  const QColor xOk = TfrLasConsoleRes::xResColorF(lrirOk), xWarn = TfrLasConsoleRes::xResColorF(lrirWarn),
+               xErr = TfrLasConsoleRes::xResColorF(lrirErr);
+  TComparedPanes p({{"points 100", "only here", "same x"}, {"points 200", "same x", "other"}, {"points 100", "same x"}});
+  TfrLasConsoleRes* a = p.xPanes.at(0);
+  QString sMost;
+  EXPECT_TRUE(a->fCompareMostMatchLineFindF("only here", sMost));
+  EXPECT_FALSE(a->fCompareMostMatchLineFindF("ONLY there", sMost));
+  EXPECT_EQ(sMost, "only here");  // "only" shared, letter case ignored
+  EXPECT_FALSE(a->fCompareMostMatchLineFindF("nothing shared", sMost));
+  EXPECT_EQ(sMost, "");
+  EXPECT_FALSE(a->fCompareMostMatchLineFindF("points same", sMost));
+  EXPECT_EQ(sMost, "points 100");  // a tie: the first best line
+
+  a->acResCompare->trigger();  // on for every pane
+  for (TfrLasConsoleRes* x : p.xPanes) EXPECT_TRUE(x->fComparingF());
+  ASSERT_EQ(a->listLineCompState.size(), 3u);
+  EXPECT_EQ(a->listLineCompState[0].eCs, csEqualSome);  // in the third pane, not in the second
+  EXPECT_EQ(a->listLineCompState[0].asOthers, QStringList{"points 200"});
+  EXPECT_EQ(a->listLineCompState[1].eCs, csDiff);
+  EXPECT_EQ(a->listLineCompState[2].eCs, csEqualAll);
+  // Token colours: "points" is in the other line, "100" is not.
+  EXPECT_EQ(p.xBgAtF(a, 0, 0), xOk);
+  EXPECT_EQ(p.xBgAtF(a, 0, 7), xErr);
+  EXPECT_EQ(p.xBgAtF(a, 1, 0), xErr);
+  EXPECT_EQ(p.xBgAtF(a, 2, 0), xOk);
+  // A line of the second pane in neither other pane; then a token found in
+  // one of two most similar lines.
+  TfrLasConsoleRes* b = p.xPanes.at(1);
+  EXPECT_EQ(b->listLineCompState[2].eCs, csDiff);
+  EXPECT_EQ(p.xBgAtF(b, 2, 0), xErr);
+  TCompLine xCl;
+  xCl.eCs = csEqualSome;
+  xCl.AddLineP("other x");
+  xCl.AddLineP("y");
+  b->listLineCompState[2] = xCl;
+  b->textRes->Highlighter()->rehighlight();
+  EXPECT_EQ(p.xBgAtF(b, 2, 0), xWarn);
+
+  // Identical outputs compare as all equal.
+  TComparedPanes q({{"a b", "c"}, {"a b", "c"}});
+  q.xPanes.at(1)->acResCompare->trigger();
+  for (TfrLasConsoleRes* x : q.xPanes)
+    for (const TCompLine& c : x->listLineCompState) EXPECT_EQ(c.eCs, csEqualAll);
+  q.xPanes.at(0)->acResCompare->trigger();  // off everywhere
+  for (TfrLasConsoleRes* x : q.xPanes) {
+    EXPECT_FALSE(x->fComparingF());
+    EXPECT_FALSE(x->acResCompare->isChecked());
+  }
+
+  // Comparing panes scroll together.
+  QStringList xLong;
+  for (int i = 0; i < 300; ++i) xLong << QStringLiteral("line %1").arg(i);
+  TComparedPanes r({xLong, xLong});
+  r.xOwner.resize(1000, 200);
+  r.xOwner.show();
+  r.xPanes.at(0)->ResCompareP(true);
+  r.xPanes.at(0)->textRes->TopLineSetP(120);
+  EXPECT_EQ(r.xPanes.at(1)->textRes->TopLine(), 120);
+  r.xPanes.at(0)->ResCompareP(false);
+  r.xPanes.at(1)->textRes->TopLineSetP(10);
+  EXPECT_EQ(r.xPanes.at(0)->textRes->TopLine(), 120);
+}
+
+TEST(ConsoleRes, ExternalComparisonWithAStandInTool) {
+  THostStandIn xHost;
+  testkit::TempDir xDir;
+  const QString sHome = QString::fromStdString(xDir.path().string());
+  const QByteArray xHomeOld = qgetenv("HOME");
+  qputenv("HOME", sHome.toUtf8());
+  const QString sData = sUserDataDirF();
+  ASSERT_TRUE(sData.startsWith(sHome)) << sData.toStdString();
+  // The stand-in writes its arguments, one per line, then "end".
+  const QString sTool = sHome + "/diff tool.sh", sLog = sHome + "/args.txt";
+  {
+    QFile f(sTool);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + sLog + ".tmp'\necho end >> '" + sLog +
+             ".tmp'\nmv '" + sLog + ".tmp' '" + sLog + "'\n")
+                .toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+  }
+  TComparedPanes p({{"one"}, {"two"}, {"three"}});
+  auto xArgsF = [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(sLog); }, 20000));
+    const QString s = sFileTextF(sLog);
+    QFile::remove(sLog);
+    return s;
+  };
+  const QString sC1 = sData + "Compare1.txt", sC2 = sData + "Compare2.txt", sC3 = sData + "Compare3.txt";
+  // A setting that names the program: "%1 %2".
+  xHost.sDiffTool = sTool;
+  p.xPanes.at(1)->acResCompareExtern->trigger();
+  EXPECT_EQ(xArgsF(), sC1 + "\n" + sC2 + "\nend\n");
+  EXPECT_EQ(sFileTextF(sC1), "one\n");
+  EXPECT_EQ(sFileTextF(sC2), "two\n");
+  // Program and parameters; the third pane's action saves three files.
+  xHost.sDiffTool = "\"" + sTool + "\" -x %3 %1 %20";
+  p.xPanes.at(2)->acResCompareExtern->trigger();
+  EXPECT_EQ(xArgsF(), "-x\n" + sC3 + "\n" + sC1 + "\n%20\nend\n");
+  EXPECT_EQ(sFileTextF(sC3), "three\n");
+  // No tool: a non-fatal error, nothing written.
+  xHost.sDiffTool.clear();
+  QFile::remove(sC1);
+  EXPECT_THROW(p.xPanes.at(0)->ResCompareExternP(), EOwnNonFatal);
+  EXPECT_FALSE(QFile::exists(sC1));
+  qputenv("HOME", xHomeOld);
+}
+
+TEST(ConsoleRes, ComparedPanesScreenshot) {
+  TfmRes xRes(nullptr);
+  TComparedPanes p({{"quistal: a.laz", "points: 1200", "classes: 2 5 6", "bounds: 0 0 100 100", "done"},
+                    {"quistal: b.laz", "points: 1200", "classes: 2 6", "bounds: 0 0 100 100", "done"},
+                    {"quistal: c.laz", "points: 980", "classes: 2 5 6", "bounds: 0 0 90 100", "warning: gaps"}});
+  p.xOwner.resize(1200, 160);
+  p.xOwner.show();
+  p.xPanes.at(0)->ResCompareP(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(p.xOwner.grab().toImage().save(QCoreApplication::applicationDirPath() + "/console_res_compare.png"));
 }
 
 }  // namespace

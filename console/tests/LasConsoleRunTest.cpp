@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "ConsoleRig.h"
 #include "KqConsoleWrap.h"
@@ -165,6 +167,45 @@ TEST(ConsoleRun, InternalCommandsAndVariables) {
   // Verbose is on: " -v" was added, the variable replaced.
   EXPECT_EQ(x.xItemF(1)->xFrOut->edCmd->text(), "quistal -i a.laz -print seen -v");
   EXPECT_EQ(x.xHost.sDir, x.sFolder + "sub/");
+  // The tool list's history took the tool.
+  EXPECT_EQ(x.xHost.xToolHist, QStringList({"quistal"}));
+}
+
+TEST(ConsoleRun, PinnedPanesSelectionsAndDeletedLines) {
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -print one\nquistor -i a.laz -print two\nquistal -i a.laz -sleep 30000\n");
+  // A selection that ends at the start of a line leaves that line out.
+  QTextCursor c(x.fr->textConsole->document());
+  c.setPosition(x.fr->textConsole->document()->findBlockByNumber(2).position(), QTextCursor::KeepAnchor);
+  x.fr->textConsole->setTextCursor(c);
+  x.fr->acExecSel->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(x.xItemF(2)->eLrisState, lrisNew);
+  ASSERT_EQ(x.fr->PanesF().size(), 2);
+  // Running a line again whose pane is pinned leaves that pane with its output.
+  TfrLasConsoleRes* xPinned = x.xItemF(0)->xFrOut;
+  xPinned->acPin->trigger();
+  x.fr->RunRangeP(0, 0);
+  ASSERT_TRUE(x.fWaitDoneF());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(x.fr->PanesF().size(), 2);  // the other line's pane went
+  EXPECT_EQ(x.fr->PanesF().first(), xPinned);
+  EXPECT_EQ(xPinned->xLriObj, nullptr);
+  EXPECT_TRUE(xPinned->textRes->toPlainText().contains("one"));
+  EXPECT_NE(x.xItemF(0)->xFrOut, xPinned);
+  EXPECT_EQ(x.iNotified, 2);
+  // Deleting the text of a running line ends its run; its pane stays.
+  x.fr->RunRangeP(2, 2);
+  ASSERT_TRUE(x.fWaitF([&] { return x.iStampF("start", "quistal") > 0 && x.fr->RunStackF().size() == 1; }));
+  TfrLasConsoleRes* xPane = x.xItemF(2)->xFrOut;
+  QTextCursor d(x.fr->textConsole->document()->findBlockByNumber(2));
+  d.select(QTextCursor::BlockUnderCursor);
+  d.removeSelectedText();
+  ASSERT_TRUE(x.fWaitDoneF(20000));
+  EXPECT_EQ(x.fr->xListLri->size(), 2);
+  EXPECT_TRUE(x.fr->PanesF().contains(xPane));
+  EXPECT_EQ(xPane->xLriObj, nullptr);
+  EXPECT_EQ(x.iNotified, 3);
 }
 
 TEST(ConsoleRun, ScreenshotOfFinishedPanes) {

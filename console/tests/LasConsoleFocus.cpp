@@ -1,0 +1,179 @@
+// Keys of the console editor and the input assistant's show, hide and
+// apply, with a stand-in assistant, in a real window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include "ConsoleRig.h"
+#include "LasConsolePopup.h"
+
+namespace {
+
+// Offers something everywhere; a chosen text comes back on an accepted end.
+class TStandInPopup : public ILasConsolePopup {
+ public:
+  explicit TStandInPopup(ILasConsolePopupHost* x) : xHost(x) {}
+  bool fPrepareF(const TLriToken& xLt, int iPosInToken) override {
+    xToken = xLt;
+    iPos = iPosInToken;
+    ++iPrepared;
+    return true;
+  }
+  void ShowAtP(QWidget*, const QPoint& xAt) override {
+    fVisible = true;
+    xPos = xAt;
+  }
+  void HideP(bool fCancel) override {
+    fVisible = false;
+    sResult = fCancel ? QString() : sChoice;
+    xHost->PopupClosedP();
+  }
+  bool fVisibleF() const override { return fVisible; }
+  bool fHasFocusF() const override { return false; }
+  void FocusP() override { ++iFocused; }
+  QString sResultF() const override { return sResult; }
+  bool fKeyForwardF(QKeyEvent* e) override {
+    if (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) return false;
+    ++iKeys;
+    return true;
+  }
+  ILasConsolePopupHost* xHost;
+  TLriToken xToken;
+  int iPos = 0, iPrepared = 0, iFocused = 0, iKeys = 0;
+  bool fVisible = false;
+  QPoint xPos;
+  QString sChoice, sResult;
+};
+
+struct TFocusRig : TConsoleRig {
+  TStandInPopup* xPop = nullptr;
+  TFocusRig() {
+    LasConsolePopupFactorySetP([this](ILasConsolePopupHost* x, QWidget*) { return xPop = new TStandInPopup(x); });
+    xOwner.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&xOwner));
+    EXPECT_TRUE(fWaitF([&] { return fr->fHistUpdateDoneF(); }));
+    fr->textConsole->setFocus();
+    QCoreApplication::processEvents();
+  }
+  ~TFocusRig() { LasConsolePopupFactorySetP({}); }
+  TKqTextEditor* te() { return fr->textConsole; }
+  void KeyP(int k, Qt::KeyboardModifiers e = Qt::NoModifier) { QTest::keyClick(te(), Qt::Key(k), e); }
+  // Waits for the assistant's result to be written back.
+  void AppliedWaitP() { ASSERT_TRUE(fWaitF([&] { return !fr->tmEdit->isActive(); }, 5000)); }
+};
+
+TEST(ConsoleEditor, EscapeKeepsTheAssistantAwayUntilAskedFor) {
+  TFocusRig x;
+  x.TextSetP("quistal -i a.laz");
+  x.te()->CaretSetP(0, 9);
+  ASSERT_TRUE(x.xPop);
+  EXPECT_TRUE(x.xPop->fVisible);
+  EXPECT_EQ(x.xPop->xToken.sContent, "-i");
+  EXPECT_EQ(x.xPop->iPos, 1);
+  // Below the caret's line.
+  EXPECT_GT(x.xPop->xPos.y(), x.te()->cursorRect().bottom());
+  x.KeyP(Qt::Key_Escape);
+  EXPECT_FALSE(x.xPop->fVisible);
+  EXPECT_TRUE(x.fr->PopupHidden());
+  EXPECT_TRUE(x.fr->xacShowPopup->isVisible());
+  x.KeyP(Qt::Key_Right);
+  x.KeyP(Qt::Key_X);
+  EXPECT_FALSE(x.xPop->fVisible);
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_TRUE(x.xPop->fVisible);
+  EXPECT_FALSE(x.fr->xacShowPopup->isVisible());
+  // List keys go to the assistant while it shows; Alt+Down gives it the focus.
+  x.KeyP(Qt::Key_Down);
+  EXPECT_EQ(x.xPop->iKeys, 1);
+  x.KeyP(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(x.xPop->iFocused, 1);
+  // Scrolling hides it.
+  x.TextSetP(QString("quistal\n").repeated(200));
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_TRUE(x.xPop->fVisible);
+  x.te()->TopLineSetP(50);
+  EXPECT_FALSE(x.xPop->fVisible);
+}
+
+TEST(ConsoleEditor, AChosenEntryReplacesTheWordAtTheCaret) {
+  TFocusRig x;
+  const struct {
+    const char* sText;
+    int iLine, iCol;
+    int iKey;
+    Qt::KeyboardModifiers eMod;
+    const char *sChoice, *sAfter;
+    int iCaretCol;
+  } axCases[] = {
+      {"quist -i a.laz", 0, 3, Qt::Key_Tab, Qt::NoModifier, "quistal", "quistal -i a.laz", 8},
+      {"quistal -i a.laz ", 0, 17, Qt::Key_Space, Qt::ControlModifier, "-v", "quistal -i a.laz -v", 19},
+      {"quistal  -i a.laz", 0, 8, Qt::Key_Return, Qt::AltModifier, "-o", "quistal -o -i a.laz", 11},
+      {"", 0, 0, Qt::Key_Tab, Qt::NoModifier, "quistor", "quistor", 7},
+  };
+  for (const auto& c : axCases) {
+    x.TextSetP(c.sText);
+    x.te()->CaretSetP(c.iLine, c.iCol);
+    x.KeyP(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(x.xPop->fVisible) << c.sText;
+    x.xPop->sChoice = c.sChoice;
+    x.KeyP(c.iKey, c.eMod);
+    x.AppliedWaitP();
+    EXPECT_EQ(x.te()->toPlainText(), c.sAfter) << c.sText;
+    EXPECT_EQ(x.te()->CaretColumn(), c.iCaretCol) << c.sText;
+  }
+  // Tab without the assistant moves the focus on.
+  x.KeyP(Qt::Key_Escape);
+  x.KeyP(Qt::Key_Tab);
+  EXPECT_FALSE(x.te()->hasFocus());
+}
+
+TEST(ConsoleEditor, KeysMoveByTokensAndRunTheLine) {
+  TFocusRig x;
+  x.TextSetP("quistal -i a.laz\n\nquistor -i a.laz -print done\n");
+  x.te()->CaretSetP(0, 12);
+  x.KeyP(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(x.te()->CaretLine(), 2);
+  EXPECT_EQ(x.te()->CaretColumn(), 0);
+  x.KeyP(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(x.te()->CaretLine(), 0);
+  EXPECT_EQ(x.te()->CaretColumn(), 11);
+  x.te()->CaretSetP(2, 3);
+  x.KeyP(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(x.xItemF(2)->eLrisState, lrisDone);
+  EXPECT_EQ(x.xItemF(0)->eLrisState, lrisNew);
+  EXPECT_TRUE(x.xItemF(2)->xFrOut->textRes->toPlainText().contains("done"));
+  // Shift+Return runs the caret line too, Shift+Escape aborts it.
+  x.TextSetP("quistal -i a.laz -sleep 30000\n");
+  x.te()->CaretSetP(0, 1);
+  x.KeyP(Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(x.fWaitF([&] { return x.xItemF(0) && x.xItemF(0)->eLrisState == lrisRunning; }));
+  x.KeyP(Qt::Key_Escape, Qt::ShiftModifier);
+  ASSERT_TRUE(x.fWaitDoneF(20000));
+  EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
+}
+
+TEST(ConsoleEditor, TheAssistantOffersArgumentsAndWritesTheChoiceBack) {
+  TConsoleRig x;
+  LasConsolePopupInstallP();
+  x.xOwner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&x.xOwner));
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->fHistUpdateDoneF(); }));
+  x.fr->textConsole->setFocus();
+  x.TextSetP("quistal -i a.laz ");
+  x.fr->textConsole->CaretSetP(0, 17);
+  QTest::keyClick(x.fr->textConsole, Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.fr->xFrPop);
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->xFrPop->fVisibleF(); }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+  QTest::keyClick(x.fr->textConsole, Qt::Key_Tab);
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->textConsole->toPlainText() != "quistal -i a.laz "; }, 5000));
+  EXPECT_TRUE(x.fr->textConsole->toPlainText().startsWith("quistal -i a.laz -")) << x.fr->textConsole->toPlainText().toStdString();
+  LasConsolePopupFactorySetP({});
+}
+
+}  // namespace
