@@ -97,7 +97,10 @@ class TCpListViewModel : public QAbstractListModel {
 class TCpItemDelegate : public QStyledItemDelegate {
  public:
   explicit TCpItemDelegate(TfrLasConsolePopup* xFr) : QStyledItemDelegate(xFr), xFr(xFr) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, xFr->iItemHeight}; }
+  // Never lower than the font: a larger system font keeps its rows apart.
+  QSize sizeHint(const QStyleOptionViewItem& xOpt, const QModelIndex&) const override {
+    return {0, std::max(xFr->iItemHeight, QFontMetrics(xOpt.font).height() + 2)};
+  }
   void paint(QPainter* xCanvas, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
     const TCpListItem* x = xFr->xModel.xUsedF(xIdx.row());
     if (!x) return;
