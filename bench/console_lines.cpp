@@ -4,41 +4,27 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
-#include "DataArgumentCache.h"
-#include "DataMain.h"
 #include "ListLri.h"
+#include "console_catalogue.h"
 
 namespace {
 
 struct TBenchConsole {
-  QTemporaryDir xDir;
-  std::unique_ptr<Tdm> xDm;
-  std::unique_ptr<TdmArgumentCache> xCache;
+  TBenchCatalogue xCat;
   TLriStringLines xLines;
   std::unique_ptr<TListLri> xList;
 
   TBenchConsole() {
-    const QString sFile = xDir.filePath("brekkans.db3");
-    QFile::copy(QStringLiteral(TAV_BREKKANS_DIR "/brekkans.db3"), sFile);
-    Tdm::xDbFileF = [sFile] { return sFile; };
-    xDm = std::make_unique<Tdm>();
-    xDm->InitP();
-    xCache = std::make_unique<TdmArgumentCache>(xDm.get());
-    xCache->RefreshFullP();
     static const char* const asLines[] = {"quistal -i in%1.laz -o out%1.laz -compressed 1 -v",
                                           "dunmere -i out%1.laz -keep_class 6 -drop_class 2 7 ^",
                                           "  -odir tiles%1 -cores 4", "# step %1", "ls -l tiles%1", "",
                                           "quistor -i \"a %1.laz\" -utm 32U -sp83 CO_S", "set N%1=x%1"};
     for (int i = 0; i < 5000; ++i) xLines.xSl.append(QString::fromLatin1(asLines[i % 8]).arg(i));
-    xList = std::make_unique<TListLri>(&xLines, xCache.get());
+    xList = std::make_unique<TListLri>(&xLines, xCat.xCache.get());
     xList->MatchFullP();
   }
-  ~TBenchConsole() {
-    xList.reset();
-    Tdm::xDbFileF = nullptr;
-  }
+  ~TBenchConsole() { xList.reset(); }
 };
 
 TBenchConsole& xConsoleF() {

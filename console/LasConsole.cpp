@@ -299,7 +299,6 @@ void TfrLasConsole::InitP() {
   connect(textConsole, &QPlainTextEdit::cursorPositionChanged, this, [this] { CaretChangedP(); });
   connect(textConsole, &TTextEditor::TopLineChanged, this, [this] { PopupHideP(true); });
   textConsole->installEventFilter(this);
-  textConsole->viewport()->installEventFilter(this);
 }
 
 void TfrLasConsole::tmInitTimer() {

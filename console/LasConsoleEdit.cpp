@@ -138,8 +138,8 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
     }
   }
   if (eMod == Qt::AltModifier) {
-    if (fEnter) {
-      if (xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
+    if (fEnter && xFrPop && xFrPop->fVisibleF()) {
+      PopupHideP(false);
       return true;
     }
     if (k == Qt::Key_Down) {

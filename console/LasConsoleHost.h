@@ -9,8 +9,11 @@
 #include <functional>
 
 class TArgument;
+class TConsoleTask;
 class TLasFile;
 class ILasUserMode;
+template <typename T>
+class TKqNotifier;
 
 // The operations other frames call on the current console.
 class ILasConsole {
@@ -30,6 +33,8 @@ class ILasConsole {
   virtual void PopupSettingChangedP() = 0;
   // Hides the input assistant (fCancel: as cancelled).
   virtual void PopupHideP(bool fCancel) = 0;
+  // Notifies when no run is pending any more (the run statistics follow it).
+  virtual TKqNotifier<TConsoleTask*>* xNotiConsoleF() { return nullptr; }
 };
 
 class ILasConsoleHost {

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
 
 #include "KqConsole.h"
 #include "KqConsoleWrap.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr qsizetype iPieceMax = 64 * 1024;  // characters appended in one edit
+constexpr qsizetype iPieceMax = 32 * 1024;  // characters appended in one edit
 constexpr qsizetype iJudgeTailMax = 6;      // "warning" less one letter
 
 // The words of a line, separated by blanks.
@@ -75,6 +76,7 @@ struct TfrLasConsoleRes::TCompIndex {
   QStringList xLines;
   QSet<QString> xExact;
   QHash<QString, QList<int>> xWordLines;
+  mutable std::vector<int> aScore;  // working space of the similarity search
 };
 
 TfrLasConsoleRes::TfrLasConsoleRes(QObject* AOwner, TLasRunItem* xLri)
@@ -224,7 +226,7 @@ void TfrLasConsoleRes::InitP() {
 void TfrLasConsoleRes::ClearP() {
   tmAppend->stop();
   xBehind.clear();
-  iBehind = 0;
+  iBehind = iBehindFrontDone = iAppendedAtOnce = 0;
   if (xTask) xTask->SetReadPaused(false);
   textRes->Highlighter()->SuspendP(true);
   textRes->clear();
@@ -287,19 +289,48 @@ void TfrLasConsoleRes::WidthRuleP() {
 
 // ---- output ----
 
+namespace {
+
+enum : unsigned { jwError = 1, jwFail = 2, jwWarning = 4 };
+
+// Which of the words "error", "fail" and "warning" the text holds, letter
+// case ignored: one pass over the text, fast enough for megabytes of output.
+unsigned iJudgeWordsF(QStringView s) {
+  static const struct {
+    std::u16string_view sWord;
+    unsigned iBit;
+  } axWords[] = {{u"error", jwError}, {u"fail", jwFail}, {u"warning", jwWarning}};
+  unsigned iFound = 0;
+  const char16_t* p = s.utf16();
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i] | 0x20;
+    if (c != u'e' && c != u'f' && c != u'w') continue;
+    for (const auto& w : axWords) {
+      const auto iLen = static_cast<qsizetype>(w.sWord.size());
+      if (c != w.sWord[0] || (iFound & w.iBit) || i + iLen > n) continue;
+      qsizetype k = 1;
+      while (k < iLen && p[i + k] < 0x80 && char16_t(p[i + k] | 0x20) == w.sWord[static_cast<size_t>(k)]) ++k;
+      if (k == iLen) iFound |= w.iBit;
+    }
+  }
+  return iFound;
+}
+
+}  // namespace
+
 bool TfrLasConsoleRes::fJudgeF(TConsoleTask* xTaskRun, const QString& sText) {
   if (!xLriObj || !xTaskRun) return false;
   TLasRunItmRes& e = xLriObj->eLrirRes;
   const TLasRunItmRes eOld = e;
   if (e == lrirErr) return false;
   // The end of the text before takes part, so a word split between chunks is seen.
-  const QString s = sJudgeTail + sText;
-  sJudgeTail = s.right(iJudgeTailMax);
-  if (s.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
-      s.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
-      (xTaskRun->Indirect() && xTaskRun->IndirectError()))
+  const unsigned iFound =
+      iJudgeWordsF(sJudgeTail + QStringView(sText).left(iJudgeTailMax).toString()) | iJudgeWordsF(sText);
+  sJudgeTail = (sJudgeTail + QStringView(sText).right(iJudgeTailMax).toString()).right(iJudgeTailMax);
+  if ((iFound & (jwError | jwFail)) || (xTaskRun->Indirect() && xTaskRun->IndirectError()))
     e = lrirErr;
-  else if (e == lrirOk && s.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+  else if (e == lrirOk && (iFound & jwWarning))
     e = lrirWarn;
   return e != eOld;
 }
@@ -315,7 +346,10 @@ void TfrLasConsoleRes::TxtAddP(TConsoleTask* xTaskRun, const QString& sChunk) {
   // Every chunk is judged as it comes, whatever the pane shows or drops.
   const bool fChanged = fJudgeF(xTaskRun, sChunk);
   if (fChanged) ColorsP();
-  if (xBehind.isEmpty() && sChunk.size() <= iPieceMax) {
+  // A little output goes in at once; more waits for the slices, which let
+  // the event loop turn between them.
+  if (xBehind.isEmpty() && iAppendedAtOnce + sChunk.size() <= iPieceMax) {
+    iAppendedAtOnce += sChunk.size();
     AppendP(sChunk);
     AppendShowP();
     return;
@@ -329,17 +363,22 @@ void TfrLasConsoleRes::TxtAddP(TConsoleTask* xTaskRun, const QString& sChunk) {
 void TfrLasConsoleRes::AppendSliceP() {
   QElapsedTimer xT;
   xT.start();
-  while (!xBehind.isEmpty() && xT.elapsed() < iSliceMs) {
-    QString& s = xBehind.front();
-    if (s.size() <= iPieceMax) {
-      AppendP(s);
-      iBehind -= s.size();
+  iAppendedAtOnce = 0;
+  // Pieces while the next one, as long as the longest so far, still fits the slice.
+  qint64 iPieceNs = 0;
+  while (!xBehind.isEmpty()) {
+    const qint64 iStart = xT.nsecsElapsed();
+    if (iPieceNs > 0 && iStart + iPieceNs > qint64(iSliceMs) * 1000000) break;
+    const QString& s = xBehind.front();
+    const qsizetype n = std::min(iPieceMax, s.size() - iBehindFrontDone);
+    AppendP(iBehindFrontDone == 0 && n == s.size() ? s : s.mid(iBehindFrontDone, n));
+    iBehind -= n;
+    iBehindFrontDone += n;
+    if (iBehindFrontDone == s.size()) {
       xBehind.removeFirst();
-    } else {
-      AppendP(s.left(iPieceMax));
-      s.remove(0, iPieceMax);
-      iBehind -= iPieceMax;
+      iBehindFrontDone = 0;
     }
+    iPieceNs = std::max(iPieceNs, xT.nsecsElapsed() - iStart);
   }
   if (xTask && iBehind <= iBehindMax) xTask->SetReadPaused(false);
   AppendShowP();
@@ -646,20 +685,21 @@ bool TfrLasConsoleRes::fCompareMostMatchLineFindF(const QString& sLine, QString&
   sMost.clear();
   if (x.xExact.contains(sLine)) return true;
   // Letters of the shared words per line of this pane.
-  QHash<int, int> xScore;
+  std::vector<int>& aScore = x.aScore;
+  aScore.assign(static_cast<size_t>(x.xLines.size()), 0);
   QSet<QString> xSeen;
   for (const QString& w : xWordsF(sLine.toLower())) {
     if (xSeen.contains(w)) continue;
     xSeen.insert(w);
     const auto it = x.xWordLines.constFind(w);
     if (it == x.xWordLines.constEnd()) continue;
-    for (int iLine : *it) xScore[iLine] += static_cast<int>(w.size());
+    for (int iLine : *it) aScore[static_cast<size_t>(iLine)] += static_cast<int>(w.size());
   }
   int iBest = -1, iBestScore = 0;
-  for (auto it = xScore.cbegin(); it != xScore.cend(); ++it)
-    if (it.value() > iBestScore || (it.value() == iBestScore && it.key() < iBest)) {
-      iBest = it.key();
-      iBestScore = it.value();
+  for (size_t i = 0; i < aScore.size(); ++i)
+    if (aScore[i] > iBestScore) {
+      iBest = static_cast<int>(i);
+      iBestScore = aScore[i];
     }
   if (iBest >= 0) sMost = x.xLines.at(iBest);
   return false;

@@ -166,6 +166,8 @@ class TfrLasConsoleRes : public TfrKq {
   QString sJudgeTail;         // the end of the output judged so far: words split between chunks
   QList<QString> xBehind;     // output waiting to be appended
   qsizetype iBehind = 0;      // its characters
+  qsizetype iBehindFrontDone = 0;  // of the first waiting text: appended already
+  qsizetype iAppendedAtOnce = 0;   // characters appended outside the slices since the last one
   qint64 iLinesDropped = 0;
   QTimer* tmAppend;
   QPointer<TConsoleTask> xTask;

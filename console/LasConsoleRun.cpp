@@ -222,7 +222,8 @@ void TfrLasConsole::ExecStatDoneP(TConsoleTask* xTask) {
     x->xDtEnd = Now();
     // A failed exit, a kill or a time-out, or error output of a shell line.
     const QString sEnd = xTask->EndState();
-    const bool fKilled = sEnd != QLatin1String("Succeed");
+    const bool fKilled = sEnd == QLatin1String("kill") || sEnd == QLatin1String("Timeout") ||
+                         sEnd == QLatin1String("IdleTimeout");
     if ((xTask->Indirect() && xTask->IndirectError()) || xTask->ExitCode() != 0 || fKilled) x->eLrirRes = lrirErr;
     if (fKilled && x->xFrOut)
       x->xFrOut->TxtAddErrP(nullptr, u'\n' + sFormatSafeF(sTranslateF(QStringLiteral("Prozess beendet [%s]")),

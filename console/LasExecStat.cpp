@@ -67,6 +67,7 @@ void TfrLasExecStat::InitP() {
   }
   xDm = xDmF ? xDmF() : nullptr;
   if (xDm) ds->SetDataSet(xDm->tbExecStat);
+  if (ILasConsole* x = xLasConsoleHostF().xConsoleCurrentF()) ConsoleNotiSetP(x->xNotiConsoleF());
 }
 
 TfrLasExecStat* TfrLasExecStat::xInstF() {

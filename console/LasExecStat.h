@@ -28,7 +28,8 @@ class TfrLasExecStat : public TfrKqAllPnlGrid {
   static void FrBaseSetP(TfrLasExecStat* x) { xBase = x; }
   static std::function<TdmUser*()> xDmF;
 
-  // Follows the console's end-of-runs notifier (xNotiConsole).
+  // Follows the console's end-of-runs notifier (xNotiConsole); InitP follows
+  // the current console's.
   void ConsoleNotiSetP(TKqNotifier<TConsoleTask*>* x);
   // Refreshes the table keeping the current row, but only while the frame
   // and all its parents are visible.

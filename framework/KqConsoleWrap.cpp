@@ -1,5 +1,7 @@
 #include "KqConsoleWrap.h"
 
+#include <fcntl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,9 +21,11 @@ constexpr int iPollIdleMs = 500;      // poll interval while the child is silent
 constexpr int iPollFlowMs = 20;       // poll again this soon while output flows or reading waits
 constexpr int iDrainPassMax = 10000;
 
+constexpr qsizetype iDecodePiece = 32 * 1024;  // bytes decoded and handed on at a time
+
 // The length of the bytes that hold whole characters; the rest begins a
 // character the next read completes.
-qsizetype iWholeCharsF(const QByteArray& x, TConsoleEnc e) {
+qsizetype iWholeCharsF(QByteArrayView x, TConsoleEnc e) {
   const qsizetype n = x.size();
   if (e == ceWide) return n & ~qsizetype(1);
   for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
@@ -34,10 +38,10 @@ qsizetype iWholeCharsF(const QByteArray& x, TConsoleEnc e) {
 }
 
 // Invalid bytes become replacement characters; zero characters are left out.
-QString sDecodeF(const QByteArray& x, TConsoleEnc e) {
+QString sDecodeF(QByteArrayView x, TConsoleEnc e) {
   QString s;
   if (e == ceWide) {
-    QByteArray xEven = x;
+    QByteArray xEven = x.toByteArray();
     if (xEven.size() % 2 != 0) xEven.append('\0');  // an odd last byte: a code unit with a zero high byte
     s = QString::fromUtf16(reinterpret_cast<const char16_t*>(xEven.constData()), xEven.size() / 2);
   } else {
@@ -156,6 +160,9 @@ void TConsoleTask::RunP() {
   xTimeDuration = 0;
   fIndirectError = false;
   xPo->Execute();
+  // Pipes that hold a whole read share: a fast child is not held up between two polls.
+  for (TInputPipeStream* xS : {xPo->Output(), xPo->Stderr()})
+    if (xS) fcntl(xS->Handle(), F_SETPIPE_SZ, static_cast<int>(iReadMax));
 
   eConsoleTaskState = ctsRunning;
   sEndState = QStringLiteral("kill");
@@ -240,19 +247,22 @@ QString TConsoleTask::sInfoF() const {
 
 void TConsoleTask::PipePollP() {
   tmPipe->stop();
-  bool fFlow = fReadPaused;
+  bool fFlow = fReadPaused, fFull = false;
   if (fReadPaused) {
     // The child waits on a full pipe, as in a terminal that is not read: it
     // is busy, not idle.
     if (xWatch) xWatch->ActivityP();
   } else {
     try {
-      fFlow = iPassF(false) > 0;
+      const qint64 iRead = iPassF(false);
+      fFlow = iRead > 0;
+      fFull = iRead >= iReadMax;
     } catch (...) {
       LogExceptionP(QStringLiteral("pipe"), ltError);
     }
   }
-  tmPipe->setInterval(fFlow ? iPollFlowMs : iPollIdleMs);
+  // A pass that took a whole share leaves more behind: the next one follows at once.
+  tmPipe->setInterval(fFull ? 0 : fFlow ? iPollFlowMs : iPollIdleMs);
   if (eConsoleTaskState == ctsRunning) tmPipe->start();
 }
 
@@ -270,10 +280,14 @@ qint64 TConsoleTask::iPassF(bool fDrain) {
 qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
   TInputPipeStream* xS = xRd.fErr ? xPo->Stderr() : xPo->Output();
   if (!xS) return 0;
-  QByteArray x = xRd.xCarry;
+  // The buffer is kept from pass to pass: no fresh memory for every megabyte.
+  QByteArray x;
+  x.swap(xRd.xBuf);
+  x.truncate(0);
+  if (x.capacity() < iReadMax + 4) x.reserve(iReadMax + 4);
+  x.append(xRd.xCarry);
   qint64 iRead = 0;
-  // Reads until the pipe is empty or the pass has its share: a pipe holds
-  // far less than the share, so a fast child refills it meanwhile.
+  // Reads until the pipe is empty or the pass has its share.
   for (qint64 iAvail = xS->NumBytesAvailable(); iAvail > 0 && iRead < iReadMax; iAvail = xS->NumBytesAvailable()) {
     const qsizetype iOld = x.size();
     x.resize(iOld + static_cast<qsizetype>(std::min<qint64>(iAvail, iReadMax - iRead)));
@@ -285,16 +299,23 @@ qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
   // The last read of a run also passes on a split character at the end, as
   // replacement characters.
   const bool fFlush = fDrain && iRead == 0;
-  if (iRead == 0 && !fFlush) return 0;
-  const qsizetype iWhole = fFlush ? x.size() : iWholeCharsF(x, eEncOut);
-  xRd.xCarry = x.mid(iWhole);
-  x.truncate(iWhole);
-  if (iRead > 0) {
-    if (xRd.fErr && fIndirect) fIndirectError = true;
-    if (xWatch) xWatch->ActivityP();
+  if (iRead > 0 || fFlush) {
+    const qsizetype iWhole = fFlush ? x.size() : iWholeCharsF(x, eEncOut);
+    xRd.xCarry = x.mid(iWhole);
+    if (iRead > 0) {
+      if (xRd.fErr && fIndirect) fIndirectError = true;
+      if (xWatch) xWatch->ActivityP();
+    }
+    // Handed on in pieces of whole characters, each small enough to reuse memory.
+    for (qsizetype iPos = 0; iPos < iWhole;) {
+      qsizetype iEnd = std::min(iWhole, iPos + iDecodePiece);
+      if (iEnd < iWhole) iEnd = iPos + iWholeCharsF(QByteArrayView(x).sliced(iPos, iEnd - iPos), eEncOut);
+      const QString s = sDecodeF(QByteArrayView(x).sliced(iPos, iEnd - iPos), eEncOut);
+      if (!s.isEmpty()) TextP(xRd, s);
+      iPos = iEnd;
+    }
   }
-  const QString s = sDecodeF(x, eEncOut);
-  if (!s.isEmpty()) TextP(xRd, s);
+  if (xRd.xBuf.isEmpty()) xRd.xBuf.swap(x);  // a callback that ended the run read on its own
   return iRead;
 }
 

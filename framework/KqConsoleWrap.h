@@ -114,6 +114,7 @@ class TConsoleTask : public QObject {
   struct TPipeRead {
     bool fErr;
     QByteArray xCarry;  // the start of a character the last read split
+    QByteArray xBuf;    // read buffer, kept between passes
   };
   void WatchStateP(TKqPidWatch* x);
   void PipePollP();
@@ -124,7 +125,7 @@ class TConsoleTask : public QObject {
   void WritersFreeP();
   void DoneP(int iCode);
 
-  TPipeRead xRdErr{true, {}}, xRdOut{false, {}};
+  TPipeRead xRdErr{true, {}, {}}, xRdOut{false, {}, {}};
   QString sEndState;
   bool fReadPaused = false;
 };

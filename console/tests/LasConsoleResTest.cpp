@@ -102,6 +102,10 @@ TEST(ConsoleRes, JudgementAndColours) {
     EXPECT_EQ(x->xlbDuration->toolTip(), "running");
     x->ConsoleDoneP();
     EXPECT_EQ(xBgF(x), TfrLasConsoleRes::xResColorF(c.eRes));
+    // Finished: the output highlighter, its backgrounds in the result's colour.
+    EXPECT_EQ(x->textRes->Highlighter()->Name(), "hr");
+    EXPECT_EQ(x->textRes->Highlighter()->xElementFormatF("Error").background().color(),
+              TfrLasConsoleRes::xResColorF(c.eRes));
     delete x;
   }
   EXPECT_EQ(TfrLasConsoleRes::xResColorF(lrirOk), QColor("#A6F1A6"));
@@ -354,6 +358,8 @@ struct TComparedPanes {
       xLay->addWidget(x);
       xPanes.append(x);
       x->TxtAddOutP(nullptr, xOutputs.at(i).join("\r\n"));
+      xLri->xDtStart = 1.0;
+      xLri->xDtEnd = 1.0 + (1.25 + i) / 86400;
       x->ConsoleDoneP();
       x->SetCompareEnabled(true);
     }
@@ -478,10 +484,11 @@ TEST(ConsoleRes, ExternalComparisonWithAStandInTool) {
 }
 
 TEST(ConsoleRes, ComparedPanesScreenshot) {
+  xUiAppF();
   TfmRes xRes(nullptr);
   TComparedPanes p({{"quistal: a.laz", "points: 1200", "classes: 2 5 6", "bounds: 0 0 100 100", "done"},
                     {"quistal: b.laz", "points: 1200", "classes: 2 6", "bounds: 0 0 100 100", "done"},
-                    {"quistal: c.laz", "points: 980", "classes: 2 5 6", "bounds: 0 0 90 100", "warning: gaps"}});
+                    {"quistal: c.laz", "points: 980", "classes: 5 6 9", "bounds: 0 0 90 100", "warning: gaps"}});
   p.xOwner.resize(1200, 160);
   p.xOwner.show();
   p.xPanes.at(0)->ResCompareP(true);

@@ -20,7 +20,9 @@ namespace {
 // The console other frames insert into: records the commands.
 struct TConsoleStandIn : ILasConsole, ILasConsoleHost {
   QStringList xCommands;
+  TKqNotifier<TConsoleTask*> xNoti{nullptr};
   TConsoleStandIn() { LasConsoleHostSetP(this); }
+  TKqNotifier<TConsoleTask*>* xNotiConsoleF() override { return &xNoti; }
   ~TConsoleStandIn() override { LasConsoleHostSetP(nullptr); }
   ILasConsole* xConsoleCurrentF() override { return this; }
   void AddCommandP(const QString& s) override { xCommands << s; }
@@ -84,8 +86,11 @@ TEST(LasExecStat, RowsNotifierCopyToConsoleAndNote) {
   for (QAction* x : {r.fr->acDsInsert, r.fr->acDsDuplicate, r.fr->acDsDeleteAllDbg}) EXPECT_FALSE(x->isVisible());
   EXPECT_FALSE(r.fr->FreeOnClose());
 
-  // A run ended: the frame shows it, keeping the current row.
+  // A run ended: the frame shows it, keeping the current row. The frame
+  // follows the current console's notifier from the start.
+  EXPECT_EQ(xConsole.xNoti.iCountF(), 1);
   r.fr->ConsoleNotiSetP(&r.xNoti);
+  EXPECT_EQ(xConsole.xNoti.iCountF(), 0);
   r.fr->ds->DataSet()->SetRecNo(2);
   r.RowAddP("2026-12-14 10:00:00.000", "quistal", "c.laz", 1, "-i c.laz", "00:00:01.000");
   r.xNoti.NotifyP(nullptr);

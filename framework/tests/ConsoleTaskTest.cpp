@@ -264,6 +264,30 @@ TEST(ConsoleTask, SendProgressAndParameters) {
   EXPECT_EQ(x.sParamByNameF("-x"), "");
 }
 
+TEST(ConsoleTask, PausedReadingHoldsTheChildWhichIsNotIdle) {
+  TRun r;
+  r.xT.iStatusIntervalMs = 50;
+  r.xT.xTimeoutIdle = dSecondsToDtF(0.5);
+  r.xT.SetCommand(sChildF("outn 6000000 out end"));
+  r.xT.RunP();
+  r.xT.SetReadPaused(true);
+  // The child fills the pipe and waits; nothing is read, and it is not idle.
+  fSpinUntilF([] { return false; }, 1500);
+  EXPECT_EQ(r.xT.eConsoleTaskState, ctsRunning);
+  EXPECT_TRUE(r.sOut.isEmpty());
+  r.xT.SetReadPaused(false);
+  r.xT.WaitP();
+  EXPECT_EQ(r.sOut.size(), 6000000 + 4);
+  EXPECT_TRUE(r.sOut.endsWith("end\n"));
+  EXPECT_EQ(r.xT.ExitCode(), 0u);
+  // Typed input is a sign of life too.
+  r.xT.SetCommand(sChildF("cat"));
+  r.xT.RunP();
+  r.xT.PipeWriteP(QStringLiteral("ab"));
+  EXPECT_TRUE(r.xT.xWatch && r.xT.xWatch->fActivity);
+  r.xT.KillP(0);
+}
+
 TEST(ConsoleTask, FailedStartRaisesAndLeavesTheTaskNew) {
   xTestAppF();
   const size_t iFdBefore = iOpenFdCountF();
