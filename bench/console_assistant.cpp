@@ -4,13 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
-#include "DataArgumentCache.h"
-#include "DataMain.h"
 #include "LasConsolePopupModel.h"
 #include "ListLri.h"
+#include "console_catalogue.h"
 
 namespace {
 
@@ -19,21 +16,13 @@ constexpr int iHistCount = 100;
 
 // The sample catalogue with one more tool, "bigtool", of 2,000 arguments.
 struct TBenchAssist {
-  QTemporaryDir xDir;
-  std::unique_ptr<Tdm> xDm;
-  std::unique_ptr<TdmArgumentCache> xCache;
+  TBenchCatalogue xCat;
+  TdmArgumentCache* xCache = xCat.xCache.get();
   TLriStringLines xLines;
   std::unique_ptr<TListLri> xList;
   TLcpModel xModel;
 
   TBenchAssist() {
-    const QString sFile = xDir.filePath("brekkans.db3");
-    QFile::copy(QStringLiteral(TAV_BREKKANS_DIR "/brekkans.db3"), sFile);
-    Tdm::xDbFileF = [sFile] { return sFile; };
-    xDm = std::make_unique<Tdm>();
-    xDm->InitP();
-    xCache = std::make_unique<TdmArgumentCache>(xDm.get());
-    xCache->RefreshFullP();
     auto xTool = std::make_shared<TDataBrekkan>();
     xTool->sBrekkan = QStringLiteral("bigtool");
     xTool->sDesc = QStringLiteral("a tool of many arguments");
@@ -54,20 +43,17 @@ struct TBenchAssist {
     xCache->xDataBrekkan.append(xTool);
     QStringList xHist;
     for (int i = 0; i < iHistCount; ++i) xHist.append(QString::number(i * 37));
-    xModel.xCtx.xCache = xCache.get();
+    xModel.xCtx.xCache = xCache;
     xModel.xCtx.fHistUpdateDone = true;
     xModel.xCtx.xSlArgHist = {QStringLiteral("other0=1;2;3"), QStringLiteral("arg_keep_00100=") + xHist.join(u';')};
     // The commands typed, one keystroke apart, each its own item.
     xLines.xSl = {QStringLiteral("bigtool -arg_keep_01"), QString(), QStringLiteral("bigtool -arg_keep_012"),
                   QString(), QStringLiteral("bigtool -arg_keep_0010 3"), QString(),
                   QStringLiteral("bigtool -arg_keep_0010 37"), QString(), QStringLiteral("bigtool -")};
-    xList = std::make_unique<TListLri>(&xLines, xCache.get());
+    xList = std::make_unique<TListLri>(&xLines, xCache);
     xList->MatchFullP();
   }
-  ~TBenchAssist() {
-    xList.reset();
-    Tdm::xDbFileF = nullptr;
-  }
+  ~TBenchAssist() { xList.reset(); }
   // The token at the end of line iLine.
   TLriToken xTokenF(int iLine) {
     TLasRunItem* x = nullptr;

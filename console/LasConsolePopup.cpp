@@ -97,7 +97,10 @@ class TCpListViewModel : public QAbstractListModel {
 class TCpItemDelegate : public QStyledItemDelegate {
  public:
   explicit TCpItemDelegate(TfrLasConsolePopup* xFr) : QStyledItemDelegate(xFr), xFr(xFr) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, xFr->iItemHeight}; }
+  // Never lower than the font: a larger system font keeps its rows apart.
+  QSize sizeHint(const QStyleOptionViewItem& xOpt, const QModelIndex&) const override {
+    return {0, std::max(xFr->iItemHeight, QFontMetrics(xOpt.font).height() + 2)};
+  }
   void paint(QPainter* xCanvas, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
     const TCpListItem* x = xFr->xModel.xUsedF(xIdx.row());
     if (!x) return;
@@ -284,10 +287,13 @@ bool TfrLasConsolePopup::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   xCtx.xCmlClass = xLt.xApi.ePdt == pdtClass ? TfrLasColorMap::xInstF()->xCmlByNameF(QStringLiteral("PointClass"))
                                               : nullptr;
   xCtx.iProcessorCount = std::max(1, QThread::idealThreadCount());
-  ILasConsoleHost& xShell = xLasConsoleHostF();
-  xCtx.sDirectory = xShell.DirectoryF();
-  xCtx.xIterateFiles = [&xShell](const std::function<void(const TFileData&)>& xProc) {
-    xShell.IterateFilesP([&xProc](TLasFile* x) { if (x && !x->fDirectory) xProc(x->xFileData); }, false, false);
+  xCtx.sDirectory = xLasConsoleHostF().DirectoryF();
+  xCtx.xIterateFiles = [](const std::function<void(const TFileData&)>& xProc) {
+    xLasConsoleHostF().IterateFilesP(
+        [&xProc](TLasFile* x) {
+          if (x && !x->fDirectory) xProc(x->xFileData);
+        },
+        false, false);
   };
   xModel.fPrepareF(xLt, iPosInToken);
   acToolArgumentsOnly->setVisible(xModel.fToolArgumentsOnlyVisible);

@@ -63,7 +63,7 @@ TEST(LasConsolePopupFocus, TypeChooseByFilterAndEnterReplacesTheWord) {
   EXPECT_EQ(xFr->xModel.xUsedF(0)->sText, "quistor");
   EXPECT_TRUE(xFr->pnlFilter->isVisible());
   const QImage xShot = x.xOwner.grab().toImage();
-  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant_filter.png"));
 
   x.KeyP(Qt::Key_Return);
   ASSERT_TRUE(x.fWaitF([&x] { return x.fr->textConsole->LineText(0) == "quistor -i a.laz"; }, 5000))

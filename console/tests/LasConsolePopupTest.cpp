@@ -102,9 +102,8 @@ TfrLasConsolePopup* xFrF() {
   return nullptr;
 }
 
-void KeyP(QWidget* w, int iKey, Qt::KeyboardModifiers eMod = Qt::NoModifier, const QString& s = {}) {
+void KeyP(QWidget* w, int iKey, Qt::KeyboardModifiers eMod = Qt::NoModifier) {
   QTest::keyClick(w, Qt::Key(iKey), eMod);
-  (void)s;
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
 }
@@ -137,7 +136,7 @@ TEST(LasConsolePopup, LettersInTheListFilterAndEnterReplacesTheWord) {
   EXPECT_EQ(xFr->edFilter->palette().color(QPalette::Base), QColor(144, 238, 144));
   EXPECT_TRUE(x.xPopup->fHasFocusF());  // the list keeps the keyboard
   const QImage xShot = x.xWindow.grab().toImage();
-  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant.png"));
+  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/console_assistant_plain.png"));
   KeyP(xFr->clist, Qt::Key_Return);
   EXPECT_FALSE(x.xPopup->fVisibleF());
   EXPECT_EQ(x.iClosed, 1);
@@ -191,6 +190,23 @@ TEST(LasConsolePopup, ClickCommitsAfterTheSettingAndCaretKeysMoveTheEditor) {
   EXPECT_FALSE(x.xPopup->fVisibleF());
   EXPECT_EQ(x.sAppliedF(), "dunmere -keep_class");
   xFr->acSingleClickCommit->setChecked(false);
+}
+
+TEST(LasConsolePopup, ValuesWithHistoryPicture) {
+  TFakeConsole x;
+  x.xSlHist = {QStringLiteral("keep_random_fraction0=0.5;0.25")};
+  ASSERT_TRUE(x.fTypeF(QStringLiteral("dunmere -keep_random_fraction ")));
+  TfrLasConsolePopup* xFr = xFrF();
+  ASSERT_TRUE(xFr);
+  EXPECT_EQ(xFr->xModel.iUsedCountF(), 12);
+  EXPECT_EQ(xFr->xModel.xCpList.at(1)->sText, "0.1");
+  // The history entries last, with their picture.
+  EXPECT_EQ(xFr->xModel.xCpList.at(10)->sText, "0.25");
+  EXPECT_EQ(xFr->xModel.xCpList.at(11)->eClis, clisHistory);
+  xFr->clist->setCurrentIndex(xFr->clist->model()->index(10, 0));
+  EXPECT_TRUE(x.xWindow.grab().toImage().save(QCoreApplication::applicationDirPath() +
+                                               "/console_assistant_values.png"));
+  x.xPopup->HideP(true);
 }
 
 }  // namespace
