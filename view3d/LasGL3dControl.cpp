@@ -163,9 +163,9 @@ void TfrLasGL3dControl::BuildP() {
   cbxViewCentered->setEnabled(false);
   xGrid->addWidget(cbxBoundingBox, 0, 0);
   xGrid->addWidget(cbxDataGrid, 0, 1);
-  xGrid->addWidget(cbxShowAxis, 0, 2);
-  xGrid->addWidget(cbxRotate, 1, 0);
-  xGrid->addWidget(cbxViewCentered, 1, 1);
+  xGrid->addWidget(cbxShowAxis, 1, 0);
+  xGrid->addWidget(cbxRotate, 1, 1);
+  xGrid->addWidget(cbxViewCentered, 2, 0);
   xLay->addWidget(pnlChecks);
 
   pnlExpert = new QWidget(this);
@@ -296,6 +296,7 @@ void TfrLasGL3dControl::BuildP() {
   auto* xMain = new QGridLayout(pnlPickInfoMain);
   xMain->setContentsMargins(2, 0, 2, 0);
   lbPickInfoHint = new QLabel(QStringLiteral("-----"), pnlPickInfoMain);
+  lbPickInfoHint->setWordWrap(true);
   lbInfoRadiusT = new QLabel(sTr("Radius:"), pnlPickInfoMain);
   lbInfoRadius = new QLabel(pnlPickInfoMain);
   lbInfoDist = new QLabel(sTr("Abstand:"), pnlPickInfoMain);

@@ -179,7 +179,7 @@ void TfrLasGL3dView::InitP() {
     x->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     x->show();
   }
-  dock3dView->resizeDocks({pnlControl, pnlMain, pnlProp}, {220, 600, 240}, Qt::Horizontal);
+  dock3dView->resizeDocks({pnlControl, pnlMain, pnlProp}, {300, 600, 240}, Qt::Horizontal);
   TfrKqAll::InitP();
   SetCaption(sTranslateF(QStringLiteral("3D Ansicht")));
   cxCut->xMaterial.fDepthTest = false;
