@@ -24,6 +24,7 @@
 #include "KqVclEditVector.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
+#include "LasNearIndex.h"
 #include "LasViewFileLas.h"
 #include "LasViewStore.h"
 #include "TestKit.h"
@@ -517,6 +518,41 @@ TEST_F(LasGL3dControl, PanelScreenshot) {
   QCoreApplication::processEvents();
   const QDir xDir(QCoreApplication::applicationDirPath());
   ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control.png"))));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid search returns what the plain scan returns, for boxes small and
+// large, bounded and not, in a hole, on a border and beyond the limit.
+TEST(LasNearIndex, SamePointsAsAPlainScan) {
+  std::vector<TPntSpec> a;
+  for (int i = 0; i < 20000; ++i) {
+    const int x = (i * 7919) % 5000, y = (i * 104729) % 3000;
+    if (x > 2000 && x < 2500 && y > 1000 && y < 1500) continue;  // a hole
+    a.push_back({x, y, i % 700});
+  }
+  for (int i = 0; i < 300; ++i) a.push_back({4000, 2000, i});  // one dense spot, late in the file
+  const auto x = xLflF("g.las", a, 100);
+  const TVennikData& v = x->Vkd();
+  const TLasNearIndex xIdx(v);
+  const struct {
+    TVector3f p, d;
+  } axBoxes[] = {{{120, 110, 103}, {0.5f, 0.5f, 1e9f}}, {{122.5f, 112.5f, 103}, {1, 1, 1e9f}},
+                 {{140, 120, 103}, {0.01f, 0.01f, 1e9f}}, {{140, 120, 103}, {0.2f, 3, 0.5f}},
+                 {{125, 110, 103}, {2147483648.f, 0.3f, 1e9f}}, {{100, 100, 100}, {1e9f, 1e9f, 1e9f}},
+                 {{99, 99, 103}, {0.02f, 0.02f, 1e9f}}, {{150, 130, 103}, {0.05f, 0.05f, 1e9f}}};
+  for (const auto& t : axBoxes) {
+    const TLasPntArray xScan = v.xPointsNearToF(t.p, t.d), xGrid = xIdx.xPointsNearToF(v, t.p, t.d);
+    ASSERT_EQ(xGrid.iCountF(), xScan.iCountF()) << t.p[0] << " " << t.p[1];
+    for (int64_t i = 0; i < xScan.iCountF(); ++i) EXPECT_TRUE(xGrid[i].fEqualF(xScan[i])) << i;
+  }
+  EXPECT_EQ(xIdx.xPointsNearToF(v, {140, 120, 103}, {0.01f, 0.01f, 1e9f}).iCountF(), 101);
+  // Other points than it was made for: the plain scan answers.
+  const auto y = xLflF("h.las", axLineF(10));
+  EXPECT_FALSE(xIdx.fForF(y->Vkd()));
+  EXPECT_EQ(xIdx.xPointsNearToF(y->Vkd(), {0, 0, 0}, {0.5f, 0.5f, 0.5f}).iCountF(), 1);
 }
 
 }  // namespace
