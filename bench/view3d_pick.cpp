@@ -13,6 +13,7 @@
 #include "KqVclFr.h"
 #include "LasFileLoad.h"
 #include "LasGL3dView.h"
+#include "LasNearIndex.h"
 #include "LasViewFileLas.h"
 
 namespace {
@@ -67,7 +68,12 @@ struct TBench {
     v->FileLazHeaderDataGotP(xLfl.get());
     l = v->xListLasViewFile->xLvfF(xLfl.get());
     if (!l) throw std::runtime_error("no layer");
+    QElapsedTimer xTm;
+    xTm.start();
+    const TLasNearIndex xIdx(l->xVkdF());
+    dGridMs = double(xTm.nsecsElapsed()) / 1e6;
   }
+  double dGridMs = 0;  // making the grid of the layer once, on the first pick's worker
   // One pick: the request, then the GUI thread until the layer shows the result.
   void PickP(const TKqVec3d& xAt, const TKqVec3d& xDist) {
     l->PointsNearGetP(xAt, xDist);
@@ -99,6 +105,7 @@ void BM_PickNear(benchmark::State& state, TKqVec3d xAt) {
   for (auto _ : state) b.PickP(xAt, xDist);
   state.counters["found"] = double(b.l->LpaNear().iCountF());
   state.counters["first_pick_ms"] = dFirstMs;
+  state.counters["grid_ms"] = b.dGridMs;
 }
 
 }  // namespace
