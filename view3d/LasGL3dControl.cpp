@@ -469,9 +469,7 @@ void TfrLasGL3dControl::InitP() {
     } catch (const EAbort&) {
     }
   });
-  for (QAction* a : {acRangeSelViewRefesh}) connect(a, &QAction::triggered, this, [this] {
-      xView->xListLasViewFile->DataRefreshAllP();
-    });
+  connect(acRangeSelViewRefesh, &QAction::triggered, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
   connect(cbxRangeSelViewOnly, &QCheckBox::clicked, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
   xSafe(acRangeSelViewFrontal, [this] { acRangeSelViewFrontalExecute(); });
   connect(acRangeSelSizeLock, &QAction::triggered, this, [this](bool f) {
