@@ -11,6 +11,7 @@
 #include "LasGL3dView.h"
 #include "LasSceneVector.h"
 #include "LasViewFileLas.h"
+#include "LasViewStore.h"
 #include "LasViewHost.h"
 #include "KqStrings.h"
 
@@ -147,6 +148,7 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
     SetLvfSelected(x);
     xView->CamResetOrSelectedP(true);
   }
+  if (xView->xListViewStore) xView->xListViewStore->LayerAddedP(x);
   NotifyP(vcsFileAdd, false, x->xFileData);
   CountChangedP();
 }

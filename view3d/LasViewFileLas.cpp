@@ -415,6 +415,7 @@ void TLasViewFileLas::PropApplyP() {
 }
 
 void TLasViewFileLas::DataDoneP() {
+  xNearIndex->ResetP();  // the points are complete now
   if (fSelected) xView->frProp->DataLoadAllStateP(xLfl->fPreview);
 }
 
@@ -431,9 +432,9 @@ void TLasViewFileLas::PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDis
   auto xData = std::make_shared<TVennikData>(xVkdF());
   const TVector3f p{float(xVpos.x), float(xVpos.y), float(xVpos.z)}, d{float(xDist.x), float(xDist.y), float(xDist.z)};
   QPointer<QObject> xCtx = xGuiCtx.get();
-  QThreadPool::globalInstance()->start([this, xTask, xData, p, d, xCtx] {
+  QThreadPool::globalInstance()->start([this, xTask, xData, p, d, xCtx, xIndex = xNearIndex] {
     TLasPntArray r;
-    if (!xTask->fCancel) r = xData->xPointsNearToF(p, d);
+    if (!xTask->fCancel) r = xIndex->xIndexF(*xData)->xPointsNearToF(*xData, p, d);
     if (xCtx)
       QMetaObject::invokeMethod(xCtx, [this, xTask, r] {
         xTask->fDone = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LasColorizer.h"
+#include "LasNearIndex.h"
 #include "LasViewFile.h"
 #include "VennikData.h"
 
@@ -115,5 +116,6 @@ class TLasViewFileLas : public TLasViewFile {
   TKqPoints* xPointsNear = nullptr;
   TLasPntArray xLpaNear;
   std::shared_ptr<TNearTask> xTaskPointInfo;
+  std::shared_ptr<TLasNearIndexHolder> xNearIndex = std::make_shared<TLasNearIndexHolder>();
   std::unique_ptr<QObject> xGuiCtx;  // the receiver of the worker's result; goes with the layer
 };
