@@ -21,6 +21,10 @@
 #include <QVBoxLayout>
 
 #include "ApplicationSetup.h"
+#include "ArgumentSelect.h"
+#include "BrekkanArgumentList.h"
+#include "BrekkanInfo.h"
+#include "BrekkanList.h"
 #include "DataArgumentCache.h"
 #include "DataMain.h"
 #include "DataUser.h"
@@ -42,7 +46,10 @@
 #include "KqWindows.h"
 #include "LasCatalog.h"
 #include "LasColorMap.h"
+#include "LasConsole.h"
+#include "LasConsolePopup.h"
 #include "LasDataView.h"
+#include "LasExecStat.h"
 #include "LasFilePool.h"
 #include "LasFiles.h"
 #include "LasGL3dViewPool.h"
@@ -73,6 +80,7 @@ struct TfmMainTavenor::TNotifierProcs {
   TKqNotifier<TLasFileLoad*>::TProcRef xHeader, xTotal;
   TKqNotifier<TLasFileNotiBlock>::TProcRef xBlock;
   TKqNotifier<T3dViewChange>::TProcRef x3dView;
+  TKqNotifier<TConsoleTask*>::TProcRef xConsole;
 };
 
 TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
@@ -270,7 +278,7 @@ void TfmMainTavenor::ActionsCreateP() {
     DockPanelShowP(xPanel);
   });
   acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1,
-                           [this] { FrameShowP(QStringLiteral("frLasExecStat")); });
+                           [] { TfrKqAll::xCreateOnceShowF<TfrLasExecStat>(); });
   acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
                           [] { TfrKqAll::xCreateOnceShowF<TfrLasCatalog>(); });
   acToolbarShow = xActionF("acToolbarShow", "Werkzeugleiste anzeigen", -1, [this] { ToolbarShowP(true); });
@@ -346,12 +354,12 @@ void TfmMainTavenor::MenusCreateP() {
 
 // Initialisation
 
-template <class T>
-T* TfmMainTavenor::xFrameCreateF(const QString& sName) {
+template <class T, class... A>
+T* TfmMainTavenor::xFrameCreateF(const QString& sName, A... xArgs) {
   LogP(QStringLiteral("  las dc[") + sName + u']', ltDebug);
   try {
     if (xFrameCreateHook) xFrameCreateHook(sName);
-    T* x = xKqCreateF<T>(this);
+    T* x = xKqCreateF<T>(this, xArgs...);
     x->setObjectName(sName);
     if constexpr (requires { T::FrBaseSetP(x); }) T::FrBaseSetP(x);
     x->SetParent(xDockSite);
@@ -422,6 +430,12 @@ void TfmMainTavenor::InitP() {
   FrameCreateP(frQuistalView, "frQuistalView");
   FrameCreateP(frLasNote, "frLasNote0");
   FrameCreateP(frLasGL3dView, "fr3dView");
+  LasConsolePopupInstallP();
+  FrameCreateP(frLasConsole, "frLasConsole", dmArgumentCache.data(), dmUser.data());
+  FrameCreateP(frArgumentSelect, "frArgumentSelect");
+  FrameCreateP(frBrekkanList, "frBrekkanList");
+  FrameCreateP(frBrekkanArgumentList, "frBrekkanArgumentList");
+  FrameCreateP(frBrekkanInfo, "frBrekkanInfo");
   if (frLasFiles) {
     frLasFiles->OnProjChanged = [this] { ProjChangedP(false); };
     frLasFiles->OnProjDir = [this] {
@@ -432,6 +446,26 @@ void TfmMainTavenor::InitP() {
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
+  // What the file views hand to the console.
+  if (frLasFiles) {
+    frLasFiles->OnToConsole = [this](const QString& sFnRel) {
+      if (!frLasConsole) return;
+      FrameShowP(QStringLiteral("frLasConsole"));
+      frLasConsole->AddFileP(sFnRel);
+    };
+    frLasFiles->OnOpenInConsole = [this](const QString& sFn) {
+      if (!frLasConsole) return;
+      FrameShowP(QStringLiteral("frLasConsole"));
+      frLasConsole->LoadFromFileP(sFn);
+    };
+  }
+  if (frQuistalView)
+    frQuistalView->OnRunQuistal = [this](const QString& sLine) {
+      if (!frLasConsole) return;
+      FrameShowP(QStringLiteral("frLasConsole"));
+      frLasConsole->AddFullLineP(sLine);
+      frLasConsole->acExecLine->trigger();
+    };
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
                      fontMetrics().height(), font().pointSize()}),
@@ -487,6 +521,14 @@ void TfmMainTavenor::NotifiersWireP() {
   if (xNotiPoolHeader) xNotiPoolHeader->AddP(xNotiProcs->xHeader);
   if (xNotiPoolTotal) xNotiPoolTotal->AddP(xNotiProcs->xTotal);
   if (xNotiPoolBlock) xNotiPoolBlock->AddP(xNotiProcs->xBlock);
+  if (frLasConsole) {
+    // the runs may have written files: the file list lists its folder again
+    xNotiProcs->xConsole = TKqNotifier<TConsoleTask*>::xProcF([this](TConsoleTask* const&) {
+      if (MainState() > msRunning) return;
+      FileRefreshP();
+    });
+    frLasConsole->xNotiConsole->AddP(xNotiProcs->xConsole);
+  }
   if (frLasGL3dView && frLasGL3dView->xNoti3dView) {
     xNotiProcs->x3dView = TKqNotifier<T3dViewChange>::xProcF([this](const T3dViewChange& x) {
       if (MainState() > msRunning) return;
@@ -736,10 +778,10 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
 }
 
 void TfmMainTavenor::HelpBrekkanP(const QString& sBrekkan, const QString& sArg) {
-  // the documentation is the tool's README in the tools folder
   LogP(sFormatSafeF(QStringLiteral("help: [%s] [%s]"), {sBrekkan, sArg}), ltInfo);
-  const QString sFn = BrekkanDirF() + sBrekkan + QStringLiteral("_README.md");
-  if (QFileInfo::exists(sFn)) TKqWindows::ShellExecuteP(sFn, {}, {});
+  if (!frBrekkanInfo) return;
+  FrameShowP(QStringLiteral("frBrekkanInfo"));
+  frBrekkanInfo->UpdateP(sBrekkan, sArg);
 }
 
 void TfmMainTavenor::HelpContextP() {
@@ -1014,4 +1056,12 @@ void TfmMainTavenor::BrekkanInfoP() {
 
 void TfmMainTavenor::BrekkanArgumentListP() {
   acBrekkanArgumentList->trigger();
+}
+
+void TfmMainTavenor::BrekkanHistAddP(const QString& sBrekkan) {
+  if (frBrekkanList) frBrekkanList->HistAddP(sBrekkan, false);
+}
+
+ILasConsole* TfmMainTavenor::xConsoleCurrentF() {
+  return frLasConsole.data();
 }

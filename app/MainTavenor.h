@@ -28,6 +28,11 @@ class TfrLasGL3dViewPool;
 class TfrLasNote;
 class TfrQuistalView;
 class TfrLasDataView;
+class TfrLasConsole;
+class TfrArgumentSelect;
+class TfrBrekkanList;
+class TfrBrekkanArgumentList;
+class TfrBrekkanInfo;
 class TLasFileLoad;
 struct TFileData;
 
@@ -101,6 +106,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void UserModeInitThisP(ILasUserMode* xFr) override;
   void BrekkanInfoP() override;
   void BrekkanArgumentListP() override;
+  void BrekkanHistAddP(const QString& sBrekkan) override;
+  ILasConsole* xConsoleCurrentF() override;
 
   // The file list's selection asks the pool through this (tests watch it).
   std::function<void(const TFileData& xFd, bool fHeaderOnly, bool fPreview)> xPoolGetP;
@@ -114,6 +121,11 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   QPointer<TfrQuistalView> frQuistalView;
   QPointer<TfrLasFiles> frLasFiles;
   QPointer<TfrLasNote> frLasNote;
+  QPointer<TfrLasConsole> frLasConsole;
+  QPointer<TfrArgumentSelect> frArgumentSelect;
+  QPointer<TfrBrekkanList> frBrekkanList;
+  QPointer<TfrBrekkanArgumentList> frBrekkanArgumentList;
+  QPointer<TfrBrekkanInfo> frBrekkanInfo;
 
   // Design.
   QWidget* pnlSbr;
@@ -142,11 +154,11 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
 
  private:
   // Makes a docked frame; a failure is logged with "C:" + its name without "fr".
-  template <class T>
-  T* xFrameCreateF(const QString& sName);
-  template <class T>
-  void FrameCreateP(QPointer<T>& xField, const char* sName) {
-    xField = xFrameCreateF<T>(QString::fromLatin1(sName));
+  template <class T, class... A>
+  T* xFrameCreateF(const QString& sName, A... xArgs);
+  template <class T, class... A>
+  void FrameCreateP(QPointer<T>& xField, const char* sName, A... xArgs) {
+    xField = xFrameCreateF<T>(QString::fromLatin1(sName), xArgs...);
   }
   // Shows the frame of that component name when it exists.
   void FrameShowP(const QString& sName);
