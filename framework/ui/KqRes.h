@@ -60,6 +60,10 @@ enum TKqImage : int {
   imgCompare = 5,
   imgDown = 11,
   imgUp = 14,
+  imgSelAll = 35,
+  imgShowExclusive = 36,
+  imgSelNone = 37,
+  imgLayerHidden = 38,
   imgCancel = 23,
   imgProjSave = 40,
   imgHistPinned = 42,
@@ -73,6 +77,7 @@ enum TKqImage : int {
   imgDuplicate = 82,
   imgNew = 84,
   imgRefresh = 86,
+  imgLayerShown = 89,
   imgOpen = 91,
   imgSave = 93,
   imgLangDe = 105,
@@ -82,10 +87,14 @@ enum TKqImage : int {
   imgDelete = 139,
   imgRun = 163,
   imgFrClose = 172,
+  imgFocus = 174,
   imgPinned = 177,
   imgPin = 180,
+  imgLocked = 196,
+  imgUnlocked = 197,
   imgLangEs = 200,
   imgSearch = 208,
+  imgShape = 210,
   imgLangPt = 221
 };
 

@@ -2,6 +2,8 @@
 // recorded, a host stand-in and loaders filled with points in memory.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QStringList>
 #include <functional>
@@ -19,6 +21,17 @@ inline QApplication& xViewAppF() {
   static char* asArgv[] = {sName, nullptr};
   static QApplication* xApp = new QApplication(iArgc, asArgv);
   return *xApp;
+}
+
+// The GL vendor library unloads the software driver at exit, before the
+// leak check: the driver's state of a context that lived until then would
+// count as leaked from unknown code. Keeps both mapped for the whole run.
+inline void GlDriverKeepP() {
+  static const bool fDone = [] {
+    for (const char* s : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) dlopen(s, RTLD_NOW | RTLD_NODELETE);
+    return true;
+  }();
+  (void)fDone;
 }
 
 // The host of the tests: records what the view asks of the shell.
