@@ -1,47 +1,117 @@
-// The 3D control panel, as far as the view and its layers use it: view lock,
-// centring, pick info, range selection switches, the camera read-out and its
-// ranges, and the view actions of the popup menu.
+// The control panel of the 3D view: view switches, the camera and its four
+// number edits, the selected layer's position and the position text, the
+// cut tool bar and its plane settings, the range-selection box, the pick
+// panel with its near-point list, and the clipboard actions. Its whole
+// adjustable state is one record (LasGL3dData) that stored views keep.
 #pragma once
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QWidget>
+#include <array>
+
+#include "KqRes.h"
+#include "LasGL3dControlData.h"
 
 class QAction;
-class QCheckBox;
-class QLabel;
+class QActionGroup;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TfrKqEditNumTbr;
+class TfrKqEditVector;
 class TfrLasGL3dView;
 class TLasViewFileLas;
+struct TLasPnt;
 
-class TfrLasGL3dControl : public QWidget {
+class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   Q_OBJECT
  public:
   explicit TfrLasGL3dControl(TfrLasGL3dView* xViewIn);
+  ~TfrLasGL3dControl() override;
+  // Binds the controls to the view; runs once the view holds the panel.
+  void InitP();
 
+  void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
   // The camera position edit's range (-d .. d in iSteps steps).
   void RangeEqualSetP(double dMin, double dMax, int iSteps);
   // Shows the camera's values.
   void ControlUpdateCamP();
-  // The near points of a layer in the pick hint.
+  // The selected layer's position edit, its range and the position text.
+  void PosInfoUpdateP();
+  // The near points of the selected layer in the list, or the list hidden.
   void PosInfoPntAssignP(TLasViewFileLas* x);
-  // Grows (+1) or shrinks (-1) the pick radius.
-  void PickRadiusStepP(int iDir);
+  void PosInfoPntUnassignP();
+  TLasGL3dControlData LasGL3dData() const;
+  void SetLasGL3dData(const TLasGL3dControlData& x);
+  // The cut axis vpX .. vpZ, or vpW when the cut is off.
+  TVectorPart eCutDirectionF() const;
+  // The left of the range tool bar in its panel: right-aligned, kept within 20 .. 99.
+  static int iRangeSelToolLeftF(int iPanelWidth, int iToolWidth);
+  // The column width of the near-point list for iDigits digits in a panel that wide.
+  int iPickInfoLabelWidthF(int iDigits, int iPanelWidth) const;
+  // The near-point list's three texts of item i (empty without that point).
+  QStringList asPickInfoItemF(int i) const;
 
-  QAction* acViewLock;
-  QAction* acRangeSelSizeLock;
-  QAction* acScreenShot;
-  QAction* acViewReset;
-  QAction* acViewTop;
-  QAction* acViewFront;
-  QCheckBox* cbxViewCentered;
-  QCheckBox* cbxPickInfo;
-  QCheckBox* cbxRangeSelViewOnly;
-  QLabel* lbPickInfoHint;
-  QLabel* lbCam;
+  QAction *acViewLock, *acViewReset, *acViewTop, *acViewFront, *acViewSide, *acScreenShot;
+  QAction *acLayoutToClipboard, *acPosInfoDetail;
+  QAction *acCutOff, *acCutX, *acCutY, *acCutZ;
+  QAction *acRangeSelViewRefesh, *acRangeSelViewFrontal, *acRangeSelSizeLock, *acRangeSelVisible;
+  QAction *acPointCopyCoord, *acPointCopyFull, *acPointCenter, *mniPosToClip;
+  QActionGroup* xCutGroup;
+  QToolBar *tbrMainTop, *tbrCut, *tbrRangeSel;
+  QCheckBox *cbxBoundingBox, *cbxDataGrid, *cbxShowAxis, *cbxRotate, *cbxViewCentered;
+  QWidget *pnlExpert, *pnlCamera, *pnlPosInfo;
+  TfrKqEditVector *frEditCamPos, *frEditVPos, *frEditRangeSelDim;
+  TfrKqEditNumTbr *xFrCamSceneScale = nullptr, *xFrCamFocalLength = nullptr, *xFrCamDephtOfView = nullptr,
+                  *xFrCamScaleZ = nullptr;
+  QPlainTextEdit* mmoPosInfo;
+  QToolButton* btnPosInfoDetail;
+  QWidget *pnlCutOuter, *pnlCutTop, *pnlCutDetail;
+  QCheckBox* cbxCutTestPlane;
+  TfrKqEditNumTbr *frCutPitchAngle, *frCutTurnAngle, *frCutWidth;
+  QCheckBox *cbxRangeSel, *cbxRangeSelViewOnly;
+  QWidget *pnlRangeSelTop, *pnlRangeSelDetail, *pnlRangeSelDetailTop;
+  QWidget *pnlPickInfo, *pnlPickInfoTop, *pnlPickInfoLimit, *pnlPickInfoMain;
+  QCheckBox *cbxPickInfo, *cbxPickX, *cbxPickY, *cbxPickZ;
+  QLineEdit *edInfoTop, *edInfoDist;
+  QLabel *lbPickInfoHint, *lbInfoRadiusT, *lbInfoRadius, *lbInfoDist;
+  QListWidget* xclPickInfo;
+  QMenu *ppm, *ppmRangeSel, *ppmPos, *ppmPickInfo;
+  QTimer* tmInit;
+
+  bool fInUpd = false;
+  bool fCutInitDone = false;
+  std::array<int, 2> aiWidth{{300, 0}};  // lumSimple, lumExpert (0: not yet known)
+  int iPickInfoLabelWidth = 60;
   double dPosRangeMin = 0, dPosRangeMax = 0, dDepthOfViewMax = 0;
   int iPosRangeSteps = 0;
-  double dPickInfoRadius = 1;
+
+  // Handlers, public for the view and the tests.
+  void CutAxisSetP(TVectorPart e);
+  void CutDetailHideP();
+  void cbxRangeSelClick();
+  void cbxPickInfoClick();
+  void cbxPickAxisClick(QCheckBox* xSender);
+  void RangeSelVisibleSetP(bool f);
+  void acRangeSelViewFrontalExecute();
+  void acPosInfoDetailExecute();
+  void PickInfoLayoutP();
+  void RangeSelToolPlaceP();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* xObj, QEvent* e) override;
 
  private:
+  void BuildP();
+  void CamChangeP(QObject* xSender);
+  // The active near point of the selected LAS layer with its layer.
+  void PointDoP(const std::function<void(TLasViewFileLas*, const TLasPnt&)>& proc);
   TfrLasGL3dView* xView;
+  TLasUserMode eLumNow = lumSimple;
 };

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -26,7 +27,9 @@
 #include "KqStrings.h"
 #include "KqVclEditNumTbrPntSize.h"
 #include "KqVclGui.h"
+#include "KqVclHist.h"
 #include "KqVclMsg.h"
+#include "KqVclPopup.h"
 #include "LasColorMap.h"
 #include "LasFileLoad.h"
 #include "LasGL3dView.h"
@@ -34,6 +37,7 @@
 #include "LasViewFileLas.h"
 #include "LasViewFileShp.h"
 #include "LasViewHost.h"
+#include "LasViewStore.h"
 
 namespace {
 
@@ -186,6 +190,14 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
     acColorModeLock->setIcon(xImageF(acColorModeLock->isChecked() ? imgLocked : imgUnlocked));
   });
   acColorModeLock->setCheckable(true);
+  acViewSelect = xAction(QStringLiteral("acViewSelect"), QStringLiteral("Auswahl"), imgDown,
+                         [this] { xViewStoreHistF(false); });
+  acViewAdd = xAction(QStringLiteral("acViewAdd"), QStringLiteral("Hinzufügen"), imgInsert, [this] {
+    const QString s = edViewName->text().trimmed();
+    if (!s.isEmpty() && xViewStoreHistF(true)->iIndexOfF(s) < 0) xView->xListViewStore->SetP(s, true);
+  });
+  acViewDelete = xAction(QStringLiteral("acViewDelete"), QStringLiteral("Entfernen"), imgDelete,
+                         [this] { xView->xListViewStore->DeleteP(edViewName->text().trimmed()); });
 
   // The panel is dark like its dock panel; texts light.
   QPalette xPal = palette();
@@ -246,6 +258,23 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
   frKqEditColorBgnd->setFixedHeight(22);
   xLayLayer->addWidget(frKqEditColorBgnd);
   xLay->addWidget(pnlLayer);
+
+  // Stored views: the name, the popup list, add and delete.
+  pnlViewStore = new QWidget(this);
+  pnlViewStore->setObjectName(QStringLiteral("pnlViewStore"));
+  QHBoxLayout* xLayVs = xRowF(pnlViewStore);
+  lbViewStore = new QLabel(sTranslateF(QStringLiteral("Ansichten")), pnlViewStore);
+  lbViewStore->setObjectName(QStringLiteral("lbViewStore"));
+  edViewName = new QLineEdit(pnlViewStore);
+  edViewName->setObjectName(QStringLiteral("edViewName"));
+  edViewName->installEventFilter(this);
+  tbrView = xToolBarF(pnlViewStore, QStringLiteral("tbrView"));
+  tbrView->addActions({acViewSelect, acViewAdd, acViewDelete});
+  xLayVs->addWidget(lbViewStore);
+  xLayVs->addWidget(edViewName, 1);
+  xLayVs->addWidget(tbrView);
+  pnlViewStore->hide();
+  xLay->addWidget(pnlViewStore);
 
   xlbxFiles = new QListWidget(this);
   xlbxFiles->setObjectName(QStringLiteral("xlbxFiles"));
@@ -408,13 +437,18 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
     connect(x, &QRadioButton::clicked, this, [this] { ChangeForwardP(); });
   connect(cbxMultipleFiles, &QCheckBox::clicked, this, [this] { GuardedP([this] { cbxMultipleFilesClick(); }); });
   connect(cbxFileSync, &QCheckBox::clicked, this, [this] { xView->SyncChangedP(); });
-  connect(cbxViewStore, &QCheckBox::clicked, this, [this] { ResizeP(); });
+  connect(cbxViewStore, &QCheckBox::clicked, this, [this] {
+    pnlViewStore->setVisible(cbxViewStore->isChecked());
+    ResizeP();
+  });
   connect(xlbxFiles, &QListWidget::itemClicked, this, [this] { GuardedP([this] { ListClickP(); }); });
   connect(xlbxFiles, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { ppmFile->popup(xlbxFiles->viewport()->mapToGlobal(p)); });
 }
 
 TfrLasGL3dProp::~TfrLasGL3dProp() {
+  // The view's stored views went before its panels.
+  delete xPopupViewStore;  // its list holds this panel's views
   for (auto& x : axLasColorizerDefault) x.reset();
   delete xFmColorEx;
 }
@@ -424,6 +458,7 @@ void TfrLasGL3dProp::InitP() {
   LogP(QStringLiteral("  las 3d prop init"), ltDebug);
   TabsHideAllP(pc);
   pnlViewMulti->hide();
+  pnlViewStore->hide();
   auto xForward = [this](QObject*) { ChangeForwardP(); };
   for (TfrKqEditColorPopup* x : {frKqEditColorPt, frKqEditColorShp}) {
     x->setEnabled(true);
@@ -443,7 +478,7 @@ void TfrLasGL3dProp::InitP() {
     TfrKqEditNum* x;
     double dMin, dMax, dValue;
     int iCaptionPerCent;
-  } const axNum[] = {{frKqEditNumTbrPntSize, 1, 16, 1, 50}, {frRasterSize, 1, 500, 5, 70}, {frKqEditNumShpSize, 1, 160, 3, 50}};
+  } const axNum[] = {{frKqEditNumTbrPntSize, 1, 16, 1, 60}, {frRasterSize, 1, 500, 5, 70}, {frKqEditNumShpSize, 1, 160, 3, 50}};
   for (const TNum& n : axNum) {
     n.x->SetStepManual(true);
     n.x->MinMaxSetP(n.dMin, n.dMax, 0);
@@ -454,14 +489,77 @@ void TfrLasGL3dProp::InitP() {
     n.x->SetWidthCaptionPerCent(n.iCaptionPerCent);
   }
   frRasterSize->EditWidthAutoP();
+  // Captions and boxes of the edit frames keep their own palettes: light texts on the dark panel.
+  for (QWidget* x : findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(x) || qobject_cast<QCheckBox*>(x) || qobject_cast<QRadioButton*>(x)) {
+      QPalette xPal = x->palette();
+      xPal.setColor(QPalette::Active, QPalette::WindowText, palette().color(QPalette::WindowText));
+      xPal.setColor(QPalette::Inactive, QPalette::WindowText, palette().color(QPalette::WindowText));
+      x->setPalette(xPal);
+    }
+  if (xView && xView->xListViewStore) {
+    TListViewStore& s = *xView->xListViewStore;
+    s.OnAdded = [this](const QString& sName) { ViewStoreAddP(sName); };
+    s.OnRemoved = [this](const QString& sName) { ViewStoreRemoveP(sName); };
+    s.OnNameShow = [this](const QString& sName) { edViewName->setText(sName); };
+    s.fApplyOnAddF = [this] { return cbxViewStore->isChecked(); };
+  }
 }
 
 void TfrLasGL3dProp::InitTimerP() {
   // Named colour maps come from the colour-map frame.
-  for (auto& x : axLasColorizerDefault)
-    x->OnColorMapByName = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xLcm) {
-      xLcm = TfrLasColorMap::xInstF()->xCmlByNameF(sName);
-    };
+  const TOnColorMapByName xOnMap = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xLcm) {
+    xLcm = TfrLasColorMap::xInstF()->xCmlByNameF(sName);
+  };
+  for (auto& x : axLasColorizerDefault) x->OnColorMapByName = xOnMap;
+  if (xView && xView->xListViewStore) xView->xListViewStore->OnColorMapByName = xOnMap;
+}
+
+// ---------------------------------------------------------------- stored views
+
+TfrKqHist* TfrLasGL3dProp::xViewStoreHistF(bool fPrepare) {
+  // The names are no settings: not registered, not kept in the INI file.
+  const bool fNoConf = fHistNoConf;
+  const QString sAddon = sHistConfAddon;
+  fHistNoConf = true;
+  sHistConfAddon = QStringLiteral("View");
+  TfrKqHist* fr = nullptr;
+  try {
+    TfrKqPopup::fPopupF<TfrKqPopup, TfrKqHist>(
+        edViewName,
+        [&](TfrKqPopup* x) {
+          fr = qobject_cast<TfrKqHist*>(x->FrEdit());
+          if (x != xPopupViewStore) {
+            x->SetSizeAble(true);
+            x->setMinimumSize(120, 50);
+            QPalette xPal = x->palette();
+            xPal.setColor(QPalette::Window, palette().color(QPalette::Dark));
+            x->setPalette(xPal);
+            fr->pnlSettings->hide();
+            xPopupViewStore = x;
+          }
+          fr->OnSelectValue = [this](QObject*, const QString& sName) {
+            GuardedP([&] { xView->xListViewStore->SetP(sName, true); });
+          };
+        },
+        [this](TfrKqPopup*) { xFrViewStore = nullptr; }, fPrepare, QStringLiteral("View"));
+  } catch (...) {
+    fHistNoConf = fNoConf;
+    sHistConfAddon = sAddon;
+    throw;
+  }
+  fHistNoConf = fNoConf;
+  sHistConfAddon = sAddon;
+  xFrViewStore = fr;
+  return fr;
+}
+
+void TfrLasGL3dProp::ViewStoreAddP(const QString& sName) {
+  xViewStoreHistF(true)->AddP(sName);
+}
+
+void TfrLasGL3dProp::ViewStoreRemoveP(const QString& sName) {
+  xViewStoreHistF(true)->DeleteP(sName, true);
 }
 
 void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
@@ -477,6 +575,7 @@ void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   pnlLayer->setVisible(fExpert);
   pnlLazTop->setVisible(fExpert);
   tbrColorMode->setVisible(fExpert);
+  pnlViewStore->setVisible(fExpert && cbxViewStore->isChecked());
   ResizeP();
 }
 
@@ -821,6 +920,19 @@ bool TfrLasGL3dProp::eventFilter(QObject* xObj, QEvent* e) {
       default:
         break;
     }
+  } else if (xObj == edViewName && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers eMods = k->modifiers() & ~Qt::KeypadModifier;
+    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && eMods == Qt::NoModifier) {
+      GuardedP([&] { xView->xListViewStore->StepP(k->key() == Qt::Key_Up); });
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      const QString s = edViewName->text().trimmed();
+      if (!s.isEmpty() && xViewStoreHistF(true)->iIndexOfF(s) >= 0)
+        GuardedP([&] { xView->xListViewStore->SetP(s, true); });
+      return true;
+    }
   } else if (e->type() == QEvent::KeyPress) {
     const int iKey = static_cast<QKeyEvent*>(e)->key();
     if (xObj == xlbxFiles && iKey == Qt::Key_Space) {
@@ -839,7 +951,8 @@ bool TfrLasGL3dProp::eventFilter(QObject* xObj, QEvent* e) {
 
 void TfrLasGL3dProp::ResizeP() {
   tbrFiles->move(std::clamp(pnlViewMulti->width() - tbrFiles->width(), 60, 120), 0);
-  const int h = height() - (pnlLayer->isVisibleTo(this) ? pnlLayer->height() : 0) - 80;
+  const int h = height() - (pnlLayer->isVisibleTo(this) ? pnlLayer->height() : 0) -
+                (pnlViewStore->isVisibleTo(this) ? pnlViewStore->height() : 0) - 80;
   pc->setFixedHeight(std::clamp(h, 200, 280));
   ColorMapButtonPlaceP();
 }

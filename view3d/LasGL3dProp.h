@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -19,6 +20,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QMenu;
@@ -31,6 +33,8 @@ class TfrKqEditColorPopup;
 class TfrKqEditNum;
 class TfrKqEditNumTbr;
 class TfrKqEditNumTbrPntSize;
+class TfrKqHist;
+class TfrKqPopup;
 class TfrLasGL3dView;
 class TLasViewFile;
 
@@ -60,6 +64,11 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   void rbtColorModeKeyPress(int iKey);
   void ColorModeToggleP();
   TLasViewColorMode ColorModeCurrent() const { return eLvcm; }
+  // The stored views' names in the popup list, in step with the view's stored views.
+  void ViewStoreAddP(const QString& sName);
+  void ViewStoreRemoveP(const QString& sName);
+  // The stored-view popup: made (and, unless fPrepare, shown) at the name edit.
+  TfrKqHist* xViewStoreHistF(bool fPrepare);
 
   // The layer list.
   TLasViewFile* xLvfOfRowF(int i) const;
@@ -94,6 +103,10 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   QPoint xPtDown;
 
   QListWidget* xlbxFiles;
+  QWidget* pnlViewStore;
+  QLabel* lbViewStore;
+  QToolBar* tbrView;
+  QLineEdit* edViewName;
   QWidget* pnlLayer;
   QLabel* lbFilesT;
   QCheckBox *cbxFileSync, *cbxMultipleFiles, *cbxViewStore;
@@ -122,11 +135,14 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   TfrKqEditNumTbr* frKqEditNumShpSize;
   QCheckBox* cbxShpFlat;
   QAction *acDataLoadAll, *acFileSelAll, *acFileSelNone, *acFileRemoveThis, *acFileRemoveSel, *acFileCenterSet,
-      *acFileLoadAll, *acFileShowExclusive, *acMoveUp, *acMoveDown, *acColorModeLock;
+      *acFileLoadAll, *acFileShowExclusive, *acMoveUp, *acMoveDown, *acColorModeLock, *acViewSelect, *acViewAdd,
+      *acViewDelete;
   QMenu* ppmFile;
   // The extended colouring window "fmColorEx" and its list frame, made on first use.
   QMainWindow* xFmColorEx = nullptr;
   TfrLasColorPropList* frLasColorPropList = nullptr;
+  // The stored-view popup's list while the popup exists.
+  QPointer<TfrKqHist> xFrViewStore;
 
  protected:
   bool eventFilter(QObject* xObj, QEvent* e) override;
@@ -144,5 +160,6 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   QString sItemTextF(const TLasViewFile* x) const;
   int iColumnWidthF() const;
   TfrLasGL3dView* xView;
+  QPointer<TfrKqPopup> xPopupViewStore;
   bool fChanging = false;
 };

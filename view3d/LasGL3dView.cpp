@@ -27,6 +27,7 @@
 #include "LasSceneVector.h"
 #include "LasViewFileLas.h"
 #include "LasViewHost.h"
+#include "LasViewStore.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TfrLasGL3dView::TfrLasGL3dView(QObject* AOwner) : TfrKqAll(AOwner), iPntShowMaxS
 }
 
 TfrLasGL3dView::~TfrLasGL3dView() {
+  xListViewStore.reset();
   xListLasViewFile->FreeAllP();  // frees every layer while the scene and the panels still exist
   view->SceneSetP(nullptr);
   view->CameraSetP(nullptr);
@@ -154,8 +156,11 @@ TfrLasGL3dView::~TfrLasGL3dView() {
 
 void TfrLasGL3dView::InitP() {
   xListLasViewFile = std::make_unique<TListLasViewFile>(this);
+  xListViewStore = std::make_unique<TListViewStore>(this);
+  GLDirectOpenGL1->OnRender = [this](TKqDirectOpenGL&, TKqRenderContext& xCtx) { CutRenderP(xCtx); };
   frControl = new TfrLasGL3dControl(this);
   frControl->setObjectName(QStringLiteral("frControl"));
+  frControl->InitP();
   frControl->lbPickInfoHint->setText(sTranslateF(QStringLiteral("\"s\" um Auswahlpunkte zu iterieren")));
   pnlControl = xPanelNewF(xDockSite, QStringLiteral("pnlControl"), QStringLiteral("3d Steuerung"), frControl);
   ppm->addAction(frControl->acScreenShot);
@@ -174,7 +179,7 @@ void TfrLasGL3dView::InitP() {
     x->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     x->show();
   }
-  dock3dView->resizeDocks({pnlControl, pnlMain, pnlProp}, {220, 600, 240}, Qt::Horizontal);
+  dock3dView->resizeDocks({pnlControl, pnlMain, pnlProp}, {300, 600, 240}, Qt::Horizontal);
   TfrKqAll::InitP();
   SetCaption(sTranslateF(QStringLiteral("3D Ansicht")));
   cxCut->xMaterial.fDepthTest = false;
@@ -406,7 +411,17 @@ void TfrLasGL3dView::SyncChangedP() {
 }
 
 void TfrLasGL3dView::LvfSelectedChangedP() {
-  if (TLasViewFile* x = xListLasViewFile->LvfSelected()) frProp->ColorToGuiP(x, true);
+  fPointsNearSizeAuto = true;
+  sVecRealCoordLast.clear();
+  if (TLasViewFile* x = xListLasViewFile->LvfSelected()) {
+    frProp->ColorToGuiP(x, true);
+    CutPrepareP(false);
+    dPickInfoRadius = 0;
+    xPickInfoRadius = {};
+    frControl->ControlUpdateCamP();
+  } else {
+    frControl->PosInfoPntUnassignP();
+  }
   RefreshViewP();
 }
 
@@ -480,13 +495,11 @@ void TfrLasGL3dView::viewKeyDown(int iKey, Qt::KeyboardModifiers eShift) {
       }
     }
     if (frControl->cbxPickInfo->isChecked()) {
-      TLasViewFileLas* xLas = nullptr;
-      if (e == Qt::NoModifier && iKey == Qt::Key_Q) frControl->PickRadiusStepP(+1);
-      if (e == Qt::NoModifier && iKey == Qt::Key_A) frControl->PickRadiusStepP(-1);
-      if (iKey == Qt::Key_S && xListLasViewFile->fLvfSelectedLasF(xLas)) {
-        if (e == Qt::NoModifier) xLas->LpaNearActiveSetP(xLas->iLpaNearActive + 1);
-        if (e == Qt::ShiftModifier) xLas->LpaNearActiveSetP(xLas->iLpaNearActive - 1);
-      }
+      if (e == Qt::NoModifier && iKey == Qt::Key_Q) PickRadiusStepP(true);
+      if (e == Qt::NoModifier && iKey == Qt::Key_A) PickRadiusStepP(false);
+      if (iKey == Qt::Key_S && (e == Qt::NoModifier || e == Qt::ShiftModifier)) NearPointStepP(e == Qt::ShiftModifier);
+      if (e == Qt::NoModifier && (iKey == Qt::Key_X || iKey == Qt::Key_Y || iKey == Qt::Key_Z || iKey == Qt::Key_V))
+        MeasureDirKeyP(eVectorPartOfCharF(QChar(iKey)));
     }
     if ((fKeypad && iKey == Qt::Key_5) || iKey == Qt::Key_Clear) {
       ResetViewP();
@@ -507,14 +520,22 @@ double TfrLasGL3dView::dFocalScaleF() const {
   return 1 / cam->dPixelsPerUnitF();
 }
 
-void TfrLasGL3dView::viewMouseDown(Qt::MouseButton eButton, Qt::KeyboardModifiers, QPoint xPt) {
+void TfrLasGL3dView::viewMouseDown(Qt::MouseButton eButton, Qt::KeyboardModifiers eShift, QPoint xPt) {
   fMouseDown = true;
   fControlUpdateCam = true;
   eMouseButtons = eButton;
+  eShiftMouseDown = eShift;
   xPtMouseDown = xPtMouseLast = xPt;
-  if (eButton == Qt::LeftButton) {
+  const Qt::KeyboardModifiers e = eShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (eButton == Qt::LeftButton && e == Qt::NoModifier) {
     xPicked = view->xPickObjectF(xPt.x(), xPt.y());
-    xListLasViewFile->SelectByPickP(xPicked);
+    if (xPicked && xPicked == cxCut && !frControl->acRangeSelSizeLock->isChecked()) {
+      SetCutIsSelected(true);
+    } else {
+      SetCutIsSelected(false);
+      xListLasViewFile->SelectByPickP(xPicked);
+    }
+    GLSpherePickInfo->fVisible = false;
   }
 }
 
@@ -530,7 +551,9 @@ void TfrLasGL3dView::viewMouseMove(Qt::MouseButtons eButtons, Qt::KeyboardModifi
       const TKqVec3d v = view->xScreenDeltaToVectorF(-dx, dy, k);
       const TKqVec3d vz{0, 0, (dx * k + dy * k) / 2};
       const Qt::KeyboardModifiers e = eShift & (Qt::ShiftModifier | Qt::ControlModifier);
-      if (eButtons & Qt::LeftButton) {
+      if (fCutIsSelected && !frControl->acRangeSelSizeLock->isChecked()) {
+        CutDragP(v);
+      } else if (eButtons & Qt::LeftButton) {
         if (e == Qt::NoModifier) {
           cam->MoveAroundTargetP(dy, dx);
         } else if (e == Qt::ShiftModifier) {
@@ -548,15 +571,8 @@ void TfrLasGL3dView::viewMouseMove(Qt::MouseButtons eButtons, Qt::KeyboardModifi
       }
       view->Invalidate();
     }
-    MouseReadoutP(xPt);
+    MouseReadoutP(xPt, eShift, eButtons != Qt::NoButton);
   });
-}
-
-void TfrLasGL3dView::MouseReadoutP(QPoint xPt) {
-  TLasViewFile* x = nullptr;
-  if (!xListLasViewFile->fLvfSelectedF(x)) return;
-  xVecMouse = x->xVecWorld2ThisF(cubeData->xParentF()->xAbsoluteToLocalF(view->xScreenToWorldF(xPt.x(), xPt.y())));
-  sVecRealCoordLast = x->sVectorF(xVecMouse, u' ', false);
 }
 
 void TfrLasGL3dView::CoordToClipboardP() {
@@ -567,6 +583,7 @@ void TfrLasGL3dView::viewMouseUp(Qt::MouseButton eButton, QPoint xPt) {
   fMouseDown = false;
   const bool fClick = std::abs(xPt.x() - xPtMouseDown.x()) <= 1 && std::abs(xPt.y() - xPtMouseDown.y()) <= 1;
   if (fClick && eButton == Qt::RightButton) ppm->popup(view->mapToGlobal(xPt));
+  if (fClick && eButton == Qt::LeftButton && !(eShiftMouseDown & Qt::ControlModifier)) MeasureClickP();
 }
 
 void TfrLasGL3dView::viewMouseWheel(Qt::KeyboardModifiers eShift, int iWheelDelta) {
@@ -575,7 +592,7 @@ void TfrLasGL3dView::viewMouseWheel(Qt::KeyboardModifiers eShift, int iWheelDelt
     const Qt::KeyboardModifiers e = eShift & (Qt::ShiftModifier | Qt::ControlModifier);
     TLasViewFileLas* xLas = nullptr;
     if (frControl->cbxPickInfo->isChecked() && e == Qt::ControlModifier) {
-      frControl->PickRadiusStepP(iWheelDelta > 0 ? 1 : -1);
+      PickRadiusStepP(iWheelDelta > 0);
     } else if (frControl->cbxPickInfo->isChecked() && e == Qt::ShiftModifier && xListLasViewFile->fLvfSelectedLasF(xLas)) {
       fPointsNearSizeAuto = false;
       iPointsNearSize = std::clamp(iPointsNearSize + (iWheelDelta > 0 ? 1 : -1), 4, 40);
@@ -592,6 +609,7 @@ void TfrLasGL3dView::viewAfterRender() {
     frControl->ControlUpdateCamP();
     fControlUpdateCam = false;
   }
+  PickSphereSizeP();
 }
 
 void TfrLasGL3dView::acPanelShowAllExecute() {

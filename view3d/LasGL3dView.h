@@ -16,6 +16,9 @@
 #include "KqVclFrAll.h"
 #include "LasBase.h"
 #include "LasViewFile.h"
+#include "KqVclProjJson.h"
+#include "LasRecords.h"
+#include "LasSceneVector.h"
 
 class QAction;
 class QMainWindow;
@@ -24,8 +27,17 @@ class TKqDockPanel;
 class TKqDockSite;
 class TfrLasGL3dControl;
 class TfrLasGL3dProp;
+class TListViewStore;
+class TKqRenderContext;
+class TLasViewFileLas;
 
-class TfrLasGL3dView : public TfrKqAll {
+// A measurement mark: set or not, and the point it marks.
+struct T3dMeasurement {
+  bool fActive = false;
+  TLasPnt xPnt;
+};
+
+class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   Q_OBJECT
  public:
   explicit TfrLasGL3dView(QObject* AOwner);
@@ -108,9 +120,52 @@ class TfrLasGL3dView : public TfrKqAll {
   bool fMouseDown = false;
   QPoint xPtMouseDown, xPtMouseLast;
   Qt::MouseButtons eMouseButtons;
+  Qt::KeyboardModifiers eShiftMouseDown;
   TKqSceneObject* xPicked = nullptr;
   TKqVec3d xVecMouse;
   uint64_t iPntShowMaxSetting;
+
+  // Inspection tools: pick sphere and near points, measuring, the cut slab.
+  void PickInfoUpdateP();
+  void PickRadiusAxesSetP();
+  void PickRadiusSetP(double dValue);
+  void PickRadiusStepP(bool fGrow);
+  void PickSphereSizeP();
+  void NearPointStepP(bool fPrev);
+  // proc(layer, near point iIdx) when the selected LAS layer has that near point.
+  void PickInfoCurrentDoP(int iIdx, const std::function<void(TLasViewFileLas*, const TLasPnt&)>& proc);
+  void PickHintShowP(const QString& sHint);
+  // A click with pick info on: the first mark, then the second, then a new first.
+  void MeasureClickP();
+  // X, Y, Z, V: the measuring direction (again: free).
+  void MeasureDirKeyP(TVectorPart e);
+  void MeasureUpdateP();
+  void MeasureHideP();
+  void CutPrepareP(bool fReset);
+  // The render handler of the direct-OpenGL node: the slab of the cut.
+  void CutRenderP(TKqRenderContext& xCtx);
+  bool CutIsSelected() const { return fCutIsSelected; }
+  void SetCutIsSelected(bool f);
+  void SetCutSize(const TKqVec3d& v);
+  // The range box follows a drag by the scene vector v.
+  void CutDragP(const TKqVec3d& v);
+  // The readout of the pointer at xPt (pixels of the viewer).
+  void MouseReadoutP(QPoint xPt, Qt::KeyboardModifiers eShift, bool fButtonDown);
+
+  double dPickInfoRadius = 0;
+  TKqVec3d xPickInfoRadius;
+  T3dMeasurement xMeas1, xMeas2;
+  TKqLines* xMeasLines = nullptr;
+  std::array<float, 4> xMeasDir{{0, 0, 0, 0}};
+  bool fCutIsSelected = false;
+  std::unique_ptr<TListViewStore> xListViewStore;
+
+  // The view's part of the project: its stored views.
+  void ProjResetP() override;
+  bool fProjLoadF(const TKqJson& xJson) override;
+  void ProjSaveP(TKqJson& xJson) override;
+  QString sProjInfoF(const TKqJson& xJson) override;
+  int iProjOrderF() override { return 2; }
 
   TfrLasGL3dControl* frControl = nullptr;
   TfrLasGL3dProp* frProp = nullptr;
@@ -123,7 +178,6 @@ class TfrLasGL3dView : public TfrKqAll {
   void tmInitTimer() override;
 
  private:
-  void MouseReadoutP(QPoint xPt);
   void CoordToClipboardP();
   // Runs an input handler; a missing selected layer ends it silently.
   void SafeP(const std::function<void()>& proc);

@@ -13,6 +13,7 @@
 #include "LasViewFileBmp.h"
 #include "LasViewFileLas.h"
 #include "LasViewFileShp.h"
+#include "LasViewStore.h"
 #include "LasViewHost.h"
 #include "KqStrings.h"
 
@@ -153,6 +154,7 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
     SetLvfSelected(x);
     xView->CamResetOrSelectedP(true);
   }
+  if (xView->xListViewStore) xView->xListViewStore->LayerAddedP(x);
   NotifyP(vcsFileAdd, false, x->xFileData);
   CountChangedP();
 }

@@ -129,6 +129,7 @@ TEST_F(LasGL3dView, CameraWithoutLayerAbortsSilentlyAndFlatLayersCountAsOne) {
 }
 
 TEST_F(LasGL3dView, SecondResetWithinOneSecondRecentresEveryLayer) {
+  v->frControl->cbxViewCentered->setChecked(false);  // new data keeps its place
   v->xListLasViewFile->SetMultiple(true);
   v->frProp->cbxFileSync->setChecked(true);
   TLasViewFileLas* a = xLayerF("a.las", axLineF(11));

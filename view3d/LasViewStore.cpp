@@ -1,0 +1,359 @@
+#include "LasViewStore.h"
+
+#include <QTimer>
+
+#include "KqConsole.h"
+#include "KqExceptions.h"
+#include "KqFormat.h"
+#include "KqProjStore.h"
+#include "KqStrings.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dView.h"
+#include "LasViewFileLas.h"
+#include "LasViewHost.h"
+
+namespace {
+
+QString sRelF(const TKqProjStore* xPs, const QString& s) {
+  return xPs ? xPs->sDirFnRelToProjF(s) : s;
+}
+
+QString sAbsF(const TKqProjStore* xPs, const QString& s) {
+  return xPs ? xPs->sFnAbsToProjF(s) : s;
+}
+
+std::string sStdF(const QString& s) {
+  return s.toStdString();
+}
+
+// Sets a flag and clears it again on leaving, also by an exception.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& f) : xFlag(f) { xFlag = true; }
+  ~TFlagScope() { xFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& xFlag;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- one file
+
+TViewStoreFile::TViewStoreFile(const TOnColorMapByName& xOnMap) : xLc(std::make_unique<TLasColorizer>()) {
+  xLc->OnColorMapByName = xOnMap;
+}
+
+std::unique_ptr<TViewStoreFile> TViewStoreFile::CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
+                                                               const TOnColorMapByName& xOnMap) {
+  auto x = std::make_unique<TViewStoreFile>(xOnMap);
+  const TKqJson* xOld = TKqSo::xCurrentF();
+  TKqSo::CurrentSetP(&xSo);
+  try {
+    fStrToVectorF(TKqSo::sFldF(QStringLiteral("Filecenter")), x->xVFileCenter);
+    x->fSelected = TKqSo::fFldF(QStringLiteral("Selected"));
+    x->fMultiSel = TKqSo::fFldF(QStringLiteral("MultiSel"));
+    x->fPropSel = TKqSo::fFldF(QStringLiteral("PropSel"));
+    x->sFnFull = sAbsF(xPs, TKqSo::sFldF(QStringLiteral("Filename")));
+    const auto it = xSo.find("Color");
+    if (it != xSo.end() && it->is_object()) x->xLc->JsonLoadP(&*it);
+  } catch (...) {
+    TKqSo::CurrentSetP(xOld);
+    throw;
+  }
+  TKqSo::CurrentSetP(xOld);
+  return x;
+}
+
+void TViewStoreFile::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
+  xSo["Filecenter"] = sStdF(sVectorToStrF(xVFileCenter));
+  xSo["Selected"] = fSelected;
+  xSo["MultiSel"] = fMultiSel;
+  xSo["PropSel"] = fPropSel;
+  xSo["Filename"] = sStdF(sRelF(xPs, sFnFull));
+  xSo["Color"] = xLc->xJsonSaveF();
+}
+
+// ---------------------------------------------------------------- one view
+
+std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
+                                                       const TOnColorMapByName& xOnMap) {
+  auto x = std::make_unique<TViewStore>();
+  const TKqJson* xOld = TKqSo::xCurrentF();
+  TKqSo::CurrentSetP(&xSo);
+  try {
+    x->sName = TKqSo::sFldF(QStringLiteral("Name"));
+    x->fMultiple = TKqSo::fFldF(QStringLiteral("Multiple"));
+    const auto it = xSo.find("Files");
+    if (it != xSo.end() && !it->is_null()) {
+      if (!it->is_array()) throw ExceptionSoJson(QStringLiteral("Files"));
+      for (const TKqJson& f : *it) x->xListFile->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
+    }
+  } catch (...) {
+    LogExceptionP(QStringLiteral("json viewstore load"), ltError);
+  }
+  TKqSo::CurrentSetP(xOld);
+  const auto it = xSo.find("Control");
+  if (it != xSo.end()) x->xControl.JsonLoadP(&*it);
+  return x;
+}
+
+void TViewStore::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
+  xSo["Name"] = sStdF(sName);
+  xSo["Multiple"] = fMultiple;
+  xSo["Selected"] = sStdF(sRelF(xPs, xListFile->sFnSelected));
+  TKqJson a = TKqJson::array();
+  for (const auto& f : *xListFile) {
+    TKqJson o = TKqJson::object();
+    f->SaveJsonP(o, xPs);
+    a.push_back(std::move(o));
+  }
+  xSo["Files"] = std::move(a);
+  TKqJson c = TKqJson::object();
+  xControl.JsonSaveP(c);
+  xSo["Control"] = std::move(c);
+}
+
+TViewStoreFile* TViewStore::xViewStoreFileGetF(const QString& sFnFull) const {
+  for (const auto& f : *xListFile)
+    if (f->sFnFull == sFnFull) return f.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the list
+
+TListViewStore::TListViewStore(TfrLasGL3dView* xViewIn) : xView(xViewIn) {
+  QObject::connect(xView->tmViewStoreAssignAfterLoad, &QTimer::timeout, xView, [this] { AssignAfterLoadTickP(); });
+}
+
+TListViewStore::~TListViewStore() {
+  xViewStoreAct = nullptr;
+  axItems.clear();  // no notices while the view goes
+}
+
+TViewStore* TListViewStore::xGetF(const QString& sName) const {
+  for (const auto& x : axItems)
+    if (x->sName == sName) return x.get();
+  return nullptr;
+}
+
+QStringList TListViewStore::asNamesF() const {
+  QStringList as;
+  for (const auto& x : axItems) as << x->sName;
+  return as;
+}
+
+void TListViewStore::AppendP(std::unique_ptr<TViewStore> x) {
+  const QString s = x->sName;
+  axItems.push_back(std::move(x));
+  if (OnAdded) OnAdded(s);
+}
+
+std::unique_ptr<TViewStore> TListViewStore::TakeP(int i) {
+  std::unique_ptr<TViewStore> x = std::move(axItems[size_t(i)]);
+  axItems.erase(axItems.begin() + i);
+  if (x.get() == xViewStoreAct) xViewStoreAct = nullptr;
+  if (OnRemoved) OnRemoved(x->sName);
+  return x;
+}
+
+void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
+  const QString sVs = sVsIn.isEmpty() ? QStringLiteral("default") : sVsIn;
+  if (sVs == sViewStore) return;
+  {
+    const TFlagScope xLoading(xView->fViewStoreLoading);
+    UpdateP();
+    sViewStore = sVs;
+    xViewStoreAct = xGetF(sVs);
+    if (xViewStoreAct) {
+      LogP(sFormatSafeF(QStringLiteral("3d view load [%s]"), {sVs}), ltInfo);
+      const int n = int(xViewStoreAct->xListFile->size());
+      xView->frProp->cbxFileSync->setChecked(n < 2);
+      xView->xListLasViewFile->SetMultiple(n > 1);
+      SetViewStoreFileList(*xViewStoreAct->xListFile);
+      if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
+    } else {
+      LogP(sFormatSafeF(QStringLiteral("3d view add [%s]"), {sVs}), ltInfo);
+      AppendP(std::make_unique<TViewStore>(sVs));
+      xViewStoreAct = axItems.back().get();
+      UpdateP();
+    }
+    if (OnNameShow) OnNameShow(sViewStore);
+    xView->RefreshViewP();
+  }
+  if (fProjChange) xView->ProjChangedNotifyP();
+}
+
+void TListViewStore::UpdateP() {
+  if (!xViewStoreAct) return;
+  xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
+  xViewStoreAct->xListFile = xViewStoreFileListF();
+  xViewStoreAct->xControl = xView->frControl->LasGL3dData();
+}
+
+void TListViewStore::StepP(bool fPrev) {
+  const int n = iCountF();
+  if (n < 2) return;
+  int i = -1;
+  for (int k = 0; k < n; ++k)
+    if (axItems[size_t(k)].get() == xViewStoreAct) i = k;
+  i = ((i + (fPrev ? -1 : 1)) % n + n) % n;
+  SetP(axItems[size_t(i)]->sName, true);
+}
+
+void TListViewStore::DeleteP(const QString& sVs) {
+  if (axItems.empty()) return;
+  LogP(sFormatSafeF(QStringLiteral("3d view delete [%s]"), {sVs}), ltDebug);
+  for (int i = 0; i < iCountF(); ++i)
+    if (axItems[size_t(i)]->sName == sVs) {
+      TakeP(i);
+      break;
+    }
+  xViewStoreAct = nullptr;
+  sViewStore.clear();
+  if (!axItems.empty()) SetP(axItems.front()->sName, true);
+}
+
+void TListViewStore::ResetP() {
+  while (!axItems.empty()) TakeP(0);
+  xViewStoreAct = nullptr;
+  if (OnNameShow) OnNameShow(QString());
+}
+
+void TListViewStore::ProjLoadP(const TKqJson& xSo) {
+  sViewStore.clear();
+  xViewStoreAct = nullptr;
+  while (!axItems.empty()) TakeP(0);
+  const auto it = xSo.find("ViewList");
+  if (it != xSo.end() && it->is_array())
+    for (const TKqJson& v : *it) AppendP(TViewStore::CreateFromJson(v, xProjStore, OnColorMapByName));
+  const auto a = xSo.find("ViewAct");
+  SetP(a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString(), false);
+}
+
+void TListViewStore::ProjSaveP(TKqJson& xSo) {
+  UpdateP();
+  TKqJson a = TKqJson::array();
+  for (const auto& x : axItems) {
+    TKqJson o = TKqJson::object();
+    x->SaveJsonP(o, xProjStore);
+    a.push_back(std::move(o));
+  }
+  xSo["ViewList"] = std::move(a);
+  xSo["ViewAct"] = sStdF(sViewStore);
+}
+
+// ---------------------------------------------------------------- layers
+
+std::unique_ptr<TViewStoreFile> TListViewStore::xViewStoreFileNewF(const TLasViewFile* x) const {
+  x->LvfLogP(sFormatSafeF(QStringLiteral("get view store props [%s]"), {x->xFileData.sFnFull}), ltDebug);
+  auto f = std::make_unique<TViewStoreFile>(OnColorMapByName);
+  f->xVFileCenter = x->FileCenter()->xPositionF();
+  f->fSelected = x->Selected();
+  f->fMultiSel = x->MultiSel();
+  f->fPropSel = x->PropSel();
+  f->sFnFull = x->xFileData.sFnFull;
+  if (const auto* l = dynamic_cast<const TLasViewFileLas*>(x); l && l->xLcF()) f->xLc->AssignP(l->xLcF());
+  return f;
+}
+
+void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const {
+  if (!xVsf) return;
+  x->LvfLogP(sFormatSafeF(QStringLiteral("set view store props [%s]"), {xVsf->sFnFull}), ltDebug);
+  x->FileCenter()->PositionSetP(xVsf->xVFileCenter);
+  x->SetSelected(xVsf->fSelected);
+  x->SetMultiSel(xVsf->fMultiSel);
+  x->SetPropSel(xVsf->fPropSel);
+  if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF()) {
+    l->xLcF()->AssignP(xVsf->xLc.get());
+    l->PropChangeP(l, false);
+    xView->frProp->FileSetP(l);
+  }
+}
+
+void TListViewStore::LayerAddedP(TLasViewFile* x) const {
+  if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
+    ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
+}
+
+std::unique_ptr<TViewStoreFileList> TListViewStore::xViewStoreFileListF() const {
+  auto a = std::make_unique<TViewStoreFileList>();
+  xView->xListLasViewFile->IterateAllP([&](TLasViewFile* x) { a->push_back(xViewStoreFileNewF(x)); });
+  if (TLasViewFile* s = xView->xListLasViewFile->LvfSelected()) a->sFnSelected = s->xFileData.sFnFull;
+  return a;
+}
+
+void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList) {
+  TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  xLvfl.IterateAllP([](TLasViewFile* x) { x->fMark = false; });
+  for (const auto& f : xList) {
+    if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull)) {
+      ViewStoreFileApplyP(x, f.get());
+      x->fMark = true;
+    } else {
+      xLasViewHostF().FileByNameToViewP(f->sFnFull);
+      iAssignTag = int(xList.size());
+      iAssignTicks = 0;
+      xView->tmViewStoreAssignAfterLoad->start();
+    }
+  }
+  for (int i = 0; i < xLvfl.iCountF();)
+    if (!xLvfl[i]->fMark)
+      delete xLvfl[i];  // the layer leaves the list itself
+    else
+      ++i;
+}
+
+void TListViewStore::AssignAfterLoadTickP() {
+  TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  const bool fAll = xLvfl.iCountF() >= iAssignTag;
+  if (!fAll && ++iAssignTicks < iAssignTicksMax) return;
+  iAssignTag = 0;
+  iAssignTicks = 0;
+  xView->tmViewStoreAssignAfterLoad->stop();
+  if (!xViewStoreAct) return;
+  if (!fAll) {
+    // The shell could not show every file: name the missing ones, stop
+    // waiting and apply the stored entries to the layers that came.
+    QStringList asMissing;
+    for (const auto& f : *xViewStoreAct->xListFile)
+      if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull))
+        ViewStoreFileApplyP(x, f.get());
+      else
+        asMissing << f->sFnFull;
+    LogP(sFormatSafeF(QStringLiteral("3d view [%s]: files not loaded [%s]"), {sViewStore, asMissing.join(u", ")}),
+         ltWarning);
+    xView->RefreshViewP();
+    return;
+  }
+  // Applied once more with every file present; the active view is let go
+  // first so that the state of the fresh layers does not overwrite it.
+  const QString sName = sViewStore;
+  xViewStoreAct = nullptr;
+  sViewStore = QStringLiteral("-");
+  SetP(sName, false);
+}
+
+// ---------------------------------------------------------------- the view's project part
+
+void TfrLasGL3dView::ProjResetP() {
+  xListViewStore->ResetP();
+}
+
+bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
+  xListViewStore->ProjLoadP(xJson);
+  return true;
+}
+
+void TfrLasGL3dView::ProjSaveP(TKqJson& xJson) {
+  xListViewStore->ProjSaveP(xJson);
+}
+
+QString TfrLasGL3dView::sProjInfoF(const TKqJson& xJson) {
+  const auto it = xJson.find("ViewList");
+  const int n = it != xJson.end() && it->is_array() ? int(it->size()) : 0;
+  return sTranslateF(QStringLiteral("Ansichten")) + QStringLiteral(": ") + QString::number(n);
+}

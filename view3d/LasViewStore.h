@@ -1,0 +1,119 @@
+// Stored views of the 3D view: named snapshots of which files are shown as
+// layers, their placement, flags and colours, the multiple-files mode and
+// the control panel's state; kept in the project file under "ViewList" and
+// "ViewAct". Switching to a stored view asks the shell for missing files,
+// frees layers that are not part of it and applies it again once the files
+// have arrived.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "KqSceneMath.h"
+#include "KqSo.h"
+#include "LasColorizer.h"
+#include "LasGL3dControlData.h"
+
+class QTimer;
+class TKqProjStore;
+class TfrLasGL3dView;
+class TLasViewFile;
+
+// One layer of a stored view.
+class TViewStoreFile {
+ public:
+  explicit TViewStoreFile(const TOnColorMapByName& xOnMap = {});
+  // Reads the current object's entry; file names relative to the project go through xPs.
+  static std::unique_ptr<TViewStoreFile> CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
+                                                        const TOnColorMapByName& xOnMap = {});
+  void SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const;
+
+  TKqVec3d xVFileCenter;
+  bool fSelected = false;
+  bool fMultiSel = false;
+  bool fPropSel = false;
+  QString sFnFull;
+  std::unique_ptr<TLasColorizer> xLc;
+};
+
+class TViewStoreFileList : public std::vector<std::unique_ptr<TViewStoreFile>> {
+ public:
+  QString sFnSelected;
+};
+
+class TViewStore {
+ public:
+  explicit TViewStore(const QString& sNameIn = {}) : sName(sNameIn), xListFile(std::make_unique<TViewStoreFileList>()) {}
+  // A failing "Name", "Multiple" or "Files" is logged under "json viewstore load"
+  // and keeps what was read so far; "Control" is read in any case.
+  static std::unique_ptr<TViewStore> CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
+                                                    const TOnColorMapByName& xOnMap = {});
+  void SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const;
+  // The first entry of exactly that full name, else nullptr.
+  TViewStoreFile* xViewStoreFileGetF(const QString& sFnFull) const;
+
+  QString sName;
+  bool fMultiple = false;
+  std::unique_ptr<TViewStoreFileList> xListFile;
+  TLasGL3dControlData xControl;
+};
+
+// The stored views of one 3D view and the operations on them.
+class TListViewStore {
+ public:
+  explicit TListViewStore(TfrLasGL3dView* xViewIn);
+  ~TListViewStore();
+  TListViewStore(const TListViewStore&) = delete;
+  TListViewStore& operator=(const TListViewStore&) = delete;
+
+  int iCountF() const { return int(axItems.size()); }
+  TViewStore* operator[](int i) const { return axItems[size_t(i)].get(); }
+  // The first view of exactly that name, else nullptr.
+  TViewStore* xGetF(const QString& sName) const;
+  QStringList asNamesF() const;
+
+  // Switches to (or creates) the view sVs ("" means "default"); nothing when it is the active one.
+  void SetP(const QString& sVs, bool fProjChange);
+  // Writes the current state into the active view.
+  void UpdateP();
+  // The previous or next view in list order, wrapping (needs two views).
+  void StepP(bool fPrev);
+  void DeleteP(const QString& sVs);
+  // Removes every view; the active name stays.
+  void ResetP();
+  void ProjLoadP(const TKqJson& xSo);
+  void ProjSaveP(TKqJson& xSo);
+
+  // Layer snapshot and restore.
+  std::unique_ptr<TViewStoreFile> xViewStoreFileNewF(const TLasViewFile* x) const;
+  void ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const;
+  // A layer just added: its entry of the active view is applied when the layer panel asks for it.
+  void LayerAddedP(TLasViewFile* x) const;
+  std::unique_ptr<TViewStoreFileList> xViewStoreFileListF() const;
+  void SetViewStoreFileList(const TViewStoreFileList& xList);
+  // One tick of the re-apply timer.
+  void AssignAfterLoadTickP();
+
+  TViewStore* xViewStoreAct = nullptr;
+  QString sViewStore;
+  // Relative file names; nullptr keeps the names as they are.
+  const TKqProjStore* xProjStore = nullptr;
+  // The layer panel's side: a view added or removed, the active name shown,
+  // "apply stored entries to new layers" (its "Ansichten" box), the
+  // colour-map lookup for stored colourizers.
+  std::function<void(const QString&)> OnAdded, OnRemoved, OnNameShow;
+  std::function<bool()> fApplyOnAddF;
+  TOnColorMapByName OnColorMapByName;
+  // Ticks of the re-apply timer before it gives up with a warning.
+  static constexpr int iAssignTicksMax = 20;
+  int iAssignTag = 0, iAssignTicks = 0;
+
+ private:
+  void AppendP(std::unique_ptr<TViewStore> x);
+  std::unique_ptr<TViewStore> TakeP(int i);
+  TfrLasGL3dView* xView;
+  std::vector<std::unique_ptr<TViewStore>> axItems;
+};

@@ -1,0 +1,522 @@
+// The 3D control panel and the view's inspection tools offscreen: the
+// panel's state and its JSON, the cut tool bar, the pick rules, measuring,
+// the slab clip planes, and stored views through a project round trip.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QThreadPool>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include "KqDockPanel.h"
+#include "KqExceptions.h"
+#include "KqProjStore.h"
+#include "KqSceneDirect.h"
+#include "KqTestSupport.h"
+#include "KqVclEditNumTbr.h"
+#include "KqVclEditVector.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasViewFileLas.h"
+#include "LasViewStore.h"
+#include "TestKit.h"
+#include "ViewTestSupport.h"
+
+namespace {
+
+// Records the files the view asks the shell to show.
+struct TShowHost : TTestHost {
+  void FileByNameToViewP(const QString& s) override { asShow << s; }
+  QStringList asShow;
+};
+
+class LasGL3dControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xViewAppF();
+    xTop = std::make_unique<QWidget>();
+    xTop->resize(1100, 760);
+    v = xKqCreateF<TfrTestView>(xTop.get());
+    (new QVBoxLayout(xTop.get()))->addWidget(v);
+    v->show();
+    xTop->show();
+    QCoreApplication::processEvents();
+    c = v->frControl;
+  }
+  void TearDown() override {
+    QThreadPool::globalInstance()->waitForDone(20000);
+    xTop.reset();
+    axLfl.clear();
+  }
+  TLasViewFileLas* xLayerF(const QString& sFn, const std::vector<TPntSpec>& a, double dOffset = 0) {
+    axLfl.push_back(xLflF(sFn, a, dOffset));
+    v->FileLazHeaderDataGotP(axLfl.back().get());
+    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+  }
+  // A near search of its own, after the one pick info may have started.
+  void NearGetP(TLasViewFileLas* l, const TKqVec3d& xPos, const TKqVec3d& xDist) {
+    NearWaitP(l);
+    l->PointsNearGetP(xPos, xDist);
+    NearWaitP(l);
+  }
+  // Waits for the near search of the layer to deliver.
+  void NearWaitP(TLasViewFileLas* l) {
+    QDeadlineTimer xDl(20000);
+    while (l->fNearSearchRunningF() && !xDl.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(l->fNearSearchRunningF());
+  }
+  TRecordingSink xSink;
+  TShowHost xHost;
+  std::unique_ptr<QWidget> xTop;
+  TfrTestView* v = nullptr;
+  TfrLasGL3dControl* c = nullptr;
+  std::vector<std::unique_ptr<TLasFileLoad>> axLfl;
+};
+
+void ExpectVec(const TKqVec3d& a, const TKqVec3d& b, double d = 1e-6) {
+  EXPECT_NEAR(a.x, b.x, d);
+  EXPECT_NEAR(a.y, b.y, d);
+  EXPECT_NEAR(a.z, b.z, d);
+}
+
+TEST(LasGL3dControlData, JsonKeepsEveryFieldAndReadsBadValuesSafely) {
+  TLasGL3dControlData x;
+  x.xCamPos = {1234.5, -2, 3};
+  x.fBoundingBox = x.fShowAxis = true;
+  x.xSelDim = {10, 20, 30};
+  x.dCutWidth = 2.5f;
+  x.dCamScaleZ = 3;
+  TKqJson o = TKqJson::object();
+  x.JsonSaveP(o);
+  EXPECT_EQ(o["CutDirection"], "W");  // cut off
+  EXPECT_EQ(o["CamPos"], "[1,234.500|-2.000|3.000]");
+  EXPECT_FALSE(o.contains("DataGrid"));
+  EXPECT_EQ(o.begin().key(), "BoundingBox");
+  TLasGL3dControlData y;
+  y.JsonLoadP(&o);
+  EXPECT_EQ(y.xCamPos, x.xCamPos);
+  EXPECT_EQ(y.xSelDim, x.xSelDim);
+  EXPECT_TRUE(y.fBoundingBox && y.fShowAxis && !y.fRangeSel);
+  EXPECT_EQ(y.dCutWidth, 2.5f);
+  EXPECT_EQ(y.dCamScaleZ, 3.f);
+  // Cut directions of any case; anything else is off.
+  const std::pair<const char*, TVectorPart> axDir[] = {{"w", vpW}, {"", vpW}, {"Q", vpW}, {"y", vpY}, {"X", vpX}};
+  for (const auto& [s, e] : axDir) {
+    TKqJson j = {{"CutDirection", s}, {"VPos", "abc"}, {"SelDim", ""}};
+    TLasGL3dControlData z;
+    z.xVPos = {7, 8, 9};
+    z.xSelDim = {1, 2, 3};
+    z.eVpCutDirection = vpZ;
+    z.JsonLoadP(&j);
+    EXPECT_EQ(z.eVpCutDirection, e) << s;
+    EXPECT_EQ(z.xVPos, TKqVec3d(7, 8, 9));  // unreadable: unchanged
+    EXPECT_EQ(z.xSelDim, TKqVec3d(1, 2, 3));
+    EXPECT_FALSE(z.fBoundingBox);
+    EXPECT_EQ(z.dCamSceneScale, 0.f);
+  }
+  TLasGL3dControlData w;
+  w.xCamPos = {5, 5, 5};
+  w.JsonLoadP(nullptr);
+  EXPECT_EQ(w.xCamPos, TKqVec3d(5, 5, 5));
+}
+
+TEST_F(LasGL3dControl, StateRestoresTheCutByItsActionOnlyWhenItChanges) {
+  xLayerF("a.las", axLineF(20));
+  int iX = 0, iZ = 0;
+  QObject::connect(c->acCutX, &QAction::triggered, c, [&] { ++iX; });
+  QObject::connect(c->acCutZ, &QAction::triggered, c, [&] { ++iZ; });
+  TLasGL3dControlData x = c->LasGL3dData();
+  EXPECT_EQ(x.eVpCutDirection, vpW);
+  x.eVpCutDirection = vpX;
+  c->SetLasGL3dData(x);
+  EXPECT_EQ(iX, 1);
+  EXPECT_TRUE(c->acCutX->isChecked());
+  EXPECT_TRUE(c->pnlCutDetail->isVisibleTo(c));
+  EXPECT_FALSE(c->cbxPickX->isEnabled());
+  c->SetLasGL3dData(x);  // X already checked: nothing runs
+  EXPECT_EQ(iX, 1);
+  x.eVpCutDirection = vpZ;
+  c->SetLasGL3dData(x);
+  EXPECT_EQ(iZ, 1);
+  EXPECT_EQ(v->GLPlaneCut->xDirectionF(), TKqVec3d(0, 0, 1));
+  EXPECT_EQ(v->GLPlaneCut->xUpF(), TKqVec3d(1, 0, 0));
+  // The cut plane spans the data range times 1.4 (Z: y by x).
+  EXPECT_NEAR(v->GLPlaneCut->dWidthF(), 1.4 * 9.5, 1e-9);
+  EXPECT_NEAR(v->GLPlaneCut->dHeightF(), 1.4 * 19, 1e-9);
+  // "y" read from a stored state runs the Y cut; "W" turns it off.
+  TKqJson j = {{"CutDirection", "y"}};
+  x.JsonLoadP(&j);
+  c->SetLasGL3dData(x);
+  EXPECT_TRUE(c->acCutY->isChecked());
+  EXPECT_EQ(v->GLPlaneCut->xDirectionF(), TKqVec3d(0, 1, 0));
+  x.eVpCutDirection = vpW;
+  c->SetLasGL3dData(x);
+  EXPECT_TRUE(c->acCutOff->isChecked());
+  EXPECT_FALSE(c->pnlCutDetail->isVisibleTo(c));
+  EXPECT_TRUE(c->cbxPickX->isEnabled());
+  // Camera values go to the camera and come back from it.
+  x.dCamFocalLength = 60;
+  x.dCamScaleZ = 2;
+  x.xCamPos = {10, -20, 30};
+  c->SetLasGL3dData(x);
+  EXPECT_EQ(v->cam->dFocalLength, 60);
+  EXPECT_EQ(v->cubeData->xScaleF().z, 2);
+  ExpectVec(v->cam->xPositionF(), {10, -20, 30});
+  v->cam->dDepthOfView = 777;
+  c->ControlUpdateCamP();
+  EXPECT_EQ(c->LasGL3dData().dCamDephtOfView, 777.f);
+  EXPECT_FALSE(c->fInUpd);
+}
+
+TEST_F(LasGL3dControl, PanelRulesPickAxesToolBarZScaleAndWidths) {
+  // At most one pick axis is left out.
+  c->cbxPickZ->setChecked(false);
+  c->cbxPickY->setChecked(false);
+  c->cbxPickAxisClick(c->cbxPickY);
+  EXPECT_TRUE(c->cbxPickZ->isChecked());
+  EXPECT_TRUE(c->cbxPickX->isChecked());
+  // The range tool bar sits right, within 20 .. 99.
+  for (const auto& [iPlus, iLeft] : {std::pair{60, 60}, {10, 20}, {300, 99}})
+    EXPECT_EQ(TfrLasGL3dControl::iRangeSelToolLeftF(100 + iPlus, 100), iLeft) << iPlus;
+  // A double click on the z scale's caption sets the data cube's z scale to 1.
+  c->xFrCamScaleZ->SetValueNum(3);
+  EXPECT_EQ(v->cubeData->xScaleF().z, 3);
+  QMouseEvent e(QEvent::MouseButtonDblClick, {2, 2}, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(c->xFrCamScaleZ->lbValue, &e);
+  EXPECT_EQ(v->cubeData->xScaleF().z, 1);
+  // Camera edits as made at the start.
+  EXPECT_EQ(c->xFrCamSceneScale->Caption(), "Zoom");
+  EXPECT_EQ(c->xFrCamSceneScale->Step(), 0.001);
+  EXPECT_EQ(c->xFrCamDephtOfView->Step(), 10);
+  // Width per user mode; expert mode before it was ever sized takes the simple width.
+  c->UserModeChangeP(lumExpert, true);
+  EXPECT_TRUE(c->pnlExpert->isVisibleTo(c));
+  c->UserModeChangeP(lumSimple, false);
+  EXPECT_FALSE(c->pnlExpert->isVisibleTo(c));
+  EXPECT_FALSE(c->cbxRotate->isVisibleTo(c));
+  EXPECT_EQ(c->aiWidth[lumSimple], c->width());
+}
+
+TEST_F(LasGL3dControl, PickRadiusStepsStopAtTheLimitsAndAxesCanBeUnbounded) {
+  TLasViewFileLas* l = xLayerF("a.las", axLineF(20));  // scale 0.01
+  c->cbxPickInfo->setChecked(true);
+  v->PickRadiusSetP(99.99);
+  v->PickRadiusStepP(true);
+  EXPECT_NEAR(v->dPickInfoRadius, 99.99 * 1.05, 1e-9);
+  v->PickRadiusStepP(true);  // at or above 100: no change
+  EXPECT_NEAR(v->dPickInfoRadius, 99.99 * 1.05, 1e-9);
+  v->PickRadiusSetP(0.0011);
+  v->PickRadiusStepP(false);
+  EXPECT_NEAR(v->dPickInfoRadius, 0.0011 * 0.95, 1e-12);
+  v->PickRadiusSetP(0.0009);  // below a tenth of the scale factor: the scale factor
+  v->PickRadiusStepP(false);
+  EXPECT_EQ(v->dPickInfoRadius, 0.01);
+  EXPECT_EQ(c->lbInfoRadius->text(), "0.01000");
+  // The unchecked axis is unbounded; the open cut panel bounds all three.
+  v->PickRadiusSetP(0.5);
+  v->PickRadiusAxesSetP();
+  ExpectVec(v->xPickInfoRadius, {0.5, 0.5, 2147483648.0});
+  c->acCutX->trigger();
+  v->PickRadiusAxesSetP();
+  ExpectVec(v->xPickInfoRadius, {0.5, 0.5, 0.5});
+  NearWaitP(l);
+  // Without a LAS layer the radius cannot be set.
+  delete l;
+  EXPECT_THROW(v->PickRadiusSetP(3), EAbort);
+}
+
+TEST_F(LasGL3dControl, MarksOneTwoThenANewOneWithConstraintsAndRealDistance) {
+  // Scale 0.01 on x and y, 0.001 on z: the distance is in real units.
+  std::vector<TPntSpec> a = axLineF(120);
+  TLasViewFileLas* l = xLayerF("m.las", a);
+  l->xVkdF().xHeader.z_scale_factor = 0.001;
+  c->cbxPickInfo->setChecked(true);
+  NearGetP(l, {0, 0, 0}, {1000, 1000, 1000});  // every point: the search stops at 101
+  ASSERT_EQ(l->LpaNear().iCountF(), 101);
+  EXPECT_TRUE(c->xclPickInfo->isVisibleTo(c));
+  EXPECT_EQ(c->xclPickInfo->count(), 101);
+  EXPECT_EQ(c->asPickInfoItemF(1), QStringList({"1.00", "0.50", "0.010"}));
+  v->PickHintShowP({});
+  EXPECT_EQ(c->lbPickInfoHint->text(), "\"s\" um Auswahlpunkte zu iterieren (101++ Gewählt)");
+  // First click: mark 1 on point 0; stepping moves the line's end.
+  v->MeasureClickP();
+  EXPECT_TRUE(v->xMeas1.fActive);
+  EXPECT_FALSE(v->xMeas2.fActive);
+  v->viewKeyDown(Qt::Key_S, Qt::NoModifier);
+  v->viewKeyDown(Qt::Key_S, Qt::NoModifier);
+  EXPECT_EQ(l->iLpaNearActive, 2);
+  EXPECT_EQ(c->xclPickInfo->currentRow(), 2);
+  // Point 2 is (2, 1, 0.02) real away from point 0.
+  EXPECT_EQ(c->edInfoDist->text(), sFormatXDF(l->xVkdF().xHeader, std::sqrt(4 + 1 + 0.0004), 0));
+  // Constraint keys toggle one axis at a time.
+  v->viewKeyDown(Qt::Key_X, Qt::NoModifier);
+  EXPECT_EQ(v->xMeasDir, (std::array<float, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(c->edInfoDist->text(), "2.00");
+  EXPECT_TRUE(c->lbPickInfoHint->text().startsWith("1✔ Eingeschränkt: X")) << c->lbPickInfoHint->text().toStdString();
+  v->viewKeyDown(Qt::Key_V, Qt::NoModifier);
+  EXPECT_EQ(v->xMeasDir, (std::array<float, 4>{0, 0, 0, 1}));
+  v->viewKeyDown(Qt::Key_V, Qt::NoModifier);
+  EXPECT_EQ(v->xMeasDir, (std::array<float, 4>{0, 0, 0, 0}));
+  v->viewKeyDown(Qt::Key_Y, Qt::NoModifier);
+  EXPECT_EQ(c->edInfoDist->text(), "1.00");
+  ASSERT_NE(v->xMeasLines, nullptr);
+  EXPECT_EQ(v->xMeasLines->xNodesF().size(), 2u);
+  EXPECT_TRUE(v->xMeasLines->fVisible);
+  // Second click: mark 2; keys no longer constrain.
+  v->MeasureClickP();
+  EXPECT_TRUE(v->xMeas2.fActive);
+  EXPECT_EQ(v->xMeas2.xPnt.X, 200);
+  v->viewKeyDown(Qt::Key_Z, Qt::NoModifier);
+  EXPECT_EQ(v->xMeasDir, (std::array<float, 4>{0, 1, 0, 0}));
+  EXPECT_TRUE(c->lbPickInfoHint->text().startsWith("1✔ 2✔ ")) << c->lbPickInfoHint->text().toStdString();
+  // Third click: a new first mark, the second cleared.
+  v->viewKeyDown(Qt::Key_S, Qt::ShiftModifier);
+  v->MeasureClickP();
+  EXPECT_TRUE(v->xMeas1.fActive);
+  EXPECT_FALSE(v->xMeas2.fActive);
+  EXPECT_EQ(v->xMeas1.xPnt.X, 100);
+  // Pick info off hides the line and the distance.
+  c->cbxPickInfo->setChecked(false);
+  EXPECT_FALSE(v->xMeasLines->fVisible);
+  EXPECT_TRUE(c->edInfoDist->text().isEmpty());
+  EXPECT_FALSE(c->xclPickInfo->isVisibleTo(c));
+}
+
+TEST_F(LasGL3dControl, SlabClipPlanesFollowTheWidthAndCutOffEnablesNone) {
+  xLayerF("a.las", axLineF(20));
+  TKqRenderContext x;
+  v->CutRenderP(x);
+  EXPECT_FALSE(x.afClipOn[0] || x.afClipOn[1]);
+  EXPECT_FALSE(v->GLPlaneCut->fVisible);
+  c->acCutX->trigger();
+  c->cbxCutTestPlane->setChecked(true);
+  v->CutRenderP(x);
+  EXPECT_FALSE(x.afClipOn[0] || x.afClipOn[1]);  // the test plane alone
+  EXPECT_TRUE(v->GLPlaneCut->fVisible);
+  EXPECT_EQ(v->GLPlaneCut->iIndexF(), int(v->GLDirectOpenGL1->xChildrenF().size()) - 1);
+  c->cbxCutTestPlane->setChecked(false);
+  const struct {
+    double w;
+    TKqVec4d a, b;
+  } axCases[] = {{4, {1, 0, 0, 0}, {-1, 0, 0, 4}}, {-3, {1, 0, 0, 3}, {-1, 0, 0, 0}}, {0, {1, 0, 0, 0}, {-1, 0, 0, 1e-6}}};
+  for (const auto& t : axCases) {
+    c->frCutWidth->SetValueNum(t.w);
+    TKqRenderContext y;
+    v->CutRenderP(y);
+    ASSERT_TRUE(y.afClipOn[0] && y.afClipOn[1]);
+    EXPECT_FALSE(v->GLPlaneCut->fVisible);
+    for (int k = 0; k < 2; ++k) {
+      const TKqVec4d& p = y.axClipLocal[size_t(k)];
+      const TKqVec4d& q = k == 0 ? t.a : t.b;
+      EXPECT_NEAR(p.x, q.x, 1e-12) << t.w;
+      EXPECT_NEAR(p.y, q.y, 1e-12) << t.w;
+      EXPECT_NEAR(p.z, q.z, 1e-12) << t.w;
+      EXPECT_NEAR(p.w, q.w, 1e-12) << t.w;
+    }
+  }
+  // The turn angle turns the plane about its up vector.
+  c->frCutTurnAngle->SetValueNum(90);
+  TKqRenderContext z;
+  v->CutRenderP(z);
+  EXPECT_NEAR(std::abs(z.axClipLocal[0].y) + std::abs(z.axClipLocal[0].z), 1, 1e-9);
+  c->acCutOff->trigger();
+  TKqRenderContext o;
+  v->CutRenderP(o);
+  EXPECT_FALSE(o.afClipOn[0] || o.afClipOn[1]);
+}
+
+TEST_F(LasGL3dControl, RangeBoxStartsOnceALayerIsSelectedAndResizesByDrag) {
+  // A first click without a layer leaves the dimensions for later.
+  c->cbxRangeSel->click();
+  EXPECT_FALSE(c->fCutInitDone);
+  EXPECT_TRUE(c->pnlRangeSelDetail->isVisibleTo(c));
+  c->cbxRangeSel->click();
+  xLayerF("a.las", axLineF(20));  // range 19 × 9.5 × 1.9
+  c->cbxRangeSel->click();
+  EXPECT_TRUE(c->fCutInitDone);
+  const TAffineVector& d = c->frEditRangeSelDim->ValueCoordinates();
+  EXPECT_FLOAT_EQ(d[0], 10);
+  EXPECT_FLOAT_EQ(d[1], 1.6f * 9.5f);
+  EXPECT_FLOAT_EQ(d[2], 1.4f * 1.9f);
+  ExpectVec(v->cxCut->xSizeF(), {10, 1.6 * 9.5, 1.4 * 1.9}, 1e-5);
+  EXPECT_TRUE(v->cxCut->fVisible);
+  EXPECT_TRUE(v->CutIsSelected());
+  EXPECT_NEAR(v->cxCut->xMaterial.xFront.xDiffuse.a, 0.7, 1e-6);
+  EXPECT_NEAR(v->cxCut->xMaterial.xBack.xAmbient.r, 210 / 255.0, 1e-6);
+  v->CutDragP({2, -1, 5});
+  ExpectVec(v->cxCut->xSizeF(), {12, 1.6 * 9.5 - 1, 1.4 * 1.9}, 1e-5);
+  EXPECT_FLOAT_EQ(c->frEditRangeSelDim->ValueCoordinates()[0], 12);
+  // Locking the size lets go of the box.
+  c->acRangeSelSizeLock->trigger();
+  EXPECT_FALSE(v->CutIsSelected());
+  EXPECT_NEAR(v->cxCut->xMaterial.xFront.xDiffuse.a, 0.5, 1e-6);
+  c->cbxRangeSel->click();
+  EXPECT_FALSE(v->cxCut->fVisible);
+  EXPECT_FALSE(c->cbxRangeSelViewOnly->isChecked());
+}
+
+TEST_F(LasGL3dControl, ClipboardActionsAndThePanelLeavingItAlone) {
+  TLasViewFileLas* l = xLayerF("a.las", axLineF(20), 1000);
+  c->cbxPickInfo->setChecked(true);
+  NearGetP(l, {1001, 1000.5, 1000.1}, {0.01, 0.01, 0.01});
+  ASSERT_EQ(c->xclPickInfo->count(), 1);
+  c->xclPickInfo->setCurrentRow(0);
+  c->acPointCopyCoord->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "1001.00 1000.50 1000.10");
+  c->acPointCopyFull->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("1001.00 1000.50 1000.10\r\n"));
+  c->acLayoutToClipboard->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Base="));
+  // Ctrl+C in the viewer copies the last real coordinate text.
+  v->sVecRealCoordLast = QStringLiteral("1|2|3");
+  v->viewKeyDown(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "1|2|3");
+  // The panel's end leaves what the user copied.
+  xTop.reset();
+  EXPECT_EQ(QApplication::clipboard()->text(), "1|2|3");
+}
+
+TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {
+  testkit::TempDir xDir;
+  TKqProjStore xPs;
+  xPs.SetProjFile(QString::fromStdString((xDir / "p.quelt").string()));
+  const QString sDataDir = QFileInfo(xPs.ProjFile()).absolutePath() + QStringLiteral("/data/");
+  TListViewStore& s = *v->xListViewStore;
+  s.xProjStore = &xPs;
+  QStringList asAdded, asRemoved;
+  s.OnAdded = [&](const QString& x) { asAdded << x; };
+  s.OnRemoved = [&](const QString& x) { asRemoved << x; };
+  // Layers under the project folder get relative names.
+  auto xLayerInF = [&](const QString& sFn, double dOff) {
+    axLfl.push_back(xLflF(sFn, axLineF(10), dOff));
+    axLfl.back()->xFd.sFnFull = sDataDir + sFn;
+    axLfl.back()->xFd.fShowNow = true;
+    v->FileLazHeaderDataGotP(axLfl.back().get());
+    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+  };
+  TLasViewFileLas* a = xLayerInF("a.las", 0);
+  s.SetP(QStringLiteral("one"), true);
+  s.SetP(QStringLiteral("three"), true);  // "one" keeps its one file
+  v->xListLasViewFile->SetMultiple(true);
+  xLayerInF("b.las", 100);
+  xLayerInF("c.las", 200);
+  a->FileCenter()->PositionSetP({1, 2, 3});
+  EXPECT_EQ(s.iCountF(), 2);
+  EXPECT_EQ(s[0]->xListFile->size(), 1u);
+  EXPECT_EQ(asAdded, QStringList({"one", "three"}));
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  const TKqJson& xList = xProj["ViewList"];
+  ASSERT_EQ(xList.size(), 2u);
+  EXPECT_EQ(xList[0]["Name"], "one");
+  EXPECT_EQ(xList[1]["Name"], "three");
+  EXPECT_EQ(xProj["ViewAct"], "three");
+  const TKqJson& xF = xList[1]["Files"];
+  ASSERT_EQ(xF.size(), 3u);
+  EXPECT_EQ(xF[0]["Filename"], "data/a.las");
+  EXPECT_EQ(xF[0]["Filecenter"], "[1.000|2.000|3.000]");
+  EXPECT_EQ(xList[1]["Selected"].get<std::string>().rfind("data/", 0), 0u);
+  std::vector<std::string> asKeys;
+  for (auto it = xList[1].begin(); it != xList[1].end(); ++it) asKeys.push_back(it.key());
+  EXPECT_EQ(asKeys, (std::vector<std::string>{"Name", "Multiple", "Selected", "Files", "Control"}));
+
+  // Loaded back into the same view: "three" is active again and finds its layers.
+  const TKqJson xBack = TKqJson::parse(xProj.dump());
+  a->FileCenter()->PositionSetP({9, 9, 9});
+  v->fProjLoadF(xBack);
+  EXPECT_EQ(s.sViewStore, "three");
+  EXPECT_TRUE(s[1]->xListFile->sFnSelected.isEmpty());  // written, not read
+  ExpectVec(a->FileCenter()->xPositionF(), {1, 2, 3});
+  EXPECT_FALSE(v->frProp->cbxFileSync->isChecked());
+  EXPECT_TRUE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(s[1]->xViewStoreFileGetF(sDataDir + "b.las")->xVFileCenter, v->xListLasViewFile->xLvfByNameF(sDataDir + "b.las")->FileCenter()->xPositionF());
+  // The one-file view turns sync on and leaves multiple mode, which keeps the
+  // last layer; the view's own file is asked of the shell, the others go.
+  xHost.asShow.clear();
+  s.SetP(QStringLiteral("one"), true);
+  EXPECT_TRUE(v->frProp->cbxFileSync->isChecked());
+  EXPECT_FALSE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
+  EXPECT_EQ(xHost.asShow, QStringList({sDataDir + "a.las"}));
+  ASSERT_TRUE(v->tmViewStoreAssignAfterLoad->isActive());
+  // The file arrives; the next tick applies the view once more.
+  s.AssignAfterLoadTickP();
+  EXPECT_TRUE(v->tmViewStoreAssignAfterLoad->isActive());
+  a = xLayerInF("a.las", 0);
+  a->FileCenter()->PositionSetP({5, 5, 5});
+  s.AssignAfterLoadTickP();
+  EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
+  EXPECT_EQ(s.sViewStore, "one");
+  ExpectVec(a->FileCenter()->xPositionF(), s[0]->xListFile->front()->xVFileCenter);
+  EXPECT_NE(a->FileCenter()->xPositionF(), TKqVec3d(5, 5, 5));
+  // Back to "three": the shell is asked for the missing files, the re-apply waits.
+  xHost.asShow.clear();
+  const int iChanged = xHost.iProjChanged;
+  s.SetP(QStringLiteral("three"), true);
+  EXPECT_EQ(xHost.asShow, QStringList({sDataDir + "b.las", sDataDir + "c.las"}));
+  EXPECT_TRUE(v->tmViewStoreAssignAfterLoad->isActive());
+  EXPECT_EQ(xHost.iProjChanged, iChanged + 1);
+  s.SetP(QStringLiteral("three"), true);  // the active one: nothing
+  EXPECT_EQ(xHost.iProjChanged, iChanged + 1);
+  // The files never come: after 20 ticks a warning names them and the timer stops.
+  for (int i = 0; i < TListViewStore::iAssignTicksMax; ++i) s.AssignAfterLoadTickP();
+  const QString sLog = xSink.xTexts().join(u'\n');
+  EXPECT_TRUE(sLog.contains("files not loaded [" + sDataDir + "b.las, " + sDataDir + "c.las]")) << sLog.toStdString();
+  EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
+  EXPECT_EQ(s[1]->xListFile->size(), 3u);  // the stored entries stay
+  // Stepping wraps; deleting the active view activates the first.
+  s.StepP(false);
+  EXPECT_EQ(s.sViewStore, "one");
+  s.StepP(true);
+  EXPECT_EQ(s.sViewStore, "three");
+  asRemoved.clear();
+  s.DeleteP(QStringLiteral("three"));
+  EXPECT_EQ(asRemoved, QStringList({"three"}));
+  EXPECT_EQ(s.sViewStore, "one");
+  s.StepP(false);  // one view: nothing
+  EXPECT_EQ(s.sViewStore, "one");
+  s.DeleteP(QStringLiteral("one"));
+  EXPECT_EQ(s.iCountF(), 0);
+  EXPECT_EQ(s.xViewStoreAct, nullptr);
+  EXPECT_TRUE(s.sViewStore.isEmpty());
+  // An empty "ViewAct" activates (here: creates) "default".
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", ""}});
+  EXPECT_EQ(s.sViewStore, "default");
+  EXPECT_EQ(s.asNamesF(), QStringList({"default"}));
+  v->ProjResetP();
+  EXPECT_EQ(s.iCountF(), 0);
+  EXPECT_EQ(s.sViewStore, "default");
+}
+
+TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
+  const TKqJson x = TKqJson::parse(R"({"Name":"n","Multiple":"yes","Files":[],"Control":{"CutDirection":"Z"}})");
+  auto s = TViewStore::CreateFromJson(x, nullptr);
+  EXPECT_EQ(s->sName, "n");
+  EXPECT_FALSE(s->fMultiple);
+  EXPECT_TRUE(s->xListFile->empty());
+  EXPECT_EQ(s->xControl.eVpCutDirection, vpZ);
+  EXPECT_TRUE(xSink.xTexts().join(u' ').contains("json viewstore load"));
+}
+
+TEST_F(LasGL3dControl, PanelScreenshot) {
+  xLayerF("a.las", axLineF(50));
+  c->UserModeChangeP(lumExpert, true);
+  c->cbxPickInfo->setChecked(true);
+  c->acCutX->trigger();
+  c->cbxRangeSel->click();
+  NearGetP(v->xListLasViewFile->GetLvfSelectedLas(), {0.5, 0.25, 0.05}, {0.6, 0.6, 0.6});
+  v->dock3dView->resizeDocks({v->pnlControl}, {330}, Qt::Horizontal);
+  QCoreApplication::processEvents();
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control.png"))));
+}
+
+}  // namespace
