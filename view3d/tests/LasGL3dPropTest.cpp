@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -21,7 +22,9 @@
 #include "ColorButton.h"
 #include "KqEditColor.h"
 #include "KqVclGui.h"
+#include "KqVclHist.h"
 #include "KqVclMsg.h"
+#include "LasViewStore.h"
 #include "KqVclEditNumTbr.h"
 #include "KqVclEditNumTbrPntSize.h"
 #include "LasGL3dControl.h"
@@ -283,6 +286,39 @@ TEST_F(LasGL3dProp, LeavingMultipleFilesAsksAndNoKeepsItOn) {
   p->cbxMultipleFiles->click();
   p->cbxMultipleFiles->click();
   EXPECT_FALSE(v->xListLasViewFile->Multiple());
+}
+
+TEST_F(LasGL3dProp, StoredViewNamesFollowTheViewsAndTheNameEditStepsAndPicks) {
+  xLayerF("a.las");
+  p->cbxViewStore->click();
+  EXPECT_TRUE(p->pnlViewStore->isVisibleTo(p));
+  for (const char* s : {"Nord", "Süd"}) {
+    p->edViewName->setText(QString::fromUtf8(s));
+    p->acViewAdd->trigger();
+  }
+  TfrKqHist* h = p->xViewStoreHistF(true);
+  EXPECT_GE(h->iIndexOfF("Nord"), 0);
+  EXPECT_GE(h->iIndexOfF("Süd"), 0);
+  EXPECT_EQ(v->xListViewStore->iCountF(), 2);
+  EXPECT_EQ(p->edViewName->text(), "Süd");
+  // Adding a name already listed does nothing; Up steps back, Return on a listed name picks it.
+  p->edViewName->setText("Nord");
+  p->acViewAdd->trigger();
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Süd");
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QCoreApplication::sendEvent(p->edViewName, &k);
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Nord");
+  p->edViewName->setText("Süd");
+  QKeyEvent r(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(p->edViewName, &r);
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Süd");
+  // Picking in the popup switches; deleting removes the name from the popup.
+  h->OnSelectValue(h, "Nord");
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Nord");
+  p->acViewDelete->trigger();
+  EXPECT_LT(h->iIndexOfF("Nord"), 0);
+  EXPECT_EQ(v->xListViewStore->xGetF("Nord"), nullptr);
+  EXPECT_EQ(p->edViewName->text(), "Süd");
 }
 
 // ---------------------------------------------------------------- shapefiles
