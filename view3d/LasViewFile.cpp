@@ -98,7 +98,7 @@ void TLasViewFile::PropChangeP(const void* xSender, bool fMapReset) {
   if (xSender == xView->frProp) {
     xView->frProp->GuiToColorP(this);
     if (xLas && xLas->xLcF() && xView->frProp->frLasColorPropList) xView->frProp->frLasColorPropList->DataToGuiP(xLas->xLcF());
-  } else if (xSender && xSender == xView->frProp->frLasColorPropList) {
+  } else if (xSender == xView->frProp->frLasColorPropList) {
     if (xLas && xLas->xLcF()) xView->frProp->frLasColorPropList->GuiToDataP(xLas->xLcF());
     xView->frProp->ColorToGuiP(this, false);
   } else if (xSender == this) {

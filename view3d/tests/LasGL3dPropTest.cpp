@@ -47,14 +47,7 @@ struct TPropHost : TTestHost {
 class LasGL3dProp : public ::testing::Test {
  protected:
   void SetUp() override {
-    xViewAppF();
-    xTop = std::make_unique<QWidget>();
-    xTop->resize(1000, 700);
-    v = xKqCreateF<TfrTestView>(xTop.get());
-    (new QVBoxLayout(xTop.get()))->addWidget(v);
-    v->show();
-    xTop->show();
-    QCoreApplication::processEvents();
+    v = xTestViewInWindowF(xTop);
     p = v->frProp;
   }
   void TearDown() override {

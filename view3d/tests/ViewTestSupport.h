@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,6 +55,19 @@ class TfrTestView : public TfrLasGL3dView {
   void LoadLazFullThisP(TLasViewFile* x) override { asLoads << QStringLiteral("full ") + x->xFileData.sFn; }
   QStringList asLoads;
 };
+
+// A test view shown in a new 1000 x 700 window (owned by xTop).
+inline TfrTestView* xTestViewInWindowF(std::unique_ptr<QWidget>& xTop) {
+  xViewAppF();
+  xTop = std::make_unique<QWidget>();
+  xTop->resize(1000, 700);
+  auto* v = xKqCreateF<TfrTestView>(xTop.get());
+  (new QVBoxLayout(xTop.get()))->addWidget(v);
+  v->show();
+  xTop->show();
+  QCoreApplication::processEvents();
+  return v;
+}
 
 struct TPntSpec {
   int32_t X, Y, Z;
