@@ -167,7 +167,7 @@ void TfrLasGL3dView::InitP() {
   ppm->addAction(frControl->acViewReset);
   ppm->addAction(frControl->acViewTop);
   ppm->addAction(frControl->acViewFront);
-  frProp = new TfrLasGL3dProp(this);
+  frProp = xKqCreateF<TfrLasGL3dProp>(this);
   frProp->setObjectName(QStringLiteral("frProp"));
   pnlProp = xPanelNewF(xDockSite, QStringLiteral("pnlProp"), QStringLiteral("Ebenen"), frProp);
   pnlProp->setStyleSheet(QStringLiteral("QDockWidget > QWidget { background: rgb(37, 37, 38); }"));
@@ -389,8 +389,16 @@ bool TfrLasGL3dView::fFileSelectLoadF(const TFileData& xFd) {
     return false;
   }
   if (!((xFd.fSelected && frProp->cbxFileSync->isChecked()) || xFd.fShowNow)) return false;
-  if (k != letLas) return false;  // raster and vector layers are not part of this view yet
+  if (k != letLas && k != letImg && k != letShp) return false;
   xListLasViewFile->LayersTrimP(0);
+  if (k == letImg) {
+    xListLasViewFile->RasterAddP(xFd);
+    return false;
+  }
+  if (k == letShp) {
+    xListLasViewFile->VectorAddP(xFd);
+    return false;
+  }
   LoadLazThisP(xFd);
   return true;
 }

@@ -10,7 +10,9 @@
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
 #include "LasSceneVector.h"
+#include "LasViewFileBmp.h"
 #include "LasViewFileLas.h"
+#include "LasViewFileShp.h"
 #include "LasViewStore.h"
 #include "LasViewHost.h"
 #include "KqStrings.h"
@@ -95,6 +97,10 @@ void TLasViewFile::PropChangeP(const void* xSender, bool fMapReset) {
   auto* xLas = dynamic_cast<TLasViewFileLas*>(this);
   if (xSender == xView->frProp) {
     xView->frProp->GuiToColorP(this);
+    if (xLas && xLas->xLcF() && xView->frProp->frLasColorPropList) xView->frProp->frLasColorPropList->DataToGuiP(xLas->xLcF());
+  } else if (xSender == xView->frProp->frLasColorPropList) {
+    if (xLas && xLas->xLcF()) xView->frProp->frLasColorPropList->GuiToDataP(xLas->xLcF());
+    xView->frProp->ColorToGuiP(this, false);
   } else if (xSender == this) {
     xView->frProp->ColorToGuiP(this, true);
   } else {
@@ -247,6 +253,24 @@ void TListLasViewFile::LasAddOrUpdateP(TLasFileLoad* xLfl) {
     LogP(sFormatSafeF(QStringLiteral("3d file[%s] add"), {xLfl->xFd.sInfoFullF()}), ltInfo);
     AddP(new TLasViewFileLas(xView, xLfl));
   }
+}
+
+void TListLasViewFile::RasterAddP(const TFileData& xFd) {
+  LogP(sFormatSafeF(QStringLiteral("3d file[%s] add raster"), {xFd.sFn}), ltInfo);
+  AddP(new TLasViewFileBmp(xView, xFd));
+}
+
+void TListLasViewFile::VectorAddP(const TFileData& xFd) {
+  LogP(sFormatSafeF(QStringLiteral("3d file[%s] add vector"), {xFd.sFn}), ltInfo);
+  TLasViewFileShp* x = nullptr;
+  try {
+    x = new TLasViewFileShp(xView, xFd);
+  } catch (const std::exception& e) {
+    xLasViewHostF().InfoP(xFd.sFn + QStringLiteral(": ") + QString::fromUtf8(e.what()), ltError, 20);
+    LogExceptionP(QStringLiteral("3d shape load"), ltError);
+    return;
+  }
+  AddP(x);
 }
 
 void TListLasViewFile::LayersTrimP(int iKeep) {

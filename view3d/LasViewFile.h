@@ -118,6 +118,10 @@ class TListLasViewFile {
   TLasViewFile* xLvfByNameF(const QString& sFnFull) const;
   void FileRemoveP(const TLasFileLoad* xLfl);
   void LasAddOrUpdateP(TLasFileLoad* xLfl);
+  // A raster / shapefile layer for the file; a shapefile the reader refuses
+  // gets its error in the status line and no layer.
+  void RasterAddP(const TFileData& xFd);
+  void VectorAddP(const TFileData& xFd);
   void LayersTrimP(int iKeep);
   void SelectByPickP(const TKqSceneObject* xObj);
 

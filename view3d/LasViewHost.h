@@ -26,13 +26,20 @@ class ILasViewHost {
   virtual void InfoP(const QString& /*sText*/, TLogType /*eLt*/, int /*iDuration*/) {}
   // The expert user mode is on.
   virtual bool fUserExpertF() const { return true; }
-  // Largest raster file in units of 10,000,000 bytes.
+  // Largest raster file in MB (1,000,000 bytes).
   virtual int iRasterMbMaxF() const { return 100; }
   // Shapefiles are thinned to about this many thousand elements.
   virtual int iShpLimitCntF() const { return 10; }
-  // Confirmations: removing files from the view, leaving multiple-file mode.
-  virtual bool fAsk3dViewRemoveF() const { return true; }
-  virtual bool fAskMultiFileOffF() const { return true; }
+  // Confirmations: removing files from the view, leaving multiple-file mode;
+  // a "don't ask again" answer clears them.
+  virtual bool fAsk3dViewRemoveF() const { return fAsk3dViewRemove; }
+  virtual bool fAskMultiFileOffF() const { return fAskMultiFileOff; }
+  virtual void Ask3dViewRemoveSetP(bool f) { fAsk3dViewRemove = f; }
+  virtual void AskMultiFileOffSetP(bool f) { fAskMultiFileOff = f; }
+
+ protected:
+  bool fAsk3dViewRemove = true;
+  bool fAskMultiFileOff = true;
 };
 
 // The installed host, or one answering the defaults.

@@ -231,20 +231,6 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.setBrush(Qt::white);
       p.drawEllipse(QRectF(-s * 0.12, -s * 0.12, s * 0.24, s * 0.24));
       break;
-    case imgView3d: {
-      // a cube in three shades
-      const QPointF c(s * 0.5, s * 0.5);
-      const QPointF t(s * 0.5, s * 0.1), l(s * 0.12, s * 0.3), r(s * 0.88, s * 0.3), b(s * 0.5, s * 0.92),
-          bl(s * 0.12, s * 0.72), br(s * 0.88, s * 0.72);
-      p.setPen(QPen(QColor(0x30, 0x30, 0x60), 1));
-      p.setBrush(QColor(0x87, 0xCE, 0xFA));
-      p.drawPolygon(QPolygonF({t, r, c, l}));
-      p.setBrush(QColor(0x41, 0x69, 0xE1));
-      p.drawPolygon(QPolygonF({l, c, b, bl}));
-      p.setBrush(QColor(0x1A, 0x3A, 0x8E));
-      p.drawPolygon(QPolygonF({c, r, br, b}));
-      break;
-    }
     case imgItemHide:
       // an eye, struck out
       p.setPen(QPen(QColor(0x50, 0x50, 0x50), std::max(1.0, s / 12)));
@@ -330,6 +316,70 @@ QPixmap xDrawF(int iIndex, int iSize) {
       p.drawPolyline(QPolygonF({QPointF(s * 0.2, s * 0.32), QPointF(s * 0.4, s * 0.5), QPointF(s * 0.2, s * 0.68)}));
       p.drawLine(QPointF(s * 0.48, s * 0.7), QPointF(s * 0.78, s * 0.7));
       break;
+    case imgSelAll:
+    case imgSelNone:
+      // A column of three boxes, ticked or empty.
+      for (int i = 0; i < 3; ++i) {
+        const QRectF r(s * 0.12, s * (0.06 + 0.31 * i), s * 0.26, s * 0.26);
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(r);
+        if (iIndex == imgSelAll) p.fillRect(r.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06), QColor(0x2E, 0x7D, 0x32));
+        p.drawLine(QPointF(s * 0.48, r.center().y()), QPointF(s * 0.9, r.center().y()));
+      }
+      break;
+    case imgShowExclusive:
+      // One open eye over two struck-out lines.
+      p.setPen(QPen(QColor(0x15, 0x65, 0xC0), w * 0.8));
+      p.drawEllipse(QRectF(s * 0.1, s * 0.12, s * 0.8, s * 0.38));
+      p.setBrush(QColor(0x15, 0x65, 0xC0));
+      p.drawEllipse(QRectF(s * 0.4, s * 0.2, s * 0.2, s * 0.22));
+      p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
+      p.drawLine(QPointF(s * 0.1, s * 0.68), QPointF(s * 0.9, s * 0.68));
+      p.drawLine(QPointF(s * 0.1, s * 0.86), QPointF(s * 0.9, s * 0.86));
+      break;
+    case imgLayerHidden:
+    case imgLayerShown:
+      // An eye: open and blue when shown, grey and struck through when hidden.
+      p.setPen(QPen(iIndex == imgLayerShown ? QColor(0x15, 0x65, 0xC0) : QColor(0x80, 0x80, 0x80), w * 0.8));
+      p.drawEllipse(QRectF(s * 0.06, s * 0.26, s * 0.88, s * 0.48));
+      if (iIndex == imgLayerShown) {
+        p.setBrush(QColor(0x15, 0x65, 0xC0));
+        p.drawEllipse(QRectF(s * 0.36, s * 0.34, s * 0.28, s * 0.32));
+      } else {
+        p.drawLine(QPointF(s * 0.12, s * 0.88), QPointF(s * 0.88, s * 0.12));
+      }
+      break;
+    case imgFocus:
+      p.setPen(QPen(QColor(0xC6, 0x28, 0x28), w * 0.8));
+      p.drawEllipse(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
+      p.drawLine(QPointF(s * 0.5, 0), QPointF(s * 0.5, s * 0.3));
+      p.drawLine(QPointF(s * 0.5, s * 0.7), QPointF(s * 0.5, s));
+      p.drawLine(QPointF(0, s * 0.5), QPointF(s * 0.3, s * 0.5));
+      p.drawLine(QPointF(s * 0.7, s * 0.5), QPointF(s, s * 0.5));
+      break;
+    case imgLocked:
+    case imgUnlocked:
+      // A padlock, its shackle open when unlocked.
+      p.setPen(QPen(QColor(0x60, 0x60, 0x60), w * 0.8));
+      p.drawArc(QRectF(s * 0.28, s * (iIndex == imgLocked ? 0.08 : 0.0), s * 0.44, s * 0.5), 0, 180 * 16);
+      if (iIndex == imgLocked) p.drawLine(QPointF(s * 0.28, s * 0.33), QPointF(s * 0.28, s * 0.46));
+      p.drawLine(QPointF(s * 0.72, s * (iIndex == imgLocked ? 0.33 : 0.25)), QPointF(s * 0.72, s * 0.46));
+      p.setPen(Qt::NoPen);
+      p.setBrush(iIndex == imgLocked ? QColor(0xF9, 0xA8, 0x25) : QColor(0xB0, 0xB0, 0xB0));
+      p.drawRoundedRect(QRectF(s * 0.16, s * 0.44, s * 0.68, s * 0.5), s * 0.08, s * 0.08);
+      break;
+    case imgShape: {
+      // A green area with a dark outline and its corner points.
+      const QPolygonF xPoly({QPointF(s * 0.1, s * 0.7), QPointF(s * 0.35, s * 0.12), QPointF(s * 0.9, s * 0.3),
+                             QPointF(s * 0.7, s * 0.9)});
+      p.setPen(QPen(QColor(0x1B, 0x5E, 0x20), 1));
+      p.setBrush(QColor(0x81, 0xC7, 0x84));
+      p.drawPolygon(xPoly);
+      p.setBrush(QColor(0x1B, 0x5E, 0x20));
+      for (const QPointF& x : xPoly) p.drawEllipse(x, s * 0.07, s * 0.07);
+      break;
+    }
     default:
       p.end();
       return QPixmap();

@@ -351,7 +351,7 @@ TEST_F(LasGL3dView, ComparisonPairsPointsByIndexOrByPositionAroundAnInsertedPoin
   TLasViewFileLas* lb = xLayerF("own.las", b);
   lb->PointsAddP(0);
   v->xListLasViewFile->SetLvfSelected(lb);
-  v->frProp->lstFiles->setCurrentRow(1);
+  v->frProp->xlbxFiles->setCurrentRow(1);
   ASSERT_EQ(v->frProp->xLvfRefF(), la);
   struct TCase {
     bool fPosFix;

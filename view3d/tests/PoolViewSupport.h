@@ -27,6 +27,7 @@ struct TPoolView {
 
   explicit TPoolView(QSize xSize = {1000, 700}) {
     xViewAppF();
+    GlDriverKeepP();
     xTop = std::make_unique<QWidget>();
     xTop->resize(xSize);
     v = xKqCreateF<TfrLasGL3dViewPool>(xTop.get());

@@ -2,8 +2,11 @@
 // recorded, a host stand-in and loaders filled with points in memory.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +22,17 @@ inline QApplication& xViewAppF() {
   static char* asArgv[] = {sName, nullptr};
   static QApplication* xApp = new QApplication(iArgc, asArgv);
   return *xApp;
+}
+
+// The GL vendor library unloads the software driver at exit, before the
+// leak check: the driver's state of a context that lived until then would
+// count as leaked from unknown code. Keeps both mapped for the whole run.
+inline void GlDriverKeepP() {
+  static const bool fDone = [] {
+    for (const char* s : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) dlopen(s, RTLD_NOW | RTLD_NODELETE);
+    return true;
+  }();
+  (void)fDone;
 }
 
 // The host of the tests: records what the view asks of the shell.
@@ -41,6 +55,19 @@ class TfrTestView : public TfrLasGL3dView {
   void LoadLazFullThisP(TLasViewFile* x) override { asLoads << QStringLiteral("full ") + x->xFileData.sFn; }
   QStringList asLoads;
 };
+
+// A test view shown in a new 1000 x 700 window (owned by xTop).
+inline TfrTestView* xTestViewInWindowF(std::unique_ptr<QWidget>& xTop) {
+  xViewAppF();
+  xTop = std::make_unique<QWidget>();
+  xTop->resize(1000, 700);
+  auto* v = xKqCreateF<TfrTestView>(xTop.get());
+  (new QVBoxLayout(xTop.get()))->addWidget(v);
+  v->show();
+  xTop->show();
+  QCoreApplication::processEvents();
+  return v;
+}
 
 struct TPntSpec {
   int32_t X, Y, Z;

@@ -1,0 +1,527 @@
+// The layer panel offscreen: the list's flags, clicks and keys, the
+// exclusive rule, moving and removing with questions, the colour-mode cycle
+// and lock, the reference and next layers, leaving multiple files; and the
+// raster and shapefile layers: thinning, flat drawing, walls, raster sizes,
+// the size limit, refused files, and files written by GDAL's programs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "ColorButton.h"
+#include "KqEditColor.h"
+#include "KqVclGui.h"
+#include "KqVclHist.h"
+#include "KqVclMsg.h"
+#include "LasViewStore.h"
+#include "KqVclEditNumTbr.h"
+#include "KqVclEditNumTbrPntSize.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasViewFileBmp.h"
+#include "LasViewFileLas.h"
+#include "LasViewFileShp.h"
+#include "OverlayTestSupport.h"
+#include "TestKit.h"
+#include "ViewTestSupport.h"
+
+namespace {
+
+// The host of these tests: a settable raster limit and the two questions' settings.
+struct TPropHost : TTestHost {
+  int iRasterMbMaxF() const override { return iRasterMb; }
+  int iRasterMb = 100;
+};
+
+class LasGL3dProp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    v = xTestViewInWindowF(xTop);
+    p = v->frProp;
+  }
+  void TearDown() override {
+    xTop.reset();
+    axLfl.clear();
+  }
+  TLasViewFileLas* xLayerF(const QString& sFn, int n = 5) {
+    axLfl.push_back(xLflF(sFn, axLineF(n)));
+    axLfl.back()->xFd.fShowNow = true;
+    v->FileLazHeaderDataGotP(axLfl.back().get());
+    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+  }
+  // Three layers side by side; the last one selected.
+  void ThreeLayersP() {
+    v->xListLasViewFile->SetMultiple(true);
+    for (const char* s : {"a.las", "b.las", "c.las"}) xLayerF(QString::fromLatin1(s));
+  }
+  QStringList asTextsF() const {
+    QStringList x;
+    for (int i = 0; i < p->xlbxFiles->count(); ++i) x << p->xlbxFiles->item(i)->text();
+    return x;
+  }
+  void MouseP(QEvent::Type e, QPoint xPt) {
+    QMouseEvent m(e, xPt, p->xlbxFiles->viewport()->mapToGlobal(xPt), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(p->xlbxFiles->viewport(), &m);
+  }
+  // A click at x on the given row's item.
+  void ClickP(int iRow, int x) {
+    const QRect r = p->xlbxFiles->visualItemRect(p->xlbxFiles->item(iRow));
+    const QPoint xPt(x, r.center().y());
+    MouseP(QEvent::MouseButtonPress, xPt);
+    MouseP(QEvent::MouseButtonRelease, xPt);
+  }
+  QString sDir() const { return QString::fromStdString(xDir.path().string()) + u'/'; }
+
+  TRecordingSink xSink;
+  TPropHost xHost;
+  testkit::TempDir xDir;
+  std::unique_ptr<QWidget> xTop;
+  TfrTestView* v = nullptr;
+  TfrLasGL3dProp* p = nullptr;
+  std::vector<std::unique_ptr<TLasFileLoad>> axLfl;
+};
+
+// Answers the next question with the button of that name, after noting its text.
+void AnswerP(const char* sButton, QString* sQuestion = nullptr, bool fDontAskAgain = false) {
+  ModalAnswerP([=](QDialog* d) {
+    if (sQuestion) *sQuestion = static_cast<TMessageForm2*>(d)->xMessage->text();
+    if (auto* x = d->findChild<QCheckBox*>(QStringLiteral("cbxAskAgain"))) x->setChecked(fDontAskAgain);
+    d->findChild<QPushButton*>(QString::fromLatin1(sButton))->click();
+  });
+}
+
+TEST_F(LasGL3dProp, ListShowsBothFlagsAndClicksSpaceAndDoubleClicksToggleThem) {
+  ThreeLayersP();
+  TLasViewFile* a = p->xLvfOfRowF(0);
+  a->SetPropSel(false);
+  p->FileSetP(a);
+  EXPECT_EQ(asTextsF(), QStringList({"10a.las", "10b.las", "10c.las"}));
+  EXPECT_EQ(p->lbFilesT->text(), "3 Dateien");
+  // A click without moving toggles the flag of its column on the selected item.
+  p->xlbxFiles->setCurrentRow(0);
+  ClickP(0, 5);
+  EXPECT_EQ(asTextsF()[0], "00a.las");
+  EXPECT_FALSE(a->MultiSel());
+  EXPECT_FALSE(a->FileCenter()->fVisible);
+  const int w = iPpiScaleF(p->xlbxFiles, 18);
+  ClickP(0, w + 5);
+  EXPECT_EQ(asTextsF()[0], "01a.las");
+  EXPECT_TRUE(a->PropSel());
+  ClickP(0, 2 * w + 20);  // on the name: nothing
+  EXPECT_EQ(asTextsF()[0], "01a.las");
+  MouseP(QEvent::MouseButtonPress, {5, 5});
+  MouseP(QEvent::MouseButtonRelease, {6, 5});  // moved: no toggle
+  EXPECT_EQ(asTextsF()[0], "01a.las");
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(p->xlbxFiles, &k);
+  EXPECT_EQ(asTextsF()[0], "11a.las");
+  // Exclusive: only the selected layer stays shown, and clicks no longer toggle.
+  p->xlbxFiles->setCurrentRow(1);
+  p->acFileShowExclusive->trigger();
+  EXPECT_EQ(asTextsF(), QStringList({"01a.las", "10b.las", "00c.las"}));
+  EXPECT_EQ(v->xListLasViewFile->iFileMultiCntF(), 1);
+  ClickP(1, 5);
+  EXPECT_EQ(asTextsF()[1], "10b.las");
+  p->acFileShowExclusive->trigger();
+  p->acFileSelAll->trigger();
+  EXPECT_EQ(v->xListLasViewFile->iFileMultiCntF(), 3);
+  // A double click on the first column is the exclusive rule too.
+  p->xlbxFiles->setCurrentRow(2);
+  MouseP(QEvent::MouseButtonDblClick, {5, 5});
+  EXPECT_EQ(v->xListLasViewFile->iFileMultiCntF(), 1);
+  EXPECT_TRUE(p->xLvfOfRowF(2)->MultiSel());
+  p->acFileSelNone->trigger();
+  EXPECT_EQ(v->xListLasViewFile->iFileMultiCntF(), 0);
+  // Moves stay within the list; the moved item stays selected.
+  p->acMoveUp->trigger();
+  p->acMoveUp->trigger();
+  p->acMoveUp->trigger();
+  EXPECT_EQ(p->xlbxFiles->currentRow(), 0);
+  EXPECT_EQ(asTextsF()[0].mid(2), "c.las");
+  p->acMoveDown->trigger();
+  EXPECT_EQ(asTextsF(), QStringList({"01a.las", "00c.las", "00b.las"}));
+  // A click on an item selects its layer in the view.
+  p->xlbxFiles->setCurrentRow(0);
+  p->ListClickP();
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected(), a);
+}
+
+TEST_F(LasGL3dProp, ReferenceAndNextLayersFollowTheListInMultipleFilesOnly) {
+  ThreeLayersP();
+  TLasViewFile *a = p->xLvfOfRowF(0), *b = p->xLvfOfRowF(1), *c = p->xLvfOfRowF(2);
+  p->xlbxFiles->setCurrentRow(1);
+  EXPECT_EQ(p->xLvfRefF(), a);
+  EXPECT_EQ(p->xLvfNextF(a), b);
+  EXPECT_EQ(p->xLvfNextF(c), nullptr);
+  p->xlbxFiles->setCurrentRow(0);
+  EXPECT_EQ(p->xLvfRefF(), nullptr);
+  p->MultipleFilesSetP(false);
+  p->xlbxFiles->setCurrentRow(1);
+  EXPECT_EQ(p->xLvfRefF(), nullptr);
+  EXPECT_EQ(p->xLvfNextF(a), nullptr);
+}
+
+TEST_F(LasGL3dProp, ColourKeyCyclesSkippingADisabledPointSourceAndTheLockForcesTheMode) {
+  TLasViewFileLas* l = xLayerF("a.las");
+  l->PointsAddP(0);
+  p->rbtColorScanAngle->click();
+  EXPECT_EQ(l->LasViewColorMode(), lcScanAngle);
+  p->rbtColorPntSrc->setEnabled(false);
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+  QCoreApplication::sendEvent(p->rbtColorScanAngle, &k);
+  EXPECT_TRUE(p->rbtColorUserData->isChecked());
+  EXPECT_EQ(l->LasViewColorMode(), lcUserData);
+  p->rbtColorModeKeyPress(Qt::Key_C);
+  EXPECT_EQ(l->LasViewColorMode(), lcConstant);
+  EXPECT_TRUE(p->frKqEditColorPt->isVisibleTo(p));
+  p->rbtColorModeKeyPress(Qt::Key_C);
+  EXPECT_EQ(l->LasViewColorMode(), lcRgb);
+  EXPECT_FALSE(p->btnColorMap->isVisibleTo(p));
+  p->rbtColorModeKeyPress(Qt::Key_C);
+  EXPECT_EQ(l->LasViewColorMode(), lcClass);
+  EXPECT_TRUE(p->btnColorMap->isVisibleTo(p));
+  // Locked on intensity, a layer shown in RGB takes intensity on its base item.
+  p->rbtColorIntensity->click();
+  p->acColorModeLock->trigger();
+  EXPECT_TRUE(p->acColorModeLock->isChecked());
+  TLasViewFileLas* m = xLayerF("b.las");
+  m->ColorModeSetP(lcRgb, true);
+  ASSERT_EQ(m->xLcF()->xLciBaseF().eLvcm, lcRgb);
+  p->ColorToGuiP(m, false);
+  EXPECT_EQ(m->xLcF()->xLciBaseF().eLvcm, lcIntensity);
+  EXPECT_EQ(p->ColorModeCurrent(), lcIntensity);
+}
+
+TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
+  TLasViewFileLas* l = xLayerF("a.las");
+  l->PointsAddP(0);
+  p->frKqEditNumTbrPntSize->SetValueNum(4);
+  EXPECT_EQ(l->xLcF()->bPntSize, 4);
+  p->cbxAlpha->click();
+  EXPECT_TRUE(l->xLcF()->fAlpha);
+  EXPECT_TRUE(l->xLcF()->xLciBaseF().fAlpha);
+  // Showing the layer puts its values back without writing them again.
+  l->xLcF()->bPntSize = 7;
+  p->ColorToGuiP(l, false);
+  EXPECT_EQ(p->frKqEditNumTbrPntSize->ValueInt(), 7);
+  // The load-all button shows a preview in salmon.
+  p->DataLoadAllStateP(true);
+  EXPECT_EQ(p->btnDataLoadAll->Color(), QColor(250, 128, 114));
+  p->acDataLoadAll->trigger();
+  EXPECT_NE(p->btnDataLoadAll->Color(), QColor(250, 128, 114));
+  EXPECT_EQ(v->asLoads.back(), "all");
+  // The extended colouring window holds the list frame of the selected layer's colourizer.
+  p->btnColorExtended->click();
+  ASSERT_NE(p->xFmColorEx, nullptr);
+  EXPECT_EQ(p->xFmColorEx->objectName(), "fmColorEx");
+  EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Einfärbung"));
+  EXPECT_EQ(p->frLasColorPropList->xLc, l->xLcF());
+  p->xFmColorEx->hide();
+}
+
+TEST_F(LasGL3dProp, RemovalAsksOnceOrForAllFlaggedLayersAndKeepsADontAskAgain) {
+  ThreeLayersP();
+  QString sQuestion;
+  p->xlbxFiles->setCurrentRow(2);
+  AnswerP("No", &sQuestion);
+  p->acFileRemoveThis->trigger();
+  EXPECT_EQ(sQuestion, "Datei aus Ansicht enfernen?");
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 3);
+  // Two flagged layers: one question with the count, both go, the unflagged one stays.
+  p->FlagSetP(0, 0, false);
+  AnswerP("Yes", &sQuestion);
+  p->acFileRemoveSel->trigger();
+  EXPECT_EQ(sQuestion, "[2] Dateien aus Ansicht enfernen?");
+  EXPECT_EQ(asTextsF(), QStringList({"00a.las"}));
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(p->lbFilesT->text(), "Dateien");
+  // One flagged layer: "Dateien entfernen" is "Datei entfernen"; "don't ask again" sticks.
+  xLayerF("d.las");
+  p->FlagSetP(0, 0, false);
+  p->xlbxFiles->setCurrentRow(1);
+  AnswerP("Yes", &sQuestion, true);
+  p->acFileRemoveSel->trigger();
+  EXPECT_EQ(sQuestion, "Datei aus Ansicht enfernen?");
+  EXPECT_EQ(asTextsF(), QStringList({"00a.las"}));
+  EXPECT_FALSE(xHost.fAsk3dViewRemoveF());
+  p->xlbxFiles->setCurrentRow(0);
+  p->acFileRemoveThis->trigger();  // no question now
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
+  p->acFileRemoveThis->trigger();  // nothing left: nothing happens
+}
+
+TEST_F(LasGL3dProp, LeavingMultipleFilesAsksAndNoKeepsItOn) {
+  ThreeLayersP();
+  ASSERT_TRUE(p->cbxMultipleFiles->isChecked());
+  QString sQuestion;
+  AnswerP("No", &sQuestion);
+  p->cbxMultipleFiles->click();
+  EXPECT_EQ(sQuestion, "\"Mehrere Dateien\" Ansicht beenden?");
+  EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
+  EXPECT_TRUE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 3);
+  AnswerP("Yes");
+  p->cbxMultipleFiles->click();
+  EXPECT_FALSE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  // With one layer there is nothing to ask.
+  p->cbxMultipleFiles->click();
+  p->cbxMultipleFiles->click();
+  EXPECT_FALSE(v->xListLasViewFile->Multiple());
+}
+
+TEST_F(LasGL3dProp, StoredViewNamesFollowTheViewsAndTheNameEditStepsAndPicks) {
+  xLayerF("a.las");
+  p->cbxViewStore->click();
+  EXPECT_TRUE(p->pnlViewStore->isVisibleTo(p));
+  for (const char* s : {"Nord", "Süd"}) {
+    p->edViewName->setText(QString::fromUtf8(s));
+    p->acViewAdd->trigger();
+  }
+  TfrKqHist* h = p->xViewStoreHistF(true);
+  EXPECT_GE(h->iIndexOfF("Nord"), 0);
+  EXPECT_GE(h->iIndexOfF("Süd"), 0);
+  EXPECT_EQ(v->xListViewStore->iCountF(), 2);
+  EXPECT_EQ(p->edViewName->text(), "Süd");
+  // Adding a name already listed does nothing; Up steps back, Return on a listed name picks it.
+  p->edViewName->setText("Nord");
+  p->acViewAdd->trigger();
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Süd");
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QCoreApplication::sendEvent(p->edViewName, &k);
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Nord");
+  p->edViewName->setText("Süd");
+  QKeyEvent r(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(p->edViewName, &r);
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Süd");
+  // Picking in the popup switches; deleting removes the name from the popup.
+  h->OnSelectValue(h, "Nord");
+  EXPECT_EQ(v->xListViewStore->sViewStore, "Nord");
+  p->acViewDelete->trigger();
+  EXPECT_LT(h->iIndexOfF("Nord"), 0);
+  EXPECT_EQ(v->xListViewStore->xGetF("Nord"), nullptr);
+  EXPECT_EQ(p->edViewName->text(), "Süd");
+}
+
+// ---------------------------------------------------------------- shapefiles
+
+TEST_F(LasGL3dProp, ShapefileThinsRecordsAndVerticesByTheLimit) {
+  // 25,000 two-point lines: every second record is drawn.
+  std::vector<TShpRec> axRec(25000);
+  for (int i = 0; i < 25000; ++i) axRec[size_t(i)].axPnt = {{{double(i), 0, 0}}, {{double(i), 1, 0}}};
+  ShpWriteP((xDir / "many.shp").string(), 3, axRec);
+  ASSERT_FALSE(v->fFileSelectLoadF(xFdOfF(sDir() + "many.shp")));
+  auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  std::vector<double> adX;
+  for (TKqSceneObject* x : s->FileCenter()->xChildrenF())
+    if (auto* l = dynamic_cast<TKqLines*>(x)) adX.push_back(l->xNodesF()[0].x + 12499.5);
+  ASSERT_EQ(adX.size(), 12500u);
+  EXPECT_EQ(adX[0], 0);
+  EXPECT_EQ(adX[1], 2);
+  EXPECT_EQ(adX[2], 4);
+  EXPECT_EQ(adX.back(), 24998);
+  // One part of 35,000 vertices (after a short part): vertices 0, 3, 6 … of the part.
+  TShpRec r;
+  r.aiParts = {0, 2};
+  r.axPnt = {{{-1, -1, 0}}, {{-1, -2, 0}}};
+  for (int i = 0; i < 35000; ++i) r.axPnt.push_back({{double(i), 0, 0}});
+  ShpWriteP((xDir / "long.shp").string(), 3, {r});
+  v->fFileSelectLoadF(xFdOfF(sDir() + "long.shp"));
+  s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  std::vector<const TKqLines*> axLines;
+  for (TKqSceneObject* x : s->FileCenter()->xChildrenF())
+    if (auto* l = dynamic_cast<TKqLines*>(x)) axLines.push_back(l);
+  ASSERT_EQ(axLines.size(), 2u);
+  EXPECT_EQ(axLines[0]->xNodesF().size(), 2u);
+  const auto& axN = axLines[1]->xNodesF();
+  ASSERT_EQ(axN.size(), 11667u);
+  const double x0 = axN[0].x;
+  for (size_t i : {size_t(1), size_t(2), size_t(11666)}) EXPECT_EQ(axN[i].x - x0, 3.0 * i);
+  EXPECT_EQ(s->iShpSize, 3);
+  EXPECT_EQ(axLines[1]->dLineWidth, 3);
+}
+
+TEST_F(LasGL3dProp, ShapeZIsRelativeToTheHeaderUnlessFlatOrMissingAndWallsSkipEqualVertices) {
+  TShpRec r;
+  r.axPnt = {{{10, 20, 100}}, {{10, 20, 100}}, {{14, 23, 110}}, {{20, 20, 90}}};
+  ShpWriteP((xDir / "z.shp").string(), 15, {r});
+  ShpWriteP((xDir / "flat.shp").string(), 5, {r});
+  v->fFileSelectLoadF(xFdOfF(sDir() + "z.shp"));
+  auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  auto axZF = [&] {
+    std::vector<double> a;
+    for (TKqSceneObject* x : s->FileCenter()->xChildrenF())
+      if (auto* n = dynamic_cast<TKqNodesObject*>(x))
+        for (const TKqVec3d& q : n->xNodesF()) a.push_back(q.z);
+    return a;
+  };
+  EXPECT_EQ(axZF(), std::vector<double>({0, 0, 10, -10}));  // the header's Z offset is 100
+  // Settings of the panel: flat areas in the panel's colour.
+  p->ColorToGuiP(s, false);
+  EXPECT_TRUE(p->rbtShpLine->isChecked());
+  p->frKqEditColorShp->SetValueColor32(0xFF00FF00);
+  p->rbtShpArea->click();
+  p->cbxShpFlat->click();
+  EXPECT_EQ(s->eLasShpDraw, lsdArea);
+  EXPECT_TRUE(s->fFlat);
+  EXPECT_EQ(s->xColor32, 0xFF00FF00u);
+  EXPECT_EQ(axZF(), std::vector<double>(4, 0.0));
+  auto* xPoly = dynamic_cast<TKqPolygon*>(s->FileCenter()->xChildrenF()[0]);
+  ASSERT_NE(xPoly, nullptr);
+  EXPECT_FLOAT_EQ(xPoly->xMaterial.xFront.xDiffuse.g, 1.f);
+  // Walls: the segment between the two equal vertices gets none.
+  p->rbtShpWall->click();
+  std::vector<const TKqPlane*> axWalls;
+  for (TKqSceneObject* x : s->FileCenter()->xChildrenF())
+    if (auto* w = dynamic_cast<TKqPlane*>(x)) axWalls.push_back(w);
+  ASSERT_EQ(axWalls.size(), 2u);
+  EXPECT_DOUBLE_EQ(axWalls[0]->dWidthF(), 5);  // (10,20) to (14,23)
+  EXPECT_DOUBLE_EQ(axWalls[0]->dHeightF(), 3);
+  EXPECT_NEAR(axWalls[0]->xDirectionF().dDotF({4, 3, 0}), 0, 1e-12);
+  EXPECT_NEAR(axWalls[0]->xDirectionF().z, 0, 1e-12);
+  // A file without Z draws at 0 as well.
+  p->xlbxFiles->clear();
+  v->fFileSelectLoadF(xFdOfF(sDir() + "flat.shp"));
+  s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(axZF(), std::vector<double>(4, 0.0));
+}
+
+TEST_F(LasGL3dProp, RefusedShapefileReportsInTheStatusLineAndMakesNoLayer) {
+  testkit::writeFile(xDir.path() / "bad.shp", std::string(100, 'x'));
+  EXPECT_FALSE(v->fFileSelectLoadF(xFdOfF(sDir() + "bad.shp")));
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
+  EXPECT_EQ(p->xlbxFiles->count(), 0);
+  ASSERT_FALSE(xHost.asInfo.isEmpty());
+  EXPECT_TRUE(xHost.asInfo.back().startsWith("bad.shp: ")) << xHost.asInfo.back().toStdString();
+}
+
+// ---------------------------------------------------------------- rasters
+
+TEST_F(LasGL3dProp, RasterPlaneFollowsTheRasterSizeAndTheLimitShowsThePlaceholder) {
+  ASSERT_TRUE(xRampImageF(40, 20).save(sDir() + "r.png"));
+  TFileData xFd = xFdOfF(sDir() + "r.png");
+  EXPECT_FALSE(v->fFileSelectLoadF(xFd));
+  auto* b = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->fDummyF());
+  EXPECT_EQ(b->xRangeF(), TKqVec3d(40, 20, 1));
+  EXPECT_EQ(b->xDataMinF(), TKqVec3d(-20, -10, 1));
+  EXPECT_EQ(p->pc->currentWidget(), p->tshBmp);
+  EXPECT_EQ(p->frRasterSize->ValueInt(), 1);
+  p->frRasterSize->SetValueNum(3);
+  EXPECT_EQ(b->xRasterF()->dWidthF(), 120);
+  EXPECT_EQ(b->xRasterF()->dHeightF(), 60);
+  const double dMax = v->frControl->dDepthOfViewMax;
+  b->SetRasterSize(3);  // unchanged: nothing
+  EXPECT_EQ(v->frControl->dDepthOfViewMax, dMax);
+  // Reloaded with the same name: the same layer, the image read again at one unit per pixel.
+  ASSERT_TRUE(xRampImageF(30, 30).save(sDir() + "r.png"));
+  xFd = xFdOfF(sDir() + "r.png");
+  xFd.fForceReload = true;
+  v->fFileSelectLoadF(xFd);
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected(), b);
+  EXPECT_EQ(b->xRangeF(), TKqVec3d(30, 30, 1));
+  // 150 MB against a limit of 100 MB, and a file that is no image: the placeholder.
+  const QImage xDummy(TLasViewFileBmp::sDummyFileF());
+  ASSERT_FALSE(xDummy.isNull());
+  struct TCase {
+    int64_t iSize;
+    const char* sFile;
+  } const axCases[] = {{150000000, "r.png"}, {-1, "no.png"}};
+  testkit::writeFile(xDir.path() / "no.png", "no image");
+  for (const TCase& c : axCases) {
+    TFileData x = xFdOfF(sDir() + c.sFile);
+    if (c.iSize >= 0) x.iSize = c.iSize;
+    x.fForceReload = true;
+    v->xListLasViewFile->LayersTrimP(0);
+    v->fFileSelectLoadF(x);
+    auto* d = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->LvfSelected());
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->fDummyF()) << c.sFile;
+    EXPECT_EQ(d->xRangeF(), TKqVec3d(xDummy.width(), xDummy.height(), 1));
+  }
+  // Just below the limit the file's own image is read (the limit is in millions of bytes).
+  xHost.iRasterMb = 1;
+  xFd.iSize = 999999;
+  v->xListLasViewFile->LayersTrimP(0);
+  v->fFileSelectLoadF(xFd);
+  EXPECT_FALSE(dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->LvfSelected())->fDummyF());
+}
+
+// ---------------------------------------------------------------- GDAL's files
+
+bool fGdalF() {
+  return testkit::run({"sh", "-c", "command -v ogr2ogr && command -v gdal_translate"}).exitCode == 0;
+}
+
+TEST_F(LasGL3dProp, ShapefilesAndGeoTiffWrittenByGdalLoadAsLayers) {
+  if (!fGdalF()) GTEST_SKIP() << "gdal-bin is not installed";
+  testkit::writeFile(xDir.path() / "lines.csv",
+                     "id,WKT\n"
+                     "1,\"LINESTRING Z (100 200 10,110 205 12,120 200 14)\"\n"
+                     "2,\"LINESTRING Z (100 210 20,130 210 20)\"\n");
+  testkit::writeFile(xDir.path() / "areas.csv",
+                     "id,WKT\n1,\"POLYGON Z ((0 0 5,10 0 5,10 10 6,0 10 6,0 0 5),(2 2 5,4 2 5,4 4 5,2 2 5))\"\n");
+  testkit::writeFile(xDir.path() / "flat.csv", "id,WKT\n1,\"LINESTRING (0 0,3 4,6 0)\"\n");
+  struct TCase {
+    const char* sName;
+    const char* sType;
+    TShpType eType;
+    size_t iObjects;
+    TKqVec3d xRange;
+  } const axCases[] = {{"lines", "LINESTRING25D", shtPolyLineZ, 2, {30, 10, 10}},
+                       {"areas", "POLYGON25D", shtPolygonZ, 2, {10, 10, 1}},
+                       {"flat", "LINESTRING", shtPolyLine, 1, {6, 4, 0}}};
+  v->xListLasViewFile->SetMultiple(true);
+  for (const TCase& c : axCases) {
+    const std::string sCsv = (xDir.path() / (std::string(c.sName) + ".csv")).string();
+    const std::string sShp = (xDir.path() / (std::string(c.sName) + ".shp")).string();
+    const auto r = testkit::run({"ogr2ogr", "-f", "ESRI Shapefile", "-nlt", c.sType, sShp, sCsv, "-oo",
+                                 "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TFileData x = xFdOfF(QString::fromStdString(sShp));
+    x.fShowNow = true;
+    v->fFileSelectLoadF(x);
+    auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
+    ASSERT_NE(s, nullptr) << c.sName;
+    EXPECT_EQ(s->xShpF().xLasShpHdr.eShapeType, c.eType) << c.sName;
+    size_t n = 0;
+    for (TKqSceneObject* o : s->FileCenter()->xChildrenF()) n += dynamic_cast<TKqLines*>(o) != nullptr;
+    EXPECT_EQ(n, c.iObjects) << c.sName;
+    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << c.sName << " axis " << a;
+  }
+  // A GeoTIFF made from a text grid.
+  testkit::writeFile(xDir.path() / "grid.asc",
+                     "ncols 4\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+                     "0 40 80 120\n160 200 240 255\n10 20 30 40\n");
+  const std::string sTif = (xDir.path() / "grid.tif").string();
+  const auto r = testkit::run({"gdal_translate", "-q", "-of", "GTiff", "-ot", "Byte", (xDir.path() / "grid.asc").string(), sTif});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TFileData x = xFdOfF(QString::fromStdString(sTif));
+  x.fShowNow = true;
+  v->fFileSelectLoadF(x);
+  auto* b = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->fDummyF());
+  EXPECT_EQ(b->xRangeF(), TKqVec3d(4, 3, 1));
+  EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(1, 1)), 200);
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 4);
+}
+
+}  // namespace
