@@ -66,6 +66,8 @@ class PointReader_neighbours : public PointReader {
   uint32_t records_per_chunk_ = 0;
   uint32_t record_size_ = 0;
   uint64_t buffered_ = 0;
+  uint8_t* write_at_ = nullptr;  // the next record's place in the last chunk
+  uint32_t chunk_left_ = 0;      // records the last chunk still takes
   uint64_t read_position_ = 0;
   bool main_done_ = false;
   LasScaleOffset main_values_, neighbour_values_;  // the values the points arrive in
