@@ -78,6 +78,26 @@ void AssignFoundP(TLasFileEntry& x, const TFound& f) {
   x.fDirectory = f.fDir;
 }
 
+bool fAsciiF(QStringView s) {
+  for (const QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// For ASCII names the same order as QStringView::compare without regard to
+// case (letters folded to lower case, then the shorter name first), without
+// the Unicode tables.
+bool fAsciiLessCaseFreeF(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t ca = a[i].unicode(), cb = b[i].unicode();
+    if (ca >= u'A' && ca <= u'Z') ca += 32;
+    if (cb >= u'A' && cb <= u'Z') cb += 32;
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
 bool fHasWildcardF(const QString& s) {
   return s.contains(u'*') || s.contains(u'?');
 }
@@ -103,8 +123,10 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
       }
     }
   }
+  // A walk gives every full name once: an empty list has nothing to match.
+  const bool fWasEmpty = xItems.empty();
   WalkP(sDir, fSubdir, [&](const TFound& f) {
-    if (TLasFileEntry* x = xFindF(f.sFnFull)) {
+    if (TLasFileEntry* x = fWasEmpty ? nullptr : xFindF(f.sFnFull)) {
       x->fMarker = true;
       if (x->fDirectory == f.fDir && (x->fDirectory || (x->xFileData.iSize == f.iSize && x->iMtNs == f.iMtNs))) return;
       LogP(QStringLiteral("file changed [%1]").arg(f.sFnFull), ltDebug);
@@ -212,6 +234,7 @@ void TLasFileList::SortP(const QString& sDir) {
     struct TKey {
       int iGroup;
       QStringView sName;
+      bool fAscii;
       qint64 i;
       int iLi;
     };
@@ -221,13 +244,16 @@ void TLasFileList::SortP(const QString& sDir) {
       const TLasFileEntry& x = *xp;
       QStringView sName(x.xFileData.sFnFull);
       if (sName.startsWith(sDir)) sName = sName.mid(sDir.size());
-      ax.push_back({x.fDirectory ? 1 : x.fTop ? 2 : 4, sName, SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize,
-                    x.iLi});
+      ax.push_back({x.fDirectory ? 1 : x.fTop ? 2 : 4, sName, fAsciiF(sName),
+                    SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize, x.iLi});
     }
     const TFileSortOrder e = SortOrder;
     std::stable_sort(ax.begin(), ax.end(), [e](const TKey& a, const TKey& b) {
       if (a.iGroup != b.iGroup) return a.iGroup < b.iGroup;
-      if (e == fsoName) return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
+      if (e == fsoName) {
+        if (a.fAscii && b.fAscii) return fAsciiLessCaseFreeF(a.sName, b.sName);
+        return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
+      }
       return a.i < b.i;
     });
     xSorted.clear();
