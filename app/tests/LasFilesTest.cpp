@@ -95,7 +95,9 @@ TEST_F(LasFileListTest, ListsPlainFilesAndFoldersByExactName) {
 // orders them ('_' lies between the upper and the lower case letters).
 TEST_F(LasFileListTest, NameOrderIsCaseFreeForEveryName) {
   const QStringList xNames = {"Zeta.las", "alpha.las", "a_b.las", "aZb.las", "AB.las", "ab.laz", "a.las",
-                              "\u00c4pfel.las", "apfel.las", "\u00d6lberg.las", "[x].las", "ab", "~.las", "B1.las"};
+                              "\u00c4pfel.las", "apfel.las", "\u00d6lberg.las", "[x].las", "ab", "~.las", "B1.las",
+                              "Long_name_prefix_B.las", "long_name_prefix_a.las", "LONG_NAME_PREFIX",
+                              "long_name_prefi", "long_name_prefix[.las"};
   for (const QString& s : xNames) FileP(xDir / s.toStdString());
   RefreshP();
   ShowP();
