@@ -168,7 +168,6 @@ bool PointReader::inside_rectangle_xy() const {
   return rectangle_[0] <= x && x < rectangle_[2] && rectangle_[1] <= y && y < rectangle_[3];
 }
 
-
 bool PointReader::read_filtered() {
   while ((this->*read_underlying_)())
     if (!filter_->filter(point)) return true;

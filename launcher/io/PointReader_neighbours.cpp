@@ -213,13 +213,13 @@ bool PointReader_neighbours::open() {
     // Points of the same items are buffered from the neighbours' point as
     // they are; others are laid out as the own point first.
     const bool same = copier.same_layout();
-    const auto own_parts = parts_;
+    auto from_parts = parts_;
     if (same)
-      for (size_t i = 0; i < parts_.size(); i++) parts_[i].first = neighbours->point.item_pointers[i];
+      for (size_t i = 0; i < from_parts.size(); i++) from_parts[i].first = neighbours->point.item_pointers[i];
     const PointRecord& laid_out = same ? neighbours->point : point;
     while (neighbours->read_point()) {
       if (!same) copier.copy(point, neighbours->point);
-      append_to_buffer();
+      append_to_buffer(from_parts);
       uint8_t r = laid_out.return_number;
       if (!laid_out.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
       const PointRecord& n = neighbours->point;
@@ -228,7 +228,6 @@ bool PointReader_neighbours::open() {
       if (y < header.min_y) header.min_y = y; else if (y > header.max_y) header.max_y = y;
       if (z < header.min_z) header.min_z = z; else if (z > header.max_z) header.max_z = z;
     }
-    parts_ = own_parts;
     neighbours->close(true);
     if (header.number_of_point_records)
       header.number_of_point_records += uint32_t(buffered_);
@@ -248,7 +247,7 @@ bool PointReader_neighbours::open() {
   return true;
 }
 
-void PointReader_neighbours::append_to_buffer() {
+void PointReader_neighbours::append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts) {
   if (chunk_left_ == 0) {
     chunks_.push_back(take_chunk(chunk_bytes));
     write_at_ = chunks_.back();
@@ -257,7 +256,7 @@ void PointReader_neighbours::append_to_buffer() {
   uint8_t* out = write_at_;
   write_at_ += record_size_;
   chunk_left_--;
-  for (const auto& [from, size] : parts_) {
+  for (const auto& [from, size] : from_parts) {
     copy_item(out, from, size);
     out += size;
   }

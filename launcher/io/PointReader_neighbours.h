@@ -47,7 +47,9 @@ class PointReader_neighbours : public PointReader {
   uint64_t buffered_points() const { return buffered_; }
 
  private:
-  void append_to_buffer();
+  // Appends a record of the bytes at these places (parts_ or the same items
+  // of another point).
+  void append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts);
   void take_from_buffer(uint64_t index);
   void requantise(const LasScaleOffset& from);
   bool inside_area() const;
