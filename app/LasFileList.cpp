@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 #include "KqConsole.h"
 
@@ -78,6 +79,43 @@ void AssignFoundP(TLasFileEntry& x, const TFound& f) {
   x.fDirectory = f.fDir;
 }
 
+bool fAsciiF(QStringView s) {
+  for (const QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// For ASCII names the same order as QStringView::compare without regard to
+// case (letters folded to lower case, then the shorter name first), without
+// the Unicode tables.
+bool fAsciiLessCaseFreeF(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t ca = a[i].unicode(), cb = b[i].unicode();
+    if (ca >= u'A' && ca <= u'Z') ca += 32;
+    if (cb >= u'A' && cb <= u'Z') cb += 32;
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+// The first 16 characters of an ASCII name folded to lower case, packed so
+// that comparing the numbers compares the folded characters in order (0 past
+// the name's end, before every character): the sort compares these keys kept
+// beside each other instead of walking each name's own memory.
+constexpr qsizetype ciAsciiPrefix = 16;
+using TAsciiPrefix = std::pair<quint64, quint64>;
+
+TAsciiPrefix xAsciiPrefixF(QStringView s) {
+  quint64 ai[2] = {0, 0};
+  for (qsizetype i = 0; i < std::min(s.size(), ciAsciiPrefix); ++i) {
+    quint64 c = s[i].unicode();
+    if (c >= 'A' && c <= 'Z') c += 32;
+    ai[i / 8] |= c << (56 - 8 * (i % 8));
+  }
+  return {ai[0], ai[1]};
+}
+
 bool fHasWildcardF(const QString& s) {
   return s.contains(u'*') || s.contains(u'?');
 }
@@ -103,8 +141,10 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
       }
     }
   }
+  // A walk gives every full name once: an empty list has nothing to match.
+  const bool fWasEmpty = xItems.empty();
   WalkP(sDir, fSubdir, [&](const TFound& f) {
-    if (TLasFileEntry* x = xFindF(f.sFnFull)) {
+    if (TLasFileEntry* x = fWasEmpty ? nullptr : xFindF(f.sFnFull)) {
       x->fMarker = true;
       if (x->fDirectory == f.fDir && (x->fDirectory || (x->xFileData.iSize == f.iSize && x->iMtNs == f.iMtNs))) return;
       LogP(QStringLiteral("file changed [%1]").arg(f.sFnFull), ltDebug);
@@ -212,6 +252,8 @@ void TLasFileList::SortP(const QString& sDir) {
     struct TKey {
       int iGroup;
       QStringView sName;
+      bool fAscii;
+      TAsciiPrefix xPrefix;  // ASCII names only
       qint64 i;
       int iLi;
     };
@@ -221,13 +263,21 @@ void TLasFileList::SortP(const QString& sDir) {
       const TLasFileEntry& x = *xp;
       QStringView sName(x.xFileData.sFnFull);
       if (sName.startsWith(sDir)) sName = sName.mid(sDir.size());
-      ax.push_back({x.fDirectory ? 1 : x.fTop ? 2 : 4, sName, SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize,
-                    x.iLi});
+      const bool fAscii = fAsciiF(sName);
+      ax.push_back({x.fDirectory ? 1 : x.fTop ? 2 : 4, sName, fAscii, fAscii ? xAsciiPrefixF(sName) : TAsciiPrefix{},
+                    SortOrder == fsoDate ? x.iMtNs : x.xFileData.iSize, x.iLi});
     }
     const TFileSortOrder e = SortOrder;
     std::stable_sort(ax.begin(), ax.end(), [e](const TKey& a, const TKey& b) {
       if (a.iGroup != b.iGroup) return a.iGroup < b.iGroup;
-      if (e == fsoName) return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
+      if (e == fsoName) {
+        if (a.fAscii && b.fAscii) {
+          // Equal prefixes hold 16 letters each (a shorter name ends in a 0).
+          if (a.xPrefix != b.xPrefix) return a.xPrefix < b.xPrefix;
+          return fAsciiLessCaseFreeF(a.sName.mid(ciAsciiPrefix), b.sName.mid(ciAsciiPrefix));
+        }
+        return a.sName.compare(b.sName, Qt::CaseInsensitive) < 0;
+      }
       return a.i < b.i;
     });
     xSorted.clear();

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,22 @@ TEST_F(LasFileListTest, ListsPlainFilesAndFoldersByExactName) {
   QStringList xFull;
   for (int i = 0; i < xList.VisibleCount(); ++i) xFull << xList.xRowF(i)->xFileData.sFnFull.mid(sDir().size());
   EXPECT_EQ(xFull, QStringList({"A.laz", "a.laz", "other/o.las", "sub/deep/d.las", "tile.1m.laz"}));
+}
+
+// Names in ASCII and beyond sort as a case-free comparison of the names
+// orders them ('_' lies between the upper and the lower case letters).
+TEST_F(LasFileListTest, NameOrderIsCaseFreeForEveryName) {
+  const QStringList xNames = {"Zeta.las", "alpha.las", "a_b.las", "aZb.las", "AB.las", "ab.laz", "a.las",
+                              "\u00c4pfel.las", "apfel.las", "\u00d6lberg.las", "[x].las", "ab", "~.las", "B1.las",
+                              "Long_name_prefix_B.las", "long_name_prefix_a.las", "LONG_NAME_PREFIX",
+                              "long_name_prefi", "long_name_prefix[.las"};
+  for (const QString& s : xNames) FileP(xDir / s.toStdString());
+  RefreshP();
+  ShowP();
+  QStringList xExpected = xNames;
+  std::sort(xExpected.begin(), xExpected.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  EXPECT_EQ(xRowsF(xList), xExpected);
 }
 
 TEST_F(LasFileListTest, OrdersFilterAndHiddenEntries) {

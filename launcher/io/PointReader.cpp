@@ -47,6 +47,20 @@ void PointReader::install_inner(Routine routine) {
     read_point_ = routine;
 }
 
+template <PointReader::Test inside>
+bool PointReader::read_inside() {
+  while (read_next_point())
+    if ((this->*inside)()) return true;
+  return false;
+}
+
+template <PointReader::Test inside>
+bool PointReader::read_inside_indexed() {
+  while (index_->seek_next(*this))
+    if (read_next_point() && (this->*inside)()) return true;
+  return false;
+}
+
 void PointReader::save_bounds() {
   saved_bounds_[0] = header.min_x;
   saved_bounds_[1] = header.min_y;
@@ -76,9 +90,9 @@ bool PointReader::inside_tile(float ll_x, float ll_y, float size) {
     install_inner(&PointReader::read_nothing);
   } else if (index_) {
     index_->query_tile(ll_x, ll_y, size);
-    install_inner(&PointReader::read_tile_indexed);
+    install_inner(&PointReader::read_inside_indexed<&PointReader::inside_tile_xy>);
   } else {
-    install_inner(&PointReader::read_tile);
+    install_inner(&PointReader::read_inside<&PointReader::inside_tile_xy>);
   }
   return true;
 }
@@ -98,9 +112,9 @@ bool PointReader::inside_circle(double centre_x, double centre_y, double radius)
     install_inner(&PointReader::read_nothing);
   } else if (index_) {
     index_->query_circle(centre_x, centre_y, radius);
-    install_inner(&PointReader::read_circle_indexed);
+    install_inner(&PointReader::read_inside_indexed<&PointReader::inside_circle_xy>);
   } else {
-    install_inner(&PointReader::read_circle);
+    install_inner(&PointReader::read_inside<&PointReader::inside_circle_xy>);
   }
   return true;
 }
@@ -120,9 +134,9 @@ bool PointReader::inside_rectangle(double min_x, double min_y, double max_x, dou
     install_inner(&PointReader::read_nothing);
   } else if (index_) {
     index_->query_rectangle(min_x, min_y, max_x, max_y);
-    install_inner(&PointReader::read_rectangle_indexed);
+    install_inner(&PointReader::read_inside_indexed<&PointReader::inside_rectangle_xy>);
   } else {
-    install_inner(&PointReader::read_rectangle);
+    install_inner(&PointReader::read_inside<&PointReader::inside_rectangle_xy>);
   }
   return true;
 }
@@ -152,18 +166,6 @@ bool PointReader::inside_circle_xy() const {
 bool PointReader::inside_rectangle_xy() const {
   double x = point.get_x(), y = point.get_y();
   return rectangle_[0] <= x && x < rectangle_[2] && rectangle_[1] <= y && y < rectangle_[3];
-}
-
-bool PointReader::read_inside(Test inside) {
-  while (read_next_point())
-    if ((this->*inside)()) return true;
-  return false;
-}
-
-bool PointReader::read_inside_indexed(Test inside) {
-  while (index_->seek_next(*this))
-    if (read_next_point() && (this->*inside)()) return true;
-  return false;
 }
 
 bool PointReader::read_filtered() {

@@ -81,16 +81,12 @@ class PointReader {
   bool read_transformed();
   bool read_filtered_transformed();
   // The area routines: the next point inside the area, read in file order
-  // or through the index's cells.
+  // or through the index's cells (one routine per test, the test inlined).
   using Test = bool (PointReader::*)() const;
-  bool read_inside(Test inside);
-  bool read_inside_indexed(Test inside);
-  bool read_tile() { return read_inside(&PointReader::inside_tile_xy); }
-  bool read_tile_indexed() { return read_inside_indexed(&PointReader::inside_tile_xy); }
-  bool read_circle() { return read_inside(&PointReader::inside_circle_xy); }
-  bool read_circle_indexed() { return read_inside_indexed(&PointReader::inside_circle_xy); }
-  bool read_rectangle() { return read_inside(&PointReader::inside_rectangle_xy); }
-  bool read_rectangle_indexed() { return read_inside_indexed(&PointReader::inside_rectangle_xy); }
+  template <Test inside>
+  bool read_inside();
+  template <Test inside>
+  bool read_inside_indexed();
   bool inside_tile_xy() const;
   bool inside_circle_xy() const;
   bool inside_rectangle_xy() const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <typeinfo>
 
 #include "FormatReader.h"
 #include "Messages.h"
@@ -371,6 +372,11 @@ bool PointReader_joined::open_next_file() {
   if (area_ == area_tile) reader_->inside_tile(tile_[0], tile_[1], tile_[2]);
   if (area_ == area_circle) reader_->inside_circle(circle_[0], circle_[1], circle_[2]);
   if (area_ == area_rectangle) reader_->inside_rectangle(rectangle_[0], rectangle_[1], rectangle_[2], rectangle_[3]);
+  PointReader& inner = *reader_;
+  direct_ = nullptr;
+  if (kind_ == Kind::las && typeid(inner) == typeid(PointReader_las) && copier_.same_layout() && !file_filter_ &&
+      !file_transform_ && area_ == area_none && static_cast<PointReader_las&>(inner).reads_raw())
+    direct_ = &static_cast<PointReader_las&>(inner);
   return true;
 }
 
@@ -388,13 +394,19 @@ void PointReader_joined::end_of_file() {
   }
   reader_->close(true);
   reader_open_ = false;
+  direct_ = nullptr;
   point.zero();
 }
 
 bool PointReader_joined::read_next_point() {
   if (!reader_open_ && (current_ != 0 || !open_next_file())) return false;
   for (;;) {
-    if (reader_->read_point()) {
+    if (direct_) {
+      if (direct_->read_next_point_into(point)) {
+        p_count++;
+        return true;
+      }
+    } else if (reader_->read_point()) {
       copier_.copy(point, reader_->point);
       p_count++;
       return true;
@@ -407,6 +419,7 @@ bool PointReader_joined::read_next_point() {
 void PointReader_joined::close(bool close_stream) {
   if (reader_ && reader_open_) reader_->close(close_stream);
   reader_open_ = false;
+  direct_ = nullptr;
 }
 
 bool PointReader_joined::inside_tile(float ll_x, float ll_y, float size) {

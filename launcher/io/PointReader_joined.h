@@ -15,6 +15,7 @@
 #include "PointCopyingReader.h"
 #include "PointReader.h"
 
+class PointReader_las;
 class PointReader_joined : public PointReader {
  public:
   enum class Kind { las, bin, shp, asc, bil, dtm, ply, qfit, text, none };
@@ -65,6 +66,10 @@ class PointReader_joined : public PointReader {
   Kind kind_ = Kind::none;
   std::unique_ptr<PointReader> reader_;
   PointFieldCopier copier_;
+  // The LAS reader of the open file when it moves its points straight into
+  // the merged point: same items, uncompressed, no filter, transform or area
+  // of its own to apply to its own point first.
+  PointReader_las* direct_ = nullptr;
   bool reader_open_ = false;
   bool warned_format_ = false, warned_length_ = false, warned_attributes_ = false;
   bool rescale_ = false, reoffset_ = false;

@@ -641,11 +641,15 @@ int PointReader_las::format_code() const {
 }
 
 bool PointReader_las::read_next_point() {
+  return read_next_point_into(point);
+}
+
+bool PointReader_las::read_next_point_into(PointRecord& to) {
   if (!stream || (!raw_ && !decoder)) return false;
   if (p_count < npoints) {
     if (decoder) {
-      if (decoder->read(point.item_pointers)) {
-        if (!point.extended_point_type) point.fill_extended_from_legacy();
+      if (decoder->read(to.item_pointers)) {
+        if (!to.extended_point_type) to.fill_extended_from_legacy();
         p_count++;
         return true;
       }
@@ -675,32 +679,32 @@ bool PointReader_las::read_next_point() {
     }
     const uint8_t* from = raw_ + size_t(raw_next_++) * point.point_size;
     const LazItem* items = point.items;
-    uint8_t* const* to = point.item_pointers;
+    uint8_t* const* into = to.item_pointers;
     const uint16_t count = point.item_count;
     for (uint16_t i = 0; i < count; i++) {
       const uint16_t size = items[i].size;
       // The common item sizes get copies of a fixed size, which the
       // compiler turns into plain moves.
       if (items[i].type == LazItemType::point_extended) {
-        expand_extended_point(from, point.core());
+        expand_extended_point(from, to.core());
       } else {
         switch (size) {
           case 20:
-            std::memcpy(to[i], from, 20);
+            std::memcpy(into[i], from, 20);
             break;
           case 8:
-            std::memcpy(to[i], from, 8);
+            std::memcpy(into[i], from, 8);
             break;
           case 6:
-            std::memcpy(to[i], from, 6);
+            std::memcpy(into[i], from, 6);
             break;
           default:
-            std::memcpy(to[i], from, size);
+            std::memcpy(into[i], from, size);
         }
       }
       from += size;
     }
-    if (!point.extended_point_type) point.fill_extended_from_legacy();
+    if (!to.extended_point_type) to.fill_extended_from_legacy();
     p_count++;
     return true;
   }

@@ -32,6 +32,12 @@ class PointReader_las : public PointReader {
   bool seek(int64_t target) override;
   void close(bool close_stream = true) override;
   bool read_next_point() override;
+  // The next point without area, filter or transform into `to`, a point of
+  // the same items as this reader's own (a reader that gathers the points of
+  // others decodes them straight into its point). This reader's point stays.
+  bool read_next_point_into(PointRecord& to);
+  // Points are moved from the file as they are, not decoded.
+  bool reads_raw() const { return raw_ != nullptr; }
 
   FILE* file = nullptr;
   std::string file_name;

@@ -34,6 +34,18 @@ struct SpareChunks {
   }
 } spare;
 
+// Copies a point item; the common sizes as copies of a fixed size, which
+// the compiler turns into plain moves instead of a library call.
+inline void copy_item(uint8_t* to, const uint8_t* from, uint32_t size) {
+  switch (size) {
+    case 20: std::memcpy(to, from, 20); break;
+    case 8: std::memcpy(to, from, 8); break;
+    case 6: std::memcpy(to, from, 6); break;
+    case 40: std::memcpy(to, from, 40); break;
+    default: std::memcpy(to, from, size);
+  }
+}
+
 uint8_t* take_chunk(size_t bytes) {
   {
     std::lock_guard<std::mutex> lock(spare.mutex);
@@ -171,6 +183,7 @@ bool PointReader_neighbours::open() {
   }
   give_back_chunks(chunks_);
   buffered_ = 0;
+  chunk_left_ = 0;
   records_per_chunk_ = uint32_t(chunk_bytes / std::max<uint32_t>(record_size_, 1));
   main_copier_.prepare(point, main_reader_->point);
 
@@ -197,11 +210,18 @@ bool PointReader_neighbours::open() {
     neighbour_values_ = *neighbours->header.scale_offset_part();
     PointFieldCopier copier;
     copier.prepare(point, neighbours->point);
+    // Points of the same items are buffered from the neighbours' point as
+    // they are; others are laid out as the own point first.
+    const bool same = copier.same_layout();
+    auto from_parts = parts_;
+    if (same)
+      for (size_t i = 0; i < from_parts.size(); i++) from_parts[i].first = neighbours->point.item_pointers[i];
+    const PointRecord& laid_out = same ? neighbours->point : point;
     while (neighbours->read_point()) {
-      copier.copy(point, neighbours->point);
-      append_to_buffer();
-      uint8_t r = point.return_number;
-      if (!point.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
+      if (!same) copier.copy(point, neighbours->point);
+      append_to_buffer(from_parts);
+      uint8_t r = laid_out.return_number;
+      if (!laid_out.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
       const PointRecord& n = neighbours->point;
       double x = n.get_x(), y = n.get_y(), z = n.get_z();
       if (x < header.min_x) header.min_x = x; else if (x > header.max_x) header.max_x = x;
@@ -227,12 +247,17 @@ bool PointReader_neighbours::open() {
   return true;
 }
 
-void PointReader_neighbours::append_to_buffer() {
-  uint32_t at = uint32_t(buffered_ % records_per_chunk_);
-  if (at == 0) chunks_.push_back(take_chunk(chunk_bytes));
-  uint8_t* out = chunks_.back() + size_t(at) * record_size_;
-  for (const auto& [from, size] : parts_) {
-    std::memcpy(out, from, size);
+void PointReader_neighbours::append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts) {
+  if (chunk_left_ == 0) {
+    chunks_.push_back(take_chunk(chunk_bytes));
+    write_at_ = chunks_.back();
+    chunk_left_ = records_per_chunk_;
+  }
+  uint8_t* out = write_at_;
+  write_at_ += record_size_;
+  chunk_left_--;
+  for (const auto& [from, size] : from_parts) {
+    copy_item(out, from, size);
     out += size;
   }
   buffered_++;
@@ -241,7 +266,7 @@ void PointReader_neighbours::append_to_buffer() {
 void PointReader_neighbours::take_from_buffer(uint64_t index) {
   const uint8_t* in = chunks_[size_t(index / records_per_chunk_)] + size_t(index % records_per_chunk_) * record_size_;
   for (const auto& [to, size] : parts_) {
-    std::memcpy(to, in, size);
+    copy_item(to, in, size);
     in += size;
   }
   if (!point.extended_point_type) point.fill_extended_from_legacy();

@@ -47,7 +47,9 @@ class PointReader_neighbours : public PointReader {
   uint64_t buffered_points() const { return buffered_; }
 
  private:
-  void append_to_buffer();
+  // Appends a record of the bytes at these places (parts_ or the same items
+  // of another point).
+  void append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts);
   void take_from_buffer(uint64_t index);
   void requantise(const LasScaleOffset& from);
   bool inside_area() const;
@@ -66,6 +68,8 @@ class PointReader_neighbours : public PointReader {
   uint32_t records_per_chunk_ = 0;
   uint32_t record_size_ = 0;
   uint64_t buffered_ = 0;
+  uint8_t* write_at_ = nullptr;  // the next record's place in the last chunk
+  uint32_t chunk_left_ = 0;      // records the last chunk still takes
   uint64_t read_position_ = 0;
   bool main_done_ = false;
   LasScaleOffset main_values_, neighbour_values_;  // the values the points arrive in

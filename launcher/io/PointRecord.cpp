@@ -1,6 +1,5 @@
 #include "PointRecord.h"
 
-#include <array>
 #include <cstring>
 
 #include "LazDescription.h"
@@ -18,31 +17,6 @@ void PointRecord::zero() {
   extended_return_number = 1;
   extended_number_of_returns = 1;
   extended_point_type = point_type;
-}
-
-namespace {
-
-// The scan angle rank (degrees) in steps of 0.006 degree, by rank + 128.
-// rank / 0.006 = rank * 500 / 3 never ends in a half, so adding a half and
-// cutting off rounds it as lround does.
-constexpr auto angle_steps = [] {
-  std::array<int16_t, 256> steps{};
-  for (int rank = -128; rank < 128; rank++) {
-    const double units = rank / 0.006;
-    steps[size_t(rank + 128)] = int16_t(units >= 0 ? units + 0.5 : units - 0.5);
-  }
-  return steps;
-}();
-
-}  // namespace
-
-void PointRecord::fill_extended_from_legacy() {
-  extended_scan_angle = angle_steps[size_t(scan_angle_rank + 128)];
-  extended_scanner_channel = 0;
-  extended_classification_flags = uint8_t(synthetic_flag | keypoint_flag << 1 | withheld_flag << 2);
-  extended_classification = classification;
-  extended_return_number = return_number;
-  extended_number_of_returns = number_of_returns;
 }
 
 void PointRecord::reset() {

@@ -7,6 +7,7 @@
 // the legacy core point is bytes 0-19, the extended core point bytes 0-47.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,7 +92,8 @@ class PointRecord {
   // format: class, flags (overlap 0), returns, the scan angle in steps of
   // 0.006 degree (halves away from zero), scanner channel 0. The readers
   // call it after each legacy point, so nothing of an earlier point stays.
-  void fill_extended_from_legacy();
+  // It runs once per point read, so it works on the bytes of the fixed block.
+  inline void fill_extended_from_legacy();
   // Values to a fresh point and frees extra bytes, item pointers and items;
   // scale_offset, coordinates and attribute_part stay.
   void reset();
@@ -117,3 +119,31 @@ static_assert(offsetof(PointRecord, gps_time) == 32);
 static_assert(offsetof(PointRecord, rgb) == 40);
 static_assert(offsetof(PointRecord, wave_packet) == 48);
 static_assert(offsetof(PointRecord, lent_record_tail) == 77);
+
+namespace point_record_detail {
+// The scan angle rank (degrees) in steps of 0.006 degree, by rank + 128.
+// rank / 0.006 = rank * 500 / 3 never ends in a half, so adding a half and
+// cutting off rounds it as lround does.
+inline constexpr auto angle_steps = [] {
+  std::array<int16_t, 256> steps{};
+  for (int rank = -128; rank < 128; rank++) {
+    const double units = rank / 0.006;
+    steps[size_t(rank + 128)] = int16_t(units >= 0 ? units + 0.5 : units - 0.5);
+  }
+  return steps;
+}();
+}  // namespace point_record_detail
+
+// Bytes of the fixed block: 14 the legacy return byte (return 0-2, returns
+// 3-5), 15 the legacy classification byte (class 0-4, synthetic, keypoint,
+// withheld 5-7), 22 the extended flag byte (point type 0-1, channel 2-3,
+// flags 4-7), 23 the extended class, 24 the extended return byte (return
+// 0-3, returns 4-7).
+inline void PointRecord::fill_extended_from_legacy() {
+  extended_scan_angle = point_record_detail::angle_steps[size_t(scan_angle_rank + 128)];
+  uint8_t* b = core();
+  const uint8_t returns = b[14], classes = b[15];
+  b[22] = uint8_t((b[22] & 0x03) | ((classes & 0xE0) >> 1));
+  b[23] = uint8_t(classes & 0x1F);
+  b[24] = uint8_t((returns & 0x07) | ((returns & 0x38) << 1));
+}

@@ -196,3 +196,25 @@ TEST(PointRecord, ExtendedScanAngleOfEveryRank) {
     ASSERT_EQ(p.extended_scan_angle, std::lround(rank / 0.006)) << rank;
   }
 }
+
+// The extended fields follow the legacy ones for every return and class
+// byte; the point type survives, channel and overlap are cleared.
+TEST(PointRecord, ExtendedFieldsOfEveryLegacyByte) {
+  PointRecord p;
+  for (int returns = 0; returns < 256; returns++)
+    for (int classes = 0; classes < 256; classes++) {
+      p.core()[14] = uint8_t(returns);
+      p.core()[15] = uint8_t(classes);
+      p.core()[22] = 0xFE;  // point type 2, channel 3, every flag set
+      p.core()[23] = 0xFF;
+      p.core()[24] = 0xFF;
+      p.fill_extended_from_legacy();
+      ASSERT_EQ(p.extended_point_type, 2);
+      ASSERT_EQ(p.extended_scanner_channel, 0);
+      ASSERT_EQ(p.extended_classification_flags, p.synthetic_flag | p.keypoint_flag << 1 | p.withheld_flag << 2);
+      ASSERT_EQ(p.extended_classification, p.classification);
+      ASSERT_EQ(p.extended_return_number, p.return_number);
+      ASSERT_EQ(p.extended_number_of_returns, p.number_of_returns);
+      ASSERT_EQ(p.scan_direction_flag, returns >> 6 & 1);
+    }
+}
