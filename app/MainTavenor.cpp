@@ -54,6 +54,7 @@
 #include "LasFiles.h"
 #include "LasGL3dViewPool.h"
 #include "LasNote.h"
+#include "LasViewStore.h"
 #include "QuistalView.h"
 #include "Settings.h"
 #include "UserModeSelect.h"
@@ -472,6 +473,8 @@ void TfmMainTavenor::InitP() {
        ltDebug);
   if (pnlMain) pnlMain->hide();
   ProjectCreateP();
+  // stored views name their files relative to the project
+  if (frLasGL3dView && frKqProj) frLasGL3dView->xListViewStore->xProjStore = frKqProj->xStore;
   if (fParamSwitchF(QStringLiteral("admin"))) eGridEditState = 2;
   NotifiersWireP();
   SettingsChangedP();
@@ -985,6 +988,14 @@ bool TfmMainTavenor::fAsk3dViewRemoveF() const {
 
 bool TfmMainTavenor::fAskMultiFileOffF() const {
   return frSettings ? frSettings->cbxAskMultiFileOff->isChecked() : true;
+}
+
+void TfmMainTavenor::Ask3dViewRemoveSetP(bool f) {
+  if (frSettings) frSettings->cbxAsk3dViewRemove->setChecked(f);
+}
+
+void TfmMainTavenor::AskMultiFileOffSetP(bool f) {
+  if (frSettings) frSettings->cbxAskMultiFileOff->setChecked(f);
 }
 
 // ILasConsoleHost

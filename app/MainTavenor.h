@@ -87,6 +87,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   int iShpLimitCntF() const override;
   bool fAsk3dViewRemoveF() const override;
   bool fAskMultiFileOffF() const override;
+  void Ask3dViewRemoveSetP(bool f) override;
+  void AskMultiFileOffSetP(bool f) override;
 
   // ILasConsoleHost
   QString DirectoryF() const override;
