@@ -5,14 +5,15 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
-# tav_add_gtest(<target> SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
+# tav_add_gtest(<target> [KEYBOARD] SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
 # One GoogleTest executable registered with CTest; its tests are listed when
-# CTest runs, so building never needs a display.
+# CTest runs, so building never needs a display. KEYBOARD: the tests need the
+# keyboard focus of the one X display, so no two of them run at once.
 function(tav_add_gtest target)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "KEYBOARD" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} testkit GTest::gmock GTest::gtest_main)
   set(props TIMEOUT 300)
@@ -21,6 +22,9 @@ function(tav_add_gtest target)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_KEYBOARD)
+    list(APPEND props RESOURCE_LOCK x11_keyboard)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

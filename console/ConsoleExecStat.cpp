@@ -30,7 +30,8 @@ const int iHistValueMax = 200;
 
 TConsoleExecStat::TConsoleExecStat(TdmUser* xDmUser, QObject* xOwner)
     : QObject(xOwner), xDm(xDmUser), xqry(new TSqlQuery(this)) {
-  xqry->SetConnection(xDmUser->ZConnection1);
+  // Without a user database nothing is recorded.
+  if (xDmUser) xqry->SetConnection(xDmUser->ZConnection1);
 }
 
 TConsoleExecStat::~TConsoleExecStat() = default;
