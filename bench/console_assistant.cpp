@@ -8,6 +8,7 @@
 #include "LasConsolePopupModel.h"
 #include "ListLri.h"
 #include "console_catalogue.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -99,10 +100,5 @@ BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repe
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QApplication>(argc, argv, true);
 }

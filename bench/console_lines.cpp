@@ -7,6 +7,7 @@
 
 #include "ListLri.h"
 #include "console_catalogue.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -67,10 +68,5 @@ BENCHMARK(BM_FullPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QApplication>(argc, argv, true);
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "BrekkanSearchAll.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -96,9 +97,5 @@ BENCHMARK(BM_SecondSearchDropsTheFirst)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QCoreApplication>(argc, argv, false);
 }

@@ -16,6 +16,7 @@
 
 #include "KqVclFr.h"
 #include "LasFiles.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -118,10 +119,5 @@ BENCHMARK(BM_SelectByName)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QApplication>(argc, argv, true);
 }

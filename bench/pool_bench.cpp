@@ -17,6 +17,7 @@
 #include "KqDates.h"
 #include "KqSystemTools.h"
 #include "LasFilePool.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -152,9 +153,5 @@ BENCHMARK(BM_Browse100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QCoreApplication>(argc, argv, false);
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -85,9 +86,5 @@ BENCHMARK(BM_TavenorStart)->UseManualTime()->Iterations(8)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QCoreApplication>(argc, argv, false);
 }

@@ -15,6 +15,7 @@
 #include "LasGL3dView.h"
 #include "LasNearIndex.h"
 #include "LasViewFileLas.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -114,10 +115,5 @@ BENCHMARK_CAPTURE(BM_PickNear, empty_spot, TKqVec3d{50, 50, 5})->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_PickNear, dense_spot, TKqVec3d{150.05, 150.05, 5})->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return iQtBenchMainF<QApplication>(argc, argv, true);
 }
