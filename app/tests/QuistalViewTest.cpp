@@ -1,6 +1,9 @@
 #include "QuistalView.h"
 
+#include <QBuffer>
+#include <QLabel>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QToolButton>
 #include <cstring>
@@ -139,6 +142,33 @@ TEST_F(QuistalViewTest, ProjectAndShapefileSummaries) {
   // Not a shapefile: no summary, the hex dump stays at hand.
   ShowP(xFdF("junk.shp", std::string(200, 'j')));
   EXPECT_EQ(sText(), QStringLiteral("Vorschau nicht verfügbar"));
+}
+
+TEST_F(QuistalViewTest, AnImageClaimingHugeDimensionsIsRefused) {
+  // A real PNG whose header is changed to claim 60000 x 60000 pixels (about
+  // 14 GB): the reader's allocation limit refuses it before any allocation.
+  QImage xImg(4, 4, QImage::Format_RGB32);
+  xImg.fill(Qt::red);
+  QByteArray x;
+  QBuffer xBuf(&x);
+  ASSERT_TRUE(xImg.save(&xBuf, "PNG"));
+  const auto xBe32 = [&x](int i, uint32_t v) {
+    for (int k = 0; k < 4; ++k) x[i + k] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  xBe32(16, 60000);  // IHDR width and height
+  xBe32(20, 60000);
+  uint32_t c = 0xFFFFFFFFu;  // the chunk's CRC over its type and data
+  for (int i = 12; i < 29; ++i) {
+    c ^= static_cast<uint8_t>(x[i]);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  xBe32(29, ~c);
+  QBuffer xCheck(&x);
+  QImageReader xRd(&xCheck);
+  ASSERT_EQ(xRd.size(), QSize(60000, 60000));  // a header the reader takes
+  ShowP(xFdF("huge.png", x.toStdString()));
+  EXPECT_EQ(sText(), QStringLiteral("Vorschau nicht verfügbar"));
+  EXPECT_FALSE(fr->imgInfoView->isVisible());
 }
 
 TEST_F(QuistalViewTest, AFastSecondSelectionNeverShowsTheFirst) {
