@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "KqConfIni.h"
+#include "KqConfList.h"
 #include "KqVclFr.h"
 #include "LasFiles.h"
 #include "QtBenchMain.h"
@@ -23,9 +25,11 @@ namespace {
 constexpr int ciFiles = 100000;
 
 struct TBenchFolder {
-  QTemporaryDir xDir, xEmpty;
+  QTemporaryDir xDir, xEmpty, xConf;
   TfrLasFiles* fr;
   TBenchFolder() {
+    // The frame keeps its settings (folder history) in an INI file of its own.
+    TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(xConf.filePath("bench.ini")));
     const char* asExt[] = {".las", ".laz", ".txt", ".tif", ".shp"};
     for (int i = 0; i < ciFiles; ++i) {
       const QByteArray sFn = QFile::encodeName(xDir.path()) + "/tile_" + QByteArray::number(i * 7919 % ciFiles) +
