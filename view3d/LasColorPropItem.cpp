@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -35,6 +36,39 @@ double dEditNumF(const QLineEdit* x, double dDefault) {
   double d = 0;
   return fTryStrToFloatF(x->text().trimmed(), d) ? d : dDefault;
 }
+
+// The splitter under the colour table: dragging it sets the table's height.
+class THeightGrip : public QWidget {
+ public:
+  THeightGrip(QWidget* xParent, std::function<QWidget*()> xTargetF)
+      : QWidget(xParent), xTargetF(std::move(xTargetF)) {
+    setFixedHeight(5);
+    setCursor(Qt::SizeVerCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QWidget* x = xTargetF();
+    if (!x || e->button() != Qt::LeftButton) return;
+    iStartY = e->globalPosition().toPoint().y();
+    iStartH = x->height();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    QWidget* x = xTargetF();
+    if (!x || iStartY < 0) return;
+    x->setMinimumHeight(std::clamp(iStartH + e->globalPosition().toPoint().y() - iStartY, 60, 2000));
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { iStartY = -1; }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
+    p.drawLine(0, height() / 2, width(), height() / 2);
+  }
+
+ private:
+  std::function<QWidget*()> xTargetF;
+  int iStartY = -1, iStartH = 0;
+};
 
 QHBoxLayout* xRowF(QWidget* x) {
   auto* xLay = new QHBoxLayout(x);
@@ -232,6 +266,9 @@ TfrLasColorPropItem::TfrLasColorPropItem(QObject* AOwner) : TfrKqVclLitem(AOwner
   lbColorMap = new QLabel(QStringLiteral("Farbzuordnung"), pnlColorMapList);
   lbColorMap->setObjectName(QStringLiteral("lbColorMap"));
   xListLay->addWidget(lbColorMap);
+  spColorMapList = new THeightGrip(this, [this]() -> QWidget* { return frLca; });
+  spColorMapList->setObjectName(QStringLiteral("spColorMapList"));
+  xLay->addWidget(spColorMapList);
   lbHintColor = new QLabel(this);
   lbHintColor->setObjectName(QStringLiteral("lbHintColor"));
   lbHintColor->setStyleSheet(QStringLiteral("color: grey;"));
@@ -335,6 +372,7 @@ void TfrLasColorPropItem::VisibilityP() {
   if (rbtColorMap->isChecked() && fConstOrRgb) rbtColorConst->setChecked(true);
   const bool fMap = rbtColorMap->isChecked();
   pnlColorMapList->setVisible(fMap);
+  spColorMapList->setVisible(fMap);
   pnlColorMap->setVisible(fMap);
   frKqEditColorPt->setVisible(fConstOrRgb && rbtColorConst->isChecked() && eMode != lcRgb);
   pnlRbtDetail->setVisible(fMap || frKqEditColorPt->isVisibleTo(pnlRbtDetail));

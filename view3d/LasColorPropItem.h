@@ -59,6 +59,7 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   QString sInfoF() const override { return xLci ? xLci->sInfoF() : QString(); }
 
   QWidget *pnlInput, *pnfMode, *pnlRbtDetail, *pnlColorMap, *pnlMod, *pnlColorMapList;
+  QWidget* spColorMapList;  // drags the colour table's height
   QLabel *lbValueIn, *lbInputT, *lbColorMap, *lbHintColor;
   QComboBox *cbxValueIn, *cbxLasColorCombine;
   QLineEdit *edValueInRange, *edInLower, *edInUpper;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -166,6 +167,16 @@ TEST(LasColorFrames, ItemFieldsBetweenFrameAndItem) {
   EXPECT_FALSE(xLine->fOk);
   EXPECT_TRUE(xLine->pbxCheck->isVisibleTo(xLine));
   EXPECT_EQ(xLine->pbxCheck->toolTip(), "term[1]: output 1st value[300] is out of valid range [0..255]");
+  // The splitter under the colour table sets the table's height by dragging.
+  const int iH = xIt->frLca->height();
+  const auto xMouseP = [xIt](QEvent::Type e, int iY) {
+    QMouseEvent xEv(e, QPointF(2, 2), QPointF(2, iY), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(xIt->spColorMapList, &xEv);
+  };
+  xMouseP(QEvent::MouseButtonPress, 100);
+  xMouseP(QEvent::MouseMove, 140);
+  xMouseP(QEvent::MouseButtonRelease, 140);
+  EXPECT_EQ(xIt->frLca->minimumHeight(), std::max(60, iH + 40));
 }
 
 TEST(LasColorFrames, ColourTableEntries) {
