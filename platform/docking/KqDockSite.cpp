@@ -104,12 +104,27 @@ QByteArray TKqDockSite::xLayoutStateF() const {
   return xMain->saveState(iStateVersion);
 }
 
+// Sites inside the window's panels (a frame with docked panels of its own),
+// by the object name of their window.
+QList<TKqDockSite*> TKqDockSite::xNestedF() const {
+  QList<TKqDockSite*> x;
+  for (TKqDockSite* xSite : xMain->findChildren<TKqDockSite*>())
+    if (xSite != this && !xSite->xMain->objectName().isEmpty()) x << xSite;
+  return x;
+}
+
 void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
   const QByteArray xData = xLayoutStateF().toBase64();
+  QByteArray xOut = sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n';
+  // One line per nested site: its window's name, check sum and state.
+  for (const TKqDockSite* xSite : xNestedF()) {
+    const QByteArray xNested = xSite->xLayoutStateF().toBase64();
+    xOut += xSite->xMain->objectName().toUtf8() + ' ' + xHashF(xNested) + ' ' + xNested + '\n';
+  }
   QSaveFile xFile(sFn);
   if (!xFile.open(QIODevice::WriteOnly))
     throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
-  xFile.write(sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n');
+  xFile.write(xOut);
   if (!xFile.commit())
     throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
 }
@@ -124,4 +139,14 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
   const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))
     throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));
+  // Nested sites that exist now take their lines; a damaged line or one
+  // without its site leaves that site as it is.
+  const QList<TKqDockSite*> axNested = xNestedF();
+  for (qsizetype i = 3; i < axLines.size(); ++i) {
+    const QList<QByteArray> axPart = axLines[i].split(' ');
+    if (axPart.size() != 3 || xHashF(axPart[2]) != axPart[1]) continue;
+    for (TKqDockSite* xSite : axNested)
+      if (xSite->xMain->objectName().toUtf8() == axPart[0])
+        xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);
+  }
 }

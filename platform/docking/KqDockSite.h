@@ -5,7 +5,9 @@
 // The site itself is a hidden child widget of the main window, so that a
 // control can be handed to the site as its parent.
 // A layout file holds the window's saved dock state (also of floating panels)
-// with a check sum, so a damaged file is refused as a whole.
+// with a check sum, so a damaged file is refused as a whole; after it, one
+// line per site nested inside the window's panels (a frame with docked panels
+// of its own), by the name of its window, each with its own check sum.
 #pragma once
 
 #include <QByteArray>
@@ -56,6 +58,8 @@ class TKqDockSite : public QWidget {
 
   // The dock state of the window (panels by name; also floating ones).
   QByteArray xLayoutStateF() const;
+  // The sites inside this window's panels whose windows have a name.
+  QList<TKqDockSite*> xNestedF() const;
   // Writes the layout file through a temporary file and a rename; raises
   // EDockLayout when it cannot be written.
   void LayoutSaveToFileP(const QString& sFn) const;

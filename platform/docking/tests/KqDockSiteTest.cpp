@@ -125,6 +125,60 @@ TEST(KqDockSite, LayoutSurvivesARestart) {
   EXPECT_EQ(w["C"]->geometry().size(), xFloatRect.size());
 }
 
+// A frame with docked panels of its own inside panel A: its arrangement goes
+// into the window's layout file and comes back from it.
+TEST(KqDockSite, NestedSitesKeepTheirArrangement) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout_current.lay").string());
+  struct TInner {
+    QMainWindow* xWin;
+    TKqDockSite* xSite;
+    TKqDockPanel *xX, *xY;
+    explicit TInner(TWindow& w) {
+      xWin = new QMainWindow(nullptr);
+      xWin->setObjectName(QStringLiteral("dockInner"));
+      w["A"]->setWidget(xWin);
+      xSite = new TKqDockSite(xWin);
+      xX = new TKqDockPanel(xSite, QStringLiteral("pnlX"));
+      xY = new TKqDockPanel(xSite, QStringLiteral("pnlY"));
+      for (TKqDockPanel* x : {xX, xY}) {
+        x->SetCaption(x->objectName().mid(3));
+        x->setWidget(new QLineEdit(x->objectName()));
+        xSite->DockIntoSpaceP(x);
+      }
+    }
+    QStringList asZonesF() const { return xDockZoneListF(xSite).asText; }
+  };
+  const QStringList asTabs = {"<Tabs>, Space", "'X'", "'Y'"};
+  QStringList asSplit;
+  {
+    TWindow w;
+    w.ArrangeP();
+    TInner xIn(w);
+    xIn.xWin->splitDockWidget(xIn.xX, xIn.xY, Qt::Horizontal);
+    w.ShowP();
+    asSplit = xIn.asZonesF();
+    ASSERT_NE(asSplit, asTabs);
+    w.xSite->LayoutSaveToFileP(sFn);
+  }
+  for (bool fDamaged : {false, true}) {
+    if (fDamaged) {  // a damaged nested line leaves the inner site as it is
+      std::string s = testkit::readFile(sFn.toStdString());
+      s[s.rfind(' ') + 8] ^= 0x04;
+      testkit::writeFile(sFn.toStdString(), s);
+    }
+    TWindow w;
+    w.ArrangeP();
+    TInner xIn(w);
+    w.ShowP();
+    ASSERT_EQ(xIn.asZonesF(), asTabs);
+    w.xSite->LayoutLoadFromFileP(sFn);
+    QTest::qWait(50);
+    EXPECT_EQ(xIn.asZonesF(), fDamaged ? asTabs : asSplit) << fDamaged;
+    EXPECT_EQ(w.asZonesF(), asArranged);
+  }
+}
+
 TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
   testkit::TempDir xDir;
   const QString sFn = QString::fromStdString((xDir / "layout.lay").string());
