@@ -478,6 +478,8 @@ void TfmMainTavenor::InitP() {
   if (fParamSwitchF(QStringLiteral("admin"))) eGridEditState = 2;
   NotifiersWireP();
   SettingsChangedP();
+  // The frames made after the mode was chosen take it now.
+  if (frSettings) UserModeChangeP(frSettings->LasUserMode(), frSettings->LasUserMode() == lumExpert);
   // The arrangement of the mode until a stored layout replaces it.
   LayoutArrangeP(frSettings ? frSettings->LasUserMode() : lumExpert);
 }
