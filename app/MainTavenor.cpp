@@ -447,25 +447,25 @@ void TfmMainTavenor::InitP() {
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
-  // What the file views hand to the console.
+  // What the file views hand to the console, which is shown first.
+  const auto xConsoleF = [this]() -> TfrLasConsole* {
+    if (frLasConsole) FrameShowP(QStringLiteral("frLasConsole"));
+    return frLasConsole;
+  };
   if (frLasFiles) {
-    frLasFiles->OnToConsole = [this](const QString& sFnRel) {
-      if (!frLasConsole) return;
-      FrameShowP(QStringLiteral("frLasConsole"));
-      frLasConsole->AddFileP(sFnRel);
+    frLasFiles->OnToConsole = [xConsoleF](const QString& sFnRel) {
+      if (TfrLasConsole* x = xConsoleF()) x->AddFileP(sFnRel);
     };
-    frLasFiles->OnOpenInConsole = [this](const QString& sFn) {
-      if (!frLasConsole) return;
-      FrameShowP(QStringLiteral("frLasConsole"));
-      frLasConsole->LoadFromFileP(sFn);
+    frLasFiles->OnOpenInConsole = [xConsoleF](const QString& sFn) {
+      if (TfrLasConsole* x = xConsoleF()) x->LoadFromFileP(sFn);
     };
   }
   if (frQuistalView)
-    frQuistalView->OnRunQuistal = [this](const QString& sLine) {
-      if (!frLasConsole) return;
-      FrameShowP(QStringLiteral("frLasConsole"));
-      frLasConsole->AddFullLineP(sLine);
-      frLasConsole->acExecLine->trigger();
+    frQuistalView->OnRunQuistal = [xConsoleF](const QString& sLine) {
+      if (TfrLasConsole* x = xConsoleF()) {
+        x->AddFullLineP(sLine);
+        x->acExecLine->trigger();
+      }
     };
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
