@@ -4,17 +4,21 @@
 // second. The files are made from one generated LAS cloud and kept in
 // $LASIO_BENCH_DIR (or the temporary folder) between runs; the first run
 // writes them. The raster readers read their grids twice (both passes are
-// timed, from open to the last point).
+// timed, from open to the last point). The two Pair benchmarks time merged
+// against one-by-one reading and neighbour buffering against the LAS reader
+// in turn and report the rate share.
 //
 //   build/release/bin/formats_bench [--benchmark_filter=Bil]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,51 +251,103 @@ std::vector<std::string> tile_names() {
   return names;
 }
 
-void BM_TilesOneByOne(benchmark::State& state) {
-  make_text_files(folder());
-  auto names = tile_names();
-  for (const auto& n : names) warm(n);
+int64_t read_tiles_one_by_one(const std::vector<std::string>& names) {
   int64_t points = 0;
-  for (auto _ : state) {
-    for (const auto& n : names) {
-      PointReader_las reader;
-      if (!reader.open_file(n.c_str())) std::abort();
-      while (reader.read_point()) points++;
-    }
-  }
-  finish(state, points);
-}
-
-void BM_TilesMerged(benchmark::State& state) {
-  make_text_files(folder());
-  auto names = tile_names();
-  for (const auto& n : names) warm(n);
-  int64_t points = 0;
-  for (auto _ : state) {
-    PointReader_joined reader;
-    for (const auto& n : names) reader.add_file(n.c_str());
-    if (!reader.open()) std::abort();
+  for (const auto& n : names) {
+    PointReader_las reader;
+    if (!reader.open_file(n.c_str())) std::abort();
     while (reader.read_point()) points++;
   }
-  finish(state, points);
+  return points;
+}
+
+int64_t read_tiles_merged(const std::vector<std::string>& names) {
+  int64_t points = 0;
+  PointReader_joined reader;
+  for (const auto& n : names) reader.add_file(n.c_str());
+  if (!reader.open()) std::abort();
+  while (reader.read_point()) points++;
+  return points;
 }
 
 // Opening tile 0 with the nine others as neighbours within a margin that
 // takes in all their points: the rate of buffering them.
-void BM_NeighbourBuffering(benchmark::State& state) {
+int64_t buffer_neighbours(const std::vector<std::string>& names) {
+  PointReader_neighbours reader;
+  reader.set_margin(1e6f);
+  reader.set_main_file(names[0].c_str());
+  for (size_t t = 1; t < names.size(); t++) reader.add_neighbour_file(names[t].c_str());
+  if (!reader.open()) std::abort();
+  return int64_t(reader.buffered_points());
+}
+
+int64_t read_las(const std::string& name) {
+  int64_t points = 0;
+  PointReader_las reader;
+  if (!reader.open_file(name.c_str())) std::abort();
+  while (reader.read_point()) points++;
+  return points;
+}
+
+std::vector<std::string> warm_tiles() {
   make_text_files(folder());
   auto names = tile_names();
   for (const auto& n : names) warm(n);
+  return names;
+}
+
+void BM_TilesOneByOne(benchmark::State& state) {
+  auto names = warm_tiles();
   int64_t points = 0;
-  for (auto _ : state) {
-    PointReader_neighbours reader;
-    reader.set_margin(1e6f);
-    reader.set_main_file(names[0].c_str());
-    for (int t = 1; t < tile_count; t++) reader.add_neighbour_file(names[size_t(t)].c_str());
-    if (!reader.open()) std::abort();
-    points += int64_t(reader.buffered_points());
-  }
+  for (auto _ : state) points += read_tiles_one_by_one(names);
   finish(state, points);
+}
+
+void BM_TilesMerged(benchmark::State& state) {
+  auto names = warm_tiles();
+  int64_t points = 0;
+  for (auto _ : state) points += read_tiles_merged(names);
+  finish(state, points);
+}
+
+void BM_NeighbourBuffering(benchmark::State& state) {
+  auto names = warm_tiles();
+  int64_t points = 0;
+  for (auto _ : state) points += buffer_neighbours(names);
+  finish(state, points);
+}
+
+// The two comparisons the targets are about, each side timed in turn in
+// every iteration, so that a busy machine slows both alike: share = rate of
+// the first over rate of the second.
+double seconds_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void paired(benchmark::State& state, const std::function<int64_t()>& first, const std::function<int64_t()>& second) {
+  double first_s = 0, second_s = 0;
+  int64_t first_points = 0, second_points = 0;
+  for (auto _ : state) {
+    first_s += seconds_of([&] { first_points += first(); });
+    second_s += seconds_of([&] { second_points += second(); });
+  }
+  state.counters["share"] = (double(first_points) / first_s) / (double(second_points) / second_s);
+  state.counters["first_per_s"] = double(first_points) / first_s;
+  state.counters["second_per_s"] = double(second_points) / second_s;
+}
+
+void BM_PairMergedOverOneByOne(benchmark::State& state) {
+  auto names = warm_tiles();
+  paired(state, [&] { return read_tiles_merged(names); }, [&] { return read_tiles_one_by_one(names); });
+}
+
+void BM_PairNeighboursOverLas(benchmark::State& state) {
+  auto names = warm_tiles();
+  std::string las = folder() + "points.las";
+  warm(las);
+  paired(state, [&] { return buffer_neighbours(names); }, [&] { return read_las(las); });
 }
 
 }  // namespace
@@ -303,6 +359,8 @@ BENCHMARK(BM_PlyBinary)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime(
 BENCHMARK(BM_TilesOneByOne)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_TilesMerged)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_NeighbourBuffering)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_PairMergedOverOneByOne)->Unit(benchmark::kMillisecond)->MinTime(6)->UseRealTime();
+BENCHMARK(BM_PairNeighboursOverLas)->Unit(benchmark::kMillisecond)->MinTime(6)->UseRealTime();
 BENCHMARK(BM_Las)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Bin)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_Qfit)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();

@@ -50,14 +50,14 @@ void PointReader::install_inner(Routine routine) {
 template <PointReader::Test inside>
 bool PointReader::read_inside() {
   while (read_next_point())
-    if ((this->*inside)()) return true;
+    if ((this->*inside)(point)) return true;
   return false;
 }
 
 template <PointReader::Test inside>
 bool PointReader::read_inside_indexed() {
   while (index_->seek_next(*this))
-    if (read_next_point() && (this->*inside)()) return true;
+    if (read_next_point() && (this->*inside)(point)) return true;
   return false;
 }
 
@@ -151,21 +151,6 @@ bool PointReader::clear_area() {
     area_kind_ = area_none;
   }
   return true;
-}
-
-bool PointReader::inside_tile_xy() const {
-  double x = point.get_x(), y = point.get_y();
-  return tile_[0] <= x && x < tile_[3] && tile_[1] <= y && y < tile_[4];
-}
-
-bool PointReader::inside_circle_xy() const {
-  double dx = circle_[0] - point.get_x(), dy = circle_[1] - point.get_y();
-  return dx * dx + dy * dy < circle_[3];
-}
-
-bool PointReader::inside_rectangle_xy() const {
-  double x = point.get_x(), y = point.get_y();
-  return rectangle_[0] <= x && x < rectangle_[2] && rectangle_[1] <= y && y < rectangle_[3];
 }
 
 bool PointReader::read_filtered() {

@@ -59,6 +59,8 @@ class PointReader {
   PointFilter* get_filter() const { return filter_; }
   PointTransform* get_transform() const { return transform_; }
   int32_t area_kind() const { return area_kind_; }
+  // Whether a point lies inside the area set (always without one).
+  bool inside_area(const PointRecord& p) const;
 
   // Where this reader's messages go (null: standard error).
   void set_message_sink(MessageSink* sink) { sink_ = sink; }
@@ -82,14 +84,14 @@ class PointReader {
   bool read_filtered_transformed();
   // The area routines: the next point inside the area, read in file order
   // or through the index's cells (one routine per test, the test inlined).
-  using Test = bool (PointReader::*)() const;
+  using Test = bool (PointReader::*)(const PointRecord&) const;
   template <Test inside>
   bool read_inside();
   template <Test inside>
   bool read_inside_indexed();
-  bool inside_tile_xy() const;
-  bool inside_circle_xy() const;
-  bool inside_rectangle_xy() const;
+  bool inside_tile_xy(const PointRecord& p) const;
+  bool inside_circle_xy(const PointRecord& p) const;
+  bool inside_rectangle_xy(const PointRecord& p) const;
 
   SpatialIndex* index_ = nullptr;
   PointFilter* filter_ = nullptr;
@@ -103,3 +105,27 @@ class PointReader {
   Routine read_point_;
   Routine read_underlying_ = nullptr;
 };
+
+inline bool PointReader::inside_tile_xy(const PointRecord& p) const {
+  double x = p.get_x(), y = p.get_y();
+  return tile_[0] <= x && x < tile_[3] && tile_[1] <= y && y < tile_[4];
+}
+
+inline bool PointReader::inside_circle_xy(const PointRecord& p) const {
+  double dx = circle_[0] - p.get_x(), dy = circle_[1] - p.get_y();
+  return dx * dx + dy * dy < circle_[3];
+}
+
+inline bool PointReader::inside_rectangle_xy(const PointRecord& p) const {
+  double x = p.get_x(), y = p.get_y();
+  return rectangle_[0] <= x && x < rectangle_[2] && rectangle_[1] <= y && y < rectangle_[3];
+}
+
+inline bool PointReader::inside_area(const PointRecord& p) const {
+  switch (area_kind_) {
+    case area_tile: return inside_tile_xy(p);
+    case area_circle: return inside_circle_xy(p);
+    case area_rectangle: return inside_rectangle_xy(p);
+    default: return true;
+  }
+}

@@ -375,7 +375,7 @@ bool PointReader_joined::open_next_file() {
   PointReader& inner = *reader_;
   direct_ = nullptr;
   if (kind_ == Kind::las && typeid(inner) == typeid(PointReader_las) && copier_.same_layout() && !file_filter_ &&
-      !file_transform_ && area_ == area_none && static_cast<PointReader_las&>(inner).reads_raw())
+      !file_transform_ && !inner.get_index() && static_cast<PointReader_las&>(inner).reads_raw())
     direct_ = &static_cast<PointReader_las&>(inner);
   return true;
 }
@@ -399,10 +399,25 @@ void PointReader_joined::end_of_file() {
 }
 
 bool PointReader_joined::read_next_point() {
+  // Most points of uncompressed LAS files: the next of the block read, moved
+  // straight into the merged point; the inner reader's area test applies to
+  // it, as both points have the same scale factors and offsets here.
+  if (direct_) {
+    while (direct_->take_block_point(point)) {
+      if (area_ != area_none && !direct_->inside_area(point)) continue;
+      p_count++;
+      return true;
+    }
+  }
+  return read_point_of_files();
+}
+
+bool PointReader_joined::read_point_of_files() {
   if (!reader_open_ && (current_ != 0 || !open_next_file())) return false;
   for (;;) {
     if (direct_) {
-      if (direct_->read_next_point_into(point)) {
+      while (direct_->read_next_point_into(point)) {
+        if (area_ != area_none && !direct_->inside_area(point)) continue;
         p_count++;
         return true;
       }

@@ -60,6 +60,7 @@ class PointReader_joined : public PointReader {
  private:
   PointReader* new_reader(bool converting) const;
   bool open_file(PointReader& reader, const std::string& name, bool header_only);
+  bool read_point_of_files();
   bool open_next_file();
   void end_of_file();
 
@@ -67,8 +68,9 @@ class PointReader_joined : public PointReader {
   std::unique_ptr<PointReader> reader_;
   PointFieldCopier copier_;
   // The LAS reader of the open file when it moves its points straight into
-  // the merged point: same items, uncompressed, no filter, transform or area
-  // of its own to apply to its own point first.
+  // the merged point: same items, uncompressed, no filter or transform to
+  // apply to its own point first and no index to read by (an area is tested
+  // on the merged point).
   PointReader_las* direct_ = nullptr;
   bool reader_open_ = false;
   bool warned_format_ = false, warned_length_ = false, warned_attributes_ = false;

@@ -640,11 +640,7 @@ int PointReader_las::format_code() const {
                                                                                                          : 1;
 }
 
-bool PointReader_las::read_next_point() {
-  return read_next_point_into(point);
-}
-
-bool PointReader_las::read_next_point_into(PointRecord& to) {
+bool PointReader_las::read_point_from_file(PointRecord& to) {
   if (!stream || (!raw_ && !decoder)) return false;
   if (p_count < npoints) {
     if (decoder) {
@@ -678,31 +674,23 @@ bool PointReader_las::read_next_point_into(PointRecord& to) {
       }
     }
     const uint8_t* from = raw_ + size_t(raw_next_++) * point.point_size;
-    const LazItem* items = point.items;
-    uint8_t* const* into = to.item_pointers;
-    const uint16_t count = point.item_count;
-    for (uint16_t i = 0; i < count; i++) {
-      const uint16_t size = items[i].size;
-      // The common item sizes get copies of a fixed size, which the
-      // compiler turns into plain moves.
-      if (items[i].type == LazItemType::point_extended) {
-        expand_extended_point(from, to.core());
-      } else {
-        switch (size) {
-          case 20:
-            std::memcpy(into[i], from, 20);
-            break;
-          case 8:
-            std::memcpy(into[i], from, 8);
-            break;
-          case 6:
-            std::memcpy(into[i], from, 6);
-            break;
-          default:
-            std::memcpy(into[i], from, size);
-        }
+    if (!to.take_record(from)) {
+      const LazItem* items = point.items;
+      uint8_t* const* into = to.item_pointers;
+      for (uint16_t i = 0; i < point.item_count; i++) {
+        const uint16_t size = items[i].size;
+        // The common item sizes get copies of a fixed size, which the
+        // compiler turns into plain moves.
+        if (items[i].type == LazItemType::point_extended)
+          expand_extended_point(from, to.core());
+        else if (size == 8)
+          std::memcpy(into[i], from, 8);
+        else if (size == 6)
+          std::memcpy(into[i], from, 6);
+        else
+          std::memcpy(into[i], from, size);
+        from += size;
       }
-      from += size;
     }
     if (!to.extended_point_type) to.fill_extended_from_legacy();
     p_count++;
@@ -746,6 +734,7 @@ void PointReader_las::close(bool close_stream) {
   decoder = nullptr;
   std::free(raw_);
   raw_ = nullptr;
+  raw_count_ = raw_next_ = 0;
   if (close_stream) {
     if (delete_stream) delete stream;
     stream = nullptr;

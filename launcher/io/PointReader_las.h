@@ -31,11 +31,21 @@ class PointReader_las : public PointReader {
   ByteInput* input_stream() override { return stream; }
   bool seek(int64_t target) override;
   void close(bool close_stream = true) override;
-  bool read_next_point() override;
+  bool read_next_point() override { return read_next_point_into(point); }
   // The next point without area, filter or transform into `to`, a point of
   // the same items as this reader's own (a reader that gathers the points of
   // others decodes them straight into its point). This reader's point stays.
-  bool read_next_point_into(PointRecord& to);
+  bool read_next_point_into(PointRecord& to) { return take_block_point(to) || read_point_from_file(to); }
+  // The next point if it is the next record of the block read and its layout
+  // has fixed moves (most points of uncompressed files): a few moves in
+  // place. False, with nothing read, otherwise.
+  bool take_block_point(PointRecord& to) {
+    if (raw_next_ >= raw_count_ || !to.take_record(raw_ + size_t(raw_next_) * point.point_size)) return false;
+    raw_next_++;
+    to.fill_extended_from_legacy();
+    p_count++;
+    return true;
+  }
   // Points are moved from the file as they are, not decoded.
   bool reads_raw() const { return raw_ != nullptr; }
 
@@ -59,6 +69,9 @@ class PointReader_las : public PointReader {
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   bool prepare_point(uint32_t decompress_mask);
+  // read_next_point_into for a decoded point, a new block or a layout moved
+  // item by item.
+  bool read_point_from_file(PointRecord& to);
   void read_embedded_index();
   uint8_t* read_block(uint64_t length);
   template <class T>

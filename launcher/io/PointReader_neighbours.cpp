@@ -63,6 +63,21 @@ uint8_t* take_chunk(size_t bytes) {
   return static_cast<uint8_t*>(chunk);
 }
 
+// Widens the header's bounds by the real coordinates of raw extremes
+// given in these scale factors and offsets.
+void grow_bounds(LasFileHeader& header, const LasScaleOffset& values, const int32_t* low, const int32_t* high) {
+  const double scale[3] = {values.x_scale_factor, values.y_scale_factor, values.z_scale_factor};
+  const double offset[3] = {values.x_offset, values.y_offset, values.z_offset};
+  double* mins[3] = {&header.min_x, &header.min_y, &header.min_z};
+  double* maxs[3] = {&header.max_x, &header.max_y, &header.max_z};
+  for (int a = 0; a < 3; a++) {
+    double first = low[a] * scale[a] + offset[a], last = high[a] * scale[a] + offset[a];
+    if (first > last) std::swap(first, last);
+    *mins[a] = std::min(*mins[a], first);
+    *maxs[a] = std::max(*maxs[a], last);
+  }
+}
+
 void give_back_chunks(std::vector<uint8_t*>& chunks) {
   std::lock_guard<std::mutex> lock(spare.mutex);
   for (uint8_t* chunk : chunks) {
@@ -158,6 +173,23 @@ void PointReader_neighbours::set_transform(PointTransform* transform) {
   if (main_reader_) main_reader_->set_transform(transform);
 }
 
+inline void PointReader_neighbours::append_to_buffer(const PointRecord& from, const Parts& from_parts) {
+  if (chunk_left_ == 0) {
+    chunks_.push_back(take_chunk(chunk_bytes));
+    write_at_ = chunks_.back();
+    chunk_left_ = records_per_chunk_;
+  }
+  uint8_t* out = write_at_;
+  write_at_ += record_size_;
+  chunk_left_--;
+  buffered_++;
+  if (from.put_record(out)) return;
+  for (const auto& [item, size] : from_parts) {
+    copy_item(out, item, size);
+    out += size;
+  }
+}
+
 bool PointReader_neighbours::open() {
   if (main_opener_.file_count() == 0) {
     report_error(sink_, "no main file to read with its neighbours");
@@ -217,18 +249,21 @@ bool PointReader_neighbours::open() {
     if (same)
       for (size_t i = 0; i < from_parts.size(); i++) from_parts[i].first = neighbours->point.item_pointers[i];
     const PointRecord& laid_out = same ? neighbours->point : point;
+    // The bounds grow by the extremes of the raw coordinates, turned into
+    // real ones once at the end.
+    const PointRecord& n = neighbours->point;
+    int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
     while (neighbours->read_point()) {
       if (!same) copier.copy(point, neighbours->point);
-      append_to_buffer(from_parts);
+      append_to_buffer(laid_out, from_parts);
       uint8_t r = laid_out.return_number;
       if (!laid_out.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
-      const PointRecord& n = neighbours->point;
-      double x = n.get_x(), y = n.get_y(), z = n.get_z();
-      if (x < header.min_x) header.min_x = x; else if (x > header.max_x) header.max_x = x;
-      if (y < header.min_y) header.min_y = y; else if (y > header.max_y) header.max_y = y;
-      if (z < header.min_z) header.min_z = z; else if (z > header.max_z) header.max_z = z;
+      low[0] = std::min(low[0], n.X), high[0] = std::max(high[0], n.X);
+      low[1] = std::min(low[1], n.Y), high[1] = std::max(high[1], n.Y);
+      low[2] = std::min(low[2], n.Z), high[2] = std::max(high[2], n.Z);
     }
     neighbours->close(true);
+    if (buffered_) grow_bounds(header, neighbour_values_, low, high);
     if (header.number_of_point_records)
       header.number_of_point_records += uint32_t(buffered_);
     else
@@ -247,27 +282,13 @@ bool PointReader_neighbours::open() {
   return true;
 }
 
-void PointReader_neighbours::append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts) {
-  if (chunk_left_ == 0) {
-    chunks_.push_back(take_chunk(chunk_bytes));
-    write_at_ = chunks_.back();
-    chunk_left_ = records_per_chunk_;
-  }
-  uint8_t* out = write_at_;
-  write_at_ += record_size_;
-  chunk_left_--;
-  for (const auto& [from, size] : from_parts) {
-    copy_item(out, from, size);
-    out += size;
-  }
-  buffered_++;
-}
-
 void PointReader_neighbours::take_from_buffer(uint64_t index) {
   const uint8_t* in = chunks_[size_t(index / records_per_chunk_)] + size_t(index % records_per_chunk_) * record_size_;
-  for (const auto& [to, size] : parts_) {
-    copy_item(to, in, size);
-    in += size;
+  if (!point.take_record(in)) {
+    for (const auto& [to, size] : parts_) {
+      copy_item(to, in, size);
+      in += size;
+    }
   }
   if (!point.extended_point_type) point.fill_extended_from_legacy();
 }

@@ -47,9 +47,10 @@ class PointReader_neighbours : public PointReader {
   uint64_t buffered_points() const { return buffered_; }
 
  private:
-  // Appends a record of the bytes at these places (parts_ or the same items
-  // of another point).
-  void append_to_buffer(const std::vector<std::pair<uint8_t*, uint32_t>>& from_parts);
+  using Parts = std::vector<std::pair<uint8_t*, uint32_t>>;  // a point's bytes of a record, in order
+  // Appends a record of a point of the own items whose bytes lie at these
+  // places (parts_ or the same items of another point).
+  void append_to_buffer(const PointRecord& from, const Parts& from_parts);
   void take_from_buffer(uint64_t index);
   void requantise(const LasScaleOffset& from);
   bool inside_area() const;
@@ -64,7 +65,7 @@ class PointReader_neighbours : public PointReader {
   // reader are kept for the next one, whose buffer then costs no fresh pages.
   static constexpr size_t chunk_bytes = size_t(16) << 20;
   std::vector<uint8_t*> chunks_;
-  std::vector<std::pair<uint8_t*, uint32_t>> parts_;  // the point's bytes of a record, in order
+  Parts parts_;  // the own point's
   uint32_t records_per_chunk_ = 0;
   uint32_t record_size_ = 0;
   uint64_t buffered_ = 0;

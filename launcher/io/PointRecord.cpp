@@ -19,6 +19,22 @@ void PointRecord::zero() {
   extended_point_type = point_type;
 }
 
+namespace {
+
+RecordLayout record_layout_of(const LazItem* items, uint16_t count) {
+  auto is = [&](uint16_t i, LazItemType type) {
+    return items[i].type == type && items[i].size == laz_standard_item_size(type);
+  };
+  if (count == 0 || count > 3 || !is(0, LazItemType::point_core)) return RecordLayout::by_items;
+  if (count == 1) return RecordLayout::core;
+  if (count == 2 && is(1, LazItemType::gps_time)) return RecordLayout::core_time;
+  if (count == 2 && is(1, LazItemType::rgb)) return RecordLayout::core_rgb;
+  if (count == 3 && is(1, LazItemType::gps_time) && is(2, LazItemType::rgb)) return RecordLayout::core_time_rgb;
+  return RecordLayout::by_items;
+}
+
+}  // namespace
+
 void PointRecord::reset() {
   zero();
   delete[] extra_bytes;
@@ -31,6 +47,7 @@ void PointRecord::reset() {
   num_extra_bytes = 0;
   point_size = 0;
   item_count = 0;
+  record_layout = RecordLayout::by_items;
   extended_point_type = 0;
 }
 
@@ -84,6 +101,7 @@ bool PointRecord::init_items(uint16_t count, LazItem* list) {
         return false;
     }
   }
+  record_layout = record_layout_of(items, count);
   return true;
 }
 

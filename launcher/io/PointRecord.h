@@ -10,11 +10,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "LasFileHeader.h"
 
 struct LazItem;
 class MessageSink;
+
+// How a point's items lie in a record of them laid end to end: the legacy
+// layouts without extra bytes or waves (core, GPS time, RGB) have fixed
+// moves; every other is moved item by item.
+enum class RecordLayout : uint8_t { by_items, core, core_time, core_rgb, core_time_rgb };
 
 class PointRecord {
  public:
@@ -68,6 +74,7 @@ class PointRecord {
   int32_t num_extra_bytes = 0;
   uint32_t point_size = 0;
   uint16_t item_count = 0;
+  RecordLayout record_layout = RecordLayout::by_items;
   LazItem* items = nullptr;  // owned (new[])
 
   PointRecord() = default;
@@ -94,6 +101,12 @@ class PointRecord {
   // call it after each legacy point, so nothing of an earlier point stays.
   // It runs once per point read, so it works on the bytes of the fixed block.
   inline void fill_extended_from_legacy();
+  // Moves a record of the items laid end to end into the point, or the
+  // point into such a record, by the fixed moves of its layout (plain loads
+  // and stores, which is what readers of millions of points need); false,
+  // with nothing moved, for a layout that goes item by item.
+  inline bool take_record(const uint8_t* record);
+  inline bool put_record(uint8_t* record) const;
   // Values to a fresh point and frees extra bytes, item pointers and items;
   // scale_offset, coordinates and attribute_part stay.
   void reset();
@@ -146,4 +159,41 @@ inline void PointRecord::fill_extended_from_legacy() {
   b[22] = uint8_t((b[22] & 0x03) | ((classes & 0xE0) >> 1));
   b[23] = uint8_t(classes & 0x1F);
   b[24] = uint8_t((returns & 0x07) | ((returns & 0x38) << 1));
+}
+
+namespace point_record_detail {
+// The fixed moves of a record layout: move(offset in the point, offset in
+// the record, bytes) for each item; false for a layout that has none.
+template <class Move>
+inline bool for_record_items(RecordLayout layout, Move move) {
+  constexpr size_t time = offsetof(PointRecord, gps_time), colour = offsetof(PointRecord, rgb);
+  switch (layout) {
+    case RecordLayout::core:
+      move(0, 0, 20);
+      return true;
+    case RecordLayout::core_time:
+      move(0, 0, 20), move(time, 20, 8);
+      return true;
+    case RecordLayout::core_rgb:
+      move(0, 0, 20), move(colour, 20, 6);
+      return true;
+    case RecordLayout::core_time_rgb:
+      move(0, 0, 20), move(time, 20, 8), move(colour, 28, 6);
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace point_record_detail
+
+inline bool PointRecord::take_record(const uint8_t* record) {
+  uint8_t* b = core();
+  return point_record_detail::for_record_items(
+      record_layout, [&](size_t at, size_t from, size_t bytes) { std::memcpy(b + at, record + from, bytes); });
+}
+
+inline bool PointRecord::put_record(uint8_t* record) const {
+  const uint8_t* b = core();
+  return point_record_detail::for_record_items(
+      record_layout, [&](size_t at, size_t to, size_t bytes) { std::memcpy(record + to, b + at, bytes); });
 }

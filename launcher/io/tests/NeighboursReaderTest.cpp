@@ -11,9 +11,12 @@
 #include "PointReaderFactory.h"
 #include "PointReader_neighbours.h"
 #include "ReaderSupport.h"
+#include "VariedPoints.h"
 
 using lastest::BuilderPoint;
 using lastest::LasBuilder;
+using lastest::point_bytes;
+using lastest::varied_tile;
 
 namespace {
 
@@ -129,5 +132,40 @@ TEST(NeighboursReader, FilterChangedOffsetAndArea) {
   for (const Xy& q : read_xy(*area)) {
     EXPECT_GE(q.x, 90);
     EXPECT_LE(q.x, 110);
+  }
+}
+
+// Buffered points come back with every byte they were read with, in each
+// record layout (with and without extra bytes, legacy and extended).
+TEST(NeighboursReader, BufferedPointsKeepEveryByte) {
+  testkit::TempDir dir;
+  struct Layout {
+    uint8_t format;
+    uint16_t extra_bytes;
+  };
+  const Layout layouts[] = {{0, 0}, {1, 0}, {1, 3}, {2, 0}, {3, 0}, {6, 0}, {7, 2}, {8, 0}};
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE("format " + std::to_string(layout.format) + ", extra bytes " + std::to_string(layout.extra_bytes));
+    const std::string tag = std::to_string(layout.format) + "_" + std::to_string(layout.extra_bytes);
+    std::string main_file = fixtures::write(dir, ("m" + tag + ".las").c_str(), varied_tile(layout.format, 1000, 70, layout.extra_bytes));
+    std::string neighbour = fixtures::write(dir, ("n" + tag + ".las").c_str(), varied_tile(layout.format, 1100, 90, layout.extra_bytes));
+    std::vector<std::string> expected;
+    for (const std::string& name : {main_file, neighbour}) {
+      PointReader_las las;
+      ASSERT_TRUE(las.open_file(name.c_str()));
+      auto points = point_bytes(las);
+      expected.insert(expected.end(), points.begin(), points.end());
+    }
+    CollectingSink sink;
+    PointReader_neighbours reader;
+    reader.set_message_sink(&sink);
+    reader.set_margin(500);
+    ASSERT_TRUE(reader.set_main_file(main_file.c_str()));
+    ASSERT_TRUE(reader.add_neighbour_file(neighbour.c_str()));
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.buffered_points(), 90u);
+    auto got = point_bytes(reader);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i]) << "point " << i;
   }
 }
