@@ -52,7 +52,7 @@ void TfrLasNote::InitP() {
   else
     LogP(QStringLiteral("highlighter not found: ") + sFn, ltError);
   xConf->AddP(textNote, QString(), QStringLiteral("fontsize"), ctDbLocal);
-  if (textNote->CbxSearch()) xConf->AddP(textNote->CbxSearch(), QString(), QStringLiteral("sect"), ctDbLocal);
+  textNote->SearchHistStoreP(xConf, ctDbLocal);
 }
 
 TfrLasNote* TfrLasNote::xInstF() {

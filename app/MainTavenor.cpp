@@ -611,16 +611,18 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   QList<QDockWidget*> axRow;
   QList<int> aiW;
   const int iW = std::max(width(), 900);
-  for (auto [x, iPart] : {std::pair{xLeft, 20}, std::pair{xView, 58}, std::pair{xInfo, 22}})
+  for (auto [x, iPart] : {std::pair{xLeft, 18}, std::pair{xView, 60}, std::pair{xInfo, 22}})
     if (x) axRow << x, aiW << iW * iPart / 100;
   resizeDocks(axRow, aiW, Qt::Horizontal);
+  // the widths take effect now, so that a layout saved next holds them
+  if (layout()) layout()->activate();
   if (xInfo && xNote) resizeDocks({xInfo, xNote}, {height() * 6 / 10, height() * 2 / 10}, Qt::Vertical);
   // the viewer keeps the most of the 3D view's width
   if (frLasGL3dView && frLasGL3dView->dock3dView && frLasGL3dView->pnlControl && frLasGL3dView->pnlProp) {
-    const int iViewW = iW * 58 / 100;
+    const int iViewW = iW * 60 / 100;
     frLasGL3dView->dock3dView->resizeDocks(
         {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
-        {iViewW * 22 / 100, iViewW * 50 / 100, iViewW * 28 / 100}, Qt::Horizontal);
+        {iViewW * 26 / 100, iViewW * 49 / 100, iViewW * 25 / 100}, Qt::Horizontal);
   }
 }
 

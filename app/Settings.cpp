@@ -117,8 +117,14 @@ void TfrSettings::FrBaseSetP(TfrSettings* x) {
 TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   auto* xCliLay = new QVBoxLayout(pnlCli);
   xCliLay->setContentsMargins(2, 2, 2, 2);
-  pc = xNamedF<QTabWidget>(pnlCli, "pc");
-  xCliLay->addWidget(pc);
+  // The pages scroll where the page is narrower than their rows, so that the
+  // panels beside the settings keep their widths.
+  auto* sbxPages = xNamedF<QScrollArea>(pnlCli, "sbxPages");
+  sbxPages->setFrameShape(QFrame::NoFrame);
+  sbxPages->setWidgetResizable(true);
+  pc = xNamedF<QTabWidget>(sbxPages, "pc");
+  sbxPages->setWidget(pc);
+  xCliLay->addWidget(sbxPages);
 
   // Allgemein
   tshGeneral = xPageF(pc, "tshGeneral", "Allgemein");

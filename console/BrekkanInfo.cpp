@@ -180,11 +180,7 @@ void TfrBrekkanInfo::InitP() {
   }
   textReadme->OnSearchDelayed = [this](QObject*) { OnSearchDelayed(); };
   xConf->AddP(textReadme, QString(), QStringLiteral("fontsize"), ctDbLocal);
-  if (textReadme->xSearchHist) xConf->AddP(textReadme->xSearchHist, QString(), QStringLiteral("sect"), ctDbLocal);
-  if (textReadme->CbxSearch() && textReadme->xSearchHist) {
-    const QStringList xHist = textReadme->xSearchHist->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-    textReadme->CbxSearch()->addItems(xHist);
-  }
+  textReadme->SearchHistStoreP(xConf, ctDbLocal);
   xSearchAll->OnDone = [this](const TListBrekkanSearch& xHits, const QStringList& asErr) {
     for (const QString& sFn : asErr) LogP(QStringLiteral("Readme load: ") + sFileNotFoundTextF(sFn), ltError);
     listSearchAll = xHits;

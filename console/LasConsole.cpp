@@ -293,7 +293,7 @@ void TfrLasConsole::InitP() {
   mnuShowPopup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   xacShowPopup->setVisible(xLasConsoleHostF().fConsoleAssistantOffF());
   xConf->AddP(cbxVerbose, QString(), QString(), ctDbLocal);
-  if (textConsole->CbxSearch()) xConf->AddP(textConsole->CbxSearch(), QString(), QStringLiteral("sect"), ctDbLocal);
+  textConsole->SearchHistStoreP(xConf, ctDbLocal);
   xConf->AddP(textConsole, QString(), QStringLiteral("fontsize"), ctDbLocal);
   connect(textConsole, &QPlainTextEdit::textChanged, this, [this] { textEditChange(); });
   connect(textConsole, &QPlainTextEdit::cursorPositionChanged, this, [this] { CaretChangedP(); });

@@ -1,11 +1,16 @@
 // The console frame without runs: the insert operations other frames use,
 // saving as a script, the project part, the user mode, tool discovery, the
-// help context and the token colours.
+// help context, the token colours and the markdown highlighter shipped
+// beside the program.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
+
+#include "KqIOUtils.h"
 
 #include "ConsoleRig.h"
 
@@ -225,6 +230,28 @@ TEST(Console, TokenColours) {
     EXPECT_EQ(TfrLasConsole::xTokenPaintF(xTokenF(0, 0)).xBg.name(), c.sBg);
   }
   EXPECT_EQ(TfrLasConsole::xTokenPaintF(TLriToken()).xFg, xNone);
+}
+
+// The foreground a highlighter gave the character at (line, column).
+QColor xColourAtF(TKqTextEditor& x, int iLine, int iCol) {
+  const QTextBlock b = x.document()->findBlockByNumber(iLine);
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (iCol >= r.start && iCol < r.start + r.length) return r.format.foreground().color();
+  return QColor();
+}
+
+// The markdown highlighter of the documentation and the notes loads from
+// beside the program and colours without a theme of its own.
+TEST(Console, ShippedMarkdownHighlighterColoursItsText) {
+  TConsoleRig x;
+  const QColor xPlain;
+  TKqTextEditor xNotes(nullptr);
+  xNotes.HighlighterLoadFromFileP(sProgramDirF() + QStringLiteral("/markdown.jhl"));
+  xNotes.setPlainText("# Title\nsome `code` and **bold**\n- item");
+  EXPECT_NE(xColourAtF(xNotes, 0, 3), xPlain);
+  EXPECT_NE(xColourAtF(xNotes, 1, 6), xPlain);
+  EXPECT_EQ(xColourAtF(xNotes, 1, 1), xPlain);
+  EXPECT_NE(xColourAtF(xNotes, 2, 0), xPlain);
 }
 
 }  // namespace

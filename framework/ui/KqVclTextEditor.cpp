@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "KqComponent.h"
+#include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqEditHistory.h"
 #include "KqLang.h"
@@ -83,6 +84,12 @@ void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
         },
         -1);
   }
+}
+
+void TKqTextEditor::SearchHistStoreP(TKqConfList* xConf, TConfType eCt) {
+  if (!xConf || !xSearchHist) return;
+  xConf->AddP(xSearchHist, QString(), QStringLiteral("sect"), eCt);
+  if (xCbxSearch) xCbxSearch->addItems(xSearchHist->toPlainText().split(u'\n', Qt::SkipEmptyParts));
 }
 
 void TKqTextEditor::LoadFromFileP(const QString& sFn) {

@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <functional>
 
+#include "KqConf.h"
 #include "TextEditor.h"
 
 class QMenu;
 class QTimer;
 class TfrKqEditSearch;
+class TKqConfList;
 
 enum TTextEditSearchMode : quint8 { tesmNone, tesmFrame };
 
@@ -43,6 +45,9 @@ class TKqTextEditor : public TTextEditor {
   void ComponentValueSetP(const QString& sValue, const QString& sOpt);
   QString sComponentValueGetF(const QString& sOpt) const;
   QComboBox* CbxSearch() const { return xCbxSearch; }
+  // Stores the search history in a settings list (option "sect"); the search
+  // box starts with the stored entries.
+  void SearchHistStoreP(TKqConfList* xConf, TConfType eCt);
   // Hands the search text to the editor's search (the search box's change).
   void SearchTextChangeP();
 

@@ -24,6 +24,18 @@ QColor xColorOfF(const QJsonValue& v, const QString& sWhere) {
   return c;
 }
 
+// An element's colours and style; empty for an object without any.
+QTextCharFormat xFormatOfF(const QJsonObject& o, const QString& sWhere) {
+  QTextCharFormat f;
+  if (const QColor c = xColorOfF(o.value(QStringLiteral("Foreground")), sWhere); c.isValid()) f.setForeground(c);
+  if (const QColor c = xColorOfF(o.value(QStringLiteral("Background")), sWhere); c.isValid()) f.setBackground(c);
+  const QString sStyle = o.value(QStringLiteral("Style")).toString();
+  if (sStyle.contains(QStringLiteral("Bold"))) f.setFontWeight(QFont::Bold);
+  if (sStyle.contains(QStringLiteral("Italic"))) f.setFontItalic(true);
+  if (sStyle.contains(QStringLiteral("Underline"))) f.setFontUnderline(true);
+  return f;
+}
+
 }  // namespace
 
 TTextHighlighter::TTextHighlighter(QTextDocument* xDoc) : QSyntaxHighlighter(xDoc) {
@@ -90,7 +102,7 @@ void TTextHighlighter::DefinitionLoadP(const QByteArray& xJson) {
                                     : QRegularExpression::CaseInsensitiveOption);
     if (!xRe.isValid()) throw std::runtime_error("bad pattern: " + sRe.toStdString());
     xRe.optimize();
-    xNew.append({sElement, xRe});
+    xNew.append({sElement, xRe, xFormatOfF(r, sElement)});
   }
   sName = x.value(QStringLiteral("Name")).toString();
   xRules = xNew;
@@ -107,19 +119,8 @@ void TTextHighlighter::ThemeLoadP(const QByteArray& xJson) {
                         xColorOfF(e.value(QStringLiteral("ActiveLine")), QStringLiteral("Editor"))};
   QHash<QString, QTextCharFormat> xNew;
   const QJsonObject xElements = x.value(QStringLiteral("Elements")).toObject();
-  for (auto it = xElements.begin(); it != xElements.end(); ++it) {
-    const QJsonObject o = it.value().toObject();
-    QTextCharFormat f;
-    if (const QColor c = xColorOfF(o.value(QStringLiteral("Foreground")), it.key()); c.isValid())
-      f.setForeground(c);
-    if (const QColor c = xColorOfF(o.value(QStringLiteral("Background")), it.key()); c.isValid())
-      f.setBackground(c);
-    const QString sStyle = o.value(QStringLiteral("Style")).toString();
-    if (sStyle.contains(QStringLiteral("Bold"))) f.setFontWeight(QFont::Bold);
-    if (sStyle.contains(QStringLiteral("Italic"))) f.setFontItalic(true);
-    if (sStyle.contains(QStringLiteral("Underline"))) f.setFontUnderline(true);
-    xNew.insert(it.key(), f);
-  }
+  for (auto it = xElements.begin(); it != xElements.end(); ++it)
+    xNew.insert(it.key(), xFormatOfF(it.value().toObject(), it.key()));
   xEditorColors = xColors;
   xFormats = xNew;
   RehighlightP();
@@ -148,12 +149,14 @@ void TTextHighlighter::highlightBlock(const QString& sText) {
     }
   }
   for (const TRule& r : xRules) {
+    // the theme's colours for the element, else the rule's own
     const auto itF = xFormats.constFind(r.sElement);
-    if (itF == xFormats.constEnd()) continue;
+    const QTextCharFormat& f = itF != xFormats.constEnd() ? *itF : r.xOwn;
+    if (f.properties().isEmpty()) continue;
     for (auto it = r.xRe.globalMatch(sText); it.hasNext();) {
       const QRegularExpressionMatch m = it.next();
       if (m.capturedLength() > 0)
-        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), *itF);
+        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), f);
     }
   }
 }

@@ -3,6 +3,8 @@
 // Definition: {"Name": "...", "Rules": [{"Element": "Comment", "Regex": "#.*"},
 //              {"Element": "ReservedWord", "Words": ["if", "else"]}, ...]}
 //   Rules apply in their order; a later rule colours over an earlier one.
+//   A rule may give its own "Foreground", "Background" and "Style", which
+//   colour its matches where the theme has no entry for its element.
 // Theme:      {"Editor": {"Background": "#2D2D2D", "Foreground": "#F0F1F2",
 //               "Selection": "#006DB2", "ActiveLine": "#3B3B3B"},
 //              "Elements": {"Comment": {"Foreground": "#9B9B9B",
@@ -76,6 +78,7 @@ class TTextHighlighter : public QSyntaxHighlighter {
   struct TRule {
     QString sElement;
     QRegularExpression xRe;
+    QTextCharFormat xOwn;  // the rule's own colours, for an element the theme lacks
   };
   QString sName;
   QList<TRule> xRules;

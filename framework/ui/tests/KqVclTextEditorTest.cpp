@@ -7,10 +7,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "KqConfIni.h"
+#include "KqConfList.h"
 #include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -97,6 +100,34 @@ TEST(KqVclTextEditor, TypingSearchesAReadOnlyEditorAndHitsEnterTheHistory) {
   EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "");
   EXPECT_TRUE(h.xTe->fSearchThisF("gamma"));
   EXPECT_FALSE(h.xTe->fSearchThisF("omega"));
+}
+
+// The search history goes into the settings as a list and comes back as
+// the search box's entries.
+TEST(KqVclTextEditor, SearchHistoryIsStoredAndFillsTheSearchBox) {
+  xUiAppF();
+  testkit::TempDir xDir;
+  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(
+                                            QString::fromStdString((xDir.path() / "t.ini").string())));
+  {
+    TEditorHost h(true);
+    h.xForm.setObjectName("fmNotes");
+    auto* xConf = new TKqConfList(&h.xForm);
+    h.xTe->SearchHistStoreP(xConf, ctIni);
+    EXPECT_EQ(h.xTe->CbxSearch()->count(), 0);
+    for (const char* sText : {"gamma", "delta"}) {  // a shown hit enters the history
+      ASSERT_TRUE(h.xTe->fSearchThisF(sText));
+      ASSERT_TRUE(h.xTe->fSearchNextF());
+    }
+    xConf->SaveP();
+  }
+  TEditorHost h(true);
+  h.xForm.setObjectName("fmNotes");
+  h.xTe->SearchHistStoreP(new TKqConfList(&h.xForm), ctIni);
+  ASSERT_EQ(h.xTe->CbxSearch()->count(), 2);
+  EXPECT_EQ(h.xTe->CbxSearch()->itemText(0), "delta");
+  EXPECT_EQ(h.xTe->CbxSearch()->itemText(1), "gamma");
+  TKqConfManager::ConfWriterSetP(ctIni, nullptr);
 }
 
 TEST(KqVclTextEditor, ClearFontSizeAndBrokenHighlighters) {

@@ -69,6 +69,21 @@ TEST(TextHighlighter, RulesThemesAndLineColours) {
   EXPECT_EQ(xColorAtF(x, 0, 6), QColor("#F9AE57"));  // rules colour over tokens
 }
 
+// A rule's own colours serve until a theme names its element.
+TEST(TextHighlighter, RuleColoursServeWhereTheThemeIsSilent) {
+  xAppF();
+  TTextEditor x;
+  x.Highlighter()->DefinitionLoadP(R"({"Rules": [
+    {"Element": "Heading", "Regex": "^#+ .*", "Foreground": "#1B4F9C", "Style": "Bold"},
+    {"Element": "Code", "Regex": "`[^`]*`"}]})");
+  x.setPlainText("## Title\nplain `code` text");
+  EXPECT_EQ(xColorAtF(x, 0, 3), QColor("#1B4F9C"));
+  EXPECT_EQ(xColorAtF(x, 1, 7), QColor());  // no colour anywhere: left plain
+  x.Highlighter()->ThemeLoadP(R"({"Elements": {"Heading": {"Foreground": "#B00000"}, "Code": {"Foreground": "#6A2C91"}}})");
+  EXPECT_EQ(xColorAtF(x, 0, 3), QColor("#B00000"));
+  EXPECT_EQ(xColorAtF(x, 1, 7), QColor("#6A2C91"));
+}
+
 TEST(TextEditor, SearchHitsCaretAndLines) {
   xAppF();
   TTextEditor x;
