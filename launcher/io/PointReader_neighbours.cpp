@@ -253,16 +253,18 @@ bool PointReader_neighbours::open() {
     // real ones once at the end.
     const PointRecord& n = neighbours->point;
     int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    uint64_t by_return[8] = {};  // by the legacy return number, 0 to 7
     while (neighbours->read_point()) {
       if (!same) copier.copy(point, neighbours->point);
       append_to_buffer(laid_out, from_parts);
-      uint8_t r = laid_out.return_number;
-      if (!laid_out.extended_point_type && r >= 1 && r <= 5) header.number_of_points_by_return[r - 1]++;
+      by_return[laid_out.return_number]++;
       low[0] = std::min(low[0], n.X), high[0] = std::max(high[0], n.X);
       low[1] = std::min(low[1], n.Y), high[1] = std::max(high[1], n.Y);
       low[2] = std::min(low[2], n.Z), high[2] = std::max(high[2], n.Z);
     }
     neighbours->close(true);
+    if (!laid_out.extended_point_type)
+      for (int r = 1; r <= 5; r++) header.number_of_points_by_return[r - 1] += uint32_t(by_return[r]);
     if (buffered_) grow_bounds(header, neighbour_values_, low, high);
     if (header.number_of_point_records)
       header.number_of_point_records += uint32_t(buffered_);
