@@ -150,9 +150,11 @@ TEST(NeighboursReader, BufferedPointsKeepEveryByte) {
     std::string main_file = fixtures::write(dir, ("m" + tag + ".las").c_str(), varied_tile(layout.format, 1000, 70, layout.extra_bytes));
     std::string neighbour = fixtures::write(dir, ("n" + tag + ".las").c_str(), varied_tile(layout.format, 1100, 90, layout.extra_bytes));
     std::vector<std::string> expected;
+    uint32_t by_return[5] = {};  // legacy points: the header counts the buffered ones too
     for (const std::string& name : {main_file, neighbour}) {
       PointReader_las las;
       ASSERT_TRUE(las.open_file(name.c_str()));
+      for (int r = 0; r < 5; r++) by_return[r] += las.header.number_of_points_by_return[r];
       auto points = point_bytes(las);
       expected.insert(expected.end(), points.begin(), points.end());
     }
@@ -164,6 +166,8 @@ TEST(NeighboursReader, BufferedPointsKeepEveryByte) {
     ASSERT_TRUE(reader.add_neighbour_file(neighbour.c_str()));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.buffered_points(), 90u);
+    if (layout.format < 6)
+      for (int r = 0; r < 5; r++) EXPECT_EQ(reader.header.number_of_points_by_return[r], by_return[r]) << r;
     auto got = point_bytes(reader);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i]) << "point " << i;
