@@ -41,14 +41,7 @@ struct TShowHost : TTestHost {
 class LasGL3dControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    xViewAppF();
-    xTop = std::make_unique<QWidget>();
-    xTop->resize(1100, 760);
-    v = xKqCreateF<TfrTestView>(xTop.get());
-    (new QVBoxLayout(xTop.get()))->addWidget(v);
-    v->show();
-    xTop->show();
-    QCoreApplication::processEvents();
+    v = xTestViewInWindowF(xTop, 1100, 760);
     c = v->frControl;
   }
   void TearDown() override {
@@ -57,9 +50,7 @@ class LasGL3dControl : public ::testing::Test {
     axLfl.clear();
   }
   TLasViewFileLas* xLayerF(const QString& sFn, const std::vector<TPntSpec>& a, double dOffset = 0) {
-    axLfl.push_back(xLflF(sFn, a, dOffset));
-    v->FileLazHeaderDataGotP(axLfl.back().get());
-    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+    return xLayerOfF(v, axLfl, xLflF(sFn, a, dOffset));
   }
   // A near search of its own, after the one pick info may have started.
   void NearGetP(TLasViewFileLas* l, const TKqVec3d& xPos, const TKqVec3d& xDist) {
@@ -397,11 +388,10 @@ TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {
   s.OnRemoved = [&](const QString& x) { asRemoved << x; };
   // Layers under the project folder get relative names.
   auto xLayerInF = [&](const QString& sFn, double dOff) {
-    axLfl.push_back(xLflF(sFn, axLineF(10), dOff));
-    axLfl.back()->xFd.sFnFull = sDataDir + sFn;
-    axLfl.back()->xFd.fShowNow = true;
-    v->FileLazHeaderDataGotP(axLfl.back().get());
-    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+    auto x = xLflF(sFn, axLineF(10), dOff);
+    x->xFd.sFnFull = sDataDir + sFn;
+    x->xFd.fShowNow = true;
+    return xLayerOfF(v, axLfl, std::move(x));
   };
   TLasViewFileLas* a = xLayerInF("a.las", 0);
   s.SetP(QStringLiteral("one"), true);

@@ -55,10 +55,9 @@ class LasGL3dProp : public ::testing::Test {
     axLfl.clear();
   }
   TLasViewFileLas* xLayerF(const QString& sFn, int n = 5) {
-    axLfl.push_back(xLflF(sFn, axLineF(n)));
-    axLfl.back()->xFd.fShowNow = true;
-    v->FileLazHeaderDataGotP(axLfl.back().get());
-    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+    auto x = xLflF(sFn, axLineF(n));
+    x->xFd.fShowNow = true;
+    return xLayerOfF(v, axLfl, std::move(x));
   }
   // Three layers side by side; the last one selected.
   void ThreeLayersP() {

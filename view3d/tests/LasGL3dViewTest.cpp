@@ -27,15 +27,7 @@ namespace {
 class LasGL3dView : public ::testing::Test {
  protected:
   void SetUp() override {
-    xViewAppF();
-    xTop = std::make_unique<QWidget>();
-    xTop->resize(1000, 700);
-    v = xKqCreateF<TfrTestView>(xTop.get());
-    auto* l = new QVBoxLayout(xTop.get());
-    l->addWidget(v);
-    v->show();
-    xTop->show();
-    QCoreApplication::processEvents();
+    v = xTestViewInWindowF(xTop);
     v->xNoti3dView->AddP(TKqNotifier<T3dViewChange>::xProcF([this](const T3dViewChange& x) { axNoti.push_back(x); }));
   }
   void TearDown() override {
@@ -44,9 +36,7 @@ class LasGL3dView : public ::testing::Test {
   }
   // A loader and, through the header notice, its layer.
   TLasViewFileLas* xLayerF(const QString& sFn, const std::vector<TPntSpec>& a, double dOffset = 0) {
-    axLfl.push_back(xLflF(sFn, a, dOffset));
-    v->FileLazHeaderDataGotP(axLfl.back().get());
-    return v->xListLasViewFile->xLvfF(axLfl.back().get());
+    return xLayerOfF(v, axLfl, xLflF(sFn, a, dOffset));
   }
   TRecordingSink xSink;
   TTestHost xHost;
@@ -297,10 +287,9 @@ TEST_F(LasGL3dView, DisplayThinningShowsEveryNthPointUnlessTheLoaderThinned) {
     v->iPntShowMaxSetting = c.iBudget;
     auto a = axLineF(120);
     for (int i = 0; i < 120; ++i) a[size_t(i)] = {i * 100, 0, 0, 0, 0, 0};
-    axLfl.push_back(xLflF("t.las", a));
-    axLfl.back()->Vkd().iLoadModulo = c.iLoadModulo;
-    v->FileLazHeaderDataGotP(axLfl.back().get());
-    TLasViewFileLas* l = v->xListLasViewFile->xLvfF(axLfl.back().get());
+    auto x = xLflF("t.las", a);
+    x->Vkd().iLoadModulo = c.iLoadModulo;
+    TLasViewFileLas* l = xLayerOfF(v, axLfl, std::move(x));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->iPntShowMod, c.iMod);
     l->PointsAddP(0);

@@ -14,6 +14,7 @@
 #include "KqVclFr.h"
 #include "LasFileLoad.h"
 #include "LasGL3dView.h"
+#include "LasViewFileLas.h"
 #include "LasViewHost.h"
 
 inline QApplication& xViewAppF() {
@@ -56,11 +57,11 @@ class TfrTestView : public TfrLasGL3dView {
   QStringList asLoads;
 };
 
-// A test view shown in a new 1000 x 700 window (owned by xTop).
-inline TfrTestView* xTestViewInWindowF(std::unique_ptr<QWidget>& xTop) {
+// A test view shown in a new window (owned by xTop), 1000 x 700 unless given.
+inline TfrTestView* xTestViewInWindowF(std::unique_ptr<QWidget>& xTop, int iWidth = 1000, int iHeight = 700) {
   xViewAppF();
   xTop = std::make_unique<QWidget>();
-  xTop->resize(1000, 700);
+  xTop->resize(iWidth, iHeight);
   auto* v = xKqCreateF<TfrTestView>(xTop.get());
   (new QVBoxLayout(xTop.get()))->addWidget(v);
   v->show();
@@ -106,6 +107,15 @@ inline std::unique_ptr<TLasFileLoad> xLflF(const QString& sFn, const std::vector
   h.max_x = hi[0], h.max_y = hi[1], h.max_z = hi[2];
   h.number_of_point_records = uint32_t(axPnt.size());
   return x;
+}
+
+// Hands a loader to the view through the header notice (axLfl keeps it) and
+// returns the layer the view made of it.
+inline TLasViewFileLas* xLayerOfF(TfrTestView* v, std::vector<std::unique_ptr<TLasFileLoad>>& axLfl,
+                                  std::unique_ptr<TLasFileLoad> x) {
+  axLfl.push_back(std::move(x));
+  v->FileLazHeaderDataGotP(axLfl.back().get());
+  return v->xListLasViewFile->xLvfF(axLfl.back().get());
 }
 
 // n points on a line: x = 100 i, y = 50 i, z = 10 i (raw), classes cycling.
