@@ -37,8 +37,8 @@ class TConsoleTask : public QObject {
 
   // The command line the process runs.
   QString Command() const { return xPo->sCommandLineF(); }
-  // Takes a trailing "> file" (with "2>&1": both streams into the file) off
-  // the command. In indirect mode the command runs through "/bin/sh -c",
+  // Takes "> file" (the word after the first ">" outside quotes; with a word
+  // "2>&1" outside quotes: both streams into the file) off the command. In indirect mode the command runs through "/bin/sh -c",
   // otherwise it is split into program and parameters. Set Indirect first.
   void SetCommand(const QString& sValue);
   quint32 ExitCode() const { return iExitCode; }
