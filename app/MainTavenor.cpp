@@ -462,10 +462,7 @@ void TfmMainTavenor::InitP() {
   }
   if (frQuistalView)
     frQuistalView->OnRunQuistal = [xConsoleF](const QString& sLine) {
-      if (TfrLasConsole* x = xConsoleF()) {
-        x->AddFullLineP(sLine);
-        x->acExecLine->trigger();
-      }
+      if (TfrLasConsole* x = xConsoleF()) x->AddFullLineRunP(sLine);
     };
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),

@@ -24,6 +24,7 @@
 #include "KqProjStore.h"
 #include "KqStrings.h"
 #include "KqVclTextEditor.h"
+#include "LasConsole.h"
 #include "LasFileLoad.h"
 #include "LasShpType.h"
 
@@ -133,7 +134,7 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
     QString sFn = xFd.sFnFull;
     const QString sDir = OnConsoleDir ? OnConsoleDir() : QString();
     if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
-    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i \"") + sFn + u'"');
+    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i ") + TfrLasConsole::sFileArgF(sFn));
   });
   connect(acFormatThousands, &QAction::triggered, this, [this] {
     if (xLfl && eFptOrg == fptLaz) LasLazInfoShowP(xLfl);

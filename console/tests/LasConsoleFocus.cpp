@@ -35,6 +35,7 @@ class TStandInPopup : public ILasConsolePopup {
   bool fHasFocusF() const override { return false; }
   void FocusP() override { ++iFocused; }
   QString sResultF() const override { return sResult; }
+  bool fEnterTakesF() const override { return fEnterTakes; }
   bool fKeyForwardF(QKeyEvent* e) override {
     if (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) return false;
     ++iKeys;
@@ -43,7 +44,7 @@ class TStandInPopup : public ILasConsolePopup {
   ILasConsolePopupHost* xHost;
   TLriToken xToken;
   int iPos = 0, iPrepared = 0, iFocused = 0, iKeys = 0;
-  bool fVisible = false;
+  bool fVisible = false, fEnterTakes = false;
   QPoint xPos;
   QString sChoice, sResult;
 };
