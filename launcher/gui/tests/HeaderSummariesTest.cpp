@@ -175,6 +175,42 @@ TEST_F(Summaries, BillionsOfPointsAreSummed) {
   EXPECT_EQ(total_points, 5000000000ull);
 }
 
+// Marker lines: a letter other than x, y, z and s reads nothing (a message
+// naming the rest of the format) and the line still gives its point.
+TEST(MarkerLine, FieldsByFormatLetters) {
+  struct Case {
+    const char* format;
+    const char* line;
+    bool ok;
+    double x, y, z;
+    bool message;
+  } cases[] = {
+      {"xyz", "1.5 2.5 3.5", true, 1.5, 2.5, 3.5, false},
+      {"sxy", "9,4\t5", true, 4, 5, 0, false},
+      {"xyq", "7 8 9", true, 7, 8, 0, true},
+      {"qxy", "7 8 9", true, 7, 8, 0, true},
+      {"xqy", "7 8", true, 7, 8, 0, true},
+      {"", "anything", true, 0, 0, 0, false},
+      {"xyz", "1 2", false, 1, 2, 0, false},
+      {"xy", "1 abc", false, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    double x = 0, y = 0, z = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse_xyz_line(c.format, c.line, &x, &y, &z), c.ok) << c.format << " " << c.line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(!err.empty(), c.message) << c.format << ": " << err;
+    if (c.message) {
+      EXPECT_NE(err.find('q'), std::string::npos) << err;
+    }
+    if (c.ok) {
+      EXPECT_EQ(x, c.x) << c.format;
+      EXPECT_EQ(y, c.y) << c.format;
+      EXPECT_EQ(z, c.z) << c.format;
+    }
+  }
+}
+
 TEST(BaseName, CutsAtTheLastSeparator) {
   struct Case {
     const char* path;
