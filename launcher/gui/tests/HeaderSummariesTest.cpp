@@ -2,6 +2,14 @@
 // bounds add up, compression versions, units and projection texts, the
 // table's limit, and the information fields they give.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <array>
 #include <cstdio>
@@ -18,6 +26,8 @@
 #include "TestKit.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using lastest::BuilderPoint;
 using lastest::BuilderRecord;
@@ -94,6 +104,37 @@ TEST_F(Summaries, FailedFilesLeaveTheListAndBoundsAddUp) {
   EXPECT_DOUBLE_EQ(bounds_max_x, 5010);
   EXPECT_DOUBLE_EQ(bounds_min_y, -3000);
   EXPECT_FLOAT_EQ(summaries[2].view_min_x, 3900);
+}
+
+// A FIFO or a folder among the names is refused at once (a FIFO would block
+// the start for ever); the files around it load.
+TEST_F(Summaries, OnlyRegularFilesAreRead) {
+  add(put("a.las", tile(1000, 2000)));
+  const fs::path fifo = dir / "fifo.las";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  add(fifo.string());
+  fs::create_directories(dir / "folder.las");
+  add((dir / "folder.las").string());
+  add(put("c.las", tile(1100, 2100)));
+  std::atomic<bool> done = false;
+  std::string err;
+  std::thread loading([&] {
+    testing::internal::CaptureStderr();
+    load_summaries();
+    err = testing::internal::GetCapturedStderr();
+    done = true;
+  });
+  for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!done) {
+    ADD_FAILURE() << "blocked on the FIFO";
+    ::close(::open(fifo.c_str(), O_WRONLY));   // lets the reader see the end
+  }
+  loading.join();
+  EXPECT_EQ(summary_count, 2);
+  ASSERT_EQ(reader_factory.file_count(), 2u);
+  EXPECT_EQ(base_name(reader_factory.name_at(1)), "c.las");
+  EXPECT_NE(err.find("fifo.las' is not a regular file"), std::string::npos) << err;
+  EXPECT_NE(err.find("folder.las' is not a regular file"), std::string::npos) << err;
 }
 
 TEST_F(Summaries, UnitsAndProjectionComeFromEachFilesOwnKeys) {
