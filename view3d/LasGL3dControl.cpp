@@ -26,6 +26,7 @@
 
 #include "KqExceptions.h"
 #include "KqFormat.h"
+#include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclEditNumTbr.h"
 #include "KqVclEditVector.h"
@@ -256,6 +257,9 @@ void TfrLasGL3dControl::BuildP() {
   // Short texts on the tool bar; the actions keep their full hints.
   const char* asShort[] = {"↻", "⊡", "✥", "▭"};
   for (int i = 0; i < 4; ++i) tbrRangeSel->actions()[i]->setIconText(QString::fromUtf8(asShort[i]));
+  // The size lock shows its lock picture instead of a text.
+  if (auto* b = qobject_cast<QToolButton*>(tbrRangeSel->widgetForAction(acRangeSelSizeLock)))
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   tbrRangeSel->adjustSize();
   pnlRangeSelDetailTop->installEventFilter(this);
   xRs->addWidget(pnlRangeSelDetailTop);
@@ -473,8 +477,10 @@ void TfrLasGL3dControl::InitP() {
   connect(cbxRangeSelViewOnly, &QCheckBox::clicked, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
   xSafe(acRangeSelViewFrontal, [this] { acRangeSelViewFrontalExecute(); });
   connect(acRangeSelSizeLock, &QAction::triggered, this, [this](bool f) {
+    RangeSelSizeLockImageP();
     if (f) xView->SetCutIsSelected(false);
   });
+  RangeSelSizeLockImageP();
   connect(acRangeSelVisible, &QAction::triggered, this, [this](bool f) { RangeSelVisibleSetP(f); });
 
   // Pick information.
@@ -513,6 +519,10 @@ void TfrLasGL3dControl::InitP() {
   mmoPosInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mmoPosInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+  // Entering the panel (the focus moves into it from outside) shows how the number edits step.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* xOld, QWidget* xNow) {
+    if (xNow && isAncestorOf(xNow) && !(xOld && isAncestorOf(xOld))) FrameEnter();
+  });
   connect(tmInit, &QTimer::timeout, this, [this] {
     tmInit->stop();
     pnlCamera->layout()->invalidate();
@@ -625,6 +635,13 @@ void TfrLasGL3dControl::CutAxisSetP(TVectorPart e) {
   xView->RefreshViewP();
   xView->GLPlaneCut->DirectionSetP(axDir[e]);
   xView->GLPlaneCut->UpSetP(axUp[e]);
+}
+
+// The lock shows closed while the box keeps its size, open while the mouse may change it.
+void TfrLasGL3dControl::RangeSelSizeLockImageP() {
+  const int i = acRangeSelSizeLock->isChecked() ? imgLocked : imgUnlocked;
+  acRangeSelSizeLock->setProperty("ImageIndex", i);
+  acRangeSelSizeLock->setIcon(xImageF(i));
 }
 
 void TfrLasGL3dControl::CutDetailHideP() {
@@ -816,6 +833,10 @@ void TfrLasGL3dControl::resizeEvent(QResizeEvent* e) {
   aiWidth[eLumNow] = width();
   RangeSelToolPlaceP();
   PickInfoLayoutP();
+}
+
+void TfrLasGL3dControl::FrameEnter() {
+  xLasViewHostF().InfoP(sTr("Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"), ltInfo, 0);
 }
 
 bool TfrLasGL3dControl::eventFilter(QObject* xObj, QEvent* e) {

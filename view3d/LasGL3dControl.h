@@ -94,6 +94,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   // Handlers, public for the view and the tests.
   void CutAxisSetP(TVectorPart e);
   void CutDetailHideP();
+  void RangeSelSizeLockImageP();
   void cbxRangeSelClick();
   void cbxPickInfoClick();
   void cbxPickAxisClick(QCheckBox* xSender);
@@ -102,6 +103,8 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   void acPosInfoDetailExecute();
   void PickInfoLayoutP();
   void RangeSelToolPlaceP();
+  // The status text of entering the panel: how the number edits step.
+  void FrameEnter();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -165,7 +165,7 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   bool fProjLoadF(const TKqJson& xJson) override;
   void ProjSaveP(TKqJson& xJson) override;
   QString sProjInfoF(const TKqJson& xJson) override;
-  int iProjOrderF() override { return 2; }
+  int iProjOrderF() override { return 5; }
 
   TfrLasGL3dControl* frControl = nullptr;
   TfrLasGL3dProp* frProp = nullptr;
