@@ -28,7 +28,7 @@ std::vector<TLasPnt> axDemoF(int64_t n, uint32_t iSeed) {
   xCloud.fill_header(xHeader);
   PointRecord xRec;
   if (!xRec.init(&xHeader, xHeader.point_data_format, xHeader.point_data_record_length, nullptr)) std::abort();
-  std::vector<TLasPnt> a(size_t(n));
+  std::vector<TLasPnt> a(static_cast<size_t>(n));
   for (TLasPnt& p : a) {
     xCloud.next(xRec);
     p.X = xRec.X;

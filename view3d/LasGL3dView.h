@@ -71,6 +71,8 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   bool fFileSelectLoadF(const TFileData& xFd);
   void FileLazHeaderDataGotP(TLasFileLoad* xLfl) { xListLasViewFile->LasAddOrUpdateP(xLfl); }
   void SyncChangedP();
+  // The colours of the layer panel's file row, following its sync box.
+  void SyncLookP();
   void LvfSelectedChangedP();
 
   // Input as the viewer delivers it (also callable from tests).
