@@ -658,7 +658,8 @@ void TfrLasGL3dControl::acPosInfoDetailExecute() {
 
 void TfrLasGL3dControl::CutAxisSetP(TVectorPart e) {
   xLasViewHostF().InfoP(sFormatSafeF(sTr("Schnitt in %s-Achse"), {sVectorPartF(e)}), ltInfo, 0);
-  pnlCutDetail->setFixedHeight(100);
+  // At least 100 pixels; more where narrow number edits put their sliders below them.
+  pnlCutDetail->setMinimumHeight(100);
   pnlCutDetail->show();
   for (QCheckBox* c : {cbxPickX, cbxPickY, cbxPickZ}) c->setEnabled(false);
   static const TKqVec3d axDir[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
