@@ -1,31 +1,94 @@
 #include "KqIniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 
 #include "KqExceptions.h"
+#include "KqSafeFile.h"
+#include "KqStrings.h"
+
+namespace {
+
+QString sFmtTrF(const char* sPattern, const QString& sArg) {
+  return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
+}
+
+}  // namespace
 
 TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
   xSections.append({QString(), {}});
-  QFile xF(sFile);
-  if (!xF.open(QIODevice::ReadOnly)) return;
-  QString sText = QString::fromUtf8(xF.readAll());
+  // Opened without waiting, so that a FIFO in its place cannot block.
+  const int iFd = ::open(QFile::encodeName(sFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (iFd < 0) {
+    if (errno != ENOENT) DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(errno))), nullptr);
+    return;
+  }
+  QFile xF;
+  struct stat xSt {};
+  if (::fstat(iFd, &xSt) != 0 || !S_ISREG(xSt.st_mode)) {
+    const int iErr = S_ISDIR(xSt.st_mode) ? EISDIR : EINVAL;
+    ::close(iFd);
+    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(iErr))), nullptr);
+    return;
+  }
+  if (!xF.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(iFd);
+    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString()), nullptr);
+    return;
+  }
+  const QByteArray xData = xF.readAll();
+  if (xF.error() != QFileDevice::NoError) {
+    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString()), nullptr);
+    return;
+  }
+  if (xData.isEmpty()) {
+    DamagedP(sTranslateF(QStringLiteral("die Datei ist leer")), &xData);
+    return;
+  }
+  QStringDecoder xUtf8(QStringDecoder::Utf8);
+  QString sText = xUtf8.decode(xData);
+  if (xUtf8.hasError() || xData.contains('\0')) DamagedP(sTranslateF(QStringLiteral("kein Text in UTF-8")), &xData);
   if (sText.startsWith(QChar(0xFEFF))) sText.remove(0, 1);
   sText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList xLines = sText.split(u'\n');
   if (!xLines.isEmpty() && xLines.back().isEmpty()) xLines.removeLast();
-  for (const QString& sLine : xLines) {
+  for (qsizetype iLine = 0; iLine < xLines.size(); ++iLine) {
+    const QString& sLine = xLines.at(iLine);
     const QString sTrim = sLine.trimmed();
     if (sTrim.startsWith(u'[') && sTrim.endsWith(u']')) {
       xSections.append({sTrim.mid(1, sTrim.size() - 2).trimmed(), {}});
       continue;
     }
     const qsizetype iEq = sLine.indexOf(u'=');
-    if (iEq > 0 && !sTrim.startsWith(u';'))
+    const bool fComment = sTrim.isEmpty() || sTrim.startsWith(u';') || sTrim.startsWith(u'#');
+    if (iEq > 0 && !fComment && !sLine.left(iEq).trimmed().isEmpty()) {
       xSections.last().xLines.append({sLine.left(iEq).trimmed(), sLine.mid(iEq + 1), sLine});
-    else
-      xSections.last().xLines.append({QString(), QString(), sLine});
+      continue;
+    }
+    if (!fComment && sDamage.isEmpty())
+      DamagedP(sFormatSafeF(sTranslateF(QStringLiteral("Zeile %d ist keine Einstellung")), {int(iLine + 1)}), &xData);
+    xSections.last().xLines.append({QString(), QString(), sLine});
   }
+}
+
+// Notes why the file is damaged; a readable one is copied first, and one
+// that could not be read or copied is never written over.
+void TKqIniFile::DamagedP(const QString& sWhy, const QByteArray* xContent) {
+  if (!sDamage.isEmpty()) return;
+  sDamage = sWhy;
+  if (!xContent) {
+    sWriteBlock = sWhy;
+    return;
+  }
+  QString sError;
+  sDamagedCopy = TKqSafeFile::sKeepDamagedF(sFile, *xContent, sError);
+  if (sDamagedCopy.isEmpty()) sWriteBlock = sFmtTrF("keine Kopie der beschädigten Datei: %s", sError);
 }
 
 const TKqIniFile::TSection* TKqIniFile::xFindF(const QString& sSection) const {
@@ -100,16 +163,18 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
   SaveP(xNew);
 }
 
-// Writes the new state; only when the file holds it does it become current.
+// The new state holds at once; writing it may fail.
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
+  xSections = xNew;
+  if (!sWriteBlock.isEmpty())
+    throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
+                                 {sFile, sWriteBlock}));
   QString sText;
   for (qsizetype i = 0; i < xNew.size(); ++i) {
     const TSection& x = xNew.at(i);
     if (i > 0) sText += u'[' + x.sName + QStringLiteral("]\n");
     for (const TLine& l : x.xLines) sText += (l.sKey.isEmpty() ? l.sRaw : l.sKey + u'=' + l.sValue) + u'\n';
   }
-  QSaveFile xF(sFile);
-  if (!xF.open(QIODevice::WriteOnly) || xF.write(sText.toUtf8()) < 0 || !xF.commit())
-    throw Exception(QStringLiteral("Unable to write to %1: %2").arg(sFile, xF.errorString()));
-  xSections = xNew;
+  QString sError;
+  if (!TKqSafeFile::fWriteAllF(sFile, sText.toUtf8(), sError)) throw Exception(sError);
 }
