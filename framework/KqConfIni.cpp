@@ -26,12 +26,16 @@ TKqConfReadWriteIni::TKqConfReadWriteIni(const QString& sIniName) {
   if (QFileInfo(sName).fileName() == sName) sName = sDataFileF(sName);
   LogP(sFormatSafeF(QStringLiteral("Open configuration [%s]"), {sName}), ltInfo);
   xIni = std::make_unique<TKqIniFile>(sName);
-  if (xIni->Damage().isEmpty()) return;
-  QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Einstellungsdatei [%s] ist beschädigt: %s.")),
-                              {sName, xIni->Damage()});
+  if (!xIni->Damage().isEmpty()) LogP(sDamageTextF(), ltWarning);
+}
+
+QString TKqConfReadWriteIni::sDamageTextF() const {
+  if (xIni->Damage().isEmpty()) return {};
+  QString s = sFormatSafeF(sTranslateF(QStringLiteral("Einstellungsdatei [%s] ist beschädigt: %s.")),
+                           {xIni->FileName(), xIni->Damage()});
   if (!xIni->DamagedCopy().isEmpty())
-    sMsg += u' ' + sFormatSafeF(sTranslateF(QStringLiteral("Eine Kopie liegt in [%s].")), {xIni->DamagedCopy()});
-  LogP(sMsg, ltWarning);
+    s += u' ' + sFormatSafeF(sTranslateF(QStringLiteral("Eine Kopie liegt in [%s].")), {xIni->DamagedCopy()});
+  return s;
 }
 
 // A failed write is reported the first time only; the next one that

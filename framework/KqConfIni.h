@@ -20,6 +20,9 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
 
   const QString& FileName() const { return xIni->FileName(); }
   const TKqIniFile& Ini() const { return *xIni; }
+  // For a damaged file: which, why and where its copy is (translated now);
+  // empty for a sound or missing one.
+  QString sDamageTextF() const;
 
   void ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) override;
   void ConfSetSlP(const QString& sSectionBase, const QString& sName, const QStringList& xSl) override;

@@ -26,7 +26,7 @@ TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
   // Opened without waiting, so that a FIFO in its place cannot block.
   const int iFd = ::open(QFile::encodeName(sFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (iFd < 0) {
-    if (errno != ENOENT) DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(errno))), nullptr);
+    if (errno != ENOENT) DamagedP("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(errno)), nullptr);
     return;
   }
   QFile xF;
@@ -34,26 +34,26 @@ TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
   if (::fstat(iFd, &xSt) != 0 || !S_ISREG(xSt.st_mode)) {
     const int iErr = S_ISDIR(xSt.st_mode) ? EISDIR : EINVAL;
     ::close(iFd);
-    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(iErr))), nullptr);
+    DamagedP("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(iErr)), nullptr);
     return;
   }
   if (!xF.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(iFd);
-    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString()), nullptr);
+    DamagedP("die Datei ist nicht lesbar: %s", xF.errorString(), nullptr);
     return;
   }
   const QByteArray xData = xF.readAll();
   if (xF.error() != QFileDevice::NoError) {
-    DamagedP(sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString()), nullptr);
+    DamagedP("die Datei ist nicht lesbar: %s", xF.errorString(), nullptr);
     return;
   }
   if (xData.isEmpty()) {
-    DamagedP(sTranslateF(QStringLiteral("die Datei ist leer")), &xData);
+    DamagedP("die Datei ist leer", {}, &xData);
     return;
   }
   QStringDecoder xUtf8(QStringDecoder::Utf8);
   QString sText = xUtf8.decode(xData);
-  if (xUtf8.hasError() || xData.contains('\0')) DamagedP(sTranslateF(QStringLiteral("kein Text in UTF-8")), &xData);
+  if (xUtf8.hasError() || xData.contains('\0')) DamagedP("kein Text in UTF-8", {}, &xData);
   if (sText.startsWith(QChar(0xFEFF))) sText.remove(0, 1);
   sText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList xLines = sText.split(u'\n');
@@ -71,24 +71,30 @@ TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
       xSections.last().xLines.append({sLine.left(iEq).trimmed(), sLine.mid(iEq + 1), sLine});
       continue;
     }
-    if (!fComment && sDamage.isEmpty())
-      DamagedP(sFormatSafeF(sTranslateF(QStringLiteral("Zeile %d ist keine Einstellung")), {int(iLine + 1)}), &xData);
+    if (!fComment) DamagedP("Zeile %s ist keine Einstellung", QString::number(iLine + 1), &xData);
     xSections.last().xLines.append({QString(), QString(), sLine});
   }
 }
 
-// Notes why the file is damaged; a readable one is copied first, and one
+// Notes why the file is damaged (the first reason only; texts are
+// translated when they are shown); a readable one is copied first, and one
 // that could not be read or copied is never written over.
-void TKqIniFile::DamagedP(const QString& sWhy, const QByteArray* xContent) {
-  if (!sDamage.isEmpty()) return;
-  sDamage = sWhy;
+void TKqIniFile::DamagedP(const char* sWhyPattern, const QString& sWhyArg, const QByteArray* xContent) {
+  if (sDamagePattern) return;
+  sDamagePattern = sWhyPattern;
+  sDamageArg = sWhyArg;
   if (!xContent) {
-    sWriteBlock = sWhy;
+    fWriteBlocked = true;
     return;
   }
-  QString sError;
-  sDamagedCopy = TKqSafeFile::sKeepDamagedF(sFile, *xContent, sError);
-  if (sDamagedCopy.isEmpty()) sWriteBlock = sFmtTrF("keine Kopie der beschädigten Datei: %s", sError);
+  sDamagedCopy = TKqSafeFile::sKeepDamagedF(sFile, *xContent, sCopyError);
+  fWriteBlocked = sDamagedCopy.isEmpty();
+}
+
+QString TKqIniFile::Damage() const {
+  if (!sDamagePattern) return {};
+  const QString sPattern = sTranslateF(QString::fromUtf8(sDamagePattern));
+  return sPattern.contains(QStringLiteral("%s")) ? sFormatSafeF(sPattern, {sDamageArg}) : sPattern;
 }
 
 const TKqIniFile::TSection* TKqIniFile::xFindF(const QString& sSection) const {
@@ -166,9 +172,11 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
 // The new state holds at once; writing it may fail.
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
   xSections = xNew;
-  if (!sWriteBlock.isEmpty())
+  if (fWriteBlocked)
     throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
-                                 {sFile, sWriteBlock}));
+                                 {sFile, sDamagedCopy.isEmpty() && !sCopyError.isEmpty()
+                                             ? sFmtTrF("keine Kopie der beschädigten Datei: %s", sCopyError)
+                                             : Damage()}));
   QString sText;
   for (qsizetype i = 0; i < xNew.size(); ++i) {
     const TSection& x = xNew.at(i);

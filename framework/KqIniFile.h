@@ -18,8 +18,8 @@ class TKqIniFile {
   // Reads the file when it exists.
   explicit TKqIniFile(const QString& sFileName);
   const QString& FileName() const { return sFile; }
-  // Why the file is damaged (translated); empty for a sound or missing file.
-  const QString& Damage() const { return sDamage; }
+  // Why the file is damaged, translated; empty for a sound or missing file.
+  QString Damage() const;
   // The copy kept of a damaged file; empty when none was made.
   const QString& DamagedCopy() const { return sDamagedCopy; }
 
@@ -48,10 +48,11 @@ class TKqIniFile {
   const TSection* xFindF(const QString& sSection) const;
   static TSection& xSectionF(QList<TSection>& xIn, const QString& sSection);
   void SaveP(const QList<TSection>& xNew);
-  void DamagedP(const QString& sWhy, const QByteArray* xContent);
+  void DamagedP(const char* sWhyPattern, const QString& sWhyArg, const QByteArray* xContent);
 
   QString sFile;
-  QString sDamage, sDamagedCopy;
-  QString sWriteBlock;  // why the file must not be written over
+  const char* sDamagePattern = nullptr;  // German source text, "%s" for sDamageArg
+  QString sDamageArg, sDamagedCopy, sCopyError;
+  bool fWriteBlocked = false;  // unreadable, or no copy could be made
   QList<TSection> xSections;  // the first, nameless one holds lines before any header
 };
