@@ -173,7 +173,7 @@ TEST_F(MainDock, NoLayoutAndDamagedLayoutKeepTheBuiltArrangement) {
 
 // A full disk at close, as a file-size limit in a child: the layout saved
 // before stays whole, the failure is logged and no temporary is left.
-TEST_F(MainDock, AFullDiskAtCloseKeepsTheSavedLayout) {
+TEST_F(MainDock, AFullDiskOrAReadOnlyLayoutAtCloseKeepsTheSavedOne) {
   {
     std::unique_ptr<TfmMainDemo> w(xOpenF());
     w->close();
@@ -194,6 +194,13 @@ TEST_F(MainDock, AFullDiskAtCloseKeepsTheSavedLayout) {
   EXPECT_EQ(iCode, 0);
   EXPECT_EQ(testkit::readFile(sLayout.toStdString()), sSaved);
   EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), asBefore);
+
+  // A read-only layout is not replaced either, also for root, and keeps its mode.
+  std::filesystem::permissions(sLayout.toStdString(), std::filesystem::perms(0444));
+  w->close();
+  EXPECT_TRUE(fLoggedF("layout: cannot write [" + sLayout + "]", ltError)) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_EQ(testkit::readFile(sLayout.toStdString()), sSaved);
+  EXPECT_EQ(std::filesystem::status(sLayout.toStdString()).permissions(), std::filesystem::perms(0444));
 }
 
 TEST_F(MainDock, CtrlTabStepsOverOpenPanels) {
