@@ -414,6 +414,11 @@ void TfmMainTavenor::InitP() {
     frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
     frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
   }
+  // the settings page's language at once, so that what the start-up says
+  // (a damaged settings file or project) is said in it
+  if (frSettings) frSettings->FrLangChange(frSettings->frLang->ItemIndex());
+  // a damaged settings file is no first start: the user hears of it before any question
+  if (const QString s = sSettingsDamageTextF(); !s.isEmpty()) iMessageDlgF(s, mtWarning, {mbOK}, 0);
   // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
     fUserModeChosen = true;

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTextBlock>
@@ -30,6 +29,7 @@
 #include "KqConsole.h"
 #include "KqExceptions.h"
 #include "KqIOUtils.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclGui.h"
@@ -524,12 +524,9 @@ void TfrLasConsole::acSaveAsCmdExecute() {
     if (QFileInfo(sFn).suffix().isEmpty()) sFn += QStringLiteral(".sh");
   }
   if (!fFileOverwriteConfirmF(sFn)) return;
-  QSaveFile xF(sFn);
   QString sText = textConsole->toPlainText();
   if (!sText.endsWith(u'\n')) sText += u'\n';
-  if (!xF.open(QIODevice::WriteOnly) || xF.write(sText.toUtf8()) < 0 || !xF.commit())
-    throw EOwnNonFatal(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
-                                    {sFn, xF.errorString()}));
+  TKqSafeFile::WriteAllP(sFn, sText.toUtf8());
   xLasConsoleHostF().FileRefreshP();
 }
 

@@ -325,12 +325,12 @@ qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
 }
 
 void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
-  if (QSaveFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
+  if (TKqSafeFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
   const TProcConsoleOutput& xOn = xRd.fErr ? xOnError : xOnOutput;
   if (xOn) xOn(this, sText);
 }
 
-QSaveFile* TConsoleTask::xWriterF(bool fErr) {
+TKqSafeFile* TConsoleTask::xWriterF(bool fErr) {
   // The error stream has a file only with "2>&1", and then it is the output's.
   if ((fErr ? sFileErr : sFileOut).isEmpty()) return nullptr;
   if (!xFileOut) {
@@ -338,7 +338,7 @@ QSaveFile* TConsoleTask::xWriterF(bool fErr) {
     const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
     const QString sPath = QDir(sBase).absoluteFilePath(sFileOut);
     QDir().mkpath(QFileInfo(sPath).absolutePath());
-    xFileOut = std::make_unique<QSaveFile>(sPath);
+    xFileOut = std::make_unique<TKqSafeFile>(sPath);
     if (!xFileOut->open(QIODevice::WriteOnly))
       LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xFileOut->errorString()}),
            ltError);
@@ -349,7 +349,7 @@ QSaveFile* TConsoleTask::xWriterF(bool fErr) {
 void TConsoleTask::WritersFreeP() {
   if (xFileOut && xFileOut->isOpen() && !xFileOut->commit())
     LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
-                      {xFileOut->fileName(), xFileOut->errorString()}),
+                      {xFileOut->FileName(), xFileOut->errorString()}),
          ltError);
   xFileOut.reset();
 }
