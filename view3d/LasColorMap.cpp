@@ -301,7 +301,13 @@ void TfrLasColorMap::InitP() {
 }
 
 TfrLasColorMap* TfrLasColorMap::xInstF() {
-  if (!xInstance) xInstance = xKqCreateF<TfrLasColorMap>(QCoreApplication::instance());
+  if (!xInstance) {
+    xInstance = xKqCreateF<TfrLasColorMap>(QCoreApplication::instance());
+    // The frame goes when the event loop ends: left to the application object,
+    // it would go after the widget style, and the user database, going first,
+    // would reset its grid on closing.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, xInstance, &TfrLasColorMap::InstFreeP);
+  }
   return xInstance;
 }
 
