@@ -82,6 +82,10 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
     bool fHeaderOnly, fPreview;
   };
   QList<TReq> axReq;
+  // the list shows an empty folder: only the notices below reach the main window
+  testkit::TempDir xEmpty;
+  xMain.frLasFiles->SetDirectory(QString::fromStdString(xEmpty.path().string()));
+  WaitMsP(300);
   const auto xOld = xMain.xPoolGetP;
   xMain.xPoolGetP = [&](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
     axReq.append({xFd.sFn, fHeaderOnly, fPreview});
