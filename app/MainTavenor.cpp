@@ -416,13 +416,15 @@ void TfmMainTavenor::InitP() {
   }
   // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
-    fUserModeChosen = true;
+    // the arrangement of the last run is restored unless the user picks the other mode
+    const TLasUserMode eLast = frSettings->LasUserMode();
     TfmKq::fCreateF(fmUserModeSelect);
     fmUserModeSelect->move(geometry().center() - fmUserModeSelect->rect().center());
     try {
       fmUserModeSelect->ShowModalP();
     } catch (const EAbort&) {
     }
+    fUserModeSwitchedOnStart = frSettings->LasUserMode() != eLast;
   } else if (frSettings) {
     emit frSettings->rgpUserMode->Click();
   }
@@ -546,9 +548,14 @@ void TfmMainTavenor::NotifiersWireP() {
 
 void TfmMainTavenor::InitOnTimerP() {
   TfmKqMainDock::InitOnTimerP();
-  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget*) { ProjChangedP(false); });
+  // the user's changes of the arrangement; the program's own arranging and loading are none
+  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget*) {
+    if (!iLayoutQuiet) ProjChangedP(false);
+  });
   for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
-    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this] { ProjChangedP(false); });
+    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this] {
+      if (!iLayoutQuiet) ProjChangedP(false);
+    });
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);
@@ -557,6 +564,7 @@ void TfmMainTavenor::InitOnTimerP() {
 // Layouts
 
 void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);
   auto xPanelOf = [](TfrKqAll* xFr) { return xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr; };
   TKqDockPanel* xFiles = xPanelOf(frLasFiles);
   TKqDockPanel* xView = xPanelOf(frLasGL3dView);
@@ -646,9 +654,10 @@ void TfmMainTavenor::LayoutDefaultsWriteP() {
 }
 
 void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);
   if (MainState() == msInit && sFn == sFnDockCurrent &&
-      (fUserModeChosen || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
-    // a start with a new mode choice, or the first start: the mode's default
+      (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
+    // the first start, or a start in the other mode than the last run: the mode's default
     fLayoutDefaultOnStart = true;
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
   } else {
@@ -909,7 +918,9 @@ void TfmMainTavenor::LangSelectP(int iTag) {
 }
 
 void TfmMainTavenor::closeEvent(QCloseEvent* e) {
-  if (frKqProj && frKqProj->xStore->AutoSave()) {
+  // A changed project goes into its automatic-save twin whether or not the
+  // timed automatic save is on: the next open offers it.
+  if (frKqProj) {
     try {
       frKqProj->xStore->AutoSaveP();
     } catch (...) {

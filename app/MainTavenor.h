@@ -183,10 +183,17 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // Writes the default layout files that are missing.
   void LayoutDefaultsWriteP();
 
+  // While above 0 the program arranges or loads panels itself: no project change.
+  int iLayoutQuiet = 0;
+  struct TLayoutQuiet {
+    int& i;
+    explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }
+    ~TLayoutQuiet() { --i; }
+  };
   int iActionCnt = 0;
   int iVersionCheckCnt = 0;
   bool fBigFileWarnDone = false;
-  bool fUserModeChosen = false;
+  bool fUserModeSwitchedOnStart = false;
   bool fLayoutDefaultOnStart = false;
   QString sFnDockDefaultSimple = QStringLiteral("layout_default_simple.lay");
   QString sFnDockDefaultExpert = QStringLiteral("layout_default.lay");

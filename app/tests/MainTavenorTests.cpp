@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDockWidget>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QLabel>
@@ -235,6 +237,19 @@ TEST(MainTavenor, StatusLineTurnsSalmonForWarningsAndCopiesOnClick) {
 }
 
 // A frame whose creation fails is logged with its context and the start goes on.
+// A panel whose minimum size is negative makes Qt warn on every layout pass.
+TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
+  TfmMainTavenor& xMain = xShellF();
+  const QList<QDockWidget*> axPanels = xMain.findChildren<QDockWidget*>();
+  ASSERT_GT(axPanels.size(), 5);
+  for (QDockWidget* x : axPanels) {
+    ASSERT_TRUE(x->layout());
+    const QSize xMin = x->layout()->totalMinimumSize();
+    EXPECT_GE(xMin.width(), 0) << x->objectName().toStdString();
+    EXPECT_GE(xMin.height(), 0) << x->objectName().toStdString();
+  }
+}
+
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
