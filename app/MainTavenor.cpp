@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -493,8 +494,10 @@ void TfmMainTavenor::ProjectCreateP() {
     frKqProj->hide();
     frKqProj->MenuAssignP(mniFile);
     frKqProj->OnNew = [] {};
-    frKqProj->OnLoad = [] {};
+    frKqProj->OnLoad = [this] { asProjOpenReads.clear(); };
     frKqProj->OnHistChanged = [this] { HistBarUpdateP(); };
+    // the open lasts until the 3D view has read the files it selected
+    frKqProj->xStore->xLoadSettledF = [this] { return asProjOpenReads.isEmpty(); };
     btnProjLoad->setDefaultAction(frKqProj->acProjOpen);
     btnProjSave->setDefaultAction(frKqProj->acProjSave);
   } catch (...) {
@@ -508,7 +511,8 @@ void TfmMainTavenor::NotifiersWireP() {
     xNotiProcs->xFile = TKqNotifier<TFileData>::xProcF([this](const TFileData& xFd) {
       if (MainState() > msRunning) return;
       if (frLasGL3dView && frLasGL3dView->fFileSelectLoadF(xFd)) {
-        // the view loads it itself
+        // the view loads it itself; a file the project's open selected belongs to the open
+        if (frKqProj && frKqProj->xStore->Loading()) asProjOpenReads.insert(xFd.sFnFull);
       } else if (frSettings && frSettings->cbxViewPreloadOnSelect->isChecked()) {
         xPoolGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
       } else if (xFd.fSelected) {
@@ -523,7 +527,11 @@ void TfmMainTavenor::NotifiersWireP() {
     frQuistalView->LasLazInfoShowP(xLfl);
     LogP(sFormatSafeF(QStringLiteral("file information [%s] shown"), {xLfl->xFd.sFn}), ltInfo);
   });
-  xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const&) { MemLabelUpdateP(); });
+  xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
+    MemLabelUpdateP();
+    // after the view's own handling of the read
+    if (xLfl) asProjOpenReads.remove(xLfl->xFd.sFnFull);
+  });
   xNotiProcs->xBlock = TKqNotifier<TLasFileNotiBlock>::xProcF([this](const TLasFileNotiBlock&) { MemLabelUpdateP(); });
   if (xNotiPoolHeader) xNotiPoolHeader->AddP(xNotiProcs->xHeader);
   if (xNotiPoolTotal) xNotiPoolTotal->AddP(xNotiProcs->xTotal);
@@ -548,14 +556,16 @@ void TfmMainTavenor::NotifiersWireP() {
 
 void TfmMainTavenor::InitOnTimerP() {
   TfmKqMainDock::InitOnTimerP();
-  // the user's changes of the arrangement; the program's own arranging and loading are none
-  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget*) {
-    if (!iLayoutQuiet) ProjChangedP(false);
-  });
+  // The user's changes of the arrangement (by mouse or keys, some reported
+  // a moment later); the program's own arranging, loading and raising of
+  // panels change no project.
+  // (the framework's window watches the application's events)
+  const auto xArrangedP = [this] {
+    if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000) ProjChangedP(false);
+  };
+  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, xArrangedP);
   for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
-    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this] {
-      if (!iLayoutQuiet) ProjChangedP(false);
-    });
+    connect(xPanel, &QDockWidget::dockLocationChanged, this, xArrangedP);
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);
@@ -933,6 +943,8 @@ void TfmMainTavenor::closeEvent(QCloseEvent* e) {
 
 bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {
   const QEvent::Type e = xEvent->type();
+  if (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonRelease || e == QEvent::KeyPress)
+    xUserInput.start();
   if (xWatched == xlbInfo && (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonDblClick)) {
     InfoCopyP();
     return true;

@@ -6,7 +6,9 @@
 // interfaces it installs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -185,6 +187,10 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
 
   // While above 0 the program arranges or loads panels itself: no project change.
   int iLayoutQuiet = 0;
+  // The files the 3D view reads because the project's open selected them.
+  QSet<QString> asProjOpenReads;
+  // Since the user's last mouse press or key.
+  QElapsedTimer xUserInput;
   struct TLayoutQuiet {
     int& i;
     explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }
