@@ -784,13 +784,6 @@ void TfmMainTavenor::SettingsChangedP() {
 void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (!frSettings) return;
   sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
-  // a mode the user chooses while the window runs shows its default arrangement at once
-  if (MainState() == msRunning) {
-    if (QFileInfo::exists(sDirDock + sFnDockDefault))
-      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
-    else
-      LayoutArrangeP(eLum);
-  }
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
     ToolButtonShowP(x, fExpert);
   ToolButtonShowP(btnIntroVideo, !fExpert);
@@ -801,6 +794,16 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
     if (auto* xUm = dynamic_cast<ILasUserMode*>(x)) xUm->UserModeChangeP(eLum, fExpert);
     return false;
   });
+  // A mode the user chooses while the window runs shows its default
+  // arrangement at once, after the frames showed or hid their own panels for
+  // it (the 3D view's side panels), so that the arrangement's widths hold.
+  if (MainState() == msRunning) {
+    const TLayoutQuiet xQuiet(iLayoutQuiet);
+    if (QFileInfo::exists(sDirDock + sFnDockDefault))
+      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+    else
+      LayoutArrangeP(eLum);
+  }
 }
 
 void TfmMainTavenor::HelpBrekkanP(const QString& sBrekkan, const QString& sArg) {

@@ -149,8 +149,15 @@ QHBoxLayout* xRowF(QWidget* x) {
 
 TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_cast<TfrLasGL3dView*>(AOwner)) {
   // The default colourizers exist from the start, so every layer made later can copy them.
+  // Until the colour-map frame serves named maps (deferred initialisation)
+  // they start with the default map, as a missing source would give, without
+  // a warning.
   for (int e = 0; e < iLasViewColorModeCount; ++e) {
     axLasColorizerDefault[size_t(e)] = std::make_unique<TLasColorizer>();
+    axLasColorizerDefault[size_t(e)]->OnColorMapByName = [](TLasColorizerItem*, const QString&,
+                                                            TColorMap32List*& xLcm) {
+      xLcm = &TColorMap32List::xDefaultF();
+    };
     axLasColorizerDefault[size_t(e)]->ResetP(TLasViewColorMode(e));
   }
   auto xAction = [this](const QString& sName, const QString& sCaption, int iImage, const std::function<void()>& f) {

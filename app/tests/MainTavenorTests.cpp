@@ -102,7 +102,8 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
   xTxt.sFnFull = QString::fromStdString((xDir / "b.txt").string());
   xTxt.fSelected = false;
   xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
-  EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection";
+  EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection: "
+                               << (axReq.isEmpty() ? std::string() : axReq[0].sFn.toStdString());
   xTxt.fSelected = true;
   xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
   EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xTxt.sFnFull; }));
