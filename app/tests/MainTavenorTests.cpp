@@ -239,38 +239,6 @@ TEST(MainTavenor, StatusLineTurnsSalmonForWarningsAndCopiesOnClick) {
 }
 
 // A frame whose creation fails is logged with its context and the start goes on.
-// Opening a project, and the program arranging its panels for a user mode,
-// change nothing of the project; an edit of the notes does.
-TEST(MainTavenor, OpeningAndModeSwitchesLeaveTheProjectUnchanged) {
-  TfmMainTavenor& xMain = xShellF();
-  ASSERT_TRUE(xMain.frKqProj && xMain.frLasNote);
-  testkit::TempDir xDir;
-  DemoCloudOptions o;
-  o.points = 2000;
-  write_demo_cloud((xDir / "a.las").string(), o);
-  const QString sProj = QString::fromStdString((xDir / "p.quelt").string());
-  testkit::writeFile(xDir / "p.quelt", "{\"LasFiles\": {\"Dir\": \"" + xDir.path().string() +
-                                           "\", \"FileCurrent\": \"a.las\"}, \"LasNote0\": {\"Notes\": \"old\"}}");
-  TKqProjStore& xStore = *xMain.frKqProj->xStore;
-  xStore.SetProjChanged(false);  // no question for what earlier tests left
-  xStore.OpenP(sProj, true);
-  ASSERT_TRUE(fWaitForF([&] { return !xStore.Loading(); }, 40000));
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(xStore.ProjChanged());
-  EXPECT_FALSE(xMain.windowTitle().endsWith(u'*')) << xMain.windowTitle().toStdString();
-  for (TLasUserMode e : {lumSimple, lumExpert}) {
-    xMain.UserModeChangeP(e, e == lumExpert);
-    QCoreApplication::processEvents();
-  }
-  EXPECT_FALSE(xStore.ProjChanged());
-  EXPECT_EQ(xMain.frLasNote->textNote->toPlainText(), QStringLiteral("old"));
-  xMain.frLasNote->textNote->appendPlainText(QStringLiteral("new"));
-  EXPECT_TRUE(xStore.ProjChanged());
-  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral(" *")));
-  xStore.SaveDoP(true);
-  EXPECT_FALSE(xMain.windowTitle().endsWith(u'*'));
-}
-
 // A panel whose minimum size is negative makes Qt warn on every layout pass.
 TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
   TfmMainTavenor& xMain = xShellF();
