@@ -24,6 +24,7 @@
 #include "KqEditColor.h"
 #include "KqExceptions.h"
 #include "KqFormat.h"
+#include "KqLang.h"
 #include "KqStrings.h"
 #include "KqVclEditNumTbrPntSize.h"
 #include "KqVclGui.h"
@@ -732,12 +733,13 @@ void TfrLasGL3dProp::ColorExMakeP() {
   if (xFmColorEx) return;
   xFmColorEx = new QMainWindow(this, Qt::Tool);
   xFmColorEx->setObjectName(QStringLiteral("fmColorEx"));
-  xFmColorEx->setWindowTitle(sTranslateF(QStringLiteral("Einfärbung")));
+  xFmColorEx->setWindowTitle(QStringLiteral("Einfärbung"));  // German source, translated below
   xFmColorEx->resize(520, 480);
   frLasColorPropList = xKqCreateF<TfrLasColorPropList>(xFmColorEx);
   frLasColorPropList->setObjectName(QStringLiteral("frLasColorPropList"));
   frLasColorPropList->xFrLasGL3dProp = this;
   xFmColorEx->setCentralWidget(frLasColorPropList);
+  if (xKqLang) xKqLang->TranslateOnInitP(xFmColorEx);
   if (TLasViewFileLas* l = nullptr; xView->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF())
     frLasColorPropList->DataToGuiP(l->xLcF());
 }

@@ -21,6 +21,9 @@
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "ColorButton.h"
 #include "KqEditColor.h"
+#include "KqInstance.h"
+#include "KqLang.h"
+#include "LasColorPropList.h"
 #include "KqVclGui.h"
 #include "KqVclHist.h"
 #include "KqVclMsg.h"
@@ -226,6 +229,32 @@ TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
   EXPECT_EQ(p->xFmColorEx->objectName(), "fmColorEx");
   EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Einfärbung"));
   EXPECT_EQ(p->frLasColorPropList->xLc, l->xLcF());
+  p->xFmColorEx->hide();
+}
+
+// A translator into English for two texts of the extended colouring window.
+struct TLangEnSome : TKqLang {
+  TLangEnSome() {
+    eLangIso = eLangIsoNew = eLi_en;
+    eLangIsoTo = eLi_en;
+  }
+  QString sTxtCompF(const QString& s, const QObject*) override {
+    if (s == QStringLiteral("Einfärbung")) return QStringLiteral("Colouring");
+    if (s == QStringLiteral("Vergleichen")) return QStringLiteral("Compare");
+    return s;
+  }
+};
+
+TEST_F(LasGL3dProp, TheExtendedColouringWindowIsTranslatedWhenMade) {
+  xLayerF("a.las");
+  TLangEnSome xLang;
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  p->btnColorExtended->click();
+  xKqLang = xOld;
+  ASSERT_NE(p->xFmColorEx, nullptr);
+  EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Colouring")) << p->xFmColorEx->windowTitle().toStdString();
+  EXPECT_EQ(p->frLasColorPropList->cbxColorRefCalc->text(), "Compare");
   p->xFmColorEx->hide();
 }
 
