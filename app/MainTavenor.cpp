@@ -415,6 +415,11 @@ void TfmMainTavenor::InitP() {
     frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
     frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
   }
+  // the settings page's language at once, so that what the start-up says
+  // (a damaged settings file or project) is said in it
+  if (frSettings) frSettings->FrLangChange(frSettings->frLang->ItemIndex());
+  // a damaged settings file is no first start: the user hears of it before any question
+  if (const QString s = sSettingsDamageTextF(); !s.isEmpty()) iMessageDlgF(s, mtWarning, {mbOK}, 0);
   // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
     // the arrangement of the last run is restored unless the user picks the other mode
@@ -465,10 +470,7 @@ void TfmMainTavenor::InitP() {
   }
   if (frQuistalView)
     frQuistalView->OnRunQuistal = [xConsoleF](const QString& sLine) {
-      if (TfrLasConsole* x = xConsoleF()) {
-        x->AddFullLineP(sLine);
-        x->acExecLine->trigger();
-      }
+      if (TfrLasConsole* x = xConsoleF()) x->AddFullLineRunP(sLine);
     };
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),

@@ -27,6 +27,7 @@
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
+#include "LasConsole.h"
 #include "LasConsoleHost.h"
 #include "LasFileLoad.h"
 #include "LasFilePool.h"
@@ -152,7 +153,7 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
     QString sFn = xFd.sFnFull;
     const QString sDir = OnConsoleDir ? OnConsoleDir() : QString();
     if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
-    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i \"") + sFn + u'"');
+    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i ") + TfrLasConsole::sFileArgF(sFn));
   });
   connect(acFormatThousands, &QAction::triggered, this, [this] {
     // the kept header: the loader may be gone from the pool by now

@@ -68,7 +68,9 @@ TdmUser::~TdmUser() {
 void TdmUser::DbFileSetP() {
   if (!xDbFileF) return;
   const QString sFile = xDbFileF();
-  if (!sFile.isEmpty() && !QFileInfo::exists(sFile)) DbCreateP(sFile);
+  // missing, or empty (a copy that went wrong): made with its schema
+  const QFileInfo xInfo(sFile);
+  if (!sFile.isEmpty() && (!xInfo.exists() || (xInfo.isFile() && xInfo.size() == 0))) DbCreateP(sFile);
   ZConnection1->SetDatabaseName(sFile);
 }
 
@@ -243,7 +245,17 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
 }
 
 void TdmUser::DbCreateP(const QString& sFile) {
-  const QFileInfo xInfo(sFile);
+  // An empty file there is replaced as the program's writers replace files:
+  // the file a link names, with its mode; a read-only one, or one with
+  // data, is left alone.
+  const QFileInfo xLink(sFile);
+  const QFileInfo xInfo(xLink.isSymLink() ? xLink.symLinkTarget() : xLink.absoluteFilePath());
+  const bool fReplace = xInfo.isFile();
+  const QFileDevice::Permissions ePerm = fReplace ? xInfo.permissions() : QFileDevice::Permissions();
+  constexpr QFileDevice::Permissions eWrite =
+      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (fReplace && (xInfo.size() > 0 || !xInfo.isWritable() || !(ePerm & eWrite)))
+    throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
   QDir().mkpath(xInfo.absolutePath());
   QTemporaryFile xTmp(xInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
   xTmp.setAutoRemove(true);
@@ -271,6 +283,8 @@ void TdmUser::DbCreateP(const QString& sFile) {
     xWrite.Commit();
     xConn.Disconnect();
   }
-  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(), QFile::encodeName(sFile).constData()) != 0)
+  if (fReplace) QFile::setPermissions(xTmp.fileName(), ePerm);
+  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(),
+                  QFile::encodeName(xInfo.absoluteFilePath()).constData()) != 0)
     throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
 }

@@ -79,13 +79,17 @@ TEST(Standin, FolderHoldsToolsReadmesAndCatalogue) {
   EXPECT_EQ(r.out, "20\n");
 }
 
-TEST(Standin, LogOrdersStartAndEnd) {
+TEST(Standin, LogOrdersStartAndEndAndKeepsTheArguments) {
   testkit::TempDir dir;
   testkit::RunOptions opt;
   opt.extraEnv = {"TAV_STANDIN_LOG=" + (dir / "log").string()};
   testkit::run({tool("dunmere64"), "-exit", "0"}, opt);
   testkit::run({tool("quistor")}, opt);
+  testkit::run({tool("quistal"), "-print", "a b\\c\nd"}, opt);
   const std::string log = testkit::readFile(dir / "log");
+  // Every argument as it arrived, one line each.
+  EXPECT_NE(log.find(" -exit\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" a b\\\\c\\nd\n"), std::string::npos) << log;
   const auto s1 = log.find("start dunmere64 "), e1 = log.find("end dunmere64 "), s2 = log.find("start quistor ");
   ASSERT_NE(s1, std::string::npos) << log;
   ASSERT_NE(e1, std::string::npos) << log;
