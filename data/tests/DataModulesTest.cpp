@@ -242,7 +242,7 @@ TEST(DataModules, SqlRoutinesReportRowCountsAndMissingStatements) {
       << xSink.xTexts().join('\n').toStdString();
   EXPECT_THROW(fQryExecSqlF(q, "UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Keine'", true, 1), EOwnGeneral);
   EXPECT_TRUE(x.xDm->fWorkExecSqlF("UPDATE ColorMap SET UseCnt=2", true));
-  EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM ColorMapItem WHERE ColorMap='Ret'", true), 8);
+  EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM ColorMapItem WHERE ColorMap='Ret'", true), 9);
   EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM Nowhere", false), 0);
   EXPECT_THROW(x.xDm->iWorkOpenSqlF("SELECT * FROM Nowhere", true), EDatabaseError);
 

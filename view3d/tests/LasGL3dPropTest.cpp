@@ -176,6 +176,7 @@ TEST_F(LasGL3dProp, ReferenceAndNextLayersFollowTheListInMultipleFilesOnly) {
 
 TEST_F(LasGL3dProp, ColourKeyCyclesSkippingADisabledPointSourceAndTheLockForcesTheMode) {
   TLasViewFileLas* l = xLayerF("a.las");
+  l->xVkdF().xHeader.point_data_format = 3;  // with colours
   l->PointsAddP(0);
   p->rbtColorScanAngle->click();
   EXPECT_EQ(l->LasViewColorMode(), lcScanAngle);
@@ -193,6 +194,12 @@ TEST_F(LasGL3dProp, ColourKeyCyclesSkippingADisabledPointSourceAndTheLockForcesT
   p->rbtColorModeKeyPress(Qt::Key_C);
   EXPECT_EQ(l->LasViewColorMode(), lcClass);
   EXPECT_TRUE(p->btnColorMap->isVisibleTo(p));
+  // A file without colours is not offered "RGB Wert": the cycle passes over it.
+  l->xVkdF().xHeader.point_data_format = 1;
+  p->rbtColorConstant->click();
+  EXPECT_FALSE(p->rbtColorByRgb->isEnabled());
+  p->rbtColorModeKeyPress(Qt::Key_C);
+  EXPECT_EQ(l->LasViewColorMode(), lcClass);
   // Locked on intensity, a layer shown in RGB takes intensity on its base item.
   p->rbtColorIntensity->click();
   p->acColorModeLock->trigger();
