@@ -121,7 +121,11 @@ TfrLasGL3dView::TfrLasGL3dView(QObject* AOwner) : TfrKqAll(AOwner), iPntShowMaxS
   pnlMain = xPanelNewF(xDockSite, QStringLiteral("pnlMain"), QStringLiteral("Ansicht"), view);
   pnlMain->SetClientKind(dkDocument);
   pnlMain->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  pnlMain->setTitleBarWidget(new QWidget(pnlMain));
+  // No title: a bar of size 0 (a bare widget has the size -1 x -1, which
+  // makes the panel's minimum height negative).
+  auto* xNoTitle = new QWidget(pnlMain);
+  (new QHBoxLayout(xNoTitle))->setContentsMargins(0, 0, 0, 0);
+  pnlMain->setTitleBarWidget(xNoTitle);
   xDockSite->DockIntoSpaceP(pnlMain);
 
   acPanelShowAll = new QAction(QStringLiteral("3D Werkzeuge"), this);

@@ -31,6 +31,11 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
   xTmLoadDone.setSingleShot(true);
   xTmLoadDone.setInterval(200);
   connect(&xTmLoadDone, &QTimer::timeout, this, [this] {
+    // at most about 30 s for the reads the open started
+    if (xLoadSettledF && !xLoadSettledF() && ++iLoadDoneWaits < 150) {
+      xTmLoadDone.start();
+      return;
+    }
     SetProjChanged(false);
     fLoading = false;
   });
@@ -169,6 +174,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     fLoading = false;
     throw EAbort();
   }
+  iLoadDoneWaits = 0;
   xTmLoadDone.start();
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);

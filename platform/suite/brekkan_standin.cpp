@@ -138,10 +138,9 @@ int list_vlrs(const std::string& file) {
   std::cout << "reporting all LAS header entries:\n";
   std::cout << "  version major.minor:        " << int(h.version_major) << '.' << int(h.version_minor) << '\n';
   std::cout << "  number of point records:    " << h.number_of_point_records << '\n';
-  std::cout << "variable length header record 1 of " << h.number_of_variable_length_records << ":\n";
   for (uint32_t i = 0; i < h.number_of_variable_length_records; ++i) {
     const LasVlr& v = h.vlrs[i];
-    if (i) std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";
+    std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";
     std::cout << "  reserved             " << v.reserved << '\n';
     std::cout << "  user ID              '" << std::string(v.user_id, strnlen(v.user_id, 16)) << "'\n";
     std::cout << "  record ID            " << v.record_id << '\n';

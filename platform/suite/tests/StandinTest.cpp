@@ -117,4 +117,29 @@ TEST(Standin, ListsRecordsBetweenMarkers) {
   EXPECT_NE(r.out.find("'projection'"), std::string::npos);
 }
 
+// Each record is counted against the records the file has; a file without
+// records lists none.
+TEST(Standin, RecordNumbersMatchTheFile) {
+  testkit::TempDir dir;
+  for (int n : {0, 1, 2}) {
+    SCOPED_TRACE(n);
+    LasBuilder b(2, 0);
+    for (int i = 0; i < n; ++i) b.add_vlr(BuilderRecord("projection", uint16_t(2112 + i), "x"));
+    b.add_point(BuilderPoint{});
+    const auto file = dir / ("v" + std::to_string(n) + ".las");
+    testkit::writeFile(file, b.build());
+    const auto r = testkit::run({tool("quistal64"), "-i", file.string(), "-nc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    size_t count = 0;
+    for (size_t p = r.out.find("variable length header record"); p != std::string::npos;
+         p = r.out.find("variable length header record", p + 1))
+      ++count;
+    EXPECT_EQ(count, size_t(n)) << r.out;
+    for (int i = 1; i <= n; ++i)
+      EXPECT_NE(r.out.find("variable length header record " + std::to_string(i) + " of " + std::to_string(n) + ":"),
+                std::string::npos)
+          << r.out;
+  }
+}
+
 }  // namespace
