@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "KqVclTextEditor.h"
 #include "LasFileLoad.h"
 #include "LasShpType.h"
+#include "Settings.h"
 
 namespace {
 
@@ -135,6 +137,8 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
     if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
     if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i \"") + sFn + u'"');
   });
+  // the loaders start the information tool only while the view wants its text
+  connect(acQuistalSkip, &QAction::toggled, this, [](bool f) { fVlrLoadSkip = f; });
   connect(acFormatThousands, &QAction::triggered, this, [this] {
     if (xLfl && eFptOrg == fptLaz) LasLazInfoShowP(xLfl);
   });
@@ -151,6 +155,11 @@ void TfrQuistalView::InitP() {
   SetCaption(sTrF("Datei Informationen"));
   textInfo->InitP(tesmFrame, nullptr);
   xConf->AddP(textInfo, QString(), QStringLiteral("fontsize"), ctDbLocal);
+  // "VLR nicht laden" of the settings page, at start and when it changes
+  if (frSettings) {
+    acQuistalSkip->setChecked(frSettings->cbxVlrLoadSkip->isChecked());
+    connect(frSettings->cbxVlrLoadSkip, &QCheckBox::toggled, acQuistalSkip, &QAction::setChecked);
+  }
 }
 
 void TfrQuistalView::ClearP() {
@@ -367,6 +376,8 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
         PreviewShowP();
       });
       xLflIn->xNotiVlr->AddP(xVlrSub);
+      // a read while the text was not wanted did not start the tool
+      if (!xLflIn->fVlrDone) xLflIn->VlrLoadP();
     }
   }
   PreviewShowP();
