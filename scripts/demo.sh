@@ -7,6 +7,7 @@
 # folder inside the demo folder; the screen is saved as tavenor.png once the
 # main window runs and shows the selected file's information (or after 60 s),
 # then tavenor is ended with SIGTERM. Prints the picture's path; fails without one.
+# With TAV_DEMO_WRITE_ONLY=1 it writes the folder and opens nothing.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 <bindir> <demofolder>" >&2
@@ -72,6 +73,9 @@ cat > "$data/tavenor.ini" <<INI
 cbxAskUserMode=0
 rgpUserMode=1
 INI
+
+# TAV_DEMO_WRITE_ONLY=1: the folder only (the journey tests start tavenor themselves).
+[ "${TAV_DEMO_WRITE_ONLY:-}" = 1 ] && exit 0
 
 export PATH="$tools:$PATH"
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,0 +1,557 @@
+#include "TavenorJourney.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <csignal>
+#include <memory>
+
+#include "ApplicationSetup.h"
+#include "KqVclFrLogTxt.h"
+#include "KqVclTextEditor.h"
+#include "KqVclMain.h"
+#include "MainTavenor.h"
+#include "TestKit.h"
+
+// X's headers last: their macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#undef None
+#undef KeyPress
+#undef KeyRelease
+
+namespace journey {
+namespace {
+
+const char* const csRestartEnv = "TAV_JOURNEY_RESTART";
+
+QString sExeF() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+QString sBinDirF() { return QFileInfo(sExeF()).absolutePath(); }
+
+// --- the X server of this test ----------------------------------------------
+pid_t iXvfbPid = 0;
+Display* xDpy = nullptr;
+
+void XvfbStopP() {
+  if (xDpy) XCloseDisplay(xDpy);
+  xDpy = nullptr;
+  if (iXvfbPid > 0) {
+    kill(iXvfbPid, SIGTERM);
+    waitpid(iXvfbPid, nullptr, 0);
+    iXvfbPid = 0;
+  }
+}
+
+// Starts Xvfb on a free display and returns its name (":N").
+QString sXvfbStartF() {
+  int aiPipe[2];
+  if (pipe(aiPipe) != 0) return {};
+  const pid_t iPid = fork();
+  if (iPid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(aiPipe[0]);
+    const std::string sFd = std::to_string(aiPipe[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", sFd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(aiPipe[1]);
+  if (iPid < 0) return {};
+  iXvfbPid = iPid;
+  std::string sNum;
+  char c;
+  while (read(aiPipe[0], &c, 1) == 1 && c != '\n') sNum += c;
+  close(aiPipe[0]);
+  if (sNum.empty()) return {};
+  return QStringLiteral(":") + QString::fromStdString(sNum);
+}
+
+// --- events seen by the application -----------------------------------------
+class TInputCounter : public QObject {
+ public:
+  int iMouseUp = 0, iKeyUp = 0;
+  bool eventFilter(QObject* xObj, QEvent* e) override {
+    // each event is counted at the window it reaches first
+    if (xObj->isWidgetType() && static_cast<QWidget*>(xObj)->isWindow()) {
+      if (e->type() == QEvent::MouseButtonRelease) ++iMouseUp;
+      if (e->type() == QEvent::KeyRelease) ++iKeyUp;
+    }
+    return false;
+  }
+};
+TInputCounter* xCounter = nullptr;
+
+// --- the program ------------------------------------------------------------
+TKqApplication* xApp = nullptr;
+QStringList asArgv;
+std::vector<QByteArray> axArgv;
+std::vector<char*> apArgv;
+int iArgc = 0;
+
+class TJourneyEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    // the window and its frames (and with them the pool's reads) end while the application lives
+    delete fmMainTavenor.data();
+    XvfbStopP();
+  }
+};
+::testing::Environment* const xEnv = ::testing::AddGlobalTestEnvironment(new TJourneyEnvironment);
+
+void XFlushWaitP() {
+  XSync(xDpy, False);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Waits until the application saw the releases (an input nothing receives is
+// given a short time only).
+void WaitSeenP(int& iCounter, int iBefore, int iCount) {
+  fWaitF([&] { return iCounter >= iBefore + iCount; }, 10000);
+  PumpP(30);
+}
+
+KeyCode iScratchKeyF(KeySym iSym) {
+  int iMin, iMax;
+  XDisplayKeycodes(xDpy, &iMin, &iMax);
+  KeySym aSyms[2] = {iSym, iSym};
+  XChangeKeyboardMapping(xDpy, iMax - 1, 2, aSyms, 1);
+  XSync(xDpy, False);
+  return KeyCode(iMax - 1);
+}
+
+void KeySymP(KeySym iSym, unsigned iMods) {
+  KeyCode iCode = XKeysymToKeycode(xDpy, iSym);
+  bool fShift = iMods & 1;
+  if (iCode == 0) {
+    iCode = iScratchKeyF(iSym);
+  } else if (XkbKeycodeToKeysym(xDpy, iCode, 0, 0) != iSym && XkbKeycodeToKeysym(xDpy, iCode, 0, 1) == iSym) {
+    fShift = true;
+  }
+  const KeyCode iShift = XKeysymToKeycode(xDpy, XK_Shift_L), iCtrl = XKeysymToKeycode(xDpy, XK_Control_L),
+                iAlt = XKeysymToKeycode(xDpy, XK_Alt_L);
+  const int iBefore = xCounter->iKeyUp;
+  if (iMods & 2) XTestFakeKeyEvent(xDpy, iCtrl, True, CurrentTime);
+  if (iMods & 4) XTestFakeKeyEvent(xDpy, iAlt, True, CurrentTime);
+  if (fShift) XTestFakeKeyEvent(xDpy, iShift, True, CurrentTime);
+  XTestFakeKeyEvent(xDpy, iCode, True, CurrentTime);
+  XTestFakeKeyEvent(xDpy, iCode, False, CurrentTime);
+  if (fShift) XTestFakeKeyEvent(xDpy, iShift, False, CurrentTime);
+  if (iMods & 4) XTestFakeKeyEvent(xDpy, iAlt, False, CurrentTime);
+  if (iMods & 2) XTestFakeKeyEvent(xDpy, iCtrl, False, CurrentTime);
+  XFlushWaitP();
+  WaitSeenP(xCounter->iKeyUp, iBefore, 1);
+}
+
+QString sPlainF(QString s) {
+  s.remove(u'&');
+  const int i = s.indexOf(u'\t');
+  return i >= 0 ? s.left(i) : s;
+}
+
+QWidget* xTopFocusF() {
+  if (QWidget* x = QApplication::activePopupWidget()) return x;
+  if (QWidget* x = QApplication::activeModalWidget()) return x;
+  if (QWidget* x = QApplication::activeWindow()) return x;
+  return fmMainTavenor.data();
+}
+
+}  // namespace
+
+// --- the demo folder ----------------------------------------------------------
+const TDemo& xDemoF() {
+  static TDemo x = [] {
+    TDemo d;
+    const QByteArray sRestart = qgetenv(csRestartEnv);
+    if (!sRestart.isEmpty()) {
+      d.sDir = QString::fromLocal8Bit(sRestart);
+    } else {
+      static testkit::TempDir xTmp;
+      d.sDir = QString::fromStdString((xTmp / "demo").string());
+      // One template per build, written by scripts/demo.sh under a lock (tests run side by side);
+      // each test takes a copy of its own, the large tool programs as hard links.
+      const QString sJourney = sBinDirF() + QStringLiteral("/journey");
+      QDir().mkpath(sJourney);
+      const QString sScript = QStringLiteral(R"sh(
+        set -e
+        exec 9>"$1/demo.lock"; flock 9
+        tpl="$1/demo-template"
+        if [ ! -f "$tpl/.stamp" ] || [ "$3/demo_clouds" -nt "$tpl/.stamp" ] || [ "$4" -nt "$tpl/.stamp" ] ||
+           [ "$3/brekkans/dunmere64" -nt "$tpl/.stamp" ]; then
+          rm -rf "$tpl" "$tpl.tmp"
+          TAV_DEMO_WRITE_ONLY=1 bash "$4" "$3" "$tpl.tmp" >/dev/null
+          touch "$tpl.tmp/.stamp"
+          mv "$tpl.tmp" "$tpl"
+        fi
+        mkdir -p "$2"
+        for f in "$tpl"/* "$tpl"/.stamp; do
+          if [ "$(basename "$f")" = brekkans ]; then cp -al "$f" "$2/"; else cp -a "$f" "$2/"; fi
+        done
+        # the project names the folder it was written for
+        sed -i "s|$tpl.tmp|$2|g" "$2/demo.quelt"
+      )sh");
+      QProcess xP;
+      xP.setProcessChannelMode(QProcess::MergedChannels);
+      xP.start(QStringLiteral("bash"), {QStringLiteral("-c"), sScript, QStringLiteral("demo"), sJourney, d.sDir,
+                                        sBinDirF(), QStringLiteral(TAV_SOURCE_DIR "/scripts/demo.sh")});
+      if (!xP.waitForFinished(600000) || xP.exitCode() != 0)
+        ADD_FAILURE() << "demo folder not written: " << xP.readAll().toStdString();
+    }
+    d.sHome = d.sDir + QStringLiteral("/home");
+    d.sData = d.sHome + QStringLiteral("/Documents/Corvanel/tavenor/");
+    d.sTools = d.sDir + QStringLiteral("/brekkans");
+    d.sProject = d.sDir + QStringLiteral("/demo.quelt");
+    return d;
+  }();
+  return x;
+}
+
+void IniAppendP(const QString& sText) {
+  QFile f(xDemoF().sData + QStringLiteral("tavenor.ini"));
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write(u'\n' + sText.toUtf8());
+}
+
+TfmMainTavenor& xStartF(const QStringList& asArgs) {
+  if (fmMainTavenor) return *fmMainTavenor;
+  const TDemo& d = xDemoF();
+  const QString sDisplay = sXvfbStartF();
+  if (sDisplay.isEmpty()) {
+    ADD_FAILURE() << "no X server";
+    std::abort();
+  }
+  qputenv("DISPLAY", sDisplay.toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+  qputenv("HOME", d.sHome.toLocal8Bit());
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DOCUMENTS_DIR");
+  qputenv("XDG_DATA_DIRS", (d.sDir + QStringLiteral("/public")).toLocal8Bit());
+  qputenv("PATH", (d.sTools + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+  xDpy = XOpenDisplay(sDisplay.toLocal8Bit().constData());
+  if (!xDpy) {
+    ADD_FAILURE() << "cannot open the X display " << sDisplay.toStdString();
+    std::abort();
+  }
+
+  asArgv = QStringList{sExeF()} +
+           (asArgs.isEmpty() ? QStringList{QStringLiteral("/user_private"), d.sProject} : asArgs);
+  for (const QString& s : asArgv) axArgv.push_back(s.toLocal8Bit());
+  for (QByteArray& s : axArgv) apArgv.push_back(s.data());
+  apArgv.push_back(nullptr);
+  iArgc = int(axArgv.size());
+  xApp = new TKqApplication(iArgc, apArgv.data());
+  QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
+  xCounter = new TInputCounter;
+  xApp->installEventFilter(xCounter);
+
+  ApplicationSetupP();
+  if (!fmMainTavenor) {
+    ADD_FAILURE() << "the set-up made no main window";
+    std::abort();
+  }
+  fmMainTavenor->show();
+  if (!fWaitF([] { return fmMainTavenor && fmMainTavenor->MainState() == msRunning; }, 120000))
+    ADD_FAILURE() << "the main window did not come up";
+  fWaitF([] { return fmMainTavenor->isVisible() && fmMainTavenor->windowHandle() &&
+                     fmMainTavenor->windowHandle()->isExposed(); }, 30000);
+  PumpP(300);
+  return *fmMainTavenor;
+}
+
+// --- waiting --------------------------------------------------------------------
+bool fWaitF(const std::function<bool()>& xCond, int iMsDeadline) {
+  QElapsedTimer xT;
+  xT.start();
+  while (!xCond()) {
+    if (xT.elapsed() > iMsDeadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    usleep(3000);
+  }
+  return true;
+}
+
+void PumpP(int iMs) {
+  QElapsedTimer xT;
+  xT.start();
+  while (xT.elapsed() < iMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(2000);
+  }
+}
+
+// --- finding ----------------------------------------------------------------------
+QObject* xObjectF(const QString& sName) {
+  for (QWidget* xTop : QApplication::topLevelWidgets()) {
+    if (xTop->objectName() == sName) return xTop;
+    if (QObject* x = xTop->findChild<QObject*>(sName)) return x;
+  }
+  if (xApp)
+    if (QObject* x = xApp->findChild<QObject*>(sName)) return x;
+  return nullptr;
+}
+
+QWidget* xWidgetF(const QString& sName) { return qobject_cast<QWidget*>(xObjectF(sName)); }
+
+// --- input --------------------------------------------------------------------------
+void MoveToP(QPoint xGlobal) {
+  XTestFakeMotionEvent(xDpy, -1, xGlobal.x(), xGlobal.y(), CurrentTime);
+  XFlushWaitP();
+  PumpP(30);
+}
+
+namespace {
+QPoint xGlobalOfF(QWidget* xW, QPoint xAt) {
+  if (xAt.x() < 0 || xAt.y() < 0) xAt = xW->rect().center();
+  return xW->mapToGlobal(xAt);
+}
+}  // namespace
+
+void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
+  ASSERT_TRUE(xW) << "no widget to click";
+  MoveToP(xGlobalOfF(xW, xAt));
+  const unsigned iButton = eButton == Qt::RightButton ? 3 : eButton == Qt::MiddleButton ? 2 : 1;
+  const int iBefore = xCounter->iMouseUp;
+  XTestFakeButtonEvent(xDpy, iButton, True, CurrentTime);
+  XTestFakeButtonEvent(xDpy, iButton, False, CurrentTime);
+  XFlushWaitP();
+  WaitSeenP(xCounter->iMouseUp, iBefore, 1);
+}
+
+void DoubleClickP(QWidget* xW, QPoint xAt) {
+  ASSERT_TRUE(xW) << "no widget to double-click";
+  MoveToP(xGlobalOfF(xW, xAt));
+  const int iBefore = xCounter->iMouseUp;
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(xDpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(xDpy, 1, False, CurrentTime);
+  }
+  XFlushWaitP();
+  WaitSeenP(xCounter->iMouseUp, iBefore, 2);
+}
+
+void DragP(QWidget* xW, QPoint xFrom, QPoint xTo) {
+  ASSERT_TRUE(xW) << "no widget to drag in";
+  MoveToP(xW->mapToGlobal(xFrom));
+  const int iBefore = xCounter->iMouseUp;
+  XTestFakeButtonEvent(xDpy, 1, True, CurrentTime);
+  XFlushWaitP();
+  PumpP(50);
+  const int iSteps = 10;
+  for (int i = 1; i <= iSteps; ++i) {
+    const QPoint x = xFrom + (xTo - xFrom) * i / iSteps;
+    MoveToP(xW->mapToGlobal(x));
+  }
+  XTestFakeButtonEvent(xDpy, 1, False, CurrentTime);
+  XFlushWaitP();
+  WaitSeenP(xCounter->iMouseUp, iBefore, 1);
+}
+
+void KeyP(const QString& sKey) {
+  if (QWidget* xTop = xTopFocusF(); xTop && !QApplication::activePopupWidget() && xTop->windowHandle()) {
+    // without a window manager the keyboard follows the window the program activates
+    XSetInputFocus(xDpy, Window(xTop->winId()), RevertToParent, CurrentTime);
+  }
+  QStringList as = sKey.split(u'+');
+  if (sKey.endsWith(QStringLiteral("++"))) {
+    as = sKey.left(sKey.size() - 2).split(u'+');
+    as << QStringLiteral("+");
+  }
+  const QString sMain = as.takeLast();
+  unsigned iMods = 0;
+  for (const QString& s : as) {
+    if (s.compare(QStringLiteral("Shift"), Qt::CaseInsensitive) == 0) iMods |= 1;
+    if (s.compare(QStringLiteral("Ctrl"), Qt::CaseInsensitive) == 0) iMods |= 2;
+    if (s.compare(QStringLiteral("Alt"), Qt::CaseInsensitive) == 0) iMods |= 4;
+  }
+  static const QHash<QString, KeySym> axNames = {
+      {QStringLiteral("Return"), XK_Return}, {QStringLiteral("Enter"), XK_Return},
+      {QStringLiteral("Esc"), XK_Escape},    {QStringLiteral("Escape"), XK_Escape},
+      {QStringLiteral("Space"), XK_space},   {QStringLiteral("Tab"), XK_Tab},
+      {QStringLiteral("Backspace"), XK_BackSpace}, {QStringLiteral("Del"), XK_Delete},
+      {QStringLiteral("Delete"), XK_Delete}, {QStringLiteral("Up"), XK_Up},
+      {QStringLiteral("Down"), XK_Down},     {QStringLiteral("Left"), XK_Left},
+      {QStringLiteral("Right"), XK_Right},   {QStringLiteral("Home"), XK_Home},
+      {QStringLiteral("End"), XK_End},       {QStringLiteral("PgUp"), XK_Page_Up},
+      {QStringLiteral("PgDown"), XK_Page_Down}};
+  KeySym iSym = axNames.value(sMain, 0);
+  if (!iSym) {
+    if (sMain.size() == 1) {
+      const char32_t c = sMain.at(0).unicode();
+      iSym = c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c);
+      if (sMain.at(0).isUpper() && c < 0x80) iMods |= 1;
+    } else {
+      iSym = XStringToKeysym(sMain.toLatin1().constData());
+    }
+  }
+  ASSERT_NE(iSym, KeySym(0)) << "unknown key " << sKey.toStdString();
+  KeySymP(iSym, iMods);
+}
+
+void TypeP(const QString& sText) {
+  for (const QChar c : sText) {
+    if (c == u'\n') {
+      KeyP(QStringLiteral("Return"));
+      continue;
+    }
+    const char32_t u = c.unicode();
+    KeySymP(u < 0x100 ? KeySym(u) : KeySym(0x01000000 | u), 0);
+  }
+}
+
+void MenuP(const QStringList& asPath) {
+  ASSERT_FALSE(asPath.isEmpty());
+  QMenuBar* xBar = fmMainTavenor ? fmMainTavenor->findChild<QMenuBar*>() : nullptr;
+  ASSERT_TRUE(xBar) << "no menu bar";
+  QAction* xTop = nullptr;
+  for (QAction* a : xBar->actions())
+    if (sPlainF(a->text()) == asPath.first()) xTop = a;
+  ASSERT_TRUE(xTop) << "no menu " << asPath.first().toStdString();
+  ClickP(xBar, xBar->actionGeometry(xTop).center());
+  QMenu* xMenu = xTop->menu();
+  for (int i = 1; i < asPath.size(); ++i) {
+    ASSERT_TRUE(xMenu && fWaitF([&] { return xMenu->isVisible(); }, 10000))
+        << "menu not open at " << asPath[i - 1].toStdString();
+    QAction* xAc = nullptr;
+    for (QAction* a : xMenu->actions())
+      if (sPlainF(a->text()) == asPath[i]) xAc = a;
+    ASSERT_TRUE(xAc) << "no entry " << asPath[i].toStdString();
+    ClickP(xMenu, xMenu->actionGeometry(xAc).center());
+    xMenu = xAc->menu();
+  }
+}
+
+void ActionClickP(QAction* xAc) {
+  ASSERT_TRUE(xAc);
+  for (QObject* x : xAc->associatedObjects()) {
+    auto* xW = qobject_cast<QWidget*>(x);
+    if (!xW || !xW->isVisible()) continue;
+    if (auto* xM = qobject_cast<QMenu*>(xW)) {
+      ClickP(xM, xM->actionGeometry(xAc).center());
+      return;
+    }
+    if (qobject_cast<QToolButton*>(xW) || qobject_cast<QAbstractButton*>(xW)) {
+      ClickP(xW);
+      return;
+    }
+  }
+  FAIL() << "no visible button or menu entry of " << xAc->objectName().toStdString();
+}
+
+// --- modal dialogs --------------------------------------------------------------------
+void OnModalP(std::function<void(QWidget*)> xDo) {
+  auto* xT = new QTimer(xApp);
+  xT->setInterval(50);
+  QObject::connect(xT, &QTimer::timeout, xT, [xT, xDo] {
+    QWidget* xDlg = QApplication::activeModalWidget();
+    if (!xDlg || !xDlg->isVisible() || !xDlg->windowHandle() || !xDlg->windowHandle()->isExposed()) return;
+    xT->stop();
+    xT->deleteLater();
+    PumpP(100);
+    xDo(xDlg);
+  });
+  xT->start();
+}
+
+QWidget* xButtonF(QWidget* xDlg, const QString& sText) {
+  if (!xDlg) return nullptr;
+  for (QAbstractButton* x : xDlg->findChildren<QAbstractButton*>())
+    if (x->isVisible() && sPlainF(x->text()) == sText) return x;
+  return nullptr;
+}
+
+// --- the screen ----------------------------------------------------------------------
+QImage ScreenF() {
+  QCoreApplication::processEvents();
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScreenOfF(QWidget* xW) {
+  if (!xW) return {};
+  const QPoint x = xW->mapToGlobal(QPoint(0, 0));
+  return ScreenF().copy(QRect(x, xW->size()));
+}
+
+QString ShotP(const QString& sName) {
+  const QString sDir = sBinDirF() + QStringLiteral("/journey/");
+  QDir().mkpath(sDir);
+  const auto* xInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString sTest = xInfo ? QString::fromUtf8(xInfo->test_suite_name()) + u'_' + QString::fromUtf8(xInfo->name())
+                              : QStringLiteral("journey");
+  const QString sFn = sDir + sTest + u'_' + sName + QStringLiteral(".png");
+  EXPECT_TRUE(ScreenF().save(sFn)) << sFn.toStdString();
+  return sFn;
+}
+
+int iColourCountF(const QImage& x, int iMinPixels, const QList<QRgb>& axIgnore) {
+  QHash<QRgb, int> axCount;
+  const QImage xImg = x.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < xImg.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(xImg.constScanLine(y));
+    for (int i = 0; i < xImg.width(); ++i) ++axCount[p[i] | 0xFF000000u];
+  }
+  int iN = 0;
+  for (auto it = axCount.cbegin(); it != axCount.cend(); ++it)
+    if (it.value() >= iMinPixels && !axIgnore.contains(it.key())) ++iN;
+  return iN;
+}
+
+QString sStatusF() { return fmMainTavenor && fmMainTavenor->xlbInfo ? fmMainTavenor->xlbInfo->text() : QString(); }
+
+QString sLogF() {
+  if (!xKqLogView) return {};
+  QString s = xKqLogView->xmmoPre->toPlainText();
+  if (xKqLogView->text) s += u'\n' + xKqLogView->text->toPlainText();
+  return s;
+}
+
+// --- a second start ---------------------------------------------------------------------
+void CloseP() {
+  if (!fmMainTavenor) return;
+  fmMainTavenor->close();
+  fWaitF([] { return !fmMainTavenor || !fmMainTavenor->isVisible(); }, 60000);
+  // as main() does once the event loop ended: the window and its frames go, writing what they keep
+  PumpP(200);
+  delete fmMainTavenor.data();
+  PumpP(200);
+}
+
+int iRestartF(const char* sTest) {
+  QProcess xP;
+  QProcessEnvironment xE = QProcessEnvironment::systemEnvironment();
+  xE.insert(QString::fromLatin1(csRestartEnv), xDemoF().sDir);
+  xP.setProcessEnvironment(xE);
+  xP.setProcessChannelMode(QProcess::ForwardedChannels);
+  xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest)});
+  if (!xP.waitForFinished(400000)) {
+    xP.kill();
+    xP.waitForFinished();
+    return -1;
+  }
+  return xP.exitStatus() == QProcess::NormalExit ? xP.exitCode() : 128;
+}
+
+bool fRestartedF() { return !qEnvironmentVariableIsEmpty(csRestartEnv); }
+
+}  // namespace journey
