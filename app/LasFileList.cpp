@@ -201,6 +201,14 @@ TLasFileEntry* TLasFileList::xAddManualF(const QString& sFnFull) {
   return xRet;
 }
 
+void TLasFileList::ReReadP(TLasFile* x) {
+  if (!x || x->fDirectory) return;
+  TKqFile xK = x->xFileData.xKqFileF();
+  if (!xK.fFileChangedF(true, false)) return;
+  x->xFileData.AssignDateSizeP(xK);
+  fSortValid = false;
+}
+
 void TLasFileList::RemoveP(TLasFile* x) {
   const auto it = std::find_if(xItems.begin(), xItems.end(), [x](const auto& p) { return p.get() == x; });
   if (it == xItems.end()) return;

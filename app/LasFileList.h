@@ -44,6 +44,9 @@ class TLasFileList {
   TLasFileEntry* xAddManualF(const QString& sFnFull);
   // Frees one entry.
   void RemoveP(TLasFile* x);
+  // Reads an entry's size and last-write time from the disk again; a change
+  // is only logged.
+  void ReReadP(TLasFile* x);
 
   // The entry of this full name: exact, or with fCaseFree letter case ignored.
   TLasFileEntry* xFindF(const QString& sFnFull, bool fCaseFree = false) const;

@@ -36,6 +36,7 @@
 #include "KqVclPopup.h"
 #include "KqVclMsg.h"
 #include "KqWindows.h"
+#include "LasConsoleHost.h"
 
 namespace {
 
@@ -231,18 +232,17 @@ TfrLasFiles::TfrLasFiles(QObject* AOwner) : TfrKqAll(AOwner) {
     if (!x) return;
     if (x->fDirectory) {
       DirEnterP(x);
+    } else if (acProjOpen->isEnabled()) {
+      acProjOpen->trigger();
     } else if (OnToConsole) {
       OnToConsole(sRelF(x->xFileData.sFnFull));
     }
   });
+  // the frame's popup menu, for the item under the mouse
   connect(listFile, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     const QModelIndex i = listFile->indexAt(p);
     if (i.isValid()) listFile->setCurrentIndex(i);
-    QMenu xMnu(this);
-    for (QAction* a : {acViewFile3d, acToConsole, acItemHide, acCopyFullFilename, acOpenExplorer, acFileDelete,
-                       acOpenExtern, acFileReload, acOpenInConsole, acShowAllIn3dView, acFileAdd, acFileRemove})
-      if (a->isVisible()) xMnu.addAction(a);
-    xMnu.exec(listFile->viewport()->mapToGlobal(p));
+    ppm->popup(listFile->viewport()->mapToGlobal(p));
   });
   listFile->installEventFilter(this);
   edFilter->installEventFilter(this);
@@ -271,6 +271,14 @@ void TfrLasFiles::InitP() {
   acFileRemove->setEnabled(false);
   acFileRefresh->setEnabled(false);
   acOpenInConsole->setEnabled(false);
+  acProjOpen->setEnabled(false);
+}
+
+void TfrLasFiles::tmInitTimer() {
+  TfrKqAll::tmInitTimer();
+  // no project set a folder: the data folder
+  if (xedDir->text().isEmpty()) SetDirectory(sDataDirF());
+  xLasConsoleHostF().UserModeInitThisP(this);
 }
 
 void TfrLasFiles::ActionsCreateP() {
@@ -307,6 +315,9 @@ void TfrLasFiles::ActionsCreateP() {
   acShowHidden->setEnabled(false);
   acDirUp = xAct("acDirUp", "Übergeordnes Verzeichnis");
   acDirSel = xAct("acDirSel", "Verzeichnis wählen...");
+  acDirSel->setIcon(xImageF(imgFolder));
+  mniDirSel = xAct("mniDirSel", "Verzeichnis wählen...");
+  mniDirSel->setVisible(false);
   acDirSubEnter = xAct("acDirSubEnter", "Zu Verzeichnis wechseln");
   acDirSubEnter->setVisible(false);
   acCopyFullFilename = xAct("acCopyFullFilename", "Dateiname in Zwischenablage");
@@ -319,6 +330,7 @@ void TfrLasFiles::ActionsCreateP() {
   acShowAllIn3dView->setEnabled(false);
   acFileAdd = xAct("acFileAdd", "Hinzufügen");
   acFileRemove = xAct("acFileRemove", "Entfernen");
+  acProjOpen = xAct("acProjOpen", "Projekt öffnen");
   acItemHide = xAct("mniItemHide", "Ausblenden");
   acToConsole = xAct("mniToConsole", "In Konsole einfügen");
   acViewFile3d = xAct("mniViewFile3d", "In 3D Ansicht anzeigen");
@@ -338,8 +350,21 @@ void TfrLasFiles::ActionsCreateP() {
   tbrDir->addAction(acFileRefresh);
   tbrDir->addAction(acSubdir);
   tbrDir->addAction(acShowHidden);
-  auto* xlbFilter = new QLabel(sTrF("Filter:"), this);
-  tbrFilter->addWidget(xlbFilter);
+  tbrDir->addAction(acDirSel);
+  // "Filter:" opens the type filters
+  auto* xMnuType = new QMenu(this);
+  xMnuType->setObjectName(QStringLiteral("mniFilterType"));
+  xMnuType->addActions({acFilterLasLaz, acFilterRaster, acFilterShp});
+  xMnuType->addSeparator();
+  xMnuType->addActions({acVisualizeableOnly, acShowDirectories});
+  btnFilterType = new QToolButton(this);
+  btnFilterType->setObjectName(QStringLiteral("btnFilterType"));
+  btnFilterType->setText(sTrF("Filter:"));
+  btnFilterType->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnFilterType->setPopupMode(QToolButton::InstantPopup);
+  btnFilterType->setAutoRaise(true);
+  btnFilterType->setMenu(xMnuType);
+  tbrFilter->addWidget(btnFilterType);
   tbrFilter->addWidget(edFilter);
   tbrFilter->addWidget(btnFilterDel);
   btnFilterDel->setToolTip(sTrF("Filter löschen"));
@@ -371,11 +396,15 @@ void TfrLasFiles::ActionsCreateP() {
     const QString s = OnProjDir ? OnProjDir() : QString();
     if (!s.isEmpty()) SetDirectory(s);
   });
-  connect(acDirSel, &QAction::triggered, this, [this] {
-    const QString s = QFileDialog::getExistingDirectory(this, sTrF("Projektverzeichnis auswählen"), Directory());
-    if (s.isEmpty()) return;
-    QDir().mkpath(s);
-    SetDirectory(s);
+  connect(acDirSel, &QAction::triggered, this, [this] { DirSelP(); });
+  connect(mniDirSel, &QAction::triggered, this, [this] { DirSelP(); });
+  connect(acProjOpen, &QAction::triggered, this, [this] {
+    if (!xLasFileSel || !OnProjOpen) return;
+    try {
+      OnProjOpen(xLasFileSel->xFileData.sFnFull);
+    } catch (...) {
+      ApplicationHandleExceptionP(this);
+    }
   });
   connect(acDirSubEnter, &QAction::triggered, this, [this] {
     if (xLasFileSel) SetDirectory(QFileInfo(xLasFileSel->xFileData.sFnFull).path());
@@ -421,6 +450,29 @@ void TfrLasFiles::ActionsCreateP() {
   connect(acViewFile3d, &QAction::triggered, this, [this] {
     if (xLasFileSel) PublishP(xLasFileSel, &TFileData::fShowNow);
   });
+
+  // The frame's popup menu: the entry, the list, the folder, the filters.
+  ppm->addActions({acViewFile3d, acToConsole, acProjOpen, acOpenInConsole, acOpenExtern, acOpenExplorer,
+                   acCopyFullFilename, acFileReload, acItemHide, acFileDelete});
+  ppm->addSeparator();
+  ppm->addActions({acFileAdd, acFileRemove, acShowAllIn3dView, acFileRefresh});
+  ppm->addSeparator();
+  ppm->addActions({mniDirSel, acDirSubEnter, acDirUp, acSubdir, acShowHidden});
+  ppm->addSeparator();
+  ppm->addActions({acFilterLasLaz, acFilterRaster, acFilterShp, acVisualizeableOnly, acShowDirectories});
+}
+
+void TfrLasFiles::DirSelP() {
+  QFileDialog xDlg(this, sTrF("Projektverzeichnis auswählen"), Directory());
+  xDlg.setObjectName(QStringLiteral("xdlgDirSel"));
+  xDlg.setFileMode(QFileDialog::Directory);
+  xDlg.setOption(QFileDialog::ShowDirsOnly);
+  xDlg.setOption(QFileDialog::DontUseNativeDialog);
+  if (xDlg.exec() != QDialog::Accepted) return;
+  const QString s = xDlg.selectedFiles().value(0);
+  if (s.isEmpty()) return;
+  QDir().mkpath(s);
+  SetDirectory(s);
 }
 
 QString TfrLasFiles::Directory() const {
@@ -455,8 +507,12 @@ void TfrLasFiles::SetDirectory(const QString& sDirIn) {
   acDirSubEnter->setVisible(false);
   FileRefreshP({froNoFileSet, froKeepIndex});
   if (xListFile.VisibleCount() > 0) {
+    // a project being loaded selects its own file afterwards
+    const bool fLoading = OnProjLoading && OnProjLoading();
+    fSelecting = fLoading;
     listFile->setCurrentIndex(xModel->index(0));
-    CurrentItemSelectP();
+    fSelecting = false;
+    if (!fLoading) CurrentItemSelectP();
   }
   acFileRefresh->setEnabled(true);
   DirHistPopupP(true);
@@ -633,7 +689,8 @@ void TfrLasFiles::ActionStatesP() {
   acFileRemove->setEnabled(x && x->fManual);
   const QString sExt = fFile ? QFileInfo(x->xFileData.sFn).suffix().toLower() : QString();
   acOpenInConsole->setEnabled(sExt == QStringLiteral("cmd") || sExt == QStringLiteral("bat"));
-  acDirSel->setVisible(x && x->fDirectory);
+  mniDirSel->setVisible(x && x->fDirectory);
+  acProjOpen->setEnabled(fFile && QFileInfo(x->xFileData.sFn).suffix().compare(sProjExtNoDot, Qt::CaseInsensitive) == 0);
 }
 
 void TfrLasFiles::PublishP(TLasFile* x, bool TFileData::* pFlag) {
@@ -683,10 +740,14 @@ void TfrLasFiles::FileDeleteP() {
 void TfrLasFiles::FileAddP() {
   const QString sFn = QFileDialog::getOpenFileName(this, QStringLiteral("Open file"), sDataDirF(),
                                                    QStringLiteral("LAS files (*.las *.laz *.LA?);;All files (*)"));
-  if (sFn.isEmpty()) return;
+  if (!sFn.isEmpty()) FileAddNameP(sFn);
+}
+
+void TfrLasFiles::FileAddNameP(const QString& sFn) {
   TLasFile* x = xListFile.xFindF(sFn, true);
   if (x) {
     xListFile.UnhideP(x);
+    xListFile.ReReadP(x);
   } else {
     x = xListFile.xAddManualF(sFn);
     if (!x) return;
@@ -726,6 +787,10 @@ void TfrLasFiles::RowMoveP(int iDelta, bool fCyclic) {
 }
 
 bool TfrLasFiles::eventFilter(QObject* xObj, QEvent* xEv) {
+  if (xObj == xedDir && xEv->type() == QEvent::MouseButtonDblClick) {
+    DirSelP();
+    return true;
+  }
   if (xEv->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(xEv);
     const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;

@@ -99,6 +99,9 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   std::function<void(const QString& sFn)> OnOpenInConsole;
   // The folder the project file lies in ("" without project).
   std::function<QString()> OnProjDir;
+  // Opens a project file; whether a project is being loaded.
+  std::function<void(const QString& sFnFull)> OnProjOpen;
+  std::function<bool()> OnProjLoading;
 
   QLineEdit *xedDir, *edFilter;
   QToolButton* btnFilterDel;
@@ -107,7 +110,14 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
       *acSubdir, *acShowHidden, *acVisualizeableOnly, *acShowDirectories, *acDirUp, *acDirSel, *acDirSubEnter,
       *acCopyFullFilename, *acOpenExplorer, *acFileDelete, *acOpenExtern, *acFileReload, *acOpenInConsole,
       *acShowAllIn3dView, *acFileAdd, *acFileRemove, *acItemHide, *acToConsole, *acViewFile3d, *acHistDir,
-      *acDirSwitchToProjDir;
+      *acDirSwitchToProjDir, *acProjOpen, *mniDirSel;
+  // The filter tool bar's button with the type filters.
+  QToolButton* btnFilterType;
+  // The folder dialog; the chosen folder is made when missing.
+  void DirSelP();
+  // Adds a file by hand (the open dialog's choice); a listed one is unhidden
+  // and read again.
+  void FileAddNameP(const QString& sFn);
   // The folder history popup's frame; made by the first folder change.
   QPointer<TfrKqHist> xFrDirHist;
   // Shows the folder history under the folder edit (fPrepare: makes it ready, hidden).
@@ -117,6 +127,7 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
 
  protected:
   bool eventFilter(QObject* xObj, QEvent* xEv) override;
+  void tmInitTimer() override;
 
  private:
   TLasFileList xListFile;

@@ -53,6 +53,8 @@
 #include "LasExecStat.h"
 #include "LasFilePool.h"
 #include "LasFiles.h"
+#include "ColorButton.h"
+#include "LasGL3dProp.h"
 #include "LasGL3dViewPool.h"
 #include "LasNote.h"
 #include "LasViewStore.h"
@@ -279,8 +281,9 @@ void TfmMainTavenor::ActionsCreateP() {
     }
     DockPanelShowP(xPanel);
   });
-  acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1,
-                           [] { TfrKqAll::xCreateOnceShowF<TfrLasExecStat>(); });
+  acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1, [this] {
+    TfrKqAll::xCreateOnceShowF<TfrLasExecStat>(QCoreApplication::instance(), xDockSite);
+  });
   acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
                           [] { TfrKqAll::xCreateOnceShowF<TfrLasCatalog>(); });
   acToolbarShow = xActionF("acToolbarShow", "Werkzeugleiste anzeigen", -1, [this] { ToolbarShowP(true); });
@@ -290,12 +293,12 @@ void TfmMainTavenor::ActionsCreateP() {
     frSettings->rgpUserMode->SetItemIndex((frSettings->rgpUserMode->ItemIndex() + 1) % 2);
     emit frSettings->rgpUserMode->Click();
   });
+  // the text of the check in every case: newer, too old, current or none found
   acCheckForUpdate = xActionF("acCheckForUpdate", "Nach Updates suchen", -1, [this] {
     QPointer<TfmMainTavenor> xThis(this);
-    auto xShow = [xThis] {
+    TWebCheck::CheckP(nullptr, nullptr, nullptr, [xThis] {
       if (xThis) iMessageDlgF(TWebCheck::sVersionTxtF(), mtInformation, {mbOK}, 0);
-    };
-    TWebCheck::CheckP(xShow, nullptr, xShow);
+    });
   });
   acIntroVideo = xActionF("acIntroVideo", "Zeige Einführungsvideo", -1, [] {
     const QString sLang = xKqLang ? xKqLang->sLangActF().toLower() : QStringLiteral("de");
@@ -395,6 +398,7 @@ void TfmMainTavenor::InitP() {
     }
   };
   TfrLasColorMap::xDmF = [] { return dmUser.data(); };
+  TfrLasExecStat::xDmF = [] { return dmUser.data(); };
   TfmKqMainDock::InitP();
   xlbZoom->hide();
   acLasCatalog->setVisible(false);
@@ -447,6 +451,10 @@ void TfmMainTavenor::InitP() {
   FrameCreateP(frBrekkanInfo, "frBrekkanInfo");
   if (frLasFiles) {
     frLasFiles->OnProjChanged = [this] { ProjChangedP(false); };
+    frLasFiles->OnProjOpen = [this](const QString& sFn) {
+      if (frKqProj) frKqProj->OpenP(sFn, true);
+    };
+    frLasFiles->OnProjLoading = [this] { return frKqProj && frKqProj->xStore->Loading(); };
     frLasFiles->OnProjDir = [this] {
       return frKqProj && !frKqProj->xStore->ProjFile().isEmpty()
                  ? QFileInfo(frKqProj->xStore->ProjFile()).absolutePath()
@@ -770,13 +778,13 @@ void TfmMainTavenor::SettingsChangedP() {
     if (frLasGL3dView) frLasGL3dView->iPntShowMaxSetting = uint64_t(iMax);
     const bool fPreview = frSettings->cbxViewUsePreview->isChecked();
     fUsePreview = fPreview;
-    // the view's two full-load controls only matter for previews
-    if (frLasGL3dView)
-      for (const char* sName : {"btnDataLoadAll", "acDataLoadAll", "acFilesLoadAll"})
-        for (QObject* x : frLasGL3dView->findChildren<QObject*>(QString::fromLatin1(sName))) {
-          if (auto* xW = qobject_cast<QWidget*>(x)) xW->setVisible(fPreview);
-          if (auto* xA = qobject_cast<QAction*>(x)) xA->setVisible(fPreview);
-        }
+    // the view's two full-load actions (and the button of one) only matter for previews
+    if (frLasGL3dView && frLasGL3dView->frProp) {
+      TfrLasGL3dProp* x = frLasGL3dView->frProp;
+      x->acDataLoadAll->setVisible(fPreview);
+      x->acFileLoadAll->setVisible(fPreview);
+      x->btnDataLoadAll->setVisible(fPreview);
+    }
     acExpertMode->setVisible(frSettings->LasUserMode() == lumSimple || frSettings->cbxUserModeFastSwitch->isChecked());
   } catch (...) {
     LogExceptionP(QStringLiteral("msc"), ltError);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include "LasFileLoad.h"
 #include "LasFilePool.h"
 #include "LasShpType.h"
+#include "Settings.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
     if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
     if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i ") + TfrLasConsole::sFileArgF(sFn));
   });
+  // the loaders start the information tool only while the view wants its text
+  connect(acQuistalSkip, &QAction::toggled, this, [](bool f) { fVlrLoadSkip = f; });
   connect(acFormatThousands, &QAction::triggered, this, [this] {
     // the kept header: the loader may be gone from the pool by now
     if (fHdrKept && eFpt == fptLaz) {
@@ -197,6 +201,11 @@ void TfrQuistalView::InitP() {
   ppm->addAction(mniTitleShow);
   textInfo->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
   xConf->AddP(textInfo, QString(), QStringLiteral("fontsize"), ctDbLocal);
+  // "VLR nicht laden" of the settings page, at start and when it changes
+  if (frSettings) {
+    acQuistalSkip->setChecked(frSettings->cbxVlrLoadSkip->isChecked());
+    connect(frSettings->cbxVlrLoadSkip, &QCheckBox::toggled, acQuistalSkip, &QAction::setChecked);
+  }
   HighlighterSetP(false);
 }
 
@@ -445,6 +454,8 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
         PreviewShowP();
       });
       xLflIn->xNotiVlr->AddP(xVlrSub);
+      // a read while the text was not wanted did not start the tool
+      if (!xLflIn->fVlrDone) xLflIn->VlrLoadP();
     }
   }
   HeaderTextBuildP();

@@ -25,7 +25,7 @@ const QString csNoVersion = QStringLiteral("NO VERSION");
 const QString csContext = QStringLiteral("web check");
 
 struct TPending {
-  TWebCheck::TCallback pOld, pTooOld, pErr;
+  TWebCheck::TCallback pOld, pTooOld, pErr, pDone;
 };
 
 struct TState {
@@ -82,6 +82,7 @@ void EvaluateP(const TPending& x) {
     LogP(TWebCheck::sVersionTxtF(), ltInfo);
     s.fLogged = true;
   }
+  if (x.pDone) x.pDone();
 }
 
 void EvaluatePendingP() {
@@ -169,9 +170,9 @@ bool fVersionPartsF(const QString& s, QList<quint64>& x) {
 
 }  // namespace
 
-void TWebCheck::CheckP(TCallback pOld, TCallback pTooOld, TCallback pErr) {
+void TWebCheck::CheckP(TCallback pOld, TCallback pTooOld, TCallback pErr, TCallback pDone) {
   TState& s = xStateF();
-  s.xPending.append({std::move(pOld), std::move(pTooOld), std::move(pErr)});
+  s.xPending.append({std::move(pOld), std::move(pTooOld), std::move(pErr), std::move(pDone)});
   if (s.fFetched) {
     EvaluatePendingP();
     return;

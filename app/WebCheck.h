@@ -17,9 +17,10 @@ class TWebCheck {
   // Fetches the document unless a fetch succeeded in this run, then calls
   // pOld when a newer release exists, pTooOld in addition when the running
   // version is below the minimum, pErr when there is no version information.
-  // Each callback may be empty. Without a fetch the callbacks come at once,
-  // otherwise when the answer is in (on the GUI thread).
-  static void CheckP(TCallback pOld, TCallback pTooOld, TCallback pErr);
+  // Each callback may be empty. pDone follows the evaluation in every case
+  // (the update command shows the text then). Without a fetch the callbacks
+  // come at once, otherwise when the answer is in (on the GUI thread).
+  static void CheckP(TCallback pOld, TCallback pTooOld, TCallback pErr, TCallback pDone = {});
   // The text describing the last evaluation.
   static QString sVersionTxtF();
   static QString VerRelease();

@@ -24,6 +24,7 @@ std::atomic<uint32_t> iBlockSize = 1000;
 std::atomic<int32_t> iPreviewPntCnt = 1000000;
 std::atomic<bool> fLoadAllPoints = false;
 std::atomic<uint64_t> iPntCntMax = 0;
+std::atomic<bool> fVlrLoadSkip = false;
 
 namespace {
 // Points read to settle the colour depth.
@@ -143,7 +144,7 @@ void TLasFileLoad::ReadIncP(bool fHeaderOnlyReq, bool fPreviewReq, const TProc& 
                             const TProcBlock& procBlockDone, const TProc& procTotalDone) {
   fVlrDone = false;
   fHeaderOnly = fHeaderOnlyReq;
-  GuiCallP([this] { VlrLoadP(); });
+  if (!fVlrLoadSkip) GuiCallP([this] { VlrLoadP(); });
   struct TCloser {
     TVennik& x;
     ~TCloser() { x.CloseReader(); }

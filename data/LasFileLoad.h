@@ -30,6 +30,9 @@ extern std::atomic<int32_t> iPreviewPntCnt;
 extern std::atomic<bool> fLoadAllPoints;
 // The most points kept per file (settings page).
 extern std::atomic<uint64_t> iPntCntMax;
+// Reads do not start the file-information tool (the information view does
+// not want the record text); VlrLoadP still starts it when called.
+extern std::atomic<bool> fVlrLoadSkip;
 
 class TLasFileLoad {
  public:

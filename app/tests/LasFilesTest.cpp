@@ -8,14 +8,17 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
@@ -463,6 +466,188 @@ TEST_F(LasFilesFrameTest, ItemButtonsFollowTheModesAndAct) {
   EXPECT_EQ(xRowF(QStringLiteral("b.txt")), -1);  // hidden
   ClickP("sub/", 0);
   EXPECT_EQ(fr->Directory(), sDir() + QStringLiteral("sub/"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the user reaches the list's actions: the filter button's menu, the
+// folder tool bar and the frame's popup menu.
+TEST_F(LasFilesFrameTest, ActionsAreInTheToolBarsAndThePopupMenu) {
+  const QList<QAction*> axType = fr->btnFilterType->menu()->actions();
+  const QList<QAction*> axPpm = fr->ppm->actions();
+  struct {
+    QAction* a;
+    bool fTypeMenu, fDirBar, fPpm;
+  } const ax[] = {
+      {fr->acFilterLasLaz, true, false, true},      {fr->acFilterRaster, true, false, true},
+      {fr->acFilterShp, true, false, true},         {fr->acVisualizeableOnly, true, false, true},
+      {fr->acShowDirectories, true, false, true},   {fr->acDirSel, false, true, false},
+      {fr->mniDirSel, false, false, true},          {fr->acDirSubEnter, false, false, true},
+      {fr->acProjOpen, false, false, true},         {fr->acToConsole, false, false, true},
+      {fr->acFileDelete, false, false, true},
+  };
+  for (const auto& x : ax) {
+    SCOPED_TRACE(x.a->objectName().toStdString());
+    EXPECT_EQ(axType.contains(x.a), x.fTypeMenu);
+    EXPECT_EQ(fr->tbrDir->actions().contains(x.a), x.fDirBar);
+    EXPECT_EQ(axPpm.contains(x.a), x.fPpm);
+  }
+  EXPECT_EQ(fr->btnFilterType->text(), QStringLiteral("Filter:"));
+
+  // The type filters act from the menu; the folder entries of the menu follow the selection.
+  FileP(xDir / "a.las");
+  FileP(xDir / "b.tif");
+  FileP(xDir / "c.txt");
+  std::filesystem::create_directories(xDir / "sub");
+  FileP(xDir / "sub" / "d.laz");
+  fr->SetDirectory(sDir());
+  fr->acFilterLasLaz->trigger();
+  EXPECT_EQ(fr->xlbStatInfo->text(), QStringLiteral("3 Dateien. 1 Verzeichnisse. 2 gefiltert."));
+  fr->acFilterRaster->trigger();
+  EXPECT_EQ(fr->ListView()->model()->rowCount(), 3);  // the folder, a.las, b.tif
+  fr->acFilterLasLaz->trigger();
+  fr->acFilterRaster->trigger();
+  EXPECT_EQ(fr->ListView()->model()->rowCount(), 4);
+  EXPECT_TRUE(fr->fFileSelectByNameF("sub"));
+  EXPECT_TRUE(fr->mniDirSel->isVisible());
+  EXPECT_TRUE(fr->fFileSelectByNameF("a.las"));
+  EXPECT_FALSE(fr->mniDirSel->isVisible());
+  EXPECT_FALSE(fr->acDirSubEnter->isVisible());
+  fr->acSubdir->trigger();
+  EXPECT_TRUE(fr->acDirSubEnter->isVisible());
+  ASSERT_TRUE(fr->fFileSelectByNameF("sub/d.laz"));
+  fr->acDirSubEnter->trigger();
+  EXPECT_EQ(fr->Directory(), sDir() + QStringLiteral("sub/"));
+}
+
+// A double click on the folder edit opens the folder dialog.
+TEST_F(LasFilesFrameTest, DoubleClickOnTheFolderEditOpensTheFolderDialog) {
+  fr->SetDirectory(sDir());
+  fr->show();
+  const QString sNew = sDir() + QStringLiteral("picked");
+  ASSERT_TRUE(QDir().mkpath(sNew));
+  QString sTitle;
+  ModalAnswerP([&](QDialog* d) {
+    auto* xDlg = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(xDlg, nullptr);
+    sTitle = xDlg->windowTitle();
+    xDlg->selectFile(sNew);
+    QMetaObject::invokeMethod(xDlg, "accept");
+  });
+  QTest::mouseDClick(fr->xedDir, Qt::LeftButton);
+  EXPECT_EQ(sTitle, QStringLiteral("Projektverzeichnis auswählen"));
+  EXPECT_TRUE(QFileInfo(sNew).isDir());
+  EXPECT_EQ(fr->Directory(), sNew + u'/');
+}
+
+// A double click enters a folder, opens a project file and hands any other
+// file to the console.
+TEST_F(LasFilesFrameTest, DoubleClickEntersFoldersOpensProjectsAndInsertsFiles) {
+  FileP(xDir / "a.las");
+  FileP(xDir / "p.quelt");
+  FileP(xDir / "Q.QUELT");
+  std::filesystem::create_directories(xDir / "sub");
+  QString sConsole, sProj;
+  fr->OnToConsole = [&](const QString& s) { sConsole = s; };
+  fr->OnProjOpen = [&](const QString& s) { sProj = s; };
+  fr->resize(360, 300);
+  fr->show();
+  struct {
+    const char *sName, *sConsole, *sProj, *sDirAfter;
+  } const ax[] = {
+      {"a.las", "a.las", "", ""},
+      {"p.quelt", "", "p.quelt", ""},
+      {"Q.QUELT", "", "Q.QUELT", ""},
+      {"sub", "", "", "sub/"},
+  };
+  for (const auto& x : ax) {
+    SCOPED_TRACE(x.sName);
+    fr->SetDirectory(sDir());
+    sConsole.clear();
+    sProj.clear();
+    ASSERT_TRUE(fr->fFileSelectByNameF(QString::fromLatin1(x.sName)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fr->acProjOpen->isEnabled(), *x.sProj != 0);
+    const QRect r = fr->ListView()->visualRect(fr->ListView()->currentIndex());
+    // a double click as the window system sends it: press, release, double click, release
+    const QPoint xPt(r.left() + 10, r.center().y());
+    QTest::mouseClick(fr->ListView()->viewport(), Qt::LeftButton, {}, xPt);
+    QTest::mouseDClick(fr->ListView()->viewport(), Qt::LeftButton, {}, xPt);
+    EXPECT_EQ(sConsole, QString::fromLatin1(x.sConsole));
+    EXPECT_EQ(sProj, *x.sProj ? sDir() + QString::fromLatin1(x.sProj) : QString());
+    EXPECT_EQ(fr->Directory(), sDir() + QString::fromLatin1(x.sDirAfter));
+  }
+}
+
+// Started without a project, the deferred start lists the data folder; a
+// folder set before it is kept.
+TEST_F(LasFilesFrameTest, DeferredStartListsTheDataFolderWhenNoFolderWasSet) {
+  QDir().mkpath(sDataDirF());
+  QFile f(sDataDirF() + QStringLiteral("tavenor.db3"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ASSERT_TRUE(fWaitForF([&] { return !fr->xedDir->text().isEmpty(); }));
+  EXPECT_EQ(fr->Directory(), sDataDirF());
+  EXPECT_TRUE(fr->acFileRefresh->isEnabled());
+  EXPECT_TRUE(fr->ListFile().xFindF(sDataDirF() + QStringLiteral("tavenor.db3")));
+
+  auto* fr2 = xKqCreateF<TfrLasFiles>(&xOwner);
+  fr2->InitP();
+  fr2->SetDirectory(sDir());
+  ASSERT_TRUE(fWaitForF([&] { return !fr2->tmInit->isActive(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fr2->Directory(), sDir());
+}
+
+// While a project loads, setting the folder selects and publishes nothing:
+// the project's own file follows.
+TEST_F(LasFilesFrameTest, SettingTheFolderDuringAProjectLoadPublishesNothing) {
+  FileP(xDir / "a.las");
+  FileP(xDir / "b.las");
+  testkit::TempDir xEmpty;
+  const QString sEmpty = sQ(xEmpty.path()) + u'/';
+  for (const bool fLoading : {true, false}) {
+    SCOPED_TRACE(fLoading);
+    fr->SetDirectory(sEmpty);
+    fr->OnProjLoading = [fLoading] { return fLoading; };
+    xPub.clear();
+    fr->SetDirectory(sDir());
+    EXPECT_EQ(fr->ListView()->currentIndex().row(), 0);
+    EXPECT_EQ(xPubF(), fLoading ? QStringList() : QStringList({"a.las[sel]"}));
+    EXPECT_EQ(sSelF(), fLoading ? QString() : QStringLiteral("a.las"));
+  }
+  // the project's file is selected afterwards
+  fr->SetDirectory(sEmpty);
+  fr->OnProjLoading = [] { return true; };
+  xPub.clear();
+  TKqJson xJson;
+  xJson["Dir"] = sDir().toStdString();
+  xJson["FileCurrent"] = "b.las";
+  fr->fProjLoadF(xJson);
+  EXPECT_EQ(xPubF(), QStringList({"b.las[sel]"}));
+}
+
+// Adding a listed file again reads its size and time again and unhides it.
+TEST_F(LasFilesFrameTest, AddingAListedFileReadsItAgain) {
+  FileP(xDir / "a.las", 10);
+  FileP(xDir / "b.las", 20);
+  fr->SetDirectory(sDir());
+  ASSERT_TRUE(fr->fFileSelectByNameF("b.las"));
+  fr->acItemHide->trigger();
+  FileP(xDir / "b.las", 30);
+  fr->FileAddNameP(sDir() + QStringLiteral("b.las"));
+  TLasFile* x = fr->ListFile().xFindF(sDir() + QStringLiteral("b.las"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_FALSE(x->fHidden);
+  EXPECT_EQ(x->xFileData.iSize, 30);
+  EXPECT_EQ(sSelF(), QStringLiteral("b.las"));
+  EXPECT_EQ(fr->FileCount(), 2);
+  FileP(xDir / "a.las", 40);
+  fr->FileAddNameP(sDir() + QStringLiteral("A.LAS"));  // letter case ignored
+  EXPECT_EQ(fr->ListFile().xFindF(sDir() + QStringLiteral("a.las"))->xFileData.iSize, 40);
+  EXPECT_EQ(fr->FileCount(), 2);
 }
 
 }  // namespace

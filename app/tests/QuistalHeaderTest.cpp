@@ -1,9 +1,12 @@
 // The header table of demo files against a byte reader of the test's own.
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "KqConsole.h"
+#include "KqConsoleWrap.h"
 #include "KqVclFr.h"
 #include "KqVclTextEditor.h"
 #include "LasFileLoad.h"
@@ -174,6 +177,56 @@ TEST(QuistalHeader, RecordTextArrivesLaterOrIsSkipped) {
   fr->acQuistalSkip->setChecked(true);
   fr->LasLazInfoShowP(b.get());
   EXPECT_FALSE(fr->textInfo->toPlainText().contains(QStringLiteral("VLR")));
+}
+
+
+// "Keine VLR anzeigen": reads start no information tool; the view starts it
+// for the file it shows once the text is wanted again.
+TEST(QuistalHeader, SkippedRecordTextStartsNoTool) {
+  xUiAppF();
+  TAppTestConf xConf;
+  testkit::TempDir xDir;
+  WriteDemoFilesP(xDir.path());
+  // a stand-in quistal64 that notes each start
+  const std::string sBin = (xDir / "bin").string();
+  std::filesystem::create_directories(sBin);
+  const std::string sStarts = (xDir / "starts.txt").string();
+  testkit::writeFile(sBin + "/quistal64", "#!/bin/sh\necho started >> '" + sStarts +
+                                              "'\necho 'variable length header record 1 of 1:'\n");
+  std::filesystem::permissions(sBin + "/quistal64", std::filesystem::perms::owner_all);
+  const QByteArray sPathOld = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(sBin) + ':' + sPathOld);
+  auto xPathBack = qScopeGuard([&] { qputenv("PATH", sPathOld); });
+  QWidget xOwner;
+  auto* fr = xKqCreateF<TfrQuistalView>(&xOwner);
+  fr->InitP();
+  auto xSkipBack = qScopeGuard([] { fVlrLoadSkip = false; });
+  auto xReadF = [&](const char* sName) {
+    auto x = std::make_unique<TLasFileLoad>();
+    x->xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / sName).string())));
+    x->ReadIncP(true, false, {}, {}, {});
+    return x;
+  };
+  auto xWaitP = [](TLasFileLoad& x) {
+    ASSERT_TRUE(fWaitForF([&] { return x.xCtVlr && x.xCtVlr->eConsoleTaskState == ctsDone; }));
+  };
+  fr->acQuistalSkip->setChecked(true);
+  auto a = xReadF("demo_f1.las");
+  fr->LasLazInfoShowP(a.get());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(a->xCtVlr);
+  EXPECT_FALSE(std::filesystem::exists(sStarts));
+  EXPECT_FALSE(fr->textInfo->toPlainText().contains(QStringLiteral("variable length")));
+
+  // unticked: the shown file gets its text, later reads start the tool themselves
+  fr->acQuistalSkip->setChecked(false);
+  fr->LasLazInfoShowP(a.get());
+  xWaitP(*a);
+  ASSERT_TRUE(fWaitForF([&] { return fr->textInfo->toPlainText().contains(QStringLiteral("variable length")); }));
+  auto b = xReadF("demo_f3.laz");
+  ASSERT_TRUE(b->xCtVlr);
+  xWaitP(*b);
+  EXPECT_EQ(testkit::readFile(sStarts), "started\nstarted\n");
 }
 
 }  // namespace

@@ -7,102 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "WebCheckTestSupport.h"
 
 namespace {
-
-// A throw-away CA and three server certificates, made once with openssl.
-struct TCerts {
-  testkit::TempDir xDir;
-  QByteArray xCa, xKey, xHost, xWrongHost, xOtherCa, xOtherKey, xOtherCert;
-  bool fOk = true;
-
-  void RunP(const std::vector<std::string>& x) {
-    testkit::RunOptions xOpt;
-    xOpt.workDir = xDir.path();
-    const testkit::RunResult r = testkit::run(x, xOpt);
-    if (r.exitCode != 0) {
-      ADD_FAILURE() << "openssl: " << r.err;
-      fOk = false;
-    }
-  }
-  void CaP(const std::string& sName) {
-    RunP({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-          "-keyout", sName + ".key", "-out", sName + ".pem", "-days", "2", "-subj", "/CN=" + sName,
-          "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-  }
-  void ServerP(const std::string& sName, const std::string& sCa, const std::string& sSan) {
-    testkit::writeFile(xDir / (sName + ".ext"), "subjectAltName=" + sSan + "\nextendedKeyUsage=serverAuth\n");
-    RunP({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-          sName + ".key", "-out", sName + ".csr", "-subj", "/CN=" + sName});
-    RunP({"openssl", "x509", "-req", "-in", sName + ".csr", "-CA", sCa + ".pem", "-CAkey", sCa + ".key",
-          "-CAcreateserial", "-out", sName + ".pem", "-days", "2", "-extfile", sName + ".ext"});
-  }
-  QByteArray xRead(const std::string& s) { return QByteArray::fromStdString(testkit::readFile(xDir / s)); }
-
-  TCerts() {
-    CaP("ca");
-    CaP("otherca");
-    ServerP("host", "ca", "IP:127.0.0.1,DNS:localhost");
-    ServerP("wronghost", "ca", "DNS:wrong.example");
-    ServerP("other", "otherca", "IP:127.0.0.1,DNS:localhost");
-    if (!fOk) return;
-    xCa = xRead("ca.pem");
-    xHost = xRead("host.pem");
-    xWrongHost = xRead("wronghost.pem");
-    xOtherCert = xRead("other.pem");
-  }
-};
-
-TCerts& xCertsF() {
-  static TCerts x;
-  return x;
-}
-
-// HTTPS on loopback: one configurable answer, or none at all.
-class TTlsServer {
- public:
-  QSslServer xSrv;
-  int iRequests = 0;
-  QByteArray xStatus = "200 OK";
-  QByteArray xBody;
-  bool fSilent = false;
-
-  explicit TTlsServer(const std::string& sCert) {
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setLocalCertificate(QSslCertificate(xCertsF().xRead(sCert + ".pem")));
-    c.setPrivateKey(QSslKey(xCertsF().xRead(sCert + ".key"), QSsl::Ec));
-    c.setPeerVerifyMode(QSslSocket::VerifyNone);
-    xSrv.setSslConfiguration(c);
-    QObject::connect(&xSrv, &QTcpServer::pendingConnectionAvailable, &xSrv, [this] {
-      while (QTcpSocket* x = xSrv.nextPendingConnection()) {
-        auto xBuf = std::make_shared<QByteArray>();
-        QObject::connect(x, &QTcpSocket::readyRead, x, [this, x, xBuf] {
-          *xBuf += x->readAll();
-          if (!xBuf->contains("\r\n\r\n")) return;
-          xBuf->clear();
-          ++iRequests;
-          if (fSilent) return;
-          x->write("HTTP/1.1 " + xStatus + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                   QByteArray::number(xBody.size()) + "\r\n\r\n" + xBody);
-        });
-      }
-    });
-    EXPECT_TRUE(xSrv.listen(QHostAddress::LocalHost, 0));
-  }
-  QString sUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(xSrv.serverPort()); }
-};
-
-QByteArray xDocF(const char* sRelease, const char* sMin) {
-  QByteArray x = QByteArray("{\"version\":{\"release\":\"") + sRelease + '"';
-  if (sMin) x += QByteArray(",\"min\":\"") + sMin + '"';
-  return x + "}}";
-}
 
 class WebCheckTest : public ::testing::Test {
  protected:
   TAppTestConf xConf;
   TRecordingSink xLog;
-  int iOld = 0, iTooOld = 0, iErr = 0;
+  int iOld = 0, iTooOld = 0, iErr = 0, iDone = 0;
 
   void SetUp() override {
     xUiAppF();
@@ -114,7 +27,7 @@ class WebCheckTest : public ::testing::Test {
   void TearDown() override { TWebCheck::FreeP(); }
   void UrlSetP(const QString& s) { xConf.xIni->ConfSetSP(QStringLiteral("WebCheck"), QStringLiteral("Url"), s); }
   void CheckP() {
-    TWebCheck::CheckP([this] { ++iOld; }, [this] { ++iTooOld; }, [this] { ++iErr; });
+    TWebCheck::CheckP([this] { ++iOld; }, [this] { ++iTooOld; }, [this] { ++iErr; }, [this] { ++iDone; });
     ASSERT_TRUE(fWaitForF([] { return !TWebCheck::fBusyF(); }));
   }
   int iLogsF(const QString& sPart, TLogType eLt) {
@@ -160,7 +73,7 @@ TEST_F(WebCheckTest, EvaluatesTheServersDocument) {
   for (const auto& x : ax) {
     SCOPED_TRACE(x.sRelease);
     TWebCheck::FreeP();
-    iOld = iTooOld = iErr = 0;
+    iOld = iTooOld = iErr = iDone = 0;
     QCoreApplication::setApplicationVersion(QString::fromLatin1(x.sCurrent));
     TWebCheck::addCaCertificates(QSslCertificate::fromData(xCertsF().xCa));
     TTlsServer xSrv("host");
@@ -171,6 +84,7 @@ TEST_F(WebCheckTest, EvaluatesTheServersDocument) {
     EXPECT_EQ(iOld, x.iOld);
     EXPECT_EQ(iTooOld, x.iTooOld);
     EXPECT_EQ(iErr, x.iErr);
+    EXPECT_EQ(iDone, 1);  // after the evaluation, in every case
     EXPECT_TRUE(TWebCheck::sVersionTxtF().contains(QString::fromUtf8(x.sText))) << TWebCheck::sVersionTxtF().toStdString();
   }
 }
