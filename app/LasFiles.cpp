@@ -491,8 +491,7 @@ QString TfrLasFiles::sRelF(const QString& sFnFull) const {
 void TfrLasFiles::SetDirectory(const QString& sDirIn) {
   LogP(QStringLiteral("files set dir [%1]").arg(sDirIn), ltInfo);
   const QString sNew = sWithDelimF(sAbsF(sDirIn.trimmed()));
-  // the working folder the frame starts with is not listed yet: only a folder shown is set already
-  if (sNew == sDirectory && xedDir->text() == sNew) return;
+  if (sNew == sDirectory) return;
   sDirectory = sNew;
   fDirSetCurrentF(sDirectory);
   if (OnProjChanged) OnProjChanged();

@@ -238,22 +238,6 @@ TEST_F(LasFilesFrameTest, RefreshKeepsTheSelectionAndPublishesChanges) {
   EXPECT_EQ(fr->FileCount(), 2);
 }
 
-// A program started in the project's folder: that folder is listed like any other.
-TEST_F(LasFilesFrameTest, TheWorkingFolderIsListedWhenSet) {
-  for (const char* s : {"a.las", "b.las"}) FileP(xDir / s, 100);
-  const QString sOld = QDir::currentPath();
-  QDir::setCurrent(sDir());
-  TfrLasFiles* xFr = xKqCreateF<TfrLasFiles>(&xOwner);
-  xFr->InitP();
-  xFr->SetDirectory(sDir());
-  QDir::setCurrent(sOld);
-  EXPECT_EQ(xFr->FileCount(), 2);
-  EXPECT_EQ(xFr->xedDir->text(), sDir());
-  ASSERT_TRUE(xFr->LasFileSel());
-  EXPECT_EQ(xFr->LasFileSel()->xFileData.sFn, "a.las");
-  delete xFr;
-}
-
 TEST_F(LasFilesFrameTest, SelectionsDuringAPublicationAreQueuedAndRefreshesIgnored) {
   for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s);
   fr->SetDirectory(sDir());

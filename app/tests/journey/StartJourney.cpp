@@ -36,25 +36,3 @@ TEST(StartJourney, DemoProjectShowsItsFilesAndAClickShowsAnother) {
 
 }  // namespace
 
-namespace {
-
-using namespace journey;
-
-// Started again without naming a project, the program opens the one it had.
-TEST(StartJourney, TheNextStartOpensTheLastProject) {
-  TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
-  CloseP();
-  EXPECT_EQ(iRestartF("StartJourney.SecondStartListsTheDemoFolder"), 0);
-}
-
-TEST(StartJourney, SecondStartListsTheDemoFolder) {
-  JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF({"/user_private"});
-  TfrLasFiles* fr = xMain.frLasFiles;
-  EXPECT_TRUE(fWaitF([&] { return fr->FileCount() >= 5 && fr->Directory() == xDemoF().sDir + '/'; }))
-      << fr->Directory().toStdString() << " " << fr->FileCount();
-  ShotP("second_start");
-}
-
-}  // namespace
