@@ -24,6 +24,15 @@ QPointer<TdmArgumentCache> dmArgumentCache;
 #endif
 const char* const csTavenorWww = TAVENOR_WWW;
 
+namespace {
+std::weak_ptr<TKqConfReadWriteIni> xIniWriter;
+}
+
+QString sSettingsDamageTextF() {
+  const std::shared_ptr<TKqConfReadWriteIni> x = xIniWriter.lock();
+  return x ? x->sDamageTextF() : QString();
+}
+
 void ApplicationSetupP() {
   QObject* xApp = QCoreApplication::instance();
   TKqInstance& xInst = xKqInstanceF();
@@ -41,7 +50,9 @@ void ApplicationSetupP() {
 
   UserFilesLocSelectP(QStringLiteral("tavenor.db3"));
   // every storage kind falls back to the INI writer: all settings land in the INI file
-  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>());
+  const auto xIni = std::make_shared<TKqConfReadWriteIni>();
+  xIniWriter = xIni;
+  TKqConfManager::ConfWriterSetP(ctIni, xIni);
   StyleLoadP(QString());
 
   fmRes = new TfmRes(xApp);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class Tdm;
 class TdmUser;
@@ -18,3 +19,6 @@ extern QPointer<TdmArgumentCache> dmArgumentCache;
 extern const char* const csTavenorWww;
 
 void ApplicationSetupP();
+// Which settings file is damaged and why, translated now; empty when the
+// settings file is sound (or was not opened by the set-up).
+QString sSettingsDamageTextF();

@@ -87,6 +87,21 @@ QString sPreviewTextF(const QByteArray& xData, TFilePreviewType e, bool fIncompl
   return s;
 }
 
+QString sPointsByReturnShownF(const Tvennik_header& x) {
+  // Formats 6 to 10 count returns 1 to 15 in the extended fields only; the
+  // legacy fields of such files are 0.
+  if ((x.point_data_format & 0x3F) < 6) return sNumberOfPointsByReturnF(x);
+  int iLast = 4;
+  for (int i = 14; i > iLast; --i)
+    if (x.extended_number_of_points_by_return[i]) {
+      iLast = i;
+      break;
+    }
+  QStringList as;
+  for (int i = 0; i <= iLast; ++i) as << QString::number(x.extended_number_of_points_by_return[i]);
+  return as.join(u' ');
+}
+
 QString sLasHeaderTextF(const Tvennik_header& x, bool fThousands) {
   QString s;
   auto Row = [&s](const char* sLabel, const QString& sValue) {
@@ -107,6 +122,6 @@ QString sLasHeaderTextF(const Tvennik_header& x, bool fThousands) {
   Row("file day/year", sDateExF(x));
   Row("hdr size/offset", QStringLiteral("%1/%2").arg(x.header_size).arg(x.offset_to_point_data));
   Row("vlr count", QString::number(x.number_of_variable_length_records));
-  Row("#pnt by ret", sNumberOfPointsByReturnF(x));
+  Row("#pnt by ret", sPointsByReturnShownF(x));
   return s;
 }

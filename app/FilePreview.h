@@ -24,5 +24,8 @@ QString sHexDumpF(const QByteArray& xData, int iBytesPerLine);
 QString sBytesToTextF(const QByteArray& xData);
 // The text of a hex or text preview, with the note for an incomplete read.
 QString sPreviewTextF(const QByteArray& xData, TFilePreviewType e, bool fIncomplete, int iBytesPerLine);
+// The counts by return a user means: the five legacy counts, for point formats
+// 6 to 10 the extended ones (at least five, up to the last one not 0).
+QString sPointsByReturnShownF(const Tvennik_header& x);
 // The 16-row header table, each row ending in CR.
 QString sLasHeaderTextF(const Tvennik_header& x, bool fThousands);

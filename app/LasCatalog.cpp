@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "KqFormat.h"
 #include "KqInstance.h"
 #include "KqRadioGroup.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "LasFilePool.h"
@@ -247,7 +247,7 @@ void TfrLasCatalog::SnapshotP(const TFileData& xFd) {
   const QString sDir = edDirOut->text().trimmed();
   const QString sFn = sDir.isEmpty() ? sName : QDir(sDir).filePath(sName);
   const QImage xImg = fr3dView->view->xSnapshotF();
-  QSaveFile xFile(sFn);
+  TKqSafeFile xFile(sFn);
   if (!xImg.isNull() && xFile.open(QIODevice::WriteOnly) && xImg.save(&xFile, sFormat.toLatin1().constData()) &&
       xFile.commit()) {
     ++iWritten;

@@ -14,6 +14,7 @@
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
+#include "LasConsoleHost.h"
 
 namespace {
 constexpr char csKey[] = "Notes";
@@ -51,6 +52,7 @@ void TfrLasNote::InitP() {
     textNote->HighlighterLoadFromFileP(sFn);
   else
     LogP(QStringLiteral("highlighter not found: ") + sFn, ltError);
+  textNote->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
   xConf->AddP(textNote, QString(), QStringLiteral("fontsize"), ctDbLocal);
   textNote->SearchHistStoreP(xConf, ctDbLocal);
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -418,15 +419,22 @@ void TfmMainTavenor::InitP() {
     frSettings->OnSettingsChanged = [this] { SettingsChangedP(); };
     frSettings->OnUserModeChange = [this](TLasUserMode eLum, bool fExpert) { UserModeChangeP(eLum, fExpert); };
   }
+  // the settings page's language at once, so that what the start-up says
+  // (a damaged settings file or project) is said in it
+  if (frSettings) frSettings->FrLangChange(frSettings->frLang->ItemIndex());
+  // a damaged settings file is no first start: the user hears of it before any question
+  if (const QString s = sSettingsDamageTextF(); !s.isEmpty()) iMessageDlgF(s, mtWarning, {mbOK}, 0);
   // the user mode: asked, or as stored
   if (frSettings && frSettings->cbxAskUserMode->isChecked()) {
-    fUserModeChosen = true;
+    // the arrangement of the last run is restored unless the user picks the other mode
+    const TLasUserMode eLast = frSettings->LasUserMode();
     TfmKq::fCreateF(fmUserModeSelect);
     fmUserModeSelect->move(geometry().center() - fmUserModeSelect->rect().center());
     try {
       fmUserModeSelect->ShowModalP();
     } catch (const EAbort&) {
     }
+    fUserModeSwitchedOnStart = frSettings->LasUserMode() != eLast;
   } else if (frSettings) {
     emit frSettings->rgpUserMode->Click();
   }
@@ -470,10 +478,7 @@ void TfmMainTavenor::InitP() {
   }
   if (frQuistalView)
     frQuistalView->OnRunQuistal = [xConsoleF](const QString& sLine) {
-      if (TfrLasConsole* x = xConsoleF()) {
-        x->AddFullLineP(sLine);
-        x->acExecLine->trigger();
-      }
+      if (TfrLasConsole* x = xConsoleF()) x->AddFullLineRunP(sLine);
     };
   LogP(sFormatSafeF(QStringLiteral("ppi(s)=%d, ppi(f)=%d, f.f.sze=%d, f.f.hgt=%d, fr-T-sze=%d"),
                     {int(screen() ? screen()->logicalDotsPerInch() : 96), logicalDpiY(), font().pointSize(),
@@ -499,8 +504,10 @@ void TfmMainTavenor::ProjectCreateP() {
     frKqProj->hide();
     frKqProj->MenuAssignP(mniFile);
     frKqProj->OnNew = [] {};
-    frKqProj->OnLoad = [] {};
+    frKqProj->OnLoad = [this] { asProjOpenReads.clear(); };
     frKqProj->OnHistChanged = [this] { HistBarUpdateP(); };
+    // the open lasts until the 3D view has read the files it selected
+    frKqProj->xStore->xLoadSettledF = [this] { return asProjOpenReads.isEmpty(); };
     btnProjLoad->setDefaultAction(frKqProj->acProjOpen);
     btnProjSave->setDefaultAction(frKqProj->acProjSave);
   } catch (...) {
@@ -514,7 +521,8 @@ void TfmMainTavenor::NotifiersWireP() {
     xNotiProcs->xFile = TKqNotifier<TFileData>::xProcF([this](const TFileData& xFd) {
       if (MainState() > msRunning) return;
       if (frLasGL3dView && frLasGL3dView->fFileSelectLoadF(xFd)) {
-        // the view loads it itself
+        // the view loads it itself; a file the project's open selected belongs to the open
+        if (frKqProj && frKqProj->xStore->Loading()) asProjOpenReads.insert(xFd.sFnFull);
       } else if (frSettings && frSettings->cbxViewPreloadOnSelect->isChecked()) {
         xPoolGetP(xFd, false, frSettings->cbxViewUsePreview->isChecked());
       } else if (xFd.fSelected) {
@@ -529,7 +537,11 @@ void TfmMainTavenor::NotifiersWireP() {
     frQuistalView->LasLazInfoShowP(xLfl);
     LogP(sFormatSafeF(QStringLiteral("file information [%s] shown"), {xLfl->xFd.sFn}), ltInfo);
   });
-  xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const&) { MemLabelUpdateP(); });
+  xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
+    MemLabelUpdateP();
+    // after the view's own handling of the read
+    if (xLfl) asProjOpenReads.remove(xLfl->xFd.sFnFull);
+  });
   xNotiProcs->xBlock = TKqNotifier<TLasFileNotiBlock>::xProcF([this](const TLasFileNotiBlock&) { MemLabelUpdateP(); });
   if (xNotiPoolHeader) xNotiPoolHeader->AddP(xNotiProcs->xHeader);
   if (xNotiPoolTotal) xNotiPoolTotal->AddP(xNotiProcs->xTotal);
@@ -554,9 +566,16 @@ void TfmMainTavenor::NotifiersWireP() {
 
 void TfmMainTavenor::InitOnTimerP() {
   TfmKqMainDock::InitOnTimerP();
-  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget*) { ProjChangedP(false); });
+  // The user's changes of the arrangement (by mouse or keys, some reported
+  // a moment later); the program's own arranging, loading and raising of
+  // panels change no project.
+  // (the framework's window watches the application's events)
+  const auto xArrangedP = [this] {
+    if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000) ProjChangedP(false);
+  };
+  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, xArrangedP);
   for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
-    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this] { ProjChangedP(false); });
+    connect(xPanel, &QDockWidget::dockLocationChanged, this, xArrangedP);
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);
@@ -565,6 +584,7 @@ void TfmMainTavenor::InitOnTimerP() {
 // Layouts
 
 void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);
   auto xPanelOf = [](TfrKqAll* xFr) { return xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr; };
   TKqDockPanel* xFiles = xPanelOf(frLasFiles);
   TKqDockPanel* xView = xPanelOf(frLasGL3dView);
@@ -654,9 +674,10 @@ void TfmMainTavenor::LayoutDefaultsWriteP() {
 }
 
 void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);
   if (MainState() == msInit && sFn == sFnDockCurrent &&
-      (fUserModeChosen || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
-    // a start with a new mode choice, or the first start: the mode's default
+      (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
+    // the first start, or a start in the other mode than the last run: the mode's default
     fLayoutDefaultOnStart = true;
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
   } else {
@@ -773,13 +794,6 @@ void TfmMainTavenor::SettingsChangedP() {
 void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (!frSettings) return;
   sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
-  // a mode the user chooses while the window runs shows its default arrangement at once
-  if (MainState() == msRunning) {
-    if (QFileInfo::exists(sDirDock + sFnDockDefault))
-      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
-    else
-      LayoutArrangeP(eLum);
-  }
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
     ToolButtonShowP(x, fExpert);
   ToolButtonShowP(btnIntroVideo, !fExpert);
@@ -790,6 +804,16 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
     if (auto* xUm = dynamic_cast<ILasUserMode*>(x)) xUm->UserModeChangeP(eLum, fExpert);
     return false;
   });
+  // A mode the user chooses while the window runs shows its default
+  // arrangement at once, after the frames showed or hid their own panels for
+  // it (the 3D view's side panels), so that the arrangement's widths hold.
+  if (MainState() == msRunning) {
+    const TLayoutQuiet xQuiet(iLayoutQuiet);
+    if (QFileInfo::exists(sDirDock + sFnDockDefault))
+      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+    else
+      LayoutArrangeP(eLum);
+  }
 }
 
 void TfmMainTavenor::HelpBrekkanP(const QString& sBrekkan, const QString& sArg) {
@@ -917,7 +941,9 @@ void TfmMainTavenor::LangSelectP(int iTag) {
 }
 
 void TfmMainTavenor::closeEvent(QCloseEvent* e) {
-  if (frKqProj && frKqProj->xStore->AutoSave()) {
+  // A changed project goes into its automatic-save twin whether or not the
+  // timed automatic save is on: the next open offers it.
+  if (frKqProj) {
     try {
       frKqProj->xStore->AutoSaveP();
     } catch (...) {
@@ -930,6 +956,8 @@ void TfmMainTavenor::closeEvent(QCloseEvent* e) {
 
 bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {
   const QEvent::Type e = xEvent->type();
+  if (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonRelease || e == QEvent::KeyPress)
+    xUserInput.start();
   if (xWatched == xlbInfo && (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonDblClick)) {
     InfoCopyP();
     return true;

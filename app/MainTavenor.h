@@ -6,7 +6,9 @@
 // interfaces it installs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -183,10 +185,21 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // Writes the default layout files that are missing.
   void LayoutDefaultsWriteP();
 
+  // While above 0 the program arranges or loads panels itself: no project change.
+  int iLayoutQuiet = 0;
+  // The files the 3D view reads because the project's open selected them.
+  QSet<QString> asProjOpenReads;
+  // Since the user's last mouse press or key.
+  QElapsedTimer xUserInput;
+  struct TLayoutQuiet {
+    int& i;
+    explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }
+    ~TLayoutQuiet() { --i; }
+  };
   int iActionCnt = 0;
   int iVersionCheckCnt = 0;
   bool fBigFileWarnDone = false;
-  bool fUserModeChosen = false;
+  bool fUserModeSwitchedOnStart = false;
   bool fLayoutDefaultOnStart = false;
   QString sFnDockDefaultSimple = QStringLiteral("layout_default_simple.lay");
   QString sFnDockDefaultExpert = QStringLiteral("layout_default.lay");

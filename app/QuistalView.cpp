@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,9 +24,14 @@
 #include "KqFormat.h"
 #include "KqNumbers.h"
 #include "KqProjStore.h"
+#include "KqIOUtils.h"
 #include "KqStrings.h"
+#include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
+#include "LasConsole.h"
+#include "LasConsoleHost.h"
 #include "LasFileLoad.h"
+#include "LasFilePool.h"
 #include "LasShpType.h"
 #include "Settings.h"
 
@@ -63,6 +69,11 @@ void CoordColorsP(const QString& s, QList<TTokenColor>& xTokens) {
     i = j;
   }
 }
+
+// The hex dump and the text preview mark the characters of numbers, hex
+// digits included.
+const char* const csEhNumbers = R"({"Name": "numbers", "Rules": [
+  {"Element": "HexNumber", "Regex": "[.0-9A-Fa-f]+"}]})";
 
 }  // namespace
 
@@ -104,11 +115,20 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
   btnHex = new QToolButton(this);
   btnHex->setObjectName(QStringLiteral("btnHex"));
   btnHex->setText(QStringLiteral("Hex"));
+  xbtnSearch = new QToolButton(this);
+  xbtnSearch->setObjectName(QStringLiteral("xbtnSearch"));
+  xbtnSearch->setIcon(xImageF(imgSearch));
+  xbtnSearch->setToolTip(sTrF("Suchen"));
   xTbr->addAction(acCopyAll);
   xTbr->addAction(acRunQuistal);
   xTbr->addWidget(btnHex);
   xTbr->addAction(acFormatThousands);
   xTbr->addAction(acQuistalSkip);
+  xTbr->addWidget(xbtnSearch);
+  mniTitleShow = new QAction(sTrF("Titelbereich anzeigen"), this);
+  mniTitleShow->setObjectName(QStringLiteral("mniTitleShow"));
+  mniTitleShow->setCheckable(true);
+  mniTitleShow->setChecked(true);
   textInfo = new TKqTextEditor(this);
   textInfo->setObjectName(QStringLiteral("xtextInfo"));
   textInfo->setReadOnly(true);
@@ -135,31 +155,77 @@ TfrQuistalView::TfrQuistalView(QObject* AOwner) : TfrKqAll(AOwner) {
     QString sFn = xFd.sFnFull;
     const QString sDir = OnConsoleDir ? OnConsoleDir() : QString();
     if (!sDir.isEmpty()) sFn = QDir(sDir).relativeFilePath(sFn);
-    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i \"") + sFn + u'"');
+    if (OnRunQuistal) OnRunQuistal(QStringLiteral("quistal64 -i ") + TfrLasConsole::sFileArgF(sFn));
   });
   // the loaders start the information tool only while the view wants its text
   connect(acQuistalSkip, &QAction::toggled, this, [](bool f) { fVlrLoadSkip = f; });
   connect(acFormatThousands, &QAction::triggered, this, [this] {
-    if (xLfl && eFptOrg == fptLaz) LasLazInfoShowP(xLfl);
+    // the kept header: the loader may be gone from the pool by now
+    if (fHdrKept && eFpt == fptLaz) {
+      HeaderTextBuildP();
+      PreviewShowP();
+    }
   });
   connect(btnHex, &QToolButton::clicked, this, [this] { HexToggleP(); });
+  connect(xbtnSearch, &QToolButton::clicked, this, [this] { textInfo->SearchShowP(); });
+  connect(mniTitleShow, &QAction::toggled, pnlTop, &QWidget::setVisible);
 }
 
 TfrQuistalView::~TfrQuistalView() {
   // Pool reads still running find their generation outdated and show nothing.
   ++iGeneration;
+  if (xRemoveSub && xNotiPoolRemove == xRemoveNoti) xNotiPoolRemove->RemoveP(xRemoveSub);
 }
 
 void TfrQuistalView::InitP() {
   TfrKqAll::InitP();
   SetCaption(sTrF("Datei Informationen"));
+  const QString sFnEh = sProgramDirF() + QStringLiteral("/brekkansinfo.jhl");
+  if (QFileInfo(sFnEh).isFile())
+    xEhLas = TKqIOUtils::xFileToStreamF(sFnEh);
+  else
+    LogP(QStringLiteral("highlighter not found: ") + sFnEh, ltError);
   textInfo->InitP(tesmFrame, nullptr);
+  // the search bar above the text, shown by the search button
+  if (textInfo->frSearch) {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(2, textInfo->frSearch);
+    textInfo->frSearch->hide();
+  }
+  // the frame's popup: its actions and the editor's font size reset
+  ppm = textInfo->xPpm;
+  ppm->addSeparator();
+  ppm->addActions({acCopyAll, acRunQuistal, acFormatThousands, acQuistalSkip});
+  QAction* xMniHex = ppm->addAction(QStringLiteral("Hex"));
+  xMniHex->setObjectName(QStringLiteral("mniHex"));
+  connect(xMniHex, &QAction::triggered, this, [this] { HexToggleP(); });
+  ppm->addAction(mniTitleShow);
+  textInfo->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
   xConf->AddP(textInfo, QString(), QStringLiteral("fontsize"), ctDbLocal);
   // "VLR nicht laden" of the settings page, at start and when it changes
   if (frSettings) {
     acQuistalSkip->setChecked(frSettings->cbxVlrLoadSkip->isChecked());
     connect(frSettings->cbxVlrLoadSkip, &QCheckBox::toggled, acQuistalSkip, &QAction::setChecked);
   }
+  HighlighterSetP(false);
+}
+
+void TfrQuistalView::HighlighterSetP(bool fEhLas) {
+  if (fEhLas == fEhLasShown && textInfo->Highlighter()) return;
+  fEhLasShown = fEhLas;
+  if (fEhLas && !xEhLas.isEmpty())
+    textInfo->HighlighterLoadFromStringP(QString::fromUtf8(xEhLas));
+  else
+    textInfo->HighlighterLoadFromStringP(QString::fromLatin1(csEhNumbers));
+}
+
+void TfrQuistalView::RemoveSubscribeP() {
+  if (!xNotiPoolRemove || xNotiPoolRemove == xRemoveNoti) return;
+  QPointer<TfrQuistalView> xSelf(this);
+  xRemoveSub = TKqNotifier<TLasFileLoad*>::xProcF([xSelf](TLasFileLoad* const& x) {
+    if (xSelf && x && x == xSelf->xLfl) xSelf->xLfl = nullptr;
+  });
+  xNotiPoolRemove->AddP(xRemoveSub);
+  xRemoveNoti = xNotiPoolRemove;
 }
 
 void TfrQuistalView::ClearP() {
@@ -178,6 +244,7 @@ QString TfrQuistalView::sHelpContextGetF() const {
 }
 
 void TfrQuistalView::UserModeChangeP(TLasUserMode, bool fExpert) {
+  mniTitleShow->setChecked(fExpert);
   pnlTop->setVisible(fExpert);
 }
 
@@ -211,6 +278,7 @@ void TfrQuistalView::PreviewReadP() {
   const TFilePreviewType eKind = eFilePreviewTypeF(xFd.sFn, eOrg);
   if (!fHexForce && eKind == fptLaz) return;  // the header arrives through LasLazInfoShowP
   xLfl = nullptr;
+  fHdrKept = false;
   FactsP(xFd);
   if (fHexForce) {
     eFpt = fptHex;
@@ -267,6 +335,7 @@ void TfrQuistalView::PreviewShowP() {
       case fptHex:
       case fptTxt:
         if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
+        HighlighterSetP(false);
         textInfo->setPlainText(sPreviewTextF(xData, eFpt, fDataIncomplete, iHexBytesPerLineF(iCols)));
         break;
       case fptZidivi: {
@@ -278,6 +347,7 @@ void TfrQuistalView::PreviewShowP() {
         xInfo.fSecondary = true;
         QString s = xInfo.sProjInfoGetF(xFd.sFnFull);
         if (fDataIncomplete) s += QStringLiteral("\r...(") + sTrF("unvollständig") + QStringLiteral(")...");
+        HighlighterSetP(true);
         textInfo->setPlainText(s);
         break;
       }
@@ -285,6 +355,7 @@ void TfrQuistalView::PreviewShowP() {
         if (xData.isEmpty()) throw Exception(QStringLiteral("no data"));
         TLasShp xShp;
         xShp.ReadFromFileP(xFd.sFnFull, true);
+        HighlighterSetP(true);
         textInfo->setPlainText(xShp.sDebugTextF(false));
         break;
       }
@@ -308,6 +379,7 @@ void TfrQuistalView::PreviewShowP() {
         break;
       }
       case fptLaz:
+        HighlighterSetP(true);
         textInfo->setPlainText(sTxtOrg);
         acFormatThousands->setVisible(true);
         break;
@@ -327,7 +399,7 @@ void TfrQuistalView::PreviewShowP() {
 void TfrQuistalView::HexToggleP() {
   if (fHexForce) {
     fHexForce = false;
-    if (eFptOrg == fptLaz && xLfl) {
+    if (eFptOrg == fptLaz && fHdrKept) {
       eFpt = fptLaz;
       PreviewShowP();
       return;
@@ -340,8 +412,10 @@ void TfrQuistalView::HexToggleP() {
   if (eFpt == fptLaz) {
     sTxtOrg = textInfo->toPlainText();
     TLasFileLoad* x = xLfl;
+    const bool fKept = fHdrKept;
     PreviewReadP();
     xLfl = x;
+    fHdrKept = fKept;
     return;
   }
   eFpt = fptHex;
@@ -353,13 +427,16 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
   ++iGeneration;
   eFpt = eFptOrg = fptLaz;
   fHexForce = false;
+  RemoveSubscribeP();
   xLfl = xLflIn;
   xFd = xLflIn->xFd;
   FactsP(xFd);
-  sTxtOrg = sLasHeaderTextF(xLflIn->Vkd().xHeader, !acFormatThousands->isChecked());
+  xHdr = xLflIn->Vkd().xHeader;
+  fHdrKept = true;
+  sVlrShown.clear();
   if (!acQuistalSkip->isChecked()) {
     if (xLflIn->fVlrDone) {
-      sTxtOrg += u'\r' + xLflIn->sVlrInfo;
+      sVlrShown = xLflIn->sVlrInfo;
     } else {
       const QString sFnFull = xFd.sFnFull;
       // The loader may outlive the view and an earlier loader may be gone:
@@ -371,7 +448,8 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
           LogP(QStringLiteral("Info view: file changed prior vlr"), ltDebug);
           return;
         }
-        sTxtOrg += u'\r' + sVlr;
+        sVlrShown = sVlr;
+        HeaderTextBuildP();
         eFpt = fptLaz;
         PreviewShowP();
       });
@@ -380,5 +458,11 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
       if (!xLflIn->fVlrDone) xLflIn->VlrLoadP();
     }
   }
+  HeaderTextBuildP();
   PreviewShowP();
+}
+
+void TfrQuistalView::HeaderTextBuildP() {
+  sTxtOrg = sLasHeaderTextF(xHdr, !acFormatThousands->isChecked());
+  if (!sVlrShown.isEmpty()) sTxtOrg += u'\r' + sVlrShown;
 }

@@ -10,11 +10,13 @@
 #include "FilePreview.h"
 #include "KqRes.h"
 #include "KqVclFrAll.h"
+#include "KqNotify.h"
 #include "LasBase.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 class TKqTextEditor;
 class TLasFileLoad;
@@ -45,11 +47,34 @@ class TfrQuistalView : public TfrKqAll, public ILasUserMode {
   QLineEdit *frEditFilename, *frEditSize, *frEditDate;
   QWidget* pnlTop;
   QToolButton* btnHex;
+  QToolButton* xbtnSearch;
   QAction *acCopyAll, *acRunQuistal, *acFormatThousands, *acQuistalSkip;
+  // The menu item "Titelbereich anzeigen" (check mark): the title area shown.
+  QAction* mniTitleShow;
+  // The frame's popup menu.
+  QMenu* ppm;
+  // The loader whose header is shown; cleared when the pool removes it.
+  TLasFileLoad* LoaderShown() const { return xLfl; }
+  // The highlighter definition of "brekkansinfo.jhl" (empty when missing).
+  const QByteArray& EhLas() const { return xEhLas; }
+  // Which highlighter the text shows: true for "brekkansinfo.jhl".
+  bool fEhLasShownF() const { return fEhLasShown; }
 
  private:
   TFileData xFd;
   TLasFileLoad* xLfl = nullptr;
+  // What the header view shows, kept apart from the loader the pool may free.
+  Tvennik_header xHdr{};
+  QString sVlrShown;
+  bool fHdrKept = false;
+  QByteArray xEhLas;
+  bool fEhLasShown = false;
+  // The pool's removal notice, and the notifier it was given to.
+  TKqNotifier<TLasFileLoad*>::TProcRef xRemoveSub;
+  const void* xRemoveNoti = nullptr;
+  void RemoveSubscribeP();
+  void HighlighterSetP(bool fEhLas);
+  void HeaderTextBuildP();
   QByteArray xData;
   bool fDataIncomplete = false;
   TFilePreviewType eFpt = fptHex, eFptOrg = fptHex;

@@ -408,11 +408,11 @@ void TfrSettings::tmInitTimer() {
   FrLangChange(frLang->ItemIndex());
 }
 
-QString TfrSettings::sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent) {
+QString TfrSettings::sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent, bool fMadeHere) {
   const QString sDefault = sDataFileF(sBase + QStringLiteral(".db3"));
   const QString sText = ed->text().trimmed();
   QString sFile = ed->text();
-  if (!sText.isEmpty() && !fFileThereF(sText)) {
+  if (!sText.isEmpty() && sText != sDefault && !fFileThereF(sText)) {
     // an unmounted share: the stored text stays, this run takes the default
     LogFmtP("db file [%s] not found. Autodetect [%s].", {ed->text(), sDefault}, ltWarning);
     sFile = sDefault;
@@ -421,7 +421,11 @@ QString TfrSettings::sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSil
     ed->setText(sDefault);
     sFile = sDefault;
   }
-  if (!fSilent && !fFileThereF(sFile)) LogFmtP("db file [%s] not found.", {sFile}, ltWarning);
+  // The program makes its own database at the default place when it is
+  // missing; a database configured elsewhere that is missing is worth a word.
+  const bool fConfigured = !sText.isEmpty() && sText != sDefault;
+  if (!fSilent && !fFileThereF(sFile) && (fConfigured || !fMadeHere))
+    LogFmtP("db file [%s] not found.", {sFile}, ltWarning);
   return sFile;
 }
 
@@ -458,7 +462,7 @@ QString TfrSettings::DbFileBrekkans() {
 }
 
 QString TfrSettings::DbFileTavenor() {
-  return sDbFileRuleF(edDbFile, QStringLiteral("tavenor"), false);
+  return sDbFileRuleF(edDbFile, QStringLiteral("tavenor"), false, true);
 }
 
 TLasUserMode TfrSettings::LasUserMode() const {

@@ -138,7 +138,8 @@ class TfrSettings : public TfrKqAllPnl {
  private:
   // The database file rule: the edit's file, else (stored file missing) the
   // default of the base name for this run; an empty edit takes the default.
-  QString sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent);
+  // With fMadeHere a missing default file is no warning: the program makes it.
+  QString sDbFileRuleF(QLineEdit* ed, const QString& sBase, bool fSilent, bool fMadeHere = false);
   void BrekkanDirCheckP();
   void ExeSearchQuickP();
   void ExeSearchFullP();

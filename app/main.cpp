@@ -21,15 +21,24 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
   // a session end: the window closes as by its close button (settings and layout saved)
   // before the window is up (the user-mode question) nothing is saved: the program ends
+  // a close handled before the event loop runs (in a loop of the start-up) cannot end that
+  // loop: the program then ends without entering it
+  static bool fInLoop = false, fClosedBeforeLoop = false;
   TermSignalCloseP([] {
-    if (fmMainTavenor && fmMainTavenor->isVisible())
+    if (fmMainTavenor && fmMainTavenor->isVisible()) {
       fmMainTavenor->close();
-    else
+      if (!fInLoop) fClosedBeforeLoop = true;
+    } else {
       std::_Exit(128 + SIGTERM);
+    }
   });
   ApplicationSetupP();
-  if (fmMainTavenor) fmMainTavenor->show();
-  const int iRes = xApp.exec();
+  if (fmMainTavenor && !fClosedBeforeLoop) fmMainTavenor->show();
+  int iRes = 0;
+  if (!fClosedBeforeLoop) {
+    fInLoop = true;
+    iRes = xApp.exec();
+  }
   // the window and its frames go while the application object still exists
   delete fmMainTavenor.data();
   return iRes;

@@ -43,7 +43,10 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
   xLri->fArgParamGetF(QStringLiteral("i"), sDataFile);
   const QString sFolder = xFolderF ? xFolderF() : QString();
   // The program as written on the command line, also for a line run through the shell.
-  QString sProgram = xTask->xPo->Executable(), sArgs = xTask->xPo->Parameters().join(u' ');
+  // The arguments as written, quotes kept: copied back into the console they
+  // give the same words.
+  QString sProgram = xTask->xPo->Executable(), sArgs = xTask->Command();
+  sCommandLineWordCutF(sArgs);
   if (xTask->Indirect()) {
     sProgram = xTask->sCommandIndirect.section(u' ', 0, 0);
     sArgs = xTask->sCommandIndirect.section(u' ', 1);

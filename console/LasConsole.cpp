@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTextBlock>
@@ -30,6 +29,7 @@
 #include "KqConsole.h"
 #include "KqExceptions.h"
 #include "KqIOUtils.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclGui.h"
@@ -38,6 +38,7 @@
 #include "KqVclRunTask.h"
 #include "KqVclTextEditor.h"
 #include "LasConsoleRes.h"
+#include "dprocess.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TfrLasConsole::TfrLasConsole(QObject* AOwner, TdmArgumentCache* xCache, TdmUser*
   acFileCurrentVisualize = xActionCreateF(al, QStringLiteral("acFileCurrentVisualize"), QStringLiteral("Datei anzeigen"),
                                           -1, [this] {
                                             if (xEditLt.eLtt == lttParameter)
-                                              xLasConsoleHostF().fFileSelectByNameF(xEditLt.sContent);
+                                              xLasConsoleHostF().fFileSelectByNameF(xEditLt.sContentUnquotedF());
                                           });
   acFileCurrentVisualize->setEnabled(false);
   for (QAction* x : {acExecAll, acExecSel, acExecLine, acExecAbort, acSaveAsCmd, acSequential, acFileCurrentVisualize}) {
@@ -281,20 +282,18 @@ void TfrLasConsole::InitP() {
   textConsole->MarginWidthSetP(18);
   textConsole->xMarkIconF = xConsoleIconF;
   textConsole->Highlighter()->OnTokenColors = [this](int iLine, const QString&, QList<TTokenColor>& xTokens) {
-    TLasRunItem* x = nullptr;
-    if (!xListLri->fLasRunItemOfLineF(iLine, x)) return;
-    for (const TLriToken& t : x->xListLt) {
-      if (t.iCy != iLine) continue;
-      const TTokenPaint p = xTokenPaintF(t);
-      xTokens.append({t.iCx, t.iLen, p.xFg, p.xBg});
-    }
+    xTokens += xTokenColorsF(iLine);
   };
+  textConsole->OnActiveLineGaps = [this](int iLine) { return xActiveLineGapsF(iLine); };
+  textConsole->ActiveLineShowP(true);
   mnuShowPopup = xMenuItemAddF(textConsole->xPpm, sTranslateF(QStringLiteral("Eingabehilfe")), [this] { PopupShowP(true); }, -1);
   mnuShowPopup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   xacShowPopup->setVisible(xLasConsoleHostF().fConsoleAssistantOffF());
   xConf->AddP(cbxVerbose, QString(), QString(), ctDbLocal);
   textConsole->SearchHistStoreP(xConf, ctDbLocal);
   xConf->AddP(textConsole, QString(), QStringLiteral("fontsize"), ctDbLocal);
+  connect(textConsole->document(), &QTextDocument::contentsChange, this,
+          [this](int iPos, int, int iAdded) { TextChangeNoteP(iPos, iAdded); });
   connect(textConsole, &QPlainTextEdit::textChanged, this, [this] { textEditChange(); });
   connect(textConsole, &QPlainTextEdit::cursorPositionChanged, this, [this] { CaretChangedP(); });
   connect(textConsole, &TTextEditor::TopLineChanged, this, [this] { PopupHideP(true); });
@@ -306,7 +305,7 @@ void TfrLasConsole::tmInitTimer() {
   textConsole->xPpm->addAction(acFileCurrentVisualize);
   xLasConsoleHostF().UserModeInitThisP(this);
   ToolDiscoveryP();
-  HighlighterLoadP();
+  HighlighterLoadP(textConsole);
   xExecStat->HistLoadP(xLasConsoleHostF().iExecStatDaysF());
 }
 
@@ -326,15 +325,17 @@ void TfrLasConsole::ToolDiscoveryP() {
   }
 }
 
-void TfrLasConsole::HighlighterLoadP() {
+void TfrLasConsole::HighlighterLoadP(TKqTextEditor* xTarget) {
+  if (!xTarget) xTarget = textConsole;
   const QString sDir = sProgramDirF() + u'/';
+  // Each file on its own: a missing or broken one leaves the other working.
   for (const QString& sFn : {sDir + QStringLiteral("brekkans_console.jhl"), sDir + QStringLiteral("brekkans_console.jct")}) {
     if (!QFileInfo::exists(sFn)) {
       LogP(QStringLiteral("console.jhl: not found ") + sFn, ltInfo);
       continue;
     }
-    if (sFn.endsWith(QLatin1String(".jhl"))) textConsole->HighlighterLoadFromFileP(sFn);
-    else textConsole->ThemeLoadFromFileP(sFn);
+    if (sFn.endsWith(QLatin1String(".jhl"))) xTarget->HighlighterLoadFromFileP(sFn);
+    else xTarget->ThemeLoadFromFileP(sFn);
   }
 }
 
@@ -416,8 +417,27 @@ void TfrLasConsole::AddArgumentP(const TArgument& xArg) {
 }
 
 void TfrLasConsole::AddFileP(const QString& sFn) {
-  // A name with blanks stays one word.
-  ArgumentInsertP(QStringLiteral("i"), sFn.contains(u' ') ? u'"' + sFn + u'"' : sFn, true, true);
+  ArgumentInsertP(QStringLiteral("i"), sFileArgF(sFn), true, true);
+}
+
+QString TfrLasConsole::sFileArgF(const QString& sFn) {
+  // The name stays one word that the shell takes literally, whatever runs it.
+  if (fShellNameOkF(sFn)) return sShellFileArgF(sFn);
+  QString sShown = sFn;
+  for (QChar& c : sShown)
+    if (!fShellNameOkF(QString(c))) c = u'?';
+  throw EOwnNonFatal(sFormatSafeF(
+      sTranslateF(QStringLiteral("Der Dateiname [%s] enthält einen Zeilenumbruch oder ein Steuerzeichen und kann nicht "
+                                 "in eine Befehlszeile eingefügt werden.")),
+      {sShown}));
+}
+
+void TfrLasConsole::AddFullLineRunP(const QString& sLine) {
+  AddFullLineP(sLine);
+  // The line just added, not the empty one the caret went to.
+  const int iLine = textConsole->LineCount() - 2;
+  RunPrepareP();
+  RunRangeP(iLine, iLine);
 }
 
 void TfrLasConsole::ArgumentInsertP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue) {
@@ -504,12 +524,9 @@ void TfrLasConsole::acSaveAsCmdExecute() {
     if (QFileInfo(sFn).suffix().isEmpty()) sFn += QStringLiteral(".sh");
   }
   if (!fFileOverwriteConfirmF(sFn)) return;
-  QSaveFile xF(sFn);
   QString sText = textConsole->toPlainText();
   if (!sText.endsWith(u'\n')) sText += u'\n';
-  if (!xF.open(QIODevice::WriteOnly) || xF.write(sText.toUtf8()) < 0 || !xF.commit())
-    throw EOwnNonFatal(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
-                                    {sFn, xF.errorString()}));
+  TKqSafeFile::WriteAllP(sFn, sText.toUtf8());
   xLasConsoleHostF().FileRefreshP();
 }
 

@@ -20,6 +20,7 @@
 #include "LasConsoleHost.h"
 #include "LasConsolePopupIntf.h"
 #include "ListLri.h"
+#include "TextHighlighter.h"
 
 class QAction;
 class QCheckBox;
@@ -39,9 +40,12 @@ class TfrLasConsoleRes;
 enum TLasRunTotalState : quint8 { lrtDone, lrtRunning };
 
 // The colours a command token is painted with; an invalid background
-// leaves the line's own.
+// leaves the line's own. A foreground that says something of the token's
+// meaning (an argument or value the tool knows) goes over the highlighter's
+// colours; the plain colour of the command's kind goes under them.
 struct TTokenPaint {
   QColor xFg, xBg;
+  bool fFgOverRules = false;
 };
 
 class TfrLasConsole : public TfrKqAll,
@@ -65,6 +69,7 @@ class TfrLasConsole : public TfrKqAll,
   void AddArgumentP(const TArgument& xArg) override;
   void AddFileP(const QString& sFn) override;
   void AddFullLineP(const QString& sLine) override;
+  void AddFullLineRunP(const QString& sLine) override;
   void LoadFromFileP(const QString& sFn) override;
   void PopupSettingChangedP() override;
   void PopupHideP(bool fCancel) override;
@@ -86,11 +91,20 @@ class TfrLasConsole : public TfrKqAll,
   TdmArgumentCache* xCacheF() const override { return xCache; }
   TKqTextEditor* xTextConsoleF() const override { return textConsole; }
   void TextConsoleCaretMoveP(int iStep) override;
-  void HighlighterLoadP() override;
+  void HighlighterLoadP(TKqTextEditor* xTarget) override;
   void PopupClosedP() override;
 
   // The colours of one command token.
   static TTokenPaint xTokenPaintF(const TLriToken& xLt);
+  // The token colours of an editor line, and the pieces of the active line
+  // that keep their own background.
+  QList<TTokenColor> xTokenColorsF(int iLine) const;
+  QList<TTokenColor> xActiveLineGapsF(int iLine) const;
+
+  // A file name as one word of a console line, quoted so that the shell and
+  // the console's splitter take it literally; raises EOwnNonFatal for a name
+  // that no line can hold (a line break or another control character).
+  static QString sFileArgF(const QString& sFn);
 
   // Scheduling.
   // Marks the commands of the line range to run (running ones excepted).
@@ -177,6 +191,7 @@ class TfrLasConsole : public TfrKqAll,
   void PanesLayoutP();
   TfrLasConsoleRes* xPaneNewF(TLasRunItem* x);
   void ItemRepaintP(const TLasRunItem* x);
+  void TextChangeNoteP(int iPos, int iAdded);
   void textEditChange();
   void CaretChangedP();
   void FileCurrentUpdateP();

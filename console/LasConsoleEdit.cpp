@@ -37,12 +37,43 @@ TTokenPaint TfrLasConsole::xTokenPaintF(const TLriToken& xLt) {
     x.xBg = xRgbF(xLri->eLrisState == lrisDone ? aiRes[xLri->eLrirRes] : aiState[xLri->eLrisState]);
   if (xLt.eLtt == lttArgument && xLt.xArgument) {
     x.xFg = xRgbF(xLt.eParamOfArgStateF() == poasValid ? 0x98FB98 : 0xFFC0CB);
+    x.fFgOverRules = true;
   } else if (xLt.eLtt == lttParameter && xLt.xArgument) {
     TLriToken xArg;
     const int iPos = xLt.fArgOfParamF(xArg) ? xLt.iIdx - xArg.iIdx : xLt.iParIdx + 1;
     x.xFg = xRgbF(iPos > xLt.xArgument->iParamCount ? 0xFFC0CB : 0xDAA520);
+    x.fFgOverRules = true;
   }
   return x;
+}
+
+QList<TTokenColor> TfrLasConsole::xTokenColorsF(int iLine) const {
+  QList<TTokenColor> xTokens;
+  TLasRunItem* x = nullptr;
+  if (!xListLri->fLasRunItemOfLineF(iLine, x)) return xTokens;
+  for (const TLriToken& t : x->xListLt) {
+    if (t.iCy != iLine) continue;
+    const TTokenPaint p = xTokenPaintF(t);
+    // The kind's colour under the highlighter's, what the token means over it.
+    if (!p.fFgOverRules) xTokens.append({t.iCx, t.iLen, p.xFg, QColor(), false});
+    if (p.fFgOverRules || p.xBg.isValid())
+      xTokens.append({t.iCx, t.iLen, p.fFgOverRules ? p.xFg : QColor(), p.xBg, true});
+  }
+  return xTokens;
+}
+
+QList<TTokenColor> TfrLasConsole::xActiveLineGapsF(int iLine) const {
+  // The first word keeps its own background (its run state) on the active
+  // line; a comment's first word the editor's.
+  QList<TTokenColor> xGaps;
+  TLasRunItem* x = nullptr;
+  if (!xListLri->fLasRunItemOfLineF(iLine, x) || x->xListLt.isEmpty()) return xGaps;
+  const TLriToken& t = x->xListLt.first();
+  if (t.iCy != iLine) return xGaps;
+  QColor xBg = xTokenPaintF(t).xBg;
+  if (!xBg.isValid()) xBg = textConsole->palette().color(QPalette::Base);
+  xGaps.append({t.iCx, t.iLen, QColor(), xBg});
+  return xGaps;
 }
 
 void TfrLasConsole::ItemRepaintP(const TLasRunItem* x) {
@@ -52,7 +83,17 @@ void TfrLasConsole::ItemRepaintP(const TLasRunItem* x) {
     if (b.isValid()) textConsole->Highlighter()->rehighlightBlock(b);
   }
   fColoring = false;
+  textConsole->ActiveLineUpdateP();
   textConsole->viewport()->update();
+}
+
+void TfrLasConsole::TextChangeNoteP(int iPos, int iAdded) {
+  // Recolouring reports changes too; the text stays as it was.
+  if (fColoring || textConsole->Highlighter()->fFormattingF()) return;
+  const QTextDocument* xDoc = textConsole->document();
+  const int iLast = std::max(0, xDoc->blockCount() - 1);
+  const QTextBlock bFirst = xDoc->findBlock(iPos), bLast = xDoc->findBlock(iPos + iAdded);
+  xListLri->EditRangeP(bFirst.isValid() ? bFirst.blockNumber() : iLast, bLast.isValid() ? bLast.blockNumber() : iLast);
 }
 
 void TfrLasConsole::textEditChange() {
@@ -67,6 +108,7 @@ void TfrLasConsole::textEditChange() {
     fColoring = true;
     textConsole->Highlighter()->rehighlight();
     fColoring = false;
+    textConsole->ActiveLineUpdateP();
   } else {
     TLasRunItem* x = nullptr;
     if (xListLri->fLasRunItemOfLineF(textConsole->CaretLine(), x)) ItemRepaintP(x);
@@ -110,7 +152,7 @@ void TfrLasConsole::CaretChangedP() {
 
 void TfrLasConsole::FileCurrentUpdateP() {
   acFileCurrentVisualize->setEnabled(xEditLt.xLri && xEditLt.eLtt == lttParameter &&
-                                     xLasConsoleHostF().fFileVisualizableF(xEditLt.sContent));
+                                     xLasConsoleHostF().fFileVisualizableF(xEditLt.sContentUnquotedF()));
 }
 
 bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
@@ -134,6 +176,12 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
     if (k == Qt::Key_Tab) {
       if (fShown) PopupHideP(false);
       else focusNextChild();
+      return true;
+    }
+    // Enter takes the highlighted entry of the shown list, as in the list
+    // itself; where the entry would change nothing, it starts a new line.
+    if (fEnter && fShown && xFrPop->fVisibleF() && xFrPop->fEnterTakesF()) {
+      PopupHideP(false);
       return true;
     }
   }
@@ -206,6 +254,12 @@ void TfrLasConsole::PopupShowP(bool fForce) {
   if (fForce) fPopupHidden = false;
   const bool fOff = xLasConsoleHostF().fConsoleAssistantOffF();
   if (!(fPopupShowing || fForce || (!fOff && !fPopupHidden))) return;
+  // Only under an editor that is seen and, unless asked for, has the
+  // keyboard (or its assistant has): a caret set by a program (a project
+  // loaded at start, a file inserted from the file list) shows nothing over
+  // other panels.
+  if (!textConsole->isVisible()) return;
+  if (!fForce && !textConsole->hasFocus() && !(xFrPop && xFrPop->fHasFocusF())) return;
   if (!xFrPop) {
     const TLasConsolePopupFactory& xFactory = xLasConsolePopupFactoryF();
     if (!xFactory) return;

@@ -27,6 +27,8 @@ class ILasConsole {
   virtual void AddFileP(const QString& sFn) = 0;
   // Appends a whole line at the end of the editor.
   virtual void AddFullLineP(const QString& sLine) = 0;
+  // Appends a whole line and runs it.
+  virtual void AddFullLineRunP(const QString& sLine) = 0;
   // Loads a script into the editor.
   virtual void LoadFromFileP(const QString& sFn) = 0;
   // The setting "console assistant off" changed.

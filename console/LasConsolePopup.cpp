@@ -326,6 +326,11 @@ TCpListItem* TfrLasConsolePopup::xSelectedF() const {
 }
 
 void TfrLasConsolePopup::HintUpdateP() {
+  // The hint is coloured as the console's commands are.
+  if (xFrLasConsole && !fHintHighlighterAsked && textHint->Highlighter()->RuleCount() == 0) {
+    fHintHighlighterAsked = true;
+    xFrLasConsole->HighlighterLoadP(textHint);
+  }
   QString s = xModel.sHintF(xSelectedF(), fDescInHint);
   s.replace(u'\r', u'\n');
   if (textHint->toPlainText() != s) textHint->setPlainText(s);
@@ -501,6 +506,7 @@ bool TLasConsolePopupLink::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   xNew->ReparseP(iLine);
   const TLriToken t = xNew->xLriTokenF(iCol, iLine);
   const bool f = xFr->fPrepareF(t, iCol - t.iCx);
+  fMoved = false;
   xItem = std::move(xNew);  // the old one goes once the frame holds the new token
   return f;
 }
@@ -576,7 +582,15 @@ bool TLasConsolePopupLink::fKeyForwardF(QKeyEvent* e) {
   }
   const int iRow = xFr->clist->currentIndex().isValid() ? xFr->clist->currentIndex().row() : -1;
   xFr->clist->setCurrentIndex(xFr->xClistModel->index(std::clamp(iRow + iStep, 0, n - 1)));
+  fMoved = true;
   return true;
+}
+
+bool TLasConsolePopupLink::fEnterTakesF() const {
+  if (!fVisibleF()) return false;
+  const TfrLasConsolePopup* xFr = static_cast<TfrLasConsolePopup*>(xPopupMayNilF()->FrEdit());
+  const QModelIndex x = xFr->clist->currentIndex();
+  return xFr->xModel.fEnterTakesF(x.isValid() ? x.row() : -1, fMoved);
 }
 
 void LasConsolePopupInstallP() {

@@ -53,6 +53,7 @@ class TfrLasConsolePopup : public TfrKqAll, public IPopupEdit {
   ILasConsolePopupHost* xFrLasConsole = nullptr;
   int iCol0Width = 0;
   bool fDescInHint = false;
+  bool fHintHighlighterAsked = false;  // the console was asked for its highlighter
   int iItemHeight = 16;
 
   QWidget* pnlFilter;
@@ -95,6 +96,7 @@ class TLasConsolePopupLink : public ILasConsolePopup, private ILriLines {
   void FocusP() override;
   QString sResultF() const override;
   bool fKeyForwardF(QKeyEvent* e) override;
+  bool fEnterTakesF() const override;
 
   // The shared popup and its frame, made on first use.
   TfrKqPopup* xPopupF();
@@ -109,6 +111,7 @@ class TLasConsolePopupLink : public ILasConsolePopup, private ILriLines {
   QPointer<QWidget> xEditor;
   std::unique_ptr<TListLri> xList;
   std::unique_ptr<TLasRunItem> xItem;  // the command under the caret
+  bool fMoved = false;                  // the user moved in the list since it was prepared
 };
 
 // Installs the factory that gives every console its link to the assistant.

@@ -44,6 +44,10 @@ class ILasConsolePopup {
   // the editor handles it (Up, Down, Page Up/Down move in the list; typed
   // text may narrow it). True when the assistant consumed the key.
   virtual bool fKeyForwardF(QKeyEvent* e) = 0;
+  // Enter typed in the editor takes the highlighted entry (the user moved in
+  // the list, or the entry completes the word at the caret); false leaves
+  // Enter to the editor.
+  virtual bool fEnterTakesF() const = 0;
 };
 
 class ILasConsolePopupHost {
@@ -61,8 +65,8 @@ class ILasConsolePopupHost {
   virtual void PopupHideP(bool fCancel) = 0;
   // The caret goes iStep tokens forward (backward below 0), across commands.
   virtual void TextConsoleCaretMoveP(int iStep) = 0;
-  // Reloads the console editor's highlighter files.
-  virtual void HighlighterLoadP() = 0;
+  // Loads the console's highlighter files into the editor.
+  virtual void HighlighterLoadP(TKqTextEditor* xTarget) = 0;
   // The assistant has closed; the console applies sResultF() after 50 ms.
   virtual void PopupClosedP() = 0;
 };

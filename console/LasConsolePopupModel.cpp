@@ -13,6 +13,7 @@
 #include "KqVclGr32.h"
 #include "LasBase.h"
 #include "ListLri.h"
+#include "dprocess.h"
 
 namespace {
 
@@ -190,7 +191,9 @@ QString TCpListItem::sWordForF(const QString& sRaw, TCpListItemType eClit) {
 }
 
 void TCpListItem::OrderSetP(const TLriToken& xLt, int iPosInTokenIn) {
-  OrderByWordP(sWordForF(xLt.sContentRawF().trimmed(), eClit), iPosInTokenIn);
+  // File names are compared as they are, without the quotes that keep them one word.
+  const bool fFile = eClit == clitFilename || eClit == clitDirectory;
+  OrderByWordP(sWordForF((fFile ? xLt.sContentUnquotedF() : xLt.sContentRawF()).trimmed(), eClit), iPosInTokenIn);
 }
 
 void TCpListItem::OrderByWordP(const QString& sWord, int iPosInTokenIn) {
@@ -310,7 +313,8 @@ void TLcpModel::CpListUpdateP() {
     xCpList.xAddF(clisList, clitInternal, xFirst->sContent, xLt.sDescF());
   }
   const QString sRaw = sWordF();
-  const QString sRawFile = TCpListItem::sWordForF(sRaw, clitFilename);
+  // File names are compared as they are, without the quotes that keep them one word.
+  const QString sRawFile = TCpListItem::sWordForF(xLtCurrent.sContentUnquotedF().trimmed(), clitFilename);
   for (int i = 0; i < xCpList.size(); ++i) {
     TCpListItem* x = xCpList.at(i);
     if (!sRaw.isEmpty()) {
@@ -453,7 +457,7 @@ void TLcpModel::ValueListAddP(const TArgumentParamInfo& xApi) {
 void TLcpModel::FilesAddP(const TArgumentParamInfo& xApi) {
   const QString sDir = xCtx.sDirectory;
   auto dirExistsF = [](const QString& s) { return QFileInfo(s).isDir(); };
-  QString w = xLtCurrent.sContent.trimmed();
+  QString w = xLtCurrent.sContentUnquotedF().trimmed();
   QString sFolder;
   if (w.contains(u'/')) {
     while (!w.isEmpty()) {
@@ -470,6 +474,8 @@ void TLcpModel::FilesAddP(const TArgumentParamInfo& xApi) {
   }
   const QString sExt = xApi.sSample;
   auto addF = [this, &sExt](const TFileData& xFd, bool fDir) {
+    // A name that no command line can hold is not offered.
+    if (!fShellNameOkF(xFd.sFn)) return;
     if (fDir)
       xCpList.xAddF(clisList, clitDirectory, xFd.sFn, xFd.sFileInfoShortF());
     else if (xFd.fExtTypeMatchF(sExt))
@@ -531,14 +537,24 @@ QString TLcpModel::sResultF(int i, bool fCancel) const {
     case clitArgument: s.prepend(u'-'); break;
     case clitFilename:
     case clitDirectory:
-      s.prepend(sPathPartF(xLtCurrent.sContent.trimmed()));
+      s.prepend(sPathPartF(xLtCurrent.sContentUnquotedF().trimmed()));
       if (x->eClit == clitDirectory) s += u'/';
+      // One word that the shell takes literally.
+      s = sShellFileArgF(s);
       break;
     case clitCommand:
     case clitInternal:
     case clitParameter: break;
   }
   return s;
+}
+
+bool TLcpModel::fEnterTakesF(int i, bool fMoved) const {
+  const TCpListItem* x = xUsedF(i);
+  if (!x) return false;
+  if (fMoved) return true;
+  if (sWordF().isEmpty() || x->iOrder >= iOrderNone) return false;
+  return sResultF(i, false) != xLtCurrent.sContent;
 }
 
 QString TLcpModel::sHintF(const TCpListItem* xSel, bool fDescInHint) const {

@@ -141,6 +141,10 @@ class TLcpModel {
   // The text that replaces the word at the caret for the shown entry i;
   // empty when cancelled or nothing (i < 0) is chosen.
   QString sResultF(int i, bool fCancel) const;
+  // Enter typed in the editor takes the shown entry i: after a move in the
+  // list (fMoved), or when the entry holds the word typed at the caret and
+  // taking it changes that word. Otherwise Enter stays the editor's.
+  bool fEnterTakesF(int i, bool fMoved) const;
   // The hint: the token's description, after the entry's one when it goes there.
   QString sHintF(const TCpListItem* xSel, bool fDescInHint) const;
   // The word at the caret (the token's raw content, blanks count as none).

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,6 +28,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
@@ -624,7 +624,7 @@ bool TfrLasConsoleRes::fKeyF(QKeyEvent* e) {
 // ---- save ----
 
 bool TfrLasConsoleRes::fSaveToFileF(const QString& sFn) const {
-  QSaveFile f(sFn);
+  TKqSafeFile f(sFn);
   if (f.open(QIODevice::WriteOnly)) {
     QByteArray x;
     for (QTextBlock b = textRes->document()->begin(); b.isValid(); b = b.next()) {

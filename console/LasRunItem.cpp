@@ -8,6 +8,7 @@
 #include "KqStrings.h"
 #include "LasBase.h"
 #include "ListLri.h"
+#include "dprocess.h"
 
 bool fIsCommentLineF(const QString& sText) {
   static const char* const asPrefix[] = {"#", "rem", "::", "//"};
@@ -53,27 +54,21 @@ bool fIsShellWordF(const QString& sWord) {
   return xSl.contains(sWord.toLower());
 }
 
-// Shell syntax outside double and single quotes.
+// Shell syntax: operators, expansions and globs outside quotes, and the
+// expansions ("$", back quotes) that the shell also makes inside double quotes.
 bool fHasShellSyntaxF(const QString& s) {
-  QChar cQuote;
-  for (const QChar c : s) {
-    if (!cQuote.isNull()) {
-      if (c == cQuote) cQuote = QChar();
-      continue;
-    }
-    if (c == u'"' || c == u'\'') {
-      cQuote = c;
-      continue;
-    }
-    if (QStringLiteral("|;&<>$*?~`").contains(c)) return true;
-  }
+  const TShellQuoting xQ(s);
+  if (xQ.fExpandInDouble) return true;
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (!xQ.fQuotedF(i) && QStringLiteral("|;&<>$*?~`").contains(s[i])) return true;
   return false;
 }
 
+// A word as the program receives it: quotes and escapes read as the
+// command-line splitter reads them.
 QString sUnquotedF(const QString& s) {
   QString x = s;
-  x.remove(u'"');
-  return x;
+  return sCommandLineWordCutF(x);
 }
 
 // A path for comparison: "\" as "/", no "./" parts, no doubled or trailing "/".
@@ -108,6 +103,8 @@ QString TLriToken::sContentRawF() const {
   if (eLtt == lttArgument) return sContent.mid(1);
   return sContent;
 }
+
+QString TLriToken::sContentUnquotedF() const { return sUnquotedF(sContent); }
 
 bool TLriToken::fLtEqualToF(const TLriToken& x) const {
   return iIdx == x.iIdx && sContent == x.sContent && eLtt == x.eLtt;
@@ -286,18 +283,29 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
 
   QString sWord;
   int iCol = 0, iLine = iEditLineStart, iWordCx = 0, iWordCy = 0, iParCnt = 0;
-  bool fBlank = false, fQuoted = false;
+  bool fBlank = false;
   TArgumentPtr xArgCur;
-  for (const QChar c : sLine) {
+  // Blanks inside quotes or escaped belong to the word, as the splitter that
+  // runs the command reads it; quotes end with their line.
+  QBitArray xQuoted(sLine.size());
+  for (qsizetype iFrom = 0; iFrom < sLine.size();) {
+    qsizetype iEnd = sLine.indexOf(u'\r', iFrom);
+    if (iEnd < 0) iEnd = sLine.size();
+    const TShellQuoting xQ(sLine.mid(iFrom, iEnd - iFrom));
+    for (qsizetype i = iFrom; i < iEnd; ++i) xQuoted.setBit(i, xQ.fQuotedF(i - iFrom));
+    iFrom = iEnd + 1;
+  }
+  for (qsizetype i = 0; i < sLine.size(); ++i) {
+    const QChar c = sLine.at(i);
     if (c == u'\r') {
       WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
       iCol = 0;
       ++iLine;
-      fBlank = fQuoted = false;
+      fBlank = false;
       if (!xListLt.isEmpty() && xListLt.last().sContent == QLatin1String("^")) xListLt.last().eLtt = lttLinebreak;
       continue;
     }
-    if (c == u' ' && !fQuoted) {
+    if (c == u' ' && !xQuoted.testBit(i)) {
       fBlank = true;
       ++iCol;
       continue;
@@ -308,7 +316,6 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
       iWordCx = iCol;
       iWordCy = iLine;
     }
-    if (c == u'"') fQuoted = !fQuoted;
     sWord += c;
     ++iCol;
   }
@@ -390,7 +397,7 @@ bool TLasRunItem::fArgParamGetF(const QString& sName, QString& sValue) const {
 
 bool TLasRunItem::fArgParamIsF(const QString& sName, const QString& sValue) const {
   QString s;
-  return fArgParamGetF(sName, s) && s.compare(sUnquotedF(sValue), Qt::CaseInsensitive) == 0;
+  return fArgParamGetF(sName, s) && s.compare(sValue, Qt::CaseInsensitive) == 0;
 }
 
 bool TLasRunItem::fArgHasF(const QString& sName) const {

@@ -73,6 +73,8 @@ struct TLriToken {
 
   void InitP(TLasRunItem* xItem);
   QString sContentRawF() const;
+  // The word as the program receives it (quotes and escapes read).
+  QString sContentUnquotedF() const;
   bool fLtEqualToF(const TLriToken& x) const;
   bool fNextF(TLriToken& xOut, bool fAcrossItems) const;
   bool fPrevF(TLriToken& xOut, bool fAcrossItems) const;

@@ -71,9 +71,17 @@ void TListLri::SortP() {
                    [](const TLasRunItem* a, const TLasRunItem* b) { return a->iEditLineStart < b->iEditLineStart; });
 }
 
+void TListLri::EditRangeP(int iFirst, int iLast) {
+  if (iFirst != iLast || (iEditLine >= 0 && iEditLine != iFirst)) fFullPending = true;
+  else iEditLine = iFirst;
+}
+
 void TListLri::EditChangedP(int iCaretLine) {
+  // The changed line where the editor reported it, else the caret's.
+  const int iLine = iEditLine >= 0 ? iEditLine : iCaretLine;
+  iEditLine = -1;
   TLasRunItem* x = nullptr;
-  if (xLines && xLines->iLineCountF() == iLineCountLast && !fFullPending && fLasRunItemOfLineF(iCaretLine, x)) {
+  if (xLines && xLines->iLineCountF() == iLineCountLast && !fFullPending && fLasRunItemOfLineF(iLine, x)) {
     const int iStart = x->iEditLineStart, iEnd = x->iEditLineEnd;
     x->ReparseP(iStart);
     // Typing that changes the item's lines ("^" at a line end) reaches the
@@ -85,6 +93,7 @@ void TListLri::EditChangedP(int iCaretLine) {
 
 void TListLri::MatchFullP() {
   fFullPending = false;
+  iEditLine = -1;
   ++iFullPassCount;
   // Unmarked items by their text, in list order.
   QHash<QString, std::deque<TLasRunItem*>> xByText;

@@ -1,7 +1,8 @@
 // The console's command items in editor order, and the matching of items to
-// the editor text after an edit: typing re-tokenizes the item under the
-// caret, anything else (a new line, a moved line, an edit that changes an
-// item's lines) matches every command to the item of the same text.
+// the editor text after an edit: typing within one line re-tokenizes the item
+// of that line, anything else (a new line, a moved line, a change across
+// lines, an edit that changes an item's lines) matches every command to the
+// item of the same text.
 #pragma once
 
 #include <QPointer>
@@ -39,7 +40,14 @@ class TListLri : public TListIt<TLasRunItem*> {
   void LrlClearP();
   void SortP();
 
-  // The editor changed with the caret on line iCaretLine.
+  // The editor's text changed in the lines [iFirst, iLast] as they are now
+  // (reported for every change before EditChangedP).
+  void EditRangeP(int iFirst, int iLast);
+  // The editor changed with the caret on line iCaretLine. Only a change
+  // within one line of one command re-tokenizes that command alone; a change
+  // that reaches other lines (a paste over several lines, a moved block, an
+  // undo or replace across lines) matches every line, also when the line
+  // count stays.
   void EditChangedP(int iCaretLine);
   // Forces the next change to match every line (line moved up or down).
   void SetFullPending(bool f) { fFullPending = f; }
@@ -49,5 +57,6 @@ class TListLri : public TListIt<TLasRunItem*> {
  private:
   int iLineCountLast = -1;
   bool fFullPending = true;
+  int iEditLine = -1;  // the one line changed since the last match, -1: none reported
   TKqNotifier<TDataArgument>::TProcRef xOnCatalogue;
 };

@@ -68,7 +68,9 @@ TdmUser::~TdmUser() {
 void TdmUser::DbFileSetP() {
   if (!xDbFileF) return;
   const QString sFile = xDbFileF();
-  if (!sFile.isEmpty() && !QFileInfo::exists(sFile)) DbCreateP(sFile);
+  // missing, or empty (a copy that went wrong): made with its schema
+  const QFileInfo xInfo(sFile);
+  if (!sFile.isEmpty() && (!xInfo.exists() || (xInfo.isFile() && xInfo.size() == 0))) DbCreateP(sFile);
   ZConnection1->SetDatabaseName(sFile);
 }
 
@@ -214,10 +216,20 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
                    {500, c(0xF0, 0xE0, 0x80), ""},
                    {750, c(0xA0, 0x60, 0x30), ""},
                    {1000, c(0xFF, 0xFF, 0xFF), "Hoch"}}));
-  ax.append(xMapF("Intens", "Intensität: dunkel bis hell", cmmLinear,
-                  {{0, c(0x00, 0x00, 0x00), "Schwach"},
-                   {1024, c(0x80, 0x80, 0x80), ""},
-                   {65535, c(0xFF, 0xFF, 0xFF), "Stark"}}));
+  // The modes read bytes: intensity is its high byte, return the return number,
+  // scan angle the angle + 128, user data the byte itself. Their maps span that
+  // range; the steps of intensity and user data double, so the small values
+  // common in real data already differ.
+  ax.append(xMapF("Intens", "Intensität (oberes Byte): dunkel bis hell", cmmLinear,
+                  {{0, c(0x38, 0x38, 0x38), "Schwach"},
+                   {1, c(0x60, 0x60, 0x60), ""},
+                   {2, c(0x80, 0x80, 0x80), ""},
+                   {4, c(0xA0, 0xA0, 0xA0), ""},
+                   {8, c(0xC0, 0xC0, 0xC0), ""},
+                   {16, c(0xD8, 0xD8, 0xD8), ""},
+                   {32, c(0xE8, 0xE8, 0xE8), ""},
+                   {64, c(0xF4, 0xF4, 0xF4), ""},
+                   {255, c(0xFF, 0xFF, 0xFF), "Stark"}}));
   ax.append(xMapF("Ret", "Rückgabenummer", cmmFloor,
                   {{0, c(0x80, 0x80, 0x80), "Keine"},
                    {1, c(0xFF, 0x00, 0x00), "1"},
@@ -226,13 +238,26 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
                    {4, c(0x00, 0xFF, 0x00), "4"},
                    {5, c(0x00, 0xFF, 0xFF), "5"},
                    {6, c(0x00, 0x00, 0xFF), "6"},
-                   {7, c(0xFF, 0x00, 0xFF), "7 und mehr"}}));
-  ax.append(xMapF("ScanAngle", "Scanwinkel in Grad", cmmLinear,
-                  {{-90, c(0x00, 0x00, 0xFF), "Links"},
-                   {0, c(0x00, 0xFF, 0x00), "Nadir"},
-                   {90, c(0xFF, 0x00, 0x00), "Rechts"}}));
+                   {7, c(0xFF, 0x00, 0xFF), "7 und mehr"},
+                   {16, c(0xFF, 0x00, 0xFF), "7 und mehr"}}));
+  ax.append(xMapF("ScanAngle", "Scanwinkel (Grad + 128)", cmmLinear,
+                  {{0, c(0x00, 0x00, 0xFF), "Links"},
+                   {98, c(0x00, 0x00, 0xFF), "-30°"},
+                   {113, c(0x00, 0xFF, 0xFF), "-15°"},
+                   {128, c(0x00, 0xFF, 0x00), "Nadir"},
+                   {143, c(0xFF, 0xFF, 0x00), "+15°"},
+                   {158, c(0xFF, 0x00, 0x00), "+30°"},
+                   {255, c(0xFF, 0x00, 0x00), "Rechts"}}));
   ax.append(xMapF("User", "Benutzerdaten", cmmLinear,
-                  {{0, c(0x00, 0x00, 0xFF), ""}, {255, c(0xFF, 0x00, 0x00), ""}}));
+                  {{0, c(0x80, 0x00, 0xFF), ""},
+                   {1, c(0x00, 0x00, 0xFF), ""},
+                   {2, c(0x00, 0x80, 0xFF), ""},
+                   {4, c(0x00, 0xFF, 0xFF), ""},
+                   {8, c(0x00, 0xFF, 0x00), ""},
+                   {16, c(0xFF, 0xFF, 0x00), ""},
+                   {32, c(0xFF, 0x80, 0x00), ""},
+                   {64, c(0xFF, 0x00, 0x00), ""},
+                   {255, c(0xFF, 0x00, 0xFF), ""}}));
   ax.append(xMapF("Source", "Quell-ID", cmmLinear,
                   {{0, c(0x00, 0x00, 0xFF), ""}, {65535, c(0xFF, 0x00, 0x00), ""}}));
   ax.append(xMapF("X-Coord", "X-Koordinate: West bis Ost", cmmLinear,
@@ -243,7 +268,17 @@ QList<TColorMap32List> TdmUser::xSeedMapsF() {
 }
 
 void TdmUser::DbCreateP(const QString& sFile) {
-  const QFileInfo xInfo(sFile);
+  // An empty file there is replaced as the program's writers replace files:
+  // the file a link names, with its mode; a read-only one, or one with
+  // data, is left alone.
+  const QFileInfo xLink(sFile);
+  const QFileInfo xInfo(xLink.isSymLink() ? xLink.symLinkTarget() : xLink.absoluteFilePath());
+  const bool fReplace = xInfo.isFile();
+  const QFileDevice::Permissions ePerm = fReplace ? xInfo.permissions() : QFileDevice::Permissions();
+  constexpr QFileDevice::Permissions eWrite =
+      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (fReplace && (xInfo.size() > 0 || !xInfo.isWritable() || !(ePerm & eWrite)))
+    throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
   QDir().mkpath(xInfo.absolutePath());
   QTemporaryFile xTmp(xInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
   xTmp.setAutoRemove(true);
@@ -271,6 +306,8 @@ void TdmUser::DbCreateP(const QString& sFile) {
     xWrite.Commit();
     xConn.Disconnect();
   }
-  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(), QFile::encodeName(sFile).constData()) != 0)
+  if (fReplace) QFile::setPermissions(xTmp.fileName(), ePerm);
+  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(),
+                  QFile::encodeName(xInfo.absoluteFilePath()).constData()) != 0)
     throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
 }

@@ -26,10 +26,38 @@ TKqConfReadWriteIni::TKqConfReadWriteIni(const QString& sIniName) {
   if (QFileInfo(sName).fileName() == sName) sName = sDataFileF(sName);
   LogP(sFormatSafeF(QStringLiteral("Open configuration [%s]"), {sName}), ltInfo);
   xIni = std::make_unique<TKqIniFile>(sName);
+  if (!xIni->Damage().isEmpty()) LogP(sDamageTextF(), ltWarning);
+}
+
+QString TKqConfReadWriteIni::sDamageTextF() const {
+  if (xIni->Damage().isEmpty()) return {};
+  QString s = sFormatSafeF(sTranslateF(QStringLiteral("Einstellungsdatei [%s] ist beschädigt: %s.")),
+                           {xIni->FileName(), xIni->Damage()});
+  if (!xIni->DamagedCopy().isEmpty())
+    s += u' ' + sFormatSafeF(sTranslateF(QStringLiteral("Eine Kopie liegt in [%s].")), {xIni->DamagedCopy()});
+  return s;
+}
+
+// A failed write is reported the first time only; the next one that
+// succeeds allows a new report.
+void TKqConfReadWriteIni::WriteP(const std::function<void()>& xWrite) {
+  try {
+    xWrite();
+    fWriteFailReported = false;
+  } catch (const Exception& e) {
+    if (fWriteFailReported) {
+      LogP(QStringLiteral("conf write failed: ") + e.Message(), ltDebug);
+      return;
+    }
+    fWriteFailReported = true;
+    LogP(sTranslateF(QStringLiteral("Einstellungen können nicht gespeichert werden")) + QStringLiteral(": ") +
+             e.Message(),
+         ltError);
+  }
 }
 
 void TKqConfReadWriteIni::ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) {
-  xIni->WriteString(sSection, sName, sCStrEscapeF(sValue));
+  WriteP([&] { xIni->WriteString(sSection, sName, sCStrEscapeF(sValue)); });
 }
 
 // List items are stored as they are; a line break inside an item would break
@@ -42,19 +70,19 @@ void TKqConfReadWriteIni::ConfSetSlP(const QString& sSectionBase, const QString&
     sItem.replace(u'\r', u' ').replace(u'\n', u' ');
     xPairs.append({QString::number(i), sItem});
   }
-  xIni->WriteSection(sListSectionF(sSectionBase, sName), xPairs);
+  WriteP([&] { xIni->WriteSection(sListSectionF(sSectionBase, sName), xPairs); });
 }
 
 void TKqConfReadWriteIni::ConfSetIP(const QString& sSection, const QString& sName, int iValue) {
-  xIni->WriteString(sSection, sName, QString::number(iValue));
+  WriteP([&] { xIni->WriteString(sSection, sName, QString::number(iValue)); });
 }
 
 void TKqConfReadWriteIni::ConfSetDP(const QString& sSection, const QString& sName, double dValue) {
-  xIni->WriteString(sSection, sName, sFloatF(dValue));
+  WriteP([&] { xIni->WriteString(sSection, sName, sFloatF(dValue)); });
 }
 
 void TKqConfReadWriteIni::ConfSetDtP(const QString& sSection, const QString& sName, TDateTime xDt) {
-  xIni->WriteString(sSection, sName, sDateTimeCompactF(xDt, QString()));
+  WriteP([&] { xIni->WriteString(sSection, sName, sDateTimeCompactF(xDt, QString())); });
 }
 
 QString TKqConfReadWriteIni::sConfGetF(const QString& sSection, const QString& sName,

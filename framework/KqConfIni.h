@@ -1,6 +1,12 @@
 // The settings writer on the INI file named after the project.
+//
+// A damaged file is reported once when it is opened (which file, why, where
+// its copy is). A file that cannot be written does not stop the caller: the
+// values hold for this run, and the first write that fails is reported once
+// as settings that cannot be saved.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "KqConf.h"
@@ -13,6 +19,10 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
   explicit TKqConfReadWriteIni(const QString& sIniName = QString());
 
   const QString& FileName() const { return xIni->FileName(); }
+  const TKqIniFile& Ini() const { return *xIni; }
+  // For a damaged file: which, why and where its copy is (translated now);
+  // empty for a sound or missing one.
+  QString sDamageTextF() const;
 
   void ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) override;
   void ConfSetSlP(const QString& sSectionBase, const QString& sName, const QStringList& xSl) override;
@@ -26,5 +36,8 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
   TDateTime xConfGetDtF(const QString& sSection, const QString& sName, TDateTime xDefault) override;
 
  private:
+  void WriteP(const std::function<void()>& xWrite);
+
   std::unique_ptr<TKqIniFile> xIni;
+  bool fWriteFailReported = false;
 };

@@ -58,19 +58,24 @@ QByteArray xEncodeF(const QString& s, TConsoleEnc e) {
   return s.toUtf8();
 }
 
-// The first ">" that is not inside quotes and names a file, -1 when there
-// is none.
+// The first ">" outside quotes that names a file, -1 when there is none.
 qsizetype iRedirectPosF(const QString& s) {
-  QChar cQuote;
+  const TShellQuoting xQ(s);
   for (qsizetype i = 0; i < s.size(); ++i) {
-    const QChar c = s[i];
-    if (!cQuote.isNull()) {
-      if (c == cQuote) cQuote = QChar();
-    } else if (c == u'"' || c == u'\'') {
-      cQuote = c;
-    } else if (c == u'>' && (i + 1 == s.size() || s[i + 1] != u'&')) {
-      return i;  // ">&2" and the like join descriptors and name no file
-    }
+    if (s[i] != u'>' || xQ.fQuotedF(i)) continue;
+    if (i + 1 < s.size() && s[i + 1] == u'&') continue;  // ">&2" and the like join descriptors and name no file
+    return i;
+  }
+  return -1;
+}
+
+// The first sWord that stands as a word of its own outside quotes, -1 when
+// there is none.
+qsizetype iUnquotedWordF(const QString& s, const QString& sWord) {
+  const TShellQuoting xQ(s);
+  for (qsizetype i = s.indexOf(sWord); i >= 0; i = s.indexOf(sWord, i + 1)) {
+    const qsizetype iEnd = i + sWord.size();
+    if ((i == 0 || s[i - 1] == u' ') && (iEnd == s.size() || s[iEnd] == u' ') && !xQ.fQuotedF(i)) return i;
   }
   return -1;
 }
@@ -105,20 +110,20 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   sFileOut.clear();
   QString sCmd = sValue;
   // "2>&1" only joins the error stream to the output stream; both reach the
-  // callbacks anyway, and with a file both go into it.
-  const qsizetype iJoin = sCmd.indexOf(QStringLiteral("2>&1"));
+  // callbacks anyway, and with a file both go into it. Inside quotes it is
+  // text like any other.
+  const qsizetype iJoin = iUnquotedWordF(sCmd, QStringLiteral("2>&1"));
   if (iJoin >= 0) sCmd.remove(iJoin, 4);
   const qsizetype iGt = iRedirectPosF(sCmd);
   fStdOutToFile = iGt >= 0;
   fErrOutToFile = fStdOutToFile && iJoin >= 0;
   if (fStdOutToFile) {
-    QString sFile = sCmd.mid(iGt + 1).trimmed();
-    if (sFile.size() >= 2 && sFile.front() == sFile.back() &&
-        (sFile.front() == u'"' || sFile.front() == u'\''))
-      sFile = sFile.mid(1, sFile.size() - 2);
-    sFileOut = sFile;
-    if (fErrOutToFile) sFileErr = sFile;
-    sCmd = sCmd.left(iGt);
+    // The file is the word after ">"; the words after it stay with the
+    // command, as the shell reads them.
+    QString sRest = sCmd.mid(iGt + 1);
+    sFileOut = sCommandLineWordCutF(sRest);
+    if (fErrOutToFile) sFileErr = sFileOut;
+    sCmd = sCmd.left(iGt).trimmed() + u' ' + sRest;
   }
   sCmd = sCmd.trimmed();
 
@@ -320,12 +325,12 @@ qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
 }
 
 void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
-  if (QSaveFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
+  if (TKqSafeFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
   const TProcConsoleOutput& xOn = xRd.fErr ? xOnError : xOnOutput;
   if (xOn) xOn(this, sText);
 }
 
-QSaveFile* TConsoleTask::xWriterF(bool fErr) {
+TKqSafeFile* TConsoleTask::xWriterF(bool fErr) {
   // The error stream has a file only with "2>&1", and then it is the output's.
   if ((fErr ? sFileErr : sFileOut).isEmpty()) return nullptr;
   if (!xFileOut) {
@@ -333,7 +338,7 @@ QSaveFile* TConsoleTask::xWriterF(bool fErr) {
     const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
     const QString sPath = QDir(sBase).absoluteFilePath(sFileOut);
     QDir().mkpath(QFileInfo(sPath).absolutePath());
-    xFileOut = std::make_unique<QSaveFile>(sPath);
+    xFileOut = std::make_unique<TKqSafeFile>(sPath);
     if (!xFileOut->open(QIODevice::WriteOnly))
       LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xFileOut->errorString()}),
            ltError);
@@ -344,7 +349,7 @@ QSaveFile* TConsoleTask::xWriterF(bool fErr) {
 void TConsoleTask::WritersFreeP() {
   if (xFileOut && xFileOut->isOpen() && !xFileOut->commit())
     LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
-                      {xFileOut->fileName(), xFileOut->errorString()}),
+                      {xFileOut->FileName(), xFileOut->errorString()}),
          ltError);
   xFileOut.reset();
 }

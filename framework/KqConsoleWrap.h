@@ -9,13 +9,13 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSaveFile>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "KqDates.h"
+#include "KqSafeFile.h"
 #include "KqTask.h"
 #include "dprocess.h"
 
@@ -37,8 +37,8 @@ class TConsoleTask : public QObject {
 
   // The command line the process runs.
   QString Command() const { return xPo->sCommandLineF(); }
-  // Takes a trailing "> file" (with "2>&1": both streams into the file) off
-  // the command. In indirect mode the command runs through "/bin/sh -c",
+  // Takes "> file" (the word after the first ">" outside quotes; with a word
+  // "2>&1" outside quotes: both streams into the file) off the command. In indirect mode the command runs through "/bin/sh -c",
   // otherwise it is split into program and parameters. Set Indirect first.
   void SetCommand(const QString& sValue);
   quint32 ExitCode() const { return iExitCode; }
@@ -90,7 +90,7 @@ class TConsoleTask : public QObject {
   bool fErrOutToFile = false;   // the redirect held "2>&1"
   QString sCommandIndirect;
   QString sFileErr, sFileOut;  // redirect files; with "2>&1" both name the one file
-  std::unique_ptr<QSaveFile> xFileOut;  // the open redirect file, made on the first text
+  std::unique_ptr<TKqSafeFile> xFileOut;  // the open redirect file, made on the first text
   int iTag = 0;
   QString sContext;
   TDateTime xTimeStart = 0;
@@ -121,7 +121,7 @@ class TConsoleTask : public QObject {
   qint64 iPassF(bool fDrain);
   qint64 iStreamReadF(TPipeRead& xRd, bool fDrain);
   void TextP(TPipeRead& xRd, const QString& sText);
-  QSaveFile* xWriterF(bool fErr);
+  TKqSafeFile* xWriterF(bool fErr);
   void WritersFreeP();
   void DoneP(int iCode);
 

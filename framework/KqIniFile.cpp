@@ -1,31 +1,100 @@
 #include "KqIniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 
 #include "KqExceptions.h"
+#include "KqSafeFile.h"
+#include "KqStrings.h"
+
+namespace {
+
+QString sFmtTrF(const char* sPattern, const QString& sArg) {
+  return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
+}
+
+}  // namespace
 
 TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
   xSections.append({QString(), {}});
-  QFile xF(sFile);
-  if (!xF.open(QIODevice::ReadOnly)) return;
-  QString sText = QString::fromUtf8(xF.readAll());
+  // Opened without waiting, so that a FIFO in its place cannot block.
+  const int iFd = ::open(QFile::encodeName(sFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (iFd < 0) {
+    if (errno != ENOENT) DamagedP("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(errno)), nullptr);
+    return;
+  }
+  QFile xF;
+  struct stat xSt {};
+  if (::fstat(iFd, &xSt) != 0 || !S_ISREG(xSt.st_mode)) {
+    const int iErr = S_ISDIR(xSt.st_mode) ? EISDIR : EINVAL;
+    ::close(iFd);
+    DamagedP("die Datei ist nicht lesbar: %s", QString::fromLocal8Bit(strerror(iErr)), nullptr);
+    return;
+  }
+  if (!xF.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(iFd);
+    DamagedP("die Datei ist nicht lesbar: %s", xF.errorString(), nullptr);
+    return;
+  }
+  const QByteArray xData = xF.readAll();
+  if (xF.error() != QFileDevice::NoError) {
+    DamagedP("die Datei ist nicht lesbar: %s", xF.errorString(), nullptr);
+    return;
+  }
+  if (xData.isEmpty()) {
+    DamagedP("die Datei ist leer", {}, &xData);
+    return;
+  }
+  QStringDecoder xUtf8(QStringDecoder::Utf8);
+  QString sText = xUtf8.decode(xData);
+  if (xUtf8.hasError() || xData.contains('\0')) DamagedP("kein Text in UTF-8", {}, &xData);
   if (sText.startsWith(QChar(0xFEFF))) sText.remove(0, 1);
   sText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList xLines = sText.split(u'\n');
   if (!xLines.isEmpty() && xLines.back().isEmpty()) xLines.removeLast();
-  for (const QString& sLine : xLines) {
+  for (qsizetype iLine = 0; iLine < xLines.size(); ++iLine) {
+    const QString& sLine = xLines.at(iLine);
     const QString sTrim = sLine.trimmed();
     if (sTrim.startsWith(u'[') && sTrim.endsWith(u']')) {
       xSections.append({sTrim.mid(1, sTrim.size() - 2).trimmed(), {}});
       continue;
     }
     const qsizetype iEq = sLine.indexOf(u'=');
-    if (iEq > 0 && !sTrim.startsWith(u';'))
+    const bool fComment = sTrim.isEmpty() || sTrim.startsWith(u';') || sTrim.startsWith(u'#');
+    if (iEq > 0 && !fComment && !sLine.left(iEq).trimmed().isEmpty()) {
       xSections.last().xLines.append({sLine.left(iEq).trimmed(), sLine.mid(iEq + 1), sLine});
-    else
-      xSections.last().xLines.append({QString(), QString(), sLine});
+      continue;
+    }
+    if (!fComment) DamagedP("Zeile %s ist keine Einstellung", QString::number(iLine + 1), &xData);
+    xSections.last().xLines.append({QString(), QString(), sLine});
   }
+}
+
+// Notes why the file is damaged (the first reason only; texts are
+// translated when they are shown); a readable one is copied first, and one
+// that could not be read or copied is never written over.
+void TKqIniFile::DamagedP(const char* sWhyPattern, const QString& sWhyArg, const QByteArray* xContent) {
+  if (sDamagePattern) return;
+  sDamagePattern = sWhyPattern;
+  sDamageArg = sWhyArg;
+  if (!xContent) {
+    fWriteBlocked = true;
+    return;
+  }
+  sDamagedCopy = TKqSafeFile::sKeepDamagedF(sFile, *xContent, sCopyError);
+  fWriteBlocked = sDamagedCopy.isEmpty();
+}
+
+QString TKqIniFile::Damage() const {
+  if (!sDamagePattern) return {};
+  const QString sPattern = sTranslateF(QString::fromUtf8(sDamagePattern));
+  return sPattern.contains(QStringLiteral("%s")) ? sFormatSafeF(sPattern, {sDamageArg}) : sPattern;
 }
 
 const TKqIniFile::TSection* TKqIniFile::xFindF(const QString& sSection) const {
@@ -100,16 +169,20 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
   SaveP(xNew);
 }
 
-// Writes the new state; only when the file holds it does it become current.
+// The new state holds at once; writing it may fail.
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
+  xSections = xNew;
+  if (fWriteBlocked)
+    throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
+                                 {sFile, sDamagedCopy.isEmpty() && !sCopyError.isEmpty()
+                                             ? sFmtTrF("keine Kopie der beschädigten Datei: %s", sCopyError)
+                                             : Damage()}));
   QString sText;
   for (qsizetype i = 0; i < xNew.size(); ++i) {
     const TSection& x = xNew.at(i);
     if (i > 0) sText += u'[' + x.sName + QStringLiteral("]\n");
     for (const TLine& l : x.xLines) sText += (l.sKey.isEmpty() ? l.sRaw : l.sKey + u'=' + l.sValue) + u'\n';
   }
-  QSaveFile xF(sFile);
-  if (!xF.open(QIODevice::WriteOnly) || xF.write(sText.toUtf8()) < 0 || !xF.commit())
-    throw Exception(QStringLiteral("Unable to write to %1: %2").arg(sFile, xF.errorString()));
-  xSections = xNew;
+  QString sError;
+  if (!TKqSafeFile::fWriteAllF(sFile, sText.toUtf8(), sError)) throw Exception(sError);
 }

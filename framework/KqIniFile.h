@@ -1,7 +1,12 @@
 // An INI file kept in memory and written through on every change. Section
 // and key names compare without regard to case. Every write replaces the
-// file through a temporary file and a rename, so a crash never leaves a
+// file through TKqSafeFile, so a crash or a full disk never leaves a
 // half-written file. UTF-8 text.
+//
+// A file that is there but empty, not text, not in INI form or not readable
+// is damaged: Damage() says why, and a readable one is copied beside itself
+// (DamagedCopy()) before anything is written over it. A file that could not
+// be read, or not be copied, is never written over.
 #pragma once
 
 #include <QList>
@@ -13,12 +18,18 @@ class TKqIniFile {
   // Reads the file when it exists.
   explicit TKqIniFile(const QString& sFileName);
   const QString& FileName() const { return sFile; }
+  // Why the file is damaged, translated; empty for a sound or missing file.
+  QString Damage() const;
+  // The copy kept of a damaged file; empty when none was made.
+  const QString& DamagedCopy() const { return sDamagedCopy; }
 
   bool fValueExistsF(const QString& sSection, const QString& sKey) const;
   QString ReadString(const QString& sSection, const QString& sKey, const QString& sDefault) const;
   // The section's lines as "key=value", in file order.
   QStringList ReadSectionValues(const QString& sSection) const;
-  // These raise Exception when the file cannot be written.
+  // These raise Exception when the file cannot be written; the new values
+  // hold in memory all the same and reach the file with the next write that
+  // succeeds.
   void WriteString(const QString& sSection, const QString& sKey, const QString& sValue);
   void EraseSection(const QString& sSection);
   // Replaces the section's keys by the given pairs, in one write.
@@ -37,7 +48,11 @@ class TKqIniFile {
   const TSection* xFindF(const QString& sSection) const;
   static TSection& xSectionF(QList<TSection>& xIn, const QString& sSection);
   void SaveP(const QList<TSection>& xNew);
+  void DamagedP(const char* sWhyPattern, const QString& sWhyArg, const QByteArray* xContent);
 
   QString sFile;
+  const char* sDamagePattern = nullptr;  // German source text, "%s" for sDamageArg
+  QString sDamageArg, sDamagedCopy, sCopyError;
+  bool fWriteBlocked = false;  // unreadable, or no copy could be made
   QList<TSection> xSections;  // the first, nameless one holds lines before any header
 };

@@ -35,24 +35,64 @@ std::vector<std::string> toLocal8Bit(const QStringList& x) {
 
 }  // namespace
 
+TShellQuoting::TShellQuoting(const QString& sLine) : xQuoted(sLine.size(), false) {
+  enum { qsNone, qsSingle, qsDouble } e = qsNone;
+  const qsizetype n = sLine.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = sLine[i];
+    if (e == qsSingle) {
+      xQuoted.setBit(i);
+      if (c == u'\'') e = qsNone;
+    } else if (e == qsDouble) {
+      xQuoted.setBit(i);
+      if (c == u'"') {
+        e = qsNone;
+      } else if (c == u'\\' && i + 1 < n && QStringLiteral("\"\\$`").contains(sLine[i + 1])) {
+        xQuoted.setBit(++i);
+      } else if (c == u'$' || c == u'`') {
+        fExpandInDouble = true;
+      }
+    } else if (c == u'\'' || c == u'"') {
+      xQuoted.setBit(i);
+      e = c == u'\'' ? qsSingle : qsDouble;
+    } else if (c == u'\\' && i + 1 < n && QStringLiteral("'\" ").contains(sLine[i + 1])) {
+      xQuoted.setBit(i);
+      xQuoted.setBit(++i);
+    }
+  }
+}
+
+bool TShellQuoting::fQuotedF(qsizetype i) const {
+  return i >= 0 && i < xQuoted.size() && xQuoted.testBit(i);
+}
+
 QString sCommandLineWordCutF(QString& sLine) {
   qsizetype i = 0;
   const qsizetype n = sLine.size();
   while (i < n && isBlank(sLine[i])) ++i;
-  const qsizetype iStart = i;
-  QChar cQuote;
-  while (i < n && (!cQuote.isNull() || !isBlank(sLine[i]))) {
+  QString sWord;
+  enum { qsNone, qsSingle, qsDouble } e = qsNone;
+  for (; i < n; ++i) {
     const QChar c = sLine[i];
-    if (cQuote.isNull()) {
-      if (c == u'"' || c == u'\'') cQuote = c;
-    } else if (c == cQuote) {
-      cQuote = QChar();
+    if (e == qsSingle) {
+      if (c == u'\'') e = qsNone;
+      else sWord += c;
+    } else if (e == qsDouble) {
+      if (c == u'"') e = qsNone;
+      else if (c == u'\\' && i + 1 < n && QStringLiteral("\"\\$`").contains(sLine[i + 1])) sWord += sLine[++i];
+      else sWord += c;
+    } else if (isBlank(c)) {
+      break;
+    } else if (c == u'\'') {
+      e = qsSingle;
+    } else if (c == u'"') {
+      e = qsDouble;
+    } else if (c == u'\\' && i + 1 < n && QStringLiteral("'\" ").contains(sLine[i + 1])) {
+      sWord += sLine[++i];
+    } else {
+      sWord += c;
     }
-    ++i;
   }
-  QString sWord = sLine.mid(iStart, i - iStart);
-  if (!sWord.isEmpty() && sWord.front() == sWord.back() && (sWord.front() == u'"' || sWord.front() == u'\''))
-    sWord = sWord.mid(1, sWord.size() - 2);
   while (i < n && isBlank(sLine[i])) ++i;
   sLine.remove(0, i);
   return sWord;
@@ -66,6 +106,30 @@ QStringList xCommandLineSplitF(const QString& sLine) {
     if (!sWord.isEmpty()) x << sWord;
   }
   return x;
+}
+
+bool fShellNameOkF(const QString& s) {
+  for (const QChar c : s)
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      return false;
+  return true;
+}
+
+QString sShellQuoteF(const QString& s) {
+  static const QString sPlain = QStringLiteral("_./+,:@=-");
+  bool fPlain = !s.isEmpty();
+  for (const QChar c : s)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && !sPlain.contains(c)) fPlain = false;
+  if (fPlain) return s;
+  QString x = s;
+  x.replace(u'\'', QStringLiteral("'\\''"));
+  return u'\'' + x + u'\'';
+}
+
+QString sShellFileArgF(const QString& sFn) {
+  if (sFn.isEmpty() || !fShellNameOkF(sFn)) return QString();
+  // A name that starts like an option is taken as a path.
+  return sShellQuoteF(sFn.startsWith(u'-') ? QStringLiteral("./") + sFn : sFn);
 }
 
 TProcess::TProcess(QObject* AOwner) : QObject(AOwner), FChild(std::make_unique<posixplat::ChildProcess>()) {}

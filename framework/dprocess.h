@@ -5,6 +5,7 @@
 // so the children of a shell follow it. Nothing blocks unless asked to wait.
 #pragma once
 
+#include <QBitArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -137,9 +138,37 @@ class TProcess : public QObject {
   std::unique_ptr<TInputPipeStream> FOutput, FStderr;
 };
 
-// Cuts the first word off sLine: the word runs to the next white space outside
-// a literal in double or single quotes; quotes around the whole word are
-// dropped. White space before and after the word is removed as well.
+// Command lines are read as the shell reads words: single quotes keep
+// everything up to the next single quote; double quotes keep everything but
+// \", \\, \$ and \` (the character after the backslash); outside quotes
+// \', \" and "\ " stand for the character itself (other backslashes stay, so
+// that paths with backslashes keep them). Quoted pieces and plain text next to
+// each other make one word.
+//
+// Which characters of a command line stand inside quotes (the quotes
+// included) or are escaped (with their backslash): no redirect, separator or
+// word break there.
+class TShellQuoting {
+ public:
+  explicit TShellQuoting(const QString& sLine);
+  bool fQuotedF(qsizetype i) const;
+  // "$" or "`" inside double quotes: the shell expands them there.
+  bool fExpandInDouble = false;
+
+ private:
+  QBitArray xQuoted;
+};
+// Cuts the first word off sLine, quotes read as above. White space before and
+// after the word is removed as well.
 QString sCommandLineWordCutF(QString& sLine);
-// The words of a command line, empty words left out.
 QStringList xCommandLineSplitF(const QString& sLine);
+// False for a text that no command line can hold: a line break or another
+// control character.
+bool fShellNameOkF(const QString& s);
+// The text as one word that the shell and the console's splitter take
+// literally: as it is when it holds only letters, digits and _./+,:@=-, else
+// in single quotes with every ' written as '\''.
+QString sShellQuoteF(const QString& s);
+// A file name as a command-line argument: quoted as above, "./" in front of a
+// name that starts with "-"; empty when fShellNameOkF refuses the name.
+QString sShellFileArgF(const QString& sFn);

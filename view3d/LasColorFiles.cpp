@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "KqConsole.h"
+#include "KqSafeFile.h"
 
 void LasColorizerExportP(const TLasColorizer& xLc, const QString& sFn) {
   const std::string s = xLc.xJsonSaveF().dump(2);
-  QSaveFile xFile(sFn);
+  TKqSafeFile xFile(sFn);
   if (!xFile.open(QIODevice::WriteOnly) || xFile.write(s.data(), static_cast<qint64>(s.size())) != static_cast<qint64>(s.size()) ||
       !xFile.commit())
     throw Exception(QStringLiteral("%1: %2").arg(sFn, xFile.errorString()));

@@ -1,5 +1,7 @@
 #include "LasColorMap.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -298,7 +301,13 @@ void TfrLasColorMap::InitP() {
 }
 
 TfrLasColorMap* TfrLasColorMap::xInstF() {
-  if (!xInstance) xInstance = xKqCreateF<TfrLasColorMap>(QCoreApplication::instance());
+  if (!xInstance) {
+    xInstance = xKqCreateF<TfrLasColorMap>(QCoreApplication::instance());
+    // The frame goes when the event loop ends: left to the application object,
+    // it would go after the widget style, and the user database, going first,
+    // would reset its grid on closing.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, xInstance, &TfrLasColorMap::InstFreeP);
+  }
   return xInstance;
 }
 
@@ -377,23 +386,24 @@ void TfrLasColorMap::ColorMapChooseP(QWidget* xBtn, TLasViewColorMode eLvcm, TLa
         g->ColumnAdd(QStringLiteral("Description"))->Width = 70 * iCw / 2;
         xPop->resize(110 * iCw / 2 + 30, 220);
       },
-      [this, xTb, xLci, eLvcm, xDone](TfrKqPopup*) {
+      [this, xTb, xLci, eLvcm, xDone, xCtx = QPointer<QObject>(xBtn)](TfrKqPopup*) {
         if (xLciPending != xLci) return;
         xLciPending = nullptr;
-        MapPickedP(xLci, eLvcm, xTb->FieldByName(QStringLiteral("ColorMap"))->AsString(), xDone);
+        if (!xCtx) return;  // the frame that asked is gone
+        MapPickedP(xLci, eLvcm, xTb->FieldByName(QStringLiteral("ColorMap"))->AsString(), xDone, xCtx);
       },
       false, QString());
 }
 
 void TfrLasColorMap::MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName,
-                               const std::function<void()>& xDone) {
+                               const std::function<void()>& xDone, QObject* xCtx) {
   xLci->xListColorMap = xCmlByNameF(sName);
   xLci->fPrepared = false;
   const QString sMode = QLatin1String(asLasViewColorModeNames[eLvcm]);
   LogP(QStringLiteral("ColorMap for [%1] set to [%2]").arg(sMode, sName), ltDebug);
   if (xDone) xDone();
   // One subscription per item: choosing again replaces it.
-  if (const auto it = xSubscribed.find(xLci); it != xSubscribed.end()) xNotiCm->RemoveP(*it);
+  UnsubscribeP(xLci);
   auto xProc = TKqNotifier<TColorMap32List*>::xProcF([xLci, sMode, xDone](TColorMap32List* const& xCml) {
     if (!xLci->xListColorMap || xLci->xListColorMap->sName.compare(xCml->sName, Qt::CaseInsensitive) != 0) return;
     xLci->xListColorMap = xCml;
@@ -401,14 +411,21 @@ void TfrLasColorMap::MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm
     LogP(QStringLiteral("ColorMap [%1] for [%2] changed").arg(xCml->sName, sMode), ltDebug);
     if (xDone) xDone();
   });
-  xSubscribed.insert(xLci, xProc);
+  TSubscription xSub{xProc, {}};
+  if (xCtx) xSub.xCtxGone = connect(xCtx, &QObject::destroyed, this, [this, xLci] { UnsubscribeP(xLci); });
+  xSubscribed.insert(xLci, xSub);
   xNotiCm->AddP(xProc);
+}
+
+void TfrLasColorMap::UnsubscribeP(TLasColorizerItem* x) {
+  if (const auto it = xSubscribed.find(x); it != xSubscribed.end()) {
+    xNotiCm->RemoveP(it->xProc);
+    disconnect(it->xCtxGone);
+    xSubscribed.erase(it);
+  }
 }
 
 void TfrLasColorMap::ItemGoneP(TLasColorizerItem* x) {
   if (xLciPending == x) xLciPending = nullptr;
-  if (const auto it = xSubscribed.find(x); it != xSubscribed.end()) {
-    xNotiCm->RemoveP(*it);
-    xSubscribed.erase(it);
-  }
+  UnsubscribeP(x);
 }

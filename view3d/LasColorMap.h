@@ -100,9 +100,11 @@ class TfrLasColorMap : public TfrKqAllPnlGrid {
   void SaveP();
   // The chooser of the colourizer editor: the maps of the database in a
   // lookup popup at the button; the item keeps following saves of its map
-  // until it goes or chooses again.
+  // until it goes, chooses again or the button (its frame) goes: xDone
+  // belongs to the button's frame and never runs after it.
   void ColorMapChooseP(QWidget* xBtn, TLasViewColorMode eLvcm, TLasColorizerItem* xLci, const std::function<void()>& xDone);
-  void MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName, const std::function<void()>& xDone);
+  void MapPickedP(TLasColorizerItem* xLci, TLasViewColorMode eLvcm, const QString& sName, const std::function<void()>& xDone,
+                  QObject* xCtx = nullptr);
 
   TKqNotifier<TColorMap32List*>* xNotiCm;
   TColorMap32List xCmlWork;
@@ -112,7 +114,12 @@ class TfrLasColorMap : public TfrKqAllPnlGrid {
  private:
   void ItemGoneP(TLasColorizerItem* x);
   QHash<QString, std::shared_ptr<TColorMap32List>> xListLoaded;  // by lower-case name
-  QHash<TLasColorizerItem*, TKqNotifier<TColorMap32List*>::TProcRef> xSubscribed;
+  struct TSubscription {
+    TKqNotifier<TColorMap32List*>::TProcRef xProc;
+    QMetaObject::Connection xCtxGone;  // ends the subscription with its button
+  };
+  void UnsubscribeP(TLasColorizerItem* x);
+  QHash<TLasColorizerItem*, TSubscription> xSubscribed;
   TLasColorizerItem* xLciPending = nullptr;  // the item an open chooser picks for
   bool fInSave = false;
   bool fLoading = false;

@@ -160,8 +160,13 @@ TfrKqVclLitem* TfrLasColorPropList::xItemAddF() {
   return x;
 }
 
-void TfrLasColorPropList::ItemDeleteBeforeP(TfrKqVclLitem*, int) {
+void TfrLasColorPropList::ItemDeleteBeforeP(TfrKqVclLitem*, int i) {
   if (fDestroying) return;
+  // The user deleted this frame: its item goes from the colourizer shown, so every
+  // other frame keeps its own item at the position that its frame now has (the
+  // apply below writes by position). Frames dropped while showing another
+  // colourizer leave the old one alone.
+  if (!fDataToGui && xLc && i > 0 && i < xLc->iCountF()) xLc->ItemDeleteP(i);
   // The frame goes right after this hook: apply once it is gone.
   QMetaObject::invokeMethod(this, [this] { DoOnChangeP(); }, Qt::QueuedConnection);
 }

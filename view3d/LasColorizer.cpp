@@ -75,6 +75,12 @@ void TLasColorizer::CountSetP(int iCnt) {
   }
 }
 
+void TLasColorizer::ItemDeleteP(int i) {
+  if (i < 0 || i >= iCountF()) return;
+  xListLasColorizerItem.erase(xListLasColorizerItem.begin() + i);
+  for (int k = i; k < iCountF(); ++k) xListLasColorizerItem[size_t(k)]->iListIdx = k;
+}
+
 void TLasColorizer::AssignP(const TLasColorizer* x) {
   if (!x || x == this) return;
   if (x->xListLasColorizerItem.empty()) {

@@ -143,6 +143,8 @@ class TLasColorizer {
   // Point size 1 and one item reset to the mode.
   void ResetP(TLasViewColorMode eLvcm);
   void CountSetP(int iCnt);
+  // Removes item i; the later items move up one position.
+  void ItemDeleteP(int i);
   // The chain from another colourizer (settings of the layer stay).
   void AssignP(const TLasColorizer* x);
   void LcPrepareP();

@@ -15,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include "KqExceptions.h"
 #include "KqFormat.h"
+#include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclEditNumTbr.h"
 #include "KqVclEditVector.h"
@@ -75,14 +77,24 @@ class TPickInfoDelegate : public QStyledItemDelegate {
  public:
   explicit TPickInfoDelegate(TfrLasGL3dControl* xCtl) : QStyledItemDelegate(xCtl), xControl(xCtl) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    if (o.state & QStyle::State_Selected) p->fillRect(o.rect, o.palette.highlight());
+    // The chosen row keeps the list's background (the axis colours stay readable): a light
+    // tint and a frame in the highlight colour.
+    if (o.state & QStyle::State_Selected) {
+      QColor c = o.palette.color(QPalette::Highlight);
+      c.setAlpha(40);
+      p->fillRect(o.rect, c);
+      p->setPen(o.palette.color(QPalette::Highlight));
+      p->drawRect(o.rect.adjusted(0, 0, -1, -1));
+    }
     const QStringList as = xControl->asPickInfoItemF(i.row());
     static const QColor axColor[3] = {QColor(255, 66, 66), QColor(66, 255, 66), QColor(66, 66, 255)};
     const int w = xControl->iPickInfoLabelWidth;
+    const QFontMetrics xFm(o.font);
     for (int k = 0; k < as.size() && k < 3; ++k) {
       p->setPen(axColor[k]);
+      // A number too wide for its column ends in "…" instead of losing its leading digits.
       p->drawText(QRect(o.rect.left() + k * w, o.rect.top(), w - 2, o.rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                  as[k]);
+                  xFm.elidedText(as[k], Qt::ElideRight, w - 2));
     }
   }
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -91,6 +103,25 @@ class TPickInfoDelegate : public QStyledItemDelegate {
 
  private:
   TfrLasGL3dControl* xControl;
+};
+
+// A read-only line whose text, when wider than the box, is drawn ending in "…"
+// instead of scrolled; the text itself stays whole (select and copy it).
+class TEditElided : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QStyleOptionFrame o;
+    initStyleOption(&o);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &o, this).adjusted(2, 0, -2, 0);
+    if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= r.width()) return QLineEdit::paintEvent(e);
+    QPainter p(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &p, this);
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
 };
 
 }  // namespace
@@ -134,8 +165,9 @@ void TfrLasGL3dControl::BuildP() {
   auto* xScroll = new QScrollArea(this);
   xScroll->setWidgetResizable(true);
   xScroll->setFrameShape(QFrame::NoFrame);
-  xScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* pnlScroll = new QWidget(xScroll);
+  // Narrower than its numbers need, the panel scrolls sideways instead of cutting them.
+  xScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  pnlScroll = new QWidget(xScroll);
   pnlScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // follows the panel's width
   xScroll->setWidget(pnlScroll);
   xOuter->addWidget(xScroll, 1);
@@ -256,6 +288,9 @@ void TfrLasGL3dControl::BuildP() {
   // Short texts on the tool bar; the actions keep their full hints.
   const char* asShort[] = {"↻", "⊡", "✥", "▭"};
   for (int i = 0; i < 4; ++i) tbrRangeSel->actions()[i]->setIconText(QString::fromUtf8(asShort[i]));
+  // The size lock shows its lock picture instead of a text.
+  if (auto* b = qobject_cast<QToolButton*>(tbrRangeSel->widgetForAction(acRangeSelSizeLock)))
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   tbrRangeSel->adjustSize();
   pnlRangeSelDetailTop->installEventFilter(this);
   xRs->addWidget(pnlRangeSelDetailTop);
@@ -266,6 +301,8 @@ void TfrLasGL3dControl::BuildP() {
   frEditRangeSelDim->frZ->SetCaption(sTr("Z (Höhe)"));
   xRs->addWidget(frEditRangeSelDim);
   xExp->addWidget(pnlRangeSelDetail);
+  // Spare height stays below the controls: opening the cut details must not move the cut's tool bar.
+  xLay->addStretch(1);
   ppmRangeSel = new QMenu(this);
   for (QAction* a : {acRangeSelViewRefesh, acRangeSelViewFrontal, acRangeSelSizeLock}) ppmRangeSel->addAction(a);
 
@@ -277,7 +314,7 @@ void TfrLasGL3dControl::BuildP() {
   auto* xPiTop = new QHBoxLayout(pnlPickInfoTop);
   xPiTop->setContentsMargins(0, 0, 0, 0);
   cbxPickInfo = xCheckF(pnlPickInfoTop, "Info", "Informationen zur Cursorposition anzeigen", false);
-  edInfoTop = new QLineEdit(pnlPickInfoTop);
+  edInfoTop = new TEditElided(pnlPickInfoTop);
   edInfoTop->setReadOnly(true);
   edInfoTop->setToolTip(sTr("Bildschirmposition, Relative Koordinaten, Absolute Koordinaten"));
   xPiTop->addWidget(cbxPickInfo);
@@ -473,8 +510,10 @@ void TfrLasGL3dControl::InitP() {
   connect(cbxRangeSelViewOnly, &QCheckBox::clicked, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
   xSafe(acRangeSelViewFrontal, [this] { acRangeSelViewFrontalExecute(); });
   connect(acRangeSelSizeLock, &QAction::triggered, this, [this](bool f) {
+    RangeSelSizeLockImageP();
     if (f) xView->SetCutIsSelected(false);
   });
+  RangeSelSizeLockImageP();
   connect(acRangeSelVisible, &QAction::triggered, this, [this](bool f) { RangeSelVisibleSetP(f); });
 
   // Pick information.
@@ -513,11 +552,19 @@ void TfrLasGL3dControl::InitP() {
   mmoPosInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mmoPosInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+  // Entering the panel (the focus moves into it from outside) shows how the number edits step.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* xOld, QWidget* xNow) {
+    if (xNow && isAncestorOf(xNow) && !(xOld && isAncestorOf(xOld))) FrameEnter();
+  });
   connect(tmInit, &QTimer::timeout, this, [this] {
     tmInit->stop();
     pnlCamera->layout()->invalidate();
   });
   tmInit->start();
+  for (TfrKqEditNum* x : axEditsF()) {
+    connect(x->edValue, &QLineEdit::textChanged, this, [this, x] { EditFitP(x); });
+    EditFitP(x);
+  }
 }
 
 // ---------------------------------------------------------------- camera
@@ -611,7 +658,8 @@ void TfrLasGL3dControl::acPosInfoDetailExecute() {
 
 void TfrLasGL3dControl::CutAxisSetP(TVectorPart e) {
   xLasViewHostF().InfoP(sFormatSafeF(sTr("Schnitt in %s-Achse"), {sVectorPartF(e)}), ltInfo, 0);
-  pnlCutDetail->setFixedHeight(100);
+  // At least 100 pixels; more where narrow number edits put their sliders below them.
+  pnlCutDetail->setMinimumHeight(100);
   pnlCutDetail->show();
   for (QCheckBox* c : {cbxPickX, cbxPickY, cbxPickZ}) c->setEnabled(false);
   static const TKqVec3d axDir[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -625,6 +673,13 @@ void TfrLasGL3dControl::CutAxisSetP(TVectorPart e) {
   xView->RefreshViewP();
   xView->GLPlaneCut->DirectionSetP(axDir[e]);
   xView->GLPlaneCut->UpSetP(axUp[e]);
+}
+
+// The lock shows closed while the box keeps its size, open while the mouse may change it.
+void TfrLasGL3dControl::RangeSelSizeLockImageP() {
+  const int i = acRangeSelSizeLock->isChecked() ? imgLocked : imgUnlocked;
+  acRangeSelSizeLock->setProperty("ImageIndex", i);
+  acRangeSelSizeLock->setIcon(xImageF(i));
 }
 
 void TfrLasGL3dControl::CutDetailHideP() {
@@ -728,12 +783,20 @@ QStringList TfrLasGL3dControl::asPickInfoItemF(int i) const {
 
 int TfrLasGL3dControl::iPickInfoLabelWidthF(int iDigits, int iPanelWidth) const {
   const int iScroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  return std::min(iDigits * QFontMetrics(xclPickInfo->font()).horizontalAdvance(u'0'), (iPanelWidth - iScroll - 4) / 3);
+  return std::min(iDigits * QFontMetrics(xclPickInfo->font()).horizontalAdvance(u'0') + 2, (iPanelWidth - iScroll - 4) / 3);
 }
 
 void TfrLasGL3dControl::PickInfoLayoutP() {
   TLasViewFileLas* l = nullptr;
-  const int iDigits = xView->xListLasViewFile->fLvfSelectedLasF(l) ? iDigitsMaxF(l->xVkdF().xHeader) : 6;
+  // The characters of the widest coordinate as the list writes it, separators included.
+  int iDigits = 6;
+  if (xView->xListLasViewFile->fLvfSelectedLasF(l)) {
+    const Tvennik_header& h = l->xVkdF().xHeader;
+    iDigits = iDigitsMaxF(h);
+    for (double d : {h.min_x, h.max_x}) iDigits = std::max(iDigits, int(sFormatXDF(h, d, 0).size()));
+    for (double d : {h.min_y, h.max_y}) iDigits = std::max(iDigits, int(sFormatYDF(h, d, 0).size()));
+    for (double d : {h.min_z, h.max_z}) iDigits = std::max(iDigits, int(sFormatZDF(h, d, 0).size()));
+  }
   iPickInfoLabelWidth = iPickInfoLabelWidthF(iDigits, pnlPickInfoMain->width());
   xclPickInfo->viewport()->update();
 }
@@ -816,6 +879,40 @@ void TfrLasGL3dControl::resizeEvent(QResizeEvent* e) {
   aiWidth[eLumNow] = width();
   RangeSelToolPlaceP();
   PickInfoLayoutP();
+}
+
+// ---------------------------------------------------------------- widths
+
+std::vector<TfrKqEditNum*> TfrLasGL3dControl::axEditsF() const {
+  std::vector<TfrKqEditNum*> a = {xFrCamSceneScale, xFrCamFocalLength, xFrCamDephtOfView, xFrCamScaleZ,
+                                  frCutPitchAngle,  frCutTurnAngle,    frCutWidth};
+  for (TfrKqEditVector* v : {frEditCamPos, frEditVPos, frEditRangeSelDim})
+    for (TfrKqEditNum* x : {v->frX, v->frY, v->frZ}) a.push_back(x);
+  return a;
+}
+
+int TfrLasGL3dControl::iEditWidthNeedF(const TfrKqEditNum* x) {
+  // The caption takes its share of the edit row, the box, its margins and the step buttons the rest.
+  const double p = std::clamp(x->WidthCaptionPerCent(), 5, 95) / 100.0;
+  const int iCaption = x->lbValue->text().isEmpty() ? 0 : x->lbValue->fontMetrics().horizontalAdvance(x->lbValue->text()) + 4;
+  const int iValue = x->edValue->fontMetrics().horizontalAdvance(x->edValue->text()) + 10 + 25 + 4;
+  return int(std::ceil(std::max(iCaption / p, iValue / (1 - p))));
+}
+
+// A number edit is never narrower than its caption and value need: a slider that would
+// squeeze it moves below it, and a panel too narrow for the rest scrolls sideways.
+void TfrLasGL3dControl::EditFitP(TfrKqEditNum* x) {
+  const int n = iEditWidthNeedF(x);
+  if (auto* t = dynamic_cast<TfrKqEditNumTbr*>(x)) t->SetAlignBottomWidth(n * 3 / 2 + 1);
+  if (x->minimumWidth() == n) return;
+  x->setMinimumWidth(n);
+  pnlScroll->setMinimumWidth(0);
+  pnlScroll->layout()->activate();
+  pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
+}
+
+void TfrLasGL3dControl::FrameEnter() {
+  xLasViewHostF().InfoP(sTr("Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"), ltInfo, 0);
 }
 
 bool TfrLasGL3dControl::eventFilter(QObject* xObj, QEvent* e) {

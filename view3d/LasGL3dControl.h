@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "KqRes.h"
 #include "LasGL3dControlData.h"
@@ -22,6 +23,7 @@ class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TfrKqEditNum;
 class TfrKqEditNumTbr;
 class TfrKqEditVector;
 class TfrLasGL3dView;
@@ -66,6 +68,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   QToolBar *tbrMainTop, *tbrCut, *tbrRangeSel;
   QCheckBox *cbxBoundingBox, *cbxDataGrid, *cbxShowAxis, *cbxRotate, *cbxViewCentered;
   QWidget *pnlExpert, *pnlCamera, *pnlPosInfo;
+  QWidget* pnlScroll = nullptr;  // the scrolled column above the pick panel
   TfrKqEditVector *frEditCamPos, *frEditVPos, *frEditRangeSelDim;
   TfrKqEditNumTbr *xFrCamSceneScale = nullptr, *xFrCamFocalLength = nullptr, *xFrCamDephtOfView = nullptr,
                   *xFrCamScaleZ = nullptr;
@@ -94,6 +97,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   // Handlers, public for the view and the tests.
   void CutAxisSetP(TVectorPart e);
   void CutDetailHideP();
+  void RangeSelSizeLockImageP();
   void cbxRangeSelClick();
   void cbxPickInfoClick();
   void cbxPickAxisClick(QCheckBox* xSender);
@@ -102,6 +106,12 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   void acPosInfoDetailExecute();
   void PickInfoLayoutP();
   void RangeSelToolPlaceP();
+  // The status text of entering the panel: how the number edits step.
+  void FrameEnter();
+  // The number edits of the panel, and the width one needs for its caption and value.
+  std::vector<TfrKqEditNum*> axEditsF() const;
+  static int iEditWidthNeedF(const TfrKqEditNum* x);
+  void EditFitP(TfrKqEditNum* x);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -24,6 +24,7 @@
 #include "KqEditColor.h"
 #include "KqExceptions.h"
 #include "KqFormat.h"
+#include "KqLang.h"
 #include "KqStrings.h"
 #include "KqVclEditNumTbrPntSize.h"
 #include "KqVclGui.h"
@@ -44,6 +45,12 @@ namespace {
 // The C-key cycle of the colour modes.
 constexpr TLasViewColorMode aeCycle[] = {lcRgb,       lcClass,  lcCoordZ,   lcReturn,  lcIntensity,
                                          lcScanAngle, lcPntSrc, lcUserData, lcConstant};
+
+// Point formats 2, 3, 5, 7, 8 and 10 carry colours; in the others every point reads
+// black, which "RGB Wert" would draw invisibly on the view's black background.
+bool fFormatHasRgbF(int iFormat) {
+  return iFormat == 2 || iFormat == 3 || iFormat == 5 || iFormat == 7 || iFormat == 8 || iFormat == 10;
+}
 
 // Colour modes whose base item takes a colour map.
 bool fModeHasMapF(TLasViewColorMode e) {
@@ -149,8 +156,13 @@ QHBoxLayout* xRowF(QWidget* x) {
 
 TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_cast<TfrLasGL3dView*>(AOwner)) {
   // The default colourizers exist from the start, so every layer made later can copy them.
+  // Until InitTimerP installs the colour-map frame as their provider they hold the
+  // built-in default map.
   for (int e = 0; e < iLasViewColorModeCount; ++e) {
     axLasColorizerDefault[size_t(e)] = std::make_unique<TLasColorizer>();
+    axLasColorizerDefault[size_t(e)]->OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) {
+      x = &TColorMap32List::xDefaultF();
+    };
     axLasColorizerDefault[size_t(e)]->ResetP(TLasViewColorMode(e));
   }
   auto xAction = [this](const QString& sName, const QString& sCaption, int iImage, const std::function<void()>& f) {
@@ -511,7 +523,13 @@ void TfrLasGL3dProp::InitTimerP() {
   const TOnColorMapByName xOnMap = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xLcm) {
     xLcm = TfrLasColorMap::xInstF()->xCmlByNameF(sName);
   };
-  for (auto& x : axLasColorizerDefault) x->OnColorMapByName = xOnMap;
+  // Reset with the provider in place: each item takes the map named after its mode
+  // (made before, they only had the built-in default).
+  for (int e = 0; e < iLasViewColorModeCount; ++e) {
+    TLasColorizer& x = *axLasColorizerDefault[size_t(e)];
+    x.OnColorMapByName = xOnMap;
+    x.ResetP(TLasViewColorMode(e));
+  }
   if (xView && xView->xListViewStore) xView->xListViewStore->OnColorMapByName = xOnMap;
 }
 
@@ -612,6 +630,9 @@ void TfrLasGL3dProp::ColorToGuiP(TLasViewFile* x, bool fUpdatePropList) {
   try {
     if (auto* l = dynamic_cast<TLasViewFileLas*>(x)) {
       pc->setCurrentWidget(tshLaz);
+      // "RGB Wert" is offered only for a file whose points carry colours.
+      const bool fRgb = fFormatHasRgbF(l->xVkdF().xHeader.point_data_format);
+      rbtColorByRgb->setEnabled(fRgb);
       TLasColorizer* c = l->xLcF();
       if (!fWasChanging && c && c->iCountF() > 0) {
         TLasColorizerItem& xBase = c->xLciBaseF();
@@ -619,7 +640,7 @@ void TfrLasGL3dProp::ColorToGuiP(TLasViewFile* x, bool fUpdatePropList) {
         cbxAlpha->setChecked(c->fAlpha);
         cbxShine->setChecked(c->fShine);
         frKqEditColorPt->SetValueColor32(xBase.xC32Const);
-        if (acColorModeLock->isChecked()) {
+        if (acColorModeLock->isChecked() && (fRgb || eLvcm != lcRgb)) {
           if (xBase.eLvcm != eLvcm) xBase.ResetP(eLvcm);
         } else {
           eLvcm = xBase.eLvcm;
@@ -701,7 +722,8 @@ void TfrLasGL3dProp::ColorModeToggleP() {
       iNext = (i + 1) % n;
       break;
     }
-  if (aeCycle[iNext] == lcPntSrc && !arbtMode[lcPntSrc]->isEnabled()) iNext = (iNext + 1) % n;
+  // Disabled buttons are passed over (point source without data, RGB without colours).
+  for (int k = 0; k < n && !arbtMode[aeCycle[iNext]]->isEnabled(); ++k) iNext = (iNext + 1) % n;
   arbtMode[aeCycle[iNext]]->click();
 }
 
@@ -725,12 +747,13 @@ void TfrLasGL3dProp::ColorExMakeP() {
   if (xFmColorEx) return;
   xFmColorEx = new QMainWindow(this, Qt::Tool);
   xFmColorEx->setObjectName(QStringLiteral("fmColorEx"));
-  xFmColorEx->setWindowTitle(sTranslateF(QStringLiteral("Einfärbung")));
+  xFmColorEx->setWindowTitle(QStringLiteral("Einfärbung"));  // German source, translated below
   xFmColorEx->resize(520, 480);
   frLasColorPropList = xKqCreateF<TfrLasColorPropList>(xFmColorEx);
   frLasColorPropList->setObjectName(QStringLiteral("frLasColorPropList"));
   frLasColorPropList->xFrLasGL3dProp = this;
   xFmColorEx->setCentralWidget(frLasColorPropList);
+  if (xKqLang) xKqLang->TranslateOnInitP(xFmColorEx);
   if (TLasViewFileLas* l = nullptr; xView->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF())
     frLasColorPropList->DataToGuiP(l->xLcF());
 }

@@ -121,7 +121,11 @@ TfrLasGL3dView::TfrLasGL3dView(QObject* AOwner) : TfrKqAll(AOwner), iPntShowMaxS
   pnlMain = xPanelNewF(xDockSite, QStringLiteral("pnlMain"), QStringLiteral("Ansicht"), view);
   pnlMain->SetClientKind(dkDocument);
   pnlMain->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  pnlMain->setTitleBarWidget(new QWidget(pnlMain));
+  // No title: a bar of size 0 (a bare widget has the size -1 x -1, which
+  // makes the panel's minimum height negative).
+  auto* xNoTitle = new QWidget(pnlMain);
+  (new QHBoxLayout(xNoTitle))->setContentsMargins(0, 0, 0, 0);
+  pnlMain->setTitleBarWidget(xNoTitle);
   xDockSite->DockIntoSpaceP(pnlMain);
 
   acPanelShowAll = new QAction(QStringLiteral("3D Werkzeuge"), this);
@@ -171,6 +175,7 @@ void TfrLasGL3dView::InitP() {
   frProp->setObjectName(QStringLiteral("frProp"));
   pnlProp = xPanelNewF(xDockSite, QStringLiteral("pnlProp"), QStringLiteral("Ebenen"), frProp);
   pnlProp->setStyleSheet(QStringLiteral("QDockWidget > QWidget { background: rgb(37, 37, 38); }"));
+  SyncLookP();
   // Control panel left of the viewer, layer panel right of it.
   dock3dView->splitDockWidget(pnlMain, pnlControl, Qt::Horizontal);
   dock3dView->splitDockWidget(pnlControl, pnlMain, Qt::Horizontal);
@@ -403,9 +408,21 @@ bool TfrLasGL3dView::fFileSelectLoadF(const TFileData& xFd) {
   return true;
 }
 
+// Sync on: the layer panel's own dark colours with light texts; off: dark texts on salmon.
+// A style sheet: the layer panel's dock panel styles its content by one, which overrides
+// the palettes of the widgets inside.
+void TfrLasGL3dView::SyncLookP() {
+  const bool fSync = frProp->cbxFileSync->isChecked();
+  const QColor b = fSync ? frProp->palette().color(QPalette::Window) : QColor(250, 128, 114);
+  const QColor t = fSync ? frProp->palette().color(QPalette::WindowText) : QColor(Qt::black);
+  frProp->pnlSync->setStyleSheet(
+      QStringLiteral("#pnlSync { background: %1; } #pnlSync QLabel, #pnlSync QCheckBox { color: %2; }")
+          .arg(b.name(), t.name()));
+}
+
 void TfrLasGL3dView::SyncChangedP() {
   const bool fSync = frProp->cbxFileSync->isChecked();
-  frProp->pnlSync->setStyleSheet(fSync ? QString() : QStringLiteral("background: rgb(250, 128, 114);"));
+  SyncLookP();
   xNoti3dView->NotifyP(T3dViewChange(vcsFileSync, fSync, xListLasViewFile->xFdSelectedF()));
   ProjChangedNotifyP();
 }

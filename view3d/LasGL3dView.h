@@ -71,6 +71,8 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   bool fFileSelectLoadF(const TFileData& xFd);
   void FileLazHeaderDataGotP(TLasFileLoad* xLfl) { xListLasViewFile->LasAddOrUpdateP(xLfl); }
   void SyncChangedP();
+  // The colours of the layer panel's file row, following its sync box.
+  void SyncLookP();
   void LvfSelectedChangedP();
 
   // Input as the viewer delivers it (also callable from tests).
@@ -165,7 +167,7 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   bool fProjLoadF(const TKqJson& xJson) override;
   void ProjSaveP(TKqJson& xJson) override;
   QString sProjInfoF(const TKqJson& xJson) override;
-  int iProjOrderF() override { return 2; }
+  int iProjOrderF() override { return 5; }
 
   TfrLasGL3dControl* frControl = nullptr;
   TfrLasGL3dProp* frProp = nullptr;

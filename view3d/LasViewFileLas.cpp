@@ -1,7 +1,6 @@
 #include "LasViewFileLas.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
 #include "LasRecords.h"
+#include "LasRefPosFix.h"
 #include "LasSceneVector.h"
 #include "LasViewHost.h"
 
@@ -84,7 +84,7 @@ TLasViewFileLas::TLasViewFileLas(TfrLasGL3dView* xView, TLasFileLoad* xLflIn)
 
 TLasViewFileLas::~TLasViewFileLas() {
   SetSelected(false);
-  if (xTaskPointInfo) xTaskPointInfo->fCancel = true;
+  if (xTaskPointInfo) xTaskPointInfo->ReceiverClearP();
   xListPg.reset();
 }
 
@@ -332,22 +332,11 @@ void TLasViewFileLas::PropApplyP() {
   if (n == 0) LvfLogP(QStringLiteral("3d las no points"), ltDebug);
   if (xRef && xLc->fColorRefPosFix && n < nRef)
     LvfLogP(sTranslateF(QStringLiteral("Vorgängerdatei enthält mehr Punkte als die aktuelle Datei.")), ltWarning);
-  int64_t j = 0, r = 0;  // predecessor cursor and resume index of the position-fixed walk
-  // The partner of own point i, or -1; walks the cursor as the comparison goes.
+  // Partners of the position-fixed walk; plain comparison pairs by index.
+  TLasRefPosFix xPosFix(a.data(), n, xRefPnts.data(), nRef);
   auto iPartnerF = [&](int64_t i) -> int64_t {
     if (!xLc->fColorRefPosFix) return i < nRef ? i : -1;
-    if (i < r) return -1;
-    if (j < nRef && fSameXyzF(a[i], xRefPnts[j])) return j++;
-    for (int64_t jj = j; jj < nRef; ++jj)
-      for (int64_t ii = i + 1; ii < n; ++ii)
-        if (fSameXyzF(a[ii], xRefPnts[jj])) {
-          r = ii;
-          j = jj;
-          return -1;
-        }
-    r = n;
-    j = nRef;
-    return -1;
+    return xPosFix.iPartnerF(i);
   };
   auto xCompareF = [&](int64_t i, int64_t p) -> TColor32 {
     TColor32 c = xLc->xColorOfPointF(a[i]);
@@ -431,12 +420,13 @@ void TLasViewFileLas::PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDis
   // array it searches stays alive even when the pool replaces or frees them.
   auto xData = std::make_shared<TVennikData>(xVkdF());
   const TVector3f p{float(xVpos.x), float(xVpos.y), float(xVpos.z)}, d{float(xDist.x), float(xDist.y), float(xDist.z)};
-  QPointer<QObject> xCtx = xGuiCtx.get();
-  QThreadPool::globalInstance()->start([this, xTask, xData, p, d, xCtx, xIndex = xNearIndex] {
+  xTask->xReceiver = xGuiCtx.get();
+  QThreadPool::globalInstance()->start([this, xTask, xData, p, d, xIndex = xNearIndex] {
     TLasPntArray r;
     if (!xTask->fCancel) r = xIndex->xIndexF(*xData)->xPointsNearToF(*xData, p, d);
-    if (xCtx)
-      QMetaObject::invokeMethod(xCtx, [this, xTask, r] {
+    std::lock_guard xLock(xTask->xMx);
+    if (xTask->xReceiver)
+      QMetaObject::invokeMethod(xTask->xReceiver, [this, xTask, r] {
         xTask->fDone = true;
         if (!xTask->fCancel) NearResultP(r);
       }, Qt::QueuedConnection);

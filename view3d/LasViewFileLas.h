@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "LasColorizer.h"
@@ -40,10 +41,19 @@ class TListPointGroup {
   void ClearP();
 };
 
-// The near-point search in flight: shared by the layer and the worker.
+// The near-point search in flight: shared by the layer and the worker. The
+// worker hands its result to xReceiver; the layer clears it under the lock
+// before it goes, so the worker never posts to a freed object.
 struct TNearTask {
   std::atomic<bool> fDone = false;
   std::atomic<bool> fCancel = false;
+  std::mutex xMx;
+  QObject* xReceiver = nullptr;  // guarded by xMx
+  void ReceiverClearP() {
+    std::lock_guard xLock(xMx);
+    xReceiver = nullptr;
+    fCancel = true;
+  }
 };
 
 class TLasViewFileLas : public TLasViewFile {

@@ -352,8 +352,4 @@ void TfrLasGL3dView::ProjSaveP(TKqJson& xJson) {
   xListViewStore->ProjSaveP(xJson);
 }
 
-QString TfrLasGL3dView::sProjInfoF(const TKqJson& xJson) {
-  const auto it = xJson.find("ViewList");
-  const int n = it != xJson.end() && it->is_array() ? int(it->size()) : 0;
-  return sTranslateF(QStringLiteral("Ansichten")) + QStringLiteral(": ") + QString::number(n);
-}
+QString TfrLasGL3dView::sProjInfoF(const TKqJson&) { return QString(); }

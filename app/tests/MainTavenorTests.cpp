@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDockWidget>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "DemoCloud.h"
 #include "KqComponent.h"
 #include "KqConfList.h"
+#include "KqProjStore.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
@@ -82,6 +85,10 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
     bool fHeaderOnly, fPreview;
   };
   QList<TReq> axReq;
+  // the list shows an empty folder: only the notices below reach the main window
+  testkit::TempDir xEmpty;
+  xMain.frLasFiles->SetDirectory(QString::fromStdString(xEmpty.path().string()));
+  WaitMsP(300);
   const auto xOld = xMain.xPoolGetP;
   xMain.xPoolGetP = [&](const TFileData& xFd, bool fHeaderOnly, bool fPreview) {
     axReq.append({xFd.sFn, fHeaderOnly, fPreview});
@@ -99,7 +106,8 @@ TEST(MainTavenor, SelectionReachesTheInformationViewAndThePoolOnlyWhenTheViewDoe
   xTxt.sFnFull = QString::fromStdString((xDir / "b.txt").string());
   xTxt.fSelected = false;
   xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
-  EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection";
+  EXPECT_TRUE(axReq.isEmpty()) << "neither preloading nor a marked selection: "
+                               << (axReq.isEmpty() ? std::string() : axReq[0].sFn.toStdString());
   xTxt.fSelected = true;
   xMain.frLasFiles->xNotiFile->NotifyP(xTxt);
   EXPECT_TRUE(fWaitForF([&] { return xMain.frQuistalView->frEditFilename->text() == xTxt.sFnFull; }));
@@ -235,6 +243,19 @@ TEST(MainTavenor, StatusLineTurnsSalmonForWarningsAndCopiesOnClick) {
 }
 
 // A frame whose creation fails is logged with its context and the start goes on.
+// A panel whose minimum size is negative makes Qt warn on every layout pass.
+TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
+  TfmMainTavenor& xMain = xShellF();
+  const QList<QDockWidget*> axPanels = xMain.findChildren<QDockWidget*>();
+  ASSERT_GT(axPanels.size(), 5);
+  for (QDockWidget* x : axPanels) {
+    ASSERT_TRUE(x->layout());
+    const QSize xMin = x->layout()->totalMinimumSize();
+    EXPECT_GE(xMin.width(), 0) << x->objectName().toStdString();
+    EXPECT_GE(xMin.height(), 0) << x->objectName().toStdString();
+  }
+}
+
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

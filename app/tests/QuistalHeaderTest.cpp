@@ -20,6 +20,7 @@ struct TRawHeader {
   uint32_t iOffset = 0;
   uint16_t iSrcId = 0, iGlobalEnc = 0;
   uint64_t iCount = 0;
+  std::vector<uint64_t> aiByReturn;  // the counts of the point format's own fields
   std::string sSystem, sSoftware;
   double adScale[3] = {}, adOffset[3] = {}, adMax[3] = {}, adMin[3] = {};
   explicit TRawHeader(const std::string& s) {
@@ -49,6 +50,16 @@ struct TRawHeader {
       adMin[a] = f64(187 + 16 * a);
     }
     if (iVerMinor >= 4 && iCount == 0) std::memcpy(&iCount, s.data() + 247, 8);
+    if (iFormat < 6) {
+      for (int r = 0; r < 5; ++r) aiByReturn.push_back(u32(111 + 4 * size_t(r)));
+    } else {
+      for (int r = 0; r < 15; ++r) {
+        uint64_t i;
+        std::memcpy(&i, s.data() + 255 + 8 * r, 8);
+        aiByReturn.push_back(i);
+      }
+      while (aiByReturn.size() > 5 && aiByReturn.back() == 0) aiByReturn.pop_back();
+    }
   }
 };
 
@@ -94,6 +105,15 @@ TEST(QuistalHeader, EveryRowMatchesTheFile) {
     EXPECT_EQ(sRowF(s, "global_enc").toInt(), h.iGlobalEnc);
     EXPECT_EQ(sRowF(s, "hdr size/offset"), QStringLiteral("%1/%2").arg(h.iHdrSize).arg(h.iOffset));
     EXPECT_EQ(sRowF(s, "vlr count").toInt(), h.iVlrCnt);
+    // every demo point has a return number: the counts add up to the points
+    const std::vector<double> adByRet = xNumbersF(sRowF(s, "#pnt by ret"));
+    ASSERT_EQ(adByRet.size(), h.aiByReturn.size()) << sRowF(s, "#pnt by ret").toStdString();
+    double dSum = 0;
+    for (size_t r = 0; r < adByRet.size(); ++r) {
+      EXPECT_EQ(uint64_t(adByRet[r]), h.aiByReturn[r]) << "return " << r + 1;
+      dSum += adByRet[r];
+    }
+    EXPECT_EQ(uint64_t(dSum), h.iCount);
     struct {
       const char* sLabel;
       const double* ad;

@@ -11,8 +11,14 @@
 
 #include "AppTestSupport.h"
 #include "KqVclFr.h"
+#include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
+#include "LasConsoleHost.h"
+#include "LasFileLoad.h"
+#include "LasFilePool.h"
 #include "LasNote.h"
+#include <QJsonDocument>
+#include <QMenu>
 
 namespace {
 
@@ -187,6 +193,89 @@ TEST_F(QuistalViewTest, AFastSecondSelectionNeverShowsTheFirst) {
   xDel.fRemoved = true;
   fr->FileAssignP(xDel);
   EXPECT_TRUE(sText().isEmpty());
+}
+
+// The header shows with the view's own highlighter, hex dumps and texts with
+// the built-in one; the title area follows its menu item and the user mode;
+// the search button shows the search bar.
+TEST_F(QuistalViewTest, HighlightersTitleAreaAndSearch) {
+  ASSERT_FALSE(fr->EhLas().isEmpty());  // "brekkansinfo.jhl" beside the program
+  EXPECT_TRUE(QJsonDocument::fromJson(fr->EhLas()).isObject());
+  WriteDemoFilesP(xDir.path());
+  TLasFileLoad xLfl;
+  xLfl.xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / "demo_f1.las").string())));
+  bool fHeader = false;
+  xLfl.ReadIncP(true, false, [&] { fHeader = true; }, {}, {});
+  ASSERT_TRUE(fWaitForF([&] { return fHeader; }));
+  fr->LasLazInfoShowP(&xLfl);
+  EXPECT_TRUE(fr->fEhLasShownF());
+  ShowP(xFdF("sample.bin", "0123abcdef"));
+  EXPECT_FALSE(fr->fEhLasShownF());
+
+  ASSERT_TRUE(fr->ppm->actions().contains(fr->mniTitleShow));
+  ASSERT_TRUE(fr->ppm->actions().contains(fr->textInfo->xMniResetFontSize));
+  fr->mniTitleShow->trigger();
+  EXPECT_TRUE(fr->pnlTop->isHidden());
+  fr->mniTitleShow->trigger();
+  EXPECT_FALSE(fr->pnlTop->isHidden());
+  fr->UserModeChangeP(lumSimple, false);
+  EXPECT_FALSE(fr->mniTitleShow->isChecked());
+  EXPECT_TRUE(fr->pnlTop->isHidden());
+  fr->UserModeChangeP(lumExpert, true);
+  EXPECT_FALSE(fr->pnlTop->isHidden());
+
+  ASSERT_TRUE(fr->textInfo->frSearch);
+  EXPECT_TRUE(fr->textInfo->frSearch->isHidden());
+  fr->xbtnSearch->click();
+  EXPECT_FALSE(fr->textInfo->frSearch->isHidden());
+  sScreenshotP(fr, QStringLiteral("info_search"));
+}
+
+// The pool frees a loader it removes: the view lets go of it on the notice and
+// still shows and reformats the header it keeps.
+TEST_F(QuistalViewTest, TheHeaderOutlivesTheLoaderThePoolRemoves) {
+  TLasPool::xInstF();
+  ASSERT_TRUE(xNotiPoolRemove);
+  WriteDemoFilesP(xDir.path());
+  auto xLfl = std::make_unique<TLasFileLoad>();
+  xLfl->xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / "demo_f1.las").string())));
+  bool fHeader = false;
+  xLfl->ReadIncP(true, false, [&] { fHeader = true; }, {}, {});
+  ASSERT_TRUE(fWaitForF([&] { return fHeader; }));
+  fr->acQuistalSkip->setChecked(true);
+  fr->LasLazInfoShowP(xLfl.get());
+  EXPECT_EQ(fr->LoaderShown(), xLfl.get());
+  xNotiPoolRemove->NotifyP(xLfl.get());
+  EXPECT_EQ(fr->LoaderShown(), nullptr);
+  xLfl.reset();
+  const QString sWith = sText();
+  fr->acFormatThousands->trigger();  // no separators
+  EXPECT_NE(sText(), sWith);
+  EXPECT_TRUE(sText().contains(QStringLiteral("point count:")));
+  EXPECT_FALSE(sText().section(u'\n', 1, 1).contains(u','));
+  TLasPool::FreeP();
+}
+
+// Text sizes are stored per editor only when the settings say so.
+TEST(QuistalViewHost, TextSizeIndividualFollowsTheSetting) {
+  xUiAppF();
+  TAppTestConf xConf;
+  struct THost : ILasConsoleHost {
+    bool f = false;
+    bool fTextSizeSaveIndividualF() const override { return f; }
+  } xHost;
+  LasConsoleHostSetP(&xHost);
+  for (bool f : {false, true}) {
+    xHost.f = f;
+    QWidget xOwner;
+    auto* frInfo = xKqCreateF<TfrQuistalView>(&xOwner);
+    frInfo->InitP();
+    auto* frNote = xKqCreateF<TfrLasNote>(&xOwner);
+    frNote->InitP();
+    EXPECT_EQ(frInfo->textInfo->TextSizeSaveIndividual, f);
+    EXPECT_EQ(frNote->textNote->TextSizeSaveIndividual, f);
+  }
+  LasConsoleHostSetP(nullptr);
 }
 
 TEST_F(QuistalViewTest, ScreenshotOfAHexDump) {

@@ -114,6 +114,26 @@ TEST_F(SettingsTest, VanishedStoredDatabaseWarnsAndStaysStored) {
   EXPECT_EQ(fr->edDbBrekkans->text(), sDataFileF(QStringLiteral("brekkans.db3")));
 }
 
+// The user database is made by the program where it is missing: a first start
+// says nothing of it; a missing catalogue, or a user database configured
+// elsewhere and gone, is reported.
+TEST_F(SettingsTest, FirstStartWarnsOnlyOfDatabasesReallyMissing) {
+  auto fr = xPageF();
+  const QString sUser = sDataFileF(QStringLiteral("tavenor.db3"));
+  const QString sCat = sDataFileF(QStringLiteral("brekkans.db3"));
+  QFile::remove(sUser);
+  QFile::remove(sCat);
+  xSink.xEntries.clear();
+  EXPECT_EQ(fr->DbFileTavenor(), sUser);
+  EXPECT_FALSE(fLoggedLikeF(QStringLiteral("db file [")));
+  EXPECT_EQ(fr->DbFileBrekkans(), sCat);
+  EXPECT_TRUE(fLoggedF(QStringLiteral("db file [%1] not found.").arg(sCat)));
+  xSink.xEntries.clear();
+  fr->edDbFile->setText(QStringLiteral("/nonexistent/share/tavenor.db3"));
+  EXPECT_EQ(fr->DbFileTavenor(), sUser);
+  EXPECT_TRUE(fLoggedF(QStringLiteral("db file [%1] not found.").arg(sUser)));
+}
+
 TEST_F(SettingsTest, DeferredInitialisationReportsMissingDatabases) {
   IniSetP("edDbFile", QStringLiteral("/nonexistent/t.db3"));
   auto fr = xPageF();

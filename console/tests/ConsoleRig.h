@@ -3,6 +3,7 @@
 // stand-in tools on PATH writing their start and end stamps to a log.
 #pragma once
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -130,6 +131,47 @@ struct TConsoleRig {
     for (QString s = xIn.readLine(); !s.isNull(); s = xIn.readLine()) {
       const QStringList xW = s.split(u' ');
       if (xW.size() == 4) x.append({xW[0], xW[1], xW[3].toLongLong()});
+    }
+    return x;
+  }
+  // Runs the command of the line as Ctrl+Enter does, waits for its end and
+  // answers its pane's text, trimmed.
+  QString sRunLineF(int iLine) {
+    fr->textConsole->CaretSetP(iLine, 0);
+    fr->acExecLine->trigger();
+    EXPECT_TRUE(fWaitDoneF()) << iLine;
+    const TLasRunItem* x = xItemF(iLine);
+    return x && x->xFrOut ? x->xFrOut->textRes->toPlainText().trimmed() : QString();
+  }
+  // The arguments of each run of a tool, in the order the runs started.
+  QList<QStringList> ArgsF(const QString& sTool) const {
+    QList<QStringList> x;
+    QStringList xPids;
+    QFile f(sLog);
+    if (!f.open(QIODevice::ReadOnly)) return x;
+    for (const QByteArray& xLine : f.readAll().split('\n')) {
+      const QString s = QString::fromUtf8(xLine);
+      const QStringList xW = s.split(u' ');
+      if (xW.size() < 4 || xW[1] != sTool || (xW[0] != "start" && xW[0] != "arg")) continue;
+      if (xW[0] == "start") {
+        xPids << xW[2];
+        x.append(QStringList());
+        continue;
+      }
+      const qsizetype iRun = xPids.lastIndexOf(xW[2]);
+      if (iRun < 0) continue;
+      // The text after the third blank, "\\", "\n", "\r" read back.
+      const QString sEsc = s.section(u' ', 3);
+      QString sArg;
+      for (qsizetype i = 0; i < sEsc.size(); ++i) {
+        if (sEsc[i] != u'\\' || i + 1 == sEsc.size()) {
+          sArg += sEsc[i];
+          continue;
+        }
+        const QChar c = sEsc[++i];
+        sArg += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c;
+      }
+      x[iRun].append(sArg);
     }
     return x;
   }

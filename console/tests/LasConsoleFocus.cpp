@@ -35,6 +35,7 @@ class TStandInPopup : public ILasConsolePopup {
   bool fHasFocusF() const override { return false; }
   void FocusP() override { ++iFocused; }
   QString sResultF() const override { return sResult; }
+  bool fEnterTakesF() const override { return fEnterTakes; }
   bool fKeyForwardF(QKeyEvent* e) override {
     if (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) return false;
     ++iKeys;
@@ -43,7 +44,7 @@ class TStandInPopup : public ILasConsolePopup {
   ILasConsolePopupHost* xHost;
   TLriToken xToken;
   int iPos = 0, iPrepared = 0, iFocused = 0, iKeys = 0;
-  bool fVisible = false;
+  bool fVisible = false, fEnterTakes = false;
   QPoint xPos;
   QString sChoice, sResult;
 };
@@ -174,6 +175,49 @@ TEST(ConsoleEditor, TheAssistantOffersArgumentsAndWritesTheChoiceBack) {
   ASSERT_TRUE(x.fWaitF([&] { return x.fr->textConsole->toPlainText() != "quistal -i a.laz "; }, 5000));
   EXPECT_TRUE(x.fr->textConsole->toPlainText().startsWith("quistal -i a.laz -")) << x.fr->textConsole->toPlainText().toStdString();
   LasConsolePopupFactorySetP({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleEditor, EnterTakesTheEntryARunClosesTheAssistantNoFocusShowsNothing) {
+  TFocusRig x;
+  // Enter takes the entry where the assistant says so...
+  x.TextSetP("quis");
+  x.te()->CaretSetP(0, 4);
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.xPop->fVisible);
+  x.xPop->sChoice = "quistal64";
+  x.xPop->fEnterTakes = true;
+  x.KeyP(Qt::Key_Return);
+  x.AppliedWaitP();
+  EXPECT_EQ(x.te()->toPlainText(), "quistal64");
+  // ...else it starts a new line.
+  x.xPop->fEnterTakes = false;
+  x.te()->CaretSetP(0, 9);
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.xPop->fVisible);
+  x.KeyP(Qt::Key_Return);
+  EXPECT_EQ(x.te()->toPlainText(), "quistal64\n");
+  // A run closes it, and nothing brings it back until the user moves on.
+  x.TextSetP("echo hi");
+  x.te()->CaretSetP(0, 7);
+  x.KeyP(Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(x.xPop->fVisible);
+  x.KeyP(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(x.fWaitDoneF());
+  QTest::qWait(200);
+  EXPECT_FALSE(x.xPop->fVisible);
+  // A caret set while the editor has no keyboard (a project loaded at
+  // start) shows nothing.
+  x.te()->clearFocus();
+  x.xOwner.setFocus();
+  const int iPrepared = x.xPop->iPrepared;
+  x.TextSetP("quistal -i a.laz\nquistor");
+  x.te()->CaretSetP(1, 3);
+  EXPECT_FALSE(x.xPop->fVisible);
+  EXPECT_EQ(x.xPop->iPrepared, iPrepared);
 }
 
 }  // namespace

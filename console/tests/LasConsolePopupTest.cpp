@@ -92,7 +92,7 @@ class TFakeConsole : public ILasConsolePopupHost {
     xPopup->HideP(fCancel);
   }
   void TextConsoleCaretMoveP(int) override { ++iCaretMoves; }
-  void HighlighterLoadP() override {}
+  void HighlighterLoadP(TKqTextEditor*) override {}
   void PopupClosedP() override { ++iClosed; }
 };
 

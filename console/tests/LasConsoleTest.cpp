@@ -36,7 +36,7 @@ TEST(Console, InsertOperations) {
       {"x\nquistal -i a.laz ^\n  -v", 2, [](TfrLasConsole* f) { f->AddCommandP("quistor"); },
        "x\nquistor -i a.laz ^\n  -v"},
       {"quistal -i a.laz", 0, [](TfrLasConsole* f) { f->AddFileP("b.laz"); }, "quistal -i b.laz a.laz"},
-      {"quistal", 0, [](TfrLasConsole* f) { f->AddFileP("my scan.laz"); }, "quistal -i \"my scan.laz\""},
+      {"quistal", 0, [](TfrLasConsole* f) { f->AddFileP("my scan.laz"); }, "quistal -i 'my scan.laz'"},
       {"quistal -v", 0, [](TfrLasConsole* f) { f->AddFileP("b.laz"); }, "quistal -i b.laz -v"},
       {"quistal -i", 0, [](TfrLasConsole* f) { f->AddFileP("b.laz"); }, "quistal -i b.laz"},
       {"quistal -i a.laz -o x.laz -v", 0, [&](TfrLasConsole* f) { f->AddArgumentP(xOut); },

@@ -29,6 +29,7 @@ struct TConsoleStandIn : ILasConsole, ILasConsoleHost {
   void AddArgumentP(const TArgument&) override {}
   void AddFileP(const QString&) override {}
   void AddFullLineP(const QString&) override {}
+  void AddFullLineRunP(const QString&) override {}
   void LoadFromFileP(const QString&) override {}
   void PopupSettingChangedP() override {}
   void PopupHideP(bool) override {}

@@ -158,6 +158,15 @@ TEST(LriLines, ArgumentQueries) {
   EXPECT_TRUE(i.fVerboseF());
   EXPECT_FALSE(i.fArgHasF("i"));
   EXPECT_FALSE(x.xItemF(1).fArgHasF("o"));  // not a tool
+  // Quoted values are one word each and read as the program receives them.
+  x.SetP({"quistal -i 'it'\\''s a.laz' -o \"x y.laz\" a\\ b"});
+  TLasRunItem& q = x.xItemF(0);
+  EXPECT_EQ(sClassesF(q), "BAPAPP");
+  EXPECT_TRUE(q.fArgParamGetF("i", s));
+  EXPECT_EQ(s, "it's a.laz");
+  EXPECT_EQ(q.xListLt.at(2).sContentUnquotedF(), "it's a.laz");
+  EXPECT_TRUE(q.fArgParamIsF("o", "X Y.laz"));
+  EXPECT_EQ(q.xListLt.at(5).sContentUnquotedF(), "a b");
 }
 
 TEST(LriLines, RunPlans) {
@@ -166,7 +175,8 @@ TEST(LriLines, RunPlans) {
   QDir(sDir).mkpath("sub/deeper");
   TConsoleLines x({"set IN=a.laz", "set OUT=a b", "SET in=near.laz", "quistal -i %in% -o %Out%",
                    "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
-                   "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\""});
+                   "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\"",
+                   "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\""});
   QStringList xHist;
   TLriRunContext xCtx{sDir, true, [&](const QString& s) { xHist.append(s); }};
   const struct {
@@ -183,6 +193,10 @@ TEST(LriLines, RunPlans) {
       {8, "mytool 'a|b'", false, 100},
       {9, "echo x", true, 100},
       {13, "quistor -i \"*.laz\" -v", false, 100},
+      // The shell expands "$(...)" and back quotes inside double quotes too.
+      {14, "mytool \"a$(touch X)\"", true, 100},
+      {15, "mytool \"a`touch X`\"", true, 100},
+      {16, "mytool 'a$(x)' 'b`y`' \"c\\$d\"", false, 100},
   };
   for (const auto& c : axCases) {
     const TLriRunPlan p = x.xItemF(c.iLine).xRunPlanF(xCtx);

@@ -37,6 +37,7 @@ class TRecordingConsole : public ILasConsole {
   void AddArgumentP(const TArgument& x) override { xCalls << "arg " + x.sName; }
   void AddFileP(const QString&) override {}
   void AddFullLineP(const QString&) override {}
+  void AddFullLineRunP(const QString&) override {}
   void LoadFromFileP(const QString&) override {}
   void PopupSettingChangedP() override {}
   void PopupHideP(bool) override {}

@@ -45,8 +45,10 @@ struct TUserDb {
   testkit::TempDir xDir;
   QString sFile = QString::fromStdString((xDir / "sub" / "tavenor.db3").string());
   std::unique_ptr<TdmUser> xDm;
-  TUserDb() {
+  // xBefore prepares the folder before the module looks for its file.
+  explicit TUserDb(const std::function<void(const QString& sFile)>& xBefore = {}) {
     xUiAppF();
+    if (xBefore) xBefore(sFile);
     TdmUser::xDbFileF = [this] { return sFile; };
     xDm = std::make_unique<TdmUser>();
     ConnectedWaitP(*xDm);
@@ -91,6 +93,23 @@ TEST(DataUser, MissingDatabaseIsCreatedWithTheSeedMapsReadableBySqlite3) {
   EXPECT_EQ(xMap.eColorMapMode, cmmFloor);
   EXPECT_EQ(xMap.xMapiF(2).sDesc, QStringLiteral("Ground"));
   EXPECT_EQ(xMap.xMapiF(200).sDesc, QStringLiteral("User definable"));
+}
+
+// A database file of 0 bytes (a copy that went wrong) gets its schema and
+// seed maps as a missing one does, and keeps its mode.
+TEST(DataUser, AnEmptyDatabaseFileGetsItsSchemaAndKeepsItsMode) {
+  TRecordingSink xSink;
+  TUserDb x([](const QString& sFile) {
+    QDir().mkpath(QFileInfo(sFile).absolutePath());
+    QFile f(sFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    std::filesystem::permissions(sFile.toStdString(), std::filesystem::perms(0640));
+  });
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMap"), "10");
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ExecStat"), "0");
+  EXPECT_EQ(std::filesystem::status(x.sFile.toStdString()).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(QDir(QFileInfo(x.sFile).absolutePath()).entryList(QDir::Files), QStringList{"tavenor.db3"});
 }
 
 TEST(DataUser, MapRoundTripRoundsValuesKeepsColoursAndClampsTheMode) {
@@ -223,7 +242,7 @@ TEST(DataModules, SqlRoutinesReportRowCountsAndMissingStatements) {
       << xSink.xTexts().join('\n').toStdString();
   EXPECT_THROW(fQryExecSqlF(q, "UPDATE ColorMap SET UseCnt=1 WHERE ColorMap='Keine'", true, 1), EOwnGeneral);
   EXPECT_TRUE(x.xDm->fWorkExecSqlF("UPDATE ColorMap SET UseCnt=2", true));
-  EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM ColorMapItem WHERE ColorMap='Ret'", true), 8);
+  EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM ColorMapItem WHERE ColorMap='Ret'", true), 9);
   EXPECT_EQ(x.xDm->iWorkOpenSqlF("SELECT * FROM Nowhere", false), 0);
   EXPECT_THROW(x.xDm->iWorkOpenSqlF("SELECT * FROM Nowhere", true), EDatabaseError);
 

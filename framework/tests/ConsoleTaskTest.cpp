@@ -89,6 +89,13 @@ TEST(ConsoleTask, CommandTakesTheRedirectOff) {
       {"tool -i a.laz 2>&1", "tool", {"-i", "a.laz"}, "", ""},
       {"tool 1>&2", "tool", {"1>&2"}, "", ""},
       {"tool -i a.laz", "tool", {"-i", "a.laz"}, "", ""},
+      // Only outside quotes: a ">" or "2>&1" in a quoted name is part of it.
+      {"tool -i 't>v.las' 'x 2>&1'", "tool", {"-i", "t>v.las", "x 2>&1"}, "", ""},
+      {"tool -i 'it'\\''s>v.las'", "tool", {"-i", "it's>v.las"}, "", ""},
+      {"tool -i \"a>b\" \"2>&1\" > o.txt", "tool", {"-i", "a>b", "2>&1"}, "o.txt", ""},
+      // The file is one word; what follows stays with the command.
+      {"tool -i a.laz > out.txt -v", "tool", {"-i", "a.laz", "-v"}, "out.txt", ""},
+      {"tool > 'my out.txt' 2>&1 -v", "tool", {"-v"}, "my out.txt", "my out.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sCmd.toStdString());

@@ -130,10 +130,95 @@ TEST_F(IniFixture, AnEmptyNameIsTheProjectFileFoundByTheDataFileRule) {
   qputenv("HOME", xOldHome);
 }
 
-TEST(KqConfIni, AnUnwritableFileRaises) {
-  TKqConfReadWriteIni xIni("/proc/kq_no_such_dir/x.ini");
-  EXPECT_THROW(xIni.ConfSetSP("S", "k", "v"), Exception);
-  EXPECT_EQ(xIni.sConfGetF("S", "k", "d"), "d");
+// A settings file that cannot be written stops nobody: the values hold for
+// the run and the failure is reported once, naming the file and the reason.
+TEST(KqConfIni, AnUnwritableFileIsReportedOnceAndTheValuesHold) {
+  testkit::TempDir xDir;
+  std::filesystem::create_directory(xDir / "folder.ini");
+  testkit::writeFile(xDir / "locked.ini", "[S]\nk=old\n");
+  std::filesystem::permissions(xDir / "locked.ini", std::filesystem::perms(0444));
+  const struct {
+    const char* sName;
+    const char* sReason;
+  } aCase[] = {{"folder.ini", "Is a directory"}, {"locked.ini", "read-only"}, {"gone/x.ini", "No such file"}};
+  for (const auto& c : aCase) {
+    TRecordingSink xSink;
+    const QString sFn = sQ(xDir / c.sName);
+    TKqConfReadWriteIni xIni(sFn);
+    EXPECT_NO_THROW(xIni.ConfSetSP("S", "k", "v"));
+    EXPECT_NO_THROW(xIni.ConfSetIP("S", "i", 7));
+    EXPECT_NO_THROW(xIni.ConfSetSlP("S", "list", {"a", "b"}));
+    EXPECT_EQ(xIni.sConfGetF("S", "k", "d"), "v") << c.sName;
+    EXPECT_EQ(xIni.iConfGetF("S", "i", 0), 7);
+    QStringList asErrors;
+    for (const TLogEntry& e : xSink.xEntries)
+      if (e.eLt == ltError) asErrors << e.sText;
+    ASSERT_EQ(asErrors.size(), 1) << c.sName << ": " << asErrors.join('\n').toStdString();
+    EXPECT_TRUE(asErrors[0].contains(sFn) && asErrors[0].contains(c.sReason)) << asErrors[0].toStdString();
+  }
+  EXPECT_EQ(testkit::readFile(xDir / "locked.ini"), "[S]\nk=old\n");
+  EXPECT_EQ(std::filesystem::status(xDir / "locked.ini").permissions(), std::filesystem::perms(0444));
+  EXPECT_TRUE(std::filesystem::is_directory(xDir / "folder.ini"));
+}
+
+// An empty, garbled or unreadable settings file is no fresh start: it is
+// reported with its name and the reason, and a readable one is copied beside
+// itself before the first write replaces it. An unreadable one is never
+// written over.
+TEST(KqConfIni, ADamagedFileIsReportedAndKeptBeforeItIsWrittenOver) {
+  testkit::TempDir xDir;
+  std::filesystem::create_symlink("loop2.ini", xDir / "loop1.ini");
+  std::filesystem::create_symlink("loop1.ini", xDir / "loop2.ini");
+  const struct {
+    const char* sName;
+    std::string sContent;  // empty with fLoop
+    const char* sReason;
+    bool fLoop;
+  } aCase[] = {
+      {"empty.ini", "", "leer", false},
+      {"binary.ini", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "UTF-8", false},
+      {"bytes.ini", "[Main]\nPath=C:\\\\x\xff\xfe\n", "UTF-8", false},
+      {"prose.ini", "[Main]\nPath=x\nthis is no setting\n", "Zeile 3", false},
+      {"loop1.ini", "", "symbolic links", true},
+  };
+  for (const auto& c : aCase) {
+    const std::filesystem::path xFile = xDir / c.sName;
+    if (!c.fLoop) testkit::writeFile(xFile, c.sContent);
+    TRecordingSink xSink;
+    const QString sFn = sQ(xFile);
+    TKqConfReadWriteIni xIni(sFn);
+    ASSERT_EQ(xSink.xEntries.size(), 2u) << c.sName << ": " << xSink.xTexts().join('\n').toStdString();
+    const TLogEntry& e = xSink.xEntries[1];
+    EXPECT_EQ(e.eLt, ltWarning);
+    EXPECT_TRUE(e.sText.contains(sFn) && e.sText.contains(c.sReason)) << e.sText.toStdString();
+    EXPECT_EQ(e.sText.contains(".damaged"), !c.fLoop) << e.sText.toStdString();
+    xIni.ConfSetSP("Main", "Path", "new");
+    if (c.fLoop) {
+      EXPECT_TRUE(std::filesystem::is_symlink(xFile));
+      EXPECT_FALSE(std::filesystem::exists(xDir / "loop1.ini.damaged"));
+      continue;
+    }
+    EXPECT_EQ(testkit::readFile(xDir / (std::string(c.sName) + ".damaged")), c.sContent) << c.sName;
+    EXPECT_NE(testkit::readFile(xFile).find("Path=new\n"), std::string::npos) << c.sName;
+  }
+}
+
+// What the writer itself writes, comments and blank lines read back
+// without a word.
+TEST(KqConfIni, ASoundFileIsNotDamaged) {
+  testkit::TempDir xDir;
+  const QString sFn = sQ(xDir / "t.ini");
+  testkit::writeFile(xDir / "t.ini", "; comment\n# comment\n\n[Main]\n");
+  {
+    TKqConfReadWriteIni xIni(sFn);
+    xIni.ConfSetSP("Main", "Odd", "a=b\\c\n[x]\t\u00e4");
+    xIni.ConfSetSlP("Main", "List", {"=", "", " [y] "});
+  }
+  TRecordingSink xSink;
+  TKqConfReadWriteIni xIni(sFn);
+  EXPECT_EQ(xSink.xTexts(), QStringList{"Open configuration [" + sFn + "]"});
+  EXPECT_EQ(xIni.sConfGetF("Main", "Odd", ""), "a=b\\c\n[x]\t\u00e4");
+  EXPECT_FALSE(std::filesystem::exists(xDir / "t.ini.damaged"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <filesystem>
 
 #include "ProcessTestSupport.h"
+#include "TestKit.h"
 #include "dprocess.h"
 
 namespace {
@@ -25,7 +27,11 @@ TEST(Process, CommandLineIsSplitIntoProgramAndParameters) {
       {R"("C:\Program Files\x.exe" -a 'b c')", R"(C:\Program Files\x.exe)", {"-a", "b c"}},
       {" \ttool\r\n-i  a.laz\t", "tool", {"-i", "a.laz"}},
       {R"(tool -m "it's" 'say "hi"' "" x)", "tool", {"-m", "it's", R"(say "hi")", "x"}},
-      {R"(tool a"b c"d)", "tool", {R"(a"b c"d)"}},
+      // Words are read as the shell reads them: quoted pieces join the text
+      // beside them, '\'' writes a single quote, other backslashes stay.
+      {R"(tool a"b c"d)", "tool", {"ab cd"}},
+      {R"(tool 'it'\''s a$(x)' "a \"b\" \$c \d" out\a.laz a\ b)", "tool",
+       {"it's a$(x)", R"(a "b" $c \d)", R"(out\a.laz)", "a b"}},
   };
   for (const Case& c : cases) {
     TProcess x;
@@ -33,6 +39,35 @@ TEST(Process, CommandLineIsSplitIntoProgramAndParameters) {
     EXPECT_EQ(x.Executable(), c.sExe) << c.sLine.toStdString();
     EXPECT_EQ(x.Parameters(), c.xParams) << c.sLine.toStdString();
   }
+}
+
+TEST(Process, QuotedNamesReachTheShellAndTheSplitterAsTheyAre) {
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  const QStringList xNames = {"plain_1.las", "a b.las", "a$(touch X).las", "a`touch X`.las", "t>v.las",
+                              "a;touch X.las", "a|b&c.las", "it's.las", "q\" -o \"inj.las", "-rf.las", "*.las",
+                              "a\\b.las", "%in% ü.las", "~x.las", "'"};
+  for (const QString& sName : xNames) {
+    SCOPED_TRACE(sName.toStdString());
+    const QString sArg = sShellFileArgF(sName);
+    // A name that starts like an option is given as a path.
+    const QString sExpect = sName.startsWith(u'-') ? "./" + sName : sName;
+    EXPECT_EQ(xCommandLineSplitF("tool " + sArg), QStringList({"tool", sExpect})) << sArg.toStdString();
+    TProcess x;
+    x.SetOptions({poUsePipes, poStderrToOutPut});
+    x.SetCurrentDirectory(sDir);
+    x.SetExecutable("/bin/sh");
+    x.SetParameters({"-c", "printf '%s|' " + sArg});
+    x.Execute();
+    EXPECT_EQ(QString::fromUtf8(xReadAllF(x.Output())), sExpect + u'|');
+    EXPECT_TRUE(x.WaitOnExit());
+  }
+  // Nothing ran: the shell made no file.
+  EXPECT_TRUE(QDir(sDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_EQ(sShellQuoteF("a.las"), "a.las");
+  // No command line holds a line break or another control character.
+  for (const QString& s : {QString("a\nb.las"), QString("a\rb"), QString("a\tb"), QString("a\u2028b"), QString()})
+    EXPECT_TRUE(sShellFileArgF(s).isEmpty()) << s.toStdString();
 }
 
 TEST(Process, LineFromProgramAndParametersQuotesPiecesWithBlanks) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "KqComponent.h"
@@ -11,6 +10,7 @@
 #include "KqIOUtils.h"
 #include "KqLang.h"
 #include "KqRes.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "KqVclMain.h"
@@ -31,6 +31,11 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
   xTmLoadDone.setSingleShot(true);
   xTmLoadDone.setInterval(200);
   connect(&xTmLoadDone, &QTimer::timeout, this, [this] {
+    // at most about 30 s for the reads the open started
+    if (xLoadSettledF && !xLoadSettledF() && ++iLoadDoneWaits < 150) {
+      xTmLoadDone.start();
+      return;
+    }
     SetProjChanged(false);
     fLoading = false;
   });
@@ -169,6 +174,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     fLoading = false;
     throw EAbort();
   }
+  iLoadDoneWaits = 0;
   xTmLoadDone.start();
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);
@@ -365,9 +371,40 @@ void TKqProjStore::DoResetP() {
   });
 }
 
+// A project file that cannot be read, is empty or is no JSON object is
+// damaged: the load fails with the file and the reason, so that nothing is
+// loaded from it and nothing saved over it. A real load keeps a copy of it
+// beside it first.
 void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
-  const QByteArray xData = TKqIOUtils::xFileToStreamF(sProjFile);
-  xProj = TKqJson::parse(xData.constBegin(), xData.constEnd(), nullptr, false);
+  xProj = TKqJson::object();  // a file gone meanwhile: nothing to load, nothing to lose
+  QByteArray xData;
+  QString sWhy;
+  if (QFileInfo::exists(sProjFile)) {
+    QFile xF(sProjFile);
+    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
+    if (xF.error() != QFileDevice::NoError)
+      sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
+    else if (xData.isEmpty())
+      sWhy = sTranslateF(QStringLiteral("die Datei ist leer"));
+  }
+  if (sWhy.isEmpty() && !xData.isEmpty()) {
+    try {
+      xProj = TKqJson::parse(xData.constBegin(), xData.constEnd());
+      if (!xProj.is_object()) sWhy = sTranslateF(QStringLiteral("kein JSON-Objekt"));
+    } catch (const TKqJson::parse_error& e) {
+      sWhy = sFormatSafeF(sTranslateF(QStringLiteral("JSON-Fehler bei Byte %d")), {qint64(e.byte)});
+    }
+  }
+  if (!sWhy.isEmpty()) {
+    xProj = TKqJson::object();
+    QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sProjFile, sWhy});
+    if (!fInfoOnlyIn && !xData.isEmpty()) {
+      QString sError;
+      const QString sCopy = TKqSafeFile::sKeepDamagedF(sProjFile, xData, sError);
+      if (!sCopy.isEmpty()) sMsg += u' ' + sFmtTrF("Eine Kopie liegt in [%s].", sCopy);
+    }
+    throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
+  }
   fInfoOnly = fInfoOnlyIn;
   if (OnLoad) OnLoad();
   LoadPassesP();
@@ -433,11 +470,8 @@ void TKqProjStore::DoSaveP() {
 }
 
 void TKqProjStore::WriteDocP() const {
-  QSaveFile xFile(sProjFile);
   const std::string sText = xProj.dump(2, ' ', true);
-  if (!xFile.open(QIODevice::WriteOnly) || xFile.write(sText.data(), qint64(sText.size())) < 0 ||
-      !xFile.commit())
-    throw EOwnGeneral(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sProjFile});
+  TKqSafeFile::WriteAllP(sProjFile, QByteArrayView(sText.data(), qsizetype(sText.size())));
 }
 
 void TKqProjStore::DoCloseP() {

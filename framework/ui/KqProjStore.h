@@ -99,6 +99,10 @@ class TKqProjStore : public QObject {
   // The history or the last project changed and the settings should be saved.
   std::function<void()> OnConfSave;
   std::function<void(bool fChanged)> OnProjChanged;
+  // Whether what the open started (reads of the files it selected) has
+  // settled; until then changes count as part of the open. None: settled
+  // 200 ms after the load.
+  std::function<bool()> xLoadSettledF;
 
  protected:
   virtual void DoNewP();
@@ -115,6 +119,7 @@ class TKqProjStore : public QObject {
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
   TDateTime xDtSavedLast = 0;
   QTimer xTmLoadDone, xTmAutoSave;
+  int iLoadDoneWaits = 0;
 
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;

@@ -6,6 +6,7 @@
 #include "KqComponent.h"
 #include "KqInstance.h"
 #include "KqMainUi.h"
+#include "KqVclGridDb.h"
 #include "KqVclGui.h"
 
 IKqMainUi* xKqMainUiF() {
@@ -26,6 +27,9 @@ void TfrKq::AfterConstruction() {
   iHeightOnCreate = height();
   InitP();
   ActionImagesApplyP(al);
+  // The design is complete: its grids are loaded.
+  for (TKqVclGridDb* x : findChildren<TKqVclGridDb*>())
+    if (!x->fLoadedF()) x->Loaded();
 }
 
 void TfrKq::contextMenuEvent(QContextMenuEvent* e) {

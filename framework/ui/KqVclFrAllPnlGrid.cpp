@@ -56,6 +56,7 @@ TfrKqAllPnlGrid::TfrKqAllPnlGrid(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   dgd->SetEditColorMode(TEditColorMode::ecmRed);
   dgd->setFrameShape(QFrame::NoFrame);
   dgd->SetDataSource(ds);
+  dgd->SetPopupMenu(ppm);  // the record commands, also on a right click in the body
   xCliLay->addWidget(pnlGridTop);
   xCliLay->addWidget(dgd, 1);
   tmChangeDelayed = new QTimer(this);
@@ -67,7 +68,10 @@ TfrKqAllPnlGrid::TfrKqAllPnlGrid(QObject* AOwner) : TfrKqAllPnl(AOwner) {
     tmChangeDelayed->stop();
     if (OnChangedDelayed) OnChangedDelayed(this);
   });
-  connect(ds, &TDataSource::dataChanged, this, [this] { tmChangeDelayed->start(); });
+  // A change of the current record restarts the notice; a field's new value does not.
+  connect(ds, &TDataSource::dataChanged, this, [this](TField* xField) {
+    if (!xField) tmChangeDelayed->start();
+  });
   connect(edFilter, &QLineEdit::textChanged, this, [this] { GridSafeP(this, [this] { FilterChangedP(); }); });
   connect(btnFilterClear, &QToolButton::clicked, this, [this] {
     edFilter->clear();

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolBar>
@@ -20,6 +19,7 @@
 #include "KqMainUi.h"
 #include "KqNumbers.h"
 #include "KqRes.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "KqVclTextEditor.h"
@@ -80,9 +80,7 @@ TfrKqLogTxt::TfrKqLogTxt(QObject* AOwner) : TfrKq(AOwner) {
             QFileDialog::getSaveFileName(this, QString(), sDataDirF() + xKqInstanceF().sProject + ".log",
                                          QStringLiteral("Log file (*.log);;All files (*.*)"));
         if (sFn.isEmpty()) throw EAbort();
-        QSaveFile f(sFn);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text->toPlainText().toUtf8()) < 0 || !f.commit())
-          throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden."), {sFn});
+        TKqSafeFile::WriteAllP(sFn, text->toPlainText().toUtf8());
       });
   acScrollToLast =
       xActionCreateF(al, QStringLiteral("acScrollToLast"), QStringLiteral("Zu letztem Eintrag"), -1, [this] {

@@ -1,6 +1,7 @@
 #include "KqVclGridDb.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -114,16 +115,44 @@ TKqVclGridDb::TKqVclGridDb(QWidget* xParent) : QTableView(xParent), xHint(std::m
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
     if (i >= 0 && i < ColumnCount()) Column(i)->Width = w;
   });
-  connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { xTitleMenu->popup(horizontalHeader()->mapToGlobal(p)); });
-  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& xIdx) {
-    GridSafeP(this, [&] {
-      TColumnEx* xCol = xIdx.column() < ColumnCount() ? Column(xIdx.column()) : nullptr;
-      if (xCol && !fColumnReadOnlyF(xCol)) fBoolToggleF(u' ');
-    });
+  connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    if (!fLoaded) Loaded();
+    xTitleMenu->popup(horizontalHeader()->mapToGlobal(p));
   });
-  TitleMenuMakeP();
+  // The platform's cell click; a click a Boolean toggle took never gets here.
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& xIdx) {
+    if (!OnCellClick) return;
+    TColumnEx* xCol = xIdx.column() < ColumnCount() ? Column(xIdx.column()) : nullptr;
+    GridSafeP(this, [&] { OnCellClick(this, xCol); });
+  });
   SetOptions(seOptions);
+}
+
+void TKqVclGridDb::Loaded() {
+  if (fLoaded) return;
+  fLoaded = true;
+  for (const auto& x : xColumns) x->EditParam.ColorBackup = x->Color;
+  xOwnMenu = xPopupMenu;
+  TitleMenuMakeP();
+  GridSafeP(this, [this] { ConfigLoadP(); });
+  ColumnColorUpdateP();
+}
+
+bool TKqVclGridDb::event(QEvent* e) {
+  // A grid that no owner loaded is loaded before it shows.
+  if (e->type() == QEvent::Polish && !fLoaded) Loaded();
+  return QTableView::event(e);
+}
+
+void TKqVclGridDb::contextMenuEvent(QContextMenuEvent* e) {
+  // Below the title row: the grid's own menu; without one the parents' menu.
+  if (!fLoaded) Loaded();
+  if (!xOwnMenu) {
+    e->ignore();
+    return;
+  }
+  xOwnMenu->popup(e->globalPos());
+  e->accept();
 }
 
 TKqVclGridDb::~TKqVclGridDb() { setModel(nullptr); }
@@ -190,6 +219,7 @@ void TKqVclGridDb::ColumnsToModelP() {
   TDataSet* xDs = DataSet();
   if (!xModel || !xDs) return;
   if (fColumnsAuto && xColumns.empty() && xDs->FieldCount() > 0) {
+    const QScopedValueRollback xMaking(fMakingColumns, true);
     for (int i = 0; i < xDs->FieldCount(); ++i)
       if (xDs->Fields(i)->Visible) {
         TColumnEx* x = ColumnAdd(xDs->Fields(i)->FieldName());
@@ -201,12 +231,16 @@ void TKqVclGridDb::ColumnsToModelP() {
   QStringList asFields;
   for (const auto& x : xColumns) asFields << (x->FieldName.isEmpty() ? QStringLiteral("\x01") : x->FieldName);
   if (asFields.isEmpty()) return;
-  const QSignalBlocker xBlock(horizontalHeader());
-  if (xModel->columnCount() != asFields.size() || !fSyncing) xModel->ColumnsSetP(asFields);
-  for (const auto& x : xColumns) {
-    setColumnWidth(x->Index(), x->Width);
-    setColumnHidden(x->Index(), !x->Visible);
+  {
+    const QSignalBlocker xBlock(horizontalHeader());
+    if (xModel->columnCount() != asFields.size() || !fSyncing) xModel->ColumnsSetP(asFields);
+    for (const auto& x : xColumns) {
+      setColumnWidth(x->Index(), x->Width);
+      setColumnHidden(x->Index(), !x->Visible);
+    }
   }
+  // The saved columns of a grid loaded before its columns were made.
+  if (fConfigPending && !fMakingColumns) ConfigLoadP();
 }
 
 TColumnEx* TKqVclGridDb::ColumnAdd(const QString& sFieldName) {
@@ -603,6 +637,7 @@ void TKqVclGridDb::keyPressEvent(QKeyEvent* e) {
 
 void TKqVclGridDb::mousePressEvent(QMouseEvent* e) {
   const QModelIndex xIdx = indexAt(e->position().toPoint());
+  xPressIdx = xIdx;
   if (!xIdx.isValid()) return;  // no cell: ignored
   GridSafeP(this, [&] {
     if (OnBeforeMouseDown) OnBeforeMouseDown(this);
@@ -623,6 +658,21 @@ void TKqVclGridDb::mousePressEvent(QMouseEvent* e) {
 void TKqVclGridDb::mouseMoveEvent(QMouseEvent* e) {
   QTableView::mouseMoveEvent(e);
   if (HintGrid) xHint->MouseMoveP(e->modifiers(), e->buttons(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void TKqVclGridDb::mouseReleaseEvent(QMouseEvent* e) {
+  // A left click on an editable cell toggles a Boolean as a space does; when
+  // the toggle took the click, neither the platform's click nor OnCellClick run.
+  const QModelIndex xIdx = indexAt(e->position().toPoint());
+  bool fTaken = false;
+  if (e->button() == Qt::LeftButton && xIdx.isValid() && xIdx == xPressIdx && xIdx.column() == SelectedIndex())
+    GridSafeP(this, [&] {
+      TColumnEx* xCol = Column(xIdx.column());
+      fTaken = !fColumnReadOnlyF(xCol) && fBoolToggleF(u' ');
+    });
+  xPressIdx = QModelIndex();
+  const QSignalBlocker xBlock(fTaken ? this : nullptr);
+  QTableView::mouseReleaseEvent(e);
 }
 
 void TKqVclGridDb::mouseDoubleClickEvent(QMouseEvent* e) {

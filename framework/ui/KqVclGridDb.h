@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -17,7 +18,6 @@
 #include "KqSet.h"
 #include "KqVclGrid.h"
 
-class QMenu;
 class TDataSetModel;
 
 // One column: the field it shows, its title, width, colours and parameters.
@@ -81,8 +81,19 @@ class TKqVclGridDb : public QTableView {
       BeforeColumnMove;
   // Run before a scroll bar action changes the position.
   std::function<void(QObject* Sender)> OnHScroll, OnVScroll;
+  // A click on a cell that no Boolean toggle took.
+  std::function<void(TKqVclGridDb*, TColumnEx*)> OnCellClick;
   // A hook run just before each edit starts.
   virtual void EditBeforeP() {}
+
+  // After the design (the owner's, else before the first show): the columns
+  // keep their colours, the popup menu becomes the grid's own menu (the body's
+  // right click), the title menu is made and the saved columns are restored.
+  void Loaded();
+  bool fLoadedF() const { return fLoaded; }
+  QMenu* PopupMenu() const { return xPopupMenu; }
+  void SetPopupMenu(QMenu* x) { xPopupMenu = x; }
+  QMenu* xOwnMenuF() const { return xOwnMenu; }
 
   TGridOptions Options() const { return seOptions; }
   void SetOptions(TGridOptions se);
@@ -146,7 +157,9 @@ class TKqVclGridDb : public QTableView {
   void ColWidthOptimalP(bool fFit);
   int iColumnWidthAllF() const;
   void TitleClickP(int iCol);
-  // Title menu hooks: the column order and widths kept in the per-user settings.
+  // Title menu hooks: the column order and widths kept in the per-user
+  // settings (section "Grid", the grid's full name: "field:width;..."); a load
+  // before the columns exist restores them when they are made.
   void ConfigP() {}
   void ConfigLoadP();
   void ConfigSaveP();
@@ -160,6 +173,9 @@ class TKqVclGridDb : public QTableView {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  bool event(QEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -173,6 +189,11 @@ class TKqVclGridDb : public QTableView {
   std::vector<std::unique_ptr<TColumnEx>> xColumns;
   std::unique_ptr<THintGrid> xHint;
   QMenu* xTitleMenu = nullptr;
+  QPointer<QMenu> xPopupMenu, xOwnMenu;
+  bool fLoaded = false;
+  bool fConfigPending = false;
+  bool fMakingColumns = false;
+  QPersistentModelIndex xPressIdx;
   TGridOptions seOptions{dgIndicator, dgTitles, dgColumnResize};
   TEditColorMode eEditColorMode = TEditColorMode::ecmBrighten;
   bool fSyncing = false;

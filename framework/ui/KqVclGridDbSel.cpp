@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScopedValueRollback>
 
+#include "KqComponent.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqStrings.h"
+#include "KqVclForm.h"
+#include "KqVclFr.h"
 #include "KqVclGridDb.h"
 #include "KqVclMsg.h"
 
@@ -354,6 +358,14 @@ void TKqVclGridDb::TitleClickP(int iCol) {
 void TKqVclGridDb::TitleMenuMakeP() {
   xTitleMenu = new QMenu(this);
   xTitleMenu->setObjectName(QStringLiteral("ppm") + objectName());
+  // The owner: the frame or form whose design holds the grid (its components
+  // are all below it), else the grid's owner.
+  QObject* xOwner = xComponentOwnerF(this);
+  for (QObject* x = xOwner; x; x = xComponentOwnerF(x))
+    if (qobject_cast<TfrKq*>(x) || qobject_cast<TfmKq*>(x)) {
+      xOwner = x;
+      break;
+    }
   struct TEntry {
     const char* sTag;
     const char* sCaption;
@@ -374,11 +386,14 @@ void TKqVclGridDb::TitleMenuMakeP() {
        }},
       {"ConfigOnClick", "&Datengitter konfigurieren...", [this] { return ConfigShow; }, [this] { ConfigP(); }},
       {"ConfigSave", "&Spaltenbreiten sichern",
-       [this] { return !ConfigShow && seOptions.Contains(dgColumnResize); }, [this] { ConfigSaveP(); }},
+       [this] { return !ConfigShow && seOptions.Contains(dgColumnResize) && fColumnsAuto; },
+       [this] { ConfigSaveP(); }},
   };
   for (const TEntry& e : aEntries) {
+    const QString sName = QStringLiteral("mni") + objectName() + QString::fromLatin1(e.sTag);
+    if (xOwner && xOwner->findChild<QObject*>(sName)) continue;  // the owner has one of that name
     QAction* x = xTitleMenu->addAction(sTranslateF(QString::fromUtf8(e.sCaption)));
-    x->setObjectName(QStringLiteral("mni") + objectName() + QString::fromLatin1(e.sTag));
+    x->setObjectName(sName);
     auto xDo = e.xDo;
     connect(x, &QAction::triggered, this, [this, xDo] { GridSafeP(this, xDo); });
     auto fShow = e.fShow;
@@ -396,7 +411,15 @@ void TKqVclGridDb::ConfigSaveP() {
 }
 
 void TKqVclGridDb::ConfigLoadP() {
-  const QString s = TKqConfManager::xConfWriterF(ctDbLocal).sConfGetF(QStringLiteral("Grid"), sNameFullF(this), QString());
+  fConfigPending = xColumns.empty();
+  if (fConfigPending) return;
+  const QScopedValueRollback xGuard(fInColumnMove, true);  // no BeforeColumnMove for a restore
+  QString s;
+  try {
+    s = TKqConfManager::xConfWriterF(ctDbLocal).sConfGetF(QStringLiteral("Grid"), sNameFullF(this), QString());
+  } catch (const Exception&) {
+    return;  // no settings store: nothing was saved
+  }
   int iVisual = 0;
   for (const QString& sItem : s.split(u';', Qt::SkipEmptyParts)) {
     const QString sField = sItem.section(u':', 0, 0);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "KqComponent.h"
@@ -98,6 +99,14 @@ void ApplicationExceptionP(TExceptionMode eMode) {
     xExceptionMessageBoxP(sMsg);
   } catch (...) {
   }
+}
+
+TKqApplication::~TKqApplication() {
+  // QCoreApplication's own end waits for the pool without running events: a
+  // task blocked on this thread would wait for ever.
+  while (!QThreadPool::globalInstance()->waitForDone(20))
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TKqApplication::notify(QObject* xReceiver, QEvent* xEvent) {

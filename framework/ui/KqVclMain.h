@@ -55,11 +55,14 @@ bool fExceptionShowF(TExceptionMode eMode, const std::exception_ptr& xEx, bool f
 void ApplicationExceptionP(TExceptionMode eMode);
 
 // The application object: an exception that leaves an event handler goes to
-// the framework's exception handling and never into Qt.
+// the framework's exception handling and never into Qt. It ends only when the
+// tasks of the global thread pool have ended, serving what they hand to this
+// thread meanwhile (a log line from a task waits until this thread wrote it).
 class TKqApplication : public QApplication {
   Q_OBJECT
  public:
   TKqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  ~TKqApplication() override;
   bool notify(QObject* xReceiver, QEvent* xEvent) override;
 };
 

@@ -35,6 +35,7 @@ TfrKqPopupEditTxtDb::TfrKqPopupEditTxtDb(QObject* AOwner) : TfrKqPopup(AOwner) {
   resize(300, 220);
   mniRefresh = ppm->addAction(sTranslateF(QStringLiteral("Aktualisieren")));
   mniRefresh->setObjectName(QStringLiteral("mniRefresh"));
+  dgd->SetPopupMenu(ppm);
   auto xRefreshP = [this] { GridSafeP(this, [this] { DataSetRefreshP(xDs); }); };
   connect(mniRefresh, &QAction::triggered, this, xRefreshP);
   connect(btnRefresh, &QToolButton::clicked, this, xRefreshP);

@@ -1,4 +1,6 @@
 // Reading the header of every listed file into the summary table.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -103,6 +105,15 @@ void load_summaries() {
     if (i >= launcher_tables::kMaxSummaries) {
       drop_files_beyond_table();
       break;
+    }
+    // A FIFO or a device would block the start or never end: only regular
+    // files are read.
+    struct stat st;
+    const char* name = reader_factory.name_at(uint32_t(i));
+    if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+      std::fprintf(stderr, "ERROR: '%s' is not a regular file\n", name);
+      reader_factory.remove_name(uint32_t(i));
+      continue;
     }
     reader_factory.select_file(uint32_t(i));
     PointReader* reader = reader_factory.open();

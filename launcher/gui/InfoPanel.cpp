@@ -1,5 +1,6 @@
 // The information fields of the left panel and the status line: the picked
 // file's header facts.
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,23 @@ std::string format(const char* pattern, A... values) {
   char buf[512];
   std::snprintf(buf, sizeof buf, pattern, values...);
   return buf;
+}
+
+// A number with every digit it holds, without an exponent where that stays
+// short (5420000, not 5.42e+06; 0.001).
+std::string number(double value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr - buf > 24) r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+// The points of return r + 1: LAS 1.4 formats 6 to 10 count them in the
+// 64-bit fields only, the older formats in the 32-bit ones.
+unsigned long long by_return(const SummaryHeader& h, int r) {
+  const uint64_t legacy = h.number_of_points_by_return[r], extended = h.extended_number_of_points_by_return[r];
+  const uint64_t first = h.point_data_format >= 6 ? extended : legacy;
+  return first ? first : (h.point_data_format >= 6 ? legacy : extended);
 }
 
 void set(int field, const std::string& text) {
@@ -55,9 +73,9 @@ void show_info_panel() {
   // The whole count, also beyond 32 bits.
   set(info_index(44), format(info_points_format, static_cast<unsigned long long>(h.point_count())));
   set(info_index(45), format(info_format_format, h.point_data_format, h.point_data_record_length));
-  set(info_index(46), format(info_range_format[0], h.min_x, h.max_x));
-  set(info_index(47), format(info_range_format[1], h.min_y, h.max_y));
-  set(info_index(48), format(info_range_format[2], h.min_z, h.max_z));
+  set(info_index(46), format(info_range_format[0], number(h.min_x).c_str(), number(h.max_x).c_str()));
+  set(info_index(47), format(info_range_format[1], number(h.min_y).c_str(), number(h.max_y).c_str()));
+  set(info_index(48), format(info_range_format[2], number(h.min_z).c_str(), number(h.max_z).c_str()));
   const uint32_t v = s.vennik_version;
   set(info_index(49), v & 0xF ? format(info_compression_format, v & 0xF, (v >> 4) & 0xF, (v >> 8) & 0xF, v >> 12)
                               : std::string(info_uncompressed));
@@ -66,9 +84,11 @@ void show_info_panel() {
   set(info_index(53), format(info_header_size_format, h.header_size));
   set(info_index(54), format(info_offset_format, h.offset_to_point_data));
   for (int r = 0; r < 5; ++r)
-    set(info_index(55 + r), format(info_returns_format, r + 1, h.number_of_points_by_return[r]));
-  set(info_index(60), format(info_offsets_format, h.x_offset, h.y_offset, h.z_offset));
-  set(info_index(61), format(info_scales_format, h.x_scale_factor, h.y_scale_factor, h.z_scale_factor));
+    set(info_index(55 + r), format(info_returns_format, r + 1, by_return(h, r)));
+  set(info_index(60), format(info_offsets_format, number(h.x_offset).c_str(), number(h.y_offset).c_str(),
+                             number(h.z_offset).c_str()));
+  set(info_index(61), format(info_scales_format, number(h.x_scale_factor).c_str(), number(h.y_scale_factor).c_str(),
+                             number(h.z_scale_factor).c_str()));
   set(info_index(63), s.projection_text);
   set(info_index(64), s.horizontal_unit < 3 ? format(info_horizontal_unit_format, unit_items[s.horizontal_unit]) : "");
   set(info_index(65), s.vertical_unit < 3 ? format(info_vertical_unit_format, unit_items[s.vertical_unit]) : "");

@@ -467,7 +467,8 @@ void show_tool_help(int id) {
     name = std::string(tool_name(id)) + command::help_ending;
   else
     return;
-  const std::string file = program_directory + "/" + name;
+  const std::string file = locate_suite_file(name, "help text", false);
+  if (file.empty()) return;
   std::FILE* f = std::fopen(file.c_str(), "r");
   if (!f) {
     std::fprintf(stderr, "ERROR: cannot open the help text '%s'\n", file.c_str());

@@ -149,16 +149,18 @@ inline constexpr const char* info_text_format = "%.32s";          // system and 
 inline constexpr const char* info_created_format = "created day %u of %u";
 inline constexpr const char* info_points_format = "%llu points";
 inline constexpr const char* info_format_format = "point format %u, %u bytes";
-inline constexpr const char* info_range_format[] = {"x %.2f to %.2f", "y %.2f to %.2f", "z %.2f to %.2f"};
+// Coordinates, offsets and scale factors come as whole texts (every digit the
+// value holds).
+inline constexpr const char* info_range_format[] = {"x %s to %s", "y %s to %s", "z %s to %s"};
 inline constexpr const char* info_compression_format = "compressed %u.%u r%u, chunk %u";
 inline constexpr const char* info_uncompressed = "not compressed";
 inline constexpr const char* info_records_format = "%u records";
 inline constexpr const char* info_encoding_format = "encoding %u";
 inline constexpr const char* info_header_size_format = "header size %u";
 inline constexpr const char* info_offset_format = "points at byte %u";
-inline constexpr const char* info_returns_format = "returns %d: %u";
-inline constexpr const char* info_offsets_format = "offset %g %g %g";
-inline constexpr const char* info_scales_format = "scale %g %g %g";
+inline constexpr const char* info_returns_format = "returns %d: %llu";
+inline constexpr const char* info_offsets_format = "offset %s %s %s";
+inline constexpr const char* info_scales_format = "scale %s %s %s";
 inline constexpr const char* info_horizontal_unit_format = "units: %s";
 inline constexpr const char* info_vertical_unit_format = "elevation in %s";
 

@@ -296,8 +296,9 @@ bool parse_xyz_line(const char* format, const char* line, double* x, double* y, 
   for (const char* f = format; *f; ++f) {
     double* target = *f == 'x' ? x : *f == 'y' ? y : *f == 'z' ? z : nullptr;
     if (!target && *f != 's') {
+      // The letter reads nothing; the line goes on with the next one.
       std::fprintf(stderr, "ERROR: unknown marker field letter in '%s'\n", f);
-      return false;
+      continue;
     }
     while (separator(*p)) ++p;
     if (*p == '\0' || *p == '\n' || *p == '\r') return false;

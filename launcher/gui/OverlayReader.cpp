@@ -1,5 +1,7 @@
 #include "OverlayReader.h"
 
+#include <sys/stat.h>
+
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +40,22 @@ int read_numbers(const std::string& line, double xyz[3]) {
 bool OverlayReader_shp::open(const char* name, bool with_attributes) {
   close();
   if (!name) {
-    std::fprintf(stderr, "ERROR: shapefile overlays are read from files only\n");
-    return false;
+    // Standard input; on this system every stream is binary already.
+    if (with_attributes) {
+      std::fprintf(stderr, "ERROR: a shapefile overlay from standard input has no attributes\n");
+      return false;
+    }
+    file_ = stdin;
+    file_size_ = -1;
+    return read_header();
   }
   file_ = std::fopen(name, "rb");
   if (!file_) {
     std::fprintf(stderr, "ERROR: cannot open overlay '%s'\n", name);
     return false;
   }
+  struct stat st;
+  file_size_ = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
   if (with_attributes) {
     attributes = std::make_unique<DbfTable>();
     if (!attributes->open(name)) {
@@ -93,13 +103,21 @@ bool OverlayReader_shp::rewind() {
 
 bool OverlayReader_shp::read_record() {
   for (;;) {
-    int32_t number = 0, words = 0, type = 0, parts = 0, count = 0;
+    int32_t number = 0, length = 0, type = 0, parts = 0, count = 0;
     if (!read_be32(file_, &number)) return false;   // the end of the file
     if (number != records_read_ + 1) {
       std::fprintf(stderr, "ERROR: shapefile record %d where %d was expected\n", number, records_read_ + 1);
       return false;
     }
-    if (!read_be32(file_, &words) || !read_le(file_, &type, 4)) return false;
+    if (!read_be32(file_, &length)) return false;
+    // The record's length in 16-bit words, after its 8-byte header: at least
+    // the shape type, and no more than the file holds.
+    if (length < 2 || (file_size_ >= 0 && std::ftell(file_) + 2 * int64_t(length) > file_size_)) {
+      std::fprintf(stderr, "ERROR: shapefile record %d of %d words does not fit the file\n", number, length);
+      return false;
+    }
+    int64_t words = int64_t(length);
+    if (!read_le(file_, &type, 4)) return false;
     words -= 2;
     if (type != shape_type) {
       std::fprintf(stderr, "ERROR: shapefile record of type %d in a file of type %d\n", type, shape_type);
@@ -115,15 +133,15 @@ bool OverlayReader_shp::read_record() {
         ++records_read_;
         continue;
       }
-      std::fprintf(stderr, "ERROR: %d words remain in the record\n", words);
+      std::fprintf(stderr, "ERROR: %" PRId64 " words remain in the record\n", words);
       return false;
     }
     // The counts must fit the record before anything is allocated for them.
     const int64_t need = 2 * int64_t(parts) + 8 * int64_t(count) +
                          (coordinates_ == 3 && type / 10 == 1 ? 8 + 4 * int64_t(count) : 0);
     if (parts < 0 || count < 0 || need > words) {
-      std::fprintf(stderr, "ERROR: shapefile record with %d parts and %d points does not fit its %d words\n", parts,
-                   count, words);
+      std::fprintf(stderr, "ERROR: shapefile record with %d parts and %d points does not fit its %" PRId64 " words\n",
+                   parts, count, words);
       return false;
     }
     part_starts_.resize(size_t(parts) + 1);
@@ -135,17 +153,17 @@ bool OverlayReader_shp::read_record() {
         std::fprintf(stderr, "ERROR: shapefile part %d starts at point %d of %d\n", i, part_starts_[size_t(i)], count);
         return false;
       }
-    words -= 2 * parts;
+    words -= 2 * int64_t(parts);
     points_.assign(size_t(count) * size_t(coordinates_), 0.0);
     for (int32_t i = 0; i < count; ++i)
       if (!read_le(file_, &points_[size_t(i) * size_t(coordinates_)], 16)) return false;
-    words -= 8 * count;
+    words -= 8 * int64_t(count);
     if (type == 13 || type == 15) {
       double range[2];
       if (!read_le(file_, range, 16)) return false;
       for (int32_t i = 0; i < count; ++i)
         if (!read_le(file_, &points_[size_t(i) * 3 + 2], 8)) return false;
-      words -= 8 + 4 * count;
+      words -= 8 + 4 * int64_t(count);
     }
     if (words > 0 && coordinates_ == 3) {
       // The m range and values are read and dropped.
@@ -154,10 +172,10 @@ bool OverlayReader_shp::read_record() {
         return false;
       }
       if (std::fseek(file_, 16 + 8 * long(count), SEEK_CUR) != 0) return false;
-      words -= 8 + 4 * count;
+      words -= 8 + 4 * int64_t(count);
     }
     if (words != 0) {
-      std::fprintf(stderr, "ERROR: %d words remain in shapefile record %d\n", words, number);
+      std::fprintf(stderr, "ERROR: %" PRId64 " words remain in shapefile record %d\n", words, number);
       return false;
     }
     part_count_ = parts;
@@ -187,7 +205,7 @@ bool OverlayReader_shp::next_point() {
 }
 
 void OverlayReader_shp::close() {
-  if (file_) std::fclose(file_);
+  if (file_ && file_ != stdin) std::fclose(file_);
   file_ = nullptr;
   attributes.reset();
   part_starts_.clear();

@@ -43,7 +43,8 @@ class OverlayReader_shp : public OverlayReader {
  private:
   bool read_header();
   bool read_record();
-  std::FILE* file_ = nullptr;
+  std::FILE* file_ = nullptr;   // standard input when opened without a name
+  int64_t file_size_ = -1;      // -1 where unknown (standard input, a pipe)
   int coordinates_ = 2;
   int32_t records_read_ = 0;
   int32_t part_count_ = -1, current_part_ = -1, point_count_ = -1, current_point_ = -1;

@@ -1,10 +1,12 @@
 #include "ToolCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "CoordinateProjector.h"
@@ -398,15 +400,40 @@ void add_tool_options(int id, ToolCommand& c) {
 }
 }  // namespace
 
+std::string locate_suite_file(const std::string& name, const char* what, bool executable) {
+  auto usable = [executable](const std::string& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), executable ? X_OK : R_OK) == 0;
+  };
+  if (!program_directory.empty() && usable(program_directory + "/" + name)) return program_directory + "/" + name;
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    // An empty entry is the current folder, as for the shell.
+    const std::string folder = end > start ? folders.substr(start, end - start) : std::string(".");
+    const std::string file = folder + "/" + name;
+    if (usable(file)) return file;
+    start = end + 1;
+  }
+  std::fprintf(stderr, "ERROR: cannot find the %s '%s': looked beside the launcher in '%s' and on PATH (%s)\n", what,
+               name.c_str(), program_directory.c_str(), folders.c_str());
+  return {};
+}
+
 bool build_tool_command(int id, ToolCommand& c) {
   c = ToolCommand();
   if (summary_count == 0) {
     std::fputs(C::no_files, stderr);
     return false;
   }
-  // The program: found in the launcher's folder when started elsewhere.
+  // The program: beside the launcher or on PATH. Started in the launcher's
+  // own folder, a tool there is named alone.
   const std::string name = tool_name(id);
-  c.add(start_directory != program_directory && !program_directory.empty() ? program_directory + "/" + name : name);
+  const std::string program = locate_suite_file(name, "tool", true);
+  if (program.empty()) return false;
+  c.add(start_directory == program_directory && program == program_directory + "/" + name ? name : program);
   if (extra_option_flag) c.add(C::extra_option);
 
   c.list_mode = input_mode == 1 && summary_count > 1;

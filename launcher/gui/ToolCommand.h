@@ -29,6 +29,13 @@ std::string float_text(float value);
 // item is an option name and, when it takes one, its value.
 extern std::vector<std::vector<std::string>> option_items_1, option_items_2, tool104_items;
 
+// Where a tool of the suite or its help text is: beside the launcher
+// (program_directory) first, then in the folders on PATH, in their order.
+// The full name, or empty after a message on standard error that says what
+// was not found and where it was looked for. `what` names the kind of file
+// in that message ("tool", "help text"); `executable` asks for a program.
+std::string locate_suite_file(const std::string& name, const char* what, bool executable);
+
 // The list file of the all-files mode, in the start folder.
 std::string list_file_path();
 

@@ -74,7 +74,7 @@ bool PointReader::area_outside_saved_bounds() const {
          header.min_x > saved_bounds_[2] || header.min_y > saved_bounds_[3];
 }
 
-bool PointReader::inside_tile(float ll_x, float ll_y, float size) {
+void PointReader::store_tile(float ll_x, float ll_y, float size) {
   tile_[0] = ll_x;
   tile_[1] = ll_y;
   tile_[2] = size;
@@ -82,6 +82,28 @@ bool PointReader::inside_tile(float ll_x, float ll_y, float size) {
   tile_[4] = ll_y + size;
   area_kind_ = area_tile;
   save_bounds();
+}
+
+void PointReader::store_circle(double centre_x, double centre_y, double radius) {
+  circle_[0] = centre_x;
+  circle_[1] = centre_y;
+  circle_[2] = radius;
+  circle_[3] = radius * radius;
+  area_kind_ = area_circle;
+  save_bounds();
+}
+
+void PointReader::store_rectangle(double min_x, double min_y, double max_x, double max_y) {
+  rectangle_[0] = min_x;
+  rectangle_[1] = min_y;
+  rectangle_[2] = max_x;
+  rectangle_[3] = max_y;
+  area_kind_ = area_rectangle;
+  save_bounds();
+}
+
+bool PointReader::inside_tile(float ll_x, float ll_y, float size) {
+  store_tile(ll_x, ll_y, size);
   header.min_x = ll_x;
   header.min_y = ll_y;
   header.max_x = tile_[3] - header.x_scale_factor;
@@ -98,12 +120,7 @@ bool PointReader::inside_tile(float ll_x, float ll_y, float size) {
 }
 
 bool PointReader::inside_circle(double centre_x, double centre_y, double radius) {
-  circle_[0] = centre_x;
-  circle_[1] = centre_y;
-  circle_[2] = radius;
-  circle_[3] = radius * radius;
-  area_kind_ = area_circle;
-  save_bounds();
+  store_circle(centre_x, centre_y, radius);
   header.min_x = centre_x - radius;
   header.min_y = centre_y - radius;
   header.max_x = centre_x + radius;
@@ -120,12 +137,7 @@ bool PointReader::inside_circle(double centre_x, double centre_y, double radius)
 }
 
 bool PointReader::inside_rectangle(double min_x, double min_y, double max_x, double max_y) {
-  rectangle_[0] = min_x;
-  rectangle_[1] = min_y;
-  rectangle_[2] = max_x;
-  rectangle_[3] = max_y;
-  area_kind_ = area_rectangle;
-  save_bounds();
+  store_rectangle(min_x, min_y, max_x, max_y);
   header.min_x = min_x;
   header.min_y = min_y;
   header.max_x = max_x;

@@ -68,6 +68,11 @@ class PointReader {
 
  protected:
   MessageSink* sink_ = nullptr;
+  // What the area setters keep, without choosing a read routine (for readers
+  // that hand the area on): the area and the header's bounds before it.
+  void store_tile(float ll_x, float ll_y, float size);
+  void store_circle(double centre_x, double centre_y, double radius);
+  void store_rectangle(double min_x, double min_y, double max_x, double max_y);
 
  private:
   using Routine = bool (PointReader::*)();

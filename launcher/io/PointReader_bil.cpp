@@ -145,20 +145,27 @@ void PointReader_bil::read_world_file(const std::string& name) {
     report_warning(sink_, "no world file beside '%s'; the header file places the raster", name.c_str());
     return;
   }
-  double values[6];
-  int n = 0;
+  // One value a line: cell width, two lines not used, cell height (negative
+  // in world files), the upper-left cell's centre. A line without a number
+  // leaves its value; a missing line ends the file, what was read is kept.
   char line[256];
-  while (n < 6 && std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "%lf", &values[n]) == 1) n++;
-  std::fclose(f);
-  if (n < 6) {
-    report_warning(sink_, "the world file '%s' holds only %d of its 6 values; not used", used.c_str(), n);
-    return;
+  for (int n = 0; n < 6; n++) {
+    if (!std::fgets(line, sizeof line, f)) {
+      report_error(sink_, "the world file '%s' ends before its line %d", used.c_str(), n + 1);
+      report_warning(sink_, "'%s' is placed only by the %d lines of its world file", name.c_str(), n);
+      break;
+    }
+    double value;
+    if (std::sscanf(line, "%lf", &value) != 1) {
+      if (n != 1 && n != 2) report_error(sink_, "line %d of the world file '%s' holds no number", n + 1, used.c_str());
+      continue;
+    }
+    if (n == 0) xdim = float(value);
+    if (n == 3) ydim = float(-value);
+    if (n == 4) ulxmap = value;
+    if (n == 5) ulymap = value;
   }
-  xdim = float(values[0]);
-  ydim = float(-values[3]);
-  ulxmap = values[4];
-  ulymap = values[5];
+  std::fclose(f);
 }
 
 bool PointReader_bil::open_samples(const std::string& name) {

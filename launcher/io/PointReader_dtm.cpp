@@ -1,5 +1,8 @@
 #include "PointReader_dtm.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -220,6 +223,17 @@ bool PointReader_dtm::open(const char* file_name) {
     return false;
   }
   const int64_t cells = int64_t(columns) * points;
+  // A header that claims more elevations than the file holds is damaged.
+  struct stat st;
+  if (::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
+    const int64_t room = (int64_t(st.st_size) - dtm_header_size) / elevation_sizes[elevation_type];
+    if (cells > room) {
+      report_error(sink_, "the DTM file '%s' claims %d x %d elevations but holds room for %" PRId64, file_name,
+                   columns, points, std::max<int64_t>(room, 0));
+      close(true);
+      return false;
+    }
+  }
   for (int64_t i = 0; i < cells; i++) {
     double value;
     if (!next_elevation(value)) break;

@@ -437,9 +437,16 @@ void PointReader_joined::close(bool close_stream) {
   direct_ = nullptr;
 }
 
+bool PointReader_joined::clear_area() {
+  area_ = area_none;
+  if (reader_ && reader_open_) reader_->clear_area();
+  return PointReader::clear_area();
+}
+
 bool PointReader_joined::inside_tile(float ll_x, float ll_y, float size) {
   area_ = area_tile;
   tile_[0] = ll_x, tile_[1] = ll_y, tile_[2] = size;
+  store_tile(ll_x, ll_y, size);
   header.min_x = ll_x, header.min_y = ll_y;
   header.max_x = ll_x + size - tile_edge_steps * header.x_scale_factor;
   header.max_y = ll_y + size - tile_edge_steps * header.y_scale_factor;
@@ -449,6 +456,7 @@ bool PointReader_joined::inside_tile(float ll_x, float ll_y, float size) {
 bool PointReader_joined::inside_circle(double centre_x, double centre_y, double radius) {
   area_ = area_circle;
   circle_[0] = centre_x, circle_[1] = centre_y, circle_[2] = radius;
+  store_circle(centre_x, centre_y, radius);
   header.min_x = centre_x - radius, header.min_y = centre_y - radius;
   header.max_x = centre_x + radius, header.max_y = centre_y + radius;
   return true;
@@ -457,6 +465,7 @@ bool PointReader_joined::inside_circle(double centre_x, double centre_y, double 
 bool PointReader_joined::inside_rectangle(double min_x, double min_y, double max_x, double max_y) {
   area_ = area_rectangle;
   rectangle_[0] = min_x, rectangle_[1] = min_y, rectangle_[2] = max_x, rectangle_[3] = max_y;
+  store_rectangle(min_x, min_y, max_x, max_y);
   header.min_x = min_x, header.min_y = min_y, header.max_x = max_x, header.max_y = max_y;
   return true;
 }

@@ -47,6 +47,7 @@ class PointReader_joined : public PointReader {
   int format_code() const override { return reader_ ? reader_->format_code() : 0; }
   void set_filter(PointFilter* filter) override { file_filter_ = filter; }
   void set_transform(PointTransform* transform) override { file_transform_ = transform; }
+  bool clear_area() override;
   bool inside_tile(float ll_x, float ll_y, float size) override;
   bool inside_circle(double centre_x, double centre_y, double radius) override;
   bool inside_rectangle(double min_x, double min_y, double max_x, double max_y) override;

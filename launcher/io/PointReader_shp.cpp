@@ -199,7 +199,7 @@ bool PointReader_shp::read_record() {
 
 bool PointReader_shp::read_next_point() {
   if (record_index_ == record_points_ && !read_record()) {
-    if (file && std::ferror(file)) report_error(sink_, "cannot read all points of '%s'", name_);
+    if (file && std::ferror(file)) report_error(sink_, "cannot read all points of '%s'", name_.c_str());
     npoints = p_count;
     record_points_ = record_index_ = 0;
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "BlockInput.h"
@@ -34,7 +35,7 @@ class PointReader_shp : public FormatReader {
   int32_t record_index_ = 0;
   int32_t stride_ = 2;
   BlockInput input_;
-  const char* name_ = "";
+  std::string name_;   // for messages
 };
 
 FORMAT_READER_VARIANTS(PointReader_shp, ImposingVariant, const char*);

@@ -431,7 +431,7 @@ void TDataSet::ValueSetP(int iField, const QVariant& xStored) {
   xBuf[static_cast<size_t>(iField)] = xStored;
   afChanged[static_cast<size_t>(iField)] = true;
   fModified = true;
-  if (!fControlsQuietF()) emit rowChanged(iRowCurrentF());
+  if (!fControlsQuietF()) emit rowChanged(iRowCurrentF(), iField);
 }
 
 qint64 TDataSet::DoPostF(bool, qint64, const TRow&, const std::vector<bool>&) {

@@ -135,7 +135,8 @@ class TDataSet : public QObject, public IKqLangDataset {
   void rowInsertEnd();
   void rowRemoveBegin(int iRow);
   void rowRemoveEnd();
-  void rowChanged(int iRow);
+  // iField: the field whose value was set, -1 for the whole row.
+  void rowChanged(int iRow, int iField = -1);
   void currentChanged(int iRow);
   void stateChanged();
 

@@ -17,8 +17,9 @@ class TDataSource : public QObject {
   TDataSetState State() const { return xDs ? xDs->State() : dsInactive; }
 
  signals:
-  // The current record moved, the rows were listed anew, or a value changed.
-  void dataChanged();
+  // The current record moved, the rows were listed anew, or a value changed:
+  // xField is the field whose value was set, null for a change of the record.
+  void dataChanged(TField* xField = nullptr);
   void stateChanged();
   void dataSetChanged();
 

@@ -3,8 +3,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMainWindow>
-#include <QSaveFile>
 #include <QTabBar>
+
+#include "KqSafeFile.h"
 
 namespace {
 
@@ -121,11 +122,8 @@ void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
     const QByteArray xNested = xSite->xLayoutStateF().toBase64();
     xOut += xSite->xMain->objectName().toUtf8() + ' ' + xHashF(xNested) + ' ' + xNested + '\n';
   }
-  QSaveFile xFile(sFn);
-  if (!xFile.open(QIODevice::WriteOnly))
-    throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
-  xFile.write(xOut);
-  if (!xFile.commit())
+  TKqSafeFile xFile(sFn);
+  if (!xFile.open(QIODevice::WriteOnly) || xFile.write(xOut) != xOut.size() || !xFile.commit())
     throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
 }
 

@@ -522,6 +522,7 @@ class GLUI : public GLUI_Node {
   int window_id_ = 0;
   int dock_ = 0;           // 0 for a top-level window
   int docked_w_ = -1, docked_h_ = -1;   // content size when last docked
+  int drawn_w_ = -1, drawn_h_ = -1;     // window size when last drawn
   int parent_window_ = 0;
   // Text drawing state of this window's GL context.
   unsigned font_lists_ = 0, font_atlas_ = 0;

@@ -25,10 +25,28 @@ void on_display() {
   }
   g->draw();
   glutSwapBuffers();
+  // The first picture at a new size can be lost while the server is still
+  // mapping or resizing the window: one more follows it.
+  if (g->drawn_w_ != g->window_w() || g->drawn_h_ != g->window_h()) {
+    g->drawn_w_ = g->window_w();
+    g->drawn_h_ = g->window_h();
+    glutPostRedisplay();
+  }
 }
 
 void on_reshape(int w, int h) {
-  if (GLUI* g = current_glui()) g->set_window_size(w, h);
+  // The window has its new size now (the docking asked for it earlier): it
+  // is drawn whole again at that size.
+  if (GLUI* g = current_glui()) {
+    g->set_window_size(w, h);
+    glutPostRedisplay();
+  }
+}
+
+// A window that becomes visible (mapped, uncovered) is drawn again: what was
+// drawn before the server showed it is lost.
+void on_window_status(int state) {
+  if (state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED && current_glui()) glutPostRedisplay();
 }
 
 void deactivate_all(const GLUI* except = nullptr);
@@ -69,6 +87,7 @@ void on_timer(int) { GLUI_Master.destroy_closed(); }
 void register_callbacks() {
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
+  glutWindowStatusFunc(on_window_status);
   glutMouseFunc(on_mouse);
   glutMotionFunc(on_motion);
   glutPassiveMotionFunc(on_motion);
@@ -219,6 +238,8 @@ void GLUI_Master_Object::reshape_window(int window_id, int w, int h) {
       glutSetWindow(g->window_id_);
       glutPositionWindow(x, y);
       glutReshapeWindow(gw, std::max(gh, 1));
+      // Every docked window is drawn again, not only the main one.
+      glutPostRedisplay();
     }
     g->set_window_size(gw, std::max(gh, 1));
   }

@@ -45,6 +45,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::fail(const char* action, const std::string& reason) {
+  reason_ = reason;
   error_ = std::string("cannot ") + action + " '" + target_ + "': " + reason;
   return false;
 }
@@ -53,6 +54,7 @@ bool OutputFile::open(const std::string& target, const char* mode) {
   discard();
   target_ = target;
   error_.clear();
+  reason_.clear();
   finished_ = ok_ = direct_ = false;
 
   // Follow symbolic links to the file they name (it may not exist yet).

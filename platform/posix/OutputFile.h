@@ -46,6 +46,8 @@ class OutputFile {
   // What went wrong, for example "cannot write 'x.las': No space left on
   // device" (no prefix, no line end).
   const std::string& error() const { return error_; }
+  // The reason alone, for example "No space left on device".
+  const std::string& reason() const { return reason_; }
 
  private:
   bool fail(const char* action, const std::string& reason);
@@ -55,6 +57,7 @@ class OutputFile {
   std::string final_;      // the file that is replaced (a link resolved)
   std::string temporary_;
   std::string error_;
+  std::string reason_;
   bool direct_ = false;
   bool finished_ = false;
   bool ok_ = false;  // finished without an error

@@ -35,7 +35,8 @@ long long monotonic_ms() {
       .count();
 }
 
-// "start|end <name> <pid> <ms>" lines for tests that check the order of runs.
+// "start|end <name> <pid> <ms>" lines for tests that check the order of runs
+// and what a run was given.
 void log_event(const char* what) {
   const char* path = std::getenv("TAV_STANDIN_LOG");
   if (!path || !*path) return;
@@ -44,6 +45,28 @@ void log_event(const char* what) {
   const std::string line = std::string(what) + " " + g_name + " " + std::to_string(::getpid()) + " " +
                            std::to_string(monotonic_ms()) + "\n";
   [[maybe_unused]] const auto n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+// "arg <name> <pid> <text>" lines, one per argument as it arrived, with a
+// backslash, a line feed and a carriage return written as \\, \n and \r.
+void log_args(int argc, char* argv[]) {
+  const char* path = std::getenv("TAV_STANDIN_LOG");
+  if (!path || !*path) return;
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    text += "arg " + g_name + " " + std::to_string(::getpid()) + " ";
+    for (const char* p = argv[i]; *p; ++p) {
+      if (*p == '\\') text += "\\\\";
+      else if (*p == '\n') text += "\\n";
+      else if (*p == '\r') text += "\\r";
+      else text += *p;
+    }
+    text += "\n";
+  }
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const auto n = ::write(fd, text.data(), text.size());
   ::close(fd);
 }
 
@@ -115,10 +138,9 @@ int list_vlrs(const std::string& file) {
   std::cout << "reporting all LAS header entries:\n";
   std::cout << "  version major.minor:        " << int(h.version_major) << '.' << int(h.version_minor) << '\n';
   std::cout << "  number of point records:    " << h.number_of_point_records << '\n';
-  std::cout << "variable length header record 1 of " << h.number_of_variable_length_records << ":\n";
   for (uint32_t i = 0; i < h.number_of_variable_length_records; ++i) {
     const LasVlr& v = h.vlrs[i];
-    if (i) std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";
+    std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";
     std::cout << "  reserved             " << v.reserved << '\n';
     std::cout << "  user ID              '" << std::string(v.user_id, strnlen(v.user_id, 16)) << "'\n";
     std::cout << "  record ID            " << v.record_id << '\n';
@@ -137,6 +159,7 @@ bool is_option(const char* s) { return s[0] == '-' && s[1] != '\0'; }
 int main(int argc, char* argv[]) {
   g_name = fs::path(argv[0]).filename().string();
   log_event("start");
+  log_args(argc, argv);
 
   std::vector<std::string> inputs;
   std::string out, odir;

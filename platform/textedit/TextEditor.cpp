@@ -64,6 +64,9 @@ TTextEditor::TTextEditor(QWidget* xParent)
   // showed it (formats change the layout, which must not happen while painting).
   connect(this, &QPlainTextEdit::updateRequest, this, &TTextEditor::HighlightVisibleQueueP);
   connect(xHighlighter, &TTextHighlighter::linesStale, this, &TTextEditor::HighlightVisibleQueueP);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (fActiveLine) ExtraSelectionsApplyP();
+  });
 }
 
 void TTextEditor::MarginWidthSetP(int iPixels) {
@@ -166,6 +169,42 @@ void TTextEditor::HitsHighlightP() {
                   QTextCursor::KeepAnchor);
     xSel.append({c, f});
   }
+  xHitSelections = xSel;
+  ExtraSelectionsApplyP();
+}
+
+void TTextEditor::ActiveLineShowP(bool f) {
+  fActiveLine = f;
+  ExtraSelectionsApplyP();
+}
+
+void TTextEditor::ActiveLineUpdateP() {
+  if (fActiveLine) ExtraSelectionsApplyP();
+}
+
+void TTextEditor::ExtraSelectionsApplyP() {
+  QList<QTextEdit::ExtraSelection> xSel;
+  const QColor xActive = xHighlighter->EditorColors().xActiveLine;
+  if (fActiveLine && xActive.isValid()) {
+    const QTextBlock b = textCursor().block();
+    QTextCharFormat f;
+    f.setBackground(xActive);
+    f.setProperty(QTextFormat::FullWidthSelection, true);
+    QTextCursor c(b);
+    xSel.append({c, f});
+    // Pieces with a background of their own stay as they are.
+    const QList<TTokenColor> xGaps = OnActiveLineGaps ? OnActiveLineGaps(b.blockNumber()) : QList<TTokenColor>();
+    for (const TTokenColor& t : xGaps) {
+      if (!t.xBackground.isValid() || t.iLength <= 0) continue;
+      QTextCursor g(b);
+      g.setPosition(b.position() + std::clamp(t.iStart, 0, b.length() - 1));
+      g.setPosition(b.position() + std::clamp(t.iStart + t.iLength, 0, b.length() - 1), QTextCursor::KeepAnchor);
+      QTextCharFormat fg;
+      fg.setBackground(t.xBackground);
+      xSel.append({g, fg});
+    }
+  }
+  xSel += xHitSelections;
   setExtraSelections(xSel);
 }
 
@@ -215,6 +254,7 @@ void TTextEditor::ThemeColorsApplyP() {
   if (c.xSelection.isValid()) p.setColor(QPalette::Highlight, c.xSelection);
   if (c.xSelectionText.isValid()) p.setColor(QPalette::HighlightedText, c.xSelectionText);
   setPalette(p);
+  ActiveLineUpdateP();
 }
 
 void TTextEditor::paintEvent(QPaintEvent* e) {

@@ -67,6 +67,15 @@ class TTextEditor : public QPlainTextEdit {
   std::function<QIcon(int iImage)> xMarkIconF;
   QWidget* Margin() const { return xMargin; }
 
+  // The caret's line in the theme's active-line colour, across the whole
+  // width; OnActiveLineGaps names the pieces of that line that keep a
+  // background of their own (xBackground of each piece).
+  void ActiveLineShowP(bool f);
+  bool ActiveLineShown() const { return fActiveLine; }
+  std::function<QList<TTokenColor>(int iLine)> OnActiveLineGaps;
+  // Paints the active line anew (its gaps changed).
+  void ActiveLineUpdateP();
+
   // Painting after a line: the line's rectangle in viewport coordinates.
   std::function<void(QPainter& xCanvas, int iLine, const QRect& xLine)> OnAfterLinePaint;
   std::function<void()> OnClick;
@@ -82,11 +91,14 @@ class TTextEditor : public QPlainTextEdit {
  private:
   friend class TTextEditorMargin;
   void HitsHighlightP();
+  void ExtraSelectionsApplyP();
   void MarginPaintP(QPaintEvent* e);
   void HighlightVisibleQueueP();
   TTextHighlighter* xHighlighter;
   TTextSearch xSearch;
   bool fHighlightQueued = false;
+  bool fActiveLine = false;
+  QList<QTextEdit::ExtraSelection> xHitSelections;
   QWidget* xMargin;
   int iMarginWidth = 0;
 };

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <stdexcept>
 
@@ -50,6 +51,7 @@ TTextHighlighter::TTextHighlighter(QTextDocument* xDoc) : QSyntaxHighlighter(xDo
 void TTextHighlighter::RehighlightP() {
   QTextDocument* xDoc = document();
   if (!xDoc) return;
+  const QScopedValueRollback<int> xFormatting(iFormatting, iFormatting + 1);
   fLazy = xDoc->blockCount() > iLazyLinesMin;
   if (!fLazy) {
     xFresh.clear();
@@ -63,6 +65,7 @@ void TTextHighlighter::RehighlightP() {
 void TTextHighlighter::HighlightLinesP(int iFirst, int iCount) {
   QTextDocument* xDoc = document();
   if (!fLazy || !xDoc || fSuspended) return;
+  const QScopedValueRollback<int> xFormatting(iFormatting, iFormatting + 1);
   QTextBlock b = xDoc->findBlockByNumber(std::max(iFirst, 0));
   for (int i = 0; i < iCount && b.isValid(); ++i, b = b.next()) {
     const auto iLine = static_cast<size_t>(b.blockNumber());
@@ -138,16 +141,18 @@ void TTextHighlighter::highlightBlock(const QString& sText) {
       setFormat(0, static_cast<int>(sText.size()), f);
     }
   }
-  if (OnTokenColors) {
-    QList<TTokenColor> xTokens;
-    OnTokenColors(iLine, sText, xTokens);
-    for (const TTokenColor& t : xTokens) {
+  QList<TTokenColor> xTokens;
+  if (OnTokenColors) OnTokenColors(iLine, sText, xTokens);
+  auto TokensP = [&](bool fOver) {
+    for (const TTokenColor& t : std::as_const(xTokens)) {
+      if (t.fOverRules != fOver) continue;
       QTextCharFormat f = format(t.iStart);
       if (t.xForeground.isValid()) f.setForeground(t.xForeground);
       if (t.xBackground.isValid()) f.setBackground(t.xBackground);
       setFormat(t.iStart, t.iLength, f);
     }
-  }
+  };
+  TokensP(false);
   for (const TRule& r : xRules) {
     // the theme's colours for the element, else the rule's own
     const auto itF = xFormats.constFind(r.sElement);
@@ -159,4 +164,5 @@ void TTextHighlighter::highlightBlock(const QString& sText) {
         setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), f);
     }
   }
+  TokensP(true);
 }

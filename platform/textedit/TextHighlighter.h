@@ -10,7 +10,8 @@
 //              "Elements": {"Comment": {"Foreground": "#9B9B9B",
 //               "Background": "#2D2D2D", "Style": "Italic"}, ...}}
 // Before the rules, a line may be coloured whole by OnLineColors and in
-// pieces by OnTokenColors.
+// pieces by OnTokenColors; pieces marked fOverRules are coloured after the
+// rules.
 // A large document is highlighted where it is seen: its editor asks for the
 // lines in view, so loading a definition never stalls the program.
 #pragma once
@@ -30,6 +31,7 @@ struct TTokenColor {
   int iLength = 0;
   QColor xForeground;
   QColor xBackground;  // invalid: unchanged
+  bool fOverRules = false;  // coloured after the definition's rules, else before them
 };
 
 // The editor colours of a theme.
@@ -61,6 +63,9 @@ class TTextHighlighter : public QSyntaxHighlighter {
   // While suspended, changed text is not highlighted (bulk output): the new
   // lines stay plain until the next RehighlightP.
   void SuspendP(bool f);
+  // True while RehighlightP or HighlightLinesP change formats: the document
+  // reports a change then, but its text stays as it was.
+  bool fFormattingF() const { return iFormatting > 0; }
 
  signals:
   // Lazy: the lines went stale; the editor highlights those in view.
@@ -86,5 +91,6 @@ class TTextHighlighter : public QSyntaxHighlighter {
   TEditorColors xEditorColors;
   bool fLazy = false;
   bool fSuspended = false;
+  int iFormatting = 0;
   std::vector<char> xFresh;  // lazy: the lines highlighted since RehighlightP
 };

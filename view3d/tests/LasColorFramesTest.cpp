@@ -179,6 +179,51 @@ TEST(LasColorFrames, ItemFieldsBetweenFrameAndItem) {
   EXPECT_EQ(xIt->frLca->minimumHeight(), std::max(60, iH + 40));
 }
 
+// After deleting the middle of Z / intensity / class, the remaining frames show and
+// write their own items: the class frame keeps the class item with its own map.
+TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
+  TFrames x;
+  static QHash<QString, std::shared_ptr<TColorMap32List>> xMaps;
+  TLasColorizer& xLc = x.xLayers.xLayer;  // the layer's colourizer is the one shown
+  xLc.OnColorMapByName = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xCml) {
+    auto& p = xMaps[sName];
+    if (!p) {
+      p = std::make_shared<TColorMap32List>(xMapF());
+      p->sName = sName;
+    }
+    xCml = p.get();
+  };
+  xLc.ResetP(lcCoordZ);
+  xLc.CountSetP(3);
+  xLc[1].ResetP(lcIntensity);
+  xLc[2].ResetP(lcClass);
+  xLc[2].eLci = lciMap;
+  xLc[2].eLcc = lccColorMax;
+  x.xFr->DataToGuiP(&xLc);
+  ASSERT_EQ(x.xFr->Count(), 3);
+  TLasColorizerItem* xClass = &xLc[2];
+  x.xFr->SetFrLitem(x.ItemF(1));
+  x.xFr->acDeleteExecute();
+  QApplication::processEvents();  // the change is applied once the frame is gone
+  EXPECT_GE(x.xLayers.iApplied, 1);
+  ASSERT_EQ(x.xFr->Count(), 2);
+  ASSERT_EQ(xLc.iCountF(), 2);
+  EXPECT_EQ(&xLc[1], xClass);
+  EXPECT_EQ(xLc[1].iListIdx, 1);
+  EXPECT_EQ(xLc[1].eLvcm, lcClass);
+  EXPECT_EQ(xLc[1].eLcc, lccColorMax);
+  EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(x.ItemF(i)->xLci, &xLc[i]) << i;
+  // The frames draw their items (the colour-map buttons included).
+  x.xFr->resize(520, 700);
+  EXPECT_FALSE(x.xFr->grab().isNull());
+  // A further edit in the class frame reaches the class item.
+  x.ItemF(1)->cbxPrecise->click();
+  EXPECT_TRUE(xLc[1].fPrecise);
+  EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
+  xMaps.clear();
+}
+
 TEST(LasColorFrames, ColourTableEntries) {
   xUiAppF();
   TLasColorArray axTable;

@@ -15,6 +15,8 @@
 #include "KqVclEditNum.h"
 #include "KqVclEditTxt.h"
 #include "LasColorMap.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
 #include "TestKit.h"
 
 namespace {
@@ -174,6 +176,72 @@ TEST(LasColorMap, AFailedSaveKeepsTheEditorsChangesAndTheCachedMap) {
   EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("Height")), xCached);
   EXPECT_EQ(xCached->first().xC32, xBefore);
   x.xDm->ZConnection1->ExecSql(QStringLiteral("DROP TRIGGER ro"), {});
+}
+
+
+// A map chosen through item frame 2 of a two-item colourizer; then a layer whose
+// colourizer has one item is shown (frame 2 goes) and the map is saved: the
+// choice ended with its frame, nothing reaches the frame that is gone.
+TEST(LasColorMap, AChoiceEndsWithItsItemFrame) {
+  TMapsDb x;
+  struct TLayers : ILasColorLayers {
+    int iApplied = 0;
+    void ColorChangeApplyP(const std::function<void(TLasColorizer&)>&) override { ++iApplied; }
+    void ColorModeSetP(TLasViewColorMode) override {}
+    void AlphaBoxSetP(bool) override {}
+  } xLayers;
+  const auto xProvideP = [&x](TLasColorizer& c) {
+    c.OnColorMapByName = [&x](TLasColorizerItem*, const QString& sName, TColorMap32List*& xCml) {
+      xCml = x.xFr->xCmlByNameF(sName);
+    };
+  };
+  TLasColorizer xTwo, xOne;
+  xProvideP(xTwo);
+  xProvideP(xOne);
+  xTwo.ResetP(lcCoordZ);
+  xTwo.CountSetP(2);
+  xTwo[1].ResetP(lcIntensity);
+  xTwo[1].eLci = lciMap;
+  xOne.ResetP(lcClass);
+  QWidget xForm;
+  auto* xLay = new QVBoxLayout(&xForm);
+  auto* xList = new TfrLasColorPropList(&xForm);
+  xList->AfterConstruction();
+  xList->xFrLasGL3dProp = &xLayers;
+  xLay->addWidget(xList);
+  xForm.resize(520, 700);
+  xForm.show();
+  for (bool fDelete : {false, true}) {
+    xList->DataToGuiP(&xTwo);
+    ASSERT_EQ(xList->Count(), 2);
+    auto* xIt = static_cast<TfrLasColorPropItem*>(xList->Item(1));
+    ASSERT_TRUE(xIt->btnColorMap->isVisible());
+    xIt->btnColorMap->click();
+    auto* xPop = qobject_cast<TfrKqPopupEditTxtDb*>(TPopupList::xInstF().value("frKqPopupEditTxtDb").data());
+    ASSERT_NE(xPop, nullptr);
+    xPop->edValue->setText(QStringLiteral("Height"));
+    QKeyEvent xEnter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(xPop->edValue, &xEnter);
+    xPop->edValue->clear();
+    ASSERT_EQ(xTwo[1].xListColorMap->sName, "Height") << fDelete;
+    const int iApplied = xLayers.iApplied;
+    if (fDelete) {
+      xList->SetFrLitem(xIt);
+      xList->acDeleteExecute();
+    } else {
+      xList->DataToGuiP(&xOne);
+    }
+    ASSERT_EQ(xList->Count(), 1);
+    QApplication::processEvents();
+    const int iAfterDrop = xLayers.iApplied;
+    EXPECT_LE(iAfterDrop - iApplied, 1);
+    x.EditorOnP(QStringLiteral("Height"));
+    static_cast<TfrKqVclColorMapLitem*>(x.xFr->xFrCm->Item(0))->frColor->SetValueColor32(fDelete ? 0xFF112233 : 0xFF445566);
+    x.xFr->SaveP();
+    QApplication::processEvents();
+    EXPECT_EQ(xLayers.iApplied, iAfterDrop) << fDelete;  // the frame's completion never ran
+    if (fDelete) xTwo.CountSetP(2), xTwo[1].ResetP(lcIntensity), xTwo[1].eLci = lciMap;
+  }
 }
 
 }  // namespace

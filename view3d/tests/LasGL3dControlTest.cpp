@@ -510,6 +510,90 @@ TEST_F(LasGL3dControl, PanelScreenshot) {
   ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control.png"))));
 }
 
+// The smaller rules: the size lock shows its lock, entering the panel tells how
+// the number edits step, and the view's project part comes fifth without a summary.
+TEST_F(LasGL3dControl, SizeLockPicturesStepHintAndProjectPart) {
+  EXPECT_EQ(c->acRangeSelSizeLock->property("ImageIndex").toInt(), imgUnlocked);
+  c->acRangeSelSizeLock->trigger();
+  EXPECT_EQ(c->acRangeSelSizeLock->property("ImageIndex").toInt(), imgLocked);
+  c->acRangeSelSizeLock->trigger();
+  EXPECT_EQ(c->acRangeSelSizeLock->property("ImageIndex").toInt(), imgUnlocked);
+  // Focus moving into the panel from the viewer.
+  v->view->setFocus();
+  QCoreApplication::processEvents();
+  xHost.asInfo.clear();
+  c->edInfoTop->setFocus();
+  QCoreApplication::processEvents();
+  if (QApplication::focusWidget() == c->edInfoTop)
+    EXPECT_TRUE(xHost.asInfo.contains("Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"))
+        << xHost.asInfo.join(" / ").toStdString();
+  c->FrameEnter();
+  EXPECT_EQ(xHost.asInfo.last(), "Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10");
+  EXPECT_EQ(v->iProjOrderF(), 5);
+  EXPECT_EQ(v->sProjInfoF(TKqJson{{"ViewList", TKqJson::array({TKqJson::object()})}}), QString());
+}
+
+// Numbers are never cut into other numbers, captions never lose letters: at the
+// default width and narrower every number edit holds its caption and value whole
+// (the panel scrolls sideways when it must); the pick list's columns hold the
+// written coordinates, and its chosen row keeps the list's background.
+TEST_F(LasGL3dControl, NumbersAndCaptionsShowWholeAtEveryWidth) {
+  TLasViewFileLas* l = xLayerF("far.las", axLineF(50), 5420000);
+  c->UserModeChangeP(lumExpert, true);
+  c->acCutX->trigger();
+  c->frEditCamPos->frX->SetValueNum(-602.9);
+  c->xFrCamDephtOfView->MinMaxSetP(0, 100000, 0);
+  c->xFrCamDephtOfView->SetValueNum(35275.2);
+  c->cbxPickInfo->setChecked(true);
+  NearGetP(l, {5420000.5, 5420000.25, 5420000.05}, {0.6, 0.6, 0.6});
+  ASSERT_GT(c->xclPickInfo->count(), 1);
+  c->xclPickInfo->setCurrentRow(1);
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  for (int w : {330, 220, 160}) {
+    v->dock3dView->resizeDocks({v->pnlControl}, {w}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (TfrKqEditNum* x : c->axEditsF()) {
+      if (!x->isVisibleTo(c)) continue;
+      const QString sCaption = x->lbValue->text(), sValue = x->edValue->text();
+      EXPECT_GE(x->edValue->width(), x->edValue->fontMetrics().horizontalAdvance(sValue) + 4)
+          << w << " " << sCaption.toStdString() << " " << sValue.toStdString();
+      EXPECT_GE(x->lbValue->width(), x->lbValue->fontMetrics().horizontalAdvance(sCaption))
+          << w << " " << sCaption.toStdString();
+    }
+    ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control_%1.png").arg(w))));
+  }
+  // Y as the list writes it: 5,420,000.xx, whole in its column at the wide panel.
+  v->dock3dView->resizeDocks({v->pnlControl}, {330}, Qt::Horizontal);
+  QCoreApplication::processEvents();
+  c->PickInfoLayoutP();
+  const QStringList as = c->asPickInfoItemF(1);
+  ASSERT_EQ(as.size(), 3);
+  EXPECT_TRUE(as[1].startsWith("5,420,000.")) << as[1].toStdString();
+  EXPECT_GE(c->iPickInfoLabelWidth - 2, QFontMetrics(c->xclPickInfo->font()).horizontalAdvance(as[1]));
+  // The chosen row: the list's own background shines through, not the highlight colour.
+  const QImage xList = c->xclPickInfo->viewport()->grab().toImage();
+  const QRect r = c->xclPickInfo->visualItemRect(c->xclPickInfo->item(1));
+  const QColor xBack = xList.pixelColor(r.center().x(), r.center().y() - r.height() / 2 + 2);
+  EXPECT_NE(xBack, c->xclPickInfo->palette().color(QPalette::Highlight));
+  EXPECT_GT(xBack.lightness(), 150) << xBack.name().toStdString();
+  // The layer panel's file row: light texts on its dark colour with sync, dark on salmon without.
+  for (bool fSync : {true, false}) {
+    v->frProp->cbxFileSync->setChecked(fSync);
+    v->SyncChangedP();
+    const QImage x = v->frProp->pnlSync->grab().toImage();
+    const QColor b = x.pixelColor(1, 1);
+    EXPECT_EQ(b, fSync ? QColor(37, 37, 38) : QColor(250, 128, 114)) << fSync;
+    // The text's pixels: the one farthest in lightness from the background.
+    const QImage xText = v->frProp->lbFilesT->grab().toImage();
+    int iFar = 0;
+    for (int y = 0; y < xText.height(); ++y)
+      for (int i = 0; i < xText.width(); ++i)
+        iFar = std::max(iFar, std::abs(xText.pixelColor(i, y).lightness() - b.lightness()));
+    EXPECT_GT(iFar, 90) << fSync;
+  }
+  ASSERT_TRUE(v->pnlProp->grab().save(xDir.filePath(QStringLiteral("view3d_layer_row.png"))));
+}
+
 }  // namespace
 
 namespace {

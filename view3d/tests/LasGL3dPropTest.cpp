@@ -21,6 +21,9 @@
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "ColorButton.h"
 #include "KqEditColor.h"
+#include "KqInstance.h"
+#include "KqLang.h"
+#include "LasColorPropList.h"
 #include "KqVclGui.h"
 #include "KqVclHist.h"
 #include "KqVclMsg.h"
@@ -173,6 +176,7 @@ TEST_F(LasGL3dProp, ReferenceAndNextLayersFollowTheListInMultipleFilesOnly) {
 
 TEST_F(LasGL3dProp, ColourKeyCyclesSkippingADisabledPointSourceAndTheLockForcesTheMode) {
   TLasViewFileLas* l = xLayerF("a.las");
+  l->xVkdF().xHeader.point_data_format = 3;  // with colours
   l->PointsAddP(0);
   p->rbtColorScanAngle->click();
   EXPECT_EQ(l->LasViewColorMode(), lcScanAngle);
@@ -190,6 +194,12 @@ TEST_F(LasGL3dProp, ColourKeyCyclesSkippingADisabledPointSourceAndTheLockForcesT
   p->rbtColorModeKeyPress(Qt::Key_C);
   EXPECT_EQ(l->LasViewColorMode(), lcClass);
   EXPECT_TRUE(p->btnColorMap->isVisibleTo(p));
+  // A file without colours is not offered "RGB Wert": the cycle passes over it.
+  l->xVkdF().xHeader.point_data_format = 1;
+  p->rbtColorConstant->click();
+  EXPECT_FALSE(p->rbtColorByRgb->isEnabled());
+  p->rbtColorModeKeyPress(Qt::Key_C);
+  EXPECT_EQ(l->LasViewColorMode(), lcClass);
   // Locked on intensity, a layer shown in RGB takes intensity on its base item.
   p->rbtColorIntensity->click();
   p->acColorModeLock->trigger();
@@ -226,6 +236,32 @@ TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
   EXPECT_EQ(p->xFmColorEx->objectName(), "fmColorEx");
   EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Einfärbung"));
   EXPECT_EQ(p->frLasColorPropList->xLc, l->xLcF());
+  p->xFmColorEx->hide();
+}
+
+// A translator into English for two texts of the extended colouring window.
+struct TLangEnSome : TKqLang {
+  TLangEnSome() {
+    eLangIso = eLangIsoNew = eLi_en;
+    eLangIsoTo = eLi_en;
+  }
+  QString sTxtCompF(const QString& s, const QObject*) override {
+    if (s == QStringLiteral("Einfärbung")) return QStringLiteral("Colouring");
+    if (s == QStringLiteral("Vergleichen")) return QStringLiteral("Compare");
+    return s;
+  }
+};
+
+TEST_F(LasGL3dProp, TheExtendedColouringWindowIsTranslatedWhenMade) {
+  xLayerF("a.las");
+  TLangEnSome xLang;
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  p->btnColorExtended->click();
+  xKqLang = xOld;
+  ASSERT_NE(p->xFmColorEx, nullptr);
+  EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Colouring")) << p->xFmColorEx->windowTitle().toStdString();
+  EXPECT_EQ(p->frLasColorPropList->cbxColorRefCalc->text(), "Compare");
   p->xFmColorEx->hide();
 }
 

@@ -136,13 +136,81 @@ TEST_F(ProjStore, LoadPassesFollowTheOrder) {
   EXPECT_TRUE(std::any_of(asLog.begin(), asLog.end(), [](const QString& s) {
     return s.startsWith("proj load [") && s.contains("kaputt");
   })) << asLog.join("\n").toStdString();
+}
 
-  // A file that is not JSON loads nothing.
-  TPart::xLoadOrder().clear();
-  WriteP(sFn, "no json at all");
-  xStore.OpenP(sFn, false);
-  EXPECT_TRUE(TPart::xLoadOrder().isEmpty());
-  EXPECT_TRUE(xSink.xTexts().contains("no json given"));
+// A damaged project file does not open as an empty project: the load fails
+// naming the file and the reason, a copy of it is kept, and it is never
+// saved over. A start with it leaves the default project.
+TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
+  const QString sDefault = sFileF("default.quelt");
+  const std::string sSound = R"({"TNotes":{"v":"fine"},"TView":{"v":"fine"}})";
+  const struct {
+    const char* sName;
+    std::string sContent;
+    const char* sReason;
+  } aCase[] = {
+      {"empty.quelt", "", "leer"},
+      {"cut.quelt", sSound.substr(0, 20), "JSON-Fehler bei Byte"},
+      {"garbage.quelt", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "JSON-Fehler bei Byte"},
+      {"list.quelt", "[1, 2]", "kein JSON-Objekt"},
+  };
+  for (const auto& c : aCase) {
+    const QString sFn = sFileF(c.sName);
+    WriteP(sFn, c.sContent);
+    WriteP(sDefault, R"({"TNotes":{"v":"default"}})");
+    xSink.xEntries.clear();
+    xNotes->sValue = "before";
+    xStore.StartP({sFn});
+    EXPECT_EQ(xStore.ProjFile(), sDefault) << c.sName;
+    EXPECT_EQ(xNotes->sValue, "default");
+    const auto it = std::find_if(xSink.xEntries.begin(), xSink.xEntries.end(),
+                                 [](const TLogEntry& e) { return e.eLt == ltError; });
+    ASSERT_NE(it, xSink.xEntries.end()) << c.sName;
+    EXPECT_TRUE(it->sText.contains(sFn) && it->sText.contains(c.sReason)) << it->sText.toStdString();
+    // Saving writes the default project, not the damaged file.
+    xNotes->sValue = "changed";
+    xStore.SaveDoP(true);
+    EXPECT_EQ(testkit::readFile(sFn.toStdString()), c.sContent) << c.sName;
+    if (!c.sContent.empty()) {
+      EXPECT_EQ(testkit::readFile((sFn + ".damaged").toStdString()), c.sContent) << c.sName;
+      EXPECT_TRUE(it->sText.contains(sFn + ".damaged")) << it->sText.toStdString();
+    }
+    // Opened from the menu it fails the same way and leaves no project.
+    EXPECT_THROW(xStore.OpenP(sFn, true), EAbort);
+    EXPECT_TRUE(xStore.ProjFile().isEmpty());
+    EXPECT_EQ(testkit::readFile(sFn.toStdString()), c.sContent) << c.sName;
+  }
+  // The information view shows the reason and keeps no copy.
+  TKqProjStore xSecond;
+  xSecond.fSecondary = true;
+  EXPECT_TRUE(xSecond.sProjInfoGetF(sFileF("list.quelt")).contains("kein JSON-Objekt"));
+}
+
+// A full disk, as a file-size limit in a child: saving fails with the file
+// named, and the project file keeps its last saved state.
+TEST_F(ProjStore, AFullDiskKeepsTheSavedProject) {
+  xStore.NewP(QStringLiteral("full"));
+  SettleP();
+  xNotes->sValue = "saved";
+  xStore.SaveDoP(true);
+  const QString sFn = sFileF("full.quelt");
+  const std::string sSaved = testkit::readFile(sFn.toStdString());
+  ASSERT_NE(sSaved.find("saved"), std::string::npos);
+  xNotes->sValue = QString(4000, u'n');
+  xStore.ProjChangedP(false);
+  const int iCode = testkit::runInChild(
+      [&] {
+        try {
+          xStore.SaveDoP(true);
+        } catch (const EOwnGeneral& e) {
+          return e.Message().contains(sFn) ? 0 : 2;
+        }
+        return 3;
+      },
+      {.fileSize = 1024});
+  EXPECT_EQ(iCode, 0);
+  EXPECT_EQ(testkit::readFile(sFn.toStdString()), sSaved);
+  EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), QStringList{"full.quelt"});
 }
 
 TEST_F(ProjStore, AutoSaveTwinAndCaption) {

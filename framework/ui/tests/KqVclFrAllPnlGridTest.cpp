@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
+#include "KqConfIni.h"
+#include "KqConfList.h"
 #include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclFrAllPnlGrid.h"
@@ -72,6 +78,96 @@ TEST(KqVclFrAllPnlGrid, FiveChangesGiveOneDelayedNotice) {
   QTest::qWait(400);
   EXPECT_EQ(iCalls, 1);
   EXPECT_GE(iAfterLast, 299);
+}
+
+// A field's new value is no record change: typing does not restart the
+// notice, a record change gives one.
+TEST(KqVclFrAllPnlGrid, FieldEditsGiveNoDelayedNoticeARecordChangeOne) {
+  TPanel p;
+  int iCalls = 0;
+  p.fr->OnChangedDelayed = [&](QObject*) { ++iCalls; };
+  QTest::qWait(400);
+  iCalls = 0;
+  p.xTb.Edit();
+  for (const char* s : {"g", "gr", "gra", "grau", "grauw"}) {
+    p.xTb.FieldByName("Description")->SetAsString(QString::fromLatin1(s));
+    QTest::qWait(50);
+  }
+  QTest::qWait(600);
+  EXPECT_EQ(iCalls, 0) << "field edits restarted the notice";
+  p.xTb.Cancel();
+  QTest::qWait(400);
+  iCalls = 0;
+  p.xTb.SetRecNo(3);
+  EXPECT_TRUE(QTest::qWaitFor([&iCalls] { return iCalls > 0; }, 5000));
+  QTest::qWait(400);
+  EXPECT_EQ(iCalls, 1);
+}
+
+// "&Spaltenbreiten sichern" writes the column order and widths to the
+// settings; the next start restores them when the grid is loaded.
+TEST(KqVclFrAllPnlGrid, SavedColumnsComeBackAfterARestart) {
+  testkit::TempDir xIniDir;
+  const QString sIni = QString::fromStdString((xIniDir / "tavenor.ini").string());
+  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(sIni));
+  {
+    TPanel p;
+    TKqVclGridDb* g = p.fr->dgd;
+    QHeaderView* h = g->horizontalHeader();
+    h->moveSection(h->visualIndex(g->FindColumn("Description", true, false, false)->Index()), 0);
+    h->resizeSection(g->FindColumn("CreatedAt", true, false, false)->Index(), 177);
+    QAction* xSave = g->xTitleMenuF()->findChild<QAction*>("mnidgdConfigSave");
+    ASSERT_NE(xSave, nullptr);
+    emit g->xTitleMenuF()->aboutToShow();
+    EXPECT_TRUE(xSave->isVisible());
+    xSave->trigger();
+  }
+  TKqConfManager::ConfWriterSetP(ctIni, nullptr);  // the program ends
+  QFile f(sIni);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sText = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(sText.contains("[Grid]")) << sText.toStdString();
+  EXPECT_TRUE(sText.contains("CreatedAt:177")) << sText.toStdString();
+  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(sIni));  // the next start
+  {
+    TPanel p;
+    TKqVclGridDb* g = p.fr->dgd;
+    QHeaderView* h = g->horizontalHeader();
+    EXPECT_EQ(g->Column(h->logicalIndex(0))->FieldName, QStringLiteral("Description"));
+    EXPECT_EQ(g->Column(h->logicalIndex(1))->FieldName, QStringLiteral("ColorMap"));
+    EXPECT_EQ(g->FindColumn("CreatedAt", true, false, false)->Width, 177);
+    EXPECT_EQ(h->sectionSize(g->FindColumn("CreatedAt", true, false, false)->Index()), 177);
+  }
+  TKqConfManager::ConfWriterSetP(ctIni, nullptr);
+}
+
+// A right click in the body gives the grid's own menu: the record commands.
+TEST(KqVclFrAllPnlGrid, RightClickInTheBodyGivesTheGridsMenu) {
+  TfmRes xRes(nullptr);
+  TPanel p;
+  p.xForm.resize(560, 420);  // room for the whole menu in the picture
+  p.fr->resize(560, 420);
+  TKqVclGridDb* g = p.fr->dgd;
+  EXPECT_EQ(g->xOwnMenuF(), p.fr->ppm);
+  const QPoint xAt = g->visualRect(g->xModelF()->index(1, 1)).center();
+  QContextMenuEvent e(QContextMenuEvent::Mouse, xAt, g->viewport()->mapToGlobal(xAt));
+  QCoreApplication::sendEvent(g->viewport(), &e);
+  ASSERT_TRUE(QTest::qWaitFor([&p] { return p.fr->ppm->isVisible(); }, 5000));
+  EXPECT_FALSE(g->xTitleMenuF()->isVisible());
+  QStringList asCaptions;
+  for (QAction* x : p.fr->ppm->actions())
+    if (x->isVisible()) asCaptions << x->text();
+  EXPECT_TRUE(asCaptions.contains(QStringLiteral("Einfügen"))) << asCaptions.join('|').toStdString();
+  EXPECT_TRUE(asCaptions.contains(QStringLiteral("Aktualisieren")));
+  // The picture: the panel with the menu where it opened.
+  QCoreApplication::processEvents();
+  QPixmap xShot = p.xForm.grab();
+  {
+    QPainter xP(&xShot);
+    xP.drawPixmap(p.xForm.mapFromGlobal(p.fr->ppm->pos()), p.fr->ppm->grab());
+  }
+  EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/gridpanel_bodymenu.png"));
+  p.fr->ppm->hide();
 }
 
 TEST(KqVclFrAllPnlGrid, DeletesOneAtOnceAndAsksForSeveral) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QHeaderView>
@@ -307,6 +308,54 @@ TEST(KqVclGridDb, ColumnMoveAskedAndScrollNotices) {
   g.dgd->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(iH, 1);
   EXPECT_EQ(iV, 1);
+}
+
+// The title menu is made when the grid is loaded, so it carries the grid's
+// name; an entry whose name the owner already has is left out.
+TEST(KqVclGridDb, TitleMenuNamedAfterTheGridAndItsOwner) {
+  TGridDb g;
+  ASSERT_NE(g.dgd->xTitleMenuF(), nullptr);
+  EXPECT_EQ(g.dgd->xTitleMenuF()->objectName(), QStringLiteral("ppmdgdPeople"));
+  QStringList asNames;
+  for (QAction* x : g.dgd->xTitleMenuF()->actions()) asNames << x->objectName();
+  EXPECT_EQ(asNames, (QStringList{"mnidgdPeopleColWidthPropFit", "mnidgdPeopleColWidthFullWidth",
+                                  "mnidgdPeopleColWidthSet", "mnidgdPeopleSortOrderRestore",
+                                  "mnidgdPeopleConfigOnClick", "mnidgdPeopleConfigSave"}));
+  auto* xTaken = new QObject(&g.xForm);
+  xTaken->setObjectName("mnidgdTwoColWidthSet");
+  auto* dgd2 = new TKqVclGridDb(&g.xForm);
+  dgd2->setObjectName("dgdTwo");
+  dgd2->Loaded();
+  EXPECT_EQ(dgd2->xTitleMenuF()->objectName(), QStringLiteral("ppmdgdTwo"));
+  EXPECT_NE(dgd2->xTitleMenuF()->findChild<QAction*>("mnidgdTwoColWidthFullWidth"), nullptr);
+  EXPECT_EQ(dgd2->xTitleMenuF()->findChild<QAction*>("mnidgdTwoColWidthSet"), nullptr);
+  // A right click on the title row opens the title menu.
+  QHeaderView* h = g.dgd->horizontalHeader();
+  const QPoint xAt(h->sectionViewportPosition(0) + 5, h->height() / 2);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, xAt, h->viewport()->mapToGlobal(xAt));
+  QCoreApplication::sendEvent(h->viewport(), &e);
+  EXPECT_TRUE(QTest::qWaitFor([&g] { return g.dgd->xTitleMenuF()->isVisible(); }, 5000));
+  g.dgd->xTitleMenuF()->hide();
+}
+
+// A click that a Boolean toggle takes is not a cell click: neither the
+// platform's click nor OnCellClick run; a click on a text cell is one.
+TEST(KqVclGridDb, ClickTakenByTheBooleanToggleIsNoCellClick) {
+  TGridDb g;
+  int iClicked = 0, iCellClick = 0;
+  QObject::connect(g.dgd, &QAbstractItemView::clicked, g.dgd, [&iClicked] { ++iClicked; });
+  g.dgd->OnCellClick = [&iCellClick](TKqVclGridDb*, TColumnEx*) { ++iCellClick; };
+  const QModelIndex xActive = g.dgd->xModelF()->index(0, 3);
+  ASSERT_TRUE(g.xTb.FieldByName("Active")->AsBoolean());
+  QTest::mouseClick(g.dgd->viewport(), Qt::LeftButton, {}, g.dgd->visualRect(xActive).center());
+  EXPECT_FALSE(g.xTb.FieldByName("Active")->AsBoolean());
+  EXPECT_EQ(iClicked, 0);
+  EXPECT_EQ(iCellClick, 0);
+  g.xTb.Cancel();
+  QTest::qWait(QApplication::doubleClickInterval() + 100);  // a second click, not a double click
+  QTest::mouseClick(g.dgd->viewport(), Qt::LeftButton, {}, g.dgd->visualRect(g.dgd->xModelF()->index(0, 0)).center());
+  EXPECT_EQ(iClicked, 1);
+  EXPECT_EQ(iCellClick, 1);
 }
 
 TEST(KqVclGridDb, DemoScreenshot) {

@@ -171,6 +171,38 @@ TEST_F(MainDock, NoLayoutAndDamagedLayoutKeepTheBuiltArrangement) {
   EXPECT_EQ(w->asZonesF(), asBuilt);
 }
 
+// A full disk at close, as a file-size limit in a child: the layout saved
+// before stays whole, the failure is logged and no temporary is left.
+TEST_F(MainDock, AFullDiskOrAReadOnlyLayoutAtCloseKeepsTheSavedOne) {
+  {
+    std::unique_ptr<TfmMainDemo> w(xOpenF());
+    w->close();
+  }
+  const std::string sSaved = testkit::readFile(sLayout.toStdString());
+  ASSERT_GT(sSaved.size(), 200u);
+  const QStringList asBefore = QDir(sDataDirF()).entryList(QDir::Files);
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  w->ToTheRightP("pnlLasFiles0");
+  WaitMsP(50);
+  xSink.xEntries.clear();
+  const int iCode = testkit::runInChild(
+      [&] {
+        w->close();
+        return fLoggedF("layout: cannot write [" + sLayout + "]", ltError) ? 0 : 2;
+      },
+      {.fileSize = 100});
+  EXPECT_EQ(iCode, 0);
+  EXPECT_EQ(testkit::readFile(sLayout.toStdString()), sSaved);
+  EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), asBefore);
+
+  // A read-only layout is not replaced either, also for root, and keeps its mode.
+  std::filesystem::permissions(sLayout.toStdString(), std::filesystem::perms(0444));
+  w->close();
+  EXPECT_TRUE(fLoggedF("layout: cannot write [" + sLayout + "]", ltError)) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_EQ(testkit::readFile(sLayout.toStdString()), sSaved);
+  EXPECT_EQ(std::filesystem::status(sLayout.toStdString()).permissions(), std::filesystem::perms(0444));
+}
+
 TEST_F(MainDock, CtrlTabStepsOverOpenPanels) {
   std::unique_ptr<TfmMainDemo> w(xOpenF());
   ASSERT_EQ(w->asZonesF(), (QStringList{"<Verical Split>, Space", "<Tabs>", "'Haupt'", "'Dateien'",

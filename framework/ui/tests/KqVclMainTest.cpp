@@ -3,14 +3,56 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 
 #include "KqMainTestSupport.h"
 #include "KqVclDlgAbout.h"
 #include "KqVclMsg.h"
 
 namespace {
+
+// The application's end waits for the pool's tasks and serves them meanwhile:
+// a task that logs after the event loop ended (a log line from a task waits
+// for the GUI thread) lets the program end. Run in a child of its own: the
+// child makes the framework's application object, the parent waits with a
+// deadline.
+TEST(KqApplication, EndServesATaskThatLogsAfterTheLoop) {
+  if (qEnvironmentVariableIsSet("TAV_APP_END_CHILD")) {
+    TKqApplication* xApp = &xMainAppF();
+    auto* xSink = new TRecordingSink;
+    std::atomic<bool> fLoopDone{false};
+    QThreadPool::globalInstance()->start([&fLoopDone] {
+      while (!fLoopDone) QThread::msleep(1);
+      LogP(QStringLiteral("task after the loop"), ltError);
+    });
+    QTimer::singleShot(0, xApp, &QCoreApplication::quit);
+    xApp->exec();
+    fLoopDone = true;
+    QThread::msleep(20);  // the task hands its line over before the end starts
+    delete xApp;
+    // The end of the program's run is what is tested: nothing after it.
+    std::_Exit(xSink->xTexts().contains(QStringLiteral("[T]task after the loop")) ? 0 : 3);
+  }
+  xUiAppF();
+  QProcess xChild;
+  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+  xEnv.insert(QStringLiteral("TAV_APP_END_CHILD"), QStringLiteral("1"));
+  xChild.setProcessEnvironment(xEnv);
+  xChild.setProcessChannelMode(QProcess::ForwardedChannels);
+  xChild.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=KqApplication.EndServesATaskThatLogsAfterTheLoop")});
+  ASSERT_TRUE(xChild.waitForStarted());
+  const bool fEnded = xChild.waitForFinished(120000);
+  if (!fEnded) xChild.kill(), xChild.waitForFinished();
+  ASSERT_TRUE(fEnded) << "the program did not end";
+  EXPECT_EQ(xChild.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(xChild.exitCode(), 0);
+}
 
 TEST(KqExceptionPolicy, ModeDecidesWhatOpensABox) {
   const auto xAbort = std::make_exception_ptr(EAbort());

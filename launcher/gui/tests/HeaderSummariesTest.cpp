@@ -2,6 +2,14 @@
 // bounds add up, compression versions, units and projection texts, the
 // table's limit, and the information fields they give.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <array>
 #include <cstdio>
@@ -18,6 +26,8 @@
 #include "TestKit.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using lastest::BuilderPoint;
 using lastest::BuilderRecord;
@@ -94,6 +104,37 @@ TEST_F(Summaries, FailedFilesLeaveTheListAndBoundsAddUp) {
   EXPECT_DOUBLE_EQ(bounds_max_x, 5010);
   EXPECT_DOUBLE_EQ(bounds_min_y, -3000);
   EXPECT_FLOAT_EQ(summaries[2].view_min_x, 3900);
+}
+
+// A FIFO or a folder among the names is refused at once (a FIFO would block
+// the start for ever); the files around it load.
+TEST_F(Summaries, OnlyRegularFilesAreRead) {
+  add(put("a.las", tile(1000, 2000)));
+  const fs::path fifo = dir / "fifo.las";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  add(fifo.string());
+  fs::create_directories(dir / "folder.las");
+  add((dir / "folder.las").string());
+  add(put("c.las", tile(1100, 2100)));
+  std::atomic<bool> done = false;
+  std::string err;
+  std::thread loading([&] {
+    testing::internal::CaptureStderr();
+    load_summaries();
+    err = testing::internal::GetCapturedStderr();
+    done = true;
+  });
+  for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!done) {
+    ADD_FAILURE() << "blocked on the FIFO";
+    ::close(::open(fifo.c_str(), O_WRONLY));   // lets the reader see the end
+  }
+  loading.join();
+  EXPECT_EQ(summary_count, 2);
+  ASSERT_EQ(reader_factory.file_count(), 2u);
+  EXPECT_EQ(base_name(reader_factory.name_at(1)), "c.las");
+  EXPECT_NE(err.find("fifo.las' is not a regular file"), std::string::npos) << err;
+  EXPECT_NE(err.find("folder.las' is not a regular file"), std::string::npos) << err;
 }
 
 TEST_F(Summaries, UnitsAndProjectionComeFromEachFilesOwnKeys) {
@@ -173,6 +214,42 @@ TEST_F(Summaries, BillionsOfPointsAreSummed) {
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(summary_count, 1);
   EXPECT_EQ(total_points, 5000000000ull);
+}
+
+// Marker lines: a letter other than x, y, z and s reads nothing (a message
+// naming the rest of the format) and the line still gives its point.
+TEST(MarkerLine, FieldsByFormatLetters) {
+  struct Case {
+    const char* format;
+    const char* line;
+    bool ok;
+    double x, y, z;
+    bool message;
+  } cases[] = {
+      {"xyz", "1.5 2.5 3.5", true, 1.5, 2.5, 3.5, false},
+      {"sxy", "9,4\t5", true, 4, 5, 0, false},
+      {"xyq", "7 8 9", true, 7, 8, 0, true},
+      {"qxy", "7 8 9", true, 7, 8, 0, true},
+      {"xqy", "7 8", true, 7, 8, 0, true},
+      {"", "anything", true, 0, 0, 0, false},
+      {"xyz", "1 2", false, 1, 2, 0, false},
+      {"xy", "1 abc", false, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    double x = 0, y = 0, z = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse_xyz_line(c.format, c.line, &x, &y, &z), c.ok) << c.format << " " << c.line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(!err.empty(), c.message) << c.format << ": " << err;
+    if (c.message) {
+      EXPECT_NE(err.find('q'), std::string::npos) << err;
+    }
+    if (c.ok) {
+      EXPECT_EQ(x, c.x) << c.format;
+      EXPECT_EQ(y, c.y) << c.format;
+      EXPECT_EQ(z, c.z) << c.format;
+    }
+  }
 }
 
 TEST(BaseName, CutsAtTheLastSeparator) {

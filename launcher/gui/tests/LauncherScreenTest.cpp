@@ -13,6 +13,7 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -70,8 +71,9 @@ struct Child {
   posixplat::ChildProcess process;
   Window window = 0;
 
-  explicit Child(const fs::path& dir, std::vector<std::string> args = {}) {
+  explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
     posixplat::SpawnRequest request;
+    request.env = std::move(env);
     request.program = LAUNCHER_PROGRAM;
     request.argv = {LAUNCHER_PROGRAM};
     request.argv.insert(request.argv.end(), args.begin(), args.end());
@@ -144,6 +146,192 @@ TEST_F(LauncherProgram, ClosingTheWindowEndsWithCodeZero) {
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
   XSendEvent(dpy, child.window, False, NoEventMask, &ev);
   XSync(dpy, False);
+  EXPECT_EQ(child.ended(), 0);
+}
+
+// ----- The journey: the real program on point files, as a user meets it.
+
+struct Rect {
+  int x, y, w, h;
+};
+using Image = std::vector<std::array<uint8_t, 3>>;
+
+Image grab(const Rect& r) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes, ZPixmap);
+  Image out(size_t(r.w) * size_t(r.h));
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      out[size_t(y) * size_t(r.w) + size_t(x)] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+// The three panels (bottom, left, right) as the screen has them.
+std::vector<Rect> panels(Window top) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Rect> out(3, Rect{0, 0, 0, 0});
+  if (!XQueryTree(dpy, top, &root, &parent, &kids, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, kids[i], &a)) continue;
+    int sx, sy;
+    Window unused;
+    XTranslateCoordinates(dpy, kids[i], root, 0, 0, &sx, &sy, &unused);
+    const Rect r{sx, sy, a.width, a.height};
+    if (a.y > 0) out[0] = r;
+    else if (a.x == 0) out[1] = r;
+    else out[2] = r;
+  }
+  if (kids) XFree(kids);
+  return out;
+}
+
+// A panel drawn whole: mostly its background, with its controls' dark lines
+// and texts, and no black block or stripe left from an undrawn window.
+bool drawn_whole(const Rect& r, std::string* why) {
+  if (r.w < 100 || r.h < 80) return *why = "too small", false;
+  const Image img = grab(r);
+  size_t background = 0, dark = 0;
+  for (const auto& p : img) {
+    if (p == std::array<uint8_t, 3>{200, 200, 200}) ++background;
+    if (p[0] < 90 && p[1] < 90 && p[2] < 90) ++dark;
+  }
+  for (int y = 0; y < r.h; ++y) {
+    int black = 0;
+    for (int x = 0; x < r.w; ++x) black += img[size_t(y) * size_t(r.w) + size_t(x)] == std::array<uint8_t, 3>{0, 0, 0};
+    if (black == r.w) return *why = "a black row at " + std::to_string(y), false;
+  }
+  if (background * 3 < img.size()) return *why = "background " + std::to_string(background), false;
+  if (dark < 200) return *why = "few dark pixels " + std::to_string(dark), false;
+  return true;
+}
+
+bool all_drawn(Window top, std::string* why) {
+  const std::vector<Rect> p = panels(top);
+  for (int i = 0; i < 3; ++i)
+    if (!drawn_whole(p[size_t(i)], why)) return *why = "panel " + std::to_string(i) + ": " + *why, false;
+  return true;
+}
+
+bool wait_for(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+void x_click(int sx, int sy) {
+  XTestFakeMotionEvent(dpy, -1, sx, sy, 0);
+  XTestFakeButtonEvent(dpy, 1, True, 0);
+  XTestFakeButtonEvent(dpy, 1, False, 0);
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void x_type(const std::string& text) {
+  for (char c : text) {
+    const KeySym sym = c == ' ' ? XK_space : c == '-' ? XK_minus : c == '.' ? XK_period
+                                                                         : XStringToKeysym(std::string(1, c).c_str());
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    XTestFakeKeyEvent(dpy, code, True, 0);
+    XTestFakeKeyEvent(dpy, code, False, 0);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+// The part of a panel's picture that its controls fill whatever the window's
+// size: the controls are placed from the panel's top-left corner.
+Image anchored(const Rect& r, int w, int h) { return grab(Rect{r.x, r.y, std::min(w, r.w), std::min(h, r.h)}); }
+// The same picture but for a few corner pixels of lines, which the
+// rasteriser may place apart at another window size; a shift moves thousands.
+bool same_picture(const Image& a, const Image& b) {
+  if (a.size() != b.size()) return false;
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  return differ <= a.size() / 1000;
+}
+
+TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
+  // Two point files far from the origin, and the stand-in tools on PATH as
+  // the demo has them.
+  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}}) {
+    lastest::LasBuilder b(2, 1);
+    b.offset[0] = 480000, b.offset[1] = 5420000;
+    for (int i = 0; i < 4; ++i) {
+      lastest::BuilderPoint p;
+      p.x = (x0 + 100 * (i % 2)) * 100;
+      p.y = 100 * 100 * (i / 2);
+      b.add_point(p);
+    }
+    testkit::writeFile(dir / name, b.build());
+  }
+  const fs::path tools = dir / "brekkans";
+  fs::create_directories(tools);
+  for (const char* f : {"brenvik", "brenvik_README.md"}) fs::copy_file(fs::path(BREKKANS_DIR) / f, tools / f);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "PATH=", 5) != 0 && std::strncmp(*e, "TAV_STANDIN_LOG=", 16) != 0) env.emplace_back(*e);
+  env.push_back("PATH=" + tools.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
+  env.push_back("TAV_STANDIN_LOG=" + (dir / "standin.log").string());
+  Child child(dir.path(), {"terrain_a.las", "terrain_b.las"}, env);
+  ASSERT_NE(child.window, 0u);
+
+  // At start: every panel drawn whole, without a window manager.
+  std::string why;
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  capture_screen("launcher-journey-start.png", 1024, 768);
+  const std::vector<Rect> before = panels(child.window);
+  const Image left = anchored(before[1], 170, 560), bottom = anchored(before[0], 800, 90),
+              right = anchored(before[2], 150, 560);
+
+  // Larger: the panels move to the new edges, drawn whole, nothing shifted.
+  XResizeWindow(dpy, child.window, 1300, 900);
+  XSync(dpy, False);
+  EXPECT_TRUE(wait_for([&] {
+    const std::vector<Rect> p = panels(child.window);
+    if (p[0].w != 1300 || p[2].x + p[2].w != 1300) return why = "not docked yet", false;
+    if (!all_drawn(child.window, &why)) return false;
+    const bool same[3] = {same_picture(anchored(p[0], 800, 90), bottom), same_picture(anchored(p[1], 170, 560), left),
+                          same_picture(anchored(p[2], 150, 560), right)};
+    why = std::string("shifted:") + (same[0] ? "" : " bottom") + (same[1] ? "" : " left") + (same[2] ? "" : " right");
+    return same[0] && same[1] && same[2];
+  })) << why;
+  capture_screen("launcher-journey-resized.png", 1300, 900);
+  const std::vector<Rect> after = panels(child.window);
+  EXPECT_EQ(after[0].y, 900 - after[0].h);
+  EXPECT_EQ(after[2].x, 1300 - after[2].w);
+
+  // A tool: open its rollout (the first), press its run button, add an
+  // output to the command in the confirmation dialog and run it.
+  const Rect& r = after[2];
+  x_click(r.x + 11, r.y + 30);   // run on the picked file
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  Window dialog = 0;
+  ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int dx, dy;
+  Window unused;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
+  capture_screen("launcher-journey-dialog.png", 1300, 900);
+  x_click(dx + 900, dy + 20);
+  const KeyCode end = XKeysymToKeycode(dpy, XK_End);
+  XTestFakeKeyEvent(dpy, end, True, 0);
+  XTestFakeKeyEvent(dpy, end, False, 0);
+  x_type(" -o copy.las");
+  x_click(dx + 79, dy + 58);
+  EXPECT_TRUE(wait_for([&] { return fs::exists(dir / "copy.las") && fs::file_size(dir / "copy.las") > 0; }));
+  EXPECT_EQ(testkit::readFile(dir / "copy.las"), testkit::readFile(dir / "terrain_a.las"));
+  EXPECT_NE(testkit::readFile(dir / "standin.log").find("start brenvik"), std::string::npos);
+  EXPECT_TRUE(wait_for([&] { return !find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title); }));
+  capture_screen("launcher-journey-ran.png", 1300, 900);
+  press_in(child.window, 600, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
 }
 
@@ -449,7 +637,21 @@ TEST_F(Launcher, InformationFieldsShowThePickedFile) {
   EXPECT_EQ(text(5), "5000000000 points") << "the whole count";
   EXPECT_EQ(text(10), "compressed 3.4 r4, chunk 50000");
   EXPECT_EQ(text(0), "version 1.2");
-  EXPECT_EQ(text(7), "x 0.00 to 100.00");
+  EXPECT_EQ(text(7), "x 0 to 100");
+  // Every digit: offsets and scales as they are, LAS 1.4 formats 6 to 10
+  // with their extended return counts.
+  s.header.y_offset = 5420000;
+  s.header.x_scale_factor = 0.001;
+  s.header.max_y = 5420150.67;
+  s.header.point_data_format = 6;
+  s.header.extended_number_of_points_by_return[0] = 6000000000ull;
+  s.header.extended_number_of_points_by_return[4] = 7;
+  show_info_panel();
+  EXPECT_EQ(text(20), "offset 0 5420000 0");
+  EXPECT_EQ(text(21), "scale 0.001 0.01 0.01");
+  EXPECT_EQ(text(15), "returns 1: 6000000000");
+  EXPECT_EQ(text(19), "returns 5: 7");
+  EXPECT_EQ(text(8), "y 0 to 5420150.67");
   EXPECT_EQ(text(22), "no projection keys");
   EXPECT_EQ(text(23), "") << "no units known";
   EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "west.las");

@@ -2,6 +2,10 @@
 // the source's vertices and part breaks, again after a rewind, and the
 // fields ogrinfo reports. Text overlays and damaged shapefiles by hand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <array>
 #include <cstring>
@@ -182,6 +186,75 @@ TEST(OverlayShp, DamagedRecordsFailWithoutHugeAllocations) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("does not fit"), std::string::npos);
   testkit::writeFile(dir / "point.shp", header.substr(0, 32) + le(int32_t(1)) + header.substr(36));
   EXPECT_FALSE(OverlayReader_shp().open((dir / "point.shp").c_str(), false)) << "points are no overlay";
+}
+
+// Record lengths below the shape type's 2 words, past the end of the file or
+// with the sign bit set are refused before anything is allocated; the fuzz
+// seeds (one found a length of 0x80000000 that wrapped) are read through.
+TEST(OverlayShp, RecordLengthsThatCannotFitAreRefused) {
+  testkit::TempDir dir;
+  auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto le = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::string header = be(9994) + std::string(20, '\0') + be(94) + le(int32_t(1000)) + le(int32_t(3));
+  for (int i = 0; i < 8; ++i) header += le(0.0);
+  // One part of two points: 2 + 16 + 2 + 2 + 2 + 16 = 40 words of content.
+  const std::string content = le(int32_t(3)) + std::string(32, '\0') + le(int32_t(1)) + le(int32_t(2)) +
+                              le(int32_t(0)) + le(0.0) + le(0.0) + le(1.0) + le(1.0);
+  for (uint32_t length : {0x80000000u, 0xFFFFFFFCu, 0u, 1u, 41u, 1000u, 0x7FFFFFFFu}) {
+    testkit::writeFile(dir / "r.shp", header + be(1) + be(length) + content);
+    OverlayReader_shp r;
+    ASSERT_TRUE(r.open((dir / "r.shp").c_str(), false));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.next_point()) << length;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("does not fit"), std::string::npos) << length;
+  }
+  testkit::writeFile(dir / "r.shp", header + be(1) + be(40) + content);
+  OverlayReader_shp good;
+  ASSERT_TRUE(good.open((dir / "r.shp").c_str(), false));
+  EXPECT_EQ(read_all(good), (std::vector<Line>{{{0, 0, 0}, {1, 1, 0}}}));
+
+  for (const auto& seed : std::filesystem::directory_iterator(OVERLAY_SHP_SEEDS)) {
+    OverlayReader_shp r;
+    testing::internal::CaptureStderr();
+    if (r.open(seed.path().c_str(), false))
+      for (int i = 0; i < 1000000 && r.next_point(); ++i) {
+      }
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+// Without a name the overlay is read from standard input, without attributes.
+TEST(OverlayShp, ReadsStandardInputWithoutAName) {
+  testkit::TempDir dir;
+  auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto le = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::string file = be(9994) + std::string(20, '\0') + be(94) + le(int32_t(1000)) + le(int32_t(3));
+  for (int i = 0; i < 8; ++i) file += le(0.0);
+  file += be(1) + be(40) + le(int32_t(3)) + std::string(32, '\0') + le(int32_t(1)) + le(int32_t(2)) +
+          le(int32_t(0)) + le(2.5) + le(3.5) + le(4.5) + le(5.5);
+  testkit::writeFile(dir / "in.shp", file);
+  const int saved = ::dup(0);
+  const int in = ::open((dir / "in.shp").c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  ASSERT_EQ(::dup2(in, 0), 0);
+  ::close(in);
+  std::clearerr(stdin);
+  {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OverlayReader_shp().open(nullptr, true));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("standard input"), std::string::npos);
+    OverlayReader_shp r;
+    ASSERT_TRUE(r.open(nullptr, false));
+    EXPECT_EQ(read_all(r), (std::vector<Line>{{{2.5, 3.5, 0}, {4.5, 5.5, 0}}}));
+  }
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
+  EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input stays open";
 }
 
 }  // namespace

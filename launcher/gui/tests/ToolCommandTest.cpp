@@ -4,6 +4,7 @@
 // with shell characters must arrive unchanged.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using launcher_tables::kFirstTool;
+using launcher_tables::kToolCount;
 using launcher_tables::tool_name;
 
 std::string tile_bytes(int x0, int y0) {
@@ -32,6 +35,12 @@ std::string tile_bytes(int x0, int y0) {
   return b.build();
 }
 
+void put_tool(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  testkit::writeFile(file, "#!/bin/sh\n");
+  fs::permissions(file, fs::perms::owner_all);
+}
+
 struct Commands : ::testing::Test {
   testkit::TempDir dir;
   fs::path was = fs::current_path();
@@ -41,6 +50,8 @@ struct Commands : ::testing::Test {
     for (size_t i = 0; i < names.size(); ++i) testkit::writeFile(dir / names[i], tile_bytes(int(i) * 200, 0));
     fs::current_path(dir.path());
     start_directory = program_directory = dir.path().string();
+    // The tools beside the launcher.
+    for (int id = kFirstTool; id < kFirstTool + kToolCount; ++id) put_tool(dir / tool_name(id));
     while (reader_factory.file_count() > 0) reader_factory.remove_name(0);
     summaries.clear();
     summary_count = 0;
@@ -77,11 +88,12 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   EXPECT_EQ(c.text, "skelding -i 'west tile.las' -olaz -step_choice 2 lowest");
   EXPECT_FALSE(c.list_mode);
 
-  program_directory = "/opt/suite";
+  program_directory = (dir / "suite").string();
+  put_tool(dir / "suite" / "skelding");
   extra_option_flag = 1;
   run_text = "out dir";
   ASSERT_TRUE(build_tool_command(99, c));
-  EXPECT_EQ(c.argv[0], "/opt/suite/skelding");
+  EXPECT_EQ(c.argv[0], program_directory + "/skelding");
   EXPECT_EQ(args(99), "-v -i west tile.las -odir out dir -olaz -step_choice 2 lowest");
 
   // All files: the list file, one full name per line, every file listed.
@@ -237,6 +249,61 @@ TEST_F(Commands, ANameWithALineBreakCannotBeListed) {
   picked_file = 2;
   EXPECT_TRUE(build_tool_command(114, c)) << "as the one input it is an argument like any other";
   EXPECT_EQ(c.argv[2], "line\nbreak.las");
+}
+
+// A tool or help text is taken from beside the launcher first, then from the
+// folders on PATH in their order; one found nowhere is named in a message
+// with the places looked at, and no command is built.
+TEST_F(Commands, ToolsAndHelpTextsAreFoundBesideTheLauncherThenOnPath) {
+  const std::string path_was = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const fs::path own = dir / "bin", first = dir / "path one", second = dir / "path two";
+  fs::create_directories(own);
+  program_directory = own.string();
+  put_tool(second / "skelding");
+  put_tool(second / "gridhal");
+  put_tool(first / "gridhal");
+  testkit::writeFile(first / "gridhal_README.md", "help");
+  fs::create_directories(first / "velhaut");   // a folder is no tool
+  put_tool(second / "velhaut");
+  testkit::writeFile(first / "tarrow", "not executable");
+  setenv("PATH", (first.string() + ":" + second.string()).c_str(), 1);
+  struct Case {
+    const char* name;
+    bool executable;
+    std::string found;
+  } cases[] = {
+      {"skelding", true, (second / "skelding").string()},
+      {"gridhal", true, (first / "gridhal").string()},
+      {"velhaut", true, (second / "velhaut").string()},
+      {"gridhal_README.md", false, (first / "gridhal_README.md").string()},
+      {"tarrow", true, ""},
+      {"nothing_README.md", false, ""},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(locate_suite_file(c.name, "tool", c.executable), c.found) << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.found.empty()) {
+      EXPECT_NE(err.find(std::string("'") + c.name + "'"), std::string::npos) << err;
+      EXPECT_NE(err.find(own.string()), std::string::npos) << err;
+      EXPECT_NE(err.find(first.string() + ":" + second.string()), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "") << c.name;
+    }
+  }
+  // Beside the launcher wins over PATH.
+  put_tool(own / "gridhal");
+  EXPECT_EQ(locate_suite_file("gridhal", "tool", true), (own / "gridhal").string());
+
+  // The command names the program found; a tool found nowhere builds none.
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(99, c));
+  EXPECT_EQ(c.argv[0], (second / "skelding").string());
+  EXPECT_EQ(c.text.rfind(shell_quote(c.argv[0]) + " -i ", 0), 0u) << c.text;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(build_tool_command(105, c));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("'tarrow'"), std::string::npos);
+  setenv("PATH", path_was.c_str(), 1);
 }
 
 struct Running : Commands {

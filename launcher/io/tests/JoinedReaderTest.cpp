@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,33 @@ TEST(JoinedReader, AreasSkipFilesAndSourcesAreNumbered) {
   tiled.inside_tile(0, 0, 100);
   EXPECT_EQ(all_points(tiled).size(), 10u);
   EXPECT_TRUE(sink.errors.empty());
+}
+
+// Each area keeps the merged header's bounds before it; clearing the area
+// gives them back and reads every point again.
+TEST(JoinedReader, ClearingAnAreaRestoresTheBounds) {
+  testkit::TempDir dir;
+  std::string a = fixtures::write(dir, "a.las", las_tile(0, 0, 10, 0.01));
+  std::string b = fixtures::write(dir, "b.las", las_tile(500, 500, 10, 0.01));
+  const std::function<void(PointReader&)> areas[] = {
+      [](PointReader& r) { r.inside_tile(0, 0, 100); },
+      [](PointReader& r) { r.inside_circle(5, 5, 20); },
+      [](PointReader& r) { r.inside_rectangle(0, 0, 50, 50); },
+  };
+  for (size_t i = 0; i < std::size(areas); i++) {
+    PointReader_joined joined;
+    ASSERT_TRUE(joined.add_file(a.c_str()) && joined.add_file(b.c_str()));
+    ASSERT_TRUE(joined.open());
+    const double before[4] = {joined.header.min_x, joined.header.min_y, joined.header.max_x, joined.header.max_y};
+    areas[i](joined);
+    EXPECT_LT(joined.header.max_x, before[2]) << i;
+    EXPECT_EQ(joined.area_kind(), int32_t(i + 1)) << i;
+    ASSERT_TRUE(joined.clear_area());
+    EXPECT_EQ(joined.area_kind(), 0) << i;
+    const double after[4] = {joined.header.min_x, joined.header.min_y, joined.header.max_x, joined.header.max_y};
+    for (int k = 0; k < 4; k++) EXPECT_EQ(after[k], before[k]) << i << " " << k;
+    EXPECT_EQ(all_points(joined).size(), 20u) << i;
+  }
 }
 
 TEST(JoinedReader, FormatsUnitsAndEmptyFiles) {

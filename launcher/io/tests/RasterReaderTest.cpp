@@ -193,6 +193,39 @@ TEST(BilReader, PlacementAndSamples) {
   EXPECT_GE(errors.errors.size(), 5u);  // the message, the four values, the file
 }
 
+// A short or damaged world file: an error per missing or unreadable line,
+// the values of the lines read are used, the rest come from the header.
+TEST(BilReader, WorldFileReadAsFarAsItGoes) {
+  testkit::TempDir dir;
+  struct {
+    const char* world;
+    float xdim, ydim;
+    double ulxmap, ulymap;
+    size_t errors;
+  } cases[] = {
+      {"0.25\n0\n0\n-2\n1000\n", 0.25f, 2, 1000, 19, 1},        // no line 6
+      {"0.25\n0\n0\n-2\nabc\n2000\n", 0.25f, 2, 0.125, 2000, 1},  // line 5 unreadable
+      {"0.5\n", 0.5f, 1, 0.25, 9.5, 1},
+      {"0.5\nx\ny\n-3\n7\n8\n", 0.5f, 3, 7, 8, 0},                // lines 2 and 3 are not used
+  };
+  for (auto& c : cases) {
+    Bil b;
+    b.header = "nrows 10\nncols 1\nnbands 1\nnbits 8\nxdim 1\nydim 1\n";
+    b.samples = std::string(10, '\1');
+    b.world = c.world;
+    PointReader_bil reader;
+    CollectingSink sink;
+    reader.set_message_sink(&sink);
+    ASSERT_TRUE(reader.open(write_bil(dir, b).c_str())) << c.world;
+    EXPECT_EQ(reader.xdim, c.xdim) << c.world;
+    EXPECT_EQ(reader.ydim, c.ydim) << c.world;
+    EXPECT_EQ(reader.ulxmap, c.ulxmap) << c.world;
+    EXPECT_EQ(reader.ulymap, c.ulymap) << c.world;
+    EXPECT_EQ(sink.errors.size(), c.errors) << c.world;
+    EXPECT_EQ(reader.npoints, 10) << c.world;
+  }
+}
+
 TEST(BilReader, LayoutsByteOrdersAndSampleKinds) {
   testkit::TempDir dir;
   // Band 1 of a 2 x 2 raster holds 1 2 / 3 4; bands 2 and 3 hold 100 + that.
@@ -284,6 +317,30 @@ TEST(DtmReader, ElevationTypesAndGrid) {
   EXPECT_FALSE(reader.open(fixtures::write(dir, "g.dtm", bad.bytes()).c_str()));
   ASSERT_EQ(sink.errors.size(), 1u);
   EXPECT_NE(sink.errors[0].find("4"), std::string::npos);
+}
+
+// A header that claims more elevations than the file holds is refused.
+TEST(DtmReader, CellCountBeyondTheFileIsRefused) {
+  testkit::TempDir dir;
+  struct {
+    int32_t columns, points;
+    size_t elevations;
+  } cases[] = {{2000000000, 2000000000, 8}, {3, 4, 11}, {-5, 4, 0}, {1, 2147483647, 4}};
+  for (auto& c : cases) {
+    Dtm d;
+    d.columns = c.columns, d.points = c.points;
+    d.elevations.assign(c.elevations, 1.0);
+    PointReader_dtm reader;
+    CollectingSink sink;
+    reader.set_message_sink(&sink);
+    const bool opened = reader.open(fixtures::write(dir, "big.dtm", d.bytes()).c_str());
+    // Negative sizes count as 0 cells: an empty grid, not a damaged one.
+    EXPECT_EQ(opened, c.columns < 0) << c.columns << " x " << c.points;
+    if (!opened) {
+      ASSERT_EQ(sink.errors.size(), 1u);
+      EXPECT_NE(sink.errors[0].find("big.dtm"), std::string::npos) << sink.errors[0];
+    }
+  }
 }
 
 TEST(DtmReader, GeoKeys) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -64,6 +68,31 @@ TEST(ShpReader, PointTypesAndEstimates) {
     EXPECT_TRUE(r.sink.warnings.empty()) << c.type;
     EXPECT_EQ(r.reader.header.max_z, 50);  // from the file header
   }
+}
+
+// The reader keeps its own copy of the name: the caller's may be gone when a
+// read fails and the message names the file.
+TEST(ShpReader, AReadErrorNamesTheFileAfterTheCallersNameIsGone) {
+  testkit::TempDir dir;
+  std::vector<std::string> records(10000, record(1, {{1.25, 2.5, 0}}));
+  auto name = std::make_unique<std::string>(fixtures::write(dir, "gone.shp", shapefile(1, records)));
+  const std::string expected = *name;
+  PointReader_shp reader;
+  CollectingSink sink;
+  reader.set_message_sink(&sink);
+  ASSERT_TRUE(reader.open(name->c_str()));
+  name->assign(expected.size(), 'x');
+  name.reset();
+  ASSERT_TRUE(reader.read_point());
+  // Reading on fails: the stream now reads a folder.
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(::dup2(folder, ::fileno(reader.file)), 0);
+  ::close(folder);
+  while (reader.read_point()) {
+  }
+  ASSERT_EQ(sink.errors.size(), 1u);
+  EXPECT_NE(sink.errors[0].find(expected), std::string::npos) << sink.errors[0];
 }
 
 TEST(ShpReader, DamagedFiles) {

@@ -2,6 +2,7 @@
 // many points each criterion of the chain rejected.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "PointFilter.h"
 #include "TestCloud.h"
 
@@ -16,6 +17,8 @@ struct Case {
   // Rejections per criterion; empty: one criterion that rejects every other point.
   std::vector<std::uint32_t> rejections = {};
 };
+// A case prints as its line.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.line; }
 
 void check(const Case& c) {
   SCOPED_TRACE(c.line);
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Coordinates, CriteriaTable, testing::Values(
     Case{"-omit_raw_y_under 1800", {9}},
     Case{"-omit_raw_y_at_least 200", {0}},
     Case{"-omit_raw_z_under 50", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-    Case{"-omit_raw_z_at_least 50", {0}}));
+    Case{"-omit_raw_z_at_least 50", {0}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(ReturnsAndFlags, CriteriaTable, testing::Values(
     Case{"-only_first_return", {0, 3, 4, 6}},
@@ -135,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(ReturnsAndFlags, CriteriaTable, testing::Values(
     Case{"-omit_overlap", {0, 1, 2, 4, 5, 6, 7, 8, 9}},
     Case{"-only_wave_packet_index 1", {1, 3, 5, 7, 9}},
     Case{"-omit_wave_packet_index 1", {0, 2, 4, 6, 8}},
-    Case{"-only_wave_packet_index abc", {0, 2, 4, 6, 8}}));
+    Case{"-only_wave_packet_index abc", {0, 2, 4, 6, 8}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Classification, CriteriaTable, testing::Values(
     Case{"-only_class 2", {0, 1, 4}},
@@ -154,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Classification, CriteriaTable, testing::Values(
     Case{"-omit_class_5bit 31 9", {0, 1, 2, 3, 4, 5, 6, 7}},
     Case{"-omit_classification_5bit 1", {0, 1, 2, 3, 4, 6, 7, 8, 9}},
     Case{"-omit_class_5bit 7 -omit_class 9", {0, 1, 2, 3, 4, 5, 6, 7, 9}, {0, 1}},
-    Case{"-only_class 2 6 -only_class_5bit 9", {8}}));
+    Case{"-only_class 2 6 -only_class_5bit 9", {8}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Values, CriteriaTable, testing::Values(
     Case{"-only_intensity_range 200 400", {2, 3, 4}},
@@ -185,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Values, CriteriaTable, testing::Values(
     Case{"-omit_point_source 1 3", {1, 4, 7}, {4, 3}},
     Case{"-omit_point_source_under 2", {1, 2, 4, 5, 7, 8}},
     Case{"-omit_point_source_over 2", {0, 1, 3, 4, 6, 7, 9}},
-    Case{"-omit_point_source_range 2 3", {0, 3, 6, 9}}));
+    Case{"-omit_point_source_range 2 3", {0, 3, 6, 9}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(GpsTime, CriteriaTable, testing::Values(
     Case{"-only_gps_time_range 11 12", {2, 3, 4}},
@@ -202,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(GpsTime, CriteriaTable, testing::Values(
     Case{"-omit_gps_time_over 10.5", {0, 1}},
     Case{"-omit_gps_time_above 10.5", {0, 1}},
     Case{"-omit_gps_time_range 10.5 14", {0, 9}},
-    Case{"-omit_gps_time_between 10.5 14", {0, 9}}));
+    Case{"-omit_gps_time_between 10.5 14", {0, 9}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Colour, CriteriaTable, testing::Values(
     Case{"-only_rgb_red 2000 4000", {2, 3, 4}},
@@ -220,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Colour, CriteriaTable, testing::Values(
     Case{"-only_ndi_green_red 0 1", {0, 1, 2, 3, 4, 5}},
     Case{"-only_ndi_blue_red 0 1", {0, 1, 2, 3, 4}},
     Case{"-only_ndi_red_green 0 1", {5, 6, 7, 8, 9}},
-    Case{"-only_ndi_intensity_red -1 0", {1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+    Case{"-only_ndi_intensity_red -1 0", {1, 2, 3, 4, 5, 6, 7, 8, 9}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(SamplingAndThinning, CriteriaTable, testing::Values(
     Case{"-only_every_nth 3", {2, 5, 8}},
@@ -229,13 +232,13 @@ INSTANTIATE_TEST_SUITE_P(SamplingAndThinning, CriteriaTable, testing::Values(
     Case{"-sift_points_by_grid 3", {0, 2, 3, 5, 6, 8, 9}},
     Case{"-sift_points_by_time 1", {0, 2, 4, 6, 8}},
     Case{"-sift_pulses_by_time 1", {0, 2, 4, 6, 8}},
-    Case{"-sift_pulses_with_time 1", {0, 2, 4, 6, 8}}));
+    Case{"-sift_pulses_with_time 1", {0, 2, 4, 6, 8}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Combinations, CriteriaTable, testing::Values(
     Case{"-only_x_range 0 2 -only_x_range 8 10 -combine_or", {0, 1, 8, 9}},
     Case{"-only_x_range 0 5 -only_y_range 4 100 -combine_and", {2, 3, 4}},
     Case{"-only_x_range 0 8 -only_first_return", {0, 3, 4, 6}, {2, 4}},
-    Case{"-only_x_range 0 3 -only_x_range 7 10 -combine_or -only_first_return -combine_and", {0}}));
+    Case{"-only_x_range 0 3 -only_x_range 7 10 -combine_or -only_first_return -combine_and", {0}}), casenames::ByLine());
 // clang-format on
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "CaseNames.h"
 #include "PointTableTest.h"
 
 using namespace pointtable;
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Registers, FieldTable, testing::Values(
          "-divide_registers 2 3 4 -shift_register 4 0.25 -z_from_register 4", {}, {{Z, 525}}},
     Case{"-register_from_point_source 7 -set_register 8 -1 -multiply_registers 7 8 7 -add_registers 7 7 9 "
          "-subtract_registers 9 8 9 -register_from_user_data 10 -add_registers 9 10 10 -user_data_from_register 10 "
-         "-point_source_from_register 7", {}, {{UD, 20}, {PS, 0}}, 1}));
+         "-point_source_from_register 7", {}, {{UD, 20}, {PS, 0}}, 1}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Attributes, FieldTable, testing::Values(
     Case{"-set_attribute 0 300", {}, {{A0, 255}}, 1},
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Attributes, FieldTable, testing::Values(
     Case{"-shift_z_by_attribute 0", {}, {{Z, 800}}},
     Case{"-shift_z_by_multiplied_attribute 2 -2", {}, {{Z, -400}}},
     Case{"-shift_user_data_by_multiplied_attribute 4 2", {}, {{UD, 28}}},
-    Case{"-shift_user_data_by_multiplied_attribute 4 -100", {}, {{UD, 0}}, 1}));
+    Case{"-shift_user_data_by_multiplied_attribute 4 -100", {}, {{UD, 0}}, 1}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Classification, FieldTable, testing::Values(
     Case{"-set_classification 40", {{FL, 4}}, {{CL, 0}, {EC, 40}}},
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Classification, FieldTable, testing::Values(
     Case{"-classification_from_intensity", {{I, 258}, {CL, 5}, {EC, 5}}, {{CL, 2}, {EC, 2}}},
     Case{"-user_data_from_classification", {}, {{UD, 2}}},
     Case{"-user_data_from_classification", {{CL, 0}, {EC, 40}}, {{UD, 40}}},
-    Case{"-point_source_from_classification", {}, {{PS, 2}}}));
+    Case{"-point_source_from_classification", {}, {{PS, 2}}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Flags, FieldTable, testing::Values(
     Case{"-set_withheld_flag 1", {}, {{FL, 4}, {EF, 4}}},
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, FieldTable, testing::Values(
     Case{"-user_data_from_scanner_channel", {}, {{UD, 1}}},
     Case{"-point_source_with_scanner_channel", {{PS, 20000}, {CH, 3}}, {{PS, 14467}}},
     Case{"-scanner_channel_out_of_point_source", {{PS, 14467}}, {{CH, 3}, {PS, 3616}}},
-    Case{"-point_source_with_scanner_channel -scanner_channel_out_of_point_source", {{PS, 16383}, {CH, 2}}, {}}));
+    Case{"-point_source_with_scanner_channel -scanner_channel_out_of_point_source", {{PS, 16383}, {CH, 2}}, {}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(UserDataAndPointSource, FieldTable, testing::Values(
     Case{"-set_user_data 255", {}, {{UD, 255}}},
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(UserDataAndPointSource, FieldTable, testing::Values(
     Case{"-point_source_from_scan_angle_bins 4", {{SA, -10}}, {{PS, 2}}, 0, kLegacy},
     Case{"-point_source_from_scan_angle_bins 4", {{ESA, -1000}}, {{PS, 1}}, 0, kExtended},
     Case{"-point_source_from_gps_time_bins 100", {}, {{PS, 10}}},
-    Case{"-point_source_from_gps_time_bins 10", {{T, 700000}}, {{PS, 65535}}, 1}));
+    Case{"-point_source_from_gps_time_bins 10", {{T, 700000}}, {{PS, 65535}}, 1}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(ScanAngleTimeAndAxes, FieldTable, testing::Values(
     Case{"-set_scan_angle 12.4", {}, {{SA, 12}}, 0, kLegacy},
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(ScanAngleTimeAndAxes, FieldTable, testing::Values(
     Case{"-apply_matrix 0,1,0 1,0,0 0,0,1 1,0,0", {}, {{X, 500}, {Y, 200}}},
     Case{"-z_from_user_data", {}, {{Z, 2500}}},
     Case{"-z_from_intensity", {}, {{Z, 20000}}},
-    Case{"-multiply_waveform_vector", {{WXT, 0.5}}, {{WXT, 500}}}));
+    Case{"-multiply_waveform_vector", {{WXT, 0.5}}, {{WXT, 500}}}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Colour, FieldTable, testing::Values(
     Case{"-set_rgb 1 2 3", {}, {{R, 1}, {G, 2}, {B, 3}}},
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Colour, FieldTable, testing::Values(
     Case{"-multiply_nir_by_intensity 1", {}, {{N, 65535}}, 1},
     Case{"-multiply_green_by_intensity_over 400", {}, {{G, 2500}}},
     Case{"-multiply_blue_by_intensity_over 400", {}, {{B, 3500}}},
-    Case{"-mark_rgb_present", {}, {{RGB_PRESENT, 1}}}));
+    Case{"-mark_rgb_present", {}, {{RGB_PRESENT, 1}}}), casenames::ByLine());
 // clang-format on
 
 }  // namespace

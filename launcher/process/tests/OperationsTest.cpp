@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CaseNames.h"
 #include "LasBuilder.h"
 #include "PointTableTest.h"
 #include "PointTransform.h"
@@ -47,6 +48,8 @@ struct Case {
   std::vector<std::pair<Field, std::int64_t>> changes;
   std::uint64_t overflows = 0;
 };
+// A case prints as its line.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.line; }
 
 // The values of point 2 of the cloud, on a point made for a point format: x 2,
 // y 4, z 1 (raw 200, 400, 100); intensity 200; point source 3; red 2000, green 5000,
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Coordinates, OperationTable, testing::Values(
     Case{"-shift_x 3e7", {{X, INT32_MAX}}, 1},
     Case{"-shift_y -3e7", {{Y, INT32_MIN}}, 1},
     Case{"-multiply_xyz 1e9 1e9 1", {{X, INT32_MAX}, {Y, INT32_MAX}}, 2},
-    Case{"-multiply_z nan", {}, 1}));
+    Case{"-multiply_z nan", {}, 1}), casenames::ByLine());
 
 INSTANTIATE_TEST_SUITE_P(Rotations, OperationTable, testing::Values(
     Case{"-turn_in_xy_plane 90 0 0", {{X, -400}, {Y, 200}}},
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Rotations, OperationTable, testing::Values(
     Case{"-similarity_3d 0,0,0,0,0,0,1000000", {{X, 400}, {Y, 800}, {Z, 200}}},
     Case{"-similarity_3d 0,0,0,0,0,206264.80624709636,0", {{X, -200}, {Y, 600}}},  // rz = 1 radian
     Case{"-similarity_2d 2,0,1,1", {{X, 500}, {Y, 900}}},
-    Case{"-similarity_2d 1,324000,0,0", {{X, 400}, {Y, -200}}}));  // a quarter turn, clockwise
+    Case{"-similarity_2d 1,324000,0,0", {{X, 400}, {Y, -200}}}), casenames::ByLine());  // a quarter turn, clockwise
 
 INSTANTIATE_TEST_SUITE_P(Values, OperationTable, testing::Values(
     Case{"-shift_intensity -300", {{I, 0}}, 1},
@@ -162,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Values, OperationTable, testing::Values(
     Case{"-blue_from_attribute 0", {{B, 0}}},
     Case{"-nir_from_attribute 0", {{N, 0}}},
     Case{"-infrared_from_attribute 0", {{N, 0}}},
-    Case{"-shift_x 1 -shift_x 1", {{X, 400}}}));
+    Case{"-shift_x 1 -shift_x 1", {{X, 400}}}), casenames::ByLine());
 // clang-format on
 
 TEST(Operations, CoordinatesRoundAwayFromTheOffset) {

@@ -101,6 +101,8 @@ struct Case {
   std::uint64_t overflows = 0;
   Formats formats = kBoth;
 };
+// A case prints as its line.
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.line; }
 
 // The base point: x 2, y 4, z 1 (raw 200, 400, 100, scale 0.01); intensity 200;
 // user data 25; point source 3; colour 2000 5000 7000 1000; class 2 (the 8-bit

@@ -79,13 +79,17 @@ TEST(Standin, FolderHoldsToolsReadmesAndCatalogue) {
   EXPECT_EQ(r.out, "20\n");
 }
 
-TEST(Standin, LogOrdersStartAndEnd) {
+TEST(Standin, LogOrdersStartAndEndAndKeepsTheArguments) {
   testkit::TempDir dir;
   testkit::RunOptions opt;
   opt.extraEnv = {"TAV_STANDIN_LOG=" + (dir / "log").string()};
   testkit::run({tool("dunmere64"), "-exit", "0"}, opt);
   testkit::run({tool("quistor")}, opt);
+  testkit::run({tool("quistal"), "-print", "a b\\c\nd"}, opt);
   const std::string log = testkit::readFile(dir / "log");
+  // Every argument as it arrived, one line each.
+  EXPECT_NE(log.find(" -exit\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" a b\\\\c\\nd\n"), std::string::npos) << log;
   const auto s1 = log.find("start dunmere64 "), e1 = log.find("end dunmere64 "), s2 = log.find("start quistor ");
   ASSERT_NE(s1, std::string::npos) << log;
   ASSERT_NE(e1, std::string::npos) << log;
@@ -111,6 +115,31 @@ TEST(Standin, ListsRecordsBetweenMarkers) {
   EXPECT_LT(first, rid);
   EXPECT_LT(rid, second);
   EXPECT_NE(r.out.find("'projection'"), std::string::npos);
+}
+
+// Each record is counted against the records the file has; a file without
+// records lists none.
+TEST(Standin, RecordNumbersMatchTheFile) {
+  testkit::TempDir dir;
+  for (int n : {0, 1, 2}) {
+    SCOPED_TRACE(n);
+    LasBuilder b(2, 0);
+    for (int i = 0; i < n; ++i) b.add_vlr(BuilderRecord("projection", uint16_t(2112 + i), "x"));
+    b.add_point(BuilderPoint{});
+    const auto file = dir / ("v" + std::to_string(n) + ".las");
+    testkit::writeFile(file, b.build());
+    const auto r = testkit::run({tool("quistal64"), "-i", file.string(), "-nc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    size_t count = 0;
+    for (size_t p = r.out.find("variable length header record"); p != std::string::npos;
+         p = r.out.find("variable length header record", p + 1))
+      ++count;
+    EXPECT_EQ(count, size_t(n)) << r.out;
+    for (int i = 1; i <= n; ++i)
+      EXPECT_NE(r.out.find("variable length header record " + std::to_string(i) + " of " + std::to_string(n) + ":"),
+                std::string::npos)
+          << r.out;
+  }
 }
 
 }  // namespace

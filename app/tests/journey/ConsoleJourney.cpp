@@ -1,0 +1,74 @@
+// The tool console as a user meets it on the demo project: nothing of the
+// input assistant shows at start and no highlighter is missing; a tool's name
+// typed in the editor brings the assistant, Enter takes its entry, Ctrl+Return
+// runs the line, the result pane shows the run and the assistant is gone.
+#include <QApplication>
+#include <QToolButton>
+
+#include "KqVclTextEditor.h"
+#include "LasConsole.h"
+#include "LasConsoleRes.h"
+#include "MainTavenor.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+// The popup that holds the input assistant; null before its first use.
+QWidget* xAssistantF() {
+  for (QWidget* x : QApplication::allWidgets())
+    if (x->inherits("TfrLasConsolePopup")) return x->parentWidget();
+  return nullptr;
+}
+
+TEST(ConsoleJourney, TypeATakeTheAssistantsEntryRunAndSeeThePane) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ASSERT_TRUE(fr);
+  // The console is brought forward by its tool button, as a user does.
+  QToolButton* xBtn = nullptr;
+  for (QToolButton* b : xMain.findChildren<QToolButton*>())
+    if (b->isVisible() && b->text().remove(u'&') == "Console") xBtn = b;
+  ASSERT_TRUE(xBtn);
+  ClickP(xBtn);
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
+  PumpP(500);
+  // At start: the console's highlighter loaded, the assistant not shown.
+  EXPECT_FALSE(sLogF().contains("console.jhl")) << sLogF().toStdString();
+  EXPECT_EQ(fr->textConsole->Highlighter()->Name(), "console");
+  QWidget* xPop = xAssistantF();
+  EXPECT_FALSE(xPop && xPop->isVisible());
+  ShotP("start");
+
+  ClickP(fr->textConsole->viewport());
+  KeyP("Ctrl+A");
+  KeyP("Delete");
+  TypeP("quis");
+  ASSERT_TRUE(fWaitF([&] { return fr->PopupShowing(); }, 20000));
+  xPop = xAssistantF();
+  ASSERT_TRUE(xPop);
+  EXPECT_TRUE(fWaitF([&] { return xPop->isVisible(); }));
+  PumpP(300);
+  ShotP("assistant");
+  KeyP("Return");
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->toPlainText().startsWith("quistal"); }, 20000))
+      << fr->textConsole->toPlainText().toStdString();
+  // Enter took the entry: no new line.
+  EXPECT_EQ(fr->textConsole->LineCount(), 1);
+  TypeP(" -i terrain_f1.las");
+  KeyP("Ctrl+Return");
+  TLasRunItem* x = nullptr;
+  ASSERT_TRUE(fWaitF([&] {
+    return fr->xListLri->fLasRunItemOfLineF(0, x) && x->eLrisState == lrisDone && x->xFrOut &&
+           x->xFrOut->isVisible();
+  }));
+  EXPECT_EQ(x->eLrirRes, lrirOk) << x->xFrOut->textRes->toPlainText().toStdString();
+  EXPECT_FALSE(x->xFrOut->textRes->toPlainText().trimmed().isEmpty());
+  PumpP(500);
+  // The run closed the assistant.
+  EXPECT_FALSE(xPop->isVisible());
+  ShotP("pane");
+}
+
+}  // namespace

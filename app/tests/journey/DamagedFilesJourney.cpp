@@ -1,0 +1,80 @@
+// Settings and project files that cannot be written or read: the program
+// still opens the project the user named, says once which file is the
+// trouble and why, and keeps the damaged file.
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "KqVclProjJson.h"
+#include "LasFiles.h"
+#include "MainTavenor.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+QByteArray xBytesF(const QString& sFn) {
+  QFile f(sFn);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The log lines that name the file and hold the text.
+int iLogLinesF(const QString& sFn, const QString& sText) {
+  int n = 0;
+  for (const QString& s : sLogF().split(u'\n'))
+    if (s.contains(sFn) && s.contains(sText)) ++n;
+  return n;
+}
+
+// A settings file the user cannot write: the demo project opens all the same,
+// the failure is said once (also after closing, which writes the settings),
+// and the file keeps its text and its mode.
+TEST(DamagedFilesJourney, ReadOnlySettingsKeepTheProjectAndAreReportedOnce) {
+  const QString sIni = xDemoF().sData + QStringLiteral("tavenor.ini");
+  const QByteArray xIni = xBytesF(sIni);
+  ASSERT_TRUE(QFile::setPermissions(sIni, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  TfmMainTavenor& xMain = xStartF();
+  EXPECT_EQ(xMain.frKqProj->xStore->ProjFile(), xDemoF().sProject);
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; })) << xMain.frLasFiles->FileCount();
+  EXPECT_TRUE(fWaitF([&] { return iLogLinesF(sIni, QStringLiteral("read-only")) >= 1; })) << sLogF().toStdString();
+  // the start wrote the settings several times (project history, frames): one report
+  ShotP("settings_read_only");
+  EXPECT_EQ(iLogLinesF(sIni, QStringLiteral("read-only")), 1) << sLogF().toStdString();
+  CloseP();
+  EXPECT_EQ(xBytesF(sIni), xIni);
+  struct stat xSt {};
+  ASSERT_EQ(::stat(QFile::encodeName(sIni).constData(), &xSt), 0);
+  EXPECT_EQ(xSt.st_mode & 07777, 0444u);
+}
+
+// A cut-off project named on the command line: the status line names it and
+// says why, a copy is kept, the default project opens, and saving writes the
+// default project, not over the damaged file.
+TEST(DamagedFilesJourney, ACutProjectIsNamedKeptAndNotSavedOver) {
+  const QString sProject = xDemoF().sProject;
+  const QByteArray xCut = xBytesF(sProject).left(30);
+  {
+    QFile f(sProject);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xCut);
+  }
+  TfmMainTavenor& xMain = xStartF();
+  const QString sDefault = xDemoF().sData + QStringLiteral("default.quelt");
+  EXPECT_EQ(xMain.frKqProj->xStore->ProjFile(), sDefault);
+  EXPECT_TRUE(fWaitF([] { return sStatusF().contains(xDemoF().sProject + u']'); })) << sStatusF().toStdString();
+  EXPECT_TRUE(sStatusF().contains(xDemoF().sProject + QStringLiteral(".damaged"))) << sStatusF().toStdString();
+  ShotP("project_cut");
+  EXPECT_EQ(xBytesF(sProject + QStringLiteral(".damaged")), xCut);
+  // the tool bar's save button
+  const QDateTime xSaved = QFileInfo(sDefault).lastModified();
+  PumpP(1100);
+  ActionClickP(xMain.frKqProj->acProjSave);
+  EXPECT_TRUE(fWaitF([&] { return QFileInfo(sDefault).lastModified() != xSaved; }));
+  EXPECT_EQ(xBytesF(sProject), xCut);
+}
+
+}  // namespace
