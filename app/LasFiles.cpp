@@ -910,6 +910,8 @@ bool TfrLasFiles::fProjLoadF(const TKqJson& xJson) {
 }
 
 void TfrLasFiles::ProjSaveP(TKqJson& xJson) {
+  // before a folder is listed (a project made at the first start) there is none to keep
+  if (xedDir->text().isEmpty()) return;
   const QString sBase = OnProjDir ? OnProjDir() : QString();
   QString sDir = sDirectory;
   if (!sBase.isEmpty()) sDir = QDir(sBase).relativeFilePath(sDirectory);

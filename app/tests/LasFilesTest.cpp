@@ -566,8 +566,12 @@ TEST_F(LasFilesFrameTest, DoubleClickEntersFoldersOpensProjectsAndInsertsFiles) 
 }
 
 // Started without a project, the deferred start lists the data folder; a
-// folder set before it is kept.
+// folder set before it is kept. A project written before any folder was
+// listed (the first start's own project) keeps no folder.
 TEST_F(LasFilesFrameTest, DeferredStartListsTheDataFolderWhenNoFolderWasSet) {
+  TKqJson xSaved = TKqJson::object();
+  fr->ProjSaveP(xSaved);
+  EXPECT_FALSE(xSaved.contains("Dir"));
   QDir().mkpath(sDataDirF());
   QFile f(sDataDirF() + QStringLiteral("tavenor.db3"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -127,6 +127,8 @@ TEST(MainTavenorFiles, PreviewSettingRulesTheViewsFullLoadActions) {
 TEST(MainTavenorFiles, ADoubleClickOnAProjectFileOpensIt) {
   TfmMainTavenor& xMain = xShellF();
   ASSERT_TRUE(xMain.frLasFiles && xMain.frKqProj);
+  // the start's own project first
+  ASSERT_TRUE(fWaitForF([&] { return !xMain.frKqProj->xStore->ProjFile().isEmpty() && !xMain.frKqProj->xStore->Loading(); }));
   testkit::TempDir xDir;
   const QString sDir = QString::fromStdString(xDir.path().string()) + u'/';
   testkit::writeFile(xDir / "other.quelt", "{}");
