@@ -40,6 +40,19 @@
 
 namespace {
 
+// A LAS file of four points on the corners of a 100-unit square from x0.
+void write_square_las(const std::filesystem::path& file, int x0, double x_offset = 0, double y_offset = 0) {
+  lastest::LasBuilder b(2, 1);
+  b.offset[0] = x_offset, b.offset[1] = y_offset;
+  for (int i = 0; i < 4; ++i) {
+    lastest::BuilderPoint p;
+    p.x = (x0 + 100 * (i % 2)) * 100;
+    p.y = 100 * 100 * (i / 2);
+    b.add_point(p);
+  }
+  testkit::writeFile(file, b.build());
+}
+
 using namespace screen;
 namespace fs = std::filesystem;
 using launcher_tables::kFirstTool;
@@ -260,17 +273,8 @@ bool same_picture(const Image& a, const Image& b) {
 TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
   // Two point files far from the origin, and the stand-in tools on PATH as
   // the demo has them.
-  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}}) {
-    lastest::LasBuilder b(2, 1);
-    b.offset[0] = 480000, b.offset[1] = 5420000;
-    for (int i = 0; i < 4; ++i) {
-      lastest::BuilderPoint p;
-      p.x = (x0 + 100 * (i % 2)) * 100;
-      p.y = 100 * 100 * (i / 2);
-      b.add_point(p);
-    }
-    testkit::writeFile(dir / name, b.build());
-  }
+  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
+    write_square_las(dir / name, x0, 480000, 5420000);
   const fs::path tools = dir / "brekkans";
   fs::create_directories(tools);
   for (const char* f : {"brenvik", "brenvik_README.md"}) fs::copy_file(fs::path(BREKKANS_DIR) / f, tools / f);
@@ -345,16 +349,8 @@ class Launcher : public ::testing::Test {
     static testkit::TempDir dir;
     for (const char* f : {"b.LAS", "c.Las", "notes.txt"}) testkit::writeFile(dir / f, "x");
     // Two files side by side: west from x 0 to 100, east from 200 to 300.
-    for (auto [name, x0] : {std::pair{"west.las", 0}, std::pair{"east.las", 200}}) {
-      lastest::LasBuilder b(2, 1);
-      for (int i = 0; i < 4; ++i) {
-        lastest::BuilderPoint p;
-        p.x = (x0 + 100 * (i % 2)) * 100;
-        p.y = 100 * 100 * (i / 2);
-        b.add_point(p);
-      }
-      testkit::writeFile(dir / name, b.build());
-    }
+    for (auto [name, x0] : {std::pair{"west.las", 0}, std::pair{"east.las", 200}})
+      write_square_las(dir / name, x0);
     fs::create_directory(dir / "sub");
     start_folder = dir.path();
     fs::current_path(dir.path());
