@@ -491,8 +491,9 @@ QString TfrLasFiles::sRelF(const QString& sFnFull) const {
 void TfrLasFiles::SetDirectory(const QString& sDirIn) {
   LogP(QStringLiteral("files set dir [%1]").arg(sDirIn), ltInfo);
   const QString sNew = sWithDelimF(sAbsF(sDirIn.trimmed()));
-  if (sNew == sDirectory) return;
+  if (sNew == sDirectory && fDirListed) return;
   sDirectory = sNew;
+  fDirListed = true;
   fDirSetCurrentF(sDirectory);
   if (OnProjChanged) OnProjChanged();
   xListFile.SlHiddenClearP();

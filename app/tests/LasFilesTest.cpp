@@ -238,6 +238,37 @@ TEST_F(LasFilesFrameTest, RefreshKeepsTheSelectionAndPublishesChanges) {
   EXPECT_EQ(fr->FileCount(), 2);
 }
 
+// A program started in the project's folder: the frame begins with the
+// working folder, which is listed once it is set; set again, it stays as it is.
+TEST_F(LasFilesFrameTest, TheWorkingFolderIsListedWhenSetAndOnlyOnce) {
+  for (const char* s : {"a.las", "b.las"}) FileP(xDir / s, 100);
+  const QString sOld = QDir::currentPath();
+  QDir::setCurrent(sDir());
+  TfrLasFiles* xFr = xKqCreateF<TfrLasFiles>(&xOwner);
+  const auto xBack = qScopeGuard([&] {
+    delete xFr;
+    QDir::setCurrent(sOld);
+  });
+  xFr->InitP();
+  EXPECT_EQ(xFr->Directory(), sDir());
+  EXPECT_EQ(xFr->FileCount(), 0);
+  xFr->SetDirectory(sDir());
+  EXPECT_EQ(xFr->FileCount(), 2);
+  EXPECT_EQ(xFr->xedDir->text(), sDir());
+  EXPECT_TRUE(xFr->acFileRefresh->isEnabled());
+  ASSERT_TRUE(xFr->LasFileSel());
+  EXPECT_EQ(xFr->LasFileSel()->xFileData.sFn, "a.las");
+  // the listed folder again: nothing changes, the selection stays
+  ASSERT_TRUE(xFr->fFileSelectByNameF(QStringLiteral("b.las")));
+  xFr->SetDirectory(sDir());
+  ASSERT_TRUE(xFr->LasFileSel());
+  EXPECT_EQ(xFr->LasFileSel()->xFileData.sFn, "b.las");
+  // and the deferred start keeps it (no data folder over it)
+  ASSERT_TRUE(fWaitForF([&] { return !xFr->tmInit->isActive(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(xFr->Directory(), sDir());
+}
+
 TEST_F(LasFilesFrameTest, SelectionsDuringAPublicationAreQueuedAndRefreshesIgnored) {
   for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s);
   fr->SetDirectory(sDir());
