@@ -548,11 +548,14 @@ void TfrLasFiles::DirTextChangedP() {
   xedDir->setPalette(xPal);
   tmUpdateAuto->stop();
   if (!fDirectoryExists) return;
-  fDirSetActive = true;
+  // only the edit's own write is ignored: every key typed after it judges the
+  // text again, so the folder is set once the typing rests on an existing one
   if (xedDir->text() != sNew) {
+    fDirSetActive = true;
     const int iPos = xedDir->cursorPosition();
     xedDir->setText(sNew);
     xedDir->setCursorPosition(iPos);
+    fDirSetActive = false;
   }
   tmUpdateAuto->start();
 }
