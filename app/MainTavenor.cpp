@@ -844,12 +844,16 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
     const TLayoutQuiet xQuiet(iLayoutQuiet);
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) {
       TfmKqMainDock::DockLoadFrom(sFnDockDefault);
-      // panels opened after the default was written (the colour maps) are not
-      // in it and would stay where they were: the simple mode leaves them out
+      // Panels opened after the default was written (the colour maps) are not
+      // in it and stay where they were, squeezing the mode's own: the simple
+      // mode, which leaves them out, is then arranged anew.
       if (eLum == lumSimple) {
         const QList<TKqDockPanel*> axShown = axSimplePanelsF();
         for (TKqDockPanel* x : xDockSite->xPanelsF())
-          if (!axShown.contains(x) && !x->isHidden()) x->hide();
+          if (!axShown.contains(x) && !x->isHidden()) {
+            LayoutArrangeP(eLum);
+            break;
+          }
       }
     } else {
       LayoutArrangeP(eLum);

@@ -166,7 +166,7 @@ TEST(LasColorMap, ColumnsCaptionsAndEntryLinesStayWholeInANarrowPanel) {
     EXPECT_GE(g->viewport()->width(), iShown) << sAt.toStdString();
     // narrow: the frame scrolls to the editor; wide: no scrolling
     EXPECT_EQ(sbx->horizontalScrollBar()->maximum() > 0, xSize.width() < 500)
-        << sAt.toStdString() << " " << sbx->widget()->minimumSizeHint().width() << " " << sbx->widget()->minimumSizeHint().height() << " " << x.xFr->dgd->minimumWidth() << " " << xEd->minimumSizeHint().width() << " " << sbx->viewport()->width();
+        << sAt.toStdString() << " " << sbx->widget()->minimumSizeHint().width();
     EXPECT_TRUE(xHost.grab().save(QCoreApplication::applicationDirPath() +
                                   QStringLiteral("/colour_maps_%1.png").arg(xSize.width())));
   }

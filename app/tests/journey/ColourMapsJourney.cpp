@@ -51,14 +51,8 @@ void ColourMapsOpenAndLookP(TfmMainTavenor& xMain, const QString& sShot) {
   EXPECT_GT(xMain.frLasGL3dView->height(), 200);
 }
 
-TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
-  TfmMainTavenor& xMain = xStartF();
-  ColourMapsOpenAndLookP(xMain, QStringLiteral("expert"));
-  if (HasFatalFailure()) return;
-  // switching to the simple mode leaves the open colour maps out of its arrangement
-  QDockWidget* xInfo = xMain.frQuistalView->xDockPanelF();
-  ASSERT_TRUE(xInfo);
-  const int iInfoW = xInfo->width();
+// The simple mode, chosen on the settings page's "Bedienung" page.
+void SimpleModeP(TfmMainTavenor& xMain) {
   MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniSettings->text().remove(u'&')});
   ASSERT_TRUE(fWaitF([] { return frSettings->isVisible(); }));
   QTabWidget* pc = frSettings->pc;
@@ -72,15 +66,27 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
   ClickP(xSimple, QPoint(8, xSimple->height() / 2));
   ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
   PumpP(1500);
+}
+
+TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
+  TfmMainTavenor& xMain = xStartF();
+  ColourMapsOpenAndLookP(xMain, QStringLiteral("expert"));
+  if (HasFatalFailure()) return;
+  // the simple mode leaves the open colour maps out of its arrangement
+  SimpleModeP(xMain);
+  if (HasFatalFailure()) return;
   ShotP(QStringLiteral("simple_after"));
   EXPECT_FALSE(TfrLasColorMap::xInstF()->isVisible());
-  EXPECT_GE(xInfo->width(), iInfoW * 8 / 10) << "before " << iInfoW;
+  QDockWidget* xInfo = xMain.frQuistalView->xDockPanelF();
+  ASSERT_TRUE(xInfo);
+  EXPECT_GE(xInfo->width(), xMain.width() * 18 / 100);
 }
 
 TEST(ColourMaps, SimpleOpensThemBelowTheViewWhole) {
-  IniAppendP(QStringLiteral("[frSettings]\nrgpUserMode=0\n"));
   TfmMainTavenor& xMain = xStartF();
-  ASSERT_EQ(frSettings->LasUserMode(), lumSimple);
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  SimpleModeP(xMain);
+  if (HasFatalFailure()) return;
   ColourMapsOpenAndLookP(xMain, QStringLiteral("simple"));
 }
 
