@@ -754,6 +754,10 @@ void TfrLasGL3dProp::ColorExMakeP() {
   frLasColorPropList->xFrLasGL3dProp = this;
   xFmColorEx->setCentralWidget(frLasColorPropList);
   if (xKqLang) xKqLang->TranslateOnInitP(xFmColorEx);
+  // wide enough for the whole tool bar and the comparison's line (texts as translated)
+  const int iW = std::max({frLasColorPropList->pnlTop->sizeHint().width(),
+                           frLasColorPropList->pnlColorRef->sizeHint().width()}) + 8;
+  xFmColorEx->resize(std::clamp(iW, 520, 1000), 480);
   if (TLasViewFileLas* l = nullptr; xView->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF())
     frLasColorPropList->DataToGuiP(l->xLcF());
 }
