@@ -5,8 +5,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
@@ -35,7 +33,7 @@ void ColourMapsOpenAndLookP(TfmMainTavenor& xMain, const QString& sShot) {
   // a map chosen in the grid fills the editor
   TKqVclGridDb* g = xFr->dgd;
   ASSERT_TRUE(fWaitF([&] { return g->model() && g->model()->rowCount() > 2; }));
-  const QModelIndex xRow = g->model()->index(2, g->columnAt(4));
+  const QModelIndex xRow = g->model()->index(2, g->columnAt(4));  // the first shown column
   ClickP(g->viewport(), g->visualRect(xRow).center());
   ASSERT_TRUE(fWaitF([&] { return xFr->xFrCm->Count() > 1; }));
   PumpP(1000);
