@@ -284,7 +284,10 @@ void TfmMainTavenor::ActionsCreateP() {
     DockPanelShowP(xPanel);
   });
   acLasExecStat = xActionF("acLasExecStat", "Ausführungsstatistik", -1, [this] {
-    TfrKqAll::xCreateOnceShowF<TfrLasExecStat>(QCoreApplication::instance(), xDockSite);
+    const bool fFirst = !TfrKqAll::xInstanceMayNilF<TfrLasExecStat>();
+    TfrLasExecStat* x = TfrKqAll::xCreateOnceShowF<TfrLasExecStat>(QCoreApplication::instance(), xDockSite);
+    // the grid's columns want more than the file list's width
+    if (fFirst) PanelBelowViewP(qobject_cast<TKqDockPanel*>(x->parentWidget()));
   });
   acLasCatalog = xActionF("acLasCatalog", "Dateiübersicht erstellen", -1,
                           [] { TfrKqAll::xCreateOnceShowF<TfrLasCatalog>(); });

@@ -604,6 +604,8 @@ bool TfrLasConsole::eventFilter(QObject* xObj, QEvent* e) {
     if (e->type() == QEvent::KeyPress && fEditorKeyDownF(static_cast<QKeyEvent*>(e))) return true;
     if (e->type() == QEvent::FocusIn) EditorEnterP();
     if (e->type() == QEvent::FocusOut) EditorExitP();
+    // the assistant belongs under a console that is seen
+    if (e->type() == QEvent::Hide && xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
   }
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
     // A pane's editor took or lost the focus: its item's mark follows.

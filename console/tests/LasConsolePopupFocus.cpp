@@ -98,4 +98,16 @@ TEST(LasConsolePopupFocus, EscapeInTheListCancels) {
       << x.fr->textConsole->LineText(0).toStdString();
 }
 
+TEST(LasConsolePopupFocus, TheAssistantGoesWhenItsConsoleIsHidden) {
+  // e.g. another panel raised in the console's tab group by a menu action
+  TAssistRig x;
+  x.TextSetP(QStringLiteral("q -i a.laz"));
+  x.fr->textConsole->CaretSetP(0, 1);
+  x.KeysP(QStringLiteral("ui"));
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+  x.fr->hide();
+  ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
+  EXPECT_EQ(x.fr->textConsole->LineText(0), "qui -i a.laz");  // nothing taken
+}
+
 }  // namespace

@@ -224,7 +224,9 @@ void TKqVclGridDb::ColumnsToModelP() {
       if (xDs->Fields(i)->Visible) {
         TColumnEx* x = ColumnAdd(xDs->Fields(i)->FieldName());
         const TField* f = xDs->Fields(i);
-        x->Width = std::clamp(f->DisplayWidth, 4, 40) * fontMetrics().averageCharWidth() + 8;
+        // never narrower than the column's title
+        x->Width = std::max(std::clamp(f->DisplayWidth, 4, 40) * fontMetrics().averageCharWidth() + 8,
+                            horizontalHeader()->fontMetrics().horizontalAdvance(f->DisplayLabel()) + 16);
       }
     fColumnsAuto = true;
   }

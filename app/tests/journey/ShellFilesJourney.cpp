@@ -189,6 +189,8 @@ TEST(ShellFiles, DataFolderFiltersRunStatisticsAndAProjectByDoubleClick) {
       if (s.contains(QStringLiteral("quistal")) && s.contains(QStringLiteral("terrain_f1.las"))) return true;
     return false;
   })) << asGridRowsF(frStat->dgd).join(u'\n').toStdString();
+  // its columns get the room below the 3D view, not the file list's narrow column
+  EXPECT_GE(frStat->width(), 600);
   PumpP(800);
   ShotP("run_statistics");
 

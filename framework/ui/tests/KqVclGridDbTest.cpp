@@ -285,6 +285,30 @@ TEST(KqVclGridDb, WidthsSortingAndSearch) {
   EXPECT_EQ(g.xTb.FieldByName("Name")->AsString(), QStringLiteral("Öztürk"));
 }
 
+TEST(KqVclGridDb, MadeColumnsAreNeverNarrowerThanTheirTitles) {
+  TGridDb g;
+  g.xConn.ExecSql("CREATE TABLE Runs(DurationHhmmss VARCHAR(2), Id INTEGER)");
+  TSqlTable xTb;
+  xTb.SetConnection(&g.xConn);
+  xTb.TableName = "Runs";
+  TDataSource xDs;
+  xDs.SetDataSet(&xTb);
+  auto* dgd = new TKqVclGridDb(&g.xForm);
+  dgd->ColWidthAuto = TColWidthAuto::cwNone;
+  dgd->setGeometry(0, 0, 420, 220);
+  dgd->SetDataSource(&xDs);
+  xTb.Open();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dgd->ColumnCount(), 2);
+  const int iTitle = dgd->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("DurationHhmmss"));
+  EXPECT_GT(dgd->Column(0)->Width, iTitle);
+  EXPECT_GT(dgd->columnWidth(0), iTitle);
+  // a column whose values want more than its title keeps that width
+  EXPECT_GE(dgd->Column(1)->Width, 15 * dgd->fontMetrics().averageCharWidth() + 8);
+  dgd->SetDataSource(nullptr);
+  delete dgd;
+}
+
 TEST(KqVclGridDb, ColumnMoveAskedAndScrollNotices) {
   TGridDb g;
   QHeaderView* h = g.dgd->horizontalHeader();
