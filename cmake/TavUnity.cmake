@@ -2,11 +2,11 @@
 # the sources of a target are compiled in batches of eight, one compiler run
 # per batch, so the Qt, test framework and standard headers are parsed and
 # their inline code is generated once per batch instead of once per source.
-# The sanitizer build's compile time drops to about a third; reports still
-# name the original file and line. Without the switch every source is
-# compiled on its own (quicker rebuilds of one edited source, and ccache hits
-# across checkouts in other folders, which the batches' generated sources,
-# naming the sources by absolute path, do not get).
+# The sanitizer build's compile time roughly halves (a third for the Qt
+# libraries); reports still name the original file and line, and ccache keeps
+# its hits (also across checkouts in other folders). Without the switch every
+# source is compiled on its own: a rebuild after editing one source compiles
+# only that one.
 
 # Sources compiled on their own, outside the batches: they define helpers
 # (in an anonymous namespace) of the same name as a source batched with them,
