@@ -10,13 +10,15 @@
 
 # Sources compiled on their own, outside the batches: they define helpers
 # (in an anonymous namespace) of the same name as a source batched with them,
-# or need a macro before their first include. Paths from the project root; a
-# source belongs to the folder whose CMakeLists.txt adds it. A new source that
-# clashes with a neighbour fails to compile ("redefinition of ...") and goes
-# into this list.
+# need a macro before their first include, or derive their tests from a
+# fixture in an anonymous namespace (GCC warns about that outside the main
+# source). Paths from the project root; a source belongs to the folder whose
+# CMakeLists.txt adds it. A new source that clashes with a neighbour fails to
+# compile ("redefinition of ...") and goes into this list.
 set(TAV_UNITY_SKIP
   app/QuistalView.cpp
   app/tests/SettingsTest.cpp
+  app/tests/WebCheckTest.cpp
   framework/tests/KqIOUtilsTest.cpp
   framework/tests/KqLangTest.cpp
   launcher/codec/tests/PointRecordCoderTest.cpp
