@@ -31,13 +31,6 @@ namespace {
 
 using namespace journey;
 
-// The status line holds no warning (German or English).
-bool fStatusCleanF() {
-  const QString s = sStatusF();
-  return !s.contains(QStringLiteral("Warnung")) && !s.contains(QStringLiteral("Warning")) &&
-         !s.contains(QStringLiteral("Fehler")) && !s.contains(QStringLiteral("Error"));
-}
-
 // The rows the list view shows, as their texts.
 QStringList asRowsF(TfrLasFiles* fr) {
   QStringList as;

@@ -23,13 +23,6 @@ using namespace journey;
 
 const QString csNote = QStringLiteral("journey note 47");
 
-// The status line holds no warning (German or English).
-bool fStatusCleanF() {
-  const QString s = sStatusF();
-  return !s.contains(QStringLiteral("Warnung")) && !s.contains(QStringLiteral("Warning")) &&
-         !s.contains(QStringLiteral("Fehler")) && !s.contains(QStringLiteral("Error"));
-}
-
 int iViewWidthF(TfmMainTavenor& xMain) {
   return xMain.frLasGL3dView ? xMain.frLasGL3dView->width() : 0;
 }

@@ -520,6 +520,12 @@ int iColourCountF(const QImage& x, int iMinPixels, const QList<QRgb>& axIgnore) 
 
 QString sStatusF() { return fmMainTavenor && fmMainTavenor->xlbInfo ? fmMainTavenor->xlbInfo->text() : QString(); }
 
+bool fStatusCleanF() {
+  const QString s = sStatusF();
+  return !s.contains(QStringLiteral("Warnung")) && !s.contains(QStringLiteral("Warning")) &&
+         !s.contains(QStringLiteral("Fehler")) && !s.contains(QStringLiteral("Error"));
+}
+
 QString sLogF() {
   if (!xKqLogView) return {};
   QString s = xKqLogView->xmmoPre->toPlainText();

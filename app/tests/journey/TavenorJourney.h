@@ -110,6 +110,8 @@ int iColourCountF(const QImage& x, int iMinPixels = 20, const QList<QRgb>& axIgn
 // The text of the status line, the log view, and the log view's lines of
 // level warning or error.
 QString sStatusF();
+// The status line shows no warning and no error (in either language).
+bool fStatusCleanF();
 QString sLogF();
 
 // --- a second start --------------------------------------------------------
