@@ -506,7 +506,12 @@ void TfrSettings::DockLoadAdjustP() {
 }
 
 void TfrSettings::FrLangChange(int i) {
-  if (fInInit || !xKqLang) return;
+  if (fInInit) return;
+  LangApplyP(i);
+}
+
+void TfrSettings::LangApplyP(int i) {
+  if (!xKqLang) return;
   if (i >= 1 && i <= aiLangIso.size())
     xKqLang->SetLangIsoApplication(aiLangIso[i - 1]);
   else
