@@ -185,6 +185,9 @@ bool TKqLang::fTranslateOneF(QObject* xComp) {
       TransCompTxtP(xComp, sText, sHint);
       xComp->setProperty("text", sText);
       xComp->setProperty("toolTip", sHint);
+    } else if (sText.isEmpty()) {
+      // a picture-only action still has its hint
+      HintOnlyP(xComp);
     }
   } else if (xComp->inherits("QAbstractItemView")) {
     // grids keep their column titles
