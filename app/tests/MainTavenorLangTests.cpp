@@ -140,6 +140,12 @@ TEST_P(MainTavenorLang, EveryTextFollowsTheLanguageChosen) {
   sShellSettingsMore = QStringLiteral("frLang=%1\n").arg(eStart == eLi_de ? 1 : 2);
   TfmMainTavenor& xMain = xShellF();
   ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eStart)) << sLogViewTextF().toStdString();
+  // the frames made on demand too: run statistics, colour tables, the settings page
+  for (const char* s : {"acLasExecStat", "acLasColorMap", "acSettings"}) {
+    auto* x = xMain.findChild<QAction*>(QString::fromLatin1(s));
+    ASSERT_TRUE(x) << s;
+    x->trigger();
+  }
   const TTexts xFirst = xTextsF();
   LangPickP(xMain, eOther);
   ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eOther));
