@@ -179,6 +179,13 @@ bool TKqLang::fTranslateOneF(QObject* xComp) {
   } else if (xComp->inherits("QAction")) {
     // a menu entry: separators stay, access keys are not part of the text
     QString sText = xComp->property("text").toString();
+    // a short text of its own for tool bar buttons (one that only follows the text is left alone)
+    QString sIcon = xComp->property("iconText").toString();
+    if (!sIcon.isEmpty() && sIcon != sRemoveSuffixF(QString(sText).remove(u'&'), QStringLiteral("..."))) {
+      QString sUnused = sIcon;
+      TransCompTxtP(xComp, sIcon, sUnused);
+      xComp->setProperty("iconText", sIcon);
+    }
     if (!sText.isEmpty() && sText != QStringLiteral("-")) {
       sText.remove(u'&');
       QString sHint = xComp->property("toolTip").toString().remove(u'&');
