@@ -37,6 +37,15 @@ bool fNameStartsWithXF(const QObject* x) {
   return x && x->objectName().startsWith(u'x');
 }
 
+// The grey text an empty edit shows.
+void PlaceholderP(TKqLang& xLang, QObject* xComp) {
+  QString s = xComp->property("placeholderText").toString();
+  if (s.isEmpty()) return;
+  QString sUnused = s;
+  xLang.TransCompTxtP(xComp, s, sUnused);
+  xComp->setProperty("placeholderText", s);
+}
+
 }  // namespace
 
 TLangIso639 LangFromCodeF(const QString& sCode) {
@@ -172,7 +181,9 @@ bool TKqLang::fTranslateOneF(QObject* xComp) {
   } else if (xComp->inherits("QAbstractSpinBox") || xComp->inherits("QComboBox") ||
              xComp->inherits("QLineEdit") || xComp->inherits("QTabWidget")) {
     HintOnlyP(xComp);
+    PlaceholderP(*this, xComp);
   } else if (xComp->inherits("QPlainTextEdit") || xComp->inherits("QTextEdit")) {
+    PlaceholderP(*this, xComp);
     QStringList xLines = xComp->property("plainText").toString().split(u'\n');
     for (QString& s : xLines) s = sTxtCompF(s, xComp);
     if (!fNameStartsWithXF(xComp)) xComp->setProperty("plainText", xLines.join(u'\n'));

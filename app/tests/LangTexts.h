@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -88,6 +89,8 @@ inline void CollectP(TTexts& xOut, QObject* xObj) {
       if (auto* xGbx = qobject_cast<QGroupBox*>(x)) AddP(xOut, sPlace + ":text", xGbx->title());
       if (auto* xMnu = qobject_cast<QMenu*>(x)) AddP(xOut, sPlace + ":text", xMnu->title());
       if (auto* xEd = qobject_cast<QLineEdit*>(x)) AddP(xOut, sPlace + ":placeholder", xEd->placeholderText());
+      if (auto* xMmo = qobject_cast<QPlainTextEdit*>(x))
+        AddP(xOut, sPlace + ":placeholder", xMmo->placeholderText());
       if (auto* xTab = qobject_cast<QTabWidget*>(x))
         for (int i = 0; i < xTab->count(); ++i) AddP(xOut, sPlace + ":tab" + QString::number(i), xTab->tabText(i));
       if (auto* xTab = qobject_cast<QTabBar*>(x); xTab && !qobject_cast<QTabWidget*>(x->parent()))

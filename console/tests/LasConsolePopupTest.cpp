@@ -197,6 +197,7 @@ TEST(LasConsolePopup, ClickCommitsAfterTheSettingAndCaretKeysMoveTheEditor) {
 // The assistant's status line speaks the language now shown, whether the
 // language was chosen before the assistant was made or switched while it shows.
 TEST(LasConsolePopup, StatusLineFollowsTheLanguageWhateverCameFirst) {
+  xUiAppF();
   TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
   TKqLang* xOld = xKqLang;
   xKqLang = &xLang;
