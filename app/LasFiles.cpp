@@ -491,8 +491,9 @@ QString TfrLasFiles::sRelF(const QString& sFnFull) const {
 void TfrLasFiles::SetDirectory(const QString& sDirIn) {
   LogP(QStringLiteral("files set dir [%1]").arg(sDirIn), ltInfo);
   const QString sNew = sWithDelimF(sAbsF(sDirIn.trimmed()));
-  if (sNew == sDirectory) return;
+  if (sNew == sDirectory && fDirListed) return;
   sDirectory = sNew;
+  fDirListed = true;
   fDirSetCurrentF(sDirectory);
   if (OnProjChanged) OnProjChanged();
   xListFile.SlHiddenClearP();
@@ -547,11 +548,14 @@ void TfrLasFiles::DirTextChangedP() {
   xedDir->setPalette(xPal);
   tmUpdateAuto->stop();
   if (!fDirectoryExists) return;
-  fDirSetActive = true;
+  // only the edit's own write is ignored: every key typed after it judges the
+  // text again, so the folder is set once the typing rests on an existing one
   if (xedDir->text() != sNew) {
+    fDirSetActive = true;
     const int iPos = xedDir->cursorPosition();
     xedDir->setText(sNew);
     xedDir->setCursorPosition(iPos);
+    fDirSetActive = false;
   }
   tmUpdateAuto->start();
 }

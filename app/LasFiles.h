@@ -142,6 +142,9 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   bool fInSetLasFile = false;
   bool fListInProgress = false;
   bool fDirSetActive = false;
+  // sDirectory was listed: until then (the working folder the frame starts
+  // with) setting that same folder lists it
+  bool fDirListed = false;
   bool fDirectoryExists = true;
   bool fShowDirectories = true;
   bool fViewFile3dShow = false;

@@ -278,6 +278,8 @@ void TfmMainTavenor::ActionsCreateP() {
       xPanel->SetCaption(sTrF("Farbtabellen"));
       xPanel->setWidget(x);
       x->show();
+      // the grid and the map editor side by side want more than the file list's width
+      PanelBelowViewP(xPanel);
     }
     DockPanelShowP(xPanel);
   });
@@ -583,6 +585,13 @@ void TfmMainTavenor::InitOnTimerP() {
 
 // Layouts
 
+QList<TKqDockPanel*> TfmMainTavenor::axSimplePanelsF() const {
+  QList<TKqDockPanel*> ax;
+  for (TfrKqAll* xFr : std::initializer_list<TfrKqAll*>{frLasFiles, frLasGL3dView, frQuistalView, frLasNote})
+    if (auto* x = xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr) ax << x;
+  return ax;
+}
+
 void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   const TLayoutQuiet xQuiet(iLayoutQuiet);
   auto xPanelOf = [](TfrKqAll* xFr) { return xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr; };
@@ -590,9 +599,7 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   TKqDockPanel* xView = xPanelOf(frLasGL3dView);
   TKqDockPanel* xInfo = xPanelOf(frQuistalView);
   TKqDockPanel* xNote = xPanelOf(frLasNote);
-  QList<TKqDockPanel*> axShown;
-  for (TKqDockPanel* x : {xFiles, xView, xInfo, xNote})
-    if (x) axShown << x;
+  const QList<TKqDockPanel*> axShown = axSimplePanelsF();
   QList<TKqDockPanel*> axOther;
   for (TKqDockPanel* x : xDockSite->xPanelsF())
     if (!axShown.contains(x) && x != pnlMain && !x->fEmptyF()) axOther << x;
@@ -652,6 +659,32 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
         {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
         {iViewW * 26 / 100, iViewW * 49 / 100, iViewW * 25 / 100}, Qt::Horizontal);
   }
+}
+
+void TfmMainTavenor::PanelBelowViewP(TKqDockPanel* xPanel) {
+  auto* xView = frLasGL3dView ? qobject_cast<TKqDockPanel*>(frLasGL3dView->xDockPanelF()) : nullptr;
+  if (!xPanel || !xView || !xView->isVisible() || xView->isFloating() ||
+      dockWidgetArea(xView) == Qt::NoDockWidgetArea)
+    return;
+  const QRect rView = xView->geometry();
+  TKqDockPanel* xBelow = nullptr;
+  for (TKqDockPanel* x : xDockSite->xPanelsF()) {
+    if (x == xPanel || !x->isVisible() || x->isFloating() || dockWidgetArea(x) != dockWidgetArea(xView)) continue;
+    const QRect r = x->geometry();
+    if (r.top() > rView.bottom() && r.left() < rView.right() && r.right() > rView.left()) {
+      xBelow = x;
+      break;
+    }
+  }
+  const TLayoutQuiet xQuiet(iLayoutQuiet);
+  if (xBelow) {
+    tabifyDockWidget(xBelow, xPanel);
+  } else {
+    splitDockWidget(xView, xPanel, Qt::Vertical);
+    resizeDocks({xView, xPanel}, {rView.height() * 6 / 10, rView.height() * 4 / 10}, Qt::Vertical);
+  }
+  xPanel->show();
+  xPanel->raise();
 }
 
 void TfmMainTavenor::LayoutDefaultsWriteP() {
@@ -809,10 +842,22 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // it (the 3D view's side panels), so that the arrangement's widths hold.
   if (MainState() == msRunning) {
     const TLayoutQuiet xQuiet(iLayoutQuiet);
-    if (QFileInfo::exists(sDirDock + sFnDockDefault))
+    if (QFileInfo::exists(sDirDock + sFnDockDefault)) {
       TfmKqMainDock::DockLoadFrom(sFnDockDefault);
-    else
+      // Panels opened after the default was written (the colour maps) are not
+      // in it and stay where they were, squeezing the mode's own: the simple
+      // mode, which leaves them out, is then arranged anew.
+      if (eLum == lumSimple) {
+        const QList<TKqDockPanel*> axShown = axSimplePanelsF();
+        for (TKqDockPanel* x : xDockSite->xPanelsF())
+          if (!axShown.contains(x) && !x->isHidden()) {
+            LayoutArrangeP(eLum);
+            break;
+          }
+      }
+    } else {
       LayoutArrangeP(eLum);
+    }
   }
 }
 

@@ -182,8 +182,13 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void OpenDataFileP(const QString& sFn);
   // The default arrangement of a mode, built in code.
   void LayoutArrangeP(TLasUserMode eLum);
+  // The panels the simple mode shows: file list, 3D view, file information, notes.
+  QList<TKqDockPanel*> axSimplePanelsF() const;
   // Writes the default layout files that are missing.
   void LayoutDefaultsWriteP();
+  // Shows a panel opened for the first time below the 3D view, where it has
+  // the view's width: in the group of panels there, or in a row of its own.
+  void PanelBelowViewP(TKqDockPanel* xPanel);
 
   // While above 0 the program arranges or loads panels itself: no project change.
   int iLayoutQuiet = 0;

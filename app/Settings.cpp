@@ -30,6 +30,7 @@
 #include "KqInstance.h"
 #include "KqRadioGroup.h"
 #include "KqStrings.h"
+#include "KqVclGui.h"
 #include "KqVclMain.h"
 #include "LasConsoleHost.h"
 
@@ -120,12 +121,8 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xCliLay->setContentsMargins(2, 2, 2, 2);
   // The pages scroll where the page is narrower than their rows, so that the
   // panels beside the settings keep their widths.
-  auto* sbxPages = xNamedF<QScrollArea>(pnlCli, "sbxPages");
-  sbxPages->setFrameShape(QFrame::NoFrame);
-  sbxPages->setWidgetResizable(true);
-  pc = xNamedF<QTabWidget>(sbxPages, "pc");
-  sbxPages->setWidget(pc);
-  xCliLay->addWidget(sbxPages);
+  pc = xNamedF<QTabWidget>(pnlCli, "pc");
+  xCliLay->addWidget(xScrollBoxF(pnlCli, pc, QStringLiteral("sbxPages")));
 
   // Allgemein
   tshGeneral = xPageF(pc, "tshGeneral", "Allgemein");

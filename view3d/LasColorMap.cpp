@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 
 #include "ColorButton.h"
@@ -24,6 +26,7 @@
 #include "KqStrings.h"
 #include "KqVclEditNum.h"
 #include "KqVclEditTxt.h"
+#include "KqVclGui.h"
 #include "KqVclGridDb.h"
 #include "KqVclMsg.h"
 #include "KqVclPopupEditTxtDb.h"
@@ -42,22 +45,22 @@ TfrKqVclColorMapLitem::TfrKqVclColorMapLitem(QObject* AOwner) : TfrKqVclLitem(AO
   xCli->setSpacing(2);
   frNum = xKqCreateF<TfrKqEditNum>(pnlCli);
   frNum->setObjectName(QStringLiteral("frNum"));
-  frNum->setFixedWidth(60);
+  frNum->setFixedWidth(iNumWidth);
   frNum->SetCaptionHide(true);
   frNum->MinMaxSetP(-1e9, 1e9, 0);
   frNum->SetDecimals(0);
   edDesc = new QLineEdit(pnlCli);
   edDesc->setObjectName(QStringLiteral("edDesc"));
-  // Wide enough for the class names of the seed maps ("Low Vegetation").
-  edDesc->setFixedWidth(edDesc->fontMetrics().horizontalAdvance(QStringLiteral("Low Vegetation")) + 12);
+  edDesc->setFixedWidth(iDescWidthF(edDesc->fontMetrics()));
   frColor = xKqCreateF<TfrKqEditColorPopup>(pnlCli);
   frColor->setObjectName(QStringLiteral("frColor"));
-  frColor->setFixedWidth(32);
+  frColor->setFixedWidth(iColorWidth);
   frColor->SetCaption(QString());
   frColor->SetCaptionHide(true);
   frColor->AlphaEnabled = true;
   pbx = new QWidget(pnlCli);
   pbx->setObjectName(QStringLiteral("pbx"));
+  pbx->setMinimumWidth(iPreviewMinWidth);
   pbx->installEventFilter(this);
   pnlCli->installEventFilter(this);
   for (QWidget* x : std::initializer_list<QWidget*>{frNum, edDesc, frColor}) xCli->addWidget(x);
@@ -67,6 +70,16 @@ TfrKqVclColorMapLitem::TfrKqVclColorMapLitem(QObject* AOwner) : TfrKqVclLitem(AO
   frNum->OnChangeNum = [this](QObject* x, double&) { OnChanged(x); };
   connect(edDesc, &QLineEdit::textEdited, this, [this] { OnChanged(edDesc); });
   PreviewStepsP();
+}
+
+int TfrKqVclColorMapLitem::iDescWidthF(const QFontMetrics& xFm) {
+  // Wide enough for the class names of the seed maps ("Low Vegetation").
+  return xFm.horizontalAdvance(QStringLiteral("Low Vegetation")) + 12;
+}
+
+int TfrKqVclColorMapLitem::iLineWidthMinF(const QFontMetrics& xFm) {
+  // value, description, colour and preview with the line's margins and spacing
+  return iNumWidth + iDescWidthF(xFm) + iColorWidth + iPreviewMinWidth + 2 + 2 + 3 * 2;
 }
 
 void TfrKqVclColorMapLitem::PreviewStepsP() {
@@ -118,6 +131,19 @@ bool TfrKqVclColorMapLitem::eventFilter(QObject* xObj, QEvent* e) {
 
 // --- map editor ---
 
+namespace {
+
+// The caption as wide as its text, the value beside it with some room: no
+// share of the width that would cut the caption in a narrow editor.
+void CaptionRoomP(TfrKqEdit* x) {
+  const int iCaption = x->lbValue->fontMetrics().horizontalAdvance(x->Caption()) + 6;
+  x->SetWidthCaptionFix(true);
+  x->lbValue->setFixedWidth(iCaption);
+  x->setMinimumWidth(iCaption + 80);
+}
+
+}  // namespace
+
 TfrKqVclColorMapList::TfrKqVclColorMapList(QObject* AOwner) : TfrKqVclList(AOwner) {
   lbTitle->setText(QString());
   auto radioF = [&](const char* sName, const char* sCaption, const char* sHint, TColorMapMode e) {
@@ -138,7 +164,6 @@ TfrKqVclColorMapList::TfrKqVclColorMapList(QObject* AOwner) : TfrKqVclList(AOwne
   frEditDescription = xKqCreateF<TfrKqEditTxt>(pnlTop);
   frEditDescription->setObjectName(QStringLiteral("frEditDescription"));
   frEditDescription->SetCaption(QStringLiteral("Beschreibung"));
-  frEditDescription->SetWidthCaptionPerCent(40);
   // Name and description on their own line below the tool bar.
   auto* pnlNames = new QWidget(pnlCli);
   pnlNames->setObjectName(QStringLiteral("pnlNames"));
@@ -161,6 +186,14 @@ TfrKqVclColorMapList::TfrKqVclColorMapList(QObject* AOwner) : TfrKqVclList(AOwne
     x->setVisible(false);
     x->setEnabled(false);
   }
+  // Never narrower than the tool bar with its mode buttons, the captions of
+  // the name and description and one whole entry line: a narrower place
+  // scrolls (the colour-map frame) instead of cutting them.
+  tbr->setMinimumWidth(tbr->sizeHint().width());
+  CaptionRoomP(frEditName);
+  CaptionRoomP(frEditDescription);
+  sbx->setMinimumWidth(TfrKqVclColorMapLitem::iLineWidthMinF(sbx->fontMetrics()) +
+                       sbx->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
 
 void TfrKqVclColorMapList::InitP() {
@@ -248,7 +281,10 @@ TfrLasColorMap::TfrLasColorMap(QObject* AOwner) : TfrKqAllPnlGrid(AOwner) {
   auto* xCliLay = static_cast<QBoxLayout*>(pnlCli->layout());
   auto* spMain = new QSplitter(pnlCli);
   spMain->setObjectName(QStringLiteral("spMain"));
-  delete xCliLay->replaceWidget(dgd, spMain);
+  spMain->setChildrenCollapsible(false);
+  // Narrower than the grid's columns and the editor's lines, the frame
+  // scrolls instead of squeezing them (its panel keeps the width it has).
+  delete xCliLay->replaceWidget(dgd, xScrollBoxF(pnlCli, spMain, QStringLiteral("sbxMain")));
   spMain->addWidget(dgd);
   auto* pnlColorMap = new QWidget(spMain);
   pnlColorMap->setObjectName(QStringLiteral("pnlColorMap"));
@@ -286,11 +322,22 @@ void TfrLasColorMap::InitP() {
   const int iCw = dgd->fontMetrics().averageCharWidth();
   for (int i = 0; i < dgd->ColumnCount(); ++i) {
     TColumnEx* x = dgd->Column(i);
-    const int iChars = x->FieldName == u"ColorMap" ? 12 : x->FieldName == u"Description" ? 24 : 9;
+    const int iChars = x->FieldName == u"ColorMap" ? 12 : x->FieldName == u"Description" ? 18 : 9;
     x->Width = iChars * iCw + 8;
     x->Visible = x->FieldName == u"ColorMap" || x->FieldName == u"Description" || x->FieldName == u"ColorMode";
     dgd->setColumnHidden(i, !x->Visible);
   }
+  // The grid never gets narrower than its shown columns with their titles
+  // (the columns share out the grid's width).
+  const QFontMetrics xFmTitle = dgd->horizontalHeader()->fontMetrics();
+  int iGridW = 2 * dgd->frameWidth() + dgd->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 11 + 4;
+  for (int i = 0; i < dgd->ColumnCount(); ++i) {
+    TColumnEx* x = dgd->Column(i);
+    if (!x->Visible) continue;
+    x->Width = std::max(x->Width, xFmTitle.horizontalAdvance(x->sTitleF()) + 12);
+    iGridW += x->Width;
+  }
+  dgd->setMinimumWidth(iGridW);
   dgd->ColWidthSetP(dgd->ColWidthAuto);
   // A record change while the frame has the focus, and the refresh command,
   // show the current row's map (after asking about pending changes).

@@ -22,6 +22,7 @@ class TdmUser;
 class TfrKqEditColorPopup;
 class TfrKqEditNum;
 class TfrKqEditTxt;
+class QFontMetrics;
 class QLineEdit;
 
 class TfrKqVclColorMapLitem : public TfrKqVclLitem {
@@ -42,6 +43,11 @@ class TfrKqVclColorMapLitem : public TfrKqVclLitem {
   TColorMap32 xMap;
   QList<TColor32> axBlend;
   TColorMap32List* xCml = nullptr;
+  // The widths of the line's parts; the preview's narrowest holds a few cells.
+  static constexpr int iNumWidth = 60, iColorWidth = 32, iPreviewMinWidth = 48;
+  static int iDescWidthF(const QFontMetrics& xFm);
+  // The narrowest width of a whole entry line.
+  static int iLineWidthMinF(const QFontMetrics& xFm);
 
  protected:
   bool eventFilter(QObject* xObj, QEvent* e) override;

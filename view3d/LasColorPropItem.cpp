@@ -305,7 +305,13 @@ void TfrLasColorPropItem::InitP() {
   xFrAlpha->setObjectName(QStringLiteral("frAlpha"));
   xFrAlpha->SetCaption(sTranslateF(QStringLiteral("Deckkraft")));
   xFrAlpha->setToolTip(xFrAlpha->Caption());
-  xFrAlpha->setFixedWidth(110);
+  // 110 px, or the width that holds the caption whole beside "100" and the
+  // arrows (the slider below)
+  const int iCaption = xFrAlpha->lbValue->fontMetrics().horizontalAdvance(xFrAlpha->Caption()) + 4;
+  xFrAlpha->SetAlignTbr(atBottom);
+  xFrAlpha->SetWidthCaptionFix(true);
+  xFrAlpha->lbValue->setFixedWidth(iCaption);
+  xFrAlpha->setFixedWidth(std::max(110, iCaption + xFrAlpha->edValue->fontMetrics().horizontalAdvance(QStringLiteral("1000")) + 12 + 25 + 6));
   xFrAlpha->MinMaxSetP(0, 100, 0);
   xFrAlpha->SetStepManual(true);
   xFrAlpha->SetStep(10);

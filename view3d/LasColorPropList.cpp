@@ -1,5 +1,6 @@
 #include "LasColorPropList.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -74,7 +75,8 @@ TfrLasColorPropList::TfrLasColorPropList(QObject* AOwner) : TfrKqVclList(AOwner)
                                                     cbxColorRefDropEqualColor, cbxColorRefDropEqualXyz, cbxColorRefDropUnequalXyz})
     xRef->addWidget(x);
   xRef->addStretch(1);
-  pnlTop->layout()->addWidget(pnlColorRef);
+  // the comparison's settings on a line of their own below the tool bar
+  static_cast<QBoxLayout*>(pnlCli->layout())->insertWidget(1, pnlColorRef);
   pnlColorRef->hide();
   auto* shBtm = new QFrame(this);
   shBtm->setObjectName(QStringLiteral("shBtm"));

@@ -384,7 +384,7 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
   btnColorExtended = new QPushButton(QStringLiteral("+++"), pnlAlpha);
   btnColorExtended->setObjectName(QStringLiteral("btnColorExtended"));
   btnColorExtended->setToolTip(sTranslateF(QStringLiteral("Erweitert")));
-  btnColorExtended->setFixedWidth(40);
+  btnColorExtended->setFixedWidth(std::max(40, btnColorExtended->fontMetrics().horizontalAdvance(btnColorExtended->text()) + 12));
   connect(btnColorExtended, &QPushButton::clicked, this, [this] { GuardedP([this] { btnColorExtendedClick(); }); });
   cbxAlpha = xCheckF(pnlAlpha, QStringLiteral("cbxAlpha"), QStringLiteral("Alpha"),
                      QStringLiteral("Darstellung mit Transparenz"));
@@ -754,6 +754,10 @@ void TfrLasGL3dProp::ColorExMakeP() {
   frLasColorPropList->xFrLasGL3dProp = this;
   xFmColorEx->setCentralWidget(frLasColorPropList);
   if (xKqLang) xKqLang->TranslateOnInitP(xFmColorEx);
+  // wide enough for the whole tool bar and the comparison's line (texts as translated)
+  const int iW = std::max({frLasColorPropList->pnlTop->sizeHint().width(),
+                           frLasColorPropList->pnlColorRef->sizeHint().width()}) + 8;
+  xFmColorEx->resize(std::clamp(iW, 520, 1000), 480);
   if (TLasViewFileLas* l = nullptr; xView->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF())
     frLasColorPropList->DataToGuiP(l->xLcF());
 }
@@ -976,7 +980,21 @@ void TfrLasGL3dProp::ResizeP() {
   tbrFiles->move(std::clamp(pnlViewMulti->width() - tbrFiles->width(), 60, 120), 0);
   const int h = height() - (pnlLayer->isVisibleTo(this) ? pnlLayer->height() : 0) -
                 (pnlViewStore->isVisibleTo(this) ? pnlViewStore->height() : 0) - 80;
-  pc->setFixedHeight(std::clamp(h, 200, 280));
+  // never lower than the shown page's controls, which would cut the last rows
+  QWidget* xPage = pc->currentWidget();
+  const int iPage = xPage && xPage->layout() ? xPage->layout()->minimumSize().height() : 0;
+  pc->setFixedHeight(std::clamp(h, std::max(200, iPage), std::max(280, iPage)));
+  // the background's caption takes the share of the line that holds it whole
+  const int iBgnd = frKqEditColorBgnd->lbValue->fontMetrics().horizontalAdvance(frKqEditColorBgnd->Caption()) + 4;
+  frKqEditColorBgnd->SetWidthCaptionPerCent(std::clamp(iBgnd * 100 / std::max(1, width() - 8) + 1, 33, 60));
+  // the point size's slider goes below where the line cannot hold its caption whole
+  // (the edit's part of the line: its caption share, or the caption with the
+  // picture, the value and the arrows, whichever is wider; the slider gets a third)
+  TfrKqEditNumTbrPntSize* xPs = frKqEditNumTbrPntSize;
+  const int iCaption = xPs->lbValue->fontMetrics().horizontalAdvance(xPs->Caption()) + 4;
+  const int iOthers = xPs->pnlEdit->layout()->minimumSize().width() - xPs->lbValue->minimumWidth();
+  const int iEdit = std::max(iCaption * 100 / std::max(1, xPs->WidthCaptionPerCent()), iCaption + iOthers);
+  xPs->SetAlignBottomWidth(iEdit * 3 / 2 + 1);
   ColorMapButtonPlaceP();
 }
 

@@ -238,6 +238,69 @@ TEST_F(LasFilesFrameTest, RefreshKeepsTheSelectionAndPublishesChanges) {
   EXPECT_EQ(fr->FileCount(), 2);
 }
 
+// A program started in the project's folder: the frame begins with the
+// working folder, which is listed once it is set; set again, it stays as it is.
+TEST_F(LasFilesFrameTest, TheWorkingFolderIsListedWhenSetAndOnlyOnce) {
+  for (const char* s : {"a.las", "b.las"}) FileP(xDir / s, 100);
+  const QString sOld = QDir::currentPath();
+  QDir::setCurrent(sDir());
+  TfrLasFiles* xFr = xKqCreateF<TfrLasFiles>(&xOwner);
+  const auto xBack = qScopeGuard([&] {
+    delete xFr;
+    QDir::setCurrent(sOld);
+  });
+  xFr->InitP();
+  EXPECT_EQ(xFr->Directory(), sDir());
+  EXPECT_EQ(xFr->FileCount(), 0);
+  xFr->SetDirectory(sDir());
+  EXPECT_EQ(xFr->FileCount(), 2);
+  EXPECT_EQ(xFr->xedDir->text(), sDir());
+  EXPECT_TRUE(xFr->acFileRefresh->isEnabled());
+  ASSERT_TRUE(xFr->LasFileSel());
+  EXPECT_EQ(xFr->LasFileSel()->xFileData.sFn, "a.las");
+  // the listed folder again: nothing changes, the selection stays
+  ASSERT_TRUE(xFr->fFileSelectByNameF(QStringLiteral("b.las")));
+  xFr->SetDirectory(sDir());
+  ASSERT_TRUE(xFr->LasFileSel());
+  EXPECT_EQ(xFr->LasFileSel()->xFileData.sFn, "b.las");
+  // and the deferred start keeps it (no data folder over it)
+  ASSERT_TRUE(fWaitForF([&] { return !xFr->tmInit->isActive(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(xFr->Directory(), sDir());
+}
+
+// A folder typed into the edit: the list follows once the text rests on an
+// existing folder; a key that leaves no existing folder stops the pending
+// change (a typed prefix never becomes the listed folder).
+TEST_F(LasFilesFrameTest, TypedFolderIsSetOnlyWhereTheTypingRests) {
+  fs::create_directories(xDir / "ab" / "cd");
+  fs::create_directory(xDir / "x");
+  FileP(xDir / "ab" / "cd" / "e.las");
+  fr->SetDirectory(sDir() + QStringLiteral("x"));
+  const QString sX = sDir() + QStringLiteral("x/");
+  ASSERT_EQ(fr->Directory(), sX);
+  auto xTypeP = [&](const QString& sStart, const QString& sKeys) {
+    fr->xedDir->setFocus();
+    fr->xedDir->setText(sStart);
+    fr->xedDir->setCursorPosition(static_cast<int>(sStart.size()));
+    QTest::keyClicks(fr->xedDir, sKeys);
+  };
+  struct {
+    const char *sStart, *sKeys, *sDirAfter;
+  } const ax[] = {
+      {"ab", "x", "x/"},       // "ab" exists, "abx" not: nothing is set
+      {"ab", "/cd", "ab/cd/"}, // through "ab" on to "ab/cd"
+  };
+  for (const auto& x : ax) {
+    SCOPED_TRACE(x.sKeys);
+    fr->SetDirectory(sX);
+    xTypeP(sDir() + QString::fromLatin1(x.sStart), QString::fromLatin1(x.sKeys));
+    ASSERT_TRUE(fWaitForF([&] { return !fr->tmUpdateAuto->isActive(); }));
+    EXPECT_EQ(fr->Directory().toStdString(), (sDir() + QString::fromLatin1(x.sDirAfter)).toStdString());
+  }
+  EXPECT_EQ(fr->FileCount(), 1);
+}
+
 TEST_F(LasFilesFrameTest, SelectionsDuringAPublicationAreQueuedAndRefreshesIgnored) {
   for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s);
   fr->SetDirectory(sDir());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -379,4 +380,13 @@ void MenuItemCopyP(QMenu* xMenu, QAction* xItem) {
 
 void TabsHideAllP(QTabWidget* x) {
   if (x) x->tabBar()->hide();
+}
+
+QScrollArea* xScrollBoxF(QWidget* xParent, QWidget* xContent, const QString& sName) {
+  auto* x = new QScrollArea(xParent);
+  x->setObjectName(sName);
+  x->setFrameShape(QFrame::NoFrame);
+  x->setWidgetResizable(true);
+  x->setWidget(xContent);
+  return x;
 }

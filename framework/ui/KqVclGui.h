@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPainter;
 class QScreen;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -98,3 +99,8 @@ QAction* xMenuItemAddF(QMenu* xMenu, const QString& sCaption, const std::functio
 // The item itself when no menu holds it yet, else a copy of it.
 void MenuItemCopyP(QMenu* xMenu, QAction* xItem);
 void TabsHideAllP(QTabWidget* x);
+// A frameless scroll box named sName on xParent holding xContent: the content
+// takes the box's size but never less than its own minimum size, so a panel
+// narrower or lower than the content scrolls instead of cutting it, and the
+// panel's own width stays free.
+QScrollArea* xScrollBoxF(QWidget* xParent, QWidget* xContent, const QString& sName);

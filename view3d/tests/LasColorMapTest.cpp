@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QThread>
 
@@ -14,6 +17,7 @@
 #include "KqVclPopupEditTxtDb.h"
 #include "KqVclEditNum.h"
 #include "KqVclEditTxt.h"
+#include "KqVclGridDb.h"
 #include "LasColorMap.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -121,6 +125,51 @@ TEST(LasColorMap, PendingChangesAskBeforeAnotherMap) {
   xHost.show();
   QApplication::processEvents();
   EXPECT_TRUE(xHost.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_maps.png")));
+  x.xFr->setParent(nullptr);
+}
+
+// In the file list's narrow panel the frame keeps the grid's columns, the
+// editor's captions and whole entry lines, and scrolls sideways to them; in the
+// room below the 3D view (where the program opens it, 950 pixels wide) all of it shows at once.
+TEST(LasColorMap, ColumnsCaptionsAndEntryLinesStayWholeInANarrowPanel) {
+  TMapsDb x;
+  QWidget xHost;
+  auto* xLay = new QVBoxLayout(&xHost);
+  xLay->setContentsMargins(0, 0, 0, 0);
+  x.xFr->setParent(&xHost);
+  xLay->addWidget(x.xFr);
+  x.EditorOnP(QStringLiteral("PointClass"));
+  x.xFr->ShowP();
+  xHost.show();
+  auto* sbx = x.xFr->findChild<QScrollArea*>(QStringLiteral("sbxMain"));
+  ASSERT_TRUE(sbx);
+  TfrKqVclColorMapList* xEd = x.xFr->xFrCm;
+  ASSERT_GT(xEd->Count(), 5);
+  const int iLine = TfrKqVclColorMapLitem::iLineWidthMinF(xEd->fontMetrics());
+  for (const QSize xSize : {QSize(250, 700), QSize(950, 330)}) {
+    xHost.resize(xSize);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QString sAt = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    EXPECT_EQ(asCutCaptionsF(x.xFr), QStringList()) << sAt.toStdString();
+    for (int i = 0; i < xEd->Count(); ++i)
+      EXPECT_GE(xEd->Item(i)->width(), iLine) << sAt.toStdString() << " " << i;
+    // the grid's shown columns hold their titles, side by side in the grid
+    TKqVclGridDb* g = x.xFr->dgd;
+    const QFontMetrics xFm = g->horizontalHeader()->fontMetrics();
+    int iShown = 0;
+    for (int i = 0; i < g->ColumnCount(); ++i) {
+      if (g->isColumnHidden(i)) continue;
+      iShown += g->columnWidth(i);
+      EXPECT_GE(g->columnWidth(i), xFm.horizontalAdvance(g->Column(i)->sTitleF()) + 8)
+          << sAt.toStdString() << " " << g->Column(i)->sTitleF().toStdString();
+    }
+    EXPECT_GE(g->viewport()->width(), iShown) << sAt.toStdString();
+    // narrow: the frame scrolls to the editor; wide: no scrolling
+    EXPECT_EQ(sbx->horizontalScrollBar()->maximum() > 0, xSize.width() < 500)
+        << sAt.toStdString() << " " << sbx->widget()->minimumSizeHint().width();
+    EXPECT_TRUE(xHost.grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/colour_maps_%1.png").arg(xSize.width())));
+  }
   x.xFr->setParent(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
 #include "KqExceptions.h"
 #include "KqProjStore.h"
@@ -592,6 +593,25 @@ TEST_F(LasGL3dControl, NumbersAndCaptionsShowWholeAtEveryWidth) {
     EXPECT_GT(iFar, 90) << fSync;
   }
   ASSERT_TRUE(v->pnlProp->grab().save(xDir.filePath(QStringLiteral("view3d_layer_row.png"))));
+}
+
+// The layer panel at its width in the default arrangement (a quarter of the 3D
+// view's 960 pixels at the default window size, or the least its rows need):
+// every caption whole, the last
+// rows of the point-cloud page (point size, "+++", Alpha) inside the panel.
+TEST_F(LasGL3dControl, LayerPanelShowsItsCaptionsWholeAtTheDefaultWidth) {
+  xTop->resize(960, 560);
+  xLayerF("a.las", axLineF(50));
+  c->UserModeChangeP(lumExpert, true);
+  v->frProp->UserModeChangeP(lumExpert, true);
+  v->dock3dView->resizeDocks({v->pnlProp}, {240}, Qt::Horizontal);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  // as narrow as the rows of its check boxes allow
+  ASSERT_LE(v->pnlProp->width(), std::max(250, v->pnlProp->minimumSizeHint().width()));
+  ASSERT_EQ(v->frProp->pc->currentWidget(), v->frProp->tshLaz);
+  EXPECT_EQ(asCutCaptionsF(v->frProp), QStringList());
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  ASSERT_TRUE(v->pnlProp->grab().save(xDir.filePath(QStringLiteral("view3d_layer_panel.png"))));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -236,6 +237,18 @@ TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
   EXPECT_EQ(p->xFmColorEx->objectName(), "fmColorEx");
   EXPECT_TRUE(p->xFmColorEx->windowTitle().startsWith("Einfärbung"));
   EXPECT_EQ(p->frLasColorPropList->xLc, l->xLcF());
+  // At its first size the window shows its whole tool bar (nothing behind the
+  // overflow arrow) and every caption whole, the comparison's line too.
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  xList->cbxColorRefCalc->click();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  for (QAction* a : xList->tbr->actions())
+    if (a->isVisible() && !a->isSeparator())
+      EXPECT_TRUE(xList->tbr->widgetForAction(a) && xList->tbr->widgetForAction(a)->isVisible())
+          << a->text().toStdString();
+  EXPECT_EQ(asCutCaptionsF(p->xFmColorEx), QStringList());
+  EXPECT_TRUE(p->xFmColorEx->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_window.png")));
+  xList->cbxColorRefCalc->click();
   p->xFmColorEx->hide();
 }
 

@@ -93,8 +93,9 @@ class TInputCounter : public QObject {
  public:
   int iMouseUp = 0, iKeyUp = 0;
   bool eventFilter(QObject* xObj, QEvent* e) override {
-    // each event is counted at the window it reaches first
-    if (xObj->isWidgetType() && static_cast<QWidget*>(xObj)->isWindow()) {
+    // each event of the X server is counted once, at the window (QWindow) it
+    // reaches first; a widget that takes the event keeps it from its top-level widget
+    if (xObj->isWindowType()) {
       if (e->type() == QEvent::MouseButtonRelease) ++iMouseUp;
       if (e->type() == QEvent::KeyRelease) ++iKeyUp;
     }

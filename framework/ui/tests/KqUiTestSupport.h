@@ -1,11 +1,16 @@
 // Shared pieces of the visual layer's tests: the application object, the
-// recording log sink of the framework tests, and a helper that answers the
-// next modal dialog.
+// recording log sink of the framework tests, a helper that answers the next
+// modal dialog, and a finder of cut captions.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
 #include <algorithm>
 #include <QTimer>
 #include <functional>
@@ -45,4 +50,63 @@ void GridTitlesFitP(TGrid* xGrid) {
     x->Width = std::max(x->Width, xFm.horizontalAdvance(x->sTitleF()) + 12);
     xGrid->setColumnWidth(x->Index(), x->Width);
   }
+}
+
+// The captions that a user sees cut below xRoot, as "name: text": a shown
+// label, button, check or radio box narrower than its text, with a neighbour
+// lying over its text, or reaching out of a widget that holds it (content of a scroll area counts as whole: it
+// scrolls into view).
+inline QStringList asCutCaptionsF(QWidget* xRoot) {
+  QStringList as;
+  for (QWidget* w : xRoot->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(xRoot)) continue;
+    QString sText;
+    int iNeed = 0;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+      sText = l->text();
+      iNeed = l->fontMetrics().horizontalAdvance(sText) + 2 * l->margin() + l->frameWidth() * 2 + l->indent();
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (b->text().isEmpty()) continue;
+      sText = b->text();
+      // a push button's hint holds a style's least width; its text is what counts
+      iNeed = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(QString(sText).remove(u'&')) + 4
+                                            : b->sizeHint().width() - 2;
+    } else {
+      continue;
+    }
+    const QString sWhat = w->objectName() + QStringLiteral(": ") + sText;
+    if (w->width() < iNeed) {
+      as << sWhat + QStringLiteral(" (%1 < %2)").arg(w->width()).arg(iNeed);
+      continue;
+    }
+    // a shown neighbour lying over the text
+    const QRect rText(w->pos(), QSize(iNeed, w->height()));
+    bool fCovered = false;
+    for (QObject* o : w->parentWidget()->children()) {
+      auto* n = qobject_cast<QWidget*>(o);
+      if (n && n != w && !n->isWindow() && n->isVisibleTo(xRoot) && n->geometry().intersects(rText)) {
+        as << sWhat + QStringLiteral(" (under %1)").arg(n->objectName());
+        fCovered = true;
+        break;
+      }
+    }
+    if (fCovered) continue;
+    // clipped by a holder on the way up, unless a scroll area holds it
+    QRect r = w->rect();
+    for (QWidget* x = w; x && x != xRoot; x = x->parentWidget()) {
+      QWidget* p = x->parentWidget();
+      if (!p) break;
+      if (qobject_cast<QAbstractScrollArea*>(p->parentWidget()) &&
+          qobject_cast<QAbstractScrollArea*>(p->parentWidget())->viewport() == p)
+        break;
+      r.translate(x->pos());
+      const QRect rIn = r & p->rect();
+      if (rIn != r) {
+        as << sWhat + QStringLiteral(" (out of %1)").arg(p->objectName());
+        break;
+      }
+    }
+  }
+  return as;
 }
