@@ -614,6 +614,11 @@ void TfrLasFiles::SortAndShowP() {
   fSelecting = false;
 }
 
+void TfrLasFiles::LangTransFinalFrP() {
+  TfrKqAll::LangTransFinalFrP();
+  if (!xlbStatInfo->text().isEmpty()) xlbStatInfo->setText(StatusText());
+}
+
 QString TfrLasFiles::StatusText() const {
   QString s = sFormatSafeF(sTrF("%d Dateien"), {xListFile.Count() - xListFile.DirCnt()}) + QStringLiteral(". ");
   if (xListFile.DirCnt() > 0)

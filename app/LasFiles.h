@@ -57,6 +57,8 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   explicit TfrLasFiles(QObject* AOwner);
   ~TfrLasFiles() override;
   void InitP() override;
+  // The status line follows a change of language.
+  void LangTransFinalFrP() override;
 
   // The listed folder, with a trailing "/".
   QString Directory() const;

@@ -426,7 +426,7 @@ void TfmMainTavenor::InitP() {
   }
   // the settings page's language at once, so that what the start-up says
   // (a damaged settings file or project) is said in it
-  if (frSettings) frSettings->FrLangChange(frSettings->frLang->ItemIndex());
+  if (frSettings) frSettings->LangApplyP(frSettings->frLang->ItemIndex());
   // a damaged settings file is no first start: the user hears of it before any question
   if (const QString s = sSettingsDamageTextF(); !s.isEmpty()) iMessageDlgF(s, mtWarning, {mbOK}, 0);
   // the user mode: asked, or as stored
@@ -985,7 +985,10 @@ void TfmMainTavenor::acSettingsExecute() {
 }
 
 void TfmMainTavenor::LangSelectP(int iTag) {
-  if (frSettings) frSettings->frLang->SetItemIndex(iTag);
+  if (!frSettings) return;
+  // the row shows the choice and switches the program, as its own button does
+  frSettings->frLang->SetItemIndex(iTag);
+  frSettings->FrLangChange(iTag);
 }
 
 void TfmMainTavenor::closeEvent(QCloseEvent* e) {

@@ -75,12 +75,13 @@ void LogFmtP(const char* sPattern, std::initializer_list<TFmtArg> args, TLogType
   LogP(sFormatSafeF(QString::fromUtf8(sPattern), args), eLt);
 }
 
-// Shows a text in the main window's status line and logs it.
-void InfoShowP(const QString& s) {
+// Shows an English text of the log in the main window's status line, in the
+// language now shown; without the main window it is logged.
+void InfoShowP(const QString& sEn) {
   if (xKqMainForm)
-    xKqMainForm->InfoP(s, ltInfo, 0, true);
+    xKqMainForm->InfoP(xKqLang ? xKqLang->sTxtEnXxF(sEn) : sEn, ltInfo, 0, true);
   else
-    LogP(s, ltInfo);
+    LogP(sEn, ltInfo);
 }
 
 bool fFileThereF(const QString& sFn) {
@@ -503,7 +504,12 @@ void TfrSettings::DockLoadAdjustP() {
 }
 
 void TfrSettings::FrLangChange(int i) {
-  if (fInInit || !xKqLang) return;
+  if (fInInit) return;
+  LangApplyP(i);
+}
+
+void TfrSettings::LangApplyP(int i) {
+  if (!xKqLang) return;
   if (i >= 1 && i <= aiLangIso.size())
     xKqLang->SetLangIsoApplication(aiLangIso[i - 1]);
   else

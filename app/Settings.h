@@ -59,8 +59,11 @@ class TfrSettings : public TfrKqAllPnl {
   bool UserModeSetP(TLasUserMode e);
   // After a layout load: a floating page grows its floating panel to show every control.
   void DockLoadAdjustP();
-  // The language button i (0: "Auto") applied to the translator.
+  // The language button i (0: "Auto") applied to the translator, unless the page is being made.
   void FrLangChange(int i);
+  // Switches the program to the language of button i (0: the system's), also
+  // while the page is still being made: the main window's start calls it.
+  void LangApplyP(int i);
   // Saves the settings list and tells the main window, unless the page is going.
   void FrameExit();
   // A setting the rest of the program takes at once changed.

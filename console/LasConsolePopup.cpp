@@ -256,6 +256,7 @@ void TfrLasConsolePopup::InitP() {
   p.setColor(QPalette::Window, xQColorF(xClStyleWindow));
   pnlStat->setPalette(p);
   xlbInfo->clear();
+  sInfoDe.clear();
   xConf->AddP(acSingleClickCommit, QString(), QString(), ctDbLocal);
   acConsoleAssistantOff->setChecked(xLasConsoleHostF().fConsoleAssistantOffF());
   textHint->InitP(tesmNone, nullptr);
@@ -298,7 +299,7 @@ bool TfrLasConsolePopup::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   xModel.fPrepareF(xLt, iPosInToken);
   acToolArgumentsOnly->setVisible(xModel.fToolArgumentsOnlyVisible);
   ClistResetP();
-  xlbInfo->setText(sTranslateF(QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt⮐ übernehmen")));
+  InfoSetP(QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt⮐ übernehmen"));
   return !xModel.xCpList.isEmpty();
 }
 
@@ -337,21 +338,37 @@ void TfrLasConsolePopup::HintUpdateP() {
 }
 
 void TfrLasConsolePopup::edFilterChange() {
-  const bool fHits = xModel.fFilterSetF(edFilter->text());
-  const int iAll = xModel.xCpList.size();
+  fFilterHits = xModel.fFilterSetF(edFilter->text());
   pnlFilter->setVisible(!xModel.sFilter.isEmpty());
-  if (xModel.sFilter.isEmpty()) {
+  if (xModel.sFilter.isEmpty())
     EditColorsP(edFilter, nullptr);
-  } else if (!fHits) {
-    EditColorsP(edFilter, &clFilterTyped);
+  else
+    EditColorsP(edFilter, fFilterHits ? &clFilterHit : &clFilterTyped);
+  FilterCntShowP();
+  ClistResetP();
+}
+
+void TfrLasConsolePopup::FilterCntShowP() {
+  if (xModel.sFilter.isEmpty()) return;
+  const int iAll = xModel.xCpList.size();
+  if (!fFilterHits)
     xlbFilterCnt->setText(sTranslateF(QStringLiteral("Nicht gefunden")) + QStringLiteral(". ") +
                           sTranslateF(QStringLiteral("%d Einträge")).replace(QStringLiteral("%d"), QString::number(iAll)));
-  } else {
-    EditColorsP(edFilter, &clFilterHit);
+  else
     xlbFilterCnt->setText(sFormatSafeF(sTranslateF(QStringLiteral("Zeige %d von %d Einträgen")),
                                        {xModel.iUsedCountF(), iAll}));
-  }
-  ClistResetP();
+}
+
+void TfrLasConsolePopup::InfoSetP(const QString& sDe) {
+  sInfoDe = sDe;
+  xlbInfo->setText(sTranslateF(sDe));
+}
+
+void TfrLasConsolePopup::LangTransFinalFrP() {
+  TfrKqAll::LangTransFinalFrP();
+  // what the assistant said while it ran, in the language now shown
+  if (!sInfoDe.isEmpty()) xlbInfo->setText(sTranslateF(sInfoDe));
+  FilterCntShowP();
 }
 
 void TfrLasConsolePopup::acToolArgumentsOnlyExecute() {
@@ -359,8 +376,8 @@ void TfrLasConsolePopup::acToolArgumentsOnlyExecute() {
   xModel.CpListUpdateP();
   if (!edFilter->text().isEmpty()) xModel.fFilterSetF(edFilter->text());
   ClistResetP();
-  xlbInfo->setText(sTranslateF(xModel.fToolArgumentsOnly ? QStringLiteral("Nur Argumente für dieses Tool")
-                                                         : QStringLiteral("Alle Argumente")));
+  InfoSetP(xModel.fToolArgumentsOnly ? QStringLiteral("Nur Argumente für dieses Tool")
+                                     : QStringLiteral("Alle Argumente"));
 }
 
 void TfrLasConsolePopup::SetFocusP() {
@@ -368,7 +385,7 @@ void TfrLasConsolePopup::SetFocusP() {
   FocusSafeP(clist);
   if (xModel.iUsedCountF() == 0) return;
   clist->setCurrentIndex(xClistModel->index(0));
-  xlbInfo->setText(sTranslateF(QStringLiteral("⮐ übernehmen. Esc: Liste schließen.")));
+  InfoSetP(QStringLiteral("⮐ übernehmen. Esc: Liste schließen."));
 }
 
 void TfrLasConsolePopup::ClistEnterP() {

@@ -31,6 +31,8 @@ class TfrLasConsolePopup : public TfrKqAll, public IPopupEdit {
  public:
   explicit TfrLasConsolePopup(QObject* AOwner);
   void InitP() override;
+  // The texts set while the assistant runs follow a change of language.
+  void LangTransFinalFrP() override;
 
   // Builds the list for the token at the caret, filter empty; true when it
   // has entries.
@@ -73,6 +75,11 @@ class TfrLasConsolePopup : public TfrKqAll, public IPopupEdit {
   bool eventFilter(QObject* xObj, QEvent* e) override;
 
  private:
+  // The status line's text, German as written; shown in the language now shown.
+  void InfoSetP(const QString& sDe);
+  void FilterCntShowP();
+  QString sInfoDe;
+  bool fFilterHits = false;
   bool fClistKeyDownF(QKeyEvent* k);
   void ClistResetP();
   void ClistEnterP();

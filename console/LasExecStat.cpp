@@ -24,7 +24,7 @@ TfrLasExecStat::TfrLasExecStat(QObject* AOwner) : TfrKqAllPnlGrid(AOwner) {
   xlbTitle->setText(QStringLiteral("Ausführungsstatistik"));
   mmoNote = new QPlainTextEdit(pnlBtm);
   mmoNote->setObjectName(QStringLiteral("mmoNote"));
-  mmoNote->setPlaceholderText(QStringLiteral("Note"));
+  mmoNote->setPlaceholderText(QStringLiteral("Bemerkung"));
   auto* xLay = new QVBoxLayout(pnlBtm);
   xLay->setContentsMargins(0, 0, 0, 0);
   xLay->addWidget(mmoNote);

@@ -37,6 +37,15 @@ bool fNameStartsWithXF(const QObject* x) {
   return x && x->objectName().startsWith(u'x');
 }
 
+// The grey text an empty edit shows.
+void PlaceholderP(TKqLang& xLang, QObject* xComp) {
+  QString s = xComp->property("placeholderText").toString();
+  if (s.isEmpty()) return;
+  QString sUnused = s;
+  xLang.TransCompTxtP(xComp, s, sUnused);
+  xComp->setProperty("placeholderText", s);
+}
+
 }  // namespace
 
 TLangIso639 LangFromCodeF(const QString& sCode) {
@@ -172,19 +181,31 @@ bool TKqLang::fTranslateOneF(QObject* xComp) {
   } else if (xComp->inherits("QAbstractSpinBox") || xComp->inherits("QComboBox") ||
              xComp->inherits("QLineEdit") || xComp->inherits("QTabWidget")) {
     HintOnlyP(xComp);
+    PlaceholderP(*this, xComp);
   } else if (xComp->inherits("QPlainTextEdit") || xComp->inherits("QTextEdit")) {
+    PlaceholderP(*this, xComp);
     QStringList xLines = xComp->property("plainText").toString().split(u'\n');
     for (QString& s : xLines) s = sTxtCompF(s, xComp);
     if (!fNameStartsWithXF(xComp)) xComp->setProperty("plainText", xLines.join(u'\n'));
   } else if (xComp->inherits("QAction")) {
     // a menu entry: separators stay, access keys are not part of the text
     QString sText = xComp->property("text").toString();
+    // a short text of its own for tool bar buttons (one that only follows the text is left alone)
+    QString sIcon = xComp->property("iconText").toString();
+    if (!sIcon.isEmpty() && sIcon != sRemoveSuffixF(QString(sText).remove(u'&'), QStringLiteral("..."))) {
+      QString sUnused = sIcon;
+      TransCompTxtP(xComp, sIcon, sUnused);
+      xComp->setProperty("iconText", sIcon);
+    }
     if (!sText.isEmpty() && sText != QStringLiteral("-")) {
       sText.remove(u'&');
       QString sHint = xComp->property("toolTip").toString().remove(u'&');
       TransCompTxtP(xComp, sText, sHint);
       xComp->setProperty("text", sText);
       xComp->setProperty("toolTip", sHint);
+    } else if (sText.isEmpty()) {
+      // a picture-only action still has its hint
+      HintOnlyP(xComp);
     }
   } else if (xComp->inherits("QAbstractItemView")) {
     // grids keep their column titles

@@ -31,13 +31,16 @@ inline void IniPresetP(const QString& sText) {
   if (f.open(QIODevice::WriteOnly)) f.write(sText.toUtf8());
 }
 
+// Further settings of the settings page a test presets before the set-up (lines "key=value").
+inline QString sShellSettingsMore;
+
 // The set-up of the program, once per test program; the window runs when it returns.
 inline TfmMainTavenor& xShellF() {
   static TfmMainTavenor* x = [] {
     xMainAppF();
     xKqInstanceF().sCompany = QStringLiteral("Corvanel");
     xKqInstanceF().sProject = QStringLiteral("tavenor");
-    IniPresetP(QStringLiteral("[frSettings]\ncbxAskUserMode=0\nrgpUserMode=1\n"));
+    IniPresetP(QStringLiteral("[frSettings]\ncbxAskUserMode=0\nrgpUserMode=1\n") + sShellSettingsMore);
     QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/brekkans/brekkans.db3"),
                 sDataDirF() + QStringLiteral("brekkans.db3"));
     {

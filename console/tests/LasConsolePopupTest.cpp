@@ -15,6 +15,8 @@
 #include "ConsoleTestSupport.h"
 #include "KqConfIni.h"
 #include "KqConfList.h"
+#include "KqInstance.h"
+#include "KqLangTextfile.h"
 #include "KqRes.h"
 #include "KqVclPopup.h"
 #include "KqVclTextEditor.h"
@@ -190,6 +192,45 @@ TEST(LasConsolePopup, ClickCommitsAfterTheSettingAndCaretKeysMoveTheEditor) {
   EXPECT_FALSE(x.xPopup->fVisibleF());
   EXPECT_EQ(x.sAppliedF(), "dunmere -keep_class");
   xFr->acSingleClickCommit->setChecked(false);
+}
+
+// The assistant's status line speaks the language now shown, whether the
+// language was chosen before the assistant was made or switched while it shows.
+TEST(LasConsolePopup, StatusLineFollowsTheLanguageWhateverCameFirst) {
+  xUiAppF();
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  TKqLang::xRootsF = [] {
+    QList<QObject*> x;
+    for (TfrKqPopup* xPopup : TPopupList::xInstF()) x << xPopup;
+    return x;
+  };
+  const QString sDe = QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt⮐ übernehmen");
+  const QString sEn = QStringLiteral("Ctrl-Space/Alt↓: to the list. Alt→ next position. Alt⮐ accept");
+  xLang.SetLangIsoApplication(eLi_en);
+  {
+    TFakeConsole x;  // the language first, then the assistant
+    ASSERT_TRUE(x.fTypeF(QStringLiteral("dunmere -keep")));
+    TfrLasConsolePopup* xFr = xFrF();
+    ASSERT_TRUE(xFr);
+    EXPECT_EQ(xFr->xlbInfo->text(), sEn);
+    xFr->edFilter->setText(QStringLiteral("qqq"));
+    EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Not found"))) << xFr->xlbFilterCnt->text().toStdString();
+    // the assistant first, then the language
+    xLang.SetLangIsoApplication(eLi_de);
+    EXPECT_EQ(xFr->xlbInfo->text(), sDe);
+    EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Nicht gefunden")));
+    xFr->acToolArgumentsOnly->trigger();
+    xLang.SetLangIsoApplication(eLi_en);
+    EXPECT_EQ(xFr->xlbInfo->text(), QStringLiteral("Only arguments of this tool"));
+    xFr->acToolArgumentsOnly->trigger();
+    xFr->edFilter->clear();
+    KeyP(xFr->clist, Qt::Key_Escape);
+  }
+  xLang.SetLangIsoApplication(eLi_de);
+  TKqLang::xRootsF = nullptr;
+  xKqLang = xOld;
 }
 
 TEST(LasConsolePopup, ValuesWithHistoryPicture) {

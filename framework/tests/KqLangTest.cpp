@@ -291,4 +291,31 @@ TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
   EXPECT_TRUE(xMissing.isEmpty()) << "missing in tavenor.lng: " << xMissing.join(" | ").toStdString();
 }
 
+// The language file's rows: no row has more texts than the header has codes,
+// and a German text that appears twice has the same translations both times
+// (the lookup ignores case, so "Datei" and "datei" are the same text).
+TEST(KqLangFile, RowsFitTheHeaderAndEveryGermanTextHasOneTranslation) {
+  const std::filesystem::path xFile = std::filesystem::path(KQ_FRAMEWORK_DIR) / "tavenor.lng";
+  const QStringList xLines = QString::fromStdString(testkit::readFile(xFile)).split(u'\n');
+  ASSERT_GT(xLines.size(), 2);
+  const qsizetype iCodes = xLines.first().split(u';').size();
+  QMap<QString, std::pair<int, QStringList>> xSeen;  // German text in lower case -> line, translations
+  QStringList xBad;
+  for (int i = 1; i < xLines.size(); ++i) {
+    const QString& sLine = xLines.at(i);
+    QStringList xFields = sLine.split(u';');
+    if (sLine.trimmed().isEmpty() || (xFields.size() == 1 && sLine.startsWith(u'#'))) continue;
+    const QString sWhere = QStringLiteral("line %1: ").arg(i + 1) + sLine;
+    if (xFields.size() > iCodes) xBad << sWhere + QStringLiteral(" (more texts than codes)");
+    const QString sKey = xFields.takeFirst().toLower();
+    while (!xFields.isEmpty() && xFields.last().isEmpty()) xFields.removeLast();
+    const auto it = xSeen.constFind(sKey);
+    if (it == xSeen.constEnd())
+      xSeen.insert(sKey, {i + 1, xFields});
+    else if (it->second != xFields)
+      xBad << sWhere + QStringLiteral(" (line %1 translates it otherwise)").arg(it->first);
+  }
+  EXPECT_TRUE(xBad.isEmpty()) << xBad.join(u'\n').toStdString();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "KqComponent.h"
@@ -11,6 +13,36 @@
 #include "KqVclFrAll.h"
 #include "KqVclGui.h"
 #include "KqVclMsg.h"
+
+void KqLangWidgetsInstallP() {
+  static const bool fDone = [] {
+    // a tab control: its hint and every tab's text and hint (the captions of its pages)
+    const auto xTabs = [](TKqLang& xLang, QTabBar* xBar, QObject* xComp) {
+      QString sHint = xComp->property("toolTip").toString(), sUnused = sHint;
+      xLang.TransCompTxtP(xComp, sHint, sUnused);
+      if (!sHint.isEmpty()) xComp->setProperty("toolTip", sHint);
+      if (!xBar) return;
+      for (int i = 0; i < xBar->count(); ++i) {
+        QString sText = xBar->tabText(i), sTip = xBar->tabToolTip(i);
+        xLang.TransCompTxtP(xComp, sText, sTip);
+        xBar->setTabText(i, sText);
+        xBar->setTabToolTip(i, sTip);
+      }
+    };
+    TKqLang::ClassHandlerAddP("QTabWidget", [xTabs](TKqLang& xLang, QObject* xComp) {
+      xTabs(xLang, qobject_cast<QTabWidget*>(xComp)->tabBar(), xComp);
+      return true;
+    });
+    // a tab bar of its own (the tab bar of a tab control was handled with it)
+    TKqLang::ClassHandlerAddP("QTabBar", [xTabs](TKqLang& xLang, QObject* xComp) {
+      if (qobject_cast<QTabWidget*>(xComp->parent())) return true;
+      xTabs(xLang, qobject_cast<QTabBar*>(xComp), xComp);
+      return true;
+    });
+    return true;
+  }();
+  Q_UNUSED(fDone);
+}
 
 TfmKq::TfmKq(QObject* AOwner) : TfmKq(AOwner, QString()) {}
 
@@ -33,6 +65,7 @@ void TfmKq::AfterConstruction() {
   ActionImagesApplyP(al);
   eLangIso = eLi_de;
   InitP();
+  KqLangWidgetsInstallP();
   if (xKqLang) xKqLang->TranslateOnInitP(this);
   if (!fFormConfSkip) xConf->AddP(this, QString(), QStringLiteral("ws"), ctDbLocal);
   IKqMainUi* xMain = xKqMainUiF();

@@ -18,6 +18,10 @@ class TKqConfList;
 
 enum TInitState : quint8 { isCreate, isInit, isDone, isFree };
 
+// The widget classes the translator handles in its own way (tab texts); once,
+// before the first form or frame is translated.
+void KqLangWidgetsInstallP();
+
 class TfmKq : public QMainWindow, public IKqLangTarget {
   Q_OBJECT
  public:

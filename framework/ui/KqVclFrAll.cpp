@@ -105,6 +105,7 @@ void TfrKqAll::InitP() {
   SetCanClose(true);
   fFreeOnClose = true;
   acFrClose->setProperty("ImageIndex", static_cast<int>(imgFrClose));
+  KqLangWidgetsInstallP();
   if (xKqLang) xKqLang->TranslateOnInitP(this);
 }
 

@@ -4,6 +4,8 @@
 
 #include "KqConsole.h"
 #include "KqDbError.h"
+#include "KqInstance.h"
+#include "KqStrings.h"
 #include "KqSqlConnection.h"
 #include "KqSqlFold.h"
 
@@ -131,7 +133,9 @@ void TDataSet::Open() {
   ControlsResetBeginP();
   try {
     DoOpenP();
-    for (auto& x : xFields)
+    std::vector<bool> afNew(xFields.size(), true);
+    for (size_t i = 0; i < xFields.size(); ++i) {
+      auto& x = xFields[i];
       for (auto& xPrev : xOld)
         if (xPrev && xPrev->FieldName() == x->FieldName() && xPrev->DataType() == x->DataType() &&
             xPrev->Size() == x->Size()) {
@@ -139,8 +143,21 @@ void TDataSet::Open() {
           xPrev->Required = x->Required;
           xPrev->DefaultExpression = x->DefaultExpression;
           x = std::move(xPrev);
+          afNew[i] = false;
           break;
         }
+    }
+    // fields made by this open show their names in the program's language, as
+    // the fields a dataset is made with do
+    if (xKqLang && !objectName().startsWith(u'x')) {
+      const TLangMode eMode = xKqLang->LangMode();
+      xKqLang->SetLangMode(lmEn2Xx);
+      for (size_t i = 0; i < xFields.size(); ++i)
+        if (afNew[i] && xFields[i]->DisplayLabel() == xFields[i]->FieldName())
+          xFields[i]->SetDisplayLabel(sRemoveSuffixF(xKqLang->sTxtCompF(xFields[i]->FieldName(), this),
+                                                     QStringLiteral("_")));
+      xKqLang->SetLangMode(eMode);
+    }
     xEmptyRow.assign(xFields.size(), QVariant());
     xBuf = xEmptyRow;
     DoListP();

@@ -7,6 +7,8 @@
 TKqDockPanel::TKqDockPanel(TKqDockSite* xSiteIn, const QString& sName)
     : QDockWidget(xSiteIn->xMainF()), xSite(xSiteIn) {
   setObjectName(sName);
+  // the panel's show/hide entry follows the caption: the translator leaves it alone
+  toggleViewAction()->setObjectName(QStringLiteral("xacToggleView"));
   hide();
 }
 

@@ -54,7 +54,7 @@ TEST(CutJourney, AYCutShowsOnlyItsSlabAndTheTestPlaneTheWholeCloud) {
 
   // Only the points: the border box and the axes switched off, then the view from above.
   for (QCheckBox* x : {c->cbxBoundingBox, c->cbxShowAxis}) {
-    ClickP(x);
+    ClickP(x, QPoint(8, x->height() / 2));  // on the box: a short caption leaves the middle empty
     ASSERT_TRUE(fWaitF([x] { return !x->isChecked(); }));
   }
   ActionClickP(c->acViewTop);

@@ -1,0 +1,70 @@
+// The main window in one language at a time: started with a stored language,
+// every text a user can see (captions, hints, menus, tool bar, tabs, list
+// items, column titles, frame and panel captions) is read, the language is
+// switched through the main window's language menu, and every text is read
+// again. A text that reads the same in German and English and is not a name
+// that is the same in both was not translated.
+#include <gtest/gtest.h>
+
+#include "LangTexts.h"
+#include "Settings.h"
+#include "TavenorTestSupport.h"
+
+namespace {
+
+using namespace langtexts;
+
+// The language menu's entry for a language, as the user picks it.
+void LangPickP(TfmMainTavenor& xMain, TLangIso639 e) {
+  auto* x = xMain.findChild<QAction*>(QStringLiteral("acLang") + QString::fromLatin1(asLangIsoCode[e]));
+  ASSERT_TRUE(x);
+  x->trigger();
+}
+
+class MainTavenorLang : public ::testing::TestWithParam<TLangIso639> {};
+
+TEST_P(MainTavenorLang, EveryTextFollowsTheLanguageChosen) {
+  const TLangIso639 eStart = GetParam(), eOther = eStart == eLi_de ? eLi_en : eLi_de;
+  // the start is what is tested: one window per test program (CTest runs each test alone)
+  if (fmMainTavenor) GTEST_SKIP() << "the main window of another test exists already";
+  xMainAppF();
+  auto* xLang = dynamic_cast<TKqLangTextfile*>(xKqLang);
+  ASSERT_TRUE(xLang);
+  xLang->SetFilename(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  // the stored choice: German is the first column, English the second
+  sShellSettingsMore = QStringLiteral("frLang=%1\n").arg(eStart == eLi_de ? 1 : 2);
+  TfmMainTavenor& xMain = xShellF();
+  ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eStart)) << sLogViewTextF().toStdString();
+  // the frames made on demand too: run statistics, colour tables, the settings page
+  for (const char* s : {"acLasExecStat", "acLasColorMap", "acSettings"}) {
+    auto* x = xMain.findChild<QAction*>(QString::fromLatin1(s));
+    ASSERT_TRUE(x) << s;
+    x->trigger();
+  }
+  const TTexts xFirst = xTextsF();
+  LangPickP(xMain, eOther);
+  ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eOther));
+  const TTexts xSecond = xTextsF();
+  const TTexts& xDe = eStart == eLi_de ? xFirst : xSecond;
+  const TTexts& xEn = eStart == eLi_de ? xSecond : xFirst;
+  const QStringList xSame = xSameF(xDe, xEn);
+  EXPECT_GT(xDe.size(), 200);
+  EXPECT_TRUE(xSame.isEmpty()) << "not translated (" << xSame.size() << "):\n"
+                               << xSame.join(u'\n').toStdString();
+  // and back: every text as it was, or a German text of the same meaning
+  // (the way back goes through the English text)
+  LangPickP(xMain, eStart);
+  const TTexts xBack = xTextsF();
+  TLangRef xRef;
+  QStringList xChanged;
+  for (auto it = xFirst.begin(); it != xFirst.end(); ++it)
+    if (xBack.contains(it.key()) && xBack.value(it.key()) != it.value() &&
+        xRef.sEnF(xBack.value(it.key())).compare(xRef.sEnF(it.value()), Qt::CaseInsensitive) != 0)
+      xChanged << it.key() + " = " + it.value() + " / " + xBack.value(it.key());
+  EXPECT_TRUE(xChanged.isEmpty()) << xChanged.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, MainTavenorLang, ::testing::Values(eLi_de, eLi_en),
+                         [](const auto& x) { return std::string(x.param == eLi_de ? "German" : "English"); });
+
+}  // namespace
