@@ -24,6 +24,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QScrollArea;
 class QSplitter;
 class QTimer;
@@ -209,6 +210,8 @@ class TfrLasConsole : public TfrKqAll,
   TdmArgumentCache* xCache;
   TLasRunTotalState eLrtRunState = lrtDone;
   bool fPopupShowing = false;
+  // the dock panel whose tab change takes the assistant away (see PopupShowP)
+  QPointer<QDockWidget> xPopupPanel;
   bool fPopupHidden = false;
   bool fColoring = false;    // the editor recolours: no text change
   int iFullPassSeen = 0;

@@ -2,6 +2,7 @@
 // edit, the token at the caret, token colours, keys, and showing, hiding and
 // applying the input assistant.
 #include <QAction>
+#include <QDockWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -258,7 +259,14 @@ void TfrLasConsole::PopupShowP(bool fForce) {
   // keyboard (or its assistant has): a caret set by a program (a project
   // loaded at start, a file inserted from the file list) shows nothing over
   // other panels.
-  if (!textConsole->isVisible()) return;
+  // (a panel behind another tab of its group stays "visible", moved out of sight)
+  if (!textConsole->isVisible() || textConsole->visibleRegion().isEmpty()) return;
+  if (QDockWidget* d = xDockPanelF(); d && d != xPopupPanel) {
+    xPopupPanel = d;
+    connect(d, &QDockWidget::visibilityChanged, this, [this](bool fSeen) {
+      if (!fSeen && xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
+    });
+  }
   if (!fForce && !textConsole->hasFocus() && !(xFrPop && xFrPop->fHasFocusF())) return;
   if (!xFrPop) {
     const TLasConsolePopupFactory& xFactory = xLasConsolePopupFactoryF();

@@ -184,6 +184,9 @@ TEST(ShellFiles, DataFolderFiltersRunStatisticsAndAProjectByDoubleClick) {
   })) << asGridRowsF(frStat->dgd).join(u'\n').toStdString();
   // its columns get the room below the 3D view, not the file list's narrow column
   EXPECT_GE(frStat->width(), 600);
+  // the console is behind the statistics now: its input assistant is not on screen
+  for (QWidget* x : QApplication::allWidgets())
+    if (x->inherits("TfrLasConsolePopup")) EXPECT_FALSE(x->isVisible());
   PumpP(800);
   ShotP("run_statistics");
 
