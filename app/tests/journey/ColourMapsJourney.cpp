@@ -50,13 +50,8 @@ void ColourMapsOpenAndLookP(TfmMainTavenor& xMain, const QString& sShot) {
 }
 
 // The simple mode, chosen on the settings page's "Bedienung" page.
-void SimpleModeP(TfmMainTavenor& xMain) {
-  MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniSettings->text().remove(u'&')});
-  ASSERT_TRUE(fWaitF([] { return frSettings->isVisible(); }));
-  QTabWidget* pc = frSettings->pc;
-  const int iPage = pc->indexOf(frSettings->tshOperation);
-  ClickP(pc->tabBar(), pc->tabBar()->tabRect(iPage).center());
-  ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == iPage; }));
+void SimpleModeP() {
+  SettingsPageP(frSettings->tshOperation);
   const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
   ASSERT_GT(axMode.size(), int(lumSimple));
   QRadioButton* xSimple = axMode[lumSimple];
@@ -71,7 +66,7 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
   ColourMapsOpenAndLookP(xMain, QStringLiteral("expert"));
   if (HasFatalFailure()) return;
   // the simple mode leaves the open colour maps out of its arrangement
-  SimpleModeP(xMain);
+  SimpleModeP();
   if (HasFatalFailure()) return;
   ShotP(QStringLiteral("simple_after"));
   EXPECT_FALSE(TfrLasColorMap::xInstF()->isVisible());
@@ -83,7 +78,7 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
 TEST(ColourMaps, SimpleOpensThemBelowTheViewWhole) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
-  SimpleModeP(xMain);
+  SimpleModeP();
   if (HasFatalFailure()) return;
   ColourMapsOpenAndLookP(xMain, QStringLiteral("simple"));
 }

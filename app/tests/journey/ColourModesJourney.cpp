@@ -91,7 +91,9 @@ TEST(ColourModesJourney, EveryModeShowsTheSpreadOfItsValue) {
         EXPECT_GE(iPixelsNearF(x, qRgb(bRedF(c), bGreenF(c), bBlueF(c))), 10) << "class " << iClass;
       }
     }
-    if (m.e == lcConstant) EXPECT_GE(iPixelsNearF(x, qRgb(255, 0, 0)), 1000);
+    if (m.e == lcConstant) {
+      EXPECT_GE(iPixelsNearF(x, qRgb(255, 0, 0)), 1000);
+    }
   }
   EXPECT_FALSE(sLogF().contains("no color map source"));
   EXPECT_FALSE(sStatusF().contains("no color map source"));

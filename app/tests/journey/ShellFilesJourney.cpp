@@ -186,7 +186,9 @@ TEST(ShellFiles, DataFolderFiltersRunStatisticsAndAProjectByDoubleClick) {
   EXPECT_GE(frStat->width(), 600);
   // the console is behind the statistics now: its input assistant is not on screen
   for (QWidget* x : QApplication::allWidgets())
-    if (x->inherits("TfrLasConsolePopup")) EXPECT_FALSE(x->isVisible());
+    if (x->inherits("TfrLasConsolePopup")) {
+      EXPECT_FALSE(x->isVisible());
+    }
   PumpP(800);
   ShotP("run_statistics");
 

@@ -46,12 +46,7 @@ TEST(ShellLayout, ModeSwitchKeepsTheViewAndANoteSurvivesTheExit) {
   ASSERT_GT(iW0, 400);
 
   // Expert -> Simple on the settings page's "Bedienung" page
-  MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniSettings->text().remove(u'&')});
-  ASSERT_TRUE(fWaitF([] { return frSettings->isVisible(); }));
-  QTabWidget* pc = frSettings->pc;
-  const int iPage = pc->indexOf(frSettings->tshOperation);
-  ClickP(pc->tabBar(), pc->tabBar()->tabRect(iPage).center());
-  ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == iPage; }));
+  SettingsPageP(frSettings->tshOperation);
   QRadioButton* xSimple = xModeButtonF(lumSimple);
   ASSERT_TRUE(xSimple);
   ASSERT_TRUE(fWaitF([&] { return xSimple->isVisible(); }));

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -30,6 +32,7 @@
 #include "KqVclTextEditor.h"
 #include "KqVclMain.h"
 #include "MainTavenor.h"
+#include "Settings.h"
 #include "TestKit.h"
 
 // X's headers last: their macros clash with Qt's names.
@@ -519,6 +522,16 @@ int iColourCountF(const QImage& x, int iMinPixels, const QList<QRgb>& axIgnore) 
 }
 
 QString sStatusF() { return fmMainTavenor && fmMainTavenor->xlbInfo ? fmMainTavenor->xlbInfo->text() : QString(); }
+
+void SettingsPageP(QWidget* tsh) {
+  MenuP({fmMainTavenor->mniFile->title().remove(u'&'), fmMainTavenor->mniSettings->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([] { return frSettings && frSettings->isVisible(); }));
+  QTabWidget* pc = frSettings->pc;
+  const int iPage = pc->indexOf(tsh);
+  ASSERT_GE(iPage, 0);
+  ClickP(pc->tabBar(), pc->tabBar()->tabRect(iPage).center());
+  ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == iPage; }));
+}
 
 bool fStatusCleanF() {
   const QString s = sStatusF();

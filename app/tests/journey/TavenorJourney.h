@@ -85,6 +85,8 @@ void TypeP(const QString& sText);
 // on the menu's title, then on the entry (texts as shown, without "&"; a
 // nested entry gives the path).
 void MenuP(const QStringList& asPath);
+// File > settings, then a click on the tab of page tsh; returns when that page shows.
+void SettingsPageP(QWidget* tsh);
 // Clicks the visible tool button or menu entry of the action.
 void ActionClickP(QAction* xAc);
 
