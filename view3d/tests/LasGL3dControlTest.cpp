@@ -525,9 +525,10 @@ TEST_F(LasGL3dControl, SizeLockPicturesStepHintAndProjectPart) {
   xHost.asInfo.clear();
   c->edInfoTop->setFocus();
   QCoreApplication::processEvents();
-  if (QApplication::focusWidget() == c->edInfoTop)
+  if (QApplication::focusWidget() == c->edInfoTop) {
     EXPECT_TRUE(xHost.asInfo.contains("Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"))
         << xHost.asInfo.join(" / ").toStdString();
+  }
   c->FrameEnter();
   EXPECT_EQ(xHost.asInfo.last(), "Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10");
   EXPECT_EQ(v->iProjOrderF(), 5);

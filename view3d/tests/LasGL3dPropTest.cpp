@@ -243,9 +243,10 @@ TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
   xList->cbxColorRefCalc->click();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   for (QAction* a : xList->tbr->actions())
-    if (a->isVisible() && !a->isSeparator())
+    if (a->isVisible() && !a->isSeparator()) {
       EXPECT_TRUE(xList->tbr->widgetForAction(a) && xList->tbr->widgetForAction(a)->isVisible())
           << a->text().toStdString();
+    }
   EXPECT_EQ(asCutCaptionsF(p->xFmColorEx), QStringList());
   EXPECT_TRUE(p->xFmColorEx->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_window.png")));
   xList->cbxColorRefCalc->click();

@@ -166,8 +166,9 @@ TEST(NeighboursReader, BufferedPointsKeepEveryByte) {
     ASSERT_TRUE(reader.add_neighbour_file(neighbour.c_str()));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.buffered_points(), 90u);
-    if (layout.format < 6)
+    if (layout.format < 6) {
       for (int r = 0; r < 5; r++) EXPECT_EQ(reader.header.number_of_points_by_return[r], by_return[r]) << r;
+    }
     auto got = point_bytes(reader);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i]) << "point " << i;
