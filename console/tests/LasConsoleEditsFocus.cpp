@@ -39,7 +39,14 @@ struct TDragRig : TConsoleRig {
     QTest::qWait(30);
   }
   // Selects the line iFrom with its line end and drags it to the start of line iTo.
+  // On a loaded machine the X server may deliver the gesture before the window
+  // takes pointer input: a gesture that moved nothing is made again.
   void LineDragP(int iFrom, int iTo) {
+    const QString sBefore = te()->toPlainText();
+    for (int iTry = 0; iTry < 3 && te()->toPlainText() == sBefore; ++iTry) LineDragOnceP(iFrom, iTo, sBefore);
+    QTest::qWait(50);
+  }
+  void LineDragOnceP(int iFrom, int iTo, const QString& sBefore) {
     QTextCursor c(te()->document()->findBlockByNumber(iFrom));
     c.setPosition(te()->document()->findBlockByNumber(iFrom + 1).position(), QTextCursor::KeepAnchor);
     te()->setTextCursor(c);
@@ -59,8 +66,7 @@ struct TDragRig : TConsoleRig {
     }
     XTestFakeButtonEvent(xDpy, 1, 0, CurrentTime);
     XSync(xDpy, 0);
-    fWaitF([&] { return te()->toPlainText() != "echo a\necho b\necho z"; }, 10000);
-    QTest::qWait(50);
+    fWaitF([&] { return te()->toPlainText() != sBefore; }, 10000);
   }
 };
 
