@@ -127,8 +127,9 @@ void TfrKqEditNum::DoValidateP() {
 void TfrKqEditNum::DoChangeP() {
   if (OnChangeNum) OnChangeNum(this, dValueNew);
   const QString s = sFloatThousandsF(dValueNew, FDecimals);
-  edValue->setText(s);
+  // Known before the box takes it: a resize its text change sets off shows this value.
   sValueFull = sEditValueTxt = s;
+  edValue->setText(s);
   if (fPopupCloseOnChange) PopupCloseP();
 }
 

@@ -42,9 +42,10 @@ QString TfrKqEditTxt::GetValueText() const {
 
 void TfrKqEditTxt::DoChangeP() {
   TfrKqEdit::DoChangeP();
-  edValue->setText(sValueTxtInt);
+  // Known before the box takes it: a resize its text change sets off shows this value.
   sValueFull = sValueTxtInt;
   sEditValueTxt = sValueTxtInt;
+  edValue->setText(sValueTxtInt);
   if (!edValue->hasFocus()) DisplayP();
 }
 

@@ -18,6 +18,9 @@
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
 #include "KqExceptions.h"
+#include "KqInstance.h"
+#include "KqLang.h"
+#include "KqNumbers.h"
 #include "KqProjStore.h"
 #include "KqSceneDirect.h"
 #include "KqTestSupport.h"
@@ -594,6 +597,44 @@ TEST_F(LasGL3dControl, NumbersAndCaptionsShowWholeAtEveryWidth) {
     EXPECT_GT(iFar, 90) << fSync;
   }
   ASSERT_TRUE(v->pnlProp->grab().save(xDir.filePath(QStringLiteral("view3d_layer_row.png"))));
+}
+
+// A translator into English for the z scale's caption.
+struct TLangEnZScale : TKqLang {
+  TLangEnZScale() {
+    eLangIso = eLangIsoNew = eLi_en;
+    eLangIsoTo = eLi_en;
+  }
+  QString sTxtCompF(const QString& s, const QObject*) override {
+    return s == QStringLiteral("Z Skalierung") ? QStringLiteral("Z scale") : s;
+  }
+};
+
+// In English the z scale's short caption leaves its width to the value, so the
+// edit is fitted anew while a new value is shown: it still shows the value in force.
+TEST_F(LasGL3dControl, ZScaleShowsTheValueInForceAfterTheSwitchToEnglish) {
+  TfrKqEditNumTbr* x = c->xFrCamScaleZ;
+  TKqVec3d s = v->cubeData->xScaleF();
+  s.z = 0;
+  v->cubeData->ScaleSetP(s);
+  c->ControlUpdateCamP();
+  TLangEnZScale xLang;
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  xLang.TranslateP(c);
+  xKqLang = xOld;
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(x->lbValue->text(), "Z scale");
+  for (double d : {1.0, 2.5, 1.0}) {
+    s.z = d;
+    v->cubeData->ScaleSetP(s);
+    c->ControlUpdateCamP();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x->ValueNum(), d);
+    EXPECT_EQ(x->edValue->text(), sFloatThousandsF(d, x->Decimals())) << d;
+  }
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control_en.png"))));
 }
 
 // The layer panel at its width in the default arrangement (a quarter of the 3D

@@ -14,6 +14,7 @@
 #include "KqComponentValue.h"
 #include "KqEditHistory.h"
 #include "KqLog2File.h"
+#include "KqNumbers.h"
 #include "KqPaintBox.h"
 #include "KqUiTestSupport.h"
 #include "KqVclEditBtnRow.h"
@@ -295,6 +296,33 @@ TEST(KqVclEditNum, TrackBarPointSizeAndVector) {
   frV->InitP(evtNormal, 0, 0, 0, 0);
   EXPECT_EQ(frV->frX->Decimals(), 5);
   EXPECT_EQ(frV->frX->Max(), 1);
+}
+
+// A panel that fits its edits to their texts resizes them while a new value is
+// being shown: the edit box still shows the new value, not the one before.
+TEST(KqVclEdit, NewValueStaysShownWhenTheEditIsResizedWhileShowingIt) {
+  xUiAppF();
+  QWidget xOwner;
+  xOwner.resize(400, 120);
+  auto* frTxt = xKqCreateF<TfrKqEditTxt>(&xOwner);
+  auto* frNum = xKqCreateF<TfrKqEditNumTbr>(&xOwner);
+  frNum->move(0, 40);
+  frNum->resize(300, 20);
+  frNum->SetCaption("Z scale");
+  frNum->MinMaxSetP(0, 6, 0);
+  frTxt->SetValueText("alt");
+  xOwner.show();
+  QApplication::processEvents();
+  for (TfrKqEditTxt* fr : {static_cast<TfrKqEditTxt*>(frTxt), static_cast<TfrKqEditTxt*>(frNum)})
+    QObject::connect(fr->edValue, &QLineEdit::textChanged, fr,
+                     [fr] { fr->pnlEdit->setFixedWidth(fr->pnlEdit->width() == 150 ? 160 : 150); });
+  frTxt->SetValueText("neu");
+  EXPECT_EQ(frTxt->edValue->text(), "neu");
+  frNum->SetValueNum(1);
+  EXPECT_EQ(frNum->ValueNum(), 1);
+  EXPECT_EQ(frNum->edValue->text(), sFloatThousandsF(1, frNum->Decimals()));
+  frNum->SetValueNum(2.5);
+  EXPECT_EQ(frNum->edValue->text(), sFloatThousandsF(2.5, frNum->Decimals()));
 }
 
 TEST(KqVclEditBtnRow, ButtonsAreReusedMarkedAndLaidOut) {
