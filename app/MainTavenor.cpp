@@ -664,6 +664,13 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
   }
 }
 
+// The status line is not walked (its texts come and go): what it shows now
+// follows the switch, e.g. a tool search started before the stored language applied.
+void TfmMainTavenor::LangTransFinalP() {
+  TfmKqMainDock::LangTransFinalP();
+  if (xlbInfo && xKqLang && !xlbInfo->text().isEmpty()) xlbInfo->setText(xKqLang->sTxtCompF(xlbInfo->text(), xlbInfo));
+}
+
 void TfmMainTavenor::PanelBelowViewP(TKqDockPanel* xPanel) {
   auto* xView = frLasGL3dView ? qobject_cast<TKqDockPanel*>(frLasGL3dView->xDockPanelF()) : nullptr;
   if (!xPanel || !xView || !xView->isVisible() || xView->isFloating() ||

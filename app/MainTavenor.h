@@ -44,6 +44,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   explicit TfmMainTavenor(QObject* AOwner);
   ~TfmMainTavenor() override;
   void InitP() override;
+  void LangTransFinalP() override;
   void DockLoadFrom(const QString& sFn) override;
 
   // The status line; warnings and errors turn it salmon.

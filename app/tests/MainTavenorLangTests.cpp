@@ -42,8 +42,13 @@ TEST_P(MainTavenorLang, EveryTextFollowsTheLanguageChosen) {
     x->trigger();
   }
   const TTexts xFirst = xTextsF();
+  // a status text shown before the switch follows it
+  const QString sSearchEn = QStringLiteral("Autodetect Brekkans bin dir..."),
+                sSearchDe = QStringLiteral("Brekkans-Programmordner wird gesucht...");
+  xMain.xlbInfo->setText(eStart == eLi_de ? sSearchDe : sSearchEn);
   LangPickP(xMain, eOther);
   ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eOther));
+  EXPECT_EQ(xMain.xlbInfo->text(), eOther == eLi_de ? sSearchDe : sSearchEn);
   const TTexts xSecond = xTextsF();
   const TTexts& xDe = eStart == eLi_de ? xFirst : xSecond;
   const TTexts& xEn = eStart == eLi_de ? xSecond : xFirst;

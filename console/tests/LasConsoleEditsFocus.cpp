@@ -39,14 +39,18 @@ struct TDragRig : TConsoleRig {
     QTest::qWait(30);
   }
   // Selects the line iFrom with its line end and drags it to the start of line iTo.
-  // On a loaded machine the X server may deliver the gesture before the window
-  // takes pointer input: a gesture that moved nothing is made again.
+  // On a loaded machine, with other tests' windows on the same X server, a
+  // gesture may reach another window: one that moved nothing is made again.
   void LineDragP(int iFrom, int iTo) {
     const QString sBefore = te()->toPlainText();
     for (int iTry = 0; iTry < 3 && te()->toPlainText() == sBefore; ++iTry) LineDragOnceP(iFrom, iTo, sBefore);
     QTest::qWait(50);
   }
   void LineDragOnceP(int iFrom, int iTo, const QString& sBefore) {
+    // other tests' windows on the same X server may lie over this one
+    xOwner.raise();
+    xOwner.activateWindow();
+    QTest::qWait(100);
     QTextCursor c(te()->document()->findBlockByNumber(iFrom));
     c.setPosition(te()->document()->findBlockByNumber(iFrom + 1).position(), QTextCursor::KeepAnchor);
     te()->setTextCursor(c);
