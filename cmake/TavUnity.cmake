@@ -37,10 +37,28 @@ set(TAV_UNITY_SKIP
   view3d/tests/LasColorFramesTest.cpp
   view3d/tests/LasRefPosFixTest.cpp)
 
+# The folders CMake has added, below DIR (itself included).
+function(tav_added_dirs dir out)
+  set(all ${dir})
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    tav_added_dirs(${sub} below)
+    list(APPEND all ${below})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# Only a folder this configuration added can take the property: the test
+# folders are not added without BUILD_TESTING, and no kind but the test build
+# compiles in batches.
 function(tav_unity_skip)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  tav_added_dirs(${PROJECT_SOURCE_DIR} added)
   foreach(src IN LISTS TAV_UNITY_SKIP)
     cmake_path(GET src PARENT_PATH dir)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${src} AND EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    if(${PROJECT_SOURCE_DIR}/${dir} IN_LIST added AND EXISTS ${PROJECT_SOURCE_DIR}/${src})
       set_property(SOURCE ${PROJECT_SOURCE_DIR}/${src} DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
         PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
