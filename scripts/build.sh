@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # scripts/build.sh <release|asan|fuzz> : configures and builds into build/<kind>.
+# TAV_CONFIGURE_ONLY=1 configures only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -17,4 +18,5 @@ case "$kind" in
 esac
 [ "$kind" = fuzz ] && "$root/scripts/install-deps.sh" "$root/scripts/packages-fuzz.txt"
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
+[ "${TAV_CONFIGURE_ONLY:-}" = 1 ] && exit 0
 cmake --build "$root/build/$kind" -j "$jobs"
