@@ -396,6 +396,7 @@ bool CoordinateProjector::set_geographic_by_code(int code, Text description) {
     else if (row->datum_code != UNCHANGED)
       datum_code_ = row->datum_code;
     if (row->ellipsoid_code != UNCHANGED) ellipsoid_code_ = row->ellipsoid_code;
+    prime_meridian_ = 0;
     ok = true;
   } else {
     ok = set_geographic_from_table(code);
@@ -425,6 +426,18 @@ bool CoordinateProjector::set_geographic_from_table(int code) {
       return false;
     }
     set_ellipsoid_by_id(id);
+    // The line carries the ellipsoid's own axis and flattening (the row
+    // stands for a family: Clarke 1880 in its IGN, RGS and Benoit forms,
+    // Everest 1830 in its 1937 and 1967 definitions, ...) and the prime
+    // meridian the longitudes count from.
+    double a = 0, inverse_flattening = 0;
+    if (line.real(5, a) && line.real(6, inverse_flattening) && a > 0 && inverse_flattening > 1)
+      set_exact_ellipsoid(a, inverse_flattening);
+    double meridian = 0;
+    int meridian_unit = 0;
+    prime_meridian_ = 0;
+    if (line.real(8, meridian) && line.integer(9, meridian_unit))
+      prime_meridian_ = angle_to_degrees(meridian, meridian_unit);
     set_geographic_names(name.c_str(), line.field(4).c_str());
     datum_code_ = datum_code;
     ellipsoid_code_ = ellipsoid_code;
@@ -464,18 +477,20 @@ bool CoordinateProjector::set_projected_by_code(int code, Text description, bool
       set_geocentric(description, source);
       store_projected_code(code, source);
       return true;
+    // The Swiss and the Hungarian grid are oblique Mercator projections with
+    // the origin at the centre, whose centre line runs east-west.
     case 21781:
       set_geographic_by_code(4149);
-      set_transverse_mercator(600000, 200000, 46.95240555555556, 7.439583333333333, 1.0, {}, source,
-                              "CH1903 / LV03");
+      set_oblique_mercator(600000, 200000, 46.95240555555556, 7.439583333333333, 90, 90, 1.0, {}, source,
+                           "CH1903 / LV03", true);
       store_projected_code(code, source);
       set_horizontal_meter(source);
       write(description, "%s", geographic_name_);
       return true;
     case 23700:
       set_geographic_by_code(4237);
-      set_transverse_mercator(650000, 200000, 47.14439372222222, 19.04857177777778, 0.99993, {}, source,
-                              "HD72 / EOV");
+      set_oblique_mercator(650000, 200000, 47.14439372222222, 19.04857177777778, 90, 90, 0.99993, {}, source,
+                           "HD72 / EOV", true);
       store_projected_code(code, source);
       set_horizontal_meter(source);
       write(description, "%s", geographic_name_);
@@ -562,10 +577,7 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
       set_transverse_mercator(v[3], v[4], v[0], v[1], v[2], {}, source, name.c_str());
       break;
     case 9801:
-      if (v[2] != 1.0)
-        warn("Lambert conformal conic with one standard parallel: scale %.10g at the origin is taken as 1",
-             v[2]);
-      set_lambert_conformal_conic(v[3], v[4], v[0], v[1], v[0], v[0], {}, source, name.c_str());
+      set_lambert_conformal_conic(v[3], v[4], v[0], v[1], v[0], v[0], {}, source, name.c_str(), v[2]);
       break;
     case 9809:
       set_oblique_stereographic(v[3], v[4], v[0], v[1], v[2], {}, source, name.c_str());
@@ -576,8 +588,8 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
     case 9822:
       set_albers_equal_area(v[4], v[5], v[0], v[1], v[2], v[3], {}, source, name.c_str());
       break;
-    default:  // 9812, 9815
-      set_oblique_mercator(v[0], v[1], v[2], v[3], v[4], v[5], v[6], {}, source, name.c_str());
+    default:  // 9812 counts from the natural origin, 9815 from the projection centre
+      set_oblique_mercator(v[0], v[1], v[2], v[3], v[4], v[5], v[6], {}, source, name.c_str(), method == 9815);
       break;
   }
   store_projected_code(code, source);

@@ -237,18 +237,25 @@ TEST(GeoKeysTest, ProjectedCodesFromTheEpsgTable) {
   EXPECT_STREQ(projector.geographic_name(), "Amersfoort");
   EXPECT_EQ(projector.ellipsoid_code(), 7004);
 
-  // US survey feet; Lambert with one standard parallel and its scale warned about.
-  CaptureStderr();
+  // Lambert with one standard parallel and its scale; grads; longitudes
+  // from the Paris meridian; the ellipsoid's own axis (Clarke 1880 (IGN),
+  // not the row's RGS form).
   ASSERT_TRUE(projector.set_projected_by_code(27572, {}, true));
-  EXPECT_NE(GetCapturedStderr().find("0.99987742"), std::string::npos);
   const auto* lcc = dynamic_cast<const LambertConformalConicProjection*>(projector.projection(true));
   ASSERT_NE(lcc, nullptr);
   EXPECT_NEAR(lcc->lat_origin, 52 * 0.9, 1e-12);  // grads
   EXPECT_EQ(lcc->std_parallel_1, lcc->lat_origin);
   EXPECT_EQ(lcc->std_parallel_2, lcc->lat_origin);
+  EXPECT_EQ(lcc->scale, 0.99987742);
+  EXPECT_NEAR(projector.prime_meridian(), 2.5969213 * 0.9, 1e-12);
+  EXPECT_EQ(projector.ellipsoid().a, 6378249.2);
+  ASSERT_TRUE(projector.set_projected_by_code(27700, {}, true));  // a Greenwich system again
+  EXPECT_EQ(projector.prime_meridian(), 0);
 
   ASSERT_TRUE(projector.set_projected_by_code(2056, {}, true));
-  EXPECT_EQ(projector.projection(true)->kind, ProjectionKind::oblique_mercator);
+  const auto* om = dynamic_cast<const ObliqueMercatorProjection*>(projector.projection(true));
+  ASSERT_NE(om, nullptr);
+  EXPECT_TRUE(om->origin_at_centre);
 
   ASSERT_TRUE(projector.set_projected_by_code(2227, {}, true));  // California zone 3, US feet
   EXPECT_EQ(projector.horizontal_unit_code(true), 9003);
