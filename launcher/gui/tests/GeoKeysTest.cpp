@@ -157,6 +157,34 @@ TEST(GeoKeysTest, GeographicAndEllipsoidKeys) {
   EXPECT_NE(GetCapturedStderr().find("4999"), std::string::npos);
 }
 
+// A key naming one member of an ellipsoid family gets that member's own axis
+// and flattening, not those of the family's row; the other keys keep the row.
+TEST(GeoKeysTest, EllipsoidKeysGiveTheMembersOwnShape) {
+  struct Case {
+    uint16_t key, value;
+    int id;
+    double a, inverse_flattening;
+  };
+  const Case cases[] = {
+      {2056, 7016, 7, 6377298.556, 300.8017},               // Everest 1830 (1967), not 1937
+      {2048, 4016, 7, 6377298.556, 300.8017},               // ... named by its geographic system
+      {2050, 6011, 6, 6378249.2, 293.4660212936269},        // Clarke 1880 (IGN) by its datum
+      {2056, 7005, 3, 6377492.018, 299.1528128},            // Bessel Modified
+      {2056, 7015, 7, 6377276.345, 300.8017},               // the row itself
+      {2048, 4012, 6, 6378249.145, 293.465},                // Clarke 1880 (RGS), the row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CoordinateProjector projector;
+    KeySet().code(c.key, c.value).apply(projector);
+    const Ellipsoid& el = projector.ellipsoid();
+    EXPECT_EQ(el.id, c.id);
+    EXPECT_EQ(el.a, c.a);
+    const double f = 1 / c.inverse_flattening;
+    EXPECT_NEAR(el.e2, f * (2 - f), 1e-9);  // the rows keep their stored constants
+  }
+}
+
 TEST(GeoKeysTest, KeysBeyondTheRecordAreNotRead) {
   CoordinateProjector projector;
   KeySet keys = user_defined_tm(3088);
@@ -267,6 +295,16 @@ TEST(GeoKeysTest, ProjectedCodesFromTheEpsgTable) {
   const std::string err = GetCapturedStderr();
   EXPECT_NE(err.find("9820"), std::string::npos);
   EXPECT_NE(err.find("not in the EPSG table"), std::string::npos);
+
+  // A parameter in a unit not known here is refused, not misread (a scale in
+  // parts per million).
+  for (auto [code, unit] : {std::pair{6996, "9202"}, std::pair{6997, "9202"}}) {
+    CaptureStderr();
+    EXPECT_FALSE(projector.set_projected_by_code(code, {}, true)) << code;
+    const std::string text = GetCapturedStderr();
+    EXPECT_NE(text.find(std::to_string(code) + " cannot be converted"), std::string::npos) << text;
+    EXPECT_NE(text.find(unit), std::string::npos) << text;
+  }
 }
 
 TEST(GeoKeysTest, GeographicCodes) {
