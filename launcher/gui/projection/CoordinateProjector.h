@@ -108,8 +108,9 @@ struct ObliqueMercatorProjection : ProjectionRecord {
   double false_easting = 0, false_northing = 0;
   double lat_center = 0, lon_center = 0, azimuth = 0, rectified_grid_angle = 0;  // degrees
   double scale = 1;
-  // False easting and northing at the projection centre rather than at the
-  // natural origin, where the centre line crosses the aposphere's equator.
+  // False easting and northing given at the projection centre rather than
+  // at the natural origin (where the centre line crosses the equator of the
+  // aposphere).
   bool origin_at_centre = false;
   double lat_center_rad = 0, lon_center_rad = 0, azimuth_rad = 0, rectified_grid_angle_rad = 0;
   double A = 0, B = 0, E = 0, gamma0 = 0, lambda0 = 0;
