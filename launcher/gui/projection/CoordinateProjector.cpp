@@ -85,6 +85,14 @@ constexpr double METRES_TO_FEET = 3.280839895013123;
 constexpr double SURVEY_FEET_TO_METRES = 0.3048006096012;
 constexpr double METRES_TO_SURVEY_FEET = 3.28083333333354;
 
+void derive_ellipsoid(Ellipsoid& el) {
+  const double root = std::sqrt(1.0 - el.e2);
+  el.b = el.a * root;
+  el.ep2 = el.e2 / (1.0 - el.e2);
+  el.e = std::sqrt(el.e2);
+  el.e1 = (1.0 - root) / (1.0 + root);
+}
+
 // Fills the head of a fresh record: the given name, else the kind's own.
 template <class Record>
 std::unique_ptr<Record> new_record(const char* name, const char* fixed_name) {
@@ -112,14 +120,20 @@ bool CoordinateProjector::set_ellipsoid_by_id(int id, Text description) {
   el.a = row.a;
   el.e2 = row.e2;
   el.inverse_flattening = row.inverse_flattening;
-  const double root = std::sqrt(1.0 - el.e2);
-  el.b = el.a * root;
-  el.ep2 = el.e2 / (1.0 - el.e2);
-  el.e = std::sqrt(el.e2);
-  el.e1 = (1.0 - root) / (1.0 + root);
+  derive_ellipsoid(el);
   rerun_ellipsoid_setups();
   projector_text::write(description, "ellipsoid %d %s a %.3f e2 %.12g", el.id, el.name, el.a, el.e2);
   return true;
+}
+
+void CoordinateProjector::set_exact_ellipsoid(double a, double inverse_flattening) {
+  Ellipsoid& el = *ellipsoid_;
+  const double f = 1.0 / inverse_flattening;
+  el.a = a;
+  el.e2 = f * (2.0 - f);
+  el.inverse_flattening = inverse_flattening;
+  derive_ellipsoid(el);
+  rerun_ellipsoid_setups();
 }
 
 // Only the Lambert and transverse Mercator kinds follow a change of the
@@ -205,9 +219,10 @@ bool CoordinateProjector::set_transverse_mercator(double fe, double fn, double l
 
 bool CoordinateProjector::set_lambert_conformal_conic(double fe, double fn, double lat0, double lon0,
                                                       double sp1, double sp2, Text description, bool source,
-                                                      const char* name) {
+                                                      const char* name, double k0) {
   auto record = new_record<LambertConformalConicProjection>(name, "Lambert conformal conic");
   set_conic_parameters(*record, fe, fn, lat0, lon0, sp1, sp2);
+  record->scale = k0;
   install_projection(std::move(record), source);
   setup_lambert_conformal_conic(source);
   projector_text::write(description, CONIC_FORMAT, fe, fn, lat0, lon0, sp1, sp2);
@@ -226,7 +241,7 @@ bool CoordinateProjector::set_albers_equal_area(double fe, double fn, double lat
 
 bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_c, double lon_c,
                                                double azimuth, double grid_angle, double k, Text description,
-                                               bool source, const char* name) {
+                                               bool source, const char* name, bool origin_at_centre) {
   auto record = new_record<ObliqueMercatorProjection>(name, "Hotine oblique Mercator");
   record->false_easting = fe;
   record->false_northing = fn;
@@ -235,6 +250,7 @@ bool CoordinateProjector::set_oblique_mercator(double fe, double fn, double lat_
   record->azimuth = azimuth;
   record->rectified_grid_angle = grid_angle;
   record->scale = k;
+  record->origin_at_centre = origin_at_centre;
   record->lat_center_rad = lat_c * DEG_TO_RAD;
   record->lon_center_rad = lon_c * DEG_TO_RAD;
   record->azimuth_rad = azimuth * DEG_TO_RAD;

@@ -80,6 +80,7 @@ struct ConicParameters {
 
 struct LambertConformalConicProjection : ProjectionRecord, ConicParameters {
   LambertConformalConicProjection() : ProjectionRecord(ProjectionKind::lambert_conformal_conic) {}
+  double scale = 1;  // at the standard parallel of a tangent cone; 1 for a secant one
   double n = 0, aF = 0, rho0 = 0;
 };
 
@@ -107,8 +108,13 @@ struct ObliqueMercatorProjection : ProjectionRecord {
   double false_easting = 0, false_northing = 0;
   double lat_center = 0, lon_center = 0, azimuth = 0, rectified_grid_angle = 0;  // degrees
   double scale = 1;
+  // False easting and northing given at the projection centre rather than
+  // at the natural origin (where the centre line crosses the equator of the
+  // aposphere).
+  bool origin_at_centre = false;
   double lat_center_rad = 0, lon_center_rad = 0, azimuth_rad = 0, rectified_grid_angle_rad = 0;
   double A = 0, B = 0, E = 0, gamma0 = 0, lambda0 = 0;
+  double u_centre = 0;  // u of the centre; 0 with the origin at the natural origin
 };
 
 struct ObliqueStereographicProjection : ProjectionRecord, ScaledOriginParameters {
@@ -166,13 +172,16 @@ class CoordinateProjector {
                bool mga_grid = false);
   bool set_transverse_mercator(double fe, double fn, double lat0, double lon0, double k0, Text description,
                                bool source, const char* name = nullptr);
+  // k0 is the scale at the standard parallel of a tangent cone (sp1 = sp2).
   bool set_lambert_conformal_conic(double fe, double fn, double lat0, double lon0, double sp1, double sp2,
-                                   Text description, bool source, const char* name = nullptr);
+                                   Text description, bool source, const char* name = nullptr, double k0 = 1.0);
   bool set_albers_equal_area(double fe, double fn, double lat0, double lon0, double sp1, double sp2,
                              Text description, bool source, const char* name = nullptr);
+  // origin_at_centre: fe and fn are the coordinates of the projection
+  // centre; otherwise those of the natural origin.
   bool set_oblique_mercator(double fe, double fn, double lat_c, double lon_c, double azimuth,
                             double grid_angle, double k, Text description, bool source,
-                            const char* name = nullptr);
+                            const char* name = nullptr, bool origin_at_centre = false);
   bool set_oblique_stereographic(double fe, double fn, double lat0, double lon0, double k0, Text description,
                                  bool source, const char* name = nullptr);
 
@@ -215,8 +224,12 @@ class CoordinateProjector {
   void setup_oblique_mercator(bool source);
   void setup_oblique_stereographic(bool source);
 
-  // Converts a source point to longitude and latitude (degrees) and
-  // elevation (metres). False only when the source slot is empty.
+  // Converts a source point to longitude (Greenwich, -180..180) and latitude
+  // in degrees and elevation (metres). False when the source slot is empty
+  // or holds no position (undefined model), and when the point cannot be
+  // converted (not a number, beyond the pole, outside the projection's
+  // domain): longitude and latitude are then left as they were; the
+  // elevation is written except for a failing geocentric point.
   bool to_lon_lat(double x, double y, double z, double& longitude, double& latitude, double& elevation) const;
 
   // State Plane zone names by row, null at the end row and beyond.
@@ -236,6 +249,8 @@ class CoordinateProjector {
   int datum_code() const { return datum_code_; }
   const char* datum_name() const { return datum_name_; }
   int ellipsoid_code() const { return ellipsoid_code_; }
+  // Greenwich longitude of the geographic system's prime meridian, degrees.
+  double prime_meridian() const { return prime_meridian_; }
   int16_t vertical_code() const { return vertical_code_; }
   double source_horizontal_factor() const { return source_horizontal_factor_; }
   double target_horizontal_factor() const { return target_horizontal_factor_; }
@@ -252,6 +267,9 @@ class CoordinateProjector {
   }
   void set_geographic_names(const char* name, const char* datum_name);
   bool set_geographic_from_table(int code);
+  // Replaces the axis and flattening of the ellipsoid row by the exact ones
+  // of the system's own ellipsoid (the row may stand for several).
+  void set_exact_ellipsoid(double a, double inverse_flattening);
   bool set_projected_from_table(int code, bool source);
   void rerun_ellipsoid_setups();
 
@@ -265,6 +283,7 @@ class CoordinateProjector {
   int32_t datum_code_ = 0;
   char datum_name_[DATUM_NAME_SIZE] = {};
   int32_t ellipsoid_code_ = 0;
+  double prime_meridian_ = 0;  // degrees east of Greenwich
   std::unique_ptr<Ellipsoid> ellipsoid_;
   std::unique_ptr<ProjectionRecord> source_;
   std::unique_ptr<ProjectionRecord> target_;

@@ -14,6 +14,7 @@ constexpr double HALF_PI = PI / 2;
 constexpr double QUARTER_PI = PI / 4;
 constexpr double TWO_PI = 2 * PI;
 constexpr double RAD_TO_DEG = 180.0 / PI;
+constexpr double RADIANS_PER_DEGREE = PI / 180.0;
 
 // Two standard parallels closer than this make a tangent cone (Lambert and
 // Albers set-ups).
@@ -99,7 +100,7 @@ void CoordinateProjector::setup_lambert_conformal_conic(bool source) {
   } else {
     r->n = std::sin(phi1);
   }
-  r->aF = el.a * m1 / (r->n * std::pow(t1, r->n));
+  r->aF = el.a * r->scale * m1 / (r->n * std::pow(t1, r->n));
   r->rho0 = (t0 == 0 && r->n < 0) ? 0 : r->aF * std::pow(t0, r->n);
 }
 
@@ -160,6 +161,18 @@ void CoordinateProjector::setup_oblique_mercator(bool source) {
   double g = (F - 1 / F) / 2 * std::tan(r->gamma0);
   if (std::fabs(g - 1) < UNIT_G_TOLERANCE) g = 1;
   r->lambda0 = r->lon_center_rad - std::asin(g) / r->B;
+  // With the origin at the centre, u is counted from the centre: the centre
+  // lies this far along the centre line from the natural origin.
+  r->u_centre = 0;
+  if (r->origin_at_centre) {
+    const double cos_azimuth = std::cos(r->azimuth_rad);
+    if (std::fabs(cos_azimuth) < 1e-12) {
+      r->u_centre = r->A * (r->lon_center_rad - r->lambda0);
+    } else {
+      r->u_centre = r->A / r->B * std::atan(std::sqrt(std::max(D * D - 1, 0.0)) / cos_azimuth);
+      if (phic < 0) r->u_centre = -r->u_centre;
+    }
+  }
 }
 
 void CoordinateProjector::setup_oblique_stereographic(bool source) {
@@ -181,18 +194,22 @@ void CoordinateProjector::setup_oblique_stereographic(bool source) {
   r->a_k0 = el.a * r->scale;
 }
 
-// ----- inverse projections; each returns false when the point fails
+// ----- inverse projections: each gives latitude and longitude in radians
+// (the longitude from the system's prime meridian, not yet wrapped) and
+// returns false when the point cannot be converted.
 
 namespace {
 
-void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lon,
-                    double& lat) {
+bool utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lambda,
+                    double& phi) {
   constexpr double K0 = 0.9996;
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2;
   const double e1 = el.e1, e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
   const double xp = x - 500000.0;
   const double yp = r.northern ? y : y - 10000000.0;
   const double mu = (yp / K0) / (el.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
+  // A northing beyond the pole names no point of the zone.
+  if (!(std::fabs(mu) < HALF_PI)) return false;
   const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
                       (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
                       (151 * e1_3 / 96) * std::sin(6 * mu);
@@ -207,27 +224,16 @@ void utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, doubl
   const double d = xp / (n1 * K0);
   const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
   const double ep2 = el.ep2;
-  const double phi =
-      phi1 -
-      (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
-                          (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
-  const double lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 +
-                         (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
-                        cos1;
-  lat = phi * RAD_TO_DEG;
-  lon = lambda * RAD_TO_DEG + r.central_meridian;
-}
-
-// Degrees of a Lambert angle: 0 very near 0, the limit beyond it.
-double snapped_degrees(double angle, double limit, double limit_degrees) {
-  if (std::fabs(angle) < 2e-7) return 0;
-  if (angle > limit) return limit_degrees;
-  if (angle < -limit) return -limit_degrees;
-  return angle * RAD_TO_DEG;
+  phi = phi1 - (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
+                                   (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
+  lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 + (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
+               cos1 +
+           r.central_meridian * RADIANS_PER_DEGREE;
+  return std::fabs(phi) <= HALF_PI;
 }
 
 bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& el, double x, double y,
-                    double& lon, double& lat) {
+                    double& lambda, double& phi) {
   double dx = x - r.false_easting;
   double dy = r.rho0 - (y - r.false_northing);
   double rho = std::sqrt(dx * dx + dy * dy);
@@ -237,13 +243,13 @@ bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& e
     dy = -dy;
   }
   if (rho == 0) {
-    lat = r.n > 0 ? 90.0 : -90.0;
-    lon = r.central_meridian;
+    phi = r.n > 0 ? HALF_PI : -HALF_PI;
+    lambda = r.central_meridian_rad;
     return true;
   }
   const double theta = std::atan2(dx, dy);
   const double t = std::pow(rho / r.aF, 1 / r.n);
-  double phi = HALF_PI - 2 * std::atan(t);
+  phi = HALF_PI - 2 * std::atan(t);
   if (std::fabs(phi) > LATITUDE_STEP) {
     for (int step = 0;; ++step) {
       if (step == MAX_STEPS) return false;
@@ -254,14 +260,12 @@ bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& e
       if (change <= LATITUDE_STEP) break;
     }
   }
-  const double lambda = theta / r.n + r.central_meridian_rad;
-  lat = snapped_degrees(phi, HALF_PI, 90);
-  lon = snapped_degrees(lambda, PI, 180);
+  lambda = theta / r.n + r.central_meridian_rad;
   return true;
 }
 
-void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
-                   double& lon, double& lat) {
+bool tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                   double& lambda, double& phi) {
   const double a = el.a, e2 = el.e2, k0 = r.scale;
   double E = x - r.false_easting;
   if (std::fabs(E) < 0.0001) E = 0;
@@ -271,17 +275,17 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
   // Footpoint latitude: five Newton steps. The sine and cosine of 2 phi
   // follow each step by rotation through the step's angle, so that the
   // iteration needs one sine and cosine instead of five.
-  double phi = S * inverse_a_one_minus_e2;
+  double foot = S * inverse_a_one_minus_e2;
   double sin2, cos2;
-  ::sincos(2 * phi, &sin2, &cos2);
+  ::sincos(2 * foot, &sin2, &cos2);
   for (int i = 0; i < 5; ++i) {
     const double w = 1 - e2 * (1 - cos2) / 2;  // 1 - e2 sin^2 phi; the step divides by rho(phi)
-    const double step = (S - meridian_arc(r, phi, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
-    phi += step;
+    const double step = (S - meridian_arc(r, foot, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
+    foot += step;
     if (i < 4) rotate(sin2, cos2, 2 * step);
   }
   double s, c;
-  ::sincos(phi, &s, &c);
+  ::sincos(foot, &s, &c);
   const double w = 1 - e2 * s * s;
   const double nu = a / std::sqrt(w);
   const double nu_over_rho = w / (1 - e2);  // nu / rho
@@ -292,39 +296,35 @@ void tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, d
   // (nu / rho) D^n, and E^n / (k0^n nu^n cos phi) is D^n / cos phi.
   const double D = E / (k0 * nu);
   const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D, D6 = D4 * D2, D7 = D6 * D, D8 = D4 * D4;
-  double lat_r = phi - t * nu_over_rho *
-                           (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
-                            D6 *
-                                (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
-                                 66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 +
-                                 88 * eta8 - 192 * T * eta8) /
-                                720 -
-                            D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
-  double lon_r = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
-                                           D5 *
-                                               (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
-                                                4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
-                                               120 -
-                                           D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
-                                              c;
-  while (lat_r > HALF_PI) {
-    lat_r = PI - lat_r;
-    lon_r += PI;
-    if (lon_r > PI) lon_r -= TWO_PI;
+  phi = foot - t * nu_over_rho *
+                   (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
+                    D6 *
+                        (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
+                         66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 -
+                         192 * T * eta8) /
+                        720 -
+                    D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
+  lambda = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
+                                     D5 *
+                                         (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
+                                          4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
+                                         120 -
+                                     D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
+                                        c;
+  // A footpoint beyond a pole continues on the far side of the globe.
+  while (phi > HALF_PI) {
+    phi = PI - phi;
+    lambda += PI;
   }
-  while (lat_r < -HALF_PI) {
-    lat_r = -PI - lat_r;
-    lon_r += PI;
-    if (lon_r > PI) lon_r -= TWO_PI;
+  while (phi < -HALF_PI) {
+    phi = -PI - phi;
+    lambda += PI;
   }
-  if (lon_r > TWO_PI) lon_r -= TWO_PI;
-  if (lon_r < -PI) lon_r += TWO_PI;
-  lat = lat_r * RAD_TO_DEG;
-  lon = lon_r * RAD_TO_DEG;
+  return true;
 }
 
 bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, double x, double y,
-                       double& lon, double& lat) {
+                       double& lambda, double& phi) {
   constexpr double LIMIT = 40000000.0;
   if (!(std::fabs(x - r.false_easting) <= LIMIT && std::fabs(y - r.false_northing) <= LIMIT)) return false;
   double dx = x - r.false_easting;
@@ -339,7 +339,6 @@ bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, 
   const double q = (r.C - rho * rho * r.n * r.n / (el.a * el.a)) / r.n;
   const double e = el.e, e2 = el.e2;
   const double qp = 1 - ((1 - e2) / (2 * e)) * std::log((1 - e) / (1 + e));
-  double phi;
   if (std::fabs(std::fabs(qp) - std::fabs(q)) <= 1e-6) {
     phi = q >= 0 ? HALF_PI : -HALF_PI;
   } else if (q / 2 > 1) {
@@ -361,21 +360,25 @@ bool albers_to_lon_lat(const AlbersEqualAreaProjection& r, const Ellipsoid& el, 
     }
   }
   phi = std::clamp(phi, -HALF_PI, HALF_PI);
-  double lambda = theta / r.n + r.central_meridian_rad;
-  if (lambda > PI) lambda -= TWO_PI;
-  if (lambda < -PI) lambda += TWO_PI;
-  lambda = std::clamp(lambda, -PI, PI);
-  lat = phi * RAD_TO_DEG;
-  lon = lambda * RAD_TO_DEG;
+  lambda = theta / r.n + r.central_meridian_rad;
   return true;
 }
 
 // Closed form after Borkowski; X, Y, Z in metres.
-void geocentric_to_lon_lat(const Ellipsoid& el, double X, double Y, double Z, double& lon, double& lat,
+bool geocentric_to_lon_lat(const Ellipsoid& el, double X, double Y, double Z, double& lon, double& lat,
                            double& height) {
   const double a = el.a;
   const double b = Z >= 0 ? el.b : -el.b;
   const double r = std::sqrt(X * X + Y * Y);
+  // On the polar axis the closed form divides by zero: a pole, any
+  // longitude (0 as is usual). The centre of the earth has no latitude.
+  if (r < 1e-9 * a) {
+    if (Z == 0) return false;
+    lat = Z > 0 ? 90.0 : -90.0;
+    lon = 0;
+    height = std::fabs(Z) - el.b;
+    return true;
+  }
   const double a2_b2 = a * a - el.b * el.b;
   const double E = (b * Z - a2_b2) / (a * r);
   const double F = (b * Z + a2_b2) / (a * r);
@@ -385,7 +388,7 @@ void geocentric_to_lon_lat(const Ellipsoid& el, double X, double Y, double Z, do
   double v;
   if (D >= 0) {
     const double root = std::sqrt(D);
-    v = std::pow(root - Q, 1.0 / 3.0) - std::pow(root + Q, 1.0 / 3.0);
+    v = std::cbrt(root - Q) - std::cbrt(root + Q);
   } else {
     v = 2 * std::sqrt(-P) * std::cos(std::acos(Q / (P * std::sqrt(-P))) / 3);
   }
@@ -396,40 +399,40 @@ void geocentric_to_lon_lat(const Ellipsoid& el, double X, double Y, double Z, do
   height = (r - a * t) * std::cos(phi) + (Z - b) * std::sin(phi);
   lat = phi * RAD_TO_DEG;
   lon = std::atan2(Y, X) * RAD_TO_DEG;
+  return std::isfinite(lat) && std::isfinite(lon) && std::isfinite(height);
 }
 
-void oblique_mercator_to_lon_lat(const ObliqueMercatorProjection& r, const Ellipsoid& el, double x, double y,
-                                 double& lon, double& lat) {
+bool oblique_mercator_to_lon_lat(const ObliqueMercatorProjection& r, const Ellipsoid& el, double x, double y,
+                                 double& lambda, double& phi) {
   const double dx = x - r.false_easting;
   const double dy = y - r.false_northing;
   const double cg = std::cos(r.rectified_grid_angle_rad);
   const double sg = std::sin(r.rectified_grid_angle_rad);
   const double v = dx * cg - dy * sg;
-  const double u = dy * cg + dx * sg;
+  const double u = dy * cg + dx * sg + r.u_centre;
   const double Q = std::exp(-r.B * v / r.A);
   const double S = (Q - 1 / Q) / 2;
   const double T = (Q + 1 / Q) / 2;
   const double V = std::sin(r.B * u / r.A);
   const double U = (V * std::cos(r.gamma0) + S * std::sin(r.gamma0)) / T;
+  // U = +-1 are the two poles of the oblique aposphere, infinitely far off.
+  if (!(std::fabs(U) < 1)) return false;
   const double t = std::pow(r.E / std::sqrt((1 + U) / (1 - U)), 1 / r.B);
   const double chi = HALF_PI - 2 * std::atan(t);
   const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
-  const double phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360) * std::sin(2 * chi) +
-                     (7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520) * std::sin(4 * chi) +
-                     (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) +
-                     (4279 * e8 / 161280) * std::sin(8 * chi);
-  const double lambda =
-      r.lambda0 - std::atan2(S * std::cos(r.gamma0) - V * std::sin(r.gamma0), std::cos(r.B * u / r.A)) / r.B;
-  lat = phi * RAD_TO_DEG;
-  lon = lambda * RAD_TO_DEG;
+  phi = chi + (e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360) * std::sin(2 * chi) +
+        (7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520) * std::sin(4 * chi) +
+        (7 * e6 / 120 + 81 * e8 / 1120) * std::sin(6 * chi) + (4279 * e8 / 161280) * std::sin(8 * chi);
+  lambda = r.lambda0 - std::atan2(S * std::cos(r.gamma0) - V * std::sin(r.gamma0), std::cos(r.B * u / r.A)) / r.B;
+  return true;
 }
 
 bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ellipsoid& el, double x,
-                              double y, double& lon, double& lat) {
+                              double y, double& lambda, double& phi) {
   const double xp = (x - r.false_easting) / r.a_k0;
   const double yp = (y - r.false_northing) / r.a_k0;
   const double rho = std::hypot(xp, yp);
-  double chi, lambda;
+  double chi;
   if (rho < 1e-6) {
     chi = r.chi0;
     lambda = 0;
@@ -443,18 +446,23 @@ bool stereographic_to_lon_lat(const ObliqueStereographicProjection& r, const Ell
   lambda /= r.n;
   const double K = std::pow(std::tan(QUARTER_PI + chi / 2) / r.c, 1 / r.n);
   const double e = el.e;
-  double phi = chi;
+  double latitude = chi;
   for (int i = 0; i < MAX_SPHERE_EVALUATIONS; ++i) {
-    const double es = e * std::sin(phi);
+    const double es = e * std::sin(latitude);
     const double next = 2 * std::atan(K * std::pow((1 - es) / (1 + es), -e / 2)) - HALF_PI;
-    if (std::fabs(next - phi) < SPHERE_STEP) {
-      lat = next * RAD_TO_DEG;
-      lon = (lambda + r.central_meridian_rad) * RAD_TO_DEG;
+    if (std::fabs(next - latitude) < SPHERE_STEP) {
+      phi = next;
+      lambda += r.central_meridian_rad;
       return true;
     }
-    phi = next;
+    latitude = next;
   }
   return false;
+}
+
+// Degrees east of Greenwich, -180..180.
+double greenwich_degrees(double lambda, double prime_meridian_degrees) {
+  return std::remainder(lambda * RAD_TO_DEG + prime_meridian_degrees, 360.0);
 }
 
 }  // namespace
@@ -465,44 +473,55 @@ bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longi
   if (!record) return false;
   const Ellipsoid& el = *ellipsoid_;
   const double f = source_horizontal_factor_;
+  if (record->kind == ProjectionKind::geocentric) {
+    double lon, lat, h;
+    if (!geocentric_to_lon_lat(el, x * f, y * f, z * f, lon, lat, h)) return false;
+    longitude = lon;
+    latitude = lat;
+    elevation = h;
+    return true;
+  }
+  elevation = source_vertical_factor_ * z + vertical_offset_;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  double lambda = 0, phi = 0;
+  bool ok = false;
   switch (record->kind) {
     case ProjectionKind::utm:
-      utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, longitude, latitude);
+      ok = utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, lambda, phi);
       break;
     case ProjectionKind::lambert_conformal_conic:
-      lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f,
-                     longitude, latitude);
+      ok = lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f, lambda,
+                          phi);
       break;
     case ProjectionKind::transverse_mercator:
-      tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, longitude,
-                    latitude);
+      ok = tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, lambda,
+                         phi);
       break;
     case ProjectionKind::albers_equal_area:
-      albers_to_lon_lat(static_cast<const AlbersEqualAreaProjection&>(*record), el, x * f, y * f, longitude,
-                        latitude);
+      ok = albers_to_lon_lat(static_cast<const AlbersEqualAreaProjection&>(*record), el, x * f, y * f, lambda,
+                             phi);
       break;
     case ProjectionKind::oblique_mercator:
-      oblique_mercator_to_lon_lat(static_cast<const ObliqueMercatorProjection&>(*record), el, x * f, y * f,
-                                  longitude, latitude);
+      ok = oblique_mercator_to_lon_lat(static_cast<const ObliqueMercatorProjection&>(*record), el, x * f, y * f,
+                                       lambda, phi);
       break;
     case ProjectionKind::oblique_stereographic:
-      stereographic_to_lon_lat(static_cast<const ObliqueStereographicProjection&>(*record), el, x * f, y * f,
-                               longitude, latitude);
+      ok = stereographic_to_lon_lat(static_cast<const ObliqueStereographicProjection&>(*record), el, x * f,
+                                    y * f, lambda, phi);
       break;
     case ProjectionKind::longitude_latitude:
       longitude = x;
       latitude = y;
-      break;
+      return true;
     case ProjectionKind::latitude_longitude:
       longitude = y;
       latitude = x;
-      break;
-    case ProjectionKind::geocentric:
-      geocentric_to_lon_lat(el, x * f, y * f, z * f, longitude, latitude, elevation);
       return true;
-    default:
-      break;
+    default:  // an undefined model holds no position
+      return false;
   }
-  elevation = source_vertical_factor_ * z + vertical_offset_;
+  if (!ok || !std::isfinite(lambda) || !std::isfinite(phi) || std::fabs(phi) > HALF_PI) return false;
+  latitude = phi * RAD_TO_DEG;
+  longitude = greenwich_degrees(lambda, prime_meridian_);
   return true;
 }

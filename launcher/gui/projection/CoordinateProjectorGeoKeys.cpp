@@ -100,6 +100,7 @@ const char* unsupported_transformation(int value) {
 // tells: an ellipsoid id, a geographic code, nothing, or nothing known.
 struct GeographicHint {
   int ellipsoid_id = -1;
+  int ellipsoid_code = 0;  // the EPSG ellipsoid the value names, with the id
   int geographic_code = -1;
   bool known = true;
 };
@@ -126,7 +127,10 @@ int ellipsoid_of_old_code(int v) {
 GeographicHint geographic_type_hint(int v) {
   GeographicHint hint;
   hint.ellipsoid_id = ellipsoid_of_old_code(v);
-  if (hint.ellipsoid_id != -1) return hint;
+  if (hint.ellipsoid_id != -1) {
+    hint.ellipsoid_code = v + 3000;
+    return hint;
+  }
   switch (v) {
     case 4152:
     case 4957:
@@ -169,7 +173,10 @@ GeographicHint datum_hint(int v) {
   GeographicHint hint;
   if (v == 6202 || v == 6203) v = 6003;
   hint.ellipsoid_id = ellipsoid_of_old_code(v - 2000);
-  if (hint.ellipsoid_id != -1) return hint;
+  if (hint.ellipsoid_id != -1) {
+    hint.ellipsoid_code = v + 1000;
+    return hint;
+  }
   switch (v) {
     case 6140:
     case 6167:
@@ -186,6 +193,31 @@ GeographicHint datum_hint(int v) {
       hint.known = false;
   }
   return hint;
+}
+
+// Ellipsoids that share a row of the ellipsoid table with another member of
+// their family but have an axis or a flattening of their own (metres).
+struct ExactEllipsoid {
+  int code;
+  double a;
+  double inverse_flattening;
+};
+
+const ExactEllipsoid FAMILY_MEMBERS[] = {
+    {7005, 6377492.018, 299.1528128},              // Bessel Modified
+    {7009, 6378450.047548895, 294.9786971646739},  // Clarke 1866 Michigan
+    {7010, 6378300.789, 293.4663155389811},        // Clarke 1880 (Benoit)
+    {7011, 6378249.2, 293.4660212936269},          // Clarke 1880 (IGN)
+    {7013, 6378249.145, 293.4663077},              // Clarke 1880 (Arc)
+    {7014, 6378249.2, 293.46598},                  // Clarke 1880 (SGA 1922)
+    {7016, 6377298.556, 300.8017},                 // Everest 1830 (1967 Definition)
+    {7034, 6378249.144808011, 293.4663076556298},  // Clarke 1880 (in Clarke's feet)
+};
+
+const ExactEllipsoid* family_member(int code) {
+  for (const ExactEllipsoid& e : FAMILY_MEMBERS)
+    if (e.code == code) return &e;
+  return nullptr;
 }
 
 // ----- built-in geographic systems
@@ -396,6 +428,7 @@ bool CoordinateProjector::set_geographic_by_code(int code, Text description) {
     else if (row->datum_code != UNCHANGED)
       datum_code_ = row->datum_code;
     if (row->ellipsoid_code != UNCHANGED) ellipsoid_code_ = row->ellipsoid_code;
+    prime_meridian_ = 0;
     ok = true;
   } else {
     ok = set_geographic_from_table(code);
@@ -425,6 +458,18 @@ bool CoordinateProjector::set_geographic_from_table(int code) {
       return false;
     }
     set_ellipsoid_by_id(id);
+    // The line carries the ellipsoid's own axis and flattening (the row
+    // stands for a family: Clarke 1880 in its IGN, RGS and Benoit forms,
+    // Everest 1830 in its 1937 and 1967 definitions, ...) and the prime
+    // meridian the longitudes count from.
+    double a = 0, inverse_flattening = 0;
+    if (line.real(5, a) && line.real(6, inverse_flattening) && a > 0 && inverse_flattening > 1)
+      set_exact_ellipsoid(a, inverse_flattening);
+    double meridian = 0;
+    int meridian_unit = 0;
+    prime_meridian_ = 0;
+    if (line.real(8, meridian) && line.integer(9, meridian_unit))
+      prime_meridian_ = angle_to_degrees(meridian, meridian_unit);
     set_geographic_names(name.c_str(), line.field(4).c_str());
     datum_code_ = datum_code;
     ellipsoid_code_ = ellipsoid_code;
@@ -464,18 +509,20 @@ bool CoordinateProjector::set_projected_by_code(int code, Text description, bool
       set_geocentric(description, source);
       store_projected_code(code, source);
       return true;
+    // The Swiss and the Hungarian grid are oblique Mercator projections with
+    // the origin at the centre, whose centre line runs east-west.
     case 21781:
       set_geographic_by_code(4149);
-      set_transverse_mercator(600000, 200000, 46.95240555555556, 7.439583333333333, 1.0, {}, source,
-                              "CH1903 / LV03");
+      set_oblique_mercator(600000, 200000, 46.95240555555556, 7.439583333333333, 90, 90, 1.0, {}, source,
+                           "CH1903 / LV03", true);
       store_projected_code(code, source);
       set_horizontal_meter(source);
       write(description, "%s", geographic_name_);
       return true;
     case 23700:
       set_geographic_by_code(4237);
-      set_transverse_mercator(650000, 200000, 47.14439372222222, 19.04857177777778, 0.99993, {}, source,
-                              "HD72 / EOV");
+      set_oblique_mercator(650000, 200000, 47.14439372222222, 19.04857177777778, 90, 90, 0.99993, {}, source,
+                           "HD72 / EOV", true);
       store_projected_code(code, source);
       set_horizontal_meter(source);
       write(description, "%s", geographic_name_);
@@ -552,6 +599,17 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
       warn("cannot read the parameters of the EPSG table line '%s'", line.text().c_str());
       return false;
     }
+    // A parameter in a unit not known here would silently become 0 (or a
+    // scale be misread), and every point of the system would land wrong.
+    int scale_unit = 9201;
+    const bool known_unit = layout.params[i] == angle    ? (unit == 9102 || unit == 9105 || unit == 9110)
+                            : layout.params[i] == length ? (unit == 9001 || unit == 9002 || unit == 9003)
+                                                         : (!line.integer(field + 1, scale_unit) || scale_unit == 9201);
+    if (!known_unit) {
+      warn("projected coordinate system %d cannot be converted: a parameter is given in unit %d", code,
+           layout.params[i] == scale ? scale_unit : unit);
+      return false;
+    }
     if (layout.params[i] == angle) v[i] = angle_to_degrees(v[i], unit);
     if (layout.params[i] == length) v[i] = length_to_metres(v[i], unit);
   }
@@ -562,10 +620,7 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
       set_transverse_mercator(v[3], v[4], v[0], v[1], v[2], {}, source, name.c_str());
       break;
     case 9801:
-      if (v[2] != 1.0)
-        warn("Lambert conformal conic with one standard parallel: scale %.10g at the origin is taken as 1",
-             v[2]);
-      set_lambert_conformal_conic(v[3], v[4], v[0], v[1], v[0], v[0], {}, source, name.c_str());
+      set_lambert_conformal_conic(v[3], v[4], v[0], v[1], v[0], v[0], {}, source, name.c_str(), v[2]);
       break;
     case 9809:
       set_oblique_stereographic(v[3], v[4], v[0], v[1], v[2], {}, source, name.c_str());
@@ -576,8 +631,8 @@ bool CoordinateProjector::set_projected_from_table(int code, bool source) {
     case 9822:
       set_albers_equal_area(v[4], v[5], v[0], v[1], v[2], v[3], {}, source, name.c_str());
       break;
-    default:  // 9812, 9815
-      set_oblique_mercator(v[0], v[1], v[2], v[3], v[4], v[5], v[6], {}, source, name.c_str());
+    default:  // 9812 counts from the natural origin, 9815 from the projection centre
+      set_oblique_mercator(v[0], v[1], v[2], v[3], v[4], v[5], v[6], {}, source, name.c_str(), method == 9815);
       break;
   }
   store_projected_code(code, source);
@@ -689,6 +744,7 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
   bool result = false;
   int kind = 0;
   int ellipsoid_id = -1;
+  int ellipsoid_code = 0;
   int geographic_code = -1;
   int parameter_index[LAST_PARAMETER_KEY - FIRST_PARAMETER_KEY + 1];
   for (int& index : parameter_index) index = -1;
@@ -706,7 +762,10 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
         if (!hint.known)
           warn("%s %d is not supported", key.key_id == GEOGRAPHIC_TYPE ? "geographic type" : "geodetic datum",
                value);
-        if (hint.ellipsoid_id != -1) ellipsoid_id = hint.ellipsoid_id;
+        if (hint.ellipsoid_id != -1) {
+          ellipsoid_id = hint.ellipsoid_id;
+          ellipsoid_code = hint.ellipsoid_code;
+        }
         if (hint.geographic_code != -1) geographic_code = hint.geographic_code;
         break;
       }
@@ -722,6 +781,7 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
         break;
       case GEOG_ELLIPSOID:
         ellipsoid_id = ellipsoid_id_from_code(value);
+        ellipsoid_code = value;
         break;
       case PROJECTED_CS_TYPE:
         result = set_projected_by_key(value, description, source);
@@ -778,7 +838,9 @@ bool CoordinateProjector::set_from_geo_keys(int key_count, std::span<const GeoKe
   if (geographic_code != -1)
     set_geographic_by_code(geographic_code);
   else if (ellipsoid_id != -1)
-    set_ellipsoid_by_id(ellipsoid_id);
+    if (set_ellipsoid_by_id(ellipsoid_id))
+      if (const ExactEllipsoid* exact = family_member(ellipsoid_code))
+        set_exact_ellipsoid(exact->a, exact->inverse_flattening);
 
   auto param = [&](int key) -> std::optional<double> {
     const int index = parameter_index[key - FIRST_PARAMETER_KEY];

@@ -157,6 +157,34 @@ TEST(GeoKeysTest, GeographicAndEllipsoidKeys) {
   EXPECT_NE(GetCapturedStderr().find("4999"), std::string::npos);
 }
 
+// A key naming one member of an ellipsoid family gets that member's own axis
+// and flattening, not those of the family's row; the other keys keep the row.
+TEST(GeoKeysTest, EllipsoidKeysGiveTheMembersOwnShape) {
+  struct Case {
+    uint16_t key, value;
+    int id;
+    double a, inverse_flattening;
+  };
+  const Case cases[] = {
+      {2056, 7016, 7, 6377298.556, 300.8017},               // Everest 1830 (1967), not 1937
+      {2048, 4016, 7, 6377298.556, 300.8017},               // ... named by its geographic system
+      {2050, 6011, 6, 6378249.2, 293.4660212936269},        // Clarke 1880 (IGN) by its datum
+      {2056, 7005, 3, 6377492.018, 299.1528128},            // Bessel Modified
+      {2056, 7015, 7, 6377276.345, 300.8017},               // the row itself
+      {2048, 4012, 6, 6378249.145, 293.465},                // Clarke 1880 (RGS), the row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CoordinateProjector projector;
+    KeySet().code(c.key, c.value).apply(projector);
+    const Ellipsoid& el = projector.ellipsoid();
+    EXPECT_EQ(el.id, c.id);
+    EXPECT_EQ(el.a, c.a);
+    const double f = 1 / c.inverse_flattening;
+    EXPECT_NEAR(el.e2, f * (2 - f), 1e-9);  // the rows keep their stored constants
+  }
+}
+
 TEST(GeoKeysTest, KeysBeyondTheRecordAreNotRead) {
   CoordinateProjector projector;
   KeySet keys = user_defined_tm(3088);
@@ -237,18 +265,25 @@ TEST(GeoKeysTest, ProjectedCodesFromTheEpsgTable) {
   EXPECT_STREQ(projector.geographic_name(), "Amersfoort");
   EXPECT_EQ(projector.ellipsoid_code(), 7004);
 
-  // US survey feet; Lambert with one standard parallel and its scale warned about.
-  CaptureStderr();
+  // Lambert with one standard parallel and its scale; grads; longitudes
+  // from the Paris meridian; the ellipsoid's own axis (Clarke 1880 (IGN),
+  // not the row's RGS form).
   ASSERT_TRUE(projector.set_projected_by_code(27572, {}, true));
-  EXPECT_NE(GetCapturedStderr().find("0.99987742"), std::string::npos);
   const auto* lcc = dynamic_cast<const LambertConformalConicProjection*>(projector.projection(true));
   ASSERT_NE(lcc, nullptr);
   EXPECT_NEAR(lcc->lat_origin, 52 * 0.9, 1e-12);  // grads
   EXPECT_EQ(lcc->std_parallel_1, lcc->lat_origin);
   EXPECT_EQ(lcc->std_parallel_2, lcc->lat_origin);
+  EXPECT_EQ(lcc->scale, 0.99987742);
+  EXPECT_NEAR(projector.prime_meridian(), 2.5969213 * 0.9, 1e-12);
+  EXPECT_EQ(projector.ellipsoid().a, 6378249.2);
+  ASSERT_TRUE(projector.set_projected_by_code(27700, {}, true));  // a Greenwich system again
+  EXPECT_EQ(projector.prime_meridian(), 0);
 
   ASSERT_TRUE(projector.set_projected_by_code(2056, {}, true));
-  EXPECT_EQ(projector.projection(true)->kind, ProjectionKind::oblique_mercator);
+  const auto* om = dynamic_cast<const ObliqueMercatorProjection*>(projector.projection(true));
+  ASSERT_NE(om, nullptr);
+  EXPECT_TRUE(om->origin_at_centre);
 
   ASSERT_TRUE(projector.set_projected_by_code(2227, {}, true));  // California zone 3, US feet
   EXPECT_EQ(projector.horizontal_unit_code(true), 9003);
@@ -260,6 +295,16 @@ TEST(GeoKeysTest, ProjectedCodesFromTheEpsgTable) {
   const std::string err = GetCapturedStderr();
   EXPECT_NE(err.find("9820"), std::string::npos);
   EXPECT_NE(err.find("not in the EPSG table"), std::string::npos);
+
+  // A parameter in a unit not known here is refused, not misread (a scale in
+  // parts per million).
+  for (auto [code, unit] : {std::pair{6996, "9202"}, std::pair{6997, "9202"}}) {
+    CaptureStderr();
+    EXPECT_FALSE(projector.set_projected_by_code(code, {}, true)) << code;
+    const std::string text = GetCapturedStderr();
+    EXPECT_NE(text.find(std::to_string(code) + " cannot be converted"), std::string::npos) << text;
+    EXPECT_NE(text.find(unit), std::string::npos) << text;
+  }
 }
 
 TEST(GeoKeysTest, GeographicCodes) {
