@@ -24,19 +24,25 @@ mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
 
 echo "== demo point clouds in $demo"
+points=300000
 for spec in "terrain_f1.las 1" "terrain_f3.las 3" "terrain_f3.laz 3" "terrain_f6.laz 6" "terrain_f8.laz 8"; do
   set -- $spec
-  "$bin/demo_clouds" -points 300000 -format "$2" -seed 7 "$demo/$1"
+  "$bin/demo_clouds" -points "$points" -format "$2" -seed 7 "$demo/$1"
   printf '  %-16s format %-2s %10d bytes\n' "$1" "$2" "$(stat -c %s "$demo/$1")"
 done
 
 echo "== contour lines: ostvale writes the shapefile"
-awk 'BEGIN {
+# Rings around the middle of the clouds' square (its lower-left corner at
+# 480000 5420000, its side from the point count at 8 points per square
+# metre), all inside it; the centre goes in as the offset.
+awk -v points="$points" 'BEGIN {
+  side = sqrt(points / 8); half = side / 2
+  printf "# offset_d %.3f %.3f 0\n", 480000 + half, 5420000 + half
   n = 0
   for (line = 0; line < 50; line++) {
     first = n + 1
     for (i = 0; i < 400; i++) {
-      a = i * 6.2831853 / 400; r = 100 + line * 5 + 0.8 * sin(a * 37)
+      a = i * 6.2831853 / 400; r = half * (0.08 + line * 0.0185) + 0.8 * sin(a * 37)
       printf "v %.3f %.3f %d\n", r * cos(a), r * sin(a), line * 2; n++
       if (i > 0) printf "l %d %d\n", n - 1, n
     }

@@ -36,7 +36,7 @@ C* disabled(C* control) {
   return control;
 }
 
-GLUI_EditText* float_field(GLUI_Node* parent, const char* label, float* live, int w) {
+GLUI_EditText* float_field(GLUI_Node* parent, const char* label, double* live, int w) {
   return disabled(sized(new GLUI_EditText(parent, label, live), w, GLUI_ALIGN_RIGHT));
 }
 
@@ -47,7 +47,7 @@ GLUI_Rollout* left_rollout(GLUI* panel, const char* label) {
 // first_id on), the value field, the add button and the list of the options
 // added (the two ids after the boxes').
 void option_builder(GLUI_Rollout* r, Texts captions, std::span<int* const> choices, std::span<const Texts> tables,
-                    int first_id, float* value, GLUI_Listbox** boxes, GLUI_EditText** value_field, GLUI_Button** add,
+                    int first_id, double* value, GLUI_Listbox** boxes, GLUI_EditText** value_field, GLUI_Button** add,
                     GLUI_List** list) {
   const int n = static_cast<int>(tables.size());
   for (int i = 0; i < n; ++i) {

@@ -33,13 +33,13 @@ GLUI_EditText* int_field(GLUI_Node* parent, const char* label, int* live, int lo
   return f;
 }
 
-GLUI_EditText* float_field(GLUI_Node* parent, const char* label, float* live, float low, float high, int w = 5) {
+GLUI_EditText* float_field(GLUI_Node* parent, const char* label, double* live, double low, double high, int w = 5) {
   auto* f = field(new GLUI_EditText(parent, label, live), w);
   f->set_float_limits(low, high, GLUI_LIMIT_CLAMP);
   return f;
 }
 
-GLUI_EditText* plain_float(GLUI_Node* parent, const char* label, float* live, int w = 5) {
+GLUI_EditText* plain_float(GLUI_Node* parent, const char* label, double* live, int w = 5) {
   return field(new GLUI_EditText(parent, label, live), w);
 }
 
@@ -159,7 +159,7 @@ void build_tool(GLUI* p, int id) {
       output_box(r, &t.t101_6, output_table_1);
       break;
     case 102:
-      float_field(r, L::t102_1, &t.t102_1, 0.0000001f, 1000000);
+      float_field(r, L::t102_1, &t.t102_1, 0.0000001, 1000000);
       check(r, L::t102_2_3[0], &t.t102_2);
       check(r, L::t102_2_3[1], &t.t102_3);
       output_box(r, &t.t102_4, output_table_3);
@@ -224,7 +224,7 @@ void build_tool(GLUI* p, int id) {
       check(r, L::t117_3_5[1], &t.t117_4);
       check(r, L::t117_3_5[2], &t.t117_5);
       radios(r, &t.t117_6, L::t117_6, 171);
-      c.t117_7 = disabled(float_field(r, L::t117_7, &t.t117_7, 0.1f, 25, 134));
+      c.t117_7 = disabled(float_field(r, L::t117_7, &t.t117_7, 0.1, 25, 134));
       c.t117_7->set_float_val(kTool117Start);
       text_field(r, L::t117_8, tool117_text_c, 134);
       break;

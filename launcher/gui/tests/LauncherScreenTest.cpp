@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <GL/glu.h>
@@ -39,6 +41,47 @@
 #include "OverlayReader.h"
 
 namespace {
+
+// ----- The X server: this test's own, of the size its journeys capture,
+// whatever display it was started on. An X error ends the run at once with
+// its message instead of leaving the program waiting.
+
+int x_error(Display* d, XErrorEvent* e) {
+  char text[256] = "";
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::fprintf(stderr, "FAILED: X error in %s: %s (request %d.%d)\n", test ? test->name() : "the set-up", text,
+               int(e->request_code), int(e->minor_code));
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+class OwnXServer : public testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Ends with this test, however it ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string number;
+    for (char c; ::read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    XSetErrorHandler(x_error);
+  }
+};
+testing::Environment* const own_x_server = testing::AddGlobalTestEnvironment(new OwnXServer);
 
 // A LAS file of four points on the corners of a 100-unit square from x0.
 void write_square_las(const std::filesystem::path& file, int x0, double x_offset = 0, double y_offset = 0) {
@@ -358,6 +401,7 @@ class Launcher : public ::testing::Test {
     static char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     start_launcher(4, argv);
     open_display();
+    XSetErrorHandler(x_error);   // again: the window toolkit may have set its own
     pump(40);
   }
   void SetUp() override { ASSERT_NE(dpy, nullptr); }
@@ -883,8 +927,12 @@ TEST_F(Launcher, RunButtonsOpenTheDialogThatRunsOrDiscards) {
 
 TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
   ToolFolder tools;
-  show_tool_help(96);
-  EXPECT_EQ(help_window, nullptr) << "tool 96 has no help text";
+  // The first tool's button too.
+  testkit::writeFile(tools.dir / "quistal_README.md", "# quistal\n");
+  show_tool_help(kFirstTool);
+  ASSERT_NE(help_window, nullptr) << "the first tool's help text";
+  show_tool_help(2);
+  EXPECT_EQ(help_window, nullptr);
   GLUI_Button* help = controls.tool_help[114 - kFirstTool];
   bring_into_view(controls.right_panel, help);
   click(controls.right_panel, help);
