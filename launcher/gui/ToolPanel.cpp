@@ -76,7 +76,7 @@ C* disabled(C* control) {
 GLUI_Rollout* tool_rollout(GLUI* panel, int id) {
   auto* r = new GLUI_Rollout(panel, tool_name(id), false);
   r->set_alignment(GLUI_ALIGN_RIGHT);
-  r->set_w(152);
+  r->set_w(160);
   controls.tool_rollout[id - kFirstTool] = r;
   return r;
 }
@@ -104,7 +104,7 @@ void build_tool(GLUI* p, int id) {
   LauncherControls& c = controls;
   switch (id) {
     case 97:
-      int_field(r, L::t97_1, &t.t97_1, 100000, 20000000, 134);
+      int_field(r, L::t97_1, &t.t97_1, 100000, 20000000, 150);
       break;
     case 96:
       radios(r, &t.t96_1, L::t96_1);
@@ -166,7 +166,7 @@ void build_tool(GLUI* p, int id) {
       break;
     case 103:
       c.t103_1 = check(r, L::t103_1, &t.t103_1, 140);
-      c.t103_2 = disabled(int_field(r, L::t103_2, &t.t103_2, 10000, 2000000000, 0));
+      c.t103_2 = disabled(int_field(r, L::t103_2, &t.t103_2, 10000, 2000000000, 150));
       c.t103_3 = disabled(text_field(r, L::t103_3, tool103_text, 134));
       output_box(r, &t.t103_4, output_table_1);
       break;

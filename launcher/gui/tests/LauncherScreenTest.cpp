@@ -663,6 +663,66 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   tool117_text_a = markers_before;
 }
 
+GLUI_EditText* field_named(GLUI_Node* node, const char* name) {
+  for (GLUI_Control* c : node->children()) {
+    if (auto* f = dynamic_cast<GLUI_EditText*>(c); f && std::strcmp(f->get_name(), name) == 0) return f;
+    if (GLUI_EditText* f = field_named(c, name)) return f;
+  }
+  return nullptr;
+}
+
+// The numbers users meet in these fields are shown whole: a cell size of
+// millions of points, a false easting in feet, parallels to the ten-thousandth.
+TEST_F(Launcher, FieldsShowTheirNumbersWhole) {
+  namespace L = launcher_tables::labels;
+  GLUI_EditText* cell_points = field_named(controls.tool_rollout[97 - kFirstTool], L::t97_1);
+  GLUI_EditText* points = field_named(controls.tool_rollout[103 - kFirstTool], L::t103_2);
+  ASSERT_NE(cell_points, nullptr);
+  ASSERT_NE(points, nullptr);
+  struct Case {
+    GLUI_EditText* field;
+    double value;
+    const char* text;
+  } cases[] = {
+      {cell_points, 5000000, "5000000"},       {cell_points, 20000000, "20000000"},
+      {points, 1000000, "1000000"},            {points, 250000000, "250000000"},
+      {controls.projection_value[0], 6561666.667, "6561666.667"},
+      {controls.projection_value[1], -1640419.948, "-1640419.948"},
+      {controls.projection_value[2], 33.75, "33.75"},
+      {controls.projection_value[3], -118.3333, "-118.3333"},
+      {controls.projection_value[4], 34.0333, "34.0333"},
+      {controls.projection_value[5], 35.4667, "35.4667"},
+      {controls.projection_value[6], 0.99996, "0.99996"},
+      {controls.option_value_1, 312345678.9, "312345678.9"},
+      {controls.option_value_2, 480000.55, "480000.55"},
+  };
+  controls.tool_rollout[97 - kFirstTool]->open();
+  controls.tool_rollout[103 - kFirstTool]->open();
+  controls.filter_rollout->open();
+  controls.transform_rollout->open();
+  controls.projection_rollout->open();
+  controls.right_panel->layout();
+  controls.left_panel->layout();
+  std::vector<double> kept;
+  for (const Case& c : cases) {
+    kept.push_back(c.field->get_double_val());
+    c.field->set_double_val(c.value);
+    EXPECT_STREQ(c.field->get_text(), c.text);
+    EXPECT_EQ(c.field->displayed_text(), c.text) << c.field->get_name();
+  }
+  bring_into_view(controls.right_panel, points);
+  capture(controls.right_panel, shot("launcher-right-numbers.png"));
+  pump(5);
+  capture(controls.left_panel, shot("launcher-left-numbers.png"));
+  for (size_t i = 0; i < std::size(cases); ++i) cases[i].field->set_double_val(kept[i]);
+  controls.tool_rollout[97 - kFirstTool]->close();
+  controls.tool_rollout[103 - kFirstTool]->close();
+  controls.filter_rollout->close();
+  controls.transform_rollout->close();
+  controls.projection_rollout->close();
+  controls.right_panel->set_scroll(0);
+}
+
 TEST_F(Launcher, InformationFieldsShowThePickedFile) {
   ASSERT_GE(summary_count, 1);
   FileSummary& s = summaries[0];
@@ -720,7 +780,7 @@ TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
   EXPECT_EQ(option_choice_1a, 0) << "the siblings go back to their first entry";
   EXPECT_TRUE(c.option_value_1->enabled());
   EXPECT_TRUE(c.option_add_1->enabled());
-  option_value_1 = 0.1f;
+  option_value_1 = 0.1;
   control_changed(13);
   c.option_1[1]->set_int_val(6);   // only_last_return takes none
   control_changed(11);
