@@ -127,11 +127,18 @@ struct Child {
   posixplat::ChildProcess process;
   Window window = 0;
 
-  explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+  // With `errors`, the program's standard error goes into that file.
+  explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                 const fs::path& errors = {}) {
     posixplat::SpawnRequest request;
     request.env = std::move(env);
     request.program = LAUNCHER_PROGRAM;
     request.argv = {LAUNCHER_PROGRAM};
+    if (!errors.empty()) {
+      request.program = "/bin/sh";
+      request.argv = {"sh", "-c", "errors=$1; shift; exec \"$0\" \"$@\" 2>\"$errors\"", LAUNCHER_PROGRAM};
+      args.insert(args.begin(), errors.string());
+    }
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.workDir = dir;
     posixplat::ChildPipes pipes;
@@ -313,11 +320,9 @@ bool same_picture(const Image& a, const Image& b) {
   return differ <= a.size() / 1000;
 }
 
-TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
-  // Two point files far from the origin, and the stand-in tools on PATH as
-  // the demo has them.
-  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
-    write_square_las(dir / name, x0, 480000, 5420000);
+// The environment of a launcher with the stand-in tools on PATH as the demo
+// has them, logging how they were started into standin.log in `dir`.
+std::vector<std::string> standin_environment(const fs::path& dir) {
   const fs::path tools = dir / "brekkans";
   fs::create_directories(tools);
   for (const char* f : {"brenvik", "brenvik_README.md"}) fs::copy_file(fs::path(BREKKANS_DIR) / f, tools / f);
@@ -326,7 +331,14 @@ TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
     if (std::strncmp(*e, "PATH=", 5) != 0 && std::strncmp(*e, "TAV_STANDIN_LOG=", 16) != 0) env.emplace_back(*e);
   env.push_back("PATH=" + tools.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
   env.push_back("TAV_STANDIN_LOG=" + (dir / "standin.log").string());
-  Child child(dir.path(), {"terrain_a.las", "terrain_b.las"}, env);
+  return env;
+}
+
+TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
+  // Two point files far from the origin, and the stand-in tools on PATH.
+  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
+    write_square_las(dir / name, x0, 480000, 5420000);
+  Child child(dir.path(), {"terrain_a.las", "terrain_b.las"}, standin_environment(dir.path()));
   ASSERT_NE(child.window, 0u);
 
   // At start: every panel drawn whole, without a window manager.
@@ -380,6 +392,132 @@ TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
   capture_screen("launcher-journey-ran.png", 1300, 900);
   press_in(child.window, 600, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
+}
+
+void x_key(KeySym sym) {
+  const KeyCode code = XKeysymToKeycode(dpy, sym);
+  XTestFakeKeyEvent(dpy, code, True, 0);
+  XTestFakeKeyEvent(dpy, code, False, 0);
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+// The map's part of the window: between the side panels, above the bottom one.
+Rect map_area(Window top) {
+  const std::vector<Rect> p = panels(top);
+  const int left = p[1].x + p[1].w;
+  return Rect{left, p[2].y, p[2].x - left, p[0].y - p[2].y};
+}
+
+// Whether what the map shows lies whole inside it: nothing drawn on its
+// outermost pixels, and the drawing fills most of its width or height (the
+// overview fits the data to the view).
+bool shown_whole(const Rect& m, std::string* why) {
+  if (m.w < 100 || m.h < 100) return *why = "map too small", false;
+  const Image img = grab(m);
+  const auto background = img[0];
+  int x0 = m.w, x1 = -1, y0 = m.h, y1 = -1;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (img[size_t(y) * size_t(m.w) + size_t(x)] != background)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  if (x1 < 0) return *why = "nothing drawn", false;
+  *why = "drawn from " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+         std::to_string(y1) + " in " + std::to_string(m.w) + "x" + std::to_string(m.h);
+  if (x0 < 2 || y0 < 2 || x1 > m.w - 3 || y1 > m.h - 3) return false;
+  return (x1 - x0) * 10 >= m.w * 6 || (y1 - y0) * 10 >= m.h * 6;
+}
+
+// Names as users give them, a value typed into a filter field, a window
+// taller than wide, and a tool run on all files through the list file.
+TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
+  write_square_las(dir / "br[1].las", 0, 480000, 5420000);
+  write_square_las(dir / "east.las", 200, 480000, 5420000);
+  fs::create_directory(dir / "out");
+  Child child(dir.path(), {"br[1].las", "nosuch.las", "east.las"}, standin_environment(dir.path()),
+              dir / "errors.txt");
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  // The missing name is said; the name with brackets is a file like any other.
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(dir / "errors.txt").find("nosuch.las") != std::string::npos; }))
+      << testkit::readFile(dir / "errors.txt");
+
+  // Taller than wide: both files whole in the overview.
+  XResizeWindow(dpy, child.window, 900, 1000);
+  XSync(dpy, False);
+  EXPECT_TRUE(wait_for([&] {
+    const std::vector<Rect> p = panels(child.window);
+    if (p[0].w != 900 || p[2].x + p[2].w != 900) return why = "not docked yet", false;
+    return shown_whole(map_area(child.window), &why);
+  })) << why;
+  capture_screen("launcher-journey-tall.png", 900, 1000);
+
+  // The filter "thin or cut": only_gps_time_at_least with a value of eleven
+  // digits, typed and added to the list.
+  const Rect l = panels(child.window)[1];
+  x_click(l.x + 40, l.y + 161);                   // the filter rollout opens
+  x_click(l.x + 110, l.y + 284);                  // its third list box
+  x_click(l.x + 110, l.y + 295 + 4 * 15 + 7);     // its fifth entry
+  x_click(l.x + 160, l.y + 307);                  // the value field
+  x_key(XK_End);
+  for (int i = 0; i < 12; ++i) x_key(XK_BackSpace);
+  x_type("312345678.9");
+  x_key(XK_Return);
+  x_click(l.x + 60, l.y + 331);                   // add
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  capture_screen("launcher-journey-filter.png", 900, 1000);
+
+  // brenvik on all files (the default): the command goes through the list
+  // file; an output folder is added in the dialog.
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  Window dialog = 0;
+  ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(fs::exists(dir / launcher_tables::command::list_file_name));
+  int dx, dy;
+  Window unused;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
+  capture_screen("launcher-journey-all-files.png", 1024, 1000);
+  x_click(dx + 900, dy + 20);
+  x_key(XK_End);
+  x_type(" -odir out");
+  x_click(dx + 79, dy + 174);   // run, below the list of the files
+  ASSERT_TRUE(wait_for([&] { return fs::exists(dir / "out" / "br[1].las") && fs::exists(dir / "out" / "east.las"); }))
+      << testkit::readFile(dir / "errors.txt");
+  EXPECT_EQ(testkit::readFile(dir / "out" / "br[1].las"), testkit::readFile(dir / "br[1].las"));
+  EXPECT_TRUE(wait_for([&] { return !find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title); }));
+  // The value as typed, digit for digit, after its option.
+  const std::string log = testkit::readFile(dir / "standin.log");
+  const size_t option = log.find(" -only_gps_time_at_least\n");
+  ASSERT_NE(option, std::string::npos) << log;
+  const size_t value_line = log.find('\n', option + 1) + 1;
+  const std::string line = log.substr(value_line, log.find('\n', value_line) - value_line);
+  EXPECT_EQ(line.substr(line.rfind(' ') + 1), "312345678.9") << log;
+  EXPECT_FALSE(fs::exists(dir / launcher_tables::command::list_file_name));
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+}
+
+// Quitting while the run dialog is open: the list file goes with it.
+TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
+  write_square_las(dir / "west.las", 0);
+  write_square_las(dir / "east.las", 200);
+  Child child(dir.path(), {"west.las", "east.las"}, standin_environment(dir.path()));
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  ASSERT_TRUE(wait_for([&] { return find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title) != 0; }));
+  const fs::path list = dir / launcher_tables::command::list_file_name;
+  EXPECT_TRUE(fs::exists(list));
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+  EXPECT_FALSE(fs::exists(list));
 }
 
 // ----- The start-up code in this process.
