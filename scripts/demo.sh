@@ -24,20 +24,20 @@ mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
 
 echo "== demo point clouds in $demo"
-points=300000
 for spec in "terrain_f1.las 1" "terrain_f3.las 3" "terrain_f3.laz 3" "terrain_f6.laz 6" "terrain_f8.laz 8"; do
   set -- $spec
-  "$bin/demo_clouds" -points "$points" -format "$2" -seed 7 "$demo/$1"
+  "$bin/demo_clouds" -points 300000 -format "$2" -seed 7 "$demo/$1"
   printf '  %-16s format %-2s %10d bytes\n' "$1" "$2" "$(stat -c %s "$demo/$1")"
 done
 
 echo "== contour lines: ostvale writes the shapefile"
-# Rings around the middle of the clouds' square (its lower-left corner at
-# 480000 5420000, its side from the point count at 8 points per square
-# metre), all inside it; the centre goes in as the offset.
-awk -v points="$points" 'BEGIN {
-  side = sqrt(points / 8); half = side / 2
-  printf "# offset_d %.3f %.3f 0\n", 480000 + half, 5420000 + half
+# Rings around the middle of the clouds' area (from the bounds in the first
+# cloud's header: max x, min x, max y, min y), all inside it; the centre goes
+# in as the offset.
+set -- $(od -A n -t f8 -j 179 -N 32 "$demo/terrain_f1.las")
+awk -v x1="$1" -v x0="$2" -v y1="$3" -v y0="$4" 'BEGIN {
+  half = (x1 - x0 < y1 - y0 ? x1 - x0 : y1 - y0) / 2 - 1
+  printf "# offset_d %.3f %.3f 0\n", (x0 + x1) / 2, (y0 + y1) / 2
   n = 0
   for (line = 0; line < 50; line++) {
     first = n + 1

@@ -520,6 +520,78 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   EXPECT_FALSE(fs::exists(list));
 }
 
+// The demo folder that the demo script writes, copied into `to`. One template
+// per build, written under a lock (the workbench's journeys share it).
+bool write_demo_folder(const fs::path& to, std::string* why) {
+  const fs::path bin = fs::path(LAUNCHER_PROGRAM).parent_path();
+  const char* script = R"sh(
+    set -e
+    exec 9>"$1/demo.lock"; flock 9
+    tpl="$1/demo-template"
+    if [ ! -f "$tpl/.stamp" ] || [ "$3/demo_clouds" -nt "$tpl/.stamp" ] || [ "$4" -nt "$tpl/.stamp" ] ||
+       [ "$3/brekkans/dunmere64" -nt "$tpl/.stamp" ]; then
+      rm -rf "$tpl" "$tpl.tmp"
+      TAV_DEMO_WRITE_ONLY=1 bash "$4" "$3" "$tpl.tmp" >/dev/null
+      touch "$tpl.tmp/.stamp"
+      mv "$tpl.tmp" "$tpl"
+    fi
+    mkdir -p "$2"
+    for f in "$tpl"/*; do
+      if [ "$(basename "$f")" = brekkans ]; then cp -al "$f" "$2/"; else cp -a "$f" "$2/"; fi
+    done
+  )sh";
+  fs::create_directories(bin / "journey");
+  const testkit::RunResult r = testkit::run(
+      {"bash", "-c", script, "demo", (bin / "journey").string(), to.string(), bin.string(), DEMO_SCRIPT});
+  *why = r.out + r.err;
+  return r.exitCode == 0;
+}
+
+// The demo's contour lines are drawn over its clouds.
+TEST_F(LauncherProgram, JourneyDemoContoursLieOverTheClouds) {
+  const fs::path demo = dir / "demo";
+  std::string why;
+  ASSERT_TRUE(write_demo_folder(demo, &why)) << why;
+  Child child(demo, {"terrain_f1.las"}, standin_environment(dir.path()));
+  ASSERT_NE(child.window, 0u);
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  // Tool 110's overlay field: the demo's shapefile by name.
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 419);    // the rollout opens
+  x_click(r.x + 145, r.y + 461);   // its overlay field
+  x_key(XK_End);
+  for (int i = 0; i < 40; ++i) x_key(XK_BackSpace);
+  x_type("contours.shp");
+  x_key(XK_Return);
+  // Blue lines inside the cloud's extent, spread over most of it.
+  const auto blue = std::array<uint8_t, 3>{0, 0, 255}, fill = std::array<uint8_t, 3>{0, 204, 204};
+  EXPECT_TRUE(wait_for([&] {
+    const Rect m = map_area(child.window);
+    const Image img = grab(m);
+    int cx0 = m.w, cx1 = -1, bx0 = m.w, bx1 = -1, by0 = m.h, by1 = -1;
+    size_t lines = 0, outside = 0;
+    for (int y = 0; y < m.h; ++y)
+      for (int x = 0; x < m.w; ++x) {
+        const auto& p = img[size_t(y) * size_t(m.w) + size_t(x)];
+        if (p == fill) cx0 = std::min(cx0, x), cx1 = std::max(cx1, x);
+        if (p == blue) ++lines, bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+      }
+    if (cx1 < 0 || lines < 500) return why = "cloud to " + std::to_string(cx1) + ", " + std::to_string(lines) + " blue pixels", false;
+    // The cloud is a square here: its rows span what its columns span.
+    int cy0 = m.h, cy1 = -1;
+    for (int y = 0; y < m.h; ++y)
+      for (int x = cx0; x <= cx1; ++x)
+        if (img[size_t(y) * size_t(m.w) + size_t(x)] == fill) cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
+    if (bx0 < cx0 - 2 || bx1 > cx1 + 2 || by0 < cy0 - 2 || by1 > cy1 + 2) ++outside;
+    why = "lines " + std::to_string(bx0) + "-" + std::to_string(bx1) + " in cloud " + std::to_string(cx0) + "-" +
+          std::to_string(cx1);
+    return outside == 0 && (bx1 - bx0) * 2 > cx1 - cx0;
+  })) << why;
+  capture_screen("launcher-journey-demo-contours.png", 1024, 768);
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+}
+
 // ----- The start-up code in this process.
 
 fs::path start_folder;
@@ -859,6 +931,30 @@ TEST_F(Launcher, FieldsShowTheirNumbersWhole) {
   controls.transform_rollout->close();
   controls.projection_rollout->close();
   controls.right_panel->set_scroll(0);
+}
+
+// A parse string with a letter it does not know is said once, not once per
+// marker and redraw.
+TEST_F(Launcher, AnUnknownMarkerLetterIsSaidOncePerParseString) {
+  testkit::writeFile(start_folder / "marks3.txt", "150 80 0\n160 80 0\n170 80 0\n");
+  const std::string markers_before = tool117_text_a, format_before = tool117_text_b;
+  tool117_text_a = (start_folder / "marks3.txt").string();
+  auto told = [](const char* format) {
+    tool117_text_b = format;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+      glutPostWindowRedisplay(main_window);
+      pump(3);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    size_t n = 0;
+    for (size_t at = 0; (at = said.find("unknown marker field letter", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(told("xyq"), 1u);
+  EXPECT_EQ(told("xyq"), 0u) << "said already";
+  EXPECT_EQ(told("qxy"), 1u) << "another parse string";
+  tool117_text_a = markers_before, tool117_text_b = format_before;
 }
 
 TEST_F(Launcher, InformationFieldsShowThePickedFile) {
