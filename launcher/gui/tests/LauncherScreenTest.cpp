@@ -547,6 +547,27 @@ bool write_demo_folder(const fs::path& to, std::string* why) {
   return r.exitCode == 0;
 }
 
+// Whether the map shows blue lines inside the picked file's filled extent,
+// spread over at least half of its width.
+bool lines_inside_the_fill(const Rect& m, std::string* why) {
+  const auto blue = std::array<uint8_t, 3>{0, 0, 255}, fill = std::array<uint8_t, 3>{0, 204, 204};
+  const Image img = grab(m);
+  int fx0 = m.w, fx1 = -1, fy0 = m.h, fy1 = -1, bx0 = m.w, bx1 = -1, by0 = m.h, by1 = -1;
+  size_t lines = 0;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      const auto& p = img[size_t(y) * size_t(m.w) + size_t(x)];
+      if (p == fill) fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+      if (p == blue) ++lines, bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    }
+  *why = std::to_string(lines) + " blue pixels from " + std::to_string(bx0) + "," + std::to_string(by0) + " to " +
+         std::to_string(bx1) + "," + std::to_string(by1) + "; the file from " + std::to_string(fx0) + "," +
+         std::to_string(fy0) + " to " + std::to_string(fx1) + "," + std::to_string(fy1);
+  if (fx1 < 0 || lines < 500) return false;
+  if (bx0 < fx0 - 2 || bx1 > fx1 + 2 || by0 < fy0 - 2 || by1 > fy1 + 2) return false;
+  return (bx1 - bx0) * 2 > fx1 - fx0;
+}
+
 // The demo's contour lines are drawn over its clouds.
 TEST_F(LauncherProgram, JourneyDemoContoursLieOverTheClouds) {
   const fs::path demo = dir / "demo";
@@ -563,30 +584,7 @@ TEST_F(LauncherProgram, JourneyDemoContoursLieOverTheClouds) {
   for (int i = 0; i < 40; ++i) x_key(XK_BackSpace);
   x_type("contours.shp");
   x_key(XK_Return);
-  // Blue lines inside the cloud's extent, spread over most of it.
-  const auto blue = std::array<uint8_t, 3>{0, 0, 255}, fill = std::array<uint8_t, 3>{0, 204, 204};
-  EXPECT_TRUE(wait_for([&] {
-    const Rect m = map_area(child.window);
-    const Image img = grab(m);
-    int cx0 = m.w, cx1 = -1, bx0 = m.w, bx1 = -1, by0 = m.h, by1 = -1;
-    size_t lines = 0, outside = 0;
-    for (int y = 0; y < m.h; ++y)
-      for (int x = 0; x < m.w; ++x) {
-        const auto& p = img[size_t(y) * size_t(m.w) + size_t(x)];
-        if (p == fill) cx0 = std::min(cx0, x), cx1 = std::max(cx1, x);
-        if (p == blue) ++lines, bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
-      }
-    if (cx1 < 0 || lines < 500) return why = "cloud to " + std::to_string(cx1) + ", " + std::to_string(lines) + " blue pixels", false;
-    // The cloud is a square here: its rows span what its columns span.
-    int cy0 = m.h, cy1 = -1;
-    for (int y = 0; y < m.h; ++y)
-      for (int x = cx0; x <= cx1; ++x)
-        if (img[size_t(y) * size_t(m.w) + size_t(x)] == fill) cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
-    if (bx0 < cx0 - 2 || bx1 > cx1 + 2 || by0 < cy0 - 2 || by1 > cy1 + 2) ++outside;
-    why = "lines " + std::to_string(bx0) + "-" + std::to_string(bx1) + " in cloud " + std::to_string(cx0) + "-" +
-          std::to_string(cx1);
-    return outside == 0 && (bx1 - bx0) * 2 > cx1 - cx0;
-  })) << why;
+  EXPECT_TRUE(wait_for([&] { return lines_inside_the_fill(map_area(child.window), &why); })) << why;
   capture_screen("launcher-journey-demo-contours.png", 1024, 768);
   press_in(child.window, 450, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
