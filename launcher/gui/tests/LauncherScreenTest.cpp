@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 // After the test framework: the X headers define names it uses.
 #include <GL/freeglut.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -47,6 +48,12 @@ namespace {
 // its message instead of leaving the program waiting.
 
 int x_error(Display* d, XErrorEvent* e) {
+  // The program's windows come and go while the test looks for them: a
+  // window gone between finding and asking is no fault of the test.
+  const bool looking = e->request_code == X_GetWindowAttributes || e->request_code == X_GetGeometry ||
+                       e->request_code == X_QueryTree || e->request_code == X_GetProperty ||
+                       e->request_code == X_TranslateCoords;
+  if (e->error_code == BadWindow && looking) return 0;
   char text[256] = "";
   XGetErrorText(d, e->error_code, text, sizeof text);
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
