@@ -31,12 +31,18 @@ for spec in "terrain_f1.las 1" "terrain_f3.las 3" "terrain_f3.laz 3" "terrain_f6
 done
 
 echo "== contour lines: ostvale writes the shapefile"
-awk 'BEGIN {
+# Rings around the middle of the clouds' area (from the bounds in the first
+# cloud's header: max x, min x, max y, min y), all inside it; the centre goes
+# in as the offset.
+set -- $(od -A n -t f8 -j 179 -N 32 "$demo/terrain_f1.las")
+awk -v x1="$1" -v x0="$2" -v y1="$3" -v y0="$4" 'BEGIN {
+  half = (x1 - x0 < y1 - y0 ? x1 - x0 : y1 - y0) / 2 - 1
+  printf "# offset_d %.3f %.3f 0\n", (x0 + x1) / 2, (y0 + y1) / 2
   n = 0
   for (line = 0; line < 50; line++) {
     first = n + 1
     for (i = 0; i < 400; i++) {
-      a = i * 6.2831853 / 400; r = 100 + line * 5 + 0.8 * sin(a * 37)
+      a = i * 6.2831853 / 400; r = half * (0.08 + line * 0.0185) + 0.8 * sin(a * 37)
       printf "v %.3f %.3f %d\n", r * cos(a), r * sin(a), line * 2; n++
       if (i > 0) printf "l %d %d\n", n - 1, n
     }

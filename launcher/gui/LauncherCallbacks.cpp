@@ -90,7 +90,7 @@ void option_added(const OptionGroup& g) {
     const int choice = g.boxes[i]->get_int_val();
     if (choice == 0) continue;
     std::vector<std::string> item = {g.tables[i][size_t(choice)]};
-    if (choice <= g.valued[i]) item.push_back(float_text(g.value->get_float_val()));
+    if (choice <= g.valued[i]) item.push_back(number_text(g.value->get_double_val()));
     g.items.push_back(item);
     fill_list(g);
     g.list->set_start_line(int(g.items.size()));
@@ -430,8 +430,8 @@ void control_changed(int id) {
       break;
     case 171:
       enable_if(c.t117_7, t.t117_6 == 2);
-      if (t.t117_6 == 0) c.t117_7->set_float_val(5.0f);
-      if (t.t117_6 == 1) c.t117_7->set_float_val(0.5f);
+      if (t.t117_6 == 0) c.t117_7->set_double_val(5.0);
+      if (t.t117_6 == 1) c.t117_7->set_double_val(0.5);
       break;
     case 180:
       enable_if(c.t107_6, t.t107_5 >= 2);
@@ -463,7 +463,7 @@ void show_tool_help(int id) {
   std::string name;
   if (id == 10)
     name = command::launcher_help;
-  else if (id >= 97 && id <= 117)
+  else if (id >= kFirstTool && id < kFirstTool + kToolCount)
     name = std::string(tool_name(id)) + command::help_ending;
   else
     return;

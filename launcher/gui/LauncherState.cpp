@@ -31,10 +31,10 @@ float view_pan[2] = {0, 0}, view_zoom = 0;
 double rect_min_x = 0, rect_min_y = 0, rect_max_x = 0, rect_max_y = 0;
 double tile_size = launcher_tables::kTileSizeInitial;
 int option_choice_1a = 0, option_choice_1b = 0, option_choice_1c = 0, option_choice_2a = 0, option_choice_2b = 0;
-float option_value_1 = 0, option_value_2 = 0;
+double option_value_1 = 0, option_value_2 = 0;
 int projection_kind = 0, projection_zone = 0, projection_flag = launcher_tables::kProjectionFlagInitial,
     projection_unit_1 = 0, projection_choice = 0, projection_unit_2 = 0;
-float projection_value[7] = {};
+double projection_value[7] = {};
 
 int input_mode = launcher_tables::kInputModeInitial, output_switch = 0;
 namespace {

@@ -40,10 +40,10 @@ extern int main_window;
 extern float view_rotation[16], view_pan[2], view_zoom;
 extern double rect_min_x, rect_min_y, rect_max_x, rect_max_y, tile_size;
 extern int option_choice_1a, option_choice_1b, option_choice_1c, option_choice_2a, option_choice_2b;
-extern float option_value_1, option_value_2;
+extern double option_value_1, option_value_2;
 extern int projection_kind, projection_zone, projection_flag, projection_unit_1, projection_choice,
     projection_unit_2;
-extern float projection_value[7];   // projection_value_1 to projection_value_7
+extern double projection_value[7];   // projection_value_1 to projection_value_7
 
 // Live variables of the right panel: the run settings and every tool's own
 // controls, named after their rows.
@@ -52,45 +52,45 @@ struct ToolValues {
   int t97_1;
   int t96_1, t96_2_5[4];
   int t105_box[16], t105_18, t105_19, t105_20, t105_21;
-  float t98_1;
+  double t98_1;
   int t98_2, t98_3, t98_4, t98_6, t98_7;
-  float t98_8, t98_9;
+  double t98_8, t98_9;
   int t98_11, t98_13;
-  float t99_1;
+  double t99_1;
   int t99_2, t99_3;
   int t100_1;
-  float t100_2, t100_3;
+  double t100_2, t100_3;
   int t100_5, t100_6, t100_7;
   int t101_1, t101_2;
-  float t101_3;
+  double t101_3;
   int t101_4, t101_5, t101_6;
-  float t102_1;
+  double t102_1;
   int t102_2, t102_3, t102_4;
   int t103_1, t103_2, t103_4;
   int t104_2;
-  float t104_3;
+  double t104_3;
   int t104_6;
-  float t107_1, t107_2;
+  double t107_1, t107_2;
   int t107_3, t107_5, t107_6;
-  float t107_7, t107_8;
+  double t107_7, t107_8;
   int t107_9, t107_10;
   int t108_1;
-  float t108_2;
+  double t108_2;
   int t108_3, t108_4, t108_5;
-  float t108_6;
+  double t108_6;
   int t108_7;
-  float t108_8;
+  double t108_8;
   int t108_9, t108_10, t108_11;
   int t110_1, t110_3, t110_4, t110_5;
   int t117_3, t117_4, t117_5, t117_6;
-  float t117_7;
+  double t117_7;
   int t111_1, t111_2, t111_3, t111_4, t111_5;
   int t112_1, t112_2, t112_3, t112_6, t112_7;
   int t113_1, t113_2;
-  float t113_3, t113_4;
+  double t113_3, t113_4;
   int t113_5, t113_6, t113_7, t113_8;
   int t114_1, t114_2;
-  float t109_1;
+  double t109_1;
   int t109_2, t109_3;
   int t106_1, t106_2;
   int t115_1, t115_2, t115_3, t115_4;

@@ -258,36 +258,36 @@ inline constexpr const char* parse_box_labels[16] = {
 // Initial values of the fields marked as fixed.
 struct Initial {
   static constexpr int t97_1 = 5000000;
-  static constexpr float t98_1 = 1.0f;
+  static constexpr double t98_1 = 1.0;
   static constexpr int t98_11 = 500;
-  static constexpr float t99_1 = 2.0f;
+  static constexpr double t99_1 = 2.0;
   static constexpr int t99_3 = 3;
-  static constexpr float t100_2 = 10.0f;
-  static constexpr float t101_3 = 1.0f;
+  static constexpr double t100_2 = 10.0;
+  static constexpr double t101_3 = 1.0;
   static constexpr int t101_6 = 3;
-  static constexpr float t102_1 = 0.01f;
+  static constexpr double t102_1 = 0.01;
   static constexpr int t103_2 = 1000000;
   static constexpr int t103_4 = 3;
   static constexpr int t104_6 = 3;
   static constexpr int t105_xyz = 1;   // the first three parse boxes
-  static constexpr float t107_1 = 5.0f, t107_2 = 1.0f;
+  static constexpr double t107_1 = 5.0, t107_2 = 1.0;
   static constexpr int t108_4 = 4;
-  static constexpr float t108_2 = 1.0f, t108_6 = 10.0f, t108_8 = 100.0f;
+  static constexpr double t108_2 = 1.0, t108_6 = 10.0, t108_8 = 100.0;
   static constexpr int t110_4 = 2;
   static constexpr int t117_3 = 1, t117_4 = 1;
-  static constexpr float t117_7 = 1.0f;   // replaced by 5.0 right after construction
+  static constexpr double t117_7 = 1.0;   // replaced by 5.0 right after construction
   static constexpr int t111_5 = 3;
   static constexpr int t112_1 = 2;
   static constexpr int t112_7 = 3;
-  static constexpr float t113_3 = 0.5f, t113_4 = 2.0f;
+  static constexpr double t113_3 = 0.5, t113_4 = 2.0;
   static constexpr int t113_5 = 1, t113_6 = 1, t113_7 = 1;
   static constexpr int t113_8 = 3;
   static constexpr int t114_2 = 3;
-  static constexpr float t109_1 = 0.01f;
+  static constexpr double t109_1 = 0.01;
   static constexpr int t106_2 = 1024;
   static constexpr int t115_1 = 50000;
 };
-inline constexpr float kTool117Start = 5.0f;
+inline constexpr double kTool117Start = 5.0;
 
 // Labels of the tool controls, by row.
 namespace labels {
@@ -430,7 +430,7 @@ inline constexpr const char* s8 = "-parse";
 inline constexpr const char* s9 = "-step";
 inline constexpr const char* s10 = "-first_only";
 inline constexpr const char* s11 = "-last_only";
-inline constexpr float d1 = 0.01f, d2 = 1.0f, d3 = 0.5f, d4 = 2.0f, d5 = 5.0f;
+inline constexpr double d1 = 0.01, d2 = 1.0, d3 = 0.5, d4 = 2.0, d5 = 5.0;
 inline constexpr const char* t96[] = {"-repair_bounds", "-repair_counts", "-no_vlrs", "-check", "-points",
                                       "-histograms"};
 inline constexpr const char* t97_points = "-cell_points";

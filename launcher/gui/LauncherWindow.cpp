@@ -36,7 +36,7 @@ C* disabled(C* control) {
   return control;
 }
 
-GLUI_EditText* float_field(GLUI_Node* parent, const char* label, float* live, int w) {
+GLUI_EditText* float_field(GLUI_Node* parent, const char* label, double* live, int w) {
   return disabled(sized(new GLUI_EditText(parent, label, live), w, GLUI_ALIGN_RIGHT));
 }
 
@@ -47,7 +47,7 @@ GLUI_Rollout* left_rollout(GLUI* panel, const char* label) {
 // first_id on), the value field, the add button and the list of the options
 // added (the two ids after the boxes').
 void option_builder(GLUI_Rollout* r, Texts captions, std::span<int* const> choices, std::span<const Texts> tables,
-                    int first_id, float* value, GLUI_Listbox** boxes, GLUI_EditText** value_field, GLUI_Button** add,
+                    int first_id, double* value, GLUI_Listbox** boxes, GLUI_EditText** value_field, GLUI_Button** add,
                     GLUI_List** list) {
   const int n = static_cast<int>(tables.size());
   for (int i = 0; i < n; ++i) {
@@ -55,7 +55,7 @@ void option_builder(GLUI_Rollout* r, Texts captions, std::span<int* const> choic
     boxes[i] = sized(table_box(r, "", choices[size_t(i)], tables[size_t(i)], first_id + i, control_changed), 50,
                      GLUI_ALIGN_LEFT);
   }
-  *value_field = float_field(r, option_value_label, value, 5);
+  *value_field = float_field(r, option_value_label, value, 177);
   *add = disabled(sized(new GLUI_Button(r, option_add_label, first_id + n, control_changed), 120));
   *list = new GLUI_List(r, false, first_id + n + 1, control_changed);
   (*list)->set_h(90);
@@ -161,12 +161,12 @@ void build_left_panel() {
       disabled(sized(new GLUI_Listbox(r, projection_zone_label, &projection_zone, 41, control_changed), 50, GLUI_ALIGN_RIGHT));
   controls.projection_flag =
       disabled(sized(new GLUI_Checkbox(r, projection_flag_label, &projection_flag), 50, GLUI_ALIGN_LEFT));
-  controls.projection_value[0] = float_field(r, projection_value_labels[0], &projection_value[0], 172);
-  controls.projection_value[1] = float_field(r, projection_value_labels[1], &projection_value[1], 177);
+  controls.projection_value[0] = float_field(r, projection_value_labels[0], &projection_value[0], 190);
+  controls.projection_value[1] = float_field(r, projection_value_labels[1], &projection_value[1], 190);
   controls.projection_unit_1 =
       disabled(sized(table_box(r, projection_unit_1_label, &projection_unit_1, unit_items), 50, GLUI_ALIGN_RIGHT));
   for (int i = 2; i < 7; ++i)
-    controls.projection_value[i] = float_field(r, projection_value_labels[i], &projection_value[i], 5);
+    controls.projection_value[i] = float_field(r, projection_value_labels[i], &projection_value[i], 190);
   controls.projection_choice =
       disabled(sized(table_box(r, projection_choice_label, &projection_choice, datum_texts), 50, GLUI_ALIGN_RIGHT));
   controls.projection_unit_2 =

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <span>
 #include <string>
 
@@ -39,6 +40,13 @@ constexpr int kMaxGridLines = 10000;
 float aspect = 1.0f;
 bool left_button_down = false, right_button_down = false;
 
+// The size that is drawn at the view's fitting size: the larger side, or on a
+// window narrower than high the width measured in heights, so that the whole
+// extent shows at any window shape.
+double fitted_size(double width, double height) {
+  return std::max({width, height, aspect > 0 ? width / double(aspect) : width});
+}
+
 void set_matrices() {
   int vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
@@ -53,7 +61,7 @@ void set_matrices() {
     glTranslatef(0, 0, -10);
     glTranslatef(picked_pan[0], picked_pan[1], -picked_zoom);
     glMultMatrixf(picked_rotation);
-    const float size = std::max(f.view_max_x - f.view_min_x, f.view_max_y - f.view_min_y);
+    const double size = fitted_size(f.view_max_x - f.view_min_x, f.view_max_y - f.view_min_y);
     const float s = float(kPickedSize / (size > 0 ? size : 1));
     glScalef(s, s, 1);
     glTranslatef(float(view_origin_x - (f.header.min_x + f.header.max_x) / 2),
@@ -62,7 +70,7 @@ void set_matrices() {
     glTranslatef(0, 0, -1.5f);
     glTranslatef(view_pan[0], view_pan[1], -view_zoom);
     glMultMatrixf(view_rotation);
-    const double size = std::max(bounds_max_x - bounds_min_x, bounds_max_y - bounds_min_y);
+    const double size = fitted_size(bounds_max_x - bounds_min_x, bounds_max_y - bounds_min_y);
     const float s = float(kOverviewSize / (size > 0 ? size : 1));
     glScalef(s, s, 1);
     glTranslatef(float(view_origin_x - (bounds_min_x + bounds_max_x) / 2),
@@ -296,8 +304,11 @@ bool parse_xyz_line(const char* format, const char* line, double* x, double* y, 
   for (const char* f = format; *f; ++f) {
     double* target = *f == 'x' ? x : *f == 'y' ? y : *f == 'z' ? z : nullptr;
     if (!target && *f != 's') {
-      // The letter reads nothing; the line goes on with the next one.
-      std::fprintf(stderr, "ERROR: unknown marker field letter in '%s'\n", f);
+      // The letter reads nothing; the line goes on with the next one. Every
+      // line of every redraw meets it: it is said once per parse string.
+      static std::set<std::string> told;
+      if (told.insert(format).second)
+        std::fprintf(stderr, "ERROR: unknown marker field letter '%c' in '%s'\n", *f, format);
       continue;
     }
     while (separator(*p)) ++p;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,7 @@ bool OverlayReader_shp::open(const char* name, bool with_attributes) {
       std::fprintf(stderr, "ERROR: a shapefile overlay from standard input has no attributes\n");
       return false;
     }
-    file_ = stdin;
-    file_size_ = -1;
+    if (!read_standard_input()) return false;
     return read_header();
   }
   file_ = std::fopen(name, "rb");
@@ -64,6 +64,36 @@ bool OverlayReader_shp::open(const char* name, bool with_attributes) {
     }
   }
   return read_header();
+}
+
+bool OverlayReader_shp::read_standard_input() {
+  stdin_bytes_.clear();
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) {
+    if (int64_t(stdin_bytes_.size() + n) > stdin_limit) {
+      std::fprintf(stderr, "ERROR: the overlay on standard input is larger than %" PRId64 " bytes\n", stdin_limit);
+      stdin_bytes_.clear();
+      return false;
+    }
+    stdin_bytes_.append(buf, n);
+  }
+  if (std::ferror(stdin)) {
+    std::fprintf(stderr, "ERROR: cannot read the overlay from standard input: %s\n", std::strerror(errno));
+    stdin_bytes_.clear();
+    return false;
+  }
+  if (stdin_bytes_.empty()) {
+    std::fprintf(stderr, "ERROR: no overlay on standard input\n");
+    return false;
+  }
+  file_ = fmemopen(stdin_bytes_.data(), stdin_bytes_.size(), "rb");
+  if (!file_) {
+    std::fprintf(stderr, "ERROR: cannot read the overlay from standard input: %s\n", std::strerror(errno));
+    stdin_bytes_.clear();
+    return false;
+  }
+  file_size_ = int64_t(stdin_bytes_.size());
+  return true;
 }
 
 bool OverlayReader_shp::read_header() {
@@ -205,8 +235,9 @@ bool OverlayReader_shp::next_point() {
 }
 
 void OverlayReader_shp::close() {
-  if (file_ && file_ != stdin) std::fclose(file_);
+  if (file_) std::fclose(file_);
   file_ = nullptr;
+  stdin_bytes_.clear();
   attributes.reset();
   part_starts_.clear();
   points_.clear();

@@ -39,12 +39,17 @@ class OverlayReader_shp : public OverlayReader {
 
   int32_t shape_type = 0;
   std::unique_ptr<DbfTable> attributes;
+  // Standard input is read whole into memory (a pipe cannot go back for a
+  // redraw); more than this many bytes is refused.
+  int64_t stdin_limit = int64_t(256) << 20;
 
  private:
   bool read_header();
   bool read_record();
-  std::FILE* file_ = nullptr;   // standard input when opened without a name
-  int64_t file_size_ = -1;      // -1 where unknown (standard input, a pipe)
+  bool read_standard_input();
+  std::FILE* file_ = nullptr;   // over stdin_bytes_ when opened without a name
+  int64_t file_size_ = -1;      // -1 where unknown (a pipe or device by name)
+  std::string stdin_bytes_;
   int coordinates_ = 2;
   int32_t records_read_ = 0;
   int32_t part_count_ = -1, current_part_ = -1, point_count_ = -1, current_point_ = -1;

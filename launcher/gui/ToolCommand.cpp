@@ -35,8 +35,8 @@ std::string shell_quote(std::string_view arg) {
 }
 
 std::string number_text(double value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 
@@ -179,7 +179,7 @@ void add_datum_and_elevation(ToolCommand& c) {
 }
 
 void add_projection(ToolCommand& c) {
-  const float* v = projection_value;
+  const double* v = projection_value;
   switch (projection_kind) {
     case 1:
       c.add(C::utm);
@@ -205,14 +205,14 @@ void add_projection(ToolCommand& c) {
       break;
     case 6:
       c.add(C::lcc);
-      c.add_float(v[0]), c.add_float(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
-      c.add_float(v[3]), c.add_float(v[2]), c.add_float(v[4]), c.add_float(v[5]);
+      c.add(v[0]), c.add(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
+      c.add(v[3]), c.add(v[2]), c.add(v[4]), c.add(v[5]);
       add_datum_and_elevation(c);
       break;
     case 7:
       c.add(C::tm);
-      c.add_float(v[0]), c.add_float(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
-      c.add_float(v[3]), c.add_float(v[2]), c.add_float(v[6]);
+      c.add(v[0]), c.add(v[1]), c.add(unit_words[std::clamp(projection_unit_1, 0, 2)]);
+      c.add(v[3]), c.add(v[2]), c.add(v[6]);
       add_datum_and_elevation(c);
       break;
     default:
@@ -248,23 +248,23 @@ void add_tool_options(int id, ToolCommand& c) {
       break;
     case 98:
       if (t.t98_2 < kChoice98SecondOff) {
-        c.add(O::s1), c.add_float(t.t98_1), c.add(entry(choice_98a, t.t98_2)), c.add(entry(choice_98b, t.t98_3));
+        c.add(O::s1), c.add(t.t98_1), c.add(entry(choice_98a, t.t98_2)), c.add(entry(choice_98b, t.t98_3));
       } else {
-        c.add(O::s2), c.add_float(t.t98_1), c.add(entry(choice_98a, t.t98_2));
+        c.add(O::s2), c.add(t.t98_1), c.add(entry(choice_98a, t.t98_2));
       }
       if (t.t98_4 != 0) c.add(O::t98_spike), c.add(std::to_string(t.t98_4));
       if (t.t98_6 == 1) c.add(O::s3);
       if (t.t98_6 == 2) c.add(O::s4);
-      if (t.t98_6 != 0 && t.t98_7) c.add(O::s5), c.add_float(t.t98_8), c.add_float(t.t98_9);
+      if (t.t98_6 != 0 && t.t98_7) c.add(O::s5), c.add(t.t98_8), c.add(t.t98_9);
       if (t.t98_11 != Initial::t98_11) c.add(O::t98_step), c.add(std::to_string(t.t98_11));
       if (!tool98_text.empty()) c.add(O::t98_text), c.add(tool98_text);
       break;
     case 99:
-      c.add(O::s2), c.add_float(t.t99_1), c.add(entry(choice_99, t.t99_2));
+      c.add(O::s2), c.add(t.t99_1), c.add(entry(choice_99, t.t99_2));
       break;
     case 100:
-      c.add(O::t100_name), c.add(tool100_text), c.add_float(t.t100_2);
-      if (t.t100_3 != 0) c.add(O::t100_buffer), c.add_float(t.t100_3);
+      c.add(O::t100_name), c.add(tool100_text), c.add(t.t100_2);
+      if (t.t100_3 != 0) c.add(O::t100_buffer), c.add(t.t100_3);
       if (t.t100_5) c.add(O::t100_a);
       if (t.t100_6) c.add(O::s6);
       break;
@@ -275,12 +275,12 @@ void add_tool_options(int id, ToolCommand& c) {
         if (t.t101_4 != 0)
           c.add(O::t101_levels), c.add(std::to_string(t.t101_4));
         else if (t.t101_3 != 0)
-          c.add(O::t101_size), c.add_float(t.t101_3);
+          c.add(O::t101_size), c.add(t.t101_3);
         if (t.t101_5 != 0) c.add(O::t101_threshold), c.add(std::to_string(t.t101_5));
       }
       break;
     case 102:
-      if (t.t102_1 != O::d1) c.add(O::s7), c.add_float(t.t102_1);
+      if (t.t102_1 != O::d1) c.add(O::s7), c.add(t.t102_1);
       if (t.t102_2) c.add(O::t102[0]);
       if (t.t102_3) c.add(O::t102[1]);
       break;
@@ -315,15 +315,15 @@ void add_tool_options(int id, ToolCommand& c) {
         c.add(O::t106_size), c.add(std::to_string(t.t106_2));
       break;
     case 107:
-      c.add(O::s9), c.add_float(t.t107_1);
-      if (t.t107_2 != O::d2) c.add(O::t107_spike), c.add_float(t.t107_2);
+      c.add(O::s9), c.add(t.t107_1);
+      if (t.t107_2 != O::d2) c.add(O::t107_spike), c.add(t.t107_2);
       if (t.t107_5 == 1) {
         c.add(O::t107_a);
       } else {
         c.add(std::string("-") + entry(choice_107, t.t107_3));
         if (t.t107_5 == 2) c.add(O::s3);
         if (t.t107_5 == 3) c.add(O::s4);
-        if (t.t107_5 >= 2 && t.t107_6) c.add(O::s5), c.add_float(t.t107_7), c.add_float(t.t107_8);
+        if (t.t107_5 >= 2 && t.t107_6) c.add(O::s5), c.add(t.t107_7), c.add(t.t107_8);
       }
       if (t.t107_9) c.add(O::s6);
       break;
@@ -332,15 +332,15 @@ void add_tool_options(int id, ToolCommand& c) {
       if (t.t108_1 == 2)
         c.add(std::to_string(int64_t(t.t108_2)));
       else
-        c.add_float(t.t108_2);
+        c.add(t.t108_2);
       if (t.t108_3) c.add(O::t108_kill), c.add(std::to_string(t.t108_4));
-      if (t.t108_5) c.add(O::t108_edge), c.add_float(t.t108_6);
-      if (t.t108_7) c.add(O::t108_height), c.add_float(t.t108_8);
+      if (t.t108_5) c.add(O::t108_edge), c.add(t.t108_6);
+      if (t.t108_7) c.add(O::t108_height), c.add(t.t108_8);
       if (t.t108_9) c.add(O::t108_d);
       if (t.t108_10) c.add(O::s6);
       break;
     case 109:
-      if (t.t109_1 != O::d1) c.add(O::s7), c.add_float(t.t109_1);
+      if (t.t109_1 != O::d1) c.add(O::s7), c.add(t.t109_1);
       if (t.t109_2) c.add(O::s6);
       break;
     case 110:
@@ -366,8 +366,8 @@ void add_tool_options(int id, ToolCommand& c) {
     case 113:
       if (t.t113_1) c.add(O::s10);
       if (t.t113_2) c.add(O::s11);
-      if (t.t113_3 != O::d3) c.add(O::t113_ratio), c.add_float(t.t113_3);
-      if (t.t113_4 != O::d4) c.add(O::t113_distance), c.add_float(t.t113_4);
+      if (t.t113_3 != O::d3) c.add(O::t113_ratio), c.add(t.t113_3);
+      if (t.t113_4 != O::d4) c.add(O::t113_distance), c.add(t.t113_4);
       if (!t.t113_5) c.add(O::t113_clear[0]);
       if (!t.t113_6) c.add(O::t113_clear[1]);
       if (!t.t113_7) c.add(O::t113_clear[2]);
@@ -383,7 +383,7 @@ void add_tool_options(int id, ToolCommand& c) {
       break;
     case 117:
       c.add(C::path), c.add(current_folder_file(tool117_text_a));
-      if (t.t117_7 != O::d5) c.add(O::s9), c.add_float(t.t117_7);
+      if (t.t117_7 != O::d5) c.add(O::s9), c.add(t.t117_7);
       if (t.t117_3 && t.t117_4)
         c.add(O::t117_both);
       else if (t.t117_3)

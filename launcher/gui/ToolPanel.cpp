@@ -33,13 +33,13 @@ GLUI_EditText* int_field(GLUI_Node* parent, const char* label, int* live, int lo
   return f;
 }
 
-GLUI_EditText* float_field(GLUI_Node* parent, const char* label, float* live, float low, float high, int w = 5) {
+GLUI_EditText* float_field(GLUI_Node* parent, const char* label, double* live, double low, double high, int w = 5) {
   auto* f = field(new GLUI_EditText(parent, label, live), w);
   f->set_float_limits(low, high, GLUI_LIMIT_CLAMP);
   return f;
 }
 
-GLUI_EditText* plain_float(GLUI_Node* parent, const char* label, float* live, int w = 5) {
+GLUI_EditText* plain_float(GLUI_Node* parent, const char* label, double* live, int w = 5) {
   return field(new GLUI_EditText(parent, label, live), w);
 }
 
@@ -76,7 +76,7 @@ C* disabled(C* control) {
 GLUI_Rollout* tool_rollout(GLUI* panel, int id) {
   auto* r = new GLUI_Rollout(panel, tool_name(id), false);
   r->set_alignment(GLUI_ALIGN_RIGHT);
-  r->set_w(152);
+  r->set_w(160);
   controls.tool_rollout[id - kFirstTool] = r;
   return r;
 }
@@ -104,7 +104,7 @@ void build_tool(GLUI* p, int id) {
   LauncherControls& c = controls;
   switch (id) {
     case 97:
-      int_field(r, L::t97_1, &t.t97_1, 100000, 20000000, 134);
+      int_field(r, L::t97_1, &t.t97_1, 100000, 20000000, 150);
       break;
     case 96:
       radios(r, &t.t96_1, L::t96_1);
@@ -159,14 +159,14 @@ void build_tool(GLUI* p, int id) {
       output_box(r, &t.t101_6, output_table_1);
       break;
     case 102:
-      float_field(r, L::t102_1, &t.t102_1, 0.0000001f, 1000000);
+      float_field(r, L::t102_1, &t.t102_1, 0.0000001, 1000000);
       check(r, L::t102_2_3[0], &t.t102_2);
       check(r, L::t102_2_3[1], &t.t102_3);
       output_box(r, &t.t102_4, output_table_3);
       break;
     case 103:
       c.t103_1 = check(r, L::t103_1, &t.t103_1, 140);
-      c.t103_2 = disabled(int_field(r, L::t103_2, &t.t103_2, 10000, 2000000000, 0));
+      c.t103_2 = disabled(int_field(r, L::t103_2, &t.t103_2, 10000, 2000000000, 150));
       c.t103_3 = disabled(text_field(r, L::t103_3, tool103_text, 134));
       output_box(r, &t.t103_4, output_table_1);
       break;
@@ -224,7 +224,7 @@ void build_tool(GLUI* p, int id) {
       check(r, L::t117_3_5[1], &t.t117_4);
       check(r, L::t117_3_5[2], &t.t117_5);
       radios(r, &t.t117_6, L::t117_6, 171);
-      c.t117_7 = disabled(float_field(r, L::t117_7, &t.t117_7, 0.1f, 25, 134));
+      c.t117_7 = disabled(float_field(r, L::t117_7, &t.t117_7, 0.1, 25, 134));
       c.t117_7->set_float_val(kTool117Start);
       text_field(r, L::t117_8, tool117_text_c, 134);
       break;

@@ -37,6 +37,12 @@ void remove_list_file() {
 }
 
 void open_dialog() {
+  // The launcher may end while the dialog is open (its quit button, its
+  // keys, its window closed): the list file goes as on cancel.
+  static const bool cleanup_registered = std::atexit([] {
+    if (confirm_dialog) remove_list_file();
+  }) == 0;
+  (void)cleanup_registered;
   confirm_dialog = GLUI_Master.create_glui(C::dialog_title, 0, 0, 50);
   dialog_text = tool_command.text;
   dialog_field = new GLUI_EditText(confirm_dialog, "", dialog_text);

@@ -1,7 +1,9 @@
 #include "LasFileHeader.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "LasRecordIds.h"
 #include "LazDescription.h"
@@ -236,11 +238,22 @@ bool LasFileHeader::check(MessageSink* sink) const {
   return true;
 }
 
+namespace {
+// A bound as it is stored, every digit of it (5420000, not 5.42e+06).
+std::string bound_text(double value) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
 void LasFileHeader::check_bounds(MessageSink* sink) const {
   bool announces_points = number_of_point_records || extended_number_of_point_records;
   if (announces_points && (max_x < min_x || max_y < min_y || max_z < min_z))
-    report_warning(sink, "invalid bounding box [ %g %g %g / %g %g %g ]", min_x, min_y, min_z, max_x, max_y,
-                   max_z);
+    report_warning(sink, "invalid bounding box [ %s %s %s / %s %s %s ]", bound_text(min_x).c_str(),
+                   bound_text(min_y).c_str(), bound_text(min_z).c_str(), bound_text(max_x).c_str(),
+                   bound_text(max_y).c_str(), bound_text(max_z).c_str());
 }
 
 int32_t LasFileHeader::attribute_size(const LasAttributeDescriptor& d) {

@@ -2,6 +2,7 @@
 #include "PointReaderFactory.h"
 
 #include <glob.h>
+#include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -92,12 +93,23 @@ bool PointReaderFactory::add_neighbour_list_file(const char* list_file_name, boo
   return add_list_file_to(neighbours_, list_file_name, unique);
 }
 
-// The shell's matching: case-sensitive, sorted, names with the pattern's
-// directory part in front.
+// A name that exists is taken as it stands, brackets and all. Otherwise '*'
+// and '?' are the only wildcards: matched case-sensitively, sorted, with the
+// pattern's directory part in front. A name or pattern that finds nothing is
+// reported.
 bool PointReaderFactory::add_names_to(FileList& list, const char* pattern, bool unique) {
+  struct stat st;
+  if (lstat(pattern, &st) == 0) return add_to(list, pattern, unique);
+  std::string escaped;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p == '[' || *p == ']' || *p == '\\') escaped += '\\';
+    escaped += *p;
+  }
   glob_t found{};
-  if (glob(pattern, 0, nullptr, &found) != 0) {
+  const bool any = std::strpbrk(pattern, "*?") && glob(escaped.c_str(), 0, nullptr, &found) == 0;
+  if (!any) {
     globfree(&found);
+    report_error(sink_, "cannot find '%s'", pattern);
     return false;
   }
   bool added = false;

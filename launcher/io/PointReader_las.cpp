@@ -137,6 +137,8 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
 void PointReader_las::read_fixed_header() {
   field_ = "file_signature";
   stream->get_bytes(header.file_signature, 4);
+  // Not a point file: the rest is no header, and the check says so.
+  if (std::memcmp(header.file_signature, "LASF", 4) != 0) return;
   get(header.file_source_ID, "file_source_ID");
   get(header.global_encoding, "global_encoding");
   get(header.project_ID_GUID_data_1, "project_ID_GUID_data_1");

@@ -70,7 +70,7 @@ void GLUI_EditText::set_int_limits(int low, int high, int limit_type) {
   if (ptr_val_) set_int_val(get_int_val());
 }
 
-void GLUI_EditText::set_float_limits(float low, float high, int limit_type) {
+void GLUI_EditText::set_float_limits(double low, double high, int limit_type) {
   low_ = low;
   high_ = high;
   limit_type_ = limit_type;
@@ -176,6 +176,15 @@ std::string GLUI_EditText::shown_text() const {
   }
 }
 
+std::string GLUI_EditText::displayed_text() const {
+  const std::string value = shown_text();
+  if (data_type_ == GLUI_EDITTEXT_TEXT) return value;
+  // A number that does not fit is not shown at all: its first digits alone
+  // would read as another number.
+  const int room = x_abs + w - box_x() - 2 * kInset;
+  return text_width(value) <= room ? value : std::string();
+}
+
 void GLUI_EditText::commit() {
   if (!editing_) return;
   const std::string input = trimmed(buffer_);
@@ -241,7 +250,7 @@ void GLUI_EditText::draw() {
   const int bx = box_x(), bw = x_abs + w - bx;
   label(get_glui(), x_abs, y_abs, h, name_, live);
   field(bx, y_abs, bw, h, live);
-  const std::string shown = editing_ ? buffer_ : shown_text();
+  const std::string shown = editing_ ? buffer_ : displayed_text();
   const int first = editing_ ? first_shown_ : 0;
   const std::string_view rest = std::string_view(shown).substr(std::min<size_t>(first, shown.size()));
   const int room = bw - 2 * kInset;

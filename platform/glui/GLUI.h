@@ -288,7 +288,7 @@ class GLUI_EditText : public GLUI_Control {
                 void* live_var = nullptr, int id = -1, GLUI_CB cb = GLUI_CB());
 
   void set_int_limits(int low, int high, int limit_type = GLUI_LIMIT_CLAMP);
-  void set_float_limits(float low, float high, int limit_type = GLUI_LIMIT_CLAMP);
+  void set_float_limits(double low, double high, int limit_type = GLUI_LIMIT_CLAMP);
   int get_data_type() const { return data_type_; }
 
   int get_int_val() const override;
@@ -301,6 +301,9 @@ class GLUI_EditText : public GLUI_Control {
   using GLUI_Control::set_text;
   void set_text(const char* text) override;
 
+  // What the field shows while it is not edited: a text as far as it fits,
+  // a number whole or, where it does not fit, nothing.
+  std::string displayed_text() const;
   // Editing state, for drawing and for tests.
   bool is_editing() const { return editing_; }
   const std::string& edit_buffer() const { return buffer_; }

@@ -77,15 +77,20 @@ int finish(int code) {
   return code;
 }
 
-bool has_wildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-// Expands an input pattern the way the tools do themselves: wildcards in the
-// file name part, matched in the named folder, sorted.
+// Expands an input pattern the way the tools do themselves: '*' and '?' in
+// the file name part (brackets are part of names), matched in the named
+// folder, sorted.
 std::vector<std::string> expand(const std::string& pattern) {
   if (!has_wildcard(pattern)) return {pattern};
   const fs::path p(pattern);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string mask = p.filename().string();
+  std::string mask;
+  for (char c : p.filename().string()) {
+    if (c == '[' || c == ']' || c == '\\') mask += '\\';
+    mask += c;
+  }
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -161,7 +166,7 @@ int main(int argc, char* argv[]) {
   log_event("start");
   log_args(argc, argv);
 
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs, lists;
   std::string out, odir;
   long sleep_ms = 0, lines = 0, bytes = 0;
   int exit_code = 0;
@@ -178,6 +183,10 @@ int main(int argc, char* argv[]) {
     };
     if (a == "-i") {
       while (i + 1 < argc && !is_option(argv[i + 1])) inputs.emplace_back(argv[++i]);
+    } else if (a == "-lof") {
+      std::string list;
+      value(list);
+      lists.push_back(list);
     } else if (a == "-o") {
       value(out);
     } else if (a == "-odir") {
@@ -207,9 +216,22 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  // A list file names the inputs line by line, read as the point library
+  // reads such lists: its names come out expanded already.
+  std::vector<bool> expanded(inputs.size(), false);
+  for (const auto& list : lists) {
+    PointReaderFactory listed;
+    if (!listed.add_list_file(list.c_str(), false)) return finish(1);
+    for (uint32_t k = 0; k < listed.file_count(); ++k) {
+      inputs.emplace_back(listed.name_at(k));
+      expanded.push_back(true);
+    }
+  }
+
   std::vector<std::string> files;
-  for (const auto& pattern : inputs) {
-    const auto found = expand(pattern);
+  for (size_t n = 0; n < inputs.size(); ++n) {
+    const std::string& pattern = inputs[n];
+    const auto found = expanded[n] ? std::vector<std::string>{pattern} : expand(pattern);
     if (found.empty()) {
       std::cerr << "ERROR: cannot open '" << pattern << "'\n";
       return finish(1);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 // After the test framework: the X headers define names it uses.
 #include <GL/freeglut.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <GL/glu.h>
@@ -39,6 +42,53 @@
 #include "OverlayReader.h"
 
 namespace {
+
+// ----- The X server: this test's own, of the size its journeys capture,
+// whatever display it was started on. An X error ends the run at once with
+// its message instead of leaving the program waiting.
+
+int x_error(Display* d, XErrorEvent* e) {
+  // The program's windows come and go while the test looks for them: a
+  // window gone between finding and asking is no fault of the test.
+  const bool looking = e->request_code == X_GetWindowAttributes || e->request_code == X_GetGeometry ||
+                       e->request_code == X_QueryTree || e->request_code == X_GetProperty ||
+                       e->request_code == X_TranslateCoords;
+  if (e->error_code == BadWindow && looking) return 0;
+  char text[256] = "";
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::fprintf(stderr, "FAILED: X error in %s: %s (request %d.%d)\n", test ? test->name() : "the set-up", text,
+               int(e->request_code), int(e->minor_code));
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+class OwnXServer : public testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Ends with this test, however it ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string number;
+    for (char c; ::read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    XSetErrorHandler(x_error);
+  }
+};
+testing::Environment* const own_x_server = testing::AddGlobalTestEnvironment(new OwnXServer);
 
 // A LAS file of four points on the corners of a 100-unit square from x0.
 void write_square_las(const std::filesystem::path& file, int x0, double x_offset = 0, double y_offset = 0) {
@@ -84,11 +134,18 @@ struct Child {
   posixplat::ChildProcess process;
   Window window = 0;
 
-  explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+  // With `errors`, the program's standard error goes into that file.
+  explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                 const fs::path& errors = {}) {
     posixplat::SpawnRequest request;
     request.env = std::move(env);
     request.program = LAUNCHER_PROGRAM;
     request.argv = {LAUNCHER_PROGRAM};
+    if (!errors.empty()) {
+      request.program = "/bin/sh";
+      request.argv = {"sh", "-c", "errors=$1; shift; exec \"$0\" \"$@\" 2>\"$errors\"", LAUNCHER_PROGRAM};
+      args.insert(args.begin(), errors.string());
+    }
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.workDir = dir;
     posixplat::ChildPipes pipes;
@@ -270,11 +327,9 @@ bool same_picture(const Image& a, const Image& b) {
   return differ <= a.size() / 1000;
 }
 
-TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
-  // Two point files far from the origin, and the stand-in tools on PATH as
-  // the demo has them.
-  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
-    write_square_las(dir / name, x0, 480000, 5420000);
+// The environment of a launcher with the stand-in tools on PATH as the demo
+// has them, logging how they were started into standin.log in `dir`.
+std::vector<std::string> standin_environment(const fs::path& dir) {
   const fs::path tools = dir / "brekkans";
   fs::create_directories(tools);
   for (const char* f : {"brenvik", "brenvik_README.md"}) fs::copy_file(fs::path(BREKKANS_DIR) / f, tools / f);
@@ -283,7 +338,14 @@ TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
     if (std::strncmp(*e, "PATH=", 5) != 0 && std::strncmp(*e, "TAV_STANDIN_LOG=", 16) != 0) env.emplace_back(*e);
   env.push_back("PATH=" + tools.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
   env.push_back("TAV_STANDIN_LOG=" + (dir / "standin.log").string());
-  Child child(dir.path(), {"terrain_a.las", "terrain_b.las"}, env);
+  return env;
+}
+
+TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
+  // Two point files far from the origin, and the stand-in tools on PATH.
+  for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
+    write_square_las(dir / name, x0, 480000, 5420000);
+  Child child(dir.path(), {"terrain_a.las", "terrain_b.las"}, standin_environment(dir.path()));
   ASSERT_NE(child.window, 0u);
 
   // At start: every panel drawn whole, without a window manager.
@@ -339,6 +401,202 @@ TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
   EXPECT_EQ(child.ended(), 0);
 }
 
+void x_key(KeySym sym) {
+  const KeyCode code = XKeysymToKeycode(dpy, sym);
+  XTestFakeKeyEvent(dpy, code, True, 0);
+  XTestFakeKeyEvent(dpy, code, False, 0);
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+// The map's part of the window: between the side panels, above the bottom one.
+Rect map_area(Window top) {
+  const std::vector<Rect> p = panels(top);
+  const int left = p[1].x + p[1].w;
+  return Rect{left, p[2].y, p[2].x - left, p[0].y - p[2].y};
+}
+
+// Whether what the map shows lies whole inside it: nothing drawn on its
+// outermost pixels, and the drawing fills most of its width or height (the
+// overview fits the data to the view).
+bool shown_whole(const Rect& m, std::string* why) {
+  if (m.w < 100 || m.h < 100) return *why = "map too small", false;
+  const Image img = grab(m);
+  const auto background = img[0];
+  int x0 = m.w, x1 = -1, y0 = m.h, y1 = -1;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (img[size_t(y) * size_t(m.w) + size_t(x)] != background)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  if (x1 < 0) return *why = "nothing drawn", false;
+  *why = "drawn from " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+         std::to_string(y1) + " in " + std::to_string(m.w) + "x" + std::to_string(m.h);
+  if (x0 < 2 || y0 < 2 || x1 > m.w - 3 || y1 > m.h - 3) return false;
+  return (x1 - x0) * 10 >= m.w * 6 || (y1 - y0) * 10 >= m.h * 6;
+}
+
+// Names as users give them, a value typed into a filter field, a window
+// taller than wide, and a tool run on all files through the list file.
+TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
+  write_square_las(dir / "br[1].las", 0, 480000, 5420000);
+  write_square_las(dir / "east.las", 200, 480000, 5420000);
+  fs::create_directory(dir / "out");
+  Child child(dir.path(), {"br[1].las", "nosuch.las", "east.las"}, standin_environment(dir.path()),
+              dir / "errors.txt");
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  // The missing name is said; the name with brackets is a file like any other.
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(dir / "errors.txt").find("nosuch.las") != std::string::npos; }))
+      << testkit::readFile(dir / "errors.txt");
+
+  // Taller than wide: both files whole in the overview.
+  XResizeWindow(dpy, child.window, 900, 1000);
+  XSync(dpy, False);
+  EXPECT_TRUE(wait_for([&] {
+    const std::vector<Rect> p = panels(child.window);
+    if (p[0].w != 900 || p[2].x + p[2].w != 900) return why = "not docked yet", false;
+    return shown_whole(map_area(child.window), &why);
+  })) << why;
+  capture_screen("launcher-journey-tall.png", 900, 1000);
+
+  // The filter "thin or cut": only_gps_time_at_least with a value of eleven
+  // digits, typed and added to the list.
+  const Rect l = panels(child.window)[1];
+  x_click(l.x + 40, l.y + 161);                   // the filter rollout opens
+  x_click(l.x + 110, l.y + 284);                  // its third list box
+  x_click(l.x + 110, l.y + 295 + 4 * 15 + 7);     // its fifth entry
+  x_click(l.x + 160, l.y + 307);                  // the value field
+  x_key(XK_End);
+  for (int i = 0; i < 12; ++i) x_key(XK_BackSpace);
+  x_type("312345678.9");
+  x_key(XK_Return);
+  x_click(l.x + 60, l.y + 331);                   // add
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  capture_screen("launcher-journey-filter.png", 900, 1000);
+
+  // brenvik on all files (the default): the command goes through the list
+  // file; an output folder is added in the dialog.
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  Window dialog = 0;
+  ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(fs::exists(dir / launcher_tables::command::list_file_name));
+  int dx, dy;
+  Window unused;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
+  capture_screen("launcher-journey-all-files.png", 1024, 1000);
+  x_click(dx + 900, dy + 20);
+  x_key(XK_End);
+  x_type(" -odir out");
+  x_click(dx + 79, dy + 174);   // run, below the list of the files
+  ASSERT_TRUE(wait_for([&] { return fs::exists(dir / "out" / "br[1].las") && fs::exists(dir / "out" / "east.las"); }))
+      << testkit::readFile(dir / "errors.txt");
+  EXPECT_EQ(testkit::readFile(dir / "out" / "br[1].las"), testkit::readFile(dir / "br[1].las"));
+  EXPECT_TRUE(wait_for([&] { return !find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title); }));
+  // The value as typed, digit for digit, after its option.
+  const std::string log = testkit::readFile(dir / "standin.log");
+  const size_t option = log.find(" -only_gps_time_at_least\n");
+  ASSERT_NE(option, std::string::npos) << log;
+  const size_t value_line = log.find('\n', option + 1) + 1;
+  const std::string line = log.substr(value_line, log.find('\n', value_line) - value_line);
+  EXPECT_EQ(line.substr(line.rfind(' ') + 1), "312345678.9") << log;
+  EXPECT_FALSE(fs::exists(dir / launcher_tables::command::list_file_name));
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+}
+
+// Quitting while the run dialog is open: the list file goes with it.
+TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
+  write_square_las(dir / "west.las", 0);
+  write_square_las(dir / "east.las", 200);
+  Child child(dir.path(), {"west.las", "east.las"}, standin_environment(dir.path()));
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  ASSERT_TRUE(wait_for([&] { return find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title) != 0; }));
+  const fs::path list = dir / launcher_tables::command::list_file_name;
+  EXPECT_TRUE(fs::exists(list));
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+  EXPECT_FALSE(fs::exists(list));
+}
+
+// The demo folder that the demo script writes, copied into `to`. One template
+// per build, written under a lock (the workbench's journeys share it).
+bool write_demo_folder(const fs::path& to, std::string* why) {
+  const fs::path bin = fs::path(LAUNCHER_PROGRAM).parent_path();
+  const char* script = R"sh(
+    set -e
+    exec 9>"$1/demo.lock"; flock 9
+    tpl="$1/demo-template"
+    if [ ! -f "$tpl/.stamp" ] || [ "$3/demo_clouds" -nt "$tpl/.stamp" ] || [ "$4" -nt "$tpl/.stamp" ] ||
+       [ "$3/brekkans/dunmere64" -nt "$tpl/.stamp" ]; then
+      rm -rf "$tpl" "$tpl.tmp"
+      TAV_DEMO_WRITE_ONLY=1 bash "$4" "$3" "$tpl.tmp" >/dev/null
+      touch "$tpl.tmp/.stamp"
+      mv "$tpl.tmp" "$tpl"
+    fi
+    mkdir -p "$2"
+    for f in "$tpl"/*; do
+      if [ "$(basename "$f")" = brekkans ]; then cp -al "$f" "$2/"; else cp -a "$f" "$2/"; fi
+    done
+  )sh";
+  fs::create_directories(bin / "journey");
+  const testkit::RunResult r = testkit::run(
+      {"bash", "-c", script, "demo", (bin / "journey").string(), to.string(), bin.string(), DEMO_SCRIPT});
+  *why = r.out + r.err;
+  return r.exitCode == 0;
+}
+
+// Whether the map shows blue lines inside the picked file's filled extent,
+// spread over at least half of its width.
+bool lines_inside_the_fill(const Rect& m, std::string* why) {
+  const auto blue = std::array<uint8_t, 3>{0, 0, 255}, fill = std::array<uint8_t, 3>{0, 204, 204};
+  const Image img = grab(m);
+  int fx0 = m.w, fx1 = -1, fy0 = m.h, fy1 = -1, bx0 = m.w, bx1 = -1, by0 = m.h, by1 = -1;
+  size_t lines = 0;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      const auto& p = img[size_t(y) * size_t(m.w) + size_t(x)];
+      if (p == fill) fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+      if (p == blue) ++lines, bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    }
+  *why = std::to_string(lines) + " blue pixels from " + std::to_string(bx0) + "," + std::to_string(by0) + " to " +
+         std::to_string(bx1) + "," + std::to_string(by1) + "; the file from " + std::to_string(fx0) + "," +
+         std::to_string(fy0) + " to " + std::to_string(fx1) + "," + std::to_string(fy1);
+  if (fx1 < 0 || lines < 500) return false;
+  if (bx0 < fx0 - 2 || bx1 > fx1 + 2 || by0 < fy0 - 2 || by1 > fy1 + 2) return false;
+  return (bx1 - bx0) * 2 > fx1 - fx0;
+}
+
+// The demo's contour lines are drawn over its clouds.
+TEST_F(LauncherProgram, JourneyDemoContoursLieOverTheClouds) {
+  const fs::path demo = dir / "demo";
+  std::string why;
+  ASSERT_TRUE(write_demo_folder(demo, &why)) << why;
+  Child child(demo, {"terrain_f1.las"}, standin_environment(dir.path()));
+  ASSERT_NE(child.window, 0u);
+  EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  // Tool 110's overlay field: the demo's shapefile by name.
+  const Rect r = panels(child.window)[2];
+  x_click(r.x + 80, r.y + 419);    // the rollout opens
+  x_click(r.x + 145, r.y + 461);   // its overlay field
+  x_key(XK_End);
+  for (int i = 0; i < 40; ++i) x_key(XK_BackSpace);
+  x_type("contours.shp");
+  x_key(XK_Return);
+  EXPECT_TRUE(wait_for([&] { return lines_inside_the_fill(map_area(child.window), &why); })) << why;
+  capture_screen("launcher-journey-demo-contours.png", 1024, 768);
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+}
+
 // ----- The start-up code in this process.
 
 fs::path start_folder;
@@ -358,6 +616,7 @@ class Launcher : public ::testing::Test {
     static char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
     start_launcher(4, argv);
     open_display();
+    XSetErrorHandler(x_error);   // again: the window toolkit may have set its own
     pump(40);
   }
   void SetUp() override { ASSERT_NE(dpy, nullptr); }
@@ -619,6 +878,90 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   tool117_text_a = markers_before;
 }
 
+GLUI_EditText* field_named(GLUI_Node* node, const char* name) {
+  for (GLUI_Control* c : node->children()) {
+    if (auto* f = dynamic_cast<GLUI_EditText*>(c); f && std::strcmp(f->get_name(), name) == 0) return f;
+    if (GLUI_EditText* f = field_named(c, name)) return f;
+  }
+  return nullptr;
+}
+
+// The numbers users meet in these fields are shown whole: a cell size of
+// millions of points, a false easting in feet, parallels to the ten-thousandth.
+TEST_F(Launcher, FieldsShowTheirNumbersWhole) {
+  namespace L = launcher_tables::labels;
+  GLUI_EditText* cell_points = field_named(controls.tool_rollout[97 - kFirstTool], L::t97_1);
+  GLUI_EditText* points = field_named(controls.tool_rollout[103 - kFirstTool], L::t103_2);
+  ASSERT_NE(cell_points, nullptr);
+  ASSERT_NE(points, nullptr);
+  struct Case {
+    GLUI_EditText* field;
+    double value;
+    const char* text;
+  } cases[] = {
+      {cell_points, 5000000, "5000000"},       {cell_points, 20000000, "20000000"},
+      {points, 1000000, "1000000"},            {points, 250000000, "250000000"},
+      {controls.projection_value[0], 6561666.667, "6561666.667"},
+      {controls.projection_value[1], -1640419.948, "-1640419.948"},
+      {controls.projection_value[2], 33.75, "33.75"},
+      {controls.projection_value[3], -118.3333, "-118.3333"},
+      {controls.projection_value[4], 34.0333, "34.0333"},
+      {controls.projection_value[5], 35.4667, "35.4667"},
+      {controls.projection_value[6], 0.99996, "0.99996"},
+      {controls.option_value_1, 312345678.9, "312345678.9"},
+      {controls.option_value_2, 480000.55, "480000.55"},
+  };
+  controls.tool_rollout[97 - kFirstTool]->open();
+  controls.tool_rollout[103 - kFirstTool]->open();
+  controls.filter_rollout->open();
+  controls.transform_rollout->open();
+  controls.projection_rollout->open();
+  controls.right_panel->layout();
+  controls.left_panel->layout();
+  std::vector<double> kept;
+  for (const Case& c : cases) {
+    kept.push_back(c.field->get_double_val());
+    c.field->set_double_val(c.value);
+    EXPECT_STREQ(c.field->get_text(), c.text);
+    EXPECT_EQ(c.field->displayed_text(), c.text) << c.field->get_name();
+  }
+  bring_into_view(controls.right_panel, points);
+  capture(controls.right_panel, shot("launcher-right-numbers.png"));
+  pump(5);
+  capture(controls.left_panel, shot("launcher-left-numbers.png"));
+  for (size_t i = 0; i < std::size(cases); ++i) cases[i].field->set_double_val(kept[i]);
+  controls.tool_rollout[97 - kFirstTool]->close();
+  controls.tool_rollout[103 - kFirstTool]->close();
+  controls.filter_rollout->close();
+  controls.transform_rollout->close();
+  controls.projection_rollout->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// A parse string with a letter it does not know is said once, not once per
+// marker and redraw.
+TEST_F(Launcher, AnUnknownMarkerLetterIsSaidOncePerParseString) {
+  testkit::writeFile(start_folder / "marks3.txt", "150 80 0\n160 80 0\n170 80 0\n");
+  const std::string markers_before = tool117_text_a, format_before = tool117_text_b;
+  tool117_text_a = (start_folder / "marks3.txt").string();
+  auto told = [](const char* format) {
+    tool117_text_b = format;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+      glutPostWindowRedisplay(main_window);
+      pump(3);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    size_t n = 0;
+    for (size_t at = 0; (at = said.find("unknown marker field letter", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(told("xyq"), 1u);
+  EXPECT_EQ(told("xyq"), 0u) << "said already";
+  EXPECT_EQ(told("qxy"), 1u) << "another parse string";
+  tool117_text_a = markers_before, tool117_text_b = format_before;
+}
+
 TEST_F(Launcher, InformationFieldsShowThePickedFile) {
   ASSERT_GE(summary_count, 1);
   FileSummary& s = summaries[0];
@@ -676,7 +1019,7 @@ TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
   EXPECT_EQ(option_choice_1a, 0) << "the siblings go back to their first entry";
   EXPECT_TRUE(c.option_value_1->enabled());
   EXPECT_TRUE(c.option_add_1->enabled());
-  option_value_1 = 0.1f;
+  option_value_1 = 0.1;
   control_changed(13);
   c.option_1[1]->set_int_val(6);   // only_last_return takes none
   control_changed(11);
@@ -883,8 +1226,12 @@ TEST_F(Launcher, RunButtonsOpenTheDialogThatRunsOrDiscards) {
 
 TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
   ToolFolder tools;
-  show_tool_help(96);
-  EXPECT_EQ(help_window, nullptr) << "tool 96 has no help text";
+  // The first tool's button too.
+  testkit::writeFile(tools.dir / "quistal_README.md", "# quistal\n");
+  show_tool_help(kFirstTool);
+  ASSERT_NE(help_window, nullptr) << "the first tool's help text";
+  show_tool_help(2);
+  EXPECT_EQ(help_window, nullptr);
   GLUI_Button* help = controls.tool_help[114 - kFirstTool];
   bring_into_view(controls.right_panel, help);
   click(controls.right_panel, help);

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbfTable.h"
@@ -225,9 +226,39 @@ TEST(OverlayShp, RecordLengthsThatCannotFitAreRefused) {
   }
 }
 
-// Without a name the overlay is read from standard input, without attributes.
+// Runs `body` with standard input reading from a pipe that a second thread
+// fills with `bytes` and then closes, as when a program's output is piped in.
+template <class Body>
+void with_piped_stdin(const std::string& bytes, Body body) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int saved = ::dup(0);
+  ASSERT_EQ(::dup2(fds[0], 0), 0);
+  ::close(fds[0]);
+  std::clearerr(stdin);
+  std::thread writer([&] {
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fds[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::close(fds[1]);
+  });
+  body();
+  // A reader that stopped early: what is left in the pipe goes, so the writer ends.
+  char sink[4096];
+  while (::read(0, sink, sizeof sink) > 0) {
+  }
+  writer.join();
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
+}
+
+// Without a name the overlay is read from standard input, without
+// attributes: from a pipe, which cannot seek, read once and drawn again and
+// again as the map redraws; and no more of it than the bound.
 TEST(OverlayShp, ReadsStandardInputWithoutAName) {
-  testkit::TempDir dir;
   auto be = [](uint32_t v) {
     return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
   };
@@ -236,24 +267,35 @@ TEST(OverlayShp, ReadsStandardInputWithoutAName) {
   for (int i = 0; i < 8; ++i) file += le(0.0);
   file += be(1) + be(40) + le(int32_t(3)) + std::string(32, '\0') + le(int32_t(1)) + le(int32_t(2)) +
           le(int32_t(0)) + le(2.5) + le(3.5) + le(4.5) + le(5.5);
-  testkit::writeFile(dir / "in.shp", file);
-  const int saved = ::dup(0);
-  const int in = ::open((dir / "in.shp").c_str(), O_RDONLY);
-  ASSERT_GE(in, 0);
-  ASSERT_EQ(::dup2(in, 0), 0);
-  ::close(in);
-  std::clearerr(stdin);
-  {
+  const std::vector<Line> line = {{{2.5, 3.5, 0}, {4.5, 5.5, 0}}};
+  with_piped_stdin(file, [&] {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(OverlayReader_shp().open(nullptr, true));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("standard input"), std::string::npos);
+  });
+  with_piped_stdin(file, [&] {
     OverlayReader_shp r;
     ASSERT_TRUE(r.open(nullptr, false));
-    EXPECT_EQ(read_all(r), (std::vector<Line>{{{2.5, 3.5, 0}, {4.5, 5.5, 0}}}));
-  }
-  ::dup2(saved, 0);
-  ::close(saved);
-  std::clearerr(stdin);
+    EXPECT_EQ(read_all(r), line);
+    for (int redraw = 0; redraw < 2; ++redraw) {
+      ASSERT_TRUE(r.rewind()) << "redraw " << redraw;
+      EXPECT_EQ(read_all(r), line) << "redraw " << redraw;
+    }
+  });
+  // One byte over the bound is refused with a message, and nothing is kept.
+  with_piped_stdin(file, [&] {
+    OverlayReader_shp r;
+    r.stdin_limit = int64_t(file.size()) - 1;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.open(nullptr, false));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
+    EXPECT_FALSE(r.rewind());
+  });
+  with_piped_stdin(file, [&] {
+    OverlayReader_shp r;
+    r.stdin_limit = int64_t(file.size());
+    EXPECT_TRUE(r.open(nullptr, false)) << "exactly the bound";
+  });
   EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input stays open";
 }
 

@@ -164,12 +164,12 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
       {97, [&] { tool117_text_a = "missing.txt"; }, "-i west tile.las -parse xyz"},
       {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; },
        "-i west tile.las -cell_points 1000000 -points " + (dir / "marks.txt").string() + " -parse xyz"},
-      {98, [&] { t.t98_2 = 8, t.t98_6 = 1, t.t98_7 = 1, t.t98_8 = 0.1f, t.t98_11 = 600; },
+      {98, [&] { t.t98_2 = 8, t.t98_6 = 1, t.t98_7 = 1, t.t98_8 = 0.1, t.t98_11 = 600; },
        "-i west tile.las -olas -step_choice 1 custom -compute_height -height_range 0.1 0 -step_size 600"},
       {100, [&] { t.t100_1 = 1, t.t100_6 = 1; }, "-i west tile.las -otxt -grid grid 10 -extra_pass"},
       {101, [&] { t.t101_1 = 1, t.t101_4 = 3; }, "-i west tile.las -olaz -by_bounds"},
       {101, [&] { t.t101_4 = 3, t.t101_5 = 7; }, "-i west tile.las -olaz -levels 3 -threshold 7"},
-      {102, [&] { t.t102_1 = 0.5f, t.t102_3 = 1; }, "-i west tile.las -olaz -tolerance 0.5 -report"},
+      {102, [&] { t.t102_1 = 0.5, t.t102_3 = 1; }, "-i west tile.las -olaz -tolerance 0.5 -report"},
       {103, [&] { t.t103_1 = 1; }, "-i west tile.las -odir tiles -olaz -split_points 1000000"},
       {104, [&] { tool104_items = {{"set_creation_year", "2024"}, {"auto_date"}}; },
        "-i west tile.las -olaz -set_creation_year 2024 -auto_date"},
@@ -180,7 +180,7 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
       {107, [&] { t.t107_5 = 1, t.t107_9 = 1; }, "-i west tile.las -olas -step 5 -normalise -extra_pass"},
       {107, [&] { t.t107_3 = 2, t.t107_5 = 3, t.t107_6 = 1; },
        "-i west tile.las -olas -step 5 -average -replace_z -height_range 0 0"},
-      {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7f; }, "-i west tile.las -olaz -nearest 2"},
+      {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7; }, "-i west tile.las -olaz -nearest 2"},
       {109, [&] { t.t109_2 = 1; }, "-i west tile.las -oshp -extra_pass"},
       {110, [&] { t.t110_3 = 1; }, "-i west tile.las -otxt -polygons clip.shp -classify_as 2"},
       {111, [&] { t.t111_2 = 1, t.t111_3 = 3, t.t111_4 = 1; }, "-i west tile.las -olaz -last_only -by_z -min"},
@@ -190,7 +190,7 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
       {113, [&] {}, "-i west tile.las -olaz"},
       {114, [&] { t.t114_1 = 2; }, "-i west tile.las -olaz -last"},
       {115, [&] { t.t115_1 = 60000, t.t115_3 = 1; }, "-i west tile.las -otxt -buffer_points 60000 -keep_order"},
-      {117, [&] { tool117_text_a = "marks.txt", t.t117_3 = 0, t.t117_7 = 0.5f, tool117_text_c = "n"; },
+      {117, [&] { tool117_text_a = "marks.txt", t.t117_3 = 0, t.t117_7 = 0.5, tool117_text_c = "n"; },
        "-i west tile.las -points " + (dir / "marks.txt").string() + " -step 0.5 -mark_objects -parse xyz -name n"},
   };
   for (const Case& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
 TEST_F(Commands, ProjectionsOfEveryKind) {
   struct Case {
     int kind, zone, flag, unit_1, unit_2, choice;
-    std::vector<float> values;
+    std::vector<double> values;
     std::string projection;
   } cases[] = {
       {1, 18, 1, 0, 0, 0, {}, "-utm 18N"},
@@ -223,7 +223,10 @@ TEST_F(Commands, ProjectionsOfEveryKind) {
       {4, 0, 0, 0, 0, 1, {}, "-longlat -wgs84"},
       {5, 0, 0, 0, 1, 0, {}, "-ecef -elevation_feet"},
       {6, 0, 0, 1, 0, 2, {1, 2, 3, 4, 5, 6, 7}, "-lcc 1 2 feet 4 3 5 6 -nad83"},
-      {7, 0, 0, 0, 0, 0, {0.1f, 2, 3, 4, 5, 6, 0.9996f}, "-tm 0.1 2 meter 4 3 0.9996"},
+      {7, 0, 0, 0, 0, 0, {0.1, 2, 3, 4, 5, 6, 0.9996}, "-tm 0.1 2 meter 4 3 0.9996"},
+      // Every digit typed, where a float would give 6561666.5 and 34.033333.
+      {6, 0, 0, 1, 0, 0, {6561666.667, 0, 41.75, -120.5, 34.0333, 35.4667, 0},
+       "-lcc 6561666.667 0 feet -120.5 41.75 34.0333 35.4667"},
   };
   for (const Case& c : cases) {
     projection_kind = c.kind, projection_zone = c.zone, projection_flag = c.flag;
@@ -381,6 +384,8 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
   for (auto c : cases) EXPECT_EQ(shell_quote(c.in), c.out) << c.in;
   EXPECT_EQ(float_text(0.1f), "0.1");
   EXPECT_EQ(number_text(5412345.67), "5412345.67");
+  EXPECT_EQ(number_text(1000000), "1000000") << "no exponent";
+  EXPECT_EQ(number_text(0.0000001), "0.0000001");
 }
 
 }  // namespace

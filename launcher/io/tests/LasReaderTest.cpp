@@ -147,6 +147,9 @@ TEST(PointReaderLas, HeaderChecks) {
       {"zero scale", [](LasBuilder& b) { b.scale[1] = 0; }, true, "y scale"},
       {"inverted bounds", [](LasBuilder& b) { b.bounds = std::vector<double>{5, 0, 0, 1, 1, 1}; }, true,
        "bounding"},
+      {"inverted bounds far out",
+       [](LasBuilder& b) { b.bounds = std::vector<double>{480000, 5420000.25, 0, 479999.5, 5420000, 0}; }, true,
+       "[ 480000 5420000.25 0 / 479999.5 5420000 0 ]"},
       {"1.3 short header", [](LasBuilder& b) { b.version_minor = 3, b.header_size = 230; }, true,
        "header size"},
       {"1.4 short header", [](LasBuilder& b) { b.version_minor = 4, b.header_size = 350; }, false, nullptr},
@@ -162,6 +165,17 @@ TEST(PointReaderLas, HeaderChecks) {
     if (c.warning) {
       EXPECT_TRUE(r.sink.warned(c.warning));
     }
+  }
+}
+
+// A short file of text is refused for what it is, not for the header
+// field where its bytes run out.
+TEST(PointReaderLas, ShortTextIsRefusedByItsSignature) {
+  for (const std::string& text : {std::string("not a point file, only 31 bytes"), std::string(230, 'x')}) {
+    MemoryReader r(text);
+    EXPECT_FALSE(r.opened);
+    ASSERT_EQ(r.sink.errors.size(), 1u) << text.size();
+    EXPECT_NE(r.sink.errors[0].find("signature"), std::string::npos) << r.sink.errors[0];
   }
 }
 

@@ -94,6 +94,49 @@ TEST(PointReaderFactoryLists, WildcardsNamesAndUnique) {
   EXPECT_TRUE(empty.has_more());
 }
 
+// Brackets are part of names: a name that exists is taken as it stands, only
+// '*' and '?' match, and whatever finds nothing is said on standard error.
+TEST(PointReaderFactoryLists, NamesWithBracketsAndNamesThatFindNothing) {
+  testkit::TempDir dir;
+  const std::filesystem::path folder = dir / "proj[2024]";
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"br[1].las", "br1.las", "brx.las", "a.las"}) testkit::writeFile(folder / name, "x");
+  const std::string f = folder.string() + "/";
+  struct Case {
+    std::string name;
+    std::vector<std::string> added;   // empty: reported
+  } cases[] = {
+      {f + "br[1].las", {f + "br[1].las"}},
+      {f + "*.las", {f + "a.las", f + "br1.las", f + "br[1].las", f + "brx.las"}},
+      {f + "br?.las", {f + "br1.las", f + "brx.las"}},
+      {f + "br[x].las", {}},   // no class of characters: not brx.las
+      {f + "br[1]*", {f + "br[1].las"}},
+      {f + "nosuch.las", {}},
+      {f + "*.none", {}},
+      {(dir / "proj?2024?").string() + "/a.las", {f + "a.las"}},
+  };
+  for (const Case& c : cases) {
+    PointReaderFactory factory;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(factory.add_names(c.name.c_str(), false), !c.added.empty()) << c.name;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(factory), c.added) << c.name;
+    if (c.added.empty()) {
+      EXPECT_NE(said.find("ERROR"), std::string::npos) << c.name;
+      EXPECT_NE(said.find(c.name), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(said, "") << c.name;
+    }
+  }
+  // A list file's line that finds nothing is reported; the others load.
+  testkit::writeFile(dir / "list.txt", f + "br[1].las\n" + f + "gone.las\n");
+  PointReaderFactory factory;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(factory.add_list_file((dir / "list.txt").c_str(), false));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(f + "gone.las"), std::string::npos);
+  EXPECT_EQ(names(factory), std::vector<std::string>{f + "br[1].las"});
+}
+
 TEST(PointReaderFactoryLists, ListFileFormsAndRemovingKeepsEntriesTogether) {
   testkit::TempDir dir;
   testkit::writeFile(dir / "w1.las", "x");

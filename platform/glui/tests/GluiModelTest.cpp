@@ -117,6 +117,43 @@ TEST_F(Panel, DoubleFieldKeepsMapCoordinatesToTheCentimetre) {
   EXPECT_DOUBLE_EQ(de->get_double_val(), 1e7);
 }
 
+// A value keeps every digit typed: the limits of a double field are doubles.
+TEST_F(Panel, DoubleFieldLimitsKeepSmallValuesExact) {
+  double tolerance = 0;
+  auto* de = new GLUI_EditText(&glui, "t", &tolerance);
+  de->set_float_limits(0.0000001, 1000000);
+  de->set_double_val(0.0000001);
+  EXPECT_EQ(tolerance, 0.0000001);
+  EXPECT_STREQ(de->get_text(), "0.0000001");
+}
+
+// Without a display every character is 7 pixels wide: a field of the least
+// width with a one-letter label has room for 6 digits.
+TEST_F(Panel, NumbersAreShownWholeOrNotAtAll) {
+  double value = 0;
+  int count = 0;
+  std::string words = "a text longer than its box";
+  auto* number = new GLUI_EditText(&glui, "n", &value);
+  auto* whole = new GLUI_EditText(&glui, "c", &count);
+  auto* wide = new GLUI_EditText(&glui, "n", &value);
+  wide->set_w(150);
+  auto* text = new GLUI_EditText(&glui, "t", words);
+  glui.layout();
+  struct Case {
+    double value;
+    const char* shown;
+  } cases[] = {{123456, "123456"}, {1234567, ""}, {12.5, "12.5"}, {34.0333, ""}, {-12345, "-12345"}};
+  for (const Case& c : cases) {
+    value = c.value, count = int(c.value);
+    EXPECT_EQ(number->displayed_text(), c.shown) << c.value;
+    EXPECT_EQ(wide->displayed_text(), number->get_text()) << c.value;
+    if (c.value == std::floor(c.value)) {
+      EXPECT_EQ(whole->displayed_text(), c.shown) << c.value;
+    }
+  }
+  EXPECT_EQ(text->displayed_text(), words) << "a text is cut where it is drawn";
+}
+
 TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
   int a = 0, b = 0;
   std::vector<std::string> who;

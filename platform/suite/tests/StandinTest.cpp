@@ -42,17 +42,23 @@ TEST(Standin, Behaviours) {
       {"stdin echo", {"-stdin"}, "one\ntwo\n", 0, "one\ntwo\n", "", {}},
       {"exit code", {"-exit", "3"}, "", 3, "", "", {}},
       {"sleep then write", {"-sleep", "50", "-i", "@/a.laz", "-o", "@/slept.laz"}, "", 0, "", "", {"slept.laz"}},
+      {"brackets are part of a name", {"-i", "@/c[1].laz", "-o", "@/d.laz"}, "", 0, "", "", {"d.laz"}},
+      {"list file to -odir", {"-lof", "@/list.txt", "-odir", "@/out"}, "", 0, "", "", {"out/a.laz", "out/c[1].laz"}},
+      {"list file names the inputs", {"-lof", "@/list.txt", "-v"}, "", 0, "processing '@/c[1].laz' (2 bytes)", "", {}},
+      {"missing list file", {"-lof", "@/nolist.txt"}, "", 1, "", "@/nolist.txt", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::TempDir dir;
     testkit::writeFile(dir / "a.laz", "AAAA");
     testkit::writeFile(dir / "c.laz", "CC");
+    testkit::writeFile(dir / "c[1].laz", "C1");
     fs::create_directory(dir / "out");
     auto subst = [&](std::string s) {
       for (size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, dir.path().string());
       return s;
     };
+    testkit::writeFile(dir / "list.txt", subst("@/a.laz\n@/c[1].laz\n"));
     std::vector<std::string> argv{tool("quistal")};
     for (const auto& a : c.args) argv.push_back(subst(a));
     testkit::RunOptions opt;
