@@ -1,4 +1,5 @@
-# Unity build (-DCMAKE_UNITY_BUILD=ON, as scripts/build.sh asan configures):
+# Unity build (-DCMAKE_UNITY_BUILD=ON, as scripts/build.sh configures the
+# release and test kinds):
 # the sources of a target are compiled in batches of eight, one compiler run
 # per batch, so the Qt, test framework and standard headers are parsed and
 # their inline code is generated once per batch instead of once per source.
@@ -49,8 +50,7 @@ function(tav_added_dirs dir out)
 endfunction()
 
 # Only a folder this configuration added can take the property: the test
-# folders are not added without BUILD_TESTING, and no kind but the test build
-# compiles in batches.
+# folders are not added without BUILD_TESTING.
 function(tav_unity_skip)
   if(NOT CMAKE_UNITY_BUILD)
     return()

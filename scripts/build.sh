@@ -8,9 +8,9 @@ jobs=$(nproc)
 # Cache hits across checkouts in other folders (CI builds in a fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON -DBUILD_TESTING=OFF) ;;
-  # The test build compiles in batches (cmake/TavUnity.cmake): about half the
-  # compile time, which keeps CI on two cores inside its time.
+  # The release and test builds compile in batches (cmake/TavUnity.cmake):
+  # about half the compile time, which keeps CI on two cores inside its time.
+  release) flags=(-DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_UNITY_BUILD=ON) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON) ;;
   fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_FUZZ=ON -DBUILD_TESTING=OFF
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
