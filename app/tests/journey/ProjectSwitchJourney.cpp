@@ -226,8 +226,8 @@ TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
   const QString sNote = QStringLiteral("Notiz vom ersten Projekt");
   ClickP(xMain.btnLasNote);
   TKqTextEditor* xNote = xMain.frLasNote->textNote;
-  ASSERT_TRUE(fWaitF([&] { return xNote->isVisible() && !xNote->visibleRegion().isEmpty(); }));
-  ClickP(xNote);
+  ASSERT_TRUE(fWaitF([&] { return xNote->isVisible(); }));
+  ClickP(xNote->viewport());
   KeyP(sNote.left(1));  // the keyboard goes to the main window
   TypeP(sNote.mid(1));
   ASSERT_TRUE(fWaitF([&] { return xNote->toPlainText() == sNote; })) << xNote->toPlainText().toStdString();
