@@ -189,7 +189,8 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading(); }));
   EXPECT_EQ(*iNo, 1) << "the changed project asks once whether to save";
-  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
+  // (the mode switch below runs also when the last project's layers stayed)
+  EXPECT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
   // the window shows the project's own layer, or nothing
   EXPECT_TRUE(fWaitF([&] { return sColouringShownF(v) == "terrain_f1.las" || sColouringShownF(v).isEmpty(); }))
       << sColouringShownF(v).toStdString();
