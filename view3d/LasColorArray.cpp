@@ -23,7 +23,8 @@ constexpr int iBandLeft = 16, iBandRight = 32;
 // Row: on/off image, the colour band, "index|name".
 class TLcaDelegate : public QStyledItemDelegate {
  public:
-  TLcaDelegate(QObject* xParent, const TfrKqLasColorArray* xFrIn) : QStyledItemDelegate(xParent), xFr(xFrIn) {}
+  TLcaDelegate(QObject* xParent, const TfrKqLasColorArray* xFrIn)
+      : QStyledItemDelegate(xParent), xFr(xFrIn) {}
   void paint(QPainter* xC, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
     const PLasColorArray p = xFr->pLcaF();
     if (!p) return;
@@ -167,7 +168,8 @@ void TfrKqLasColorArray::ColorPickP(int iRow) {
       },
       [this, iRow](TfrKqPopup* x) {
         if (!pLcaF()) return;
-        (*pLcaF())[static_cast<size_t>(iRow)].xC32 = static_cast<TfrKqEditColorMini*>(x->FrEdit())->ValueColor32();
+        (*pLcaF())[static_cast<size_t>(iRow)].xC32 =
+            static_cast<TfrKqEditColorMini*>(x->FrEdit())->ValueColor32();
         ChangeP();
       },
       false, QString());

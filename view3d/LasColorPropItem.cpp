@@ -347,7 +347,8 @@ void TfrLasColorPropItem::InitP() {
   connect(cbxValueIn, &QComboBox::activated, this, [this] { ModeChangeP(); });
   connect(btnColorMap, &QPushButton::clicked, this, [this] { btnColorMapClick(); });
   btnColorMap->OnDrawButton = [this](QWidget*, QPainter& xC, const QRect& r, TOwnerDrawState) {
-    if (TLasColorizerItem* x = xLci(); x && x->xListColorMap) x->xListColorMap->DrawP(&xC, r.adjusted(2, 2, -2, -2));
+    if (TLasColorizerItem* x = xLci(); x && x->xListColorMap)
+      x->xListColorMap->DrawP(&xC, r.adjusted(2, 2, -2, -2));
   };
 }
 
@@ -380,10 +381,11 @@ void TfrLasColorPropItem::ModeChangeP() {
 
 void TfrLasColorPropItem::btnColorMapClick() {
   if (TfrLasColorPropList* x = xFrPropListF())
-    x->ColorMapClickP(btnColorMap, static_cast<TLasViewColorMode>(cbxValueIn->currentIndex()), xLci(), [this] {
-      btnColorMap->update();
-      OnChange();
-    });
+    x->ColorMapClickP(btnColorMap, static_cast<TLasViewColorMode>(cbxValueIn->currentIndex()), xLci(),
+                      [this] {
+                        btnColorMap->update();
+                        OnChange();
+                      });
 }
 
 void TfrLasColorPropItem::VisibilityP() {

@@ -158,7 +158,8 @@ bool TfrLasColorPropList::fItemMoveF(TfrKqVclLitem*, int iFrom, int iTo) {
   // its own frame.
   if (xLc && iFrom < xLc->iCountF() && iTo < xLc->iCountF()) xLc->ItemMoveP(iFrom, iTo);
   // The frame moves right after this hook: apply once it has.
-  QMetaObject::invokeMethod(this, [this] { DoOnChangeP(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { DoOnChangeP(); }, Qt::QueuedConnection);
   return true;
 }
 

@@ -87,7 +87,8 @@ void TLasColorizer::ItemMoveP(int iFrom, int iTo) {
   auto x = std::move(xListLasColorizerItem[size_t(iFrom)]);
   xListLasColorizerItem.erase(xListLasColorizerItem.begin() + iFrom);
   xListLasColorizerItem.insert(xListLasColorizerItem.begin() + iTo, std::move(x));
-  for (int k = std::min(iFrom, iTo); k <= std::max(iFrom, iTo); ++k) xListLasColorizerItem[size_t(k)]->iListIdx = k;
+  for (int k = std::min(iFrom, iTo); k <= std::max(iFrom, iTo); ++k)
+    xListLasColorizerItem[size_t(k)]->iListIdx = k;
 }
 
 void TLasColorizer::AssignP(const TLasColorizer* x) {

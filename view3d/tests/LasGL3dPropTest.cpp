@@ -11,12 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QToolBar>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
@@ -24,19 +24,19 @@
 #include "KqEditColor.h"
 #include "KqInstance.h"
 #include "KqLang.h"
-#include "LasColorPropItem.h"
-#include "LasColorPropList.h"
+#include "KqVclEditNumTbr.h"
+#include "KqVclEditNumTbrPntSize.h"
 #include "KqVclGui.h"
 #include "KqVclHist.h"
 #include "KqVclMsg.h"
-#include "LasViewStore.h"
-#include "KqVclEditNumTbr.h"
-#include "KqVclEditNumTbrPntSize.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
 #include "LasViewFileBmp.h"
 #include "LasViewFileLas.h"
 #include "LasViewFileShp.h"
+#include "LasViewStore.h"
 #include "OverlayTestSupport.h"
 #include "TestKit.h"
 #include "ViewTestSupport.h"
@@ -272,7 +272,8 @@ struct TLangEnSome : TKqLang {
 // nothing until a layer is selected again, and paints in between.
 TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   ThreeLayersP();
-  TLasViewFileLas *a = v->xListLasViewFile->xLvfF(axLfl[0].get()), *b = v->xListLasViewFile->xLvfF(axLfl[1].get()),
+  TLasViewFileLas *a = v->xListLasViewFile->xLvfF(axLfl[0].get()),
+                  *b = v->xListLasViewFile->xLvfF(axLfl[1].get()),
                   *c = v->xListLasViewFile->xLvfF(axLfl[2].get());
   // every layer with a second item that draws its colour map
   for (TLasViewFileLas* l : {a, b, c}) {

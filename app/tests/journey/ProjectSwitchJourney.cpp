@@ -2,8 +2,8 @@
 // window follows the layers it shows (it shows a layer's colourizer or
 // nothing, never one that went), and a project opened after another shows
 // only what its own file holds.
-#include <QAbstractItemModel>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -127,7 +127,8 @@ void TwoFilesShownP(TfmMainTavenor& xMain) {
   PumpP(300);
   const QModelIndex xRow = xFileRowF(fr, QStringLiteral("terrain_f3.laz"));
   ASSERT_TRUE(xRow.isValid());
-  ASSERT_TRUE(fWaitF([&] { return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d; }));
+  ASSERT_TRUE(
+      fWaitF([&] { return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d; }));
   ClickP(fr->ListView()->viewport(), xButton3dF(fr, xRow));
   ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 2); }, 120000)) << asLayersF(p).join(u',').toStdString();
   EXPECT_EQ(asLayersF(p), (QStringList{"terrain_f1.las", "terrain_f3.laz"}));
@@ -187,13 +188,16 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
   ProjectOpenByMenuP(xMain, xDemoF().sProject);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading(); }));
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
+  }));
   EXPECT_EQ(*iNo, 1) << "the changed project asks once whether to save";
   // (the mode switch below runs also when the last project's layers stayed)
   EXPECT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
   // the window shows the project's own layer, or nothing
-  EXPECT_TRUE(fWaitF([&] { return sColouringShownF(v) == "terrain_f1.las" || sColouringShownF(v).isEmpty(); }))
-      << sColouringShownF(v).toStdString();
+  EXPECT_TRUE(fWaitF([&] {
+    return sColouringShownF(v) == "terrain_f1.las" || sColouringShownF(v).isEmpty();
+  })) << sColouringShownF(v).toStdString();
 
   SettingsPageP(frSettings->tshOperation);
   if (HasFatalFailure()) return;
@@ -254,8 +258,11 @@ TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
   const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
   ProjectOpenByMenuP(xMain, xDemoF().sProject);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading(); }));
-  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(xMain.frLasGL3dView, 1); })) << asLayersF(p).join(u',').toStdString();
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
+  }));
+  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(xMain.frLasGL3dView, 1); }))
+      << asLayersF(p).join(u',').toStdString();
   PumpP(1000);
   EXPECT_TRUE(xMain.windowTitle().contains(QStringLiteral("[demo]"))) << xMain.windowTitle().toStdString();
   EXPECT_EQ(xNote->toPlainText(), QString());
@@ -270,7 +277,8 @@ TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
   xMain.frLasGL3dView->xDockPanelF()->raise();
   PumpP(1000);
   ShotP(QStringLiteral("second_project_view"));
-  EXPECT_GE(iColourCountF(ScreenOfF(xMain.frLasGL3dView->view), 20, {qRgb(0, 0, 0)}), 5) << "the demo's cloud is drawn";
+  EXPECT_GE(iColourCountF(ScreenOfF(xMain.frLasGL3dView->view), 20, {qRgb(0, 0, 0)}), 5)
+      << "the demo's cloud is drawn";
 
   // saved, the demo project holds no note of the first
   KeyP(QStringLiteral("Ctrl+s"));

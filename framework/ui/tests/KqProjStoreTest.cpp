@@ -142,7 +142,8 @@ TEST_F(ProjStore, OpeningStartsFromACleanState) {
     EXPECT_EQ(xView->asCalls, QStringList{"reset"}) << fCloseCurrent;
     // a save writes only what the second project holds
     xStore.SaveDoP(true);
-    EXPECT_EQ(xReadF(sSecond), TKqJson::parse(R"({"TNotes":{},"TFiles":{"v":"second dir"},"TView":{}})")) << fCloseCurrent;
+    EXPECT_EQ(xReadF(sSecond), TKqJson::parse(R"({"TNotes":{},"TFiles":{"v":"second dir"},"TView":{}})"))
+        << fCloseCurrent;
     xStore.CloseP();
   }
 }
