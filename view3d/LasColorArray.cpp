@@ -23,9 +23,10 @@ constexpr int iBandLeft = 16, iBandRight = 32;
 // Row: on/off image, the colour band, "index|name".
 class TLcaDelegate : public QStyledItemDelegate {
  public:
-  TLcaDelegate(QObject* xParent, const PLasColorArray* ppLca) : QStyledItemDelegate(xParent), ppLcaRef(ppLca) {}
+  TLcaDelegate(QObject* xParent, const TfrKqLasColorArray* xFrIn)
+      : QStyledItemDelegate(xParent), xFr(xFrIn) {}
   void paint(QPainter* xC, const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
-    const PLasColorArray p = *ppLcaRef;
+    const PLasColorArray p = xFr->pLcaF();
     if (!p) return;
     const TLasColorEntry& e = (*p)[static_cast<size_t>(xIdx.row())];
     const QRect r = xOpt.rect;
@@ -41,7 +42,7 @@ class TLcaDelegate : public QStyledItemDelegate {
   }
 
  private:
-  const PLasColorArray* ppLcaRef;
+  const TfrKqLasColorArray* xFr;
 };
 
 }  // namespace
@@ -74,7 +75,7 @@ TfrKqLasColorArray::TfrKqLasColorArray(QObject* AOwner) : TfrKq(AOwner) {
   xLay->addWidget(tbr);
   clArray = new QListWidget(this);
   clArray->setObjectName(QStringLiteral("clArray"));
-  clArray->setItemDelegate(new TLcaDelegate(clArray, &pLca));
+  clArray->setItemDelegate(new TLcaDelegate(clArray, this));
   clArray->setMouseTracking(true);
   clArray->viewport()->installEventFilter(this);
   clArray->installEventFilter(this);
@@ -93,11 +94,11 @@ void TfrKqLasColorArray::InitP() {
 }
 
 void TfrKqLasColorArray::DataSetP(PLasColorArray pLcaIn) {
-  pLca = pLcaIn;
+  pLcaAttached = pLcaIn;
   clArray->clear();
-  if (pLca) {
+  if (pLcaIn) {
     for (int i = 0; i < 256; ++i) clArray->addItem(QString());
-    xBkup = *pLca;
+    xBkup = *pLcaIn;
   }
   clArray->viewport()->update();
   SetModified(false);
@@ -119,33 +120,33 @@ void TfrKqLasColorArray::ChangeP() {
 }
 
 void TfrKqLasColorArray::AllSetP(bool f) {
-  if (!pLca) return;
+  if (!pLcaF()) return;
   acExclusive->setChecked(false);
-  for (TLasColorEntry& e : *pLca) e.fActive = f;
+  for (TLasColorEntry& e : *pLcaF()) e.fActive = f;
   ChangeP();
 }
 
 void TfrKqLasColorArray::acExclusiveExecute() {
   const int iRow = clArray->currentRow();
-  if (!acExclusive->isChecked() || !pLca || iRow < 0) return;
-  for (TLasColorEntry& e : *pLca) e.fActive = false;
-  (*pLca)[static_cast<size_t>(iRow)].fActive = true;
+  if (!acExclusive->isChecked() || !pLcaF() || iRow < 0) return;
+  for (TLasColorEntry& e : *pLcaF()) e.fActive = false;
+  (*pLcaF())[static_cast<size_t>(iRow)].fActive = true;
   ChangeP();
 }
 
 void TfrKqLasColorArray::acResetExecute() {
-  if (!fModified || !pLca) return;
+  if (!fModified || !pLcaF()) return;
   if (iMessageDlgF(sTranslateF(QStringLiteral("Zurücksetzen")), mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return;
-  *pLca = xBkup;
+  *pLcaF() = xBkup;
   ChangeP();
   SetModified(false);
 }
 
 void TfrKqLasColorArray::RowClickP(int iRow, const QPoint& xPos) {
-  if (!pLca || iRow < 0) return;
-  TLasColorEntry& e = (*pLca)[static_cast<size_t>(iRow)];
+  if (!pLcaF() || iRow < 0) return;
+  TLasColorEntry& e = (*pLcaF())[static_cast<size_t>(iRow)];
   if (Exclusive()) {
-    for (TLasColorEntry& x : *pLca) x.fActive = false;
+    for (TLasColorEntry& x : *pLcaF()) x.fActive = false;
     ChangeP();
     e.fActive = true;
     ChangeP();
@@ -156,18 +157,19 @@ void TfrKqLasColorArray::RowClickP(int iRow, const QPoint& xPos) {
 }
 
 void TfrKqLasColorArray::ColorPickP(int iRow) {
-  if (!pLca || iRow < 0) return;
+  if (!pLcaF() || iRow < 0) return;
   TfrKqPopup::fPopupF<TfrKqPopup, TfrKqEditColorMini>(
       clArray,
       [this, iRow](TfrKqPopup* x) {
         x->SetSizeAble(true);
         auto* xMini = static_cast<TfrKqEditColorMini*>(x->FrEdit());
         xMini->SetAlphaEnabled(true);
-        xMini->SetValueColor32((*pLca)[static_cast<size_t>(iRow)].xC32);
+        xMini->SetValueColor32((*pLcaF())[static_cast<size_t>(iRow)].xC32);
       },
       [this, iRow](TfrKqPopup* x) {
-        if (!pLca) return;
-        (*pLca)[static_cast<size_t>(iRow)].xC32 = static_cast<TfrKqEditColorMini*>(x->FrEdit())->ValueColor32();
+        if (!pLcaF()) return;
+        (*pLcaF())[static_cast<size_t>(iRow)].xC32 =
+            static_cast<TfrKqEditColorMini*>(x->FrEdit())->ValueColor32();
         ChangeP();
       },
       false, QString());
@@ -184,18 +186,18 @@ bool TfrKqLasColorArray::eventFilter(QObject* xObj, QEvent* e) {
         ColorPickP(iRow);
       else
         RowClickP(iRow, p);
-    } else if (e->type() == QEvent::MouseMove && pLca) {
+    } else if (e->type() == QEvent::MouseMove && pLcaF()) {
       const int iRow = clArray->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
-      clArray->setToolTip(iRow >= 0 ? (*pLca)[static_cast<size_t>(iRow)].sName : QString());
+      clArray->setToolTip(iRow >= 0 ? (*pLcaF())[static_cast<size_t>(iRow)].sName : QString());
     }
-  } else if (xObj == clArray && e->type() == QEvent::KeyPress && pLca) {
+  } else if (xObj == clArray && e->type() == QEvent::KeyPress && pLcaF()) {
     const int iRow = clArray->currentRow();
     const QString s = static_cast<QKeyEvent*>(e)->text();
     if (iRow >= 0 && (s == u"1" || s == u"0" || s == u" ")) {
-      TLasColorEntry& x = (*pLca)[static_cast<size_t>(iRow)];
+      TLasColorEntry& x = (*pLcaF())[static_cast<size_t>(iRow)];
       if (s == u"1") {
         if (Exclusive())
-          for (TLasColorEntry& y : *pLca) y.fActive = false;
+          for (TLasColorEntry& y : *pLcaF()) y.fActive = false;
         x.fActive = true;
       } else {
         x.fActive = s == u"0" ? false : !x.fActive;

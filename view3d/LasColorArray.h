@@ -19,6 +19,10 @@ class TfrKqLasColorArray : public TfrKq {
   void InitP() override;
   // Attaches the table (edited in place) and keeps a copy for the reset.
   void DataSetP(PLasColorArray pLcaIn);
+  // The table edited: xLcaF's at each use when set (the item frame's item
+  // may go at any time, its table with it), else the one attached.
+  PLasColorArray pLcaF() const { return xLcaF ? xLcaF() : pLcaAttached; }
+  std::function<PLasColorArray()> xLcaF;
   bool Modified() const { return fModified; }
   void SetModified(bool f);
   bool Exclusive() const;
@@ -43,7 +47,7 @@ class TfrKqLasColorArray : public TfrKq {
   void RowClickP(int iRow, const QPoint& xPos);
   void ColorPickP(int iRow);
   bool fModified = false;
-  PLasColorArray pLca = nullptr;
+  PLasColorArray pLcaAttached = nullptr;
   QPoint xPtMd;
   TLasColorArray xBkup;
 };

@@ -130,7 +130,6 @@ void TfrLasColorModLine::SetLasColorMod(TLasColorMod e) {
 }
 
 void TfrLasColorModLine::SetLasColorModifier(TLasColorModifier* x) {
-  xLcm = x;
   if (x) SetLasColorMod(x->eLcm);
 }
 
@@ -148,9 +147,9 @@ void TfrLasColorModLine::ColorP(const QColor& c) {
 
 void TfrLasColorModLine::DoOkP() {
   fOk = true;
-  if (xLcm) {
-    fOk = xLcm->fPrepareF(edModMap->text());
-    pbxCheck->setToolTip(xLcm->sErrorLast);
+  if (TLasColorModifier* m = LasColorModifier()) {
+    fOk = m->fPrepareF(edModMap->text());
+    pbxCheck->setToolTip(m->sErrorLast);
   }
   pbxCheck->setVisible(!fOk);
   ColorP(fOk ? QColor(64, 80, 80) : QColor(128, 0, 0));
@@ -160,7 +159,6 @@ void TfrLasColorModLine::ResetP() {
   cbxActive->setChecked(false);
   edModMap->hide();
   pbxCheck->hide();
-  xLcm = nullptr;
 }
 
 // --- item frame ---
@@ -298,6 +296,13 @@ void TfrLasColorPropItem::InitP() {
     x->setObjectName(QStringLiteral("fr") + QLatin1String(asLasColorModNames[i]));
     x->SetLasColorMod(static_cast<TLasColorMod>(i));
     x->OnChangeUp = [this] { OnChange(); };
+    x->xLcmF = [this, i]() -> TLasColorModifier* {
+      TLasColorizerItem* xItem = xLci();
+      if (!xItem) return nullptr;
+      const auto& xMods = xItem->xListLasColorModifier;
+      const auto it = std::find_if(xMods.rbegin(), xMods.rend(), [i](const auto& m) { return m->eLcm == i; });
+      return it != xMods.rend() ? it->get() : nullptr;
+    };
     pnlMod->layout()->addWidget(x);
     axFrMod[static_cast<size_t>(i)] = x;
   }
@@ -329,6 +334,10 @@ void TfrLasColorPropItem::InitP() {
   frLca->setMinimumHeight(120);
   pnlColorMapList->layout()->addWidget(frLca);
   frLca->OnChanged = [this](QObject*) { OnChange(); };
+  frLca->xLcaF = [this]() -> PLasColorArray {
+    TLasColorizerItem* x = xLci();
+    return x ? &x->abMap : nullptr;
+  };
   // Every control change of the item is a change of the item.
   for (QCheckBox* x : {cbxActive, cbxPrecise}) connect(x, &QCheckBox::clicked, this, [this] { OnChange(); });
   for (QRadioButton* x : {rbtColorPrevious, rbtColorConst, rbtColorMap, rbtMapDirect, rbtMapInterpolate})
@@ -338,8 +347,20 @@ void TfrLasColorPropItem::InitP() {
   connect(cbxValueIn, &QComboBox::activated, this, [this] { ModeChangeP(); });
   connect(btnColorMap, &QPushButton::clicked, this, [this] { btnColorMapClick(); });
   btnColorMap->OnDrawButton = [this](QWidget*, QPainter& xC, const QRect& r, TOwnerDrawState) {
-    if (xLci && xLci->xListColorMap) xLci->xListColorMap->DrawP(&xC, r.adjusted(2, 2, -2, -2));
+    if (TLasColorizerItem* x = xLci(); x && x->xListColorMap)
+      x->xListColorMap->DrawP(&xC, r.adjusted(2, 2, -2, -2));
   };
+}
+
+TLasColorizerItem* TfrLasColorPropItem::xLci() const {
+  const TfrLasColorPropList* xList = xFrPropListF();
+  const int i = Index();
+  return xList && xList->xLc && i >= 0 && i < xList->xLc->iCountF() ? &(*xList->xLc)[i] : nullptr;
+}
+
+QString TfrLasColorPropItem::sInfoF() const {
+  const TLasColorizerItem* x = xLci();
+  return x ? x->sInfoF() : QString();
 }
 
 void TfrLasColorPropItem::OnChange() {
@@ -360,13 +381,15 @@ void TfrLasColorPropItem::ModeChangeP() {
 
 void TfrLasColorPropItem::btnColorMapClick() {
   if (TfrLasColorPropList* x = xFrPropListF())
-    x->ColorMapClickP(btnColorMap, static_cast<TLasViewColorMode>(cbxValueIn->currentIndex()), xLci, [this] {
-      btnColorMap->update();
-      OnChange();
-    });
+    x->ColorMapClickP(btnColorMap, static_cast<TLasViewColorMode>(cbxValueIn->currentIndex()), xLci(),
+                      [this] {
+                        btnColorMap->update();
+                        OnChange();
+                      });
 }
 
 void TfrLasColorPropItem::VisibilityP() {
+  TLasColorizerItem* const xLci = this->xLci();
   if (!xLci || fInDataToGuiInt) return;
   const QScopedValueRollback xGuard(fInDataToGuiInt, true);
   LogP(QStringLiteral("data to gui INT: ") + xLci->sInfoF(), ltDebug);
@@ -380,6 +403,7 @@ void TfrLasColorPropItem::VisibilityP() {
   pnlColorMapList->setVisible(fMap);
   spColorMapList->setVisible(fMap);
   pnlColorMap->setVisible(fMap);
+  if (fMap && frLca->clArray->count() == 0) frLca->DataSetP(&xLci->abMap);
   frKqEditColorPt->setVisible(fConstOrRgb && rbtColorConst->isChecked() && eMode != lcRgb);
   pnlRbtDetail->setVisible(fMap || frKqEditColorPt->isVisibleTo(pnlRbtDetail));
   if (!frKqEditColorPt->hasFocus()) {
@@ -411,7 +435,7 @@ void TfrLasColorPropItem::ResetP() {
 void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
   const QScopedValueRollback xGuard(fInDataToGui, true);
   ResetP();
-  xLci = xLciIn;
+  TLasColorizerItem* const xLci = xLciIn;
   if (!xLci) return;
   LogP(QStringLiteral("data to gui: ") + xLci->sInfoF(), ltDebug);
   cbxActive->setChecked(xLci->fActive);
@@ -456,9 +480,12 @@ void TfrLasColorPropItem::GuiToDataP(TLasColorizerItem* x) {
     auto it = std::find_if(xMods.rbegin(), xMods.rend(), [k](const auto& m) { return m->eLcm == k; });
     if (xLine->cbxActive->isChecked()) {
       TLasColorModifier* m = it != xMods.rend() ? it->get() : x->xLcmAddF(static_cast<TLasColorMod>(k));
-      xLine->SetLasColorModifier(m);
       m->sModMap = xLine->edModMap->text();
-      xLine->DoOkP();
+      // the line checks the item it shows; another layer's item takes the text as it stands
+      if (x == xLci())
+        xLine->DoOkP();
+      else
+        m->fPrepareF(m->sModMap);
     } else if (it != xMods.rend()) {
       xMods.erase(std::next(it).base());
     }

@@ -27,15 +27,20 @@ class TfrLasColorModLine : public TfrKq {
   explicit TfrLasColorModLine(QObject* AOwner);
   TLasColorMod LasColorMod() const { return eLcm; }
   void SetLasColorMod(TLasColorMod e);
-  TLasColorModifier* LasColorModifier() const { return xLcm; }
+  // The line's modifier: the last one of the line's kind in the item that
+  // the item frame shows, looked up at each use (items and their modifiers
+  // belong to the layer's colourizer and may go at any time); none without.
+  TLasColorModifier* LasColorModifier() const { return xLcmF ? xLcmF() : nullptr; }
+  // Takes the modifier's kind.
   void SetLasColorModifier(TLasColorModifier* x);
-  // Binds the modifier, ticks the line and shows its text.
+  // Takes the modifier's kind, ticks the line and shows its text.
   void LasColorModifierSetP(TLasColorModifier* x);
   void ResetP();
-  // Parses the text into the bound modifier and shows the result.
+  // Parses the text into the line's modifier and shows the result.
   void DoOkP();
   bool fOk = true;
   std::function<void()> OnChangeUp;
+  std::function<TLasColorModifier*()> xLcmF;  // set by the item frame
 
   QCheckBox* cbxActive;
   QLineEdit* edModMap;
@@ -45,7 +50,6 @@ class TfrLasColorModLine : public TfrKq {
  private:
   void ColorP(const QColor& c);
   TLasColorMod eLcm = lcmBright;
-  TLasColorModifier* xLcm = nullptr;
 };
 
 class TfrLasColorPropItem : public TfrKqVclLitem {
@@ -54,9 +58,15 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   explicit TfrLasColorPropItem(QObject* AOwner);
   void InitP() override;
   void ResetP();
+  // xLciIn is the item at this frame's position in the colourizer that the list shows.
   void DataToGuiP(TLasColorizerItem* xLciIn);
   void GuiToDataP(TLasColorizerItem* xLciOut);
-  QString sInfoF() const override { return xLci ? xLci->sInfoF() : QString(); }
+  QString sInfoF() const override;
+  // The item shown: the one at this frame's position in the colourizer that
+  // the list shows, looked up at each use, so that the frame never holds an
+  // item that went (a layer freed, the colourizer reloaded or shortened);
+  // none when the list shows no colourizer.
+  TLasColorizerItem* xLci() const;
 
   QWidget *pnlInput, *pnfMode, *pnlRbtDetail, *pnlColorMap, *pnlMod, *pnlColorMapList;
   QWidget* spColorMapList;  // drags the colour table's height
@@ -70,7 +80,6 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   TfrKqEditNumTbr* xFrAlpha = nullptr;
   std::array<TfrLasColorModLine*, iLasColorModCount> axFrMod = {};
   TfrKqLasColorArray* frLca = nullptr;
-  TLasColorizerItem* xLci = nullptr;
 
  private:
   TfrLasColorPropList* xFrPropListF() const;

@@ -145,9 +145,22 @@ void TfrLasColorPropList::SetFrLitem(TfrKqVclLitem* x) {
 }
 
 void TfrLasColorPropList::ListItemChangedP(TfrKqVclLitem* x) {
-  const bool fUp = x && x->Index() > 0;
-  acMoveUp->setEnabled(fUp);
-  acMoveDown->setEnabled(fUp);
+  // The base item stays first: it does not move, and nothing moves above it.
+  const int i = x ? x->Index() : -1;
+  acMoveUp->setEnabled(i > 1);
+  acMoveDown->setEnabled(i > 0 && i < Count() - 1);
+}
+
+bool TfrLasColorPropList::fItemMoveF(TfrKqVclLitem*, int iFrom, int iTo) {
+  if (iFrom < 1 || iTo < 1) return false;
+  // Frame and item move together, so that every frame keeps its own item (and
+  // map) and the apply below, which writes by position, writes each item from
+  // its own frame.
+  if (xLc && iFrom < xLc->iCountF() && iTo < xLc->iCountF()) xLc->ItemMoveP(iFrom, iTo);
+  // The frame moves right after this hook: apply once it has.
+  QMetaObject::invokeMethod(
+      this, [this] { DoOnChangeP(); }, Qt::QueuedConnection);
+  return true;
 }
 
 TfrKqVclLitem* TfrLasColorPropList::xItemAddF() {
@@ -178,7 +191,9 @@ void TfrLasColorPropList::OnAllClick() {
 }
 
 void TfrLasColorPropList::DoOnChangeP() {
-  if (fChanging || !xFrLasGL3dProp) return;
+  // Without a colourizer shown there is nothing to apply (the empty list
+  // would empty the layers' colourizers).
+  if (fChanging || !xFrLasGL3dProp || !xLc) return;
   const QScopedValueRollback xGuard(fChanging, true);
   xFrLasGL3dProp->ColorChangeApplyP([this](TLasColorizer& x) { GuiToDataP(&x); });
 }
@@ -207,11 +222,23 @@ void TfrLasColorPropList::GuiToDataP(TLasColorizer* x) {
 }
 
 void TfrLasColorPropList::DataToGuiP(TLasColorizer* xLcIn) {
-  if (fChanging || !xLcIn) return;
+  if (!xLcIn) {
+    // The colourizer shown goes: the frames go first, none of them outlives its item.
+    const QScopedValueRollback xGuard(fDataToGui, true);
+    xLc = nullptr;
+    SetCount(0);
+    pnlCli->setEnabled(false);
+    if (QWidget* w = window(); w && w != this) w->setWindowTitle(sTranslateF(QStringLiteral("Einfärbung")));
+    return;
+  }
+  if (fChanging) return;
   const QScopedValueRollback xGuard(fDataToGui, true);
   if (QWidget* w = window(); w && w != this)
     w->setWindowTitle(sTranslateF(QStringLiteral("Einfärbung")) + QStringLiteral(" [") +
                       (xLcIn->xVkd ? xLcIn->xVkd->sFn : QString()) + QLatin1Char(']'));
+  // the frames find their items in the colourizer shown
+  xLc = xLcIn;
+  pnlCli->setEnabled(true);
   SetCount(xLcIn->iCountF());
   cbxAlpha->setChecked(xLcIn->fAlpha);
   cbxColorRefCalc->setChecked(xLcIn->fColorRefCalc);
@@ -223,7 +250,6 @@ void TfrLasColorPropList::DataToGuiP(TLasColorizer* xLcIn) {
   cbxColorRefDropEqualColor->setChecked(xLcIn->fColorRefDropEqualColor);
   cbxLasColorCombineRef->setCurrentIndex(xLcIn->eLccColorRef);
   for (int i = 0; i < Count(); ++i) static_cast<TfrLasColorPropItem*>(Item(i))->DataToGuiP(&(*xLcIn)[i]);
-  xLc = xLcIn;
 }
 
 void TfrLasColorPropList::ColorExportToP(const QString& sFn) {

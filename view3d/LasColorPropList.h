@@ -43,7 +43,11 @@ class TfrLasColorPropList : public TfrKqVclList {
   void ListItemChangedP(TfrKqVclLitem* x) override;
   TfrKqVclLitem* xItemAddF() override;
   void ItemDeleteBeforeP(TfrKqVclLitem* x, int i) override;
+  // The item moves with its frame (the base item stays first).
+  bool fItemMoveF(TfrKqVclLitem* x, int iFrom, int iTo) override;
 
+  // Shows the colourizer; none (its layer goes) shows nothing and lets go of
+  // the one shown.
   void DataToGuiP(TLasColorizer* xLcIn);
   void GuiToDataP(TLasColorizer* xLcOut);
   // Lets the selected layers take the content, unless a change runs.
@@ -62,6 +66,8 @@ class TfrLasColorPropList : public TfrKqVclList {
   std::function<QString()> sDataDirF;  // the data folder; the program's by default
 
   ILasColorLayers* xFrLasGL3dProp = nullptr;
+  // The colourizer shown; it belongs to a layer, which lets go of it here
+  // (DataToGuiP with none) before it frees it.
   TLasColorizer* xLc = nullptr;
   int iFavoriteIdx = -1;
   QList<int> aiFavorite;  // favourite numbers with controls

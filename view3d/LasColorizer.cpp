@@ -1,5 +1,6 @@
 #include "LasColorizer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "KqConsole.h"
@@ -79,6 +80,15 @@ void TLasColorizer::ItemDeleteP(int i) {
   if (i < 0 || i >= iCountF()) return;
   xListLasColorizerItem.erase(xListLasColorizerItem.begin() + i);
   for (int k = i; k < iCountF(); ++k) xListLasColorizerItem[size_t(k)]->iListIdx = k;
+}
+
+void TLasColorizer::ItemMoveP(int iFrom, int iTo) {
+  if (iFrom < 0 || iFrom >= iCountF() || iTo < 0 || iTo >= iCountF() || iFrom == iTo) return;
+  auto x = std::move(xListLasColorizerItem[size_t(iFrom)]);
+  xListLasColorizerItem.erase(xListLasColorizerItem.begin() + iFrom);
+  xListLasColorizerItem.insert(xListLasColorizerItem.begin() + iTo, std::move(x));
+  for (int k = std::min(iFrom, iTo); k <= std::max(iFrom, iTo); ++k)
+    xListLasColorizerItem[size_t(k)]->iListIdx = k;
 }
 
 void TLasColorizer::AssignP(const TLasColorizer* x) {

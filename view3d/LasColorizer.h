@@ -145,6 +145,8 @@ class TLasColorizer {
   void CountSetP(int iCnt);
   // Removes item i; the later items move up one position.
   void ItemDeleteP(int i);
+  // Moves item iFrom to position iTo; the items between shift by one.
+  void ItemMoveP(int iFrom, int iTo);
   // The chain from another colourizer (settings of the layer stay).
   void AssignP(const TLasColorizer* x);
   void LcPrepareP();

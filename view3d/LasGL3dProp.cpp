@@ -671,6 +671,10 @@ void TfrLasGL3dProp::ColorToGuiP(TLasViewFile* x, bool fUpdatePropList) {
   fChanging = fWasChanging;
 }
 
+void TfrLasGL3dProp::ColorizerFreeP(const TLasColorizer* x) {
+  if (x && frLasColorPropList && frLasColorPropList->xLc == x) frLasColorPropList->DataToGuiP(nullptr);
+}
+
 void TfrLasGL3dProp::GuiToColorP(TLasViewFile* x) {
   if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF() && l->xLcF()->iCountF() > 0) {
     TLasColorizer* c = l->xLcF();
@@ -758,8 +762,8 @@ void TfrLasGL3dProp::ColorExMakeP() {
   const int iW = std::max({frLasColorPropList->pnlTop->sizeHint().width(),
                            frLasColorPropList->pnlColorRef->sizeHint().width()}) + 8;
   xFmColorEx->resize(std::clamp(iW, 520, 1000), 480);
-  if (TLasViewFileLas* l = nullptr; xView->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF())
-    frLasColorPropList->DataToGuiP(l->xLcF());
+  TLasViewFileLas* l = nullptr;
+  frLasColorPropList->DataToGuiP(xView->xListLasViewFile->fLvfSelectedLasF(l) ? l->xLcF() : nullptr);
 }
 
 void TfrLasGL3dProp::btnColorExtendedClick() {

@@ -53,6 +53,9 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   void FileSetP(TLasViewFile* x);
   void FileListRemoveP(TLasViewFile* x);
   void ColorToGuiP(TLasViewFile* x, bool fUpdatePropList);
+  // A layer's colourizer goes: the colouring window, when it shows it, lets go
+  // of it and shows nothing until a layer is shown again.
+  void ColorizerFreeP(const TLasColorizer* x);
   void GuiToColorP(TLasViewFile* x);
   void DataLoadAllStateP(bool fPreview);
   // Sets the box without asking anything.

@@ -83,6 +83,8 @@ TLasViewFileLas::TLasViewFileLas(TfrLasGL3dView* xView, TLasFileLoad* xLflIn)
 }
 
 TLasViewFileLas::~TLasViewFileLas() {
+  // the colouring window lets go of this layer's colourizers before they go
+  for (const auto& x : axLasColorizer) xView->frProp->ColorizerFreeP(x.get());
   SetSelected(false);
   if (xTaskPointInfo) xTaskPointInfo->ReceiverClearP();
   xListPg.reset();

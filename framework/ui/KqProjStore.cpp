@@ -167,6 +167,8 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   SetProjFile(sFn);
   fLoading = true;
   try {
+    // nothing of the project before stays: what the file holds lands on a clean state
+    DoResetP();
     DoLoadP(false);
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);

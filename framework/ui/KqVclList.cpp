@@ -190,7 +190,7 @@ bool TfrKqVclList::fDeleteF(TfrKqVclLitem* xLi) {
 
 void TfrKqVclList::MoveP(int d) {
   const int i = xFrLitem ? static_cast<int>(xList.indexOf(xFrLitem)) : -1;
-  if (i < 0 || i + d < 0 || i + d >= Count()) return;
+  if (i < 0 || i + d < 0 || i + d >= Count() || !fItemMoveF(xFrLitem, i, i + d)) return;
   xList.swapItemsAt(i, i + d);
   xStack->removeWidget(xFrLitem);
   xStack->insertWidget(i + d, xFrLitem);

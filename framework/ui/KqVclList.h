@@ -63,6 +63,9 @@ class TfrKqVclList : public TfrKq {
 
   virtual TfrKqVclLitem* xItemAddF();
   virtual void ItemDeleteBeforeP(TfrKqVclLitem*, int) {}
+  // Asked before a frame moves from iFrom to iTo: a list whose frames show
+  // items of its data moves the item along; false keeps the frame in place.
+  virtual bool fItemMoveF(TfrKqVclLitem*, int /*iFrom*/, int /*iTo*/) { return true; }
   virtual void ClearP();
   virtual void ListItemChangedP(TfrKqVclLitem*) {}
   virtual bool fDeleteF(TfrKqVclLitem* xLi);

@@ -213,7 +213,7 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
   EXPECT_EQ(xLc[1].eLvcm, lcClass);
   EXPECT_EQ(xLc[1].eLcc, lccColorMax);
   EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(x.ItemF(i)->xLci, &xLc[i]) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(x.ItemF(i)->xLci(), &xLc[i]) << i;
   // The frames draw their items (the colour-map buttons included).
   x.xFr->resize(520, 700);
   EXPECT_FALSE(x.xFr->grab().isNull());
@@ -221,6 +221,82 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
   x.ItemF(1)->cbxPrecise->click();
   EXPECT_TRUE(xLc[1].fPrecise);
   EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
+  xMaps.clear();
+}
+
+// Z / intensity / class: the class frame moved up and down again carries its
+// item along; each frame keeps showing and writing its own item with its own
+// map, and the layer takes the new order. The base item stays first.
+TEST(LasColorFrames, MovingAnItemKeepsEveryFrameOnItsOwnItem) {
+  TFrames x;
+  static QHash<QString, std::shared_ptr<TColorMap32List>> xMaps;
+  TLasColorizer& xLc = x.xLayers.xLayer;  // the layer's colourizer is the one shown
+  xLc.OnColorMapByName = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xCml) {
+    auto& p = xMaps[sName];
+    if (!p) {
+      p = std::make_shared<TColorMap32List>(xMapF());
+      p->sName = sName;
+    }
+    xCml = p.get();
+  };
+  xLc.ResetP(lcCoordZ);
+  xLc.CountSetP(3);
+  xLc[1].ResetP(lcIntensity);
+  xLc[2].ResetP(lcClass);
+  xLc[2].eLci = lciMap;
+  xLc[2].eLcc = lccColorMax;
+  x.xFr->DataToGuiP(&xLc);
+  ASSERT_EQ(x.xFr->Count(), 3);
+  TLasColorizerItem *xZ = &xLc[0], *xIntensity = &xLc[1], *xClass = &xLc[2];
+  // What may move: not the base item, nothing above it.
+  const struct {
+    int iFrame;
+    bool fUp, fDown;
+  } axEnabled[] = {{0, false, false}, {1, false, true}, {2, true, false}};
+  for (const auto& e : axEnabled) {
+    x.xFr->SetFrLitem(x.ItemF(e.iFrame));
+    EXPECT_EQ(x.xFr->acMoveUp->isEnabled(), e.fUp) << e.iFrame;
+    EXPECT_EQ(x.xFr->acMoveDown->isEnabled(), e.fDown) << e.iFrame;
+  }
+  x.xFr->SetFrLitem(x.ItemF(1));
+  x.xFr->acMoveUpExecute();  // past the actions: still refused
+  QApplication::processEvents();
+  ASSERT_EQ(&xLc[0], xZ);
+  EXPECT_EQ(x.ItemF(0)->xLci(), xZ);
+
+  x.xFr->SetFrLitem(x.ItemF(2));
+  x.xFr->acMoveUp->trigger();
+  QApplication::processEvents();  // the change is applied once the frame has moved
+  const int iApplied = x.xLayers.iApplied;
+  EXPECT_GE(iApplied, 1);
+  ASSERT_EQ(xLc.iCountF(), 3);
+  const TLasColorizerItem* axOrder[] = {xZ, xClass, xIntensity};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(&xLc[i], axOrder[i]) << i;
+    EXPECT_EQ(xLc[i].iListIdx, i) << i;
+    EXPECT_EQ(x.ItemF(i)->xLci(), axOrder[i]) << i;
+  }
+  EXPECT_EQ(x.ItemF(1)->cbxValueIn->currentIndex(), int(lcClass));
+  EXPECT_EQ(xLc[1].eLvcm, lcClass);
+  EXPECT_EQ(xLc[1].eLcc, lccColorMax);
+  EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
+  EXPECT_EQ(xLc[2].eLvcm, lcIntensity);
+  EXPECT_EQ(xLc[2].xListColorMap->sName, "Intens");
+  // the frames draw their items, colour-map buttons included
+  x.xFr->resize(520, 700);
+  EXPECT_FALSE(x.xFr->grab().isNull());
+  // an edit in the moved frame reaches the class item
+  x.ItemF(1)->cbxPrecise->click();
+  EXPECT_TRUE(xClass->fPrecise);
+  EXPECT_FALSE(xIntensity->fPrecise);
+
+  x.xFr->acMoveDown->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(&xLc[1], xIntensity);
+  EXPECT_EQ(&xLc[2], xClass);
+  EXPECT_EQ(x.ItemF(2)->xLci(), xClass);
+  EXPECT_EQ(xLc[2].xListColorMap->sName, "PointClass");
+  EXPECT_TRUE(xLc[2].fPrecise);
   xMaps.clear();
 }
 

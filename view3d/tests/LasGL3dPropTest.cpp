@@ -11,12 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QToolBar>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
@@ -24,18 +24,19 @@
 #include "KqEditColor.h"
 #include "KqInstance.h"
 #include "KqLang.h"
-#include "LasColorPropList.h"
+#include "KqVclEditNumTbr.h"
+#include "KqVclEditNumTbrPntSize.h"
 #include "KqVclGui.h"
 #include "KqVclHist.h"
 #include "KqVclMsg.h"
-#include "LasViewStore.h"
-#include "KqVclEditNumTbr.h"
-#include "KqVclEditNumTbrPntSize.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
 #include "LasViewFileBmp.h"
 #include "LasViewFileLas.h"
 #include "LasViewFileShp.h"
+#include "LasViewStore.h"
 #include "OverlayTestSupport.h"
 #include "TestKit.h"
 #include "ViewTestSupport.h"
@@ -265,6 +266,54 @@ struct TLangEnSome : TKqLang {
     return s;
   }
 };
+
+// The colouring window shows a layer's colourizer; when that layer goes (removed,
+// or trimmed away by the simple mode) the window lets go of it and shows
+// nothing until a layer is selected again, and paints in between.
+TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
+  ThreeLayersP();
+  TLasViewFileLas *a = v->xListLasViewFile->xLvfF(axLfl[0].get()),
+                  *b = v->xListLasViewFile->xLvfF(axLfl[1].get()),
+                  *c = v->xListLasViewFile->xLvfF(axLfl[2].get());
+  // every layer with a second item that draws its colour map
+  for (TLasViewFileLas* l : {a, b, c}) {
+    l->xLcF()->CountSetP(2);
+    (*l->xLcF())[1].ResetP(lcClass);
+    (*l->xLcF())[1].eLci = lciMap;
+  }
+  p->ColorToGuiP(c, true);
+  p->btnColorExtended->click();
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  ASSERT_EQ(xList->xLc, c->xLcF());
+  ASSERT_EQ(xList->Count(), 2);
+  EXPECT_FALSE(p->xFmColorEx->grab().isNull());
+  const auto fShowsF = [&](TLasViewFileLas* l) {
+    if (xList->xLc != l->xLcF() || xList->Count() != 2) return false;
+    for (int i = 0; i < 2; ++i)
+      if (static_cast<TfrLasColorPropItem*>(xList->Item(i))->xLci() != &(*l->xLcF())[i]) return false;
+    return true;
+  };
+  ASSERT_TRUE(fShowsF(c));
+
+  delete c;  // as "Datei entfernen" does
+  EXPECT_EQ(xList->xLc, nullptr);
+  EXPECT_EQ(xList->Count(), 0);
+  EXPECT_FALSE(xList->pnlCli->isEnabled());
+  EXPECT_FALSE(p->xFmColorEx->grab().isNull());
+  v->xListLasViewFile->SetLvfSelected(a);
+  EXPECT_TRUE(fShowsF(a));
+  EXPECT_TRUE(xList->pnlCli->isEnabled());
+  EXPECT_FALSE(p->xFmColorEx->grab().isNull());
+
+  // the simple mode keeps the last layer; the window showed the first
+  p->UserModeChangeP(lumSimple, false);
+  ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(xList->xLc, nullptr);
+  EXPECT_FALSE(p->xFmColorEx->grab().isNull());
+  v->xListLasViewFile->SetLvfSelected(b);
+  EXPECT_TRUE(fShowsF(b));
+  p->xFmColorEx->hide();
+}
 
 TEST_F(LasGL3dProp, TheExtendedColouringWindowIsTranslatedWhenMade) {
   xLayerF("a.las");

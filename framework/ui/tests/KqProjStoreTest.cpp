@@ -122,6 +122,32 @@ TEST_F(ProjStore, NewSaveAndOpen) {
   EXPECT_EQ(xStore.ProjLast(), sFn);
 }
 
+// A project opened after another starts from every part reset: a part that the
+// new file leaves empty or out keeps nothing of the project before, whether
+// the open closed the old project first or not.
+TEST_F(ProjStore, OpeningStartsFromACleanState) {
+  const QString sFirst = sFileF("first.quelt"), sSecond = sFileF("second.quelt");
+  WriteP(sFirst, R"({"TNotes":{"v":"first note"},"TFiles":{"v":"first dir"},"TView":{"v":"two layers"}})");
+  WriteP(sSecond, R"({"TNotes":{},"TFiles":{"v":"second dir"}})");
+  for (const bool fCloseCurrent : {true, false}) {
+    xStore.OpenP(sFirst, false);
+    SettleP();
+    ASSERT_EQ(xNotes->sValue, "first note");
+    xView->asCalls.clear();
+    xStore.OpenP(sSecond, fCloseCurrent);
+    SettleP();
+    EXPECT_EQ(xNotes->sValue, QString()) << fCloseCurrent;
+    EXPECT_EQ(xView->sValue, QString()) << fCloseCurrent;
+    EXPECT_EQ(xFiles->sValue, "second dir") << fCloseCurrent;
+    EXPECT_EQ(xView->asCalls, QStringList{"reset"}) << fCloseCurrent;
+    // a save writes only what the second project holds
+    xStore.SaveDoP(true);
+    EXPECT_EQ(xReadF(sSecond), TKqJson::parse(R"({"TNotes":{},"TFiles":{"v":"second dir"},"TView":{}})"))
+        << fCloseCurrent;
+    xStore.CloseP();
+  }
+}
+
 TEST_F(ProjStore, LoadPassesFollowTheOrder) {
   new TPlain(&xRoot);
   const QString sFn = sFileF("passes.quelt");

@@ -1,0 +1,293 @@
+// Changing projects, layers and the user mode as a user does: the colouring
+// window follows the layers it shows (it shows a layer's colourizer or
+// nothing, never one that went), and a project opened after another shows
+// only what its own file holds.
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <memory>
+
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
+#include "LasFiles.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "LasNote.h"
+#include "LasViewFile.h"
+#include "LasViewFileLas.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+// The files the layer panel lists, in its order.
+QStringList asLayersF(const TfrLasGL3dProp* p) {
+  QStringList as;
+  for (int i = 0; i < p->xlbxFiles->count(); ++i) as << p->xlbxFiles->item(i)->text().mid(2);
+  return as;
+}
+
+// Every layer is a point file read whole (the demo clouds hold 300000 points).
+bool fLayersReadF(TfrLasGL3dViewPool* v, int n) {
+  if (v->xListLasViewFile->iCountF() != n) return false;
+  for (int i = 0; i < n; ++i) {
+    auto* l = dynamic_cast<TLasViewFileLas*>((*v->xListLasViewFile)[i]);
+    if (!l || l->xVkdF().iPointDataCntF() != 300000) return false;
+  }
+  return true;
+}
+
+QModelIndex xFileRowF(TfrLasFiles* fr, const QString& sName) {
+  const QAbstractItemModel* xM = fr->ListView()->model();
+  for (int i = 0; i < xM->rowCount(); ++i)
+    if (xM->index(i, 0).data().toString() == sName) return xM->index(i, 0);
+  return {};
+}
+
+// The "3D" button of a file row: the row's buttons stand at its right end,
+// 18 px each with 1 px between, from the right: console, hide, 3D.
+QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
+  const QRect r = fr->ListView()->visualRect(xRow);
+  const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
+  int iRight = r.right();
+  for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide, TLasFileModel::ibViewFile3d}) {
+    if (!(iMask & ib)) continue;
+    if (ib == TLasFileModel::ibViewFile3d) return {iRight - 9, r.center().y()};
+    iRight -= 19;
+  }
+  return {-1, -1};
+}
+
+// A question of the program (Yes / No / Cancel) answered with the button of
+// that name whenever one shows; counts the answers.
+std::shared_ptr<int> AnswerQuestionsP(const QString& sButton) {
+  auto iCount = std::make_shared<int>(0);
+  auto* xT = new QTimer(qApp);
+  xT->setInterval(50);
+  QObject::connect(xT, &QTimer::timeout, xT, [xT, sButton, iCount] {
+    QWidget* xDlg = QApplication::activeModalWidget();
+    if (!xDlg || !xDlg->isVisible() || !xDlg->windowHandle() || !xDlg->windowHandle()->isExposed()) return;
+    QWidget* xBtn = xDlg->findChild<QWidget*>(sButton);
+    if (!xBtn || !xBtn->isVisible()) return;
+    xT->stop();
+    ++*iCount;
+    ClickP(xBtn);
+    xT->start();
+  });
+  xT->start();
+  return iCount;
+}
+
+// File > "Projekt öffnen...", the file's whole name typed into the file dialog.
+void ProjectOpenByMenuP(TfmMainTavenor& xMain, const QString& sFn) {
+  OnModalP([sFn](QWidget* xDlg) {
+    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(ed) << "no file name edit in " << xDlg->metaObject()->className();
+    ClickP(ed);
+    KeyP(sFn.left(1));  // the keyboard goes to the dialog
+    TypeP(sFn.mid(1));
+    ASSERT_TRUE(fWaitF([&] { return ed->text() == sFn; }, 20000)) << ed->text().toStdString();
+    // the name completion's list, when open, goes first: Return is for the dialog
+    if (QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
+    KeyP(QStringLiteral("Return"));
+  });
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
+}
+
+// The demo project with "Mehrere" ticked and terrain_f3.laz shown beside
+// terrain_f1.las (by its row's 3D button in the file list), both read whole.
+void TwoFilesShownP(TfmMainTavenor& xMain) {
+  TfrLasFiles* fr = xMain.frLasFiles;
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fr && v);
+  TfrLasGL3dProp* p = v->frProp;
+  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); }));
+  ASSERT_TRUE(fWaitF([&] { return p->cbxMultipleFiles->isVisible(); }));
+  ClickP(p->cbxMultipleFiles, QPoint(8, p->cbxMultipleFiles->height() / 2));
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
+  fr->xDockPanelF()->show();
+  fr->xDockPanelF()->raise();
+  ASSERT_TRUE(fWaitF([&] { return fr->ListView()->isVisible() && fr->FileCount() >= 5; }));
+  PumpP(300);
+  const QModelIndex xRow = xFileRowF(fr, QStringLiteral("terrain_f3.laz"));
+  ASSERT_TRUE(xRow.isValid());
+  ASSERT_TRUE(
+      fWaitF([&] { return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d; }));
+  ClickP(fr->ListView()->viewport(), xButton3dF(fr, xRow));
+  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 2); }, 120000)) << asLayersF(p).join(u',').toStdString();
+  EXPECT_EQ(asLayersF(p), (QStringList{"terrain_f1.las", "terrain_f3.laz"}));
+  EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
+}
+
+// Selects the layer by a click on its name in the layer panel.
+void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
+  const int i = asLayersF(p).indexOf(sFn);
+  ASSERT_GE(i, 0) << sFn.toStdString();
+  const QRect r = p->xlbxFiles->visualItemRect(p->xlbxFiles->item(i));
+  ClickP(p->xlbxFiles->viewport(), QPoint(r.left() + 60, r.center().y()));  // right of the two flag columns
+  ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
+}
+
+// What the colouring window shows is a live layer's colourizer (each frame
+// on the item at its position) or nothing; the name of the layer shown.
+QString sColouringShownF(TfrLasGL3dViewPool* v) {
+  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
+  if (!xList) return QStringLiteral("<no window>");
+  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
+  QString sLayer = QStringLiteral("<a colourizer of no layer>");
+  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFn;
+  });
+  if (xList->Count() != xList->xLc->iCountF()) return QStringLiteral("<frames and items differ in number>");
+  for (int i = 0; i < xList->Count(); ++i)
+    if (static_cast<TfrLasColorPropItem*>(xList->Item(i))->xLci() != &(*xList->xLc)[i])
+      return QStringLiteral("<frame off its item>");
+  return sLayer;
+}
+
+// The steps: two files with "Mehrere", the layer terrain_f3.laz
+// selected, "+++", "Vergleichen", "Z"; the demo project opened by the menu
+// ("Nein" to saving); the simple mode chosen on the settings page. The open
+// colouring window then shows the layer the view keeps, painted whole.
+TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TwoFilesShownP(xMain);
+  if (HasFatalFailure()) return;
+  TfrLasGL3dProp* p = v->frProp;
+  LayerClickP(p, QStringLiteral("terrain_f3.laz"));
+  if (HasFatalFailure()) return;
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  EXPECT_EQ(sColouringShownF(v), "terrain_f3.laz");
+  EXPECT_TRUE(p->xFmColorEx->windowTitle().contains(QStringLiteral("terrain_f3.laz")));
+  ClickP(xList->cbxColorRefCalc, QPoint(8, xList->cbxColorRefCalc->height() / 2));
+  ASSERT_TRUE(fWaitF([&] { return xList->cbxColorRefDropEqualXyz->isVisible(); }));
+  ClickP(xList->cbxColorRefDropEqualXyz, QPoint(8, xList->cbxColorRefDropEqualXyz->height() / 2));
+  ASSERT_TRUE(fWaitF([&] { return xList->cbxColorRefDropEqualXyz->isChecked(); }));
+  PumpP(500);
+  ShotP(QStringLiteral("compare_z"));
+
+  const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
+  ProjectOpenByMenuP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
+  }));
+  EXPECT_EQ(*iNo, 1) << "the changed project asks once whether to save";
+  // (the mode switch below runs also when the last project's layers stayed)
+  EXPECT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
+  // the window shows the project's own layer, or nothing
+  EXPECT_TRUE(fWaitF([&] {
+    return sColouringShownF(v) == "terrain_f1.las" || sColouringShownF(v).isEmpty();
+  })) << sColouringShownF(v).toStdString();
+
+  SettingsPageP(frSettings->tshOperation);
+  if (HasFatalFailure()) return;
+  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
+  ASSERT_GT(axMode.size(), int(lumSimple));
+  ClickP(axMode[lumSimple], QPoint(8, axMode[lumSimple]->height() / 2));
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
+  // the window is painted anew with what it now shows
+  p->xFmColorEx->show();
+  p->xFmColorEx->raise();
+  p->xFmColorEx->update();
+  for (QWidget* x : p->xFmColorEx->findChildren<QWidget*>()) x->update();
+  PumpP(1500);
+  const QString sShown = sColouringShownF(v);
+  EXPECT_TRUE(sShown == "terrain_f1.las" || sShown.isEmpty()) << sShown.toStdString();
+  EXPECT_EQ(asLayersF(p), QStringList{"terrain_f1.las"});
+  EXPECT_TRUE(p->xFmColorEx->windowTitle().contains(sShown)) << p->xFmColorEx->windowTitle().toStdString();
+  EXPECT_FALSE(sLogF().contains(QStringLiteral("bad_alloc"))) << sLogF().toStdString();
+  ShotP(QStringLiteral("colouring_after_simple"));
+  EXPECT_GE(iColourCountF(ScreenOfF(p->xFmColorEx), 20), 3) << "the window is drawn";
+}
+
+// A first project with a note and two layers (saved as "erstes"), then the
+// demo project opened by the menu: the demo shows its own (empty) note, its
+// one layer without "Mehrere", and a save of it writes no other project's note.
+TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
+  TfmMainTavenor& xMain = xStartF();
+  TwoFilesShownP(xMain);
+  if (HasFatalFailure()) return;
+  TfrLasGL3dProp* p = xMain.frLasGL3dView->frProp;
+  const QString sNote = QStringLiteral("Notiz vom ersten Projekt");
+  ClickP(xMain.btnLasNote);
+  TKqTextEditor* xNote = xMain.frLasNote->textNote;
+  ASSERT_TRUE(fWaitF([&] { return xNote->isVisible(); }));
+  ClickP(xNote->viewport());
+  KeyP(sNote.left(1));  // the keyboard goes to the main window
+  TypeP(sNote.mid(1));
+  ASSERT_TRUE(fWaitF([&] { return xNote->toPlainText() == sNote; })) << xNote->toPlainText().toStdString();
+
+  // File > "Projekt speichern unter...": "erstes" beside the demo project
+  OnModalP([](QWidget* xDlg) {
+    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
+    ASSERT_TRUE(ed);
+    ClickP(ed);
+    KeyP(QStringLiteral("Ctrl+a"));
+    TypeP(QStringLiteral("erstes"));
+    QWidget* xOk = xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk"));
+    ASSERT_TRUE(xOk);
+    ClickP(xOk);
+  });
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
+  const QString sFirst = xDemoF().sDir + QStringLiteral("/erstes.quelt");
+  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == sFirst && QFile::exists(sFirst); }))
+      << xMain.frKqProj->xStore->ProjFile().toStdString();
+  PumpP(500);
+  ShotP(QStringLiteral("first_project"));
+
+  const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
+  ProjectOpenByMenuP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
+  }));
+  ASSERT_TRUE(fWaitF([&] { return fLayersReadF(xMain.frLasGL3dView, 1); }))
+      << asLayersF(p).join(u',').toStdString();
+  PumpP(1000);
+  EXPECT_TRUE(xMain.windowTitle().contains(QStringLiteral("[demo]"))) << xMain.windowTitle().toStdString();
+  EXPECT_EQ(xNote->toPlainText(), QString());
+  EXPECT_EQ(asLayersF(p), QStringList{"terrain_f1.las"});
+  EXPECT_FALSE(p->cbxMultipleFiles->isChecked());
+  EXPECT_FALSE(xMain.frLasGL3dView->xListLasViewFile->Multiple());
+  EXPECT_TRUE(p->cbxFileSync->isChecked());
+  ClickP(xMain.btnLasNote);
+  PumpP(500);
+  ShotP(QStringLiteral("second_project_note"));
+  xMain.frLasGL3dView->xDockPanelF()->show();
+  xMain.frLasGL3dView->xDockPanelF()->raise();
+  PumpP(1000);
+  ShotP(QStringLiteral("second_project_view"));
+  EXPECT_GE(iColourCountF(ScreenOfF(xMain.frLasGL3dView->view), 20, {qRgb(0, 0, 0)}), 5)
+      << "the demo's cloud is drawn";
+
+  // saved, the demo project holds no note of the first
+  KeyP(QStringLiteral("Ctrl+s"));
+  ASSERT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->ProjChanged(); }));
+  QFile f(xDemoF().sProject);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray sSaved = f.readAll();
+  EXPECT_FALSE(sSaved.contains("ersten Projekt")) << sSaved.toStdString();
+  EXPECT_EQ(*iNo, 0) << "the first project was saved: nothing to ask";
+}
+
+}  // namespace
