@@ -19,6 +19,7 @@ namespace {
 
 constexpr double flying_height = 600;  // metres above ground
 constexpr double pulse_rate = 100000;  // pulses per second
+constexpr uint64_t run_pulses = 50000;  // half a second of pulses in one record of the scanner
 constexpr double cell = 40;            // building grid
 constexpr double tree_cell = 6;        // tree grid
 
@@ -129,6 +130,9 @@ void DemoCloud::start_pulse() {
     sweep = 0;
     k = 0;
     along = 0;
+    run_++;
+  } else if (pulse_ > 0 && pulse_ % run_pulses == 0) {
+    run_++;
   }
   int lines = int(side_ / swath_) + 1;
   double centre = (line_ % lines + 0.5) * swath_;
@@ -210,7 +214,7 @@ void DemoCloud::next(PointRecord& p) {
   p.extended_scan_angle = int16_t(round_half_away(angle / 0.006));
   p.extended_scanner_channel = 0;
   p.user_data = uint8_t(std::lround(std::fabs(angle)));
-  p.point_source_ID = uint16_t(line_ + 1);
+  p.point_source_ID = uint16_t(run_ + 1);
   p.gps_time = gps_time_;
   double shade = 0.85 + 0.3 * random();
   double rgb[4];

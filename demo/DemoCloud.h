@@ -1,7 +1,9 @@
 // Synthetic airborne laser scans of a small landscape: rolling ground,
 // flat-roofed buildings, trees and low vegetation, scanned in zig-zag
 // pulses along parallel flight lines. A pulse through a tree gives several
-// returns; every point has intensity, colour, GPS time and scan angle.
+// returns; every point has intensity, colour, GPS time and scan angle. The
+// scanner writes its records in runs of half a second, a new one with every
+// flight line: each run is a point source of its own.
 // The same options always give the same points.
 #pragma once
 
@@ -58,6 +60,7 @@ class DemoCloud {
   int hit_next_ = 0;
   double pulse_x_ = 0, pulse_y_ = 0, pulse_ground_ = 0;
   int line_ = 0;
+  int run_ = 0;  // the scanner's record, counted over all flight lines
   double gps_time_ = 0;
   double across_ = 0;  // offset from the flight line's centre, in metres
 };

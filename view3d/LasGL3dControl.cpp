@@ -167,6 +167,10 @@ void TfrLasGL3dControl::BuildP() {
   xScroll->setFrameShape(QFrame::NoFrame);
   // Narrower than its numbers need, the panel scrolls sideways instead of cutting them.
   xScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The vertical scroll bar keeps its place: one that came with the cut's details
+  // would narrow the panel, stack its sliders below their edits and move the cut's
+  // tool bar away from under the mouse.
+  xScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pnlScroll = new QWidget(xScroll);
   pnlScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // follows the panel's width
   xScroll->setWidget(pnlScroll);

@@ -41,10 +41,12 @@ struct TDragRig : TConsoleRig {
   // Selects the line iFrom with its line end and drags it to the start of line iTo.
   // On a loaded machine, with other tests' windows on the same X server, a
   // gesture may reach another window: one that moved nothing is made again.
-  void LineDragP(int iFrom, int iTo) {
+  // Whether a gesture moved the text.
+  bool fLineDragF(int iFrom, int iTo) {
     const QString sBefore = te()->toPlainText();
     for (int iTry = 0; iTry < 3 && te()->toPlainText() == sBefore; ++iTry) LineDragOnceP(iFrom, iTo, sBefore);
     QTest::qWait(50);
+    return te()->toPlainText() != sBefore;
   }
   void LineDragOnceP(int iFrom, int iTo, const QString& sBefore) {
     // other tests' windows on the same X server may lie over this one
@@ -96,7 +98,9 @@ TEST(ConsoleEditsFocus, ALineDraggedAboveAnotherRunsWhereItNowStands) {
     x.TextSetP("echo a\necho b\necho z");
     ASSERT_EQ(x.sRunLineF(0), "a");
     ASSERT_EQ(x.sRunLineF(1), "b");
-    x.LineDragP(1, 0);
+    // the drag itself moved the line, before any undo
+    ASSERT_TRUE(x.fLineDragF(1, 0)) << "no drag moved the text";
+    ASSERT_EQ(x.te()->toPlainText(), "echo b\necho a\necho z");
     c.xAfterDrag(x.te());
     ASSERT_EQ(x.te()->toPlainText(), c.sAfter);
     const QStringList xLines = QString(c.sAfter).split('\n');

@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSet>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "ColorButton.h"
 #include "KqEditColor.h"
 #include "KqVclEditNumTbr.h"
 #include "LasColorArray.h"
@@ -214,9 +216,19 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
   EXPECT_EQ(xLc[1].eLcc, lccColorMax);
   EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(x.ItemF(i)->xLci(), &xLc[i]) << i;
-  // The frames draw their items (the colour-map buttons included).
+  // The frames draw their own items: each colour-map button shows its item's map,
+  // from the map's first colour (blue) on, in its steps.
   x.xFr->resize(520, 700);
-  EXPECT_FALSE(x.xFr->grab().isNull());
+  const QImage xAll = x.xFr->grab().toImage();
+  ASSERT_FALSE(xAll.isNull());
+  for (int i = 0; i < 2; ++i) {
+    const QImage xBtn = x.ItemF(i)->btnColorMap->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> axColours;
+    for (int y = 0; y < xBtn.height(); ++y)
+      for (int k = 0; k < xBtn.width(); ++k) axColours.insert(xBtn.pixel(k, y));
+    EXPECT_TRUE(axColours.contains(qRgb(0, 0, 255))) << i;
+    EXPECT_GE(axColours.size(), 8) << i;
+  }
   // A further edit in the class frame reaches the class item.
   x.ItemF(1)->cbxPrecise->click();
   EXPECT_TRUE(xLc[1].fPrecise);

@@ -522,18 +522,21 @@ TEST_F(LasGL3dControl, SizeLockPicturesStepHintAndProjectPart) {
   EXPECT_EQ(c->acRangeSelSizeLock->property("ImageIndex").toInt(), imgLocked);
   c->acRangeSelSizeLock->trigger();
   EXPECT_EQ(c->acRangeSelSizeLock->property("ImageIndex").toInt(), imgUnlocked);
-  // Focus moving into the panel from the viewer.
+  // Focus moving into the panel from the viewer, in the active window (focus
+  // changes are only reported there).
+  xTop->activateWindow();
+  for (QDeadlineTimer xDl(10000); !xTop->isActiveWindow() && !xDl.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(xTop->isActiveWindow()) << "the window never became active: no focus to move";
   v->view->setFocus();
   QCoreApplication::processEvents();
+  ASSERT_TRUE(QApplication::focusWidget() && !c->isAncestorOf(QApplication::focusWidget()))
+      << "the focus did not leave the panel";
   xHost.asInfo.clear();
   c->edInfoTop->setFocus();
   QCoreApplication::processEvents();
-  if (QApplication::focusWidget() == c->edInfoTop) {
-    EXPECT_TRUE(xHost.asInfo.contains("Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"))
-        << xHost.asInfo.join(" / ").toStdString();
-  }
-  c->FrameEnter();
-  EXPECT_EQ(xHost.asInfo.last(), "Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10");
+  ASSERT_EQ(QApplication::focusWidget(), c->edInfoTop) << "the focus did not enter the panel";
+  EXPECT_EQ(xHost.asInfo, QStringList{"Schrittweite für numerische Eingaben: Shift=/10 | Shift+Strg=/100 | Strg=*10"});
   EXPECT_EQ(v->iProjOrderF(), 5);
   EXPECT_EQ(v->sProjInfoF(TKqJson{{"ViewList", TKqJson::array({TKqJson::object()})}}), QString());
 }

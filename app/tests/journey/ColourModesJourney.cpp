@@ -1,5 +1,6 @@
 // The colour modes of the 3D view as a user switches them: the demo project
-// shows terrain_f1.las (point format 1: classes 2-7, returns 1-4, no colours);
+// shows terrain_f1.las (point format 1: classes 2-7, returns 1-4, point
+// sources 1-3, no colours);
 // every mode's button in the layer panel is clicked, and the view shows the
 // spread of that mode's value in its own colours.
 #include <QCheckBox>
@@ -65,12 +66,12 @@ TEST(ColourModesJourney, EveryModeShowsTheSpreadOfItsValue) {
     int iColoursMin, iColoursMax;
   };
   // Lower bounds from the demo cloud's values: six classes, four return
-  // numbers, intensity high bytes 0-5, scan angles -6..6, user data 0-6, one
-  // flight line (one point source), heights over 90 m.
+  // numbers, intensity high bytes 0-5, scan angles -6..6, user data 0-6, three
+  // point sources (the scanner's runs), heights over 90 m.
   const TMode axModes[] = {
       {frProp->rbtColorClassify, lcClass, "class", 6, 12},  {frProp->rbtColorZ, lcCoordZ, "height", 30, 100000},
       {frProp->rbtColorReturn, lcReturn, "return", 4, 8},   {frProp->rbtColorIntensity, lcIntensity, "intensity", 5, 12},
-      {frProp->rbtColorScanAngle, lcScanAngle, "scan_angle", 8, 40}, {frProp->rbtColorPntSrc, lcPntSrc, "point_source", 1, 2},
+      {frProp->rbtColorScanAngle, lcScanAngle, "scan_angle", 8, 40}, {frProp->rbtColorPntSrc, lcPntSrc, "point_source", 3, 6},
       {frProp->rbtColorUserData, lcUserData, "user_data", 6, 16},  {frProp->rbtColorConstant, lcConstant, "constant", 1, 1}};
   for (const TMode& m : axModes) {
     ASSERT_TRUE(m.rbt->isEnabled()) << m.sShot;
@@ -89,6 +90,15 @@ TEST(ColourModesJourney, EveryModeShowsTheSpreadOfItsValue) {
       for (int iClass = 2; iClass <= 7; ++iClass) {
         const TColor32 c = const_cast<TColorMap32List*>(xMap)->xMapF(iClass);
         EXPECT_GE(iPixelsNearF(x, qRgb(bRedF(c), bGreenF(c), bBlueF(c))), 10) << "class " << iClass;
+      }
+    }
+    if (m.e == lcPntSrc) {
+      // The first and the last source in the two ends of the source map.
+      TColorMap32List* xMap = TfrLasColorMap::xInstF()->xCmlByNameF(QStringLiteral("Source"));
+      ASSERT_TRUE(xMap);
+      for (const double d : {xMap->dValMinF(), xMap->dValMaxF()}) {
+        const TColor32 c = xMap->xMapF(d);
+        EXPECT_GE(iPixelsNearF(x, qRgb(bRedF(c), bGreenF(c), bBlueF(c))), 1000) << "map colour " << std::hex << c;
       }
     }
     if (m.e == lcConstant) {

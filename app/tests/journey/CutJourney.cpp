@@ -1,5 +1,7 @@
 // The cut through the cloud as a user makes it: the demo file drawn in the 3D
-// view, seen from above, the control panel's "Y" cut chosen with the mouse.
+// view, seen from above, the control panel's "Y" cut chosen with the mouse;
+// the cut's tool bar stays where it was when its details open, so a second
+// click hits the axis it aims at.
 // With "Nur Schnittfläche anzeigen" ticked (its state at start) the whole
 // cloud stays with the cut plane drawn through it; unticked only a slab along
 // the cut plane is drawn: a narrow band across the cloud.
@@ -7,6 +9,7 @@
 #include <QScrollArea>
 #include <QToolBar>
 
+#include "KqStrings.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dViewPool.h"
 #include "LasViewFileLas.h"
@@ -68,12 +71,31 @@ TEST(CutJourney, AYCutShowsOnlyItsSlabAndTheTestPlaneTheWholeCloud) {
   EXPECT_GT(xAll.iRows, xAll.iCols / 2) << xAll.iRows << " x " << xAll.iCols;
   ShotP("1_top");
 
-  // The cut through Y, with the mouse on the cut's tool bar.
+  // The cut through Y, with the mouse on the cut's tool bar: the buttons are
+  // clicked where they stood before the first click (opening the details must
+  // not move the bar under the mouse).
   const TKqVec3d xCam = v->cam->xPositionF();
-  ActionClickP(c->acCutY);
-  ASSERT_TRUE(fWaitF([c] { return c->acCutY->isChecked() && c->pnlCutDetail->isVisible(); }));
+  const auto xAtF = [c](QAction* a) {
+    QWidget* b = c->tbrCut->widgetForAction(a);
+    return b ? b->mapToGlobal(b->rect().center()) : QPoint();
+  };
+  const QPoint xAtX = xAtF(c->acCutX), xAtY = xAtF(c->acCutY);
+  ASSERT_FALSE(xAtX.isNull() || xAtY.isNull()) << "the cut's axes have no buttons";
+  // the status line names the axis, in the program's language
+  const auto sCutF = [](const char* sAxis) {
+    return sTranslateF(QStringLiteral("Schnitt in %s-Achse")).replace(QStringLiteral("%s"), QLatin1String(sAxis));
+  };
+  const auto CutAtP = [&](const QPoint& xAt, QAction* a, const QString& sStatus) {
+    ClickP(&xMain, xMain.mapFromGlobal(xAt));
+    EXPECT_TRUE(fWaitF([&] { return a->isChecked() && c->pnlCutDetail->isVisible(); })) << sStatus.toStdString();
+    EXPECT_TRUE(fWaitF([&] { return sStatusF() == sStatus; })) << sStatusF().toStdString();
+  };
+  CutAtP(xAtY, c->acCutY, sCutF("Y"));
+  ASSERT_TRUE(c->acCutY->isChecked());
+  CutAtP(xAtX, c->acCutX, sCutF("X"));
+  CutAtP(xAtY, c->acCutY, sCutF("Y"));
+  ASSERT_TRUE(c->acCutY->isChecked());
   EXPECT_TRUE(c->cbxCutTestPlane->isChecked());
-  EXPECT_TRUE(fWaitF([] { return sStatusF().contains("Y"); })) << sStatusF().toStdString();
   PumpP(600);
   // The test plane: no clipping, the whole cloud stays.
   TSpread xPlane;

@@ -1,14 +1,19 @@
 // The shell's arrangement and notes as a user meets them: a clean start shows
 // no warning, switching the user mode there and back keeps the 3D view's
-// width (also after a restart), and a note typed before the program is closed
-// is there at the next start.
+// width, a width the user drags is the one the next start shows, and a note
+// typed before the program is closed is there at the next start (its project
+// opened as a user opens it, taking the newer automatic save it is offered).
+#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "KqDockPanel.h"
+#include "KqProjStore.h"
 #include "KqRadioGroup.h"
+#include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
 #include "LasGL3dViewPool.h"
@@ -26,6 +31,9 @@ const QString csNote = QStringLiteral("journey note 47");
 int iViewWidthF(TfmMainTavenor& xMain) {
   return xMain.frLasGL3dView ? xMain.frLasGL3dView->width() : 0;
 }
+
+// The 3D view's width the first start left, for the second start.
+QString sWidthFileF() { return xDemoF().sDir + QStringLiteral("/journey_view_width"); }
 
 // The radio button of the settings page's user-mode group at that index.
 QRadioButton* xModeButtonF(int i) {
@@ -65,6 +73,18 @@ TEST(ShellLayout, ModeSwitchKeepsTheViewAndANoteSurvivesTheExit) {
   ShotP("expert_again");
   EXPECT_GE(iViewWidthF(xMain), iW0 * 8 / 10) << "before " << iW0;
 
+  // the 3D view made narrower with the mouse, on the separator at its left edge
+  QDockWidget* xViewDock = nullptr;
+  for (QWidget* x = xMain.frLasGL3dView; x && !xViewDock; x = x->parentWidget())
+    if (x->parentWidget() == &xMain) xViewDock = qobject_cast<QDockWidget*>(x);
+  ASSERT_TRUE(xViewDock);
+  const int iWide = iViewWidthF(xMain);
+  const QPoint xSep(xViewDock->geometry().left() - 2, xViewDock->geometry().center().y());
+  DragP(&xMain, xSep, xSep + QPoint(120, 0));
+  ASSERT_TRUE(fWaitF([&] { return iViewWidthF(xMain) < iWide - 60; })) << iViewWidthF(xMain) << " of " << iWide;
+  PumpP(500);
+  ShotP("narrowed");
+
   // a note, typed
   TfrLasNote* frNote = xMain.frLasNote;
   ASSERT_TRUE(frNote);
@@ -75,6 +95,12 @@ TEST(ShellLayout, ModeSwitchKeepsTheViewAndANoteSurvivesTheExit) {
   ASSERT_TRUE(fWaitF([&] { return frNote->textNote->toPlainText().contains(csNote); }));
   EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral(" *")));
   ShotP("note_typed");
+  const int iWidthLeft = iViewWidthF(xMain);
+  {
+    QFile f(sWidthFileF());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(iWidthLeft));
+  }
   CloseP();
   // the exit saved the changed project into its automatic-save twin
   QFile xTwin(xDemoF().sDir + QStringLiteral("/demo.auto.quelt"));
@@ -83,18 +109,29 @@ TEST(ShellLayout, ModeSwitchKeepsTheViewAndANoteSurvivesTheExit) {
   EXPECT_EQ(iRestartF("ShellLayout.NextStartShowsTheNoteAndTheWidth"), 0);
 }
 
-// The second start, on the project the exit saved (opening the regular file
-// asks whether to take this newer save): the note is there, and the
-// arrangement is the one the user left.
+// The second start, on the demo project as before: opening it asks whether to
+// take the newer automatic save the exit wrote, and the user says yes. The note
+// is there, and the 3D view has the width the user left.
 TEST(ShellLayout, NextStartShowsTheNoteAndTheWidth) {
   JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF({QStringLiteral("/user_private"), xDemoF().sDir + QStringLiteral("/demo.auto.quelt")});
+  auto fAsked = std::make_shared<bool>(false);
+  OnModalP([fAsked](QWidget* xDlg) {
+    *fAsked = true;
+    ShotP("newer_save_question");
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes")));
+  });
+  TfmMainTavenor& xMain = xStartF();
+  EXPECT_TRUE(*fAsked) << "no question about the newer save";
+  EXPECT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")); }))
+      << xMain.frKqProj->xStore->ProjFile().toStdString();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csNote); }))
       << xMain.frLasNote->textNote->toPlainText().toStdString();
   PumpP(1500);
   ShotP("second_start");
-  EXPECT_GT(iViewWidthF(xMain), 400);
+  QFile f(sWidthFileF());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(iViewWidthF(xMain), f.readAll().toInt());
   EXPECT_TRUE(fStatusCleanF()) << sStatusF().toStdString();
 }
 

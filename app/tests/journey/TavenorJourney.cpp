@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <QXmlStreamReader>
 #include <csignal>
 #include <memory>
 
@@ -94,18 +95,22 @@ QString sXvfbStartF() {
 // --- events seen by the application -----------------------------------------
 class TInputCounter : public QObject {
  public:
-  int iMouseUp = 0, iKeyUp = 0;
+  int iMouseDown = 0, iMouseUp = 0, iKeyDown = 0, iKeyUp = 0;
   bool eventFilter(QObject* xObj, QEvent* e) override {
     // each event of the X server is counted once, at the window (QWindow) it
     // reaches first; a widget that takes the event keeps it from its top-level widget
     if (xObj->isWindowType()) {
+      if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++iMouseDown;
       if (e->type() == QEvent::MouseButtonRelease) ++iMouseUp;
+      if (e->type() == QEvent::KeyPress) ++iKeyDown;
       if (e->type() == QEvent::KeyRelease) ++iKeyUp;
     }
     return false;
   }
 };
 TInputCounter* xCounter = nullptr;
+// What OnModalP was given before the start.
+std::vector<std::function<void(QWidget*)>> axModalEarly;
 
 // --- the program ------------------------------------------------------------
 TKqApplication* xApp = nullptr;
@@ -129,10 +134,12 @@ void XFlushWaitP() {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Waits until the application saw the releases (an input nothing receives is
-// given a short time only).
-void WaitSeenP(int& iCounter, int iBefore, int iCount) {
-  fWaitF([&] { return iCounter >= iBefore + iCount; }, 10000);
+// Waits until the application saw the releases. An input the program never
+// received fails the test; one whose press closed its window (a key that ends
+// a dialog) may leave its release unseen.
+void WaitSeenP(const int& iUp, const int& iDown, int iUpBefore, int iDownBefore, int iCount, const char* sWhat) {
+  if (!fWaitF([&] { return iUp >= iUpBefore + iCount; }, 10000) && iDown < iDownBefore + iCount)
+    ADD_FAILURE() << sWhat << " never reached the program (" << iDown - iDownBefore << " of " << iCount << " seen)";
   PumpP(30);
 }
 
@@ -155,7 +162,7 @@ void KeySymP(KeySym iSym, unsigned iMods) {
   }
   const KeyCode iShift = XKeysymToKeycode(xDpy, XK_Shift_L), iCtrl = XKeysymToKeycode(xDpy, XK_Control_L),
                 iAlt = XKeysymToKeycode(xDpy, XK_Alt_L);
-  const int iBefore = xCounter->iKeyUp;
+  const int iBefore = xCounter->iKeyUp, iDownBefore = xCounter->iKeyDown;
   if (iMods & 2) XTestFakeKeyEvent(xDpy, iCtrl, True, CurrentTime);
   if (iMods & 4) XTestFakeKeyEvent(xDpy, iAlt, True, CurrentTime);
   if (fShift) XTestFakeKeyEvent(xDpy, iShift, True, CurrentTime);
@@ -165,7 +172,7 @@ void KeySymP(KeySym iSym, unsigned iMods) {
   if (iMods & 4) XTestFakeKeyEvent(xDpy, iAlt, False, CurrentTime);
   if (iMods & 2) XTestFakeKeyEvent(xDpy, iCtrl, False, CurrentTime);
   XFlushWaitP();
-  WaitSeenP(xCounter->iKeyUp, iBefore, 1);
+  WaitSeenP(xCounter->iKeyUp, xCounter->iKeyDown, iBefore, iDownBefore, 1, "a key");
 }
 
 QString sPlainF(QString s) {
@@ -269,6 +276,8 @@ TfmMainTavenor& xStartF(const QStringList& asArgs) {
   QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
   xCounter = new TInputCounter;
   xApp->installEventFilter(xCounter);
+  for (auto& xDo : axModalEarly) OnModalP(std::move(xDo));
+  axModalEarly.clear();
 
   ApplicationSetupP();
   if (!fmMainTavenor) {
@@ -336,29 +345,29 @@ void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
   ASSERT_TRUE(xW) << "no widget to click";
   MoveToP(xGlobalOfF(xW, xAt));
   const unsigned iButton = eButton == Qt::RightButton ? 3 : eButton == Qt::MiddleButton ? 2 : 1;
-  const int iBefore = xCounter->iMouseUp;
+  const int iBefore = xCounter->iMouseUp, iDownBefore = xCounter->iMouseDown;
   XTestFakeButtonEvent(xDpy, iButton, True, CurrentTime);
   XTestFakeButtonEvent(xDpy, iButton, False, CurrentTime);
   XFlushWaitP();
-  WaitSeenP(xCounter->iMouseUp, iBefore, 1);
+  WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 1, "a click");
 }
 
 void DoubleClickP(QWidget* xW, QPoint xAt) {
   ASSERT_TRUE(xW) << "no widget to double-click";
   MoveToP(xGlobalOfF(xW, xAt));
-  const int iBefore = xCounter->iMouseUp;
+  const int iBefore = xCounter->iMouseUp, iDownBefore = xCounter->iMouseDown;
   for (int i = 0; i < 2; ++i) {
     XTestFakeButtonEvent(xDpy, 1, True, CurrentTime);
     XTestFakeButtonEvent(xDpy, 1, False, CurrentTime);
   }
   XFlushWaitP();
-  WaitSeenP(xCounter->iMouseUp, iBefore, 2);
+  WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 2, "a double click");
 }
 
 void DragP(QWidget* xW, QPoint xFrom, QPoint xTo) {
   ASSERT_TRUE(xW) << "no widget to drag in";
   MoveToP(xW->mapToGlobal(xFrom));
-  const int iBefore = xCounter->iMouseUp;
+  const int iBefore = xCounter->iMouseUp, iDownBefore = xCounter->iMouseDown;
   XTestFakeButtonEvent(xDpy, 1, True, CurrentTime);
   XFlushWaitP();
   PumpP(50);
@@ -369,7 +378,7 @@ void DragP(QWidget* xW, QPoint xFrom, QPoint xTo) {
   }
   XTestFakeButtonEvent(xDpy, 1, False, CurrentTime);
   XFlushWaitP();
-  WaitSeenP(xCounter->iMouseUp, iBefore, 1);
+  WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 1, "a drag");
 }
 
 void KeyP(const QString& sKey) {
@@ -465,6 +474,10 @@ void ActionClickP(QAction* xAc) {
 
 // --- modal dialogs --------------------------------------------------------------------
 void OnModalP(std::function<void(QWidget*)> xDo) {
+  if (!xApp) {  // before the start: once the application is there
+    axModalEarly.push_back(std::move(xDo));
+    return;
+  }
   auto* xT = new QTimer(xApp);
   xT->setInterval(50);
   QObject::connect(xT, &QTimer::timeout, xT, [xT, xDo] {
@@ -558,18 +571,44 @@ void CloseP() {
 }
 
 int iRestartF(const char* sTest) {
+  // gtest also ends with 0 when its filter matches no test or the test skipped:
+  // its report must show the one test run to its end.
+  static int iRun = 0;
+  const QString sReport = xDemoF().sDir + QStringLiteral("/restart%1.xml").arg(++iRun);
+  QFile::remove(sReport);
   QProcess xP;
   QProcessEnvironment xE = QProcessEnvironment::systemEnvironment();
   xE.insert(QString::fromLatin1(csRestartEnv), xDemoF().sDir);
   xP.setProcessEnvironment(xE);
   xP.setProcessChannelMode(QProcess::ForwardedChannels);
-  xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest)});
+  xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest),
+                     QStringLiteral("--gtest_output=xml:") + sReport});
   if (!xP.waitForFinished(400000)) {
     xP.kill();
     xP.waitForFinished();
     return -1;
   }
-  return xP.exitStatus() == QProcess::NormalExit ? xP.exitCode() : 128;
+  if (xP.exitStatus() != QProcess::NormalExit) return 128;
+  if (xP.exitCode() != 0) return xP.exitCode();
+  QFile f(sReport);
+  if (!f.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "the second start wrote no test report";
+    return -2;
+  }
+  QXmlStreamReader xXml(&f);
+  QStringList asRun;
+  while (!xXml.atEnd()) {
+    xXml.readNext();
+    if (xXml.isStartElement() && xXml.name() == QLatin1String("testcase") &&
+        xXml.attributes().value(QLatin1String("result")) == QLatin1String("completed"))
+      asRun << xXml.attributes().value(QLatin1String("classname")).toString() + u'.' +
+                   xXml.attributes().value(QLatin1String("name")).toString();
+  }
+  if (asRun != QStringList{QString::fromLatin1(sTest)}) {
+    ADD_FAILURE() << "the second start ran [" << asRun.join(u' ').toStdString() << "] to its end, not " << sTest;
+    return -2;
+  }
+  return 0;
 }
 
 bool fRestartedF() { return !qEnvironmentVariableIsEmpty(csRestartEnv); }

@@ -94,7 +94,7 @@ void ActionClickP(QAction* xAc);
 // A modal dialog opened by an input runs its own event loop inside the input
 // call: register what to do with it before the input. The first modal window
 // that shows gets xDo called once (from its event loop; ClickP and KeyP work
-// there). Returns at once.
+// there). Returns at once. Before xStartF it waits for a dialog of the start-up.
 void OnModalP(std::function<void(QWidget* xDlg)> xDo);
 // The button of a dialog whose text (without "&") is sText; null when none.
 QWidget* xButtonF(QWidget* xDlg, const QString& sText);

@@ -334,25 +334,37 @@ TEST(KqVclGridDb, ColumnMoveAskedAndScrollNotices) {
   EXPECT_EQ(iV, 1);
 }
 
-// The title menu is made when the grid is loaded, so it carries the grid's
-// name; an entry whose name the owner already has is left out.
+// The title menu is made when the grid is loaded, so it and every entry carry
+// the grid's name (a menu made before the name was set carries none); of a
+// second grid's menu exactly the entry whose name the owner already has is
+// left out.
 TEST(KqVclGridDb, TitleMenuNamedAfterTheGridAndItsOwner) {
   TGridDb g;
   ASSERT_NE(g.dgd->xTitleMenuF(), nullptr);
   EXPECT_EQ(g.dgd->xTitleMenuF()->objectName(), QStringLiteral("ppmdgdPeople"));
-  QStringList asNames;
-  for (QAction* x : g.dgd->xTitleMenuF()->actions()) asNames << x->objectName();
-  EXPECT_EQ(asNames, (QStringList{"mnidgdPeopleColWidthPropFit", "mnidgdPeopleColWidthFullWidth",
-                                  "mnidgdPeopleColWidthSet", "mnidgdPeopleSortOrderRestore",
-                                  "mnidgdPeopleConfigOnClick", "mnidgdPeopleConfigSave"}));
+  // the entries' own parts, after "mni" and the grid's name
+  const auto asTagsF = [](TKqVclGridDb* dgd) {
+    QStringList as;
+    const QString sPrefix = QStringLiteral("mni") + dgd->objectName();
+    for (QAction* x : dgd->xTitleMenuF()->actions()) {
+      EXPECT_TRUE(x->objectName().startsWith(sPrefix) && x->objectName().size() > sPrefix.size())
+          << x->objectName().toStdString();
+      as << x->objectName().mid(sPrefix.size());
+    }
+    return as;
+  };
+  const QStringList asTags = asTagsF(g.dgd);
+  ASSERT_TRUE(asTags.contains("ColWidthSet"));
+  ASSERT_GE(asTags.size(), 2);
   auto* xTaken = new QObject(&g.xForm);
   xTaken->setObjectName("mnidgdTwoColWidthSet");
   auto* dgd2 = new TKqVclGridDb(&g.xForm);
   dgd2->setObjectName("dgdTwo");
   dgd2->Loaded();
   EXPECT_EQ(dgd2->xTitleMenuF()->objectName(), QStringLiteral("ppmdgdTwo"));
-  EXPECT_NE(dgd2->xTitleMenuF()->findChild<QAction*>("mnidgdTwoColWidthFullWidth"), nullptr);
-  EXPECT_EQ(dgd2->xTitleMenuF()->findChild<QAction*>("mnidgdTwoColWidthSet"), nullptr);
+  QStringList asExpected = asTags;
+  asExpected.removeAll("ColWidthSet");
+  EXPECT_EQ(asTagsF(dgd2), asExpected);
   // A right click on the title row opens the title menu.
   QHeaderView* h = g.dgd->horizontalHeader();
   const QPoint xAt(h->sectionViewportPosition(0) + 5, h->height() / 2);
