@@ -47,8 +47,7 @@ void TfrLasGL3dView::MouseReadoutP(QPoint xPt, Qt::KeyboardModifiers eShift, boo
   if (xListLasViewFile->fLvfSelectedLasF(l)) {
     xVecMouse = l->xVecWorld2ThisF(w + cubeData->xPositionF());
     l->xClPointsNear = frControl->pnlCutDetail->isVisibleTo(frControl) ? xRgbF(255, 255, 0, 1) : xRgbF(255, 0, 0, 1);
-    const TVector3f v{float(xVecMouse.x), float(xVecMouse.y), float(xVecMouse.z)};
-    sVecRealCoordLast = sFormatXyzvScaleF(l->xVkdF().xHeader, v, u'|', false);
+    sVecRealCoordLast = sFormatXyzvScaleF(l->xVkdF().xHeader, {xVecMouse.x, xVecMouse.y, xVecMouse.z}, u'|', false);
     t += QStringLiteral("  R[") + sVecRealCoordLast + u']';
     if (fTrack) {
       GLSpherePickInfo->PositionSetP(cubeCam->xAbsoluteToLocalF(cubeData->xLocalToAbsoluteF(w)));
