@@ -51,7 +51,9 @@ void TfrLasGL3dView::MouseReadoutP(QPoint xPt, Qt::KeyboardModifiers eShift, boo
     t += QStringLiteral("  R[") + sVecRealCoordLast + u']';
     if (fTrack) {
       GLSpherePickInfo->PositionSetP(cubeCam->xAbsoluteToLocalF(cubeData->xLocalToAbsoluteF(w)));
-      if (xPickInfoRadius.x == 0 && xPickInfoRadius.y == 0 && xPickInfoRadius.z == 0) {
+      // Not yet set for this layer (the extents alone may already be set: "Info" ticked before the
+      // pointer came over the view leaves the unticked axes unbounded and the others at 0).
+      if (dPickInfoRadius == 0) {
         const double s = cam->dSceneScale == 0 ? 1 : cam->dSceneScale;
         PickRadiusSetP(l->xVkdF().xHeader.x_scale_factor * 2 / s);
       }

@@ -5,6 +5,7 @@
 // the program's point reader.
 #include <QCheckBox>
 #include <QListWidget>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -64,18 +65,25 @@ TEST(PickJourney, TheListedCoordinatesAreTheFileRecords) {
   ASSERT_TRUE(fWaitF([c] { return c->cbxPickInfo->isChecked(); }));
   PumpP(300);
 
-  // A click on a drawn point near the middle of the view (a few places are
-  // tried: the pointer's box may hold none of the points).
+  // A click on a drawn point near the middle of the view (a few are tried:
+  // the first may lie on the border box or the axes).
   const QImage xView = ScreenOfF(v->view);
+  QList<QPoint> axLit;
+  for (int y = 0; y < xView.height(); y += 3)
+    for (int x = 0; x < xView.width(); x += 3)
+      if (qGray(xView.pixel(x, y)) > 40) axLit << QPoint(x, y);
+  const QPoint xMid(xView.width() / 2, xView.height() / 2);
+  std::sort(axLit.begin(), axLit.end(),
+            [&](QPoint a, QPoint b) { return (a - xMid).manhattanLength() < (b - xMid).manhattanLength(); });
+  ASSERT_FALSE(axLit.isEmpty()) << "nothing drawn: " << ShotP("nothing_drawn").toStdString();
   bool fListed = false;
-  for (int iTry = 0; iTry < 40 && !fListed; ++iTry) {
-    const int ix = xView.width() / 2 + (iTry % 8 - 4) * xView.width() / 20;
-    const int iy = xView.height() / 2 + (iTry / 8 - 2) * xView.height() / 12;
-    if (qGray(xView.pixel(ix, iy)) < 20) continue;  // background
-    ClickP(v->view, QPoint(ix, iy));
+  for (int iTry = 0; iTry < 10 && iTry * 97 < axLit.size() && !fListed; ++iTry) {
+    ClickP(v->view, axLit[iTry * 97]);
     fListed = fWaitF([&] { return c->xclPickInfo->isVisible() && c->xclPickInfo->count() > 0; }, 5000);
   }
-  ASSERT_TRUE(fListed) << "no click listed a point";
+  ASSERT_TRUE(fListed) << "no click listed a point: readout " << c->edInfoTop->text().toStdString() << ", "
+                       << l->LpaNear().iCountF() << " near, list " << c->xclPickInfo->count() << " rows "
+                       << c->xclPickInfo->isVisible() << ", " << ShotP("no_list").toStdString();
   PumpP(300);
 
   // What each row shows, against the record of the file that row stands for.
