@@ -987,10 +987,12 @@ void TfmMainTavenor::FrameShowP(const QString& sName) {
     x = xComp;
     return true;
   });
+  const TLayoutQuiet xQuiet(iLayoutQuiet);  // the program raises the panel asked for
   if (auto* xFr = qobject_cast<TfrKqAll*>(x)) xFr->ShowP();
 }
 
 void TfmMainTavenor::acSettingsExecute() {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);  // opening the settings arranges no project
   if (frSettings) frSettings->ShowP();
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -16,6 +18,7 @@
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
 #include "MainTavenor.h"
+#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -114,6 +117,28 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   EXPECT_FALSE(xMain.windowTitle().endsWith("*")) << xMain.windowTitle().toStdString();
   EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
   ShotP("3_language");
+
+  // Back on the settings page, where the language is one setting among others:
+  // neither opening the page nor its language button changes the project.
+  SettingsPageP(frSettings->tshGeneral);
+  PumpP(2500);  // what the panel's raising may report a moment later
+  EXPECT_FALSE(s->ProjChanged());
+  const int iBtn = int(frSettings->aiLangIso.indexOf(eBefore)) + 1;  // after "Auto"
+  QList<QPushButton*> axBtn;
+  frSettings->frLang->ForEachBtnDoP([&](QPushButton* b) { axBtn << b; });
+  ASSERT_TRUE(iBtn > 0 && iBtn < axBtn.size());
+  // the row is wider than the page: scrolled to the button first, as a user does
+  for (QWidget* x = frSettings->frLang; x; x = x->parentWidget())
+    if (auto* xScroll = qobject_cast<QScrollArea*>(x)) xScroll->ensureWidgetVisible(axBtn[iBtn]);
+  PumpP(200);
+  ClickP(axBtn[iBtn]);
+  ASSERT_TRUE(fWaitF([&] { return xKqLang->LangIsoApplication() == eBefore; }))
+      << axBtn[iBtn]->text().toStdString() << " " << axBtn[iBtn]->isVisible() << " " << frSettings->frLang->ItemIndex()
+      << " " << ShotP("no_switch").toStdString();
+  PumpP(2500);
+  EXPECT_FALSE(s->ProjChanged());
+  EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
+  ShotP("4_language_settings");
 }
 
 }  // namespace
