@@ -947,7 +947,8 @@ void TfmMainTavenor::HistBarUpdateP() {
   tbrProjHist->setVisible(lbHistT->isVisibleTo(pnlHist));
   const QList<QAction*> axButtons = tbrProjHist->actions();
   // A button beyond the history would show a file that left it (or one twice).
-  for (int i = int(std::min<qsizetype>(asHist.size(), iMax)); i < axButtons.size(); ++i) axButtons[i]->setVisible(false);
+  for (int i = int(std::min<qsizetype>(asHist.size(), iMax)); i < axButtons.size(); ++i)
+    axButtons[i]->setVisible(false);
   for (int i = 0; i < std::min<int>(int(asHist.size()), iMax); ++i) {
     QToolButton* xBtn = nullptr;
     if (i < axButtons.size()) {

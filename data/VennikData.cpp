@@ -160,8 +160,8 @@ TLasPntArray TVennikData::xPointsNearToF(const TVector3d& xPnt, const TVector3d&
   return x;
 }
 
-void TVennikData::NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist, double adHalf[3],
-                              double adCentre[3]) {
+void TVennikData::NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist,
+                              double adHalf[3], double adCentre[3]) {
   const double adScale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
   const double adOffset[3] = {h.x_offset, h.y_offset, h.z_offset};
   for (int i = 0; i < 3; ++i) {
@@ -171,7 +171,8 @@ void TVennikData::NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, co
 }
 
 TVector3d TVennikData::xPntToAbsF(const TLasPnt& xPntInt) const {
-  return {xHeader.x_offset + xPntInt.X * xHeader.x_scale_factor, xHeader.y_offset + xPntInt.Y * xHeader.y_scale_factor,
+  return {xHeader.x_offset + xPntInt.X * xHeader.x_scale_factor,
+          xHeader.y_offset + xPntInt.Y * xHeader.y_scale_factor,
           xHeader.z_offset + xPntInt.Z * xHeader.z_scale_factor};
 }
 

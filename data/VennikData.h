@@ -100,8 +100,8 @@ class TVennikData {
   TLasPntArray xPointsNearToF(const TVector3d& xPnt, const TVector3d& xDist) const;
   // That search box in raw units, per axis: half extent and centre (double:
   // a raw centre of 5 million keeps its last unit).
-  static void NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist, double adHalf[3],
-                          double adCentre[3]);
+  static void NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist,
+                          double adHalf[3], double adCentre[3]);
   static bool fInNearBoxF(const TLasPnt& q, const double adHalf[3], const double adCentre[3]) {
     return adHalf[0] > std::fabs(q.X - adCentre[0]) && adHalf[1] > std::fabs(q.Y - adCentre[1]) &&
            adHalf[2] > std::fabs(q.Z - adCentre[2]);

@@ -47,7 +47,8 @@ void TfrLasGL3dView::MouseReadoutP(QPoint xPt, Qt::KeyboardModifiers eShift, boo
   if (xListLasViewFile->fLvfSelectedLasF(l)) {
     xVecMouse = l->xVecWorld2ThisF(w + cubeData->xPositionF());
     l->xClPointsNear = frControl->pnlCutDetail->isVisibleTo(frControl) ? xRgbF(255, 255, 0, 1) : xRgbF(255, 0, 0, 1);
-    sVecRealCoordLast = sFormatXyzvScaleF(l->xVkdF().xHeader, {xVecMouse.x, xVecMouse.y, xVecMouse.z}, u'|', false);
+    sVecRealCoordLast =
+        sFormatXyzvScaleF(l->xVkdF().xHeader, {xVecMouse.x, xVecMouse.y, xVecMouse.z}, u'|', false);
     t += QStringLiteral("  R[") + sVecRealCoordLast + u']';
     if (fTrack) {
       GLSpherePickInfo->PositionSetP(cubeCam->xAbsoluteToLocalF(cubeData->xLocalToAbsoluteF(w)));

@@ -54,7 +54,8 @@ bool TLasNearIndex::fForF(const TVennikData& xVkd) const {
   return xVkd.xPoints.data() == xData && xVkd.xPoints.iCountF() == iCount;
 }
 
-TLasPntArray TLasNearIndex::xPointsNearToF(const TVennikData& xVkd, const TVector3d& xPnt, const TVector3d& xDist) const {
+TLasPntArray TLasNearIndex::xPointsNearToF(const TVennikData& xVkd, const TVector3d& xPnt,
+                                           const TVector3d& xDist) const {
   const Tvennik_header& h = xVkd.xHeader;
   if (!fScaleValidF(h) || iCount <= 0 || !fForF(xVkd)) return xVkd.xPointsNearToF(xPnt, xDist);
   // The box in raw units, computed and compared exactly as the plain scan does.

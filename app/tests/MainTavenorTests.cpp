@@ -200,7 +200,8 @@ TEST(MainTavenor, ProjectHistoryBarHiddenAtZeroElseOneButtonPerEntry) {
   std::filesystem::create_directories(xDir / "b");
   testkit::writeFile(xDir / "a" / "survey_north.quelt", "{}");
   testkit::writeFile(xDir / "b" / "a_rather_long_project_name.quelt", "{}");
-  xMain.frKqProj->xStore->SetHist({sDir + "/a/survey_north.quelt", sDir + "/b/a_rather_long_project_name.quelt"});
+  xMain.frKqProj->xStore->SetHist(
+      {sDir + "/a/survey_north.quelt", sDir + "/b/a_rather_long_project_name.quelt"});
   frSettings->udProjHistTbrCnt->setValue(0);
   xMain.HistBarUpdateP();
   EXPECT_FALSE(xMain.lbHistT->isVisibleTo(xMain.pnlHist));

@@ -23,7 +23,8 @@ TKqLog2File::~TKqLog2File() {
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
     if (xFile.isOpen()) {
-      const QByteArray x = (sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n")).toUtf8();
+      const QByteArray x =
+          (sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n")).toUtf8();
       if (xFile.write(x) != x.size() || !xFile.flush()) FailedP(xFile.errorString());
     }
     StatusReportP();

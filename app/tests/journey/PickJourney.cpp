@@ -97,16 +97,18 @@ TEST(PickJourney, TheListedCoordinatesAreTheFileRecords) {
     const auto it = xRecords.find({p.X, p.Y, p.Z});
     ASSERT_NE(it, xRecords.end()) << "row " << i << " is no record of the file";
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(dShownF(as[k]), it->second[size_t(k)], 0.005) << "row " << i << " axis " << k << ": "
-                                                                  << as[k].toStdString();
-      EXPECT_TRUE(as[k].contains(QRegularExpression("\\.\\d\\d$"))) << "the file's centimetres: " << as[k].toStdString();
+      EXPECT_NEAR(dShownF(as[k]), it->second[size_t(k)], 0.005)
+          << "row " << i << " axis " << k << ": " << as[k].toStdString();
+      EXPECT_TRUE(as[k].contains(QRegularExpression("\\.\\d\\d$")))
+          << "the file's centimetres: " << as[k].toStdString();
     }
     iFar += it->second[1] > 5e6;
   }
   EXPECT_EQ(iFar, n) << "the demo's north values lie beyond 5 million metres";
 
   // The readout under the pointer writes the same precision.
-  EXPECT_TRUE(v->sVecRealCoordLast.contains(QRegularExpression("^\\d+\\.\\d\\d\\|\\d+\\.\\d\\d\\|-?\\d+\\.\\d\\d$")))
+  EXPECT_TRUE(
+      v->sVecRealCoordLast.contains(QRegularExpression("^\\d+\\.\\d\\d\\|\\d+\\.\\d\\d\\|-?\\d+\\.\\d\\d$")))
       << v->sVecRealCoordLast.toStdString();
   ShotP("pick_list");
 }

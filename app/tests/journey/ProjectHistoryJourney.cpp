@@ -133,8 +133,8 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   PumpP(200);
   ClickP(axBtn[iBtn]);
   ASSERT_TRUE(fWaitF([&] { return xKqLang->LangIsoApplication() == eBefore; }))
-      << axBtn[iBtn]->text().toStdString() << " " << axBtn[iBtn]->isVisible() << " " << frSettings->frLang->ItemIndex()
-      << " " << ShotP("no_switch").toStdString();
+      << axBtn[iBtn]->text().toStdString() << " " << axBtn[iBtn]->isVisible() << " "
+      << frSettings->frLang->ItemIndex() << " " << ShotP("no_switch").toStdString();
   PumpP(2500);
   EXPECT_FALSE(s->ProjChanged());
   EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();

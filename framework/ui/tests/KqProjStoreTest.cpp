@@ -325,7 +325,8 @@ TEST_F(ProjStore, CloseAsksAndKeepsTheHistory) {
 // files that are there: a twin that an open deletes leaves it, and so does a
 // file deleted behind the program's back, at the latest when it is chosen.
 TEST_F(ProjStore, TheHistoryListsEachFileThatIsThereOnce) {
-  const QString sA = sFileF("a.quelt"), sB = sFileF("b.quelt"), sP = sFileF("p.quelt"), sTwin = sFileF("p.auto.quelt");
+  const QString sA = sFileF("a.quelt"), sB = sFileF("b.quelt"), sP = sFileF("p.quelt"),
+                sTwin = sFileF("p.auto.quelt");
   for (const QString& s : {sA, sB, sP}) WriteP(s, "{}");
   xStore.SetHist({sA, sDataDirF() + "./a.quelt", sFileF("gone.quelt"), sB, sDataDirF() + "x/../a.quelt"});
   EXPECT_EQ(xStore.Hist(), (QStringList{sA, sB}));
