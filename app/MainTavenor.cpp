@@ -946,6 +946,9 @@ void TfmMainTavenor::HistBarUpdateP() {
   lbHistT->setVisible(!asHist.isEmpty() && iMax > 0);
   tbrProjHist->setVisible(lbHistT->isVisibleTo(pnlHist));
   const QList<QAction*> axButtons = tbrProjHist->actions();
+  // A button beyond the history would show a file that left it (or one twice).
+  for (int i = int(std::min<qsizetype>(asHist.size(), iMax)); i < axButtons.size(); ++i)
+    axButtons[i]->setVisible(false);
   for (int i = 0; i < std::min<int>(int(asHist.size()), iMax); ++i) {
     QToolButton* xBtn = nullptr;
     if (i < axButtons.size()) {
@@ -961,6 +964,7 @@ void TfmMainTavenor::HistBarUpdateP() {
       tbrProjHist->addWidget(xBtn);
     }
     if (!xBtn) continue;
+    if (i < axButtons.size()) axButtons[i]->setVisible(true);
     const QString sFn = asHist.at(i);
     QString sCaption = QFileInfo(sFn).completeBaseName();
     if (sCaption.size() > 15) sCaption = sCaption.left(12) + QStringLiteral("...");
@@ -984,10 +988,12 @@ void TfmMainTavenor::FrameShowP(const QString& sName) {
     x = xComp;
     return true;
   });
+  const TLayoutQuiet xQuiet(iLayoutQuiet);  // the program raises the panel asked for
   if (auto* xFr = qobject_cast<TfrKqAll*>(x)) xFr->ShowP();
 }
 
 void TfmMainTavenor::acSettingsExecute() {
+  const TLayoutQuiet xQuiet(iLayoutQuiet);  // opening the settings arranges no project
   if (frSettings) frSettings->ShowP();
 }
 

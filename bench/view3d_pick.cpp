@@ -98,8 +98,7 @@ void BM_PickNear(benchmark::State& state, TKqVec3d xAt) {
   xTm.start();
   b.PickP(xAt, xDist);
   const double dFirstMs = double(xTm.nsecsElapsed()) / 1e6;
-  const TLasPntArray xPlain = b.l->xVkdF().xPointsNearToF(
-      {float(xAt.x), float(xAt.y), float(xAt.z)}, {float(xDist.x), float(xDist.y), float(xDist.z)});
+  const TLasPntArray xPlain = b.l->xVkdF().xPointsNearToF({xAt.x, xAt.y, xAt.z}, {xDist.x, xDist.y, xDist.z});
   bool fSame = xPlain.iCountF() == b.l->LpaNear().iCountF();
   for (int64_t i = 0; fSame && i < xPlain.iCountF(); ++i) fSame = xPlain[i].fEqualF(b.l->LpaNear()[i]);
   if (!fSame) state.SkipWithError("the pick found other points than a plain scan");

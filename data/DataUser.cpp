@@ -11,6 +11,7 @@
 #include "KqDb.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
+#include "KqSafeFile.h"
 #include "KqSqlDates.h"
 #include "KqStrings.h"
 #include "KqVclGrid.h"
@@ -306,8 +307,13 @@ void TdmUser::DbCreateP(const QString& sFile) {
     xWrite.Commit();
     xConn.Disconnect();
   }
-  if (fReplace) QFile::setPermissions(xTmp.fileName(), ePerm);
-  if (std::rename(QFile::encodeName(xTmp.fileName()).constData(),
-                  QFile::encodeName(xInfo.absoluteFilePath()).constData()) != 0)
+  // The finished database reaches its name as every file of the program
+  // does: through the safe writer, on the disk before it is renamed into place.
+  QFile xBuilt(xTmp.fileName());
+  QByteArray xData;
+  if (xBuilt.open(QIODevice::ReadOnly)) xData = xBuilt.readAll();
+  QString sError;
+  if (xData.isEmpty() || xBuilt.error() != QFileDevice::NoError ||
+      !TKqSafeFile::fWriteAllF(xInfo.absoluteFilePath(), xData, sError))
     throw EOwnGeneral(QStringLiteral("DB [%s] cannot be created"), {sFile});
 }

@@ -111,7 +111,7 @@ QString sFormatXyzScaleF(const Tvennik_header& x, double dX, double dY, double d
          sFixedF(dZ, iDecimalsZF(x), fThousand);
 }
 
-QString sFormatXyzvScaleF(const Tvennik_header& x, const TVector3f& v, QChar cSep, bool fThousand) {
+QString sFormatXyzvScaleF(const Tvennik_header& x, const TVector3d& v, QChar cSep, bool fThousand) {
   return sFormatXyzScaleF(x, v.X, v.Y, v.Z, cSep, fThousand);
 }
 

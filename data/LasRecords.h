@@ -12,6 +12,7 @@
 
 #include "Color32.h"
 #include "KqDates.h"
+#include "Vector3d.h"
 #include "Vector3f.h"
 #include "vennik_api.h"
 
@@ -45,7 +46,7 @@ QString sFormatYDF(const Tvennik_header& x, double d, int iExtra);
 QString sFormatZDF(const Tvennik_header& x, double d, int iExtra);
 // Each value with its own axis' decimals, joined by cSep.
 QString sFormatXyzScaleF(const Tvennik_header& x, double dX, double dY, double dZ, QChar cSep, bool fThousand);
-QString sFormatXyzvScaleF(const Tvennik_header& x, const TVector3f& v, QChar cSep, bool fThousand);
+QString sFormatXyzvScaleF(const Tvennik_header& x, const TVector3d& v, QChar cSep, bool fThousand);
 // Each value with the decimals of its magnitude, joined by blanks.
 QString sFormatXyzScaledF(double dX, double dY, double dZ);
 QString sScaleFactorF(const Tvennik_header& x);

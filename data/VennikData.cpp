@@ -133,15 +133,10 @@ void TVennikData::PointStatCalcP() {
   LogP(sFormatSafeF(QStringLiteral("stat[%s]✔"), {sFn}), ltInfo);
 }
 
-TLasPntArray TVennikData::xPointsNearToF(const TVector3f& xPnt, const TVector3f& xDist) const {
+TLasPntArray TVennikData::xPointsNearToF(const TVector3d& xPnt, const TVector3d& xDist) const {
   if (!fScaleValidF(xHeader)) return {};
-  const double adScale[3] = {xHeader.x_scale_factor, xHeader.y_scale_factor, xHeader.z_scale_factor};
-  const double adOffset[3] = {xHeader.x_offset, xHeader.y_offset, xHeader.z_offset};
-  float afHalf[3], afCentre[3];
-  for (int i = 0; i < 3; ++i) {
-    afHalf[i] = static_cast<float>(xDist[i] / adScale[i]);
-    afCentre[i] = static_cast<float>((xPnt[i] - adOffset[i]) / adScale[i]);
-  }
+  double adHalf[3], adCentre[3];
+  NearBoxRawP(xHeader, xPnt, xDist, adHalf, adCentre);
   constexpr size_t iLimit = 100;
   std::vector<TLasPnt> axFound;
   try {
@@ -149,9 +144,7 @@ TLasPntArray TVennikData::xPointsNearToF(const TVector3f& xPnt, const TVector3f&
     const int64_t n = xPoints.iCountF();
     for (int64_t i = 0; i < n; ++i) {
       const TLasPnt& q = p[i];
-      if (afHalf[0] > std::fabs(static_cast<float>(q.X) - afCentre[0]) &&
-          afHalf[1] > std::fabs(static_cast<float>(q.Y) - afCentre[1]) &&
-          afHalf[2] > std::fabs(static_cast<float>(q.Z) - afCentre[2])) {
+      if (fInNearBoxF(q, adHalf, adCentre)) {
         axFound.push_back(q);
         if (axFound.size() > iLimit) {
           LogP(QStringLiteral("point locate: too much points nearby. aborting."), ltInfo);
@@ -167,10 +160,20 @@ TLasPntArray TVennikData::xPointsNearToF(const TVector3f& xPnt, const TVector3f&
   return x;
 }
 
-TVector3f TVennikData::xPntToAbsF(const TLasPnt& xPntInt) const {
-  return {static_cast<float>(xHeader.x_offset + xPntInt.X * xHeader.x_scale_factor),
-          static_cast<float>(xHeader.y_offset + xPntInt.Y * xHeader.y_scale_factor),
-          static_cast<float>(xHeader.z_offset + xPntInt.Z * xHeader.z_scale_factor)};
+void TVennikData::NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist,
+                              double adHalf[3], double adCentre[3]) {
+  const double adScale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
+  const double adOffset[3] = {h.x_offset, h.y_offset, h.z_offset};
+  for (int i = 0; i < 3; ++i) {
+    adHalf[i] = xDist[i] / adScale[i];
+    adCentre[i] = (xPnt[i] - adOffset[i]) / adScale[i];
+  }
+}
+
+TVector3d TVennikData::xPntToAbsF(const TLasPnt& xPntInt) const {
+  return {xHeader.x_offset + xPntInt.X * xHeader.x_scale_factor,
+          xHeader.y_offset + xPntInt.Y * xHeader.y_scale_factor,
+          xHeader.z_offset + xPntInt.Z * xHeader.z_scale_factor};
 }
 
 TVector3f TVennikData::xDataRangeF() const {

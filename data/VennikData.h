@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "LasRecords.h"
+#include "Vector3d.h"
 #include "Vector3f.h"
 #include "vennik_api.h"
 
@@ -95,9 +97,18 @@ class TVennikData {
   void PointStatCalcP();
   // The points within xDist (per axis, real units) of a real-world position,
   // in point order; at most 101 (the walk stops there).
-  TLasPntArray xPointsNearToF(const TVector3f& xPnt, const TVector3f& xDist) const;
-  // Real-world position: offset + raw * scale per axis, in double precision.
-  TVector3f xPntToAbsF(const TLasPnt& xPntInt) const;
+  TLasPntArray xPointsNearToF(const TVector3d& xPnt, const TVector3d& xDist) const;
+  // That search box in raw units, per axis: half extent and centre (double:
+  // a raw centre of 5 million keeps its last unit).
+  static void NearBoxRawP(const Tvennik_header& h, const TVector3d& xPnt, const TVector3d& xDist,
+                          double adHalf[3], double adCentre[3]);
+  static bool fInNearBoxF(const TLasPnt& q, const double adHalf[3], const double adCentre[3]) {
+    return adHalf[0] > std::fabs(q.X - adCentre[0]) && adHalf[1] > std::fabs(q.Y - adCentre[1]) &&
+           adHalf[2] > std::fabs(q.Z - adCentre[2]);
+  }
+  // Real-world position: offset + raw * scale per axis, in double precision
+  // (a single-precision value keeps only half metres at 5 million).
+  TVector3d xPntToAbsF(const TLasPnt& xPntInt) const;
   TVector3f xDataRangeF() const;
   // Offset - (min + (max - min) / 2): moves the data centre to the origin.
   TVector3f xDataShiftF() const;

@@ -57,6 +57,7 @@ TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
   if (sText.startsWith(QChar(0xFEFF))) sText.remove(0, 1);
   sText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList xLines = sText.split(u'\n');
+  bool fDropped = false;
   if (!xLines.isEmpty() && xLines.back().isEmpty()) xLines.removeLast();
   for (qsizetype iLine = 0; iLine < xLines.size(); ++iLine) {
     const QString& sLine = xLines.at(iLine);
@@ -71,8 +72,20 @@ TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
       xSections.last().xLines.append({sLine.left(iEq).trimmed(), sLine.mid(iEq + 1), sLine});
       continue;
     }
-    if (!fComment) DamagedP("Zeile %s ist keine Einstellung", QString::number(iLine + 1), &xData);
+    if (!fComment) {
+      // The copy keeps the line; written back, it would damage the file again at every start.
+      DamagedP("Zeile %s ist keine Einstellung", QString::number(iLine + 1), &xData);
+      fDropped = true;
+      continue;
+    }
     xSections.last().xLines.append({QString(), QString(), sLine});
+  }
+  if (fDropped && !fWriteBlocked) {
+    try {
+      SaveP(xSections);
+    } catch (const Exception&) {
+      // the next write reports it
+    }
   }
 }
 

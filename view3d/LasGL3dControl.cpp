@@ -531,13 +531,13 @@ void TfrLasGL3dControl::InitP() {
   });
   connect(acPointCopyCoord, &QAction::triggered, this, [this] {
     PointDoP([](TLasViewFileLas* l, const TLasPnt& p) {
-      const TVector3f v = l->xVkdF().xPntToAbsF(p);
+      const TVector3d v = l->xVkdF().xPntToAbsF(p);
       QApplication::clipboard()->setText(l->sVectorF({v[0], v[1], v[2]}, u' ', false));
     });
   });
   connect(acPointCopyFull, &QAction::triggered, this, [this] {
     PointDoP([](TLasViewFileLas* l, const TLasPnt& p) {
-      const TVector3f v = l->xVkdF().xPntToAbsF(p);
+      const TVector3d v = l->xVkdF().xPntToAbsF(p);
       QApplication::clipboard()->setText(sFormatXyzvScaleF(l->xVkdF().xHeader, v, u' ', false) +
                                          QStringLiteral("\r\n") + p.sPointInfoF());
     });
@@ -781,7 +781,7 @@ QStringList TfrLasGL3dControl::asPickInfoItemF(int i) const {
   TLasViewFileLas* l = nullptr;
   if (!xView->xListLasViewFile->fLvfSelectedLasF(l) || i < 0 || i >= l->LpaNear().iCountF()) return {};
   const Tvennik_header& h = l->xVkdF().xHeader;
-  const TVector3f v = l->xVkdF().xPntToAbsF(l->LpaNear()[i]);
+  const TVector3d v = l->xVkdF().xPntToAbsF(l->LpaNear()[i]);
   return {sFormatXDF(h, v[0], 0), sFormatYDF(h, v[1], 0), sFormatZDF(h, v[2], 0)};
 }
 

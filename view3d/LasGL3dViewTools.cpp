@@ -47,12 +47,14 @@ void TfrLasGL3dView::MouseReadoutP(QPoint xPt, Qt::KeyboardModifiers eShift, boo
   if (xListLasViewFile->fLvfSelectedLasF(l)) {
     xVecMouse = l->xVecWorld2ThisF(w + cubeData->xPositionF());
     l->xClPointsNear = frControl->pnlCutDetail->isVisibleTo(frControl) ? xRgbF(255, 255, 0, 1) : xRgbF(255, 0, 0, 1);
-    const TVector3f v{float(xVecMouse.x), float(xVecMouse.y), float(xVecMouse.z)};
-    sVecRealCoordLast = sFormatXyzvScaleF(l->xVkdF().xHeader, v, u'|', false);
+    sVecRealCoordLast =
+        sFormatXyzvScaleF(l->xVkdF().xHeader, {xVecMouse.x, xVecMouse.y, xVecMouse.z}, u'|', false);
     t += QStringLiteral("  R[") + sVecRealCoordLast + u']';
     if (fTrack) {
       GLSpherePickInfo->PositionSetP(cubeCam->xAbsoluteToLocalF(cubeData->xLocalToAbsoluteF(w)));
-      if (xPickInfoRadius.x == 0 && xPickInfoRadius.y == 0 && xPickInfoRadius.z == 0) {
+      // Not yet set for this layer (the extents alone may already be set: "Info" ticked before the
+      // pointer came over the view leaves the unticked axes unbounded and the others at 0).
+      if (dPickInfoRadius == 0) {
         const double s = cam->dSceneScale == 0 ? 1 : cam->dSceneScale;
         PickRadiusSetP(l->xVkdF().xHeader.x_scale_factor * 2 / s);
       }

@@ -54,20 +54,16 @@ bool TLasNearIndex::fForF(const TVennikData& xVkd) const {
   return xVkd.xPoints.data() == xData && xVkd.xPoints.iCountF() == iCount;
 }
 
-TLasPntArray TLasNearIndex::xPointsNearToF(const TVennikData& xVkd, const TVector3f& xPnt, const TVector3f& xDist) const {
+TLasPntArray TLasNearIndex::xPointsNearToF(const TVennikData& xVkd, const TVector3d& xPnt,
+                                           const TVector3d& xDist) const {
   const Tvennik_header& h = xVkd.xHeader;
   if (!fScaleValidF(h) || iCount <= 0 || !fForF(xVkd)) return xVkd.xPointsNearToF(xPnt, xDist);
   // The box in raw units, computed and compared exactly as the plain scan does.
-  const double adScale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
-  const double adOffset[3] = {h.x_offset, h.y_offset, h.z_offset};
-  float afHalf[3], afCentre[3];
-  for (int i = 0; i < 3; ++i) {
-    afHalf[i] = static_cast<float>(xDist[i] / adScale[i]);
-    afCentre[i] = static_cast<float>((xPnt[i] - adOffset[i]) / adScale[i]);
-  }
-  // The cells the box touches, a cell wider on every side for float rounding.
+  double adHalf[3], adCentre[3];
+  TVennikData::NearBoxRawP(h, xPnt, xDist, adHalf, adCentre);
+  // The cells the box touches, a cell wider on every side for rounding.
   const auto xRange = [&](int a, double dMin, int64_t n, int64_t& lo, int64_t& hi) {
-    const double c = afCentre[a], r = std::fabs(double(afHalf[a]));
+    const double c = adCentre[a], r = std::fabs(adHalf[a]);
     lo = std::isfinite(c - r) ? std::max<int64_t>(0, iCellF(c - r, dMin, n) - 1) : 0;
     hi = std::isfinite(c + r) ? std::min<int64_t>(n - 1, iCellF(c + r, dMin, n) + 1) : n - 1;
   };
@@ -81,10 +77,7 @@ TLasPntArray TLasNearIndex::xPointsNearToF(const TVennikData& xVkd, const TVecto
   for (int64_t y = y0; y <= y1; ++y)
     for (uint32_t k = aiStart[size_t(y * iNx + x0)], e = aiStart[size_t(y * iNx + x1 + 1)]; k < e; ++k) {
       const TLasPnt& q = xData[aiIdx[k]];
-      if (afHalf[0] > std::fabs(static_cast<float>(q.X) - afCentre[0]) &&
-          afHalf[1] > std::fabs(static_cast<float>(q.Y) - afCentre[1]) &&
-          afHalf[2] > std::fabs(static_cast<float>(q.Z) - afCentre[2]))
-        aiHit.push_back(aiIdx[k]);
+      if (TVennikData::fInNearBoxF(q, adHalf, adCentre)) aiHit.push_back(aiIdx[k]);
     }
   // The scan keeps the first hits in file order, one past its limit.
   if (aiHit.size() > iLimit) LogP(QStringLiteral("point locate: too much points nearby. aborting."), ltInfo);

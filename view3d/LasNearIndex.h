@@ -18,7 +18,7 @@ class TLasNearIndex {
   // Built for these points (the same array with the same count).
   bool fForF(const TVennikData& xVkd) const;
   // As TVennikData::xPointsNearToF.
-  TLasPntArray xPointsNearToF(const TVennikData& xVkd, const TVector3f& xPnt, const TVector3f& xDist) const;
+  TLasPntArray xPointsNearToF(const TVennikData& xVkd, const TVector3d& xPnt, const TVector3d& xDist) const;
 
  private:
   const TLasPnt* xData = nullptr;

@@ -421,7 +421,7 @@ void TLasViewFileLas::PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDis
   // The worker reads a copy of the data record: it shares the points, so the
   // array it searches stays alive even when the pool replaces or frees them.
   auto xData = std::make_shared<TVennikData>(xVkdF());
-  const TVector3f p{float(xVpos.x), float(xVpos.y), float(xVpos.z)}, d{float(xDist.x), float(xDist.y), float(xDist.z)};
+  const TVector3d p{xVpos.x, xVpos.y, xVpos.z}, d{xDist.x, xDist.y, xDist.z};
   xTask->xReceiver = xGuiCtx.get();
   QThreadPool::globalInstance()->start([this, xTask, xData, p, d, xIndex = xNearIndex] {
     TLasPntArray r;

@@ -193,7 +193,15 @@ TEST(MainTavenor, ProjectHistoryBarHiddenAtZeroElseOneButtonPerEntry) {
   TfmMainTavenor& xMain = xShellF();
   ASSERT_TRUE(xMain.frKqProj);
   const QStringList asOld = xMain.frKqProj->xStore->Hist();
-  xMain.frKqProj->xStore->SetHist({"/data/a/survey_north.quelt", "/data/b/a_rather_long_project_name.quelt"});
+  // the history lists files that are there
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  std::filesystem::create_directories(xDir / "a");
+  std::filesystem::create_directories(xDir / "b");
+  testkit::writeFile(xDir / "a" / "survey_north.quelt", "{}");
+  testkit::writeFile(xDir / "b" / "a_rather_long_project_name.quelt", "{}");
+  xMain.frKqProj->xStore->SetHist(
+      {sDir + "/a/survey_north.quelt", sDir + "/b/a_rather_long_project_name.quelt"});
   frSettings->udProjHistTbrCnt->setValue(0);
   xMain.HistBarUpdateP();
   EXPECT_FALSE(xMain.lbHistT->isVisibleTo(xMain.pnlHist));
@@ -205,8 +213,12 @@ TEST(MainTavenor, ProjectHistoryBarHiddenAtZeroElseOneButtonPerEntry) {
   ASSERT_EQ(axBtn.size(), 2);
   EXPECT_EQ(axBtn[0]->text(), "survey_north");
   EXPECT_EQ(axBtn[1]->text(), "a_rather_lon...");
-  EXPECT_EQ(axBtn[1]->toolTip(), "/data/b/a_rather_long_project_name.quelt");
+  EXPECT_EQ(axBtn[1]->toolTip(), sDir + "/b/a_rather_long_project_name.quelt");
   EXPECT_EQ(iTagF(axBtn[1]), 1);
+  // One entry fewer: the button left over is hidden, not left showing the file that went.
+  xMain.frKqProj->xStore->HistRemoveP(sDir + "/a/survey_north.quelt");
+  EXPECT_EQ(axBtn[0]->text(), "a_rather_lon...");
+  EXPECT_FALSE(axBtn[1]->isVisibleTo(xMain.pnlHist));
   xMain.frKqProj->xStore->SetHist(asOld);
 }
 

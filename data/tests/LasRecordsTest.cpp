@@ -235,7 +235,7 @@ TEST(LasRecords, HeaderTexts) {
   EXPECT_EQ(sFormatYDF(h, 1.5, 0), "1.50");
   EXPECT_EQ(sFormatZDF(h, 1.5, -3), "2");
   EXPECT_EQ(sFormatXyzScaleF(h, 1000, 2000, 3000, u';', false), "1000.00;2000.00;3000.000");
-  EXPECT_EQ(sFormatXyzvScaleF(h, TVector3f{1, 2, 3}, u' ', true), "1.00 2.00 3.000");
+  EXPECT_EQ(sFormatXyzvScaleF(h, TVector3d{1, 2, 3}, u' ', true), "1.00 2.00 3.000");
   EXPECT_TRUE(fValidF(h));
   EXPECT_FALSE(fInitializedF(h));
   EXPECT_EQ(xRangeF(h).Y, 100.25f);

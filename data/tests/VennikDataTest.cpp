@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "KqTestSupport.h"
@@ -184,7 +185,7 @@ TEST(PointData, NearSearch) {
   const TVennikData x = xGridDataF();
   // Around (5 m, 5 m, 10 m) within 1.5 m: the 3 x 3 grid points; exactly 1 m away is no hit on a strict box.
   struct {
-    TVector3f xPnt, xDist;
+    TVector3d xPnt, xDist;
     int iHits;
   } const axCases[] = {
       {{500005, 4000005, 10}, {1.5f, 1.5f, 1}, 9},
@@ -213,6 +214,37 @@ TEST(PointData, NearSearch) {
   TVennikData y = xGridDataF();
   y.xHeader.y_scale_factor = 0;
   EXPECT_EQ(y.xPointsNearToF({500005, 4000005, 10}, {1.5f, 1.5f, 1}).iCountF(), 0);
+}
+
+// Coordinates of millions of metres keep their centimetres: the absolute
+// position of a record, its text and the search box around it, whether the
+// offset lies near the data or at 0 (raw values beyond single precision).
+TEST(PointData, FarCoordinatesKeepTheirLastDigit) {
+  for (const double dOffset : {5420000.0, 0.0}) {
+    TVennikData x;
+    x.xHeader.x_scale_factor = x.xHeader.y_scale_factor = x.xHeader.z_scale_factor = 0.01;
+    x.xHeader.x_offset = 480000;
+    x.xHeader.y_offset = dOffset;
+    // Y 5,420,057.94 / .98 / .99 / 58.00, 1 cm apart at the end
+    const int64_t aiCm[] = {542005794, 542005798, 542005799, 542005800};
+    FillP(x, 4, [&](int64_t i) {
+      TLasPnt p;
+      p.X = 5820;
+      p.Y = static_cast<int32_t>(aiCm[i] - std::llround(dOffset * 100));
+      p.Z = 31250;
+      p.iPointSource = static_cast<uint16_t>(i);
+      return p;
+    });
+    const TVector3d v = x.xPntToAbsF(x.xPoints[2]);
+    EXPECT_EQ(sFormatYDF(x.xHeader, v.Y, 0), "5,420,057.99") << dOffset;
+    EXPECT_EQ(sFormatXyzvScaleF(x.xHeader, v, u'|', false), "480058.20|5420057.99|312.50");
+    // a box of 0.4 cm around each record finds that record alone
+    for (int64_t i = 0; i < 4; ++i) {
+      const TLasPntArray a = x.xPointsNearToF(x.xPntToAbsF(x.xPoints[i]), {0.004, 0.004, 0.004});
+      ASSERT_EQ(a.iCountF(), 1) << dOffset << " " << i;
+      EXPECT_EQ(a[0].iPointSource, i);
+    }
+  }
 }
 
 TEST(PointData, SearchOnHeldArrayWhileNextReadInstalls) {
@@ -245,7 +277,7 @@ TEST(PointData, CoordinateHelpers) {
   p.X = 1000;
   p.Y = 5;
   p.Z = -2000;
-  EXPECT_EQ(x.xPntToAbsF(p), (TVector3f{500010, 10, 98}));
+  EXPECT_EQ(x.xPntToAbsF(p), (TVector3d{500010, 10, 98}));
   EXPECT_EQ(x.xDataRangeF(), (TVector3f{100, 40, 20}));
   EXPECT_EQ(x.xDataShiftF(), (TVector3f{-50, -10, 0}));
   EXPECT_EQ(x.xDataIntMinF(), (TVector3f{0, 0, -10000}));

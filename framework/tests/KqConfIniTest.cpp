@@ -203,6 +203,28 @@ TEST(KqConfIni, ADamagedFileIsReportedAndKeptBeforeItIsWrittenOver) {
   }
 }
 
+// A line that is no setting is reported once: the copy keeps it, the file
+// loses it at once, so the next start (without any write in between) finds
+// the file sound and keeps its settings, comments and blank lines.
+TEST(KqConfIni, ALineThatIsNoSettingIsReportedOnlyOnce) {
+  testkit::TempDir xDir;
+  const std::string sContent = "; mine\n[Main]\nPath=x\nthis is no setting\n\n[Other]\nk=v\n[broken\n";
+  testkit::writeFile(xDir / "t.ini", sContent);
+  const QString sFn = sQ(xDir / "t.ini");
+  {
+    TRecordingSink xSink;
+    TKqConfReadWriteIni xIni(sFn);
+    EXPECT_TRUE(xSink.xTexts().join('\n').contains("Zeile 4")) << xSink.xTexts().join('\n').toStdString();
+  }
+  EXPECT_EQ(testkit::readFile(xDir / "t.ini.damaged"), sContent);
+  EXPECT_EQ(testkit::readFile(xDir / "t.ini"), "; mine\n[Main]\nPath=x\n\n[Other]\nk=v\n");
+  TRecordingSink xSink;
+  TKqConfReadWriteIni xIni(sFn);
+  EXPECT_EQ(xSink.xTexts(), QStringList{"Open configuration [" + sFn + "]"});
+  EXPECT_EQ(xIni.sConfGetF("Main", "Path", ""), "x");
+  EXPECT_EQ(xIni.sConfGetF("Other", "k", ""), "v");
+}
+
 // What the writer itself writes, comments and blank lines read back
 // without a word.
 TEST(KqConfIni, ASoundFileIsNotDamaged) {

@@ -1,5 +1,7 @@
 #include "KqLog2File.h"
 
+#include <cstdio>
+
 #include "KqComponent.h"
 #include "KqDates.h"
 #include "KqIOUtils.h"
@@ -10,8 +12,7 @@ TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
       sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
   setObjectName(QStringLiteral("xLog2File"));
   xFile.setFileName(sFilename);
-  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    LogP(sFormatSafeF(QStringLiteral("log file [%s]: %s"), {sFilename, xFile.errorString()}), ltError);
+  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailedP(xFile.errorString());
   DoLogP(QStringLiteral("### startup"), ltInfo, {}, nullptr);
 }
 
@@ -21,12 +22,30 @@ TKqLog2File::~TKqLog2File() {
 
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
-    if (!xFile.isOpen()) return;
-    const QString sLine = sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n");
-    xFile.write(sLine.toUtf8());
-    xFile.flush();
+    if (xFile.isOpen()) {
+      const QByteArray x =
+          (sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n")).toUtf8();
+      if (xFile.write(x) != x.size() || !xFile.flush()) FailedP(xFile.errorString());
+    }
+    StatusReportP();
   } catch (...) {
   }
+}
+
+// The log cannot report on itself: standard error hears it at once, the
+// status line as soon as there is a main window, each once per run.
+void TKqLog2File::FailedP(const QString& sWhy) {
+  if (!sFailure.isEmpty()) return;
+  sFailure = sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
+                          {sFilename, sWhy});
+  std::fprintf(stderr, "%s\n", sFailure.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void TKqLog2File::StatusReportP() {
+  if (sFailure.isEmpty() || fStatusReported || !xKqMainForm) return;
+  fStatusReported = true;
+  xKqMainForm->InfoP(sFailure, ltError, 30, false);
 }
 
 void TKqLog2File::LogShowP() {

@@ -17,12 +17,18 @@ class TKqLog2File : public QObject, public IKqLog, public TKqComponentOps<TKqLog
   explicit TKqLog2File(QObject* AOwner, const QString& sFn = QString());
   ~TKqLog2File() override;
   const QString& Filename() const { return sFilename; }
-  // Never raises; a line that cannot be written is lost.
+  // Never raises; a line that cannot be written is lost, and the first
+  // failure is reported once on standard error and in the status line.
   void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override;
   // Raises EOwnNonFatal naming the file.
   void LogShowP() override;
 
  private:
+  void FailedP(const QString& sWhy);
+  void StatusReportP();
+
   QString sFilename;
   QFile xFile;
+  QString sFailure;  // the first failure, as the user reads it
+  bool fStatusReported = false;
 };

@@ -24,6 +24,11 @@ QString sFmtTrF(const char* sPattern, const QString& sArg) {
   return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
 }
 
+// One spelling per file, so that the history lists each file once.
+QString sHistKeyF(const QString& sFn) {
+  return QDir::cleanPath(QFileInfo(sFn).absoluteFilePath());
+}
+
 }  // namespace
 
 TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
@@ -100,12 +105,24 @@ void TKqProjStore::SetAutoSave(bool f) {
 
 void TKqProjStore::SetHist(const QStringList& as) {
   asHist = as;
+  HistChangedP();
+}
+
+// The history holds files that are there, each once (its newest line), by
+// their absolute names.
+void TKqProjStore::HistChangedP() {
+  QStringList as;
+  for (const QString& s : std::as_const(asHist)) {
+    const QString sKey = sHistKeyF(s);
+    if (!as.contains(sKey) && QFileInfo(sKey).isFile()) as << sKey;
+  }
+  asHist = as;
   if (OnHistChanged) OnHistChanged();
 }
 
 void TKqProjStore::SetHistCntMax(int iCnt) {
   if (asHist.size() > iCnt) asHist.resize(std::max(0, iCnt));
-  if (OnHistChanged) OnHistChanged();
+  HistChangedP();
 }
 
 void TKqProjStore::ConfSaveP() const {
@@ -154,12 +171,14 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
           case anNo:
             LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
             QFile::remove(sTwin);
+            HistRemoveP(sTwin);
             break;
           default:
             throw EAbort();
         }
       } else {
         QFile::remove(sTwin);
+        HistRemoveP(sTwin);
       }
     }
   }
@@ -295,18 +314,20 @@ QString TKqProjStore::sProjInfoGetF(const QString& sFn) {
 void TKqProjStore::HistAddP(const QString& sFnIn) {
   const QString sFn = sFnIn.isEmpty() ? sProjFile : sFnIn;
   if (!QFileInfo(sFn).isFile()) return;
-  asHist.removeAll(sFn);
-  asHist.prepend(sFn);
-  if (OnHistChanged) OnHistChanged();
+  asHist.prepend(sFn);  // older lines of the file go
+  HistChangedP();
 }
 
 void TKqProjStore::HistRemoveP(const QString& sFn) {
-  asHist.removeAll(sFn);
-  if (OnHistChanged) OnHistChanged();
+  asHist.removeAll(sHistKeyF(sFn));
+  HistChangedP();
 }
 
 void TKqProjStore::HistOpenIdxP(int iIdx) {
-  if (iIdx >= 0 && iIdx < asHist.size()) OpenP(asHist[iIdx], true);
+  if (iIdx < 0 || iIdx >= asHist.size()) return;
+  const QString sFn = asHist[iIdx];
+  if (!QFileInfo(sFn).isFile()) HistChangedP();  // gone meanwhile: it leaves the history, the open says why
+  OpenP(sFn, true);
 }
 
 void TKqProjStore::HistClearP() {

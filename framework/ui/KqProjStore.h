@@ -42,7 +42,8 @@ class TKqProjStore : public QObject {
   bool InfoOnly() const { return fInfoOnly; }
   bool AutoSave() const { return xTmAutoSave.isActive(); }
   void SetAutoSave(bool f);
-  // The history of project files, the newest first.
+  // The history of project files, the newest first: each file once, and
+  // only files that are there (checked at every change).
   const QStringList& Hist() const { return asHist; }
   void SetHist(const QStringList& as);
   // Trims the history to that many lines.
@@ -126,4 +127,5 @@ class TKqProjStore : public QObject {
   void LoadPassesP();
   void WriteDocP() const;
   void ConfSaveP() const;
+  void HistChangedP();
 };

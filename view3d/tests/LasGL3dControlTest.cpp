@@ -677,7 +677,7 @@ TEST(LasNearIndex, SamePointsAsAPlainScan) {
   const TVennikData& v = x->Vkd();
   const TLasNearIndex xIdx(v);
   const struct {
-    TVector3f p, d;
+    TVector3d p, d;
   } axBoxes[] = {{{120, 110, 103}, {0.5f, 0.5f, 1e9f}}, {{122.5f, 112.5f, 103}, {1, 1, 1e9f}},
                  {{140, 120, 103}, {0.01f, 0.01f, 1e9f}}, {{140, 120, 103}, {0.2f, 3, 0.5f}},
                  {{125, 110, 103}, {2147483648.f, 0.3f, 1e9f}}, {{100, 100, 100}, {1e9f, 1e9f, 1e9f}},

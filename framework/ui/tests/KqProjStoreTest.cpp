@@ -347,6 +347,40 @@ TEST_F(ProjStore, CloseAsksAndKeepsTheHistory) {
   EXPECT_EQ(xStore.Hist().first(), sH1);
 }
 
+// The history lists each project file once, whatever its spelling, and only
+// files that are there: a twin that an open deletes leaves it, and so does a
+// file deleted behind the program's back, at the latest when it is chosen.
+TEST_F(ProjStore, TheHistoryListsEachFileThatIsThereOnce) {
+  const QString sA = sFileF("a.quelt"), sB = sFileF("b.quelt"), sP = sFileF("p.quelt"),
+                sTwin = sFileF("p.auto.quelt");
+  for (const QString& s : {sA, sB, sP}) WriteP(s, "{}");
+  xStore.SetHist({sA, sDataDirF() + "./a.quelt", sFileF("gone.quelt"), sB, sDataDirF() + "x/../a.quelt"});
+  EXPECT_EQ(xStore.Hist(), (QStringList{sA, sB}));
+  xStore.HistAddP(sDataDirF() + "/b.quelt");
+  EXPECT_EQ(xStore.Hist().size(), 2);
+
+  // A twin in the history that the open deletes: older, or newer and not wanted.
+  for (const TKqProjStore::TAnswer e : {TKqProjStore::anCancel, TKqProjStore::anNo}) {
+    WriteP(sTwin, "{}");
+    QFile xF(sTwin);
+    xF.open(QIODevice::ReadWrite);
+    xF.setFileTime(QFileInfo(sP).lastModified().addSecs(e == TKqProjStore::anNo ? 60 : -60),
+                   QFileDevice::FileModificationTime);
+    xStore.HistAddP(sTwin);
+    ASSERT_EQ(xStore.Hist().first(), sTwin);
+    aeAnswers = {e};
+    xStore.OpenP(sP, false);
+    SettleP();
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
+    EXPECT_EQ(xStore.Hist(), (QStringList{sB, sA})) << int(e);
+  }
+
+  // Deleted behind the program's back: chosen, it says so and leaves the history.
+  QFile::remove(sB);
+  EXPECT_ANY_THROW(xStore.HistOpenIdxP(0));
+  EXPECT_EQ(xStore.Hist(), QStringList{sA});
+}
+
 TEST_F(ProjStore, DefaultProjectIsNeverWrittenOver) {
   const QString sDefault = sFileF("default.quelt");
   // Closing to the default project opens the existing one.

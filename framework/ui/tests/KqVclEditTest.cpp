@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -391,6 +392,27 @@ TEST(KqLog2File, OneLinePerEntryFlushedAtOnce) {
   EXPECT_THROW(xLog.LogShowP(), EOwnNonFatal);
   TKqLog2File xBroken(nullptr, "/nonexistent/dir/t.log");
   EXPECT_NO_THROW(xBroken.DoLogP("verloren", ltInfo, {}, nullptr));
+}
+
+// A log that cannot be written (a full disk, a folder that is not there)
+// says so once, on standard error and in the status line, however many
+// entries it then loses.
+TEST(KqLog2File, AFailingLogIsReportedOnce) {
+  xUiAppF();
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  for (const char* sFn : {"/dev/full", "/nonexistent/dir/t.log"}) {
+    TRecordingSink xSink(true);
+    testing::internal::CaptureStderr();
+    {
+      TKqLog2File xLog(nullptr, sFn);
+      for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(xLog.DoLogP("verloren", ltWarning, {}, nullptr));
+    }
+    const QString sErr = QString::fromStdString(testing::internal::GetCapturedStderr()).trimmed();
+    EXPECT_EQ(sErr.count('\n'), 0) << sErr.toStdString();
+    EXPECT_TRUE(sErr.contains(sFn)) << sErr.toStdString();
+    ASSERT_EQ(xSink.xStatus.size(), 1) << sFn;
+    EXPECT_EQ(xSink.xStatus[0], sErr);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The project's automatic-save twin and the history of projects as a user
+// meets them: the program starts on the twin "demo.auto.quelt" that an earlier
+// run left; the user saves (the regular file is written, the twin goes), closes
+// the project (a fresh "default" one opens), reopens demo from the history bar
+// "Letzte Projekte", then switches the language. The bar lists each project
+// that is there once; the language is a setting, not a change of the project.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "KqInstance.h"
+#include "KqLang.h"
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+// The texts of the menu path to an entry of the main window's menus, as shown.
+QStringList asMenuPathF(QAction* x) {
+  QStringList as;
+  while (x) {
+    as.prepend(QString(x->text()).remove(u'&'));
+    QAction* xUp = nullptr;
+    for (QObject* o : x->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) xUp = m->menuAction();
+    x = xUp;
+  }
+  return as;
+}
+
+// The action of the main window with this object name.
+QAction* xActionF(TfmMainTavenor& xMain, const QString& sName) {
+  for (QAction* x : xMain.findChildren<QAction*>())
+    if (x->objectName() == sName) return x;
+  return xFindF<QAction>(sName);
+}
+
+// The history bar's buttons as shown: the file each stands for.
+QStringList asHistBarF(TfmMainTavenor& xMain) {
+  QStringList as;
+  if (!xMain.tbrProjHist->isVisible()) return as;
+  for (QAction* a : xMain.tbrProjHist->actions())
+    if (auto* b = qobject_cast<QToolButton*>(xMain.tbrProjHist->widgetForAction(a)); b && b->isVisible())
+      as << b->toolTip();
+  return as;
+}
+
+QToolButton* xHistButtonF(TfmMainTavenor& xMain, const QString& sCaption) {
+  for (QAction* a : xMain.tbrProjHist->actions())
+    if (auto* b = qobject_cast<QToolButton*>(xMain.tbrProjHist->widgetForAction(a));
+        b && b->isVisible() && b->text() == sCaption)
+      return b;
+  return nullptr;
+}
+
+TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
+  const TDemo& d = xDemoF();
+  const QString sProj = d.sDir + "/demo.quelt", sTwin = d.sDir + "/demo.auto.quelt";
+  ASSERT_TRUE(QFile::copy(sProj, sTwin));
+  TfmMainTavenor& xMain = xStartF({"/user_private", sTwin});
+  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj && xMain.frKqProj->xStore->ProjFile() == sTwin; }));
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return !s->Loading(); }));
+  EXPECT_TRUE(xMain.windowTitle().contains("[demo.auto]")) << xMain.windowTitle().toStdString();
+
+  // Saved: the regular file, the twin gone.
+  QAction* xSave = xActionF(xMain, "mniProjSave");
+  ASSERT_TRUE(xSave);
+  MenuP(asMenuPathF(xSave));
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj; }));
+  EXPECT_FALSE(QFile::exists(sTwin));
+  EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
+
+  // Closed: the default project opens, demo is the one entry of the history.
+  QAction* xClose = xActionF(xMain, "mniProjClose");
+  ASSERT_TRUE(xClose);
+  MenuP(asMenuPathF(xClose));
+  ASSERT_TRUE(fWaitF([&] { return s->ProjName() == "default" && !s->Loading(); }));
+  EXPECT_EQ(s->Hist(), QStringList{sProj});
+  EXPECT_TRUE(fWaitF([&] { return asHistBarF(xMain) == QStringList{sProj}; }))
+      << asHistBarF(xMain).join(' ').toStdString();
+  ShotP("1_closed");
+
+  // Reopened from the bar, without a question about a twin: the bar shows the
+  // default project alone, no button stays behind for demo.
+  QToolButton* xDemo = xHistButtonF(xMain, "demo");
+  ASSERT_TRUE(xDemo);
+  ClickP(xDemo);
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj && !s->Loading(); }));
+  EXPECT_FALSE(QFile::exists(sTwin));
+  const QString sDefault = xMain.frKqProj->xStore->Hist().value(0);
+  EXPECT_TRUE(sDefault.endsWith("/default.quelt")) << sDefault.toStdString();
+  EXPECT_EQ(s->Hist().size(), 1);
+  EXPECT_TRUE(fWaitF([&] { return asHistBarF(xMain) == QStringList{sDefault}; }))
+      << asHistBarF(xMain).join(' ').toStdString();
+  ShotP("2_reopened");
+
+  // Another language: a setting, the project stays unchanged.
+  ASSERT_FALSE(s->ProjChanged());
+  const TLangIso639 eBefore = xKqLang->LangIsoApplication();
+  QAction* xOther = xActionF(xMain, eBefore == eLi_de ? "acLangen" : "acLangde");
+  ASSERT_TRUE(xOther);
+  MenuP(asMenuPathF(xOther));
+  ASSERT_TRUE(fWaitF([&] { return xKqLang->LangIsoApplication() != eBefore; }));
+  PumpP(2500);  // what the switch may report a moment later
+  EXPECT_FALSE(s->ProjChanged());
+  EXPECT_FALSE(xMain.windowTitle().endsWith("*")) << xMain.windowTitle().toStdString();
+  EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
+  ShotP("3_language");
+
+  // Back on the settings page, where the language is one setting among others:
+  // neither opening the page nor its language button changes the project.
+  SettingsPageP(frSettings->tshGeneral);
+  PumpP(2500);  // what the panel's raising may report a moment later
+  EXPECT_FALSE(s->ProjChanged());
+  const int iBtn = int(frSettings->aiLangIso.indexOf(eBefore)) + 1;  // after "Auto"
+  QList<QPushButton*> axBtn;
+  frSettings->frLang->ForEachBtnDoP([&](QPushButton* b) { axBtn << b; });
+  ASSERT_TRUE(iBtn > 0 && iBtn < axBtn.size());
+  // the row is wider than the page: scrolled to the button first, as a user does
+  for (QWidget* x = frSettings->frLang; x; x = x->parentWidget())
+    if (auto* xScroll = qobject_cast<QScrollArea*>(x)) xScroll->ensureWidgetVisible(axBtn[iBtn]);
+  PumpP(200);
+  ClickP(axBtn[iBtn]);
+  ASSERT_TRUE(fWaitF([&] { return xKqLang->LangIsoApplication() == eBefore; }))
+      << axBtn[iBtn]->text().toStdString() << " " << axBtn[iBtn]->isVisible() << " "
+      << frSettings->frLang->ItemIndex() << " " << ShotP("no_switch").toStdString();
+  PumpP(2500);
+  EXPECT_FALSE(s->ProjChanged());
+  EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
+  ShotP("4_language_settings");
+}
+
+}  // namespace
