@@ -9,6 +9,7 @@
 
 #include "BaseDataMainZeos.h"
 #include "DataUser.h"
+#include "KqCmdLine.h"
 #include "KqConsole.h"
 #include "KqConsoleWrap.h"
 #include "KqSqlDates.h"
@@ -48,8 +49,10 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
   QString sProgram = xTask->xPo->Executable(), sArgs = xTask->Command();
   sCommandLineWordCutF(sArgs);
   if (xTask->Indirect()) {
-    sProgram = xTask->sCommandIndirect.section(u' ', 0, 0);
-    sArgs = xTask->sCommandIndirect.section(u' ', 1);
+    const TCmdLine xL(xTask->sCommandIndirect);
+    const QList<TCmdWord>& xW = xL.Words();
+    sProgram = xW.isEmpty() ? QString() : xW.first().sRaw;
+    sArgs = xW.size() < 2 ? QString() : xL.sLineF().mid(xW.at(1).iPos);
   }
   sArgs = sArgs.trimmed();
   xqry->Params = {sSqlDateTimeF(xTask->xTimeStart),

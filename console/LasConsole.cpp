@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "ConsoleExecStat.h"
+#include "KqCmdLine.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqExceptions.h"
@@ -396,18 +397,26 @@ void TfrLasConsole::EditDoneP() {
 }
 
 void TfrLasConsole::AddCommandP(const QString& sCmd) {
-  if (sCmd.trimmed().isEmpty()) return;
-  QString sFirst = sCmd.trimmed().section(u' ', 0, 0);
-  const QString sRest = sCmd.trimmed().section(u' ', 1);
-  if (xCache) xCache->xDataBrekkan.Brekkan3264FixP(sFirst);
-  const QString sNew = sRest.isEmpty() ? sFirst : sFirst + u' ' + sRest;
+  const TCmdLine xNew(sCmd.trimmed());
+  if (xNew.Words().isEmpty()) return;
+  // The new command's program word gets its 64-bit name; the rest stays as written.
+  const TCmdWord& xProg = xNew.Words().first();
+  QString sFirst = xProg.sText;
+  if (xCache && xProg.sRaw == xProg.sText) xCache->xDataBrekkan.Brekkan3264FixP(sFirst);
+  const QString sNew = xProg.sRaw == xProg.sText ? xNew.sReplaceF(xProg.iPos, xProg.iLen, sFirst) : xNew.sLineF();
   int iFirst = 0, iLast = 0;
   sCommandTextF(iFirst, iLast);
-  const QString sL = textConsole->LineText(iFirst).trimmed();
+  const TCmdLine xL(textConsole->LineText(iFirst).trimmed());
+  const int iProg = xL.iProgramWordF();
   QString sLine;
-  if (sL.startsWith(u'-')) sLine = sNew + u' ' + sL;
-  else if (!sL.contains(u' ')) sLine = sNew;
-  else sLine = sNew + sL.mid(sL.indexOf(u' '));
+  if (iProg < 0) {
+    sLine = xL.Words().isEmpty() ? sNew : xL.sLineF() + u' ' + sNew;
+  } else {
+    // A line of arguments only gets the command in front; otherwise the
+    // command takes the program word's place and the arguments stay.
+    const TCmdWord& w = xL.Words().at(iProg);
+    sLine = w.sRaw.startsWith(u'-') ? xL.sInsertF(w.iPos, sNew) : xL.sReplaceF(w.iPos, w.iLen, sNew);
+  }
   LineSetP(iFirst, sLine);
   EditDoneP();
 }
@@ -442,42 +451,49 @@ void TfrLasConsole::AddFullLineRunP(const QString& sLine) {
 
 void TfrLasConsole::ArgumentInsertP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue) {
   const QString sA = u'-' + sName;
-  const QString sAb = u' ' + sA + u' ';
   int iFirst = 0, iLast = 0;
-  const QString sC = sCommandTextF(iFirst, iLast);
+  sCommandTextF(iFirst, iLast);
   auto sLineF = [this](int i) {
     QString s = textConsole->LineText(i);
     while (s.endsWith(u' ')) s.chop(1);
     return s;
   };
-  if (!sC.contains(sAb)) {
-    if (sC.endsWith(u' ' + sA)) {
-      LineSetP(iLast, sLineF(iLast) + u' ' + sValue);
-    } else if (fAfterTool) {
-      const QString s = sLineF(iFirst);
-      const qsizetype iBlank = s.indexOf(u' ');
-      LineSetP(iFirst, iBlank < 0 ? s + sAb + sValue : s.left(iBlank) + sAb + sValue + s.mid(iBlank));
-    } else {
-      LineSetP(iLast, sLineF(iLast) + sAb + sValue);
-    }
+  // Everything works on the words of the lines: text in quotes is never
+  // taken for an argument or cut at its blanks.
+  for (int i = iFirst; i <= iLast; ++i) {
+    const TCmdLine xL(sLineF(i));
+    const int k = xL.iWordF(sA);
+    if (k < 0) continue;
+    const QList<TCmdWord>& xW = xL.Words();
+    // The values end where the next argument, a redirect or the line's "^" starts.
+    int kEnd = k + 1;
+    while (kEnd < xW.size() && !xW.at(kEnd).sRaw.startsWith(u'-') && !xW.at(kEnd).fRedirect &&
+           xW.at(kEnd).sRaw != QLatin1String("^"))
+      ++kEnd;
+    QString sNew;
+    if (fAddValue || kEnd == k + 1) sNew = xL.sInsertF(xW.at(k).iEndF(), sValue);
+    else sNew = xL.sReplaceF(xW.at(k + 1).iPos, xW.at(kEnd - 1).iEndF() - xW.at(k + 1).iPos, sValue);
+    while (sNew.endsWith(u' ')) sNew.chop(1);
+    LineSetP(i, sNew);
+    EditDoneP();
+    return;
+  }
+  const QString sArg = sA + u' ' + sValue;
+  if (fAfterTool) {
+    const TCmdLine xL(sLineF(iFirst));
+    const int iProg = xL.iProgramWordF();
+    LineSetP(iFirst, iProg < 0 ? xL.sInsertF(xL.sLineF().size(), sArg)
+                               : xL.sInsertF(xL.Words().at(iProg).iEndF(), sArg));
   } else {
-    for (int i = iFirst; i <= iLast; ++i) {
-      const QString s = sLineF(i) + u' ';
-      const qsizetype iPos = s.indexOf(sAb);
-      if (iPos < 0) continue;
-      const qsizetype iValues = iPos + sAb.size();
-      QString sNew;
-      if (fAddValue) {
-        sNew = s.left(iValues) + sValue + u' ' + s.mid(iValues);
-      } else {
-        // The values end where the next argument starts.
-        const qsizetype iNext = s.indexOf(QStringLiteral(" -"), iValues - 1);
-        sNew = s.left(iValues) + sValue + (iNext < 0 ? QString() : s.mid(iNext));
-      }
-      while (sNew.endsWith(u' ')) sNew.chop(1);
-      LineSetP(i, sNew);
+    // At the end of the command, before its redirects.
+    const TCmdLine xL(sLineF(iLast));
+    qsizetype iPos = xL.sLineF().size();
+    for (const TCmdWord& w : xL.Words()) {
+      if (!w.fRedirect) continue;
+      iPos = w.iPos;
       break;
     }
+    LineSetP(iLast, xL.sInsertF(iPos, sArg));
   }
   EditDoneP();
 }

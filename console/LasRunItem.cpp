@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "KqCmdLine.h"
 #include "KqConsole.h"
 #include "KqConsoleWrap.h"
 #include "KqStrings.h"
@@ -411,7 +412,9 @@ bool TLasRunItem::fVerboseF() const { return fArgHasF(QStringLiteral("v")) || fA
 
 bool TLasRunItem::fIndirectF() const {
   if (sLine.startsWith(QLatin1String("!C "))) return true;
-  const QString sFirst = sLineRun.section(u' ', 0, 0);
+  // Only a program word written without quotes is a shell word.
+  const TCmdLine xL(sLineRun);
+  const QString sFirst = xL.Words().isEmpty() ? QString() : xL.Words().first().sRaw;
   if (TMsDosInfo::fIsDosCmdF(sFirst) || fIsShellWordF(sFirst)) return true;
   return eLriType == lriCommand && fHasShellSyntaxF(sLineRun);
 }
@@ -481,8 +484,9 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
   x.sLineRun = sLineRun;
   if (eLriType == lriInternal) {
     x.fInternal = true;
-    if (sLineRun.section(u' ', 0, 0).compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0) {
-      QString sPath = sUnquotedF(sLineRun.mid(3).trimmed());
+    const TCmdLine xL(sLineRun);
+    if (!xL.Words().isEmpty() && xL.Words().first().sRaw.compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0) {
+      QString sPath = xL.Words().size() > 1 ? xL.Words().at(1).sText : QString();
       if (sPath == u'~' || sPath.startsWith(QLatin1String("~/"))) sPath = QDir::homePath() + sPath.mid(1);
       const QString sDir = QDir::cleanPath(QDir(xCtx.sFolder).absoluteFilePath(sPath));
       if (QDir(sDir).exists()) x.sDirectory = sDir;
@@ -501,10 +505,11 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
       const TLasRunItem* xSet = xList->at(i);
       if (xSet->xListLt.isEmpty() || xSet->xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
         continue;
-      const QString sDef = xSet->sLineRun.section(u' ', 1, 1);
+      // "set NAME=value": the value as written; it replaces %NAME% outside quotes only.
+      const QString sDef = TCmdLine(xSet->sLineRun).Words().value(1).sRaw;
       const qsizetype iEq = sDef.indexOf(u'=');
       if (iEq <= 0 || iEq == sDef.size() - 1) continue;
-      x.sLineRun.replace(u'%' + sDef.left(iEq) + u'%', sDef.mid(iEq + 1), Qt::CaseInsensitive);
+      x.sLineRun = TCmdLine::sSubstituteF(x.sLineRun, u'%' + sDef.left(iEq) + u'%', sDef.mid(iEq + 1));
     }
   }
   if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "KqCmdRedirects.h"
 #include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
@@ -58,28 +59,6 @@ QByteArray xEncodeF(const QString& s, TConsoleEnc e) {
   return s.toUtf8();
 }
 
-// The first ">" outside quotes that names a file, -1 when there is none.
-qsizetype iRedirectPosF(const QString& s) {
-  const TShellQuoting xQ(s);
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    if (s[i] != u'>' || xQ.fQuotedF(i)) continue;
-    if (i + 1 < s.size() && s[i + 1] == u'&') continue;  // ">&2" and the like join descriptors and name no file
-    return i;
-  }
-  return -1;
-}
-
-// The first sWord that stands as a word of its own outside quotes, -1 when
-// there is none.
-qsizetype iUnquotedWordF(const QString& s, const QString& sWord) {
-  const TShellQuoting xQ(s);
-  for (qsizetype i = s.indexOf(sWord); i >= 0; i = s.indexOf(sWord, i + 1)) {
-    const qsizetype iEnd = i + sWord.size();
-    if ((i == 0 || s[i - 1] == u' ') && (iEnd == s.size() || s[iEnd] == u' ') && !xQ.fQuotedF(i)) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 TConsoleTask::TConsoleTask(QObject* AOwner)
@@ -108,24 +87,45 @@ TConsoleTask::~TConsoleTask() {
 void TConsoleTask::SetCommand(const QString& sValue) {
   sFileErr.clear();
   sFileOut.clear();
-  QString sCmd = sValue;
-  // "2>&1" only joins the error stream to the output stream; both reach the
-  // callbacks anyway, and with a file both go into it. Inside quotes it is
-  // text like any other.
-  const qsizetype iJoin = iUnquotedWordF(sCmd, QStringLiteral("2>&1"));
-  if (iJoin >= 0) sCmd.remove(iJoin, 4);
-  const qsizetype iGt = iRedirectPosF(sCmd);
-  fStdOutToFile = iGt >= 0;
-  fErrOutToFile = fStdOutToFile && iJoin >= 0;
-  if (fStdOutToFile) {
-    // The file is the word after ">"; the words after it stay with the
-    // command, as the shell reads them.
-    QString sRest = sCmd.mid(iGt + 1);
-    sFileOut = sCommandLineWordCutF(sRest);
-    if (fErrOutToFile) sFileErr = sFileOut;
-    sCmd = sCmd.left(iGt).trimmed() + u' ' + sRest;
+  sCommandError.clear();
+  xRedir.clear();
+  aiTarget[0] = -1;
+  aiTarget[1] = -2;
+  QString sCmd = sValue.trimmed();
+  const TCmdRedirects xR(sCmd);
+  bool fOwn = xR.fConsoleCanF();
+  // Two redirects that open the one file would write over each other.
+  QStringList xNames;
+  for (const TCmdRedirect& x : xR.xList) {
+    if (x.iDupFd) continue;
+    const QString sClean = QDir::cleanPath(x.sFile);
+    if (xNames.contains(sClean)) fOwn = false;
+    xNames << sClean;
   }
-  sCmd = sCmd.trimmed();
+  if (xR.fAnyF() && fOwn) {
+    // Applied from left to right as the shell does: "> f 2>&1" sends both
+    // streams into f, "2>&1 > f" only the output.
+    for (const TCmdRedirect& x : xR.xList) {
+      int& iTarget = aiTarget[x.iFd - 1];
+      if (x.iDupFd) {
+        iTarget = aiTarget[x.iDupFd - 1];
+      } else {
+        xRedir.push_back({x.sFile, x.fAppend, nullptr});
+        iTarget = int(xRedir.size()) - 1;
+      }
+    }
+    sCmd = xR.sCommand;
+  } else if (xR.fAnyF() && !fIndirect) {
+    // Without a shell nobody else could place these redirects.
+    sCommandError = sFormatSafeF(
+        sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
+        {xR.sUnsupported.isEmpty() ? sCmd : xR.sUnsupported});
+  }
+  // Otherwise the shell reads the whole line, its redirects included.
+  if (aiTarget[0] >= 0) sFileOut = xRedir[size_t(aiTarget[0])].sName;
+  if (aiTarget[1] >= 0) sFileErr = xRedir[size_t(aiTarget[1])].sName;
+  fStdOutToFile = !sFileOut.isEmpty();
+  fErrOutToFile = !sFileErr.isEmpty();
 
   if (fIndirect) {
     sCommandIndirect = sCmd;
@@ -158,13 +158,20 @@ void TConsoleTask::RunP() {
     LogP(sFormatSafeF(QStringLiteral("process [%s] is active already"), {sInfoF()}), ltInfo);
     return;
   }
+  if (!sCommandError.isEmpty()) throw EProcess(sCommandError);
   WritersFreeP();
   xRdErr.xCarry.clear();
   xRdOut.xCarry.clear();
   xTimeStart = Now();
   xTimeDuration = 0;
   fIndirectError = false;
-  xPo->Execute();
+  WritersOpenP();
+  try {
+    xPo->Execute();
+  } catch (...) {
+    WritersFreeP();
+    throw;
+  }
   // Pipes that hold a whole read share: a fast child is not held up between two polls.
   for (TInputPipeStream* xS : {xPo->Output(), xPo->Stderr()})
     if (xS) fcntl(xS->Handle(), F_SETPIPE_SZ, static_cast<int>(iReadMax));
@@ -325,33 +332,42 @@ qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
 }
 
 void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
-  if (TKqSafeFile* xF = xWriterF(xRd.fErr)) xF->write(sText.toUtf8());
+  const int iTarget = aiTarget[xRd.fErr ? 1 : 0];
+  if (iTarget >= 0 && xRedir[size_t(iTarget)].xF) xRedir[size_t(iTarget)].xF->write(sText.toUtf8());
   const TProcConsoleOutput& xOn = xRd.fErr ? xOnError : xOnOutput;
   if (xOn) xOn(this, sText);
 }
 
-TKqSafeFile* TConsoleTask::xWriterF(bool fErr) {
-  // The error stream has a file only with "2>&1", and then it is the output's.
-  if ((fErr ? sFileErr : sFileOut).isEmpty()) return nullptr;
-  if (!xFileOut) {
-    // Relative names count from the child's working folder, as in a shell.
-    const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
-    const QString sPath = QDir(sBase).absoluteFilePath(sFileOut);
+void TConsoleTask::WritersOpenP() {
+  // Relative names count from the child's working folder, as in a shell.
+  const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
+  for (TRedirFile& x : xRedir) {
+    const QString sPath = QDir(sBase).absoluteFilePath(x.sName);
     QDir().mkpath(QFileInfo(sPath).absolutePath());
-    xFileOut = std::make_unique<TKqSafeFile>(sPath);
-    if (!xFileOut->open(QIODevice::WriteOnly))
-      LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, xFileOut->errorString()}),
-           ltError);
+    x.xF = std::make_unique<TKqSafeFile>(sPath);
+    if (x.xF->open(x.fAppend ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) continue;
+    const QString sError = x.xF->sErrorTextF();
+    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, x.xF->errorString()}), ltError);
+    WritersFreeP();
+    throw EProcess(sError);
   }
-  return xFileOut->isOpen() ? xFileOut.get() : nullptr;
+}
+
+QString TConsoleTask::sWritersCommitF() {
+  QStringList xErr;
+  for (TRedirFile& x : xRedir) {
+    if (!x.xF || x.xF->commit()) continue;
+    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {x.xF->FileName(), x.xF->errorString()}),
+         ltError);
+    xErr << x.xF->sErrorTextF();
+  }
+  WritersFreeP();
+  return xErr.join(u'\n');
 }
 
 void TConsoleTask::WritersFreeP() {
-  if (xFileOut && xFileOut->isOpen() && !xFileOut->commit())
-    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"),
-                      {xFileOut->FileName(), xFileOut->errorString()}),
-         ltError);
-  xFileOut.reset();
+  // A file not committed stays as it was.
+  for (TRedirFile& x : xRedir) x.xF.reset();
 }
 
 void TConsoleTask::DoneP(int iCode) {
@@ -375,7 +391,11 @@ void TConsoleTask::DoneP(int iCode) {
     LogExceptionP(QStringLiteral("pipe"), ltError);
   }
   tmPipe->stop();
-  WritersFreeP();
+  // A redirect file that could not be written fails the run, as in the shell.
+  if (const QString sErr = sWritersCommitF(); !sErr.isEmpty()) {
+    if (iExitCode == 0) iExitCode = 1;
+    if (xOnError) xOnError(this, u'\n' + sErr + u'\n');
+  }
   if (xEnd) xEnd(this);
   if (fFreeOnDone) deleteLater();
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "KqDates.h"
 #include "KqSafeFile.h"
@@ -37,9 +38,13 @@ class TConsoleTask : public QObject {
 
   // The command line the process runs.
   QString Command() const { return xPo->sCommandLineF(); }
-  // Takes "> file" (the word after the first ">" outside quotes; with a word
-  // "2>&1" outside quotes: both streams into the file) off the command. In indirect mode the command runs through "/bin/sh -c",
-  // otherwise it is split into program and parameters. Set Indirect first.
+  // Takes the output redirects off the command as the shell reads them
+  // (TCmdRedirects: ">", ">>", "2>", "2>&1", ...); their files are opened at
+  // the start of the run and written by the task. A line whose redirects only
+  // the shell can place runs whole through the shell in indirect mode and is
+  // refused at RunP otherwise. In indirect mode the command runs through
+  // "/bin/sh -c", otherwise it is split into program and parameters. Set
+  // Indirect first.
   void SetCommand(const QString& sValue);
   quint32 ExitCode() const { return iExitCode; }
   bool Indirect() const { return fIndirect; }
@@ -51,7 +56,9 @@ class TConsoleTask : public QObject {
   // Stores the five callbacks for the next runs; any may be empty.
   void PrepareP(TProcConsole xStart, TProcConsole xEnd, TProcConsole xProgress, TProcConsoleOutput xOnOutput,
                 TProcConsoleOutput xOnError);
-  // Starts the run; the EProcess of a failed start passes out and the task
+  // Opens the redirect files (a ">" file is emptied even when the run prints
+  // nothing) and starts the run; the EProcess of a refused line, a redirect
+  // file that cannot be opened or a failed start passes out, and the task
   // stays as it was.
   void RunP();
   // Ends the run: a child that still runs is ended with iExitCode.
@@ -86,11 +93,11 @@ class TConsoleTask : public QObject {
   quint32 iExitCode = 0;
   bool fIndirect = false;
   bool fIndirectError = false;  // indirect mode: the error stream delivered text
-  bool fStdOutToFile = false;   // the command held a ">" redirect
-  bool fErrOutToFile = false;   // the redirect held "2>&1"
+  bool fStdOutToFile = false;   // the output stream goes into a file
+  bool fErrOutToFile = false;   // the error stream goes into a file
   QString sCommandIndirect;
   QString sFileErr, sFileOut;  // redirect files; with "2>&1" both name the one file
-  std::unique_ptr<TKqSafeFile> xFileOut;  // the open redirect file, made on the first text
+  QString sCommandError;       // not empty: the line is refused with this text
   int iTag = 0;
   QString sContext;
   TDateTime xTimeStart = 0;
@@ -121,13 +128,26 @@ class TConsoleTask : public QObject {
   qint64 iPassF(bool fDrain);
   qint64 iStreamReadF(TPipeRead& xRd, bool fDrain);
   void TextP(TPipeRead& xRd, const QString& sText);
-  TKqSafeFile* xWriterF(bool fErr);
+  // One file a redirect names; every one of them is created (emptied) at
+  // the start, as the shell does, also when a later redirect takes its stream.
+  struct TRedirFile {
+    QString sName;
+    bool fAppend = false;
+    std::unique_ptr<TKqSafeFile> xF;
+  };
+  void WritersOpenP();
+  // Commits every redirect file; the reasons of those that failed.
+  QString sWritersCommitF();
   void WritersFreeP();
   void DoneP(int iCode);
 
   TPipeRead xRdErr{true, {}, {}}, xRdOut{false, {}, {}};
   QString sEndState;
   bool fReadPaused = false;
+  std::vector<TRedirFile> xRedir;
+  // Where the output and the error stream go: an index into xRedir, or
+  // below 0 the task's own stream (-1 output, -2 error).
+  int aiTarget[2] = {-1, -2};
 };
 
 enum TMsDosCmd {

@@ -21,13 +21,15 @@ bool TKqSafeFile::open(OpenMode eMode) {
     setErrorString(QStringLiteral("already open"));
     return false;
   }
-  if ((eMode & (ReadOnly | Append | ExistingOnly)) || !(eMode & WriteOnly)) {
+  if ((eMode & (ReadOnly | ExistingOnly)) || !(eMode & WriteOnly)) {
     setErrorString(QStringLiteral("only writing a whole file is supported"));
     return false;
   }
   fFailed = false;
   xOut = std::make_unique<posixplat::OutputFile>();
-  if (sFile.isEmpty() || !xOut->open(QFile::encodeName(sFile).toStdString(), "wb")) {
+  // The program's windows must not wait for a FIFO's reader.
+  if (sFile.isEmpty() || !xOut->open(QFile::encodeName(sFile).toStdString(), (eMode & Append) ? "ab" : "wb",
+                                     posixplat::OutputFile::Wait::Never)) {
     setErrorString(sFile.isEmpty() ? QStringLiteral("no file name") : QString::fromStdString(xOut->reason()));
     xOut.reset();
     return false;

@@ -29,9 +29,10 @@ class TKqSafeFile : public QIODevice {
 
   const QString& FileName() const { return sFile; }
 
-  // Opens for writing (WriteOnly, optionally Text); false with errorString()
-  // set when the target cannot be written (a folder, a read-only file, a
-  // missing folder, ...).
+  // Opens for writing (WriteOnly, optionally Text or Append); false with
+  // errorString() set when the target cannot be written (a folder, a
+  // read-only file, a missing folder, a FIFO that no program reads: the open
+  // never waits for a reader). Append adds to the file in place.
   bool open(OpenMode eMode) override;
   // Puts what was written under the file's name. False, with errorString()
   // set and the old file left as it was, when any write or the flush failed.

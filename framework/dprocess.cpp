@@ -13,6 +13,10 @@ bool isBlank(QChar c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// What a backslash outside quotes takes literally: the quotes, a blank and the
+// characters that would otherwise redirect or end a command.
+const QString sEscapedOutside = QStringLiteral("'\" <>|;&");
+
 int niceOf(TProcessPriority e) {
   switch (e) {
     case ppHigh:
@@ -55,7 +59,7 @@ TShellQuoting::TShellQuoting(const QString& sLine) : xQuoted(sLine.size(), false
     } else if (c == u'\'' || c == u'"') {
       xQuoted.setBit(i);
       e = c == u'\'' ? qsSingle : qsDouble;
-    } else if (c == u'\\' && i + 1 < n && QStringLiteral("'\" ").contains(sLine[i + 1])) {
+    } else if (c == u'\\' && i + 1 < n && sEscapedOutside.contains(sLine[i + 1])) {
       xQuoted.setBit(i);
       xQuoted.setBit(++i);
     }
@@ -87,7 +91,7 @@ QString sCommandLineWordCutF(QString& sLine) {
       e = qsSingle;
     } else if (c == u'"') {
       e = qsDouble;
-    } else if (c == u'\\' && i + 1 < n && QStringLiteral("'\" ").contains(sLine[i + 1])) {
+    } else if (c == u'\\' && i + 1 < n && sEscapedOutside.contains(sLine[i + 1])) {
       sWord += sLine[++i];
     } else {
       sWord += c;

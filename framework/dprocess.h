@@ -141,8 +141,8 @@ class TProcess : public QObject {
 // Command lines are read as the shell reads words: single quotes keep
 // everything up to the next single quote; double quotes keep everything but
 // \", \\, \$ and \` (the character after the backslash); outside quotes
-// \', \" and "\ " stand for the character itself (other backslashes stay, so
-// that paths with backslashes keep them). Quoted pieces and plain text next to
+// \', \", "\ " and \<, \>, \|, \; and \& stand for the character itself (other
+// backslashes stay, so that paths with backslashes keep them). Quoted pieces and plain text next to
 // each other make one word.
 //
 // Which characters of a command line stand inside quotes (the quotes

@@ -87,7 +87,12 @@ TEST(ConsoleTask, CommandTakesTheRedirectOff) {
       {"tool > \"my out.txt\"", "tool", {}, "my out.txt", ""},
       {"tool -f 'a>b' > o.txt", "tool", {"-f", "a>b"}, "o.txt", ""},
       {"tool -i a.laz 2>&1", "tool", {"-i", "a.laz"}, "", ""},
-      {"tool 1>&2", "tool", {"1>&2"}, "", ""},
+      {"tool 1>&2", "tool", {}, "", ""},
+      // Applied left to right, as the shell does.
+      {"tool 2>&1 > o.txt", "tool", {}, "o.txt", ""},
+      {"tool 2> e.txt 1>&2", "tool", {}, "e.txt", "e.txt"},
+      {"tool >> log.txt", "tool", {}, "log.txt", ""},
+      {"tool -f a\\>b", "tool", {"-f", "a>b"}, "", ""},
       {"tool -i a.laz", "tool", {"-i", "a.laz"}, "", ""},
       // Only outside quotes: a ">" or "2>&1" in a quoted name is part of it.
       {"tool -i 't>v.las' 'x 2>&1'", "tool", {"-i", "t>v.las", "x 2>&1"}, "", ""},

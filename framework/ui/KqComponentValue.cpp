@@ -19,6 +19,7 @@
 #include "KqRadioGroup.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
+#include "KqVclTextEditor.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ QString TComponentValue::sGetF(QObject* xComp, const QString& sOpt) {
     if (fHandled) return s;
   }
   if (auto* x = qobject_cast<QAction*>(xComp)) return sBoolF(x->isChecked());
+  // A text editor keeps its font size; its text is the frame's content, never a setting.
+  if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) return x->sComponentValueGetF(sOpt);
   if (xComp->inherits("TfrKqEdit")) return xComp->property("ValueText").toString();
   if (auto* x = qobject_cast<QLineEdit*>(xComp))
     return x->echoMode() == QLineEdit::Password ? sScrambleF(x->text()) : x->text();
@@ -166,6 +169,8 @@ void TComponentValue::SetP(QObject* xComp, const QString& sValue, const QString&
   bool fOk = false;
   if (auto* x = qobject_cast<QAction*>(xComp)) {
     x->setChecked(fOne);
+  } else if (auto* x = qobject_cast<TKqTextEditor*>(xComp)) {
+    x->ComponentValueSetP(sValue, sOpt);
   } else if (xComp->inherits("TfrKqEdit")) {
     xComp->setProperty("ValueText", sValue);
   } else if (auto* x = qobject_cast<QLineEdit*>(xComp)) {

@@ -136,14 +136,31 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
     LogP(QStringLiteral("project load last skip"), ltWarning);
     return;
   }
+  // A project named at the start that cannot be opened is reported with the
+  // reason; the start goes on as if it had not been named.
+  auto fOpenableF = [](const QString& sFn) {
+    const QFileInfo xFi(sFn);
+    if (xFi.isFile()) return true;
+    const QString sWhy = !xFi.exists() ? QStringLiteral("die Datei existiert nicht")
+                         : xFi.isDir() ? QStringLiteral("es ist ein Ordner")
+                                       : QStringLiteral("es ist keine gewöhnliche Datei");
+    const QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] kann nicht geöffnet werden: %s")),
+                                      {sFn, sTranslateF(sWhy)});
+    LogP(sMsg, ltError);
+    if (xKqMainForm) xKqMainForm->InfoP(sMsg, ltError, 30, false);
+    return false;
+  };
   try {
     bool fOpened = false;
     for (const QString& sArg : asArgs) {
-      if (!sArg.endsWith(sProjExt, Qt::CaseInsensitive) || !QFileInfo(sArg).isFile()) continue;
+      if (!sArg.endsWith(sProjExt, Qt::CaseInsensitive) || !fOpenableF(sArg)) continue;
       OpenP(sArg, false);
       fOpened = true;
     }
-    if (!fOpened && !fProjLastIgnore) OpenP(sProjLast, false);
+    if (!fOpened && !fProjLastIgnore) {
+      if (!sProjLast.trimmed().isEmpty() && !fOpenableF(sProjLast.trimmed())) throw EAbort();
+      OpenP(sProjLast, false);
+    }
   } catch (...) {
     // A project that does not open leaves the default project, which is
     // never written over when it exists.

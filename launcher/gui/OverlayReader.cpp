@@ -1,6 +1,9 @@
 #include "OverlayReader.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -9,6 +12,28 @@
 
 namespace {
 constexpr int32_t kFileCode = 9994, kVersion = 1000;
+
+// Opens an overlay for reading without waiting for a FIFO's writer: the
+// window would freeze in the open. A FIFO that gets no data within a second
+// is refused with a message; null with errno set otherwise.
+std::FILE* open_overlay_file(const char* name, const char* mode) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) {
+      std::fprintf(stderr, "ERROR: no program writes to the FIFO '%s'\n", name);
+      ::close(fd);
+      errno = ENXIO;
+      return nullptr;
+    }
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
+  return f;
+}
 
 bool read_le(std::FILE* f, void* out, size_t n) { return std::fread(out, 1, n, f) == n; }
 
@@ -49,7 +74,7 @@ bool OverlayReader_shp::open(const char* name, bool with_attributes) {
     if (!read_standard_input()) return false;
     return read_header();
   }
-  file_ = std::fopen(name, "rb");
+  file_ = open_overlay_file(name, "rb");
   if (!file_) {
     std::fprintf(stderr, "ERROR: cannot open overlay '%s'\n", name);
     return false;
@@ -251,7 +276,7 @@ bool OverlayReader_txt::open(const char* name) {
     std::fprintf(stderr, "ERROR: text overlays are read from files only\n");
     return false;
   }
-  file_ = std::fopen(name, "r");
+  file_ = open_overlay_file(name, "r");
   if (!file_) {
     std::fprintf(stderr, "ERROR: cannot open overlay '%s'\n", name);
     return false;

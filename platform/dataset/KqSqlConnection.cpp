@@ -5,6 +5,7 @@
 #include "KqConsole.h"
 #include "KqDataSet.h"
 #include "KqDbError.h"
+#include "KqExceptions.h"
 #include "KqSqlFold.h"
 #include "KqSqlStmt.h"
 
@@ -29,6 +30,16 @@ void TSqlConnection::SetDatabaseName(const QString& sFile) {
   if (sFile == sDatabase) return;
   Disconnect();
   sDatabase = sFile;
+  fDamageTold = false;
+}
+
+void TSqlConnection::DamageRaiseP(int iCode, const QString& sText) const {
+  const int iPrimary = iCode & 0xff;
+  if (iPrimary == SQLITE_CORRUPT || iPrimary == SQLITE_NOTADB) {
+    if (fDamageTold) throw EAbort();
+    fDamageTold = true;
+  }
+  throw EDatabaseError(sText, iCode);
 }
 
 sqlite3* TSqlConnection::CheckedHandleF() const {
@@ -41,7 +52,7 @@ void TSqlConnection::RaiseP(int iCode, const QString& sContext) const {
   if (xDb && sqlite3_errcode(xDb) == SQLITE_OK) sMsg = QString::fromUtf8(sqlite3_errstr(iCode));
   QString sText = QStringLiteral("Database [%1]: %2").arg(sDatabase, sMsg);
   if (!sContext.isEmpty()) sText += QStringLiteral(" [%1]").arg(sContext);
-  throw EDatabaseError(sText, iCode);
+  DamageRaiseP(iCode, sText);
 }
 
 void TSqlConnection::Connect() {
@@ -65,8 +76,7 @@ void TSqlConnection::Connect() {
     const int iExt = x ? sqlite3_extended_errcode(x) : rc;
     QString sMsg = x ? QString::fromUtf8(sqlite3_errmsg(x)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(x);
-    throw EDatabaseError(QStringLiteral("Database [%1] cannot be opened: %2").arg(sDatabase, sMsg),
-                         iExt);
+    DamageRaiseP(iExt, QStringLiteral("Database [%1] cannot be opened: %2").arg(sDatabase, sMsg));
   }
   xDb = x;
   emit afterConnect();

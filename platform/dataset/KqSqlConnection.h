@@ -49,9 +49,15 @@ class TSqlConnection : public QObject {
   void beforeDisconnect();
 
  private:
+  // A damaged file is reported once; every later failure for the same
+  // damage raises the silent EAbort, so that one broken file does not fill
+  // the log with the same error from each of its users.
+  [[noreturn]] void DamageRaiseP(int iCode, const QString& sText) const;
+
   QString sDatabase;
   sqlite3* xDb = nullptr;
   QList<TDataSet*> xDataSets;
+  mutable bool fDamageTold = false;
 };
 
 // A write that is its own transaction, or a savepoint inside one already open:

@@ -131,9 +131,16 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
   QFile xFile(sFn);
   if (!xFile.open(QIODevice::ReadOnly))
     throw EDockLayout(QStringLiteral("cannot read [%1]: %2").arg(sFn, xFile.errorString()));
-  const QList<QByteArray> axLines = xFile.readAll().split('\n');
-  if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1])
-    throw EDockLayout(QStringLiteral("layout file [%1] is damaged").arg(sFn));
+  const QByteArray xContent = xFile.readAll();
+  const QList<QByteArray> axLines = xContent.split('\n');
+  if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1]) {
+    // The next save writes over it: a copy keeps what was there.
+    QString sError;
+    const QString sCopy = TKqSafeFile::sKeepDamagedF(sFn, xContent, sError);
+    throw EDockLayout(QStringLiteral("layout file [%1] is damaged (%2)")
+                          .arg(sFn, sCopy.isEmpty() ? QStringLiteral("no copy kept: ") + sError
+                                                    : QStringLiteral("kept as [%1]").arg(sCopy)));
+  }
   const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))
     throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));

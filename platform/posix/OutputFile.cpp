@@ -50,7 +50,7 @@ bool OutputFile::fail(const char* action, const std::string& reason) {
   return false;
 }
 
-bool OutputFile::open(const std::string& target, const char* mode) {
+bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
   discard();
   target_ = target;
   error_.clear();
@@ -89,12 +89,28 @@ bool OutputFile::open(const std::string& target, const char* mode) {
   }
   if (exists && S_ISDIR(st.st_mode)) return fail("open", std::strerror(EISDIR));
 
+  const bool append = mode[0] == 'a';
   int fd;
   if (viaProc || (exists && !S_ISREG(st.st_mode))) {
     // A device, FIFO or socket (or an open file named through /proc): the
     // data goes there as it comes.
     direct_ = true;
-    fd = ::open(viaProc ? target.c_str() : path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool noWait = wait == Wait::Never;
+    fd = ::open(viaProc ? target.c_str() : path.c_str(),
+                O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC | (noWait ? O_NONBLOCK : 0), 0666);
+    if (fd < 0 && noWait && errno == ENXIO) return fail("open", "it is a FIFO that no program reads");
+    if (fd < 0) return fail("open", std::strerror(errno));
+    // Only the open must not wait; writes wait for the reader as usual.
+    if (noWait) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  } else if (append) {
+    // Added in place: the bytes already there are never rewritten.
+    if (exists) {
+      int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
+      if (denied == EROFS) return fail("append to", std::strerror(EROFS));
+      if (denied) return fail("append to", "the file is read-only");
+    }
+    direct_ = true;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return fail("open", std::strerror(errno));
   } else {
     // The owner may write to a file without write bits; such a file, or
@@ -129,9 +145,12 @@ bool OutputFile::open(const std::string& target, const char* mode) {
 
 bool OutputFile::finish() {
   if (finished_ || !stream_) return ok_;
+  // A write that failed earlier left its reason in errno: read it before
+  // anything else may change it.
+  const int earlier = std::ferror(stream_) ? errno : 0;
   errno = 0;
   int err = 0;
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) err = errno ? errno : EIO;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) err = errno ? errno : earlier ? earlier : EIO;
   // On the disk before the rename, so that even a system crash leaves the
   // old file or the whole new one.
   if (!err && !direct_ && ::fsync(fileno(stream_)) != 0) err = errno;

@@ -8,7 +8,8 @@
 // - an existing file keeps its permission bits (and, where allowed, its owner);
 // - a symbolic link stays: the file it names is replaced;
 // - a device, a FIFO or a socket is written directly, never replaced;
-// - a file without write permission is refused, not replaced.
+// - a file without write permission is refused, not replaced;
+// - appending ("a" modes) adds to the file in place: what was there stays.
 #pragma once
 
 #include <cstdio>
@@ -24,9 +25,13 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens the output for target with an fdopen mode ("w", "wb", ...).
-  // False with error() set when it cannot be written.
-  bool open(const std::string& target, const char* mode = "wb");
+  // How open() treats a FIFO or device that has no reader yet.
+  enum class Wait { ForReader, Never };
+  // Opens the output for target with an fdopen mode ("w", "wb", "ab", ...).
+  // False with error() set when it cannot be written. With Wait::Never a
+  // FIFO that no program reads is refused at once instead of waiting for a
+  // reader (for callers that must not block).
+  bool open(const std::string& target, const char* mode = "wb", Wait wait = Wait::ForReader);
   // The stream to write to; null when not open.
   FILE* stream() const { return stream_; }
   // True when the target is written directly (a device, FIFO or socket).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +71,22 @@ void log_args(int argc, char* argv[]) {
   ::close(fd);
 }
 
+// The reason the standard output first failed, 0 while it is fine.
+int g_stdout_errno = 0;
+
+void flush_stdout() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  if (!g_stdout_errno) g_stdout_errno = errno ? errno : EIO;
+}
+
 int finish(int code) {
-  std::cout.flush();
+  // Output that could not be written (a full disk, /dev/full) fails the run.
+  flush_stdout();
+  if (const int err = g_stdout_errno) {
+    std::cerr << "ERROR: cannot write standard output: " << std::strerror(err) << '\n';
+    if (code == 0) code = 1;
+  }
   std::cerr.flush();
   log_event("end");
   return code;
@@ -112,17 +127,33 @@ bool read_file(const std::string& name, std::string& bytes) {
 
 // Writes beside the target and renames into place, so that a reader never
 // sees half a file.
-bool write_file(const std::string& name, const std::string& bytes) {
+// A failure removes the temporary and names the reason.
+bool write_file(const std::string& name, const std::string& bytes, std::string& why) {
   const std::string tmp = name + ".part" + std::to_string(::getpid());
+  std::error_code ec;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+      why = std::strerror(errno);
+      return false;
+    }
+    errno = 0;
     out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) return false;
+    out.flush();
+    const int err = errno;
+    out.close();
+    if (out.fail()) {
+      why = std::strerror(err ? err : errno ? errno : EIO);
+      fs::remove(tmp, ec);
+      return false;
+    }
   }
-  std::error_code ec;
   fs::rename(tmp, name, ec);
-  if (ec) fs::remove(tmp, ec);
+  if (ec) {
+    why = ec.message();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+  }
   return !ec;
 }
 
@@ -263,7 +294,7 @@ int main(int argc, char* argv[]) {
     std::string line;
     while (std::getline(std::cin, line)) std::cout << line << '\n';
   }
-  std::cout.flush();
+  flush_stdout();
   if (sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
 
   for (const auto& f : files) {
@@ -276,13 +307,15 @@ int main(int argc, char* argv[]) {
     std::string target;
     if (!odir.empty()) target = (fs::path(odir) / fs::path(f).filename()).string();
     else if (!out.empty()) target = out;
-    if (!target.empty() && !write_file(target, data)) {
-      std::cerr << "ERROR: cannot write '" << target << "'\n";
+    std::string why;
+    if (!target.empty() && !write_file(target, data, why)) {
+      std::cerr << "ERROR: cannot write '" << target << "': " << why << "\n";
       return finish(1);
     }
   }
-  if (files.empty() && !out.empty() && !write_file(out, std::string())) {
-    std::cerr << "ERROR: cannot write '" << out << "'\n";
+  std::string why;
+  if (files.empty() && !out.empty() && !write_file(out, std::string(), why)) {
+    std::cerr << "ERROR: cannot write '" << out << "': " << why << "\n";
     return finish(1);
   }
   return finish(exit_code);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "FifoRescue.h"
 #include "KqDockUtils.h"
 #include "KqLangTextfile.h"
 #include "KqLog2File.h"
@@ -105,6 +106,7 @@ struct MainDock : ::testing::Test {
   ~MainDock() override {
     MainArgsSetP({});
     QFile::remove(sLayout);
+    QFile::remove(sLayout + ".damaged");
   }
   static TfmMainDemo* xOpenF() {
     auto* w = xKqCreateF<TfmMainDemo>(QCoreApplication::instance());
@@ -167,8 +169,26 @@ TEST_F(MainDock, NoLayoutAndDamagedLayoutKeepTheBuiltArrangement) {
   testkit::writeFile(sLayout.toStdString(), sData);
   xSink.xEntries.clear();
   std::unique_ptr<TfmMainDemo> w(xOpenF());
-  EXPECT_TRUE(fLoggedF("dock: layout file [", ltError)) << xSink.xTexts().join('\n').toStdString();
+  EXPECT_TRUE(fLoggedF("dock: layout file [" + sLayout + "] is damaged (kept as [" + sLayout + ".damaged])", ltError))
+      << xSink.xTexts().join('\n').toStdString();
   EXPECT_EQ(w->asZonesF(), asBuilt);
+  // The close writes a sound layout; the damaged one stays beside it.
+  w->close();
+  EXPECT_EQ(testkit::readFile((sLayout + ".damaged").toStdString()), sData);
+  EXPECT_NE(testkit::readFile(sLayout.toStdString()), sData);
+}
+
+// A FIFO as the layout file: the close neither waits for a reader nor puts a
+// file in its place; the failure is logged.
+TEST_F(MainDock, AFifoAsLayoutDoesNotHoldUpTheClose) {
+  testkit::makeFifo(sLayout.toStdString());
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  testkit::FifoRescue xRescue(sLayout.toStdString(), false);
+  w->close();
+  EXPECT_FALSE(xRescue.rescued());
+  EXPECT_TRUE(fLoggedF("layout: cannot write [" + sLayout + "]: it is a FIFO that no program reads", ltError))
+      << xSink.xTexts().join('\n').toStdString();
+  EXPECT_EQ(std::filesystem::status(sLayout.toStdString()).type(), std::filesystem::file_type::fifo);
 }
 
 // A full disk at close, as a file-size limit in a child: the layout saved

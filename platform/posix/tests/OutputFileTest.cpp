@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "FifoRescue.h"
 #include "OutputFile.h"
 #include "TestKit.h"
 
@@ -117,6 +118,48 @@ TEST(OutputFile, FifoIsWrittenDirectly) {
   EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
 }
 
+// For callers that must not block: a FIFO without a reader is refused at
+// once, one with a reader is written.
+TEST(OutputFile, FifoWithoutReaderIsRefusedWhenWaitingIsNotAllowed) {
+  testkit::TempDir dir;
+  const fs::path fifo = dir / "pipe";
+  testkit::makeFifo(fifo);
+  {
+    testkit::FifoRescue rescue(fifo, false);
+    OutputFile out;
+    EXPECT_FALSE(out.open(fifo.string(), "wb", OutputFile::Wait::Never));
+    EXPECT_FALSE(rescue.rescued());
+    EXPECT_EQ(out.error(), "cannot open '" + fifo.string() + "': it is a FIFO that no program reads");
+  }
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  OutputFile out;
+  ASSERT_TRUE(out.open(fifo.string(), "wb", OutputFile::Wait::Never));
+  std::fputs("through", out.stream());
+  EXPECT_TRUE(out.commit());
+  char buffer[16] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 7);
+  EXPECT_STREQ(buffer, "through");
+  ::close(reader);
+}
+
+// Appending adds in place; a read-only file is refused.
+TEST(OutputFile, AppendAddsToWhatIsThere) {
+  testkit::TempDir dir;
+  const fs::path file = dir / "log.txt";
+  testkit::writeFile(file, "old\n");
+  OutputFile out;
+  ASSERT_TRUE(out.open(file.string(), "ab"));
+  std::fputs("new\n", out.stream());
+  EXPECT_TRUE(out.commit());
+  EXPECT_EQ(testkit::readFile(file), "old\nnew\n");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"log.txt"});
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_FALSE(out.open(file.string(), "ab"));
+  EXPECT_EQ(out.error(), "cannot append to '" + file.string() + "': the file is read-only");
+  EXPECT_EQ(testkit::readFile(file), "old\nnew\n");
+}
+
 // /dev/stdout names whatever standard output is, here a file: that very
 // file gets the data, it is not replaced by another one.
 TEST(OutputFile, StandardOutputIsWrittenWhereItPoints) {
@@ -189,6 +232,15 @@ TEST(OutputFile, WriteErrorsFailTheCommit) {
   std::string error;
   EXPECT_FALSE(write("/dev/full", "data", &error));
   EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
+  // More than the stream's buffer: the write itself fails, and its reason
+  // is the one reported.
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open("/dev/full"));
+    EXPECT_EQ(std::fputs(std::string(100000, 'x').c_str(), out.stream()), EOF);
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(out.error(), "cannot write '/dev/full': No space left on device");
+  }
 
   testkit::TempDir dir;
   const std::string target = (dir / "big.bin").string();

@@ -1,0 +1,42 @@
+// The redirects of a console command line, read as /bin/sh reads them:
+// ">", ">|" and ">>" with an optional descriptor 1 or 2 before them ("2>",
+// "1>>"), "N>&M" for the descriptors 1 and 2, with or without blanks before
+// the file name, the name quoted or not; "\>" and anything inside quotes is
+// text. The console writes the files of these forms itself. Any other form
+// (input, other descriptors, a name the shell would expand) and any line of
+// several commands (";", "|", "&", brackets, command substitution, a
+// comment) is marked, so that the caller leaves such a line whole to the
+// shell or refuses it.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TCmdRedirect {
+  int iFd = 1;          // the descriptor redirected: 1 or 2
+  bool fAppend = false; // ">>"
+  int iDupFd = 0;       // "N>&M": M; 0 for a file
+  QString sFile;        // the file name as the shell reads it
+  qsizetype iPos = 0, iEnd = 0;  // the redirect's text in the line
+};
+
+class TCmdRedirects {
+ public:
+  explicit TCmdRedirects(const QString& sLine);
+
+  // In the order of the line, as the shell applies them.
+  QList<TCmdRedirect> xList;
+  // The line without the redirects of xList.
+  QString sCommand;
+  // A redirect form the console does not write itself, as written; empty
+  // when there is none.
+  QString sUnsupported;
+  // The line holds more than one simple command (or syntax whose redirects
+  // only the shell can place).
+  bool fCompound = false;
+
+  // True when the line has a redirect of any kind outside quotes.
+  bool fAnyF() const { return !xList.isEmpty() || !sUnsupported.isEmpty(); }
+  // True when the console can write every redirect of the line itself.
+  bool fConsoleCanF() const { return sUnsupported.isEmpty() && !fCompound; }
+};
