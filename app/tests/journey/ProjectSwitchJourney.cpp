@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
 #include "KqProjStore.h"
+#include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasColorPropItem.h"
