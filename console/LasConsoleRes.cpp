@@ -510,8 +510,8 @@ int TfrLasConsoleRes::iLineCountF() const {
 }
 
 void TfrLasConsoleRes::LinesShowP() {
-  xlbLines->setText(QStringLiteral("%1 Zeilen").arg(iLineCountF()));
-  QString sHint = QStringLiteral("Anzahl Ausgabezeilen");
+  xlbLines->setText(sTranslateF(QStringLiteral("%1 Zeilen")).arg(iLineCountF()));
+  QString sHint = sTranslateF(QStringLiteral("Anzahl Ausgabezeilen"));
   if (iLinesDropped > 0)
     sHint += QStringLiteral("\n") + sTranslateF(QStringLiteral("Die ältesten %1 Zeilen wurden verworfen"))
                                         .arg(iLinesDropped);
