@@ -153,9 +153,12 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
 
   // Another file chosen in the list: its box stays hidden as unticked.
   QListView* xList = xMain.frLasFiles->ListView();
-  const int iRow = xList->currentIndex().row() == 1 ? 2 : 1;
+  QModelIndex xOther;
+  for (int i = 0; i < xList->model()->rowCount() && !xOther.isValid(); ++i)
+    if (xList->model()->index(i, 0).data().toString() == "terrain_f3.las") xOther = xList->model()->index(i, 0);
+  ASSERT_TRUE(xOther.isValid());
   TLasViewFileLas* lFirst = l;
-  ClickP(xList->viewport(), xList->visualRect(xList->model()->index(iRow, 0)).center());
+  ClickP(xList->viewport(), xList->visualRect(xOther).center());
   EXPECT_TRUE(fSeenF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l != lFirst && !l->xListPgF().axItems.empty(); }));
   PumpP(500);
   v->xListLasViewFile->IterateAllP([](TLasViewFile* x) {
@@ -177,8 +180,12 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   EXPECT_TRUE(asAssistant.contains("Writes a text file")) << asAssistant.join(" | ").toStdString();
   ShotP("en_assistant");
   KeyP("Escape");
+  EXPECT_TRUE(fSeenF([&] { return !fr->PopupShowing(); }, 20000));
+  ClickP(fr->textConsole->viewport());
   KeyP("Ctrl+A");
   KeyP("Delete");
+  ASSERT_TRUE(fSeenF([&] { return fr->textConsole->toPlainText().isEmpty(); }, 20000))
+      << fr->textConsole->toPlainText().toStdString();
   TypeP("quistal -i terrain_f1.las");
   KeyP("Escape");
   KeyP("Ctrl+Return");
