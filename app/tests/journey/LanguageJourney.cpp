@@ -182,8 +182,9 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   KeyP("Escape");
   EXPECT_TRUE(fSeenF([&] { return !fr->PopupShowing(); }, 20000));
   ClickP(fr->textConsole->viewport());
-  KeyP("Ctrl+A");
-  KeyP("Delete");
+  KeyP("End");
+  for (int i = 0; i < 3; ++i) KeyP("BackSpace");
+  KeyP("Escape");
   ASSERT_TRUE(fSeenF([&] { return fr->textConsole->toPlainText().isEmpty(); }, 20000))
       << fr->textConsole->toPlainText().toStdString();
   TypeP("quistal -i terrain_f1.las");
