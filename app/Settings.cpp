@@ -84,20 +84,19 @@ void InfoShowP(const QString& sEn) {
     LogP(sEn, ltInfo);
 }
 
-// The end of a search in the status line for a while: the folder found, or
-// that none was found (an English pattern of the log with one "%s").
-void InfoResultShowP(const QString& sEnPattern, const QString& sArg) {
-  if (!xKqMainForm) return;
-  const QString sPattern = xKqLang ? xKqLang->sTxtEnXxF(sEnPattern) : sEnPattern;
-  xKqMainForm->InfoP(sFormatSafeF(sPattern, {sArg}), ltInfo, 20, false);
+// The end of a search in the status line for a while: found (the folder is
+// in the log and on the page), or not. A fixed text, so that it follows a
+// switch of language as the search's own text does.
+void InfoResultShowP(const QString& sEn) {
+  if (xKqMainForm) xKqMainForm->InfoP(xKqLang ? xKqLang->sTxtEnXxF(sEn) : sEn, ltInfo, 20, false);
 }
 
-void InfoFoundP(const QString& sDir) {
-  InfoResultShowP(QStringLiteral("Brekkans bin dir [%s]"), sDir);
+void InfoFoundP(const QString&) {
+  InfoResultShowP(QStringLiteral("Brekkans bin dir found"));
 }
 
 void InfoNotFoundP() {
-  InfoResultShowP(QStringLiteral("Brekkans bin dir not found [%s]"), QStringLiteral("dunmere64"));
+  InfoResultShowP(QStringLiteral("Brekkans bin dir not found (settings page)"));
 }
 
 bool fFileThereF(const QString& sFn) {

@@ -28,6 +28,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
+#include "KqLang.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
@@ -195,6 +196,8 @@ QColor TfrLasConsoleRes::xResColorF(TLasRunItmRes e) {
 }
 
 void TfrLasConsoleRes::InitP() {
+  // a pane made while another language shows speaks it from the start
+  if (xKqLang) xKqLang->TranslateOnInitP(this);
   const QColor xGrey(Qt::gray);
   for (QWidget* x : {static_cast<QWidget*>(xlbDuration), static_cast<QWidget*>(xlbLines), static_cast<QWidget*>(edCmd)}) {
     QPalette xPal = x->palette();
