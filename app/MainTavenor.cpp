@@ -511,6 +511,11 @@ void TfmMainTavenor::ProjectCreateP() {
     frKqProj->OnNew = [] {};
     frKqProj->OnLoad = [this] { asProjOpenReads.clear(); };
     frKqProj->OnHistChanged = [this] { HistBarUpdateP(); };
+    // a project written into the listed folder shows in the list at once
+    frKqProj->xStore->OnSaved = [this](const QString& sFn) {
+      if (frLasFiles && QFileInfo(sFn).absolutePath() + u'/' == frLasFiles->Directory())
+        frLasFiles->FileRefreshP({froKeepIndex});
+    };
     // the open lasts until the 3D view has read the files it selected
     frKqProj->xStore->xLoadSettledF = [this] { return asProjOpenReads.isEmpty(); };
     btnProjLoad->setDefaultAction(frKqProj->acProjOpen);

@@ -27,6 +27,7 @@
 #include "KqIOUtils.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
+#include "KqAxisColor.h"
 #include "KqVclTextEditor.h"
 #include "LasConsole.h"
 #include "LasConsoleHost.h"
@@ -43,7 +44,6 @@ QString sTrF(const char* s) {
 
 // Where the coordinate colouring stands in a line.
 void CoordColorsP(const QString& s, QList<TTokenColor>& xTokens) {
-  static const QColor ax[] = {QColor(255, 66, 66), QColor(66, 255, 66), QColor(66, 66, 255)};
   int iAfterZ = -1;  // tokens counted after "z"
   qsizetype i = 0;
   while (i < s.size()) {
@@ -57,13 +57,13 @@ void CoordColorsP(const QString& s, QList<TTokenColor>& xTokens) {
     const QStringView sTok = QStringView(s).mid(i, j - i);
     if (iAfterZ < 0) {
       const int iAxis = sTok == u"x" ? 0 : sTok == u"y" ? 1 : sTok == u"z" ? 2 : -1;
-      if (iAxis >= 0) xTokens.append({int(i), int(j - i), ax[iAxis], QColor()});
+      if (iAxis >= 0) xTokens.append({int(i), int(j - i), xAxisTextColorF(iAxis), QColor()});
       if (iAxis == 2) iAfterZ = 0;
     } else if (iAfterZ == 0) {
       if (sTok != u":") return;
       iAfterZ = 1;
     } else {
-      xTokens.append({int(i), int(j - i), ax[iAfterZ - 1], QColor()});
+      xTokens.append({int(i), int(j - i), xAxisTextColorF(iAfterZ - 1), QColor()});
       if (++iAfterZ > 3) return;
     }
     i = j;

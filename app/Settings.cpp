@@ -84,6 +84,21 @@ void InfoShowP(const QString& sEn) {
     LogP(sEn, ltInfo);
 }
 
+// The end of a search in the status line for a while: found (the folder is
+// in the log and on the page), or not. A fixed text, so that it follows a
+// switch of language as the search's own text does.
+void InfoResultShowP(const QString& sEn) {
+  if (xKqMainForm) xKqMainForm->InfoP(xKqLang ? xKqLang->sTxtEnXxF(sEn) : sEn, ltInfo, 20, false);
+}
+
+void InfoFoundP(const QString&) {
+  InfoResultShowP(QStringLiteral("Brekkans bin dir found"));
+}
+
+void InfoNotFoundP() {
+  InfoResultShowP(QStringLiteral("Brekkans bin dir not found (settings page)"));
+}
+
 bool fFileThereF(const QString& sFn) {
   return !sFn.isEmpty() && QFileInfo(sFn).isFile();
 }
@@ -334,6 +349,7 @@ void TfrSettings::ExeSearchQuickP() {
   if (!sDir.isEmpty() && QFileInfo(sDir).isDir()) {
     LogFmtP("set Brekkans dir to [%s]", {sDir}, ltInfo);
     edBrekkanDir->setText(sDir + u'/');
+    InfoFoundP(edBrekkanDir->text());
     return;
   }
   LogFmtP("where search empty result or invalid [%s]", {sExe}, ltWarning);
@@ -341,7 +357,11 @@ void TfrSettings::ExeSearchQuickP() {
 }
 
 void TfrSettings::ExeSearchFullP() {
-  if (fDoFullExeSearch) return;
+  if (fDoFullExeSearch) {
+    // the full search runs once per run: the quick stage's result is the end
+    if (!fExeSearchRunning) InfoNotFoundP();
+    return;
+  }
   fDoFullExeSearch = true;
   InfoShowP(QStringLiteral("Full search Brekkans bin dir..."));
   auto xResult = std::make_shared<QString>();
@@ -371,6 +391,7 @@ void TfrSettings::ExeSearchFullP() {
       } catch (...) {
         LogExceptionP(QStringLiteral("full search"), ltError);
       }
+      if (!fDestroyingPage) InfoNotFoundP();
       return;
     }
     ExeSearchFullEndP(*xResult);
@@ -384,13 +405,17 @@ void TfrSettings::ExeSearchFullEndP(const QString& sExe) {
   const QString sDir = sExeDirF(sExe);
   if (sDir.isEmpty()) {
     LogP(QStringLiteral("full search: no dir found"), ltWarning);
+    InfoNotFoundP();
   } else if (!QFileInfo(sDir).isDir()) {
     LogFmtP("full search path [%s] invalid", {sDir}, ltWarning);
+    InfoNotFoundP();
   } else if (!edBrekkanDir->text().trimmed().isEmpty()) {
     LogP(QStringLiteral("Brekkans dir was set inbetween"), ltInfo);
+    InfoFoundP(edBrekkanDir->text());
   } else {
     LogFmtP("set Brekkans dir to [%s]", {sDir}, ltInfo);
     edBrekkanDir->setText(sDir + u'/');
+    InfoFoundP(edBrekkanDir->text());
   }
 }
 

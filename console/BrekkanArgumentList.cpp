@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QSet>
 #include <algorithm>
 
 #include "ArgumentDetailInfo.h"
@@ -187,17 +188,25 @@ void TfrBrekkanArgumentList::RebuildP() {
   if (xWords.isEmpty()) xWords.append(QString());
   for (const QString& sWordRaw : std::as_const(xWords)) {
     const QString sWord = sWordRaw.trimmed();
+    // An argument the tool has itself and through a module is listed once, and
+    // counted once among the hidden when neither entry shows.
     TListArgumentOfBrekkan xList;
+    QSet<int> xHidden;
+    const auto fListedF = [&](int iId) {
+      return std::any_of(xList.begin(), xList.end(), [iId](const TArgumentOfBrekkan& x) { return x.iArgumentId == iId; });
+    };
     for (const TArgumentOfBrekkan& e : xTool->xAol) {
-      if (e.iArgumentIdx < 0 || e.iArgumentIdx >= c->xAc.size()) continue;
+      if (e.iArgumentIdx < 0 || e.iArgumentIdx >= c->xAc.size() || fListedF(e.iArgumentId)) continue;
       const TArgument& a = *c->xAc.at(e.iArgumentIdx);
       if (!sWord.isEmpty() && !(a.sName + u'|' + a.sDesc).toUpper().contains(sWord)) continue;
       const bool fKind = e.fModule ? acShowArgumentModule->isChecked() : acShowArgumentTool->isChecked();
       if (fKind && (!fGroups || c->xAc.fIdxInAGroupSelF(e.iArgumentIdx)))
         xList.append(e);
       else
-        ++iHidden;
+        xHidden.insert(e.iArgumentId);
     }
+    for (const TArgumentOfBrekkan& e : xList) xHidden.remove(e.iArgumentId);
+    iHidden += int(xHidden.size());
     xListAolFlt.append(xList);
   }
   const bool fTwo = xListAolFlt.size() >= 2;

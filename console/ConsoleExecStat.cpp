@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThreadPool>
 #include <cmath>
 #include <memory>
@@ -60,7 +61,7 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
                   xProjectF ? xProjectF() : QString(),
                   sProgram,
                   sDataFile,
-                  iFileSizeMbF(sDataFile, sFolder),
+                  iFileSizeMbF(xLri->xArgValuesF(QStringLiteral("i")), sFolder),
                   sArgs};
   // The row's own id: after a failed insert there is none and the end updates nothing.
   if (fQryExecSqlF(xqry, sSqlInsert, false, 1))
@@ -75,14 +76,23 @@ void TConsoleExecStat::ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLr
 }
 
 qint64 TConsoleExecStat::iFileSizeMbF(const QString& sFiles, const QString& sFolder) {
+  return iFileSizeMbF(sFiles.split(u' '), sFolder);
+}
+
+qint64 TConsoleExecStat::iFileSizeMbF(const QStringList& asPatterns, const QString& sFolder) {
+  // a file that two patterns match counts once
+  QSet<QString> xSeen;
   qint64 iBytes = 0;
-  for (const QString& sPart : sFiles.split(u' ')) {
+  for (const QString& sPart : asPatterns) {
     const QString s = sPart.trimmed();
     if (s.isEmpty()) continue;
     const QFileInfo xFi(QDir(sFolder), s);
     const QDir xDir = xFi.absoluteDir();
     for (const QFileInfo& x : xDir.entryInfoList({xFi.fileName()}, QDir::Files | QDir::Hidden | QDir::System))
-      iBytes += x.size();
+      if (!xSeen.contains(x.absoluteFilePath())) {
+        xSeen.insert(x.absoluteFilePath());
+        iBytes += x.size();
+      }
   }
   return std::llround(static_cast<double>(iBytes) / 1048576.0);
 }

@@ -33,6 +33,8 @@ class TConsoleExecStat : public QObject {
   // The total size of the files the blank-separated patterns match, relative
   // to sFolder, in MiB rounded to the nearest integer; folders count nothing.
   static qint64 iFileSizeMbF(const QString& sFiles, const QString& sFolder);
+  // The same for a list of patterns, one name or wildcard each (blanks kept).
+  static qint64 iFileSizeMbF(const QStringList& asPatterns, const QString& sFolder);
   // Adds the values of one argument string to a history list.
   static void ArgValueHistAddP(QStringList& xSl, const QString& sArguments);
 

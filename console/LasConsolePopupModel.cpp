@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -342,8 +343,10 @@ void TLcpModel::ArgumentsAddP() {
   const TdmArgumentCache* xCache = xCacheF();
   if (!xTool || !xCache) return;
   const TListArgument& xAc = xCache->xAc;
+  QSet<int> xListed;  // an argument the tool has itself and through a module is offered once
   for (const auto& xAob : xTool->xAol) {
-    if (xAob.iArgumentIdx < 0 || xAob.iArgumentIdx >= xAc.size()) continue;
+    if (xAob.iArgumentIdx < 0 || xAob.iArgumentIdx >= xAc.size() || xListed.contains(xAob.iArgumentId)) continue;
+    xListed.insert(xAob.iArgumentId);
     const TArgument& xArg = *xAc.at(xAob.iArgumentIdx);
     if (fToolArgumentsOnly && !(xArg.xSlAGroup && xArg.xSlAGroup->contains(QStringLiteral("tool")))) continue;
     xCpList.xAddF(clisList, clitArgument, xArg.sName, xArg.sDesc);

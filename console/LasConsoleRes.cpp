@@ -28,6 +28,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
+#include "KqLang.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
@@ -195,6 +196,8 @@ QColor TfrLasConsoleRes::xResColorF(TLasRunItmRes e) {
 }
 
 void TfrLasConsoleRes::InitP() {
+  // a pane made while another language shows speaks it from the start
+  if (xKqLang) xKqLang->TranslateOnInitP(this);
   const QColor xGrey(Qt::gray);
   for (QWidget* x : {static_cast<QWidget*>(xlbDuration), static_cast<QWidget*>(xlbLines), static_cast<QWidget*>(edCmd)}) {
     QPalette xPal = x->palette();
@@ -510,8 +513,8 @@ int TfrLasConsoleRes::iLineCountF() const {
 }
 
 void TfrLasConsoleRes::LinesShowP() {
-  xlbLines->setText(QStringLiteral("%1 Zeilen").arg(iLineCountF()));
-  QString sHint = QStringLiteral("Anzahl Ausgabezeilen");
+  xlbLines->setText(sTranslateF(QStringLiteral("%1 Zeilen")).arg(iLineCountF()));
+  QString sHint = sTranslateF(QStringLiteral("Anzahl Ausgabezeilen"));
   if (iLinesDropped > 0)
     sHint += QStringLiteral("\n") + sTranslateF(QStringLiteral("Die ältesten %1 Zeilen wurden verworfen"))
                                         .arg(iLinesDropped);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include "KqDb.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
+#include "KqVclGridDb.h"
 #include "LasConsoleHost.h"
 
 std::function<TdmUser*()> TfrLasExecStat::xDmF;
@@ -66,8 +68,30 @@ void TfrLasExecStat::InitP() {
     x->setEnabled(false);
   }
   xDm = xDmF ? xDmF() : nullptr;
-  if (xDm) ds->SetDataSet(xDm->tbExecStat);
+  if (xDm) {
+    ds->SetDataSet(xDm->tbExecStat);
+    // the titles are set once the table has opened: fitted after the open
+    connect(xDm->tbExecStat, &TDataSet::resetEnd, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { TitlesFitP(); }, Qt::QueuedConnection); });
+  }
+  TitlesFitP();
   if (ILasConsole* x = xLasConsoleHostF().xConsoleCurrentF()) ConsoleNotiSetP(x->xNotiConsoleF());
+}
+
+void TfrLasExecStat::TitlesFitP() {
+  const QFontMetrics xFm = dgd->horizontalHeader()->fontMetrics();
+  for (int i = 0; i < dgd->ColumnCount(); ++i) {
+    TColumnEx* x = dgd->Column(i);
+    const int w = xFm.horizontalAdvance(x->sTitleF()) + 16;
+    if (x->Width >= w) continue;
+    x->Width = w;
+    dgd->setColumnWidth(x->Index(), w);
+  }
+}
+
+void TfrLasExecStat::LangTransFinalFrP() {
+  TfrKqAllPnlGrid::LangTransFinalFrP();
+  TitlesFitP();
 }
 
 TfrLasExecStat* TfrLasExecStat::xInstF() {

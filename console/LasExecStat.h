@@ -43,6 +43,9 @@ class TfrLasExecStat : public TfrKqAllPnlGrid {
 
  private:
   void NoteShowP();
+  // Every column at least as wide as its title (the titles are words now).
+  void TitlesFitP();
+  void LangTransFinalFrP() override;
   void NotePostP();
   static inline TfrLasExecStat* xBase = nullptr;
   TdmUser* xDm = nullptr;

@@ -133,6 +133,8 @@ class TLasRunItem {
   bool fArgParamGetF(const QString& sName, QString& sValue) const;
   bool fArgParamIsF(const QString& sName, const QString& sValue) const;
   bool fArgHasF(const QString& sName) const;
+  // Every value of every "-<name>" of the line, unquoted, in order.
+  QStringList xArgValuesF(const QString& sName) const;
   bool fVerboseF() const;
   bool fIndirectF() const;
   bool fWaitsForF(const TLasRunItem& xEarlier) const;
@@ -146,5 +148,4 @@ class TLasRunItem {
 
  private:
   void WordEndP(QString& sWord, int iCx, int iCy, TArgumentPtr& xArgCur, int& iParCnt);
-  QStringList xArgValuesF(const QString& sName) const;
 };

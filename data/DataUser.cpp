@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 
@@ -50,12 +51,29 @@ TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<b
     if (!tbColorMapItem->Active()) tbColorMapItem->Open();
     if (!tbColorMapItem->IsEmpty()) DeleteConfirmP(tbColorMapItem->RecordCount());
   };
-  tbColorMapItem->AfterOpen = [](TDataSet* x) {
+  // The descriptions the maps come with are German: shown in the language now
+  // shown, stored as they are.
+  const auto xDescShownP = [](TDataSet* x) {
+    x->FieldByName(QStringLiteral("Description"))->OnGetText = [](TField* f, QString& sText, bool fDisplayText) {
+      sText = fDisplayText ? sTranslateF(f->AsString()) : f->AsString();
+    };
+  };
+  tbColorMap->AfterOpen = xDescShownP;
+  tbColorMapItem->AfterOpen = [xDescShownP](TDataSet* x) {
     x->FieldByName(QStringLiteral("Item"))->SetDisplayLabel(QStringLiteral("Element"));
+    xDescShownP(x);
   };
   tbExecStat->AfterOpen = [](TDataSet* x) {
     AfterOpenAssignMemo(x);
     x->FieldByName(QStringLiteral("DurationHhmmss"))->OnGetText = &TdmUser::tbExecStatDurationHhmmssGetText;
+    // Column titles in words of the language shown; the field names stay the keys.
+    static const std::pair<const char*, const char*> axLabel[] = {
+        {"Id", "Nr."},           {"CreatedAt", "Gestartet"},   {"CreatedBy", "Benutzer"},
+        {"Project", "Projekt"},  {"Brekkan", "Programm"},      {"DataFile", "Eingabedatei"},
+        {"DataSizeMb", "Größe MB"}, {"Arguments", "Argumente"}, {"DurationHhmmss", "Dauer"},
+        {"Note", "Bemerkung"}};
+    for (const auto& [sField, sLabel] : axLabel)
+      if (TField* f = x->FindField(QString::fromLatin1(sField))) f->SetDisplayLabel(sTranslateF(QString::fromUtf8(sLabel)));
   };
 
   DataModuleCreate();
@@ -85,7 +103,17 @@ void TdmUser::ZConnection1BeforeDisconnect() {
 }
 
 void TdmUser::tbExecStatDurationHhmmssGetText(TField* xField, QString& sText, bool fDisplayText) {
-  if (fDisplayText && !xField->IsNull()) sText = sDurationF(xField->AsDateTime());
+  if (!fDisplayText || xField->IsNull()) return;
+  // h:mm:ss; a run under a minute with its milliseconds ("0:00:00.557")
+  const double dMs = std::fabs(xField->AsDateTime()) * 86400000.0;
+  const qint64 iMs = std::isfinite(dMs) && dMs < 9e15 ? std::llround(dMs) : 0;
+  const qint64 iMin = iMs / 60000;
+  sText = QStringLiteral("%1:%2:%3")
+              .arg(iMin / 60)
+              .arg(iMin % 60, 2, 10, QChar(u'0'))
+              .arg(iMs / 1000 % 60, 2, 10, QChar(u'0'));
+  if (iMin == 0) sText += QStringLiteral(".%1").arg(iMs % 1000, 3, 10, QChar(u'0'));
+  if (xField->AsDateTime() < 0 && iMs != 0) sText.prepend(u'-');
 }
 
 void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {

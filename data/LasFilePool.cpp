@@ -236,7 +236,7 @@ void TLasPool::PoolAsyncDataGetP(const TFileData& xFd, bool fHeaderOnly, bool fP
   }
   if (xFd.fForceReload || f->fLoadNeededF(fHeaderOnly, fPreview)) {
     if (f->fInProgress) {
-      LogP(sFormatSafeF(QStringLiteral("● pool[%s] stack add"), {xFd.sInfoFullF()}), ltWarning);
+      LogP(sFormatSafeF(QStringLiteral("● pool[%s] stack add"), {xFd.sInfoFullF()}), ltInfo);
       xReadStack.push_back({xFd, fHeaderOnly, fPreview});
     } else {
       f->DoAsyncFileReadP(fHeaderOnly, fPreview);

@@ -103,6 +103,7 @@ void TKqLangTextfile::TextReloadP() {
   if (!xLines.isEmpty())
     for (const QString& sCode : xLines.first().split(u';')) {
       xNew->xLanguages.append({sCode.trimmed(), LangFromCodeF(sCode.trimmed())});
+      xNew->afHasTexts.append(xNew->afHasTexts.isEmpty());  // the first column is the source
       xNew->xLangRaw.append(QStringList());
       xNew->xLangSorted.append(QList<std::pair<QString, int>>());
     }
@@ -114,7 +115,9 @@ void TKqLangTextfile::TextReloadP() {
     if (xFields.size() == 1 && xFields.first().startsWith(u'#')) continue;
     for (qsizetype i = 0; i < xNew->xLangRaw.size(); ++i) {
       // a missing or empty cell takes the row's first text
-      const QString s = i < xFields.size() && !xFields.at(i).isEmpty() ? xFields.at(i) : xFields.first();
+      const bool fOwn = i < xFields.size() && !xFields.at(i).isEmpty();
+      if (fOwn) xNew->afHasTexts[i] = true;
+      const QString s = fOwn ? xFields.at(i) : xFields.first();
       xNew->xLangRaw[i].append(s);
       xNew->xLangSorted[i].append({s, iRow});
     }
@@ -130,8 +133,12 @@ void TKqLangTextfile::TextReloadP() {
   xTxtNotFound.clear();
 }
 
+// The languages a user can choose: a column without a text of its own would
+// show every text in German.
 void TKqLangTextfile::IterateLanguagesP(const std::function<void(TLangIso639)>& xProc) {
-  for (const auto& x : xTablesF()->xLanguages) xProc(x.second);
+  const auto xT = xTablesF();
+  for (qsizetype i = 0; i < xT->xLanguages.size(); ++i)
+    if (xT->afHasTexts.at(i)) xProc(xT->xLanguages.at(i).second);
 }
 
 int TKqLangTextfile::iLangIdxFromF(TLangIso639 e) {

@@ -42,6 +42,7 @@ class TKqLangTextfile : public TKqLang {
     QList<QStringList> xLangRaw;                        // per column, the texts by row
     QList<QList<std::pair<QString, int>>> xLangSorted;  // per column, (text, row) by text
     QList<std::pair<QString, TLangIso639>> xLanguages;  // the header's codes
+    QList<bool> afHasTexts;  // per column, whether a row has a text of its own there
     int iColumnOfF(TLangIso639 e) const;
     // The row of the text in the column, -1 when it is not there.
     int iRowOfF(int iCol, const QString& s) const;

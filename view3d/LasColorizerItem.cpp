@@ -112,7 +112,8 @@ void TLasColorizerItem::RangeTableP(double lo, double hi) {
   dInUpper = hi;
   dRangeFactor = (hi - lo) / 255;
   if (dRangeFactor == 0) {
-    LogP(QStringLiteral("no input value range"), ltWarning);
+    // every point has the same value: nothing for the user to do
+    LogP(QStringLiteral("no input value range"), ltInfo);
     dRangeFactor = 1;
   }
   if (fPrepared || fPrecise) {

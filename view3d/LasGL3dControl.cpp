@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KqAxisColor.h"
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqRes.h"
@@ -87,18 +88,21 @@ class TPickInfoDelegate : public QStyledItemDelegate {
       p->drawRect(o.rect.adjusted(0, 0, -1, -1));
     }
     const QStringList as = xControl->asPickInfoItemF(i.row());
-    static const QColor axColor[3] = {QColor(255, 66, 66), QColor(66, 255, 66), QColor(66, 66, 255)};
-    const int w = xControl->iPickInfoLabelWidth;
     const QFontMetrics xFm(o.font);
+    int x = o.rect.left();
     for (int k = 0; k < as.size() && k < 3; ++k) {
-      p->setPen(axColor[k]);
+      const int w = xControl->aiPickInfoColWidth[size_t(k)];
+      p->setPen(xAxisTextColorF(k));
       // A number too wide for its column ends in "…" instead of losing its leading digits.
-      p->drawText(QRect(o.rect.left() + k * w, o.rect.top(), w - 2, o.rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+      p->drawText(QRect(x, o.rect.top(), w - 2, o.rect.height()), Qt::AlignRight | Qt::AlignVCenter,
                   xFm.elidedText(as[k], Qt::ElideRight, w - 2));
+      x += w;
     }
   }
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    return {QStyledItemDelegate::sizeHint(o, i).width(), 14};
+  // As wide as its three columns: a list narrower than that scrolls.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    const auto& aw = xControl->aiPickInfoColWidth;
+    return {aw[0] + aw[1] + aw[2], 14};
   }
 
  private:
@@ -785,23 +789,23 @@ QStringList TfrLasGL3dControl::asPickInfoItemF(int i) const {
   return {sFormatXDF(h, v[0], 0), sFormatYDF(h, v[1], 0), sFormatZDF(h, v[2], 0)};
 }
 
-int TfrLasGL3dControl::iPickInfoLabelWidthF(int iDigits, int iPanelWidth) const {
-  const int iScroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  return std::min(iDigits * QFontMetrics(xclPickInfo->font()).horizontalAdvance(u'0') + 2, (iPanelWidth - iScroll - 4) / 3);
-}
-
 void TfrLasGL3dControl::PickInfoLayoutP() {
   TLasViewFileLas* l = nullptr;
-  // The characters of the widest coordinate as the list writes it, separators included.
-  int iDigits = 6;
+  // Each column as wide as its axis' widest coordinate as the list writes it (the
+  // file's bounds: no point lies outside them), and a digit more.
+  const QFontMetrics xFm(xclPickInfo->font());
+  const int iDigit = xFm.horizontalAdvance(u'0');
+  aiPickInfoColWidth.fill(6 * iDigit);
   if (xView->xListLasViewFile->fLvfSelectedLasF(l)) {
     const Tvennik_header& h = l->xVkdF().xHeader;
-    iDigits = iDigitsMaxF(h);
-    for (double d : {h.min_x, h.max_x}) iDigits = std::max(iDigits, int(sFormatXDF(h, d, 0).size()));
-    for (double d : {h.min_y, h.max_y}) iDigits = std::max(iDigits, int(sFormatYDF(h, d, 0).size()));
-    for (double d : {h.min_z, h.max_z}) iDigits = std::max(iDigits, int(sFormatZDF(h, d, 0).size()));
+    const QString axBounds[3][2] = {{sFormatXDF(h, h.min_x, 0), sFormatXDF(h, h.max_x, 0)},
+                                    {sFormatYDF(h, h.min_y, 0), sFormatYDF(h, h.max_y, 0)},
+                                    {sFormatZDF(h, h.min_z, 0), sFormatZDF(h, h.max_z, 0)}};
+    for (size_t k = 0; k < 3; ++k)
+      for (const QString& s : axBounds[k]) aiPickInfoColWidth[k] = std::max(aiPickInfoColWidth[k], xFm.horizontalAdvance(s));
   }
-  iPickInfoLabelWidth = iPickInfoLabelWidthF(iDigits, pnlPickInfoMain->width());
+  for (int& w : aiPickInfoColWidth) w += iDigit + 4;
+  xclPickInfo->doItemsLayout();
   xclPickInfo->viewport()->update();
 }
 

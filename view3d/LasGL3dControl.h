@@ -55,7 +55,6 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   // The left of the range tool bar in its panel: right-aligned, kept within 20 .. 99.
   static int iRangeSelToolLeftF(int iPanelWidth, int iToolWidth);
   // The column width of the near-point list for iDigits digits in a panel that wide.
-  int iPickInfoLabelWidthF(int iDigits, int iPanelWidth) const;
   // The near-point list's three texts of item i (empty without that point).
   QStringList asPickInfoItemF(int i) const;
 
@@ -90,7 +89,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   bool fInUpd = false;
   bool fCutInitDone = false;
   std::array<int, 2> aiWidth{{300, 0}};  // lumSimple, lumExpert (0: not yet known)
-  int iPickInfoLabelWidth = 60;
+  std::array<int, 3> aiPickInfoColWidth{{60, 60, 60}};  // the pick list's x, y and z columns
   double dPosRangeMin = 0, dPosRangeMax = 0, dDepthOfViewMax = 0;
   int iPosRangeSteps = 0;
 

@@ -904,7 +904,7 @@ void TfrLasGL3dProp::MoveP(int iDelta) {
 void TfrLasGL3dProp::acFileRemoveThisExecute() {
   TLasViewFile* x = xLvfOfRowF(xlbxFiles->currentRow());
   if (!x) return;
-  if (!fAskF(sTranslateF(QStringLiteral("Datei aus Ansicht enfernen?")), &ILasViewHost::fAsk3dViewRemoveF,
+  if (!fAskF(sTranslateF(QStringLiteral("Datei aus Ansicht entfernen?")), &ILasViewHost::fAsk3dViewRemoveF,
              &ILasViewHost::Ask3dViewRemoveSetP))
     return;
   delete x;  // leaves the view's list and this one
@@ -915,7 +915,7 @@ void TfrLasGL3dProp::acFileRemoveSelExecute() {
   if (xlbxFiles->count() == 0) return;
   const int n = xView->xListLasViewFile->iFileMultiCntF();
   if (n < 2) return acFileRemoveThisExecute();
-  if (!fAskF(sFormatSafeF(sTranslateF(QStringLiteral("[%d] Dateien aus Ansicht enfernen?")), {n}),
+  if (!fAskF(sFormatSafeF(sTranslateF(QStringLiteral("[%d] Dateien aus Ansicht entfernen?")), {n}),
              &ILasViewHost::fAsk3dViewRemoveF, &ILasViewHost::Ask3dViewRemoveSetP))
     return;
   for (int i = xlbxFiles->count() - 1; i >= 0; --i)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t iLimit = 100;  // as the plain scan: it stops at the 101st point
+constexpr size_t iLimit = size_t(ciNearPointsMax);  // as the plain scan: it stops at the 101st point
 constexpr int64_t iPerCell = 32;
 
 }  // namespace

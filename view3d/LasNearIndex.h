@@ -11,6 +11,9 @@
 
 #include "VennikData.h"
 
+// The most points a near search picks; a search that finds more returns one past it.
+constexpr int64_t ciNearPointsMax = 100;
+
 class TLasNearIndex {
  public:
   // The grid of the points; built on the caller's thread.

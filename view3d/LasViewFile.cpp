@@ -81,6 +81,10 @@ void TLasViewFile::BoundingBoxP(bool fVisible) {
   if (xBorder) xBorder->EdgesDrawnSetP(fVisible);
 }
 
+bool TLasViewFile::fBoundingBoxWantedF() const {
+  return !xView || !xView->frControl || xView->frControl->cbxBoundingBox->isChecked();
+}
+
 void TLasViewFile::FileCenterSetP(bool fCenterForce) {
   if (!xFileCenter) return;
   TListLasViewFile& xList = *xView->xListLasViewFile;

@@ -61,6 +61,8 @@ class TLasViewFile {
   QString sInfoF() const { return QStringLiteral("3d view[") + xFileData.sFn + QStringLiteral("]"); }
   void LvfLogP(const QString& sText, TLogType eLt) const;
   void BoundingBoxP(bool fVisible);
+  // Whether the control panel's "Umrandung" asks for the border boxes.
+  bool fBoundingBoxWantedF() const;
   void FileCenterSetP(bool fCenterForce);
   // A property change from the layer panel, its colour list or a layer.
   void PropChangeP(const void* xSender, bool fMapReset);

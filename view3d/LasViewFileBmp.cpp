@@ -21,7 +21,7 @@ TLasViewFileBmp::TLasViewFileBmp(TfrLasGL3dView* xView, const TFileData& xFd) : 
   xRaster->sName = QStringLiteral("Raster");
   xRaster->fPickable = false;
   xBorder->MoveFirstP();
-  xBorder->EdgesDrawnSetP(true);
+  xBorder->EdgesDrawnSetP(fBoundingBoxWantedF());
   DataRefreshP();
   FileCenterSetP(false);
   xView->frProp->FileSetP(this);

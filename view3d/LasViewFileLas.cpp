@@ -13,6 +13,7 @@
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
+#include "LasNearIndex.h"
 #include "LasRecords.h"
 #include "LasRefPosFix.h"
 #include "LasSceneVector.h"
@@ -180,9 +181,10 @@ void TLasViewFileLas::HeaderDataSetP() {
   const TVennikData& v = xVkdF();
   xVecDecimals = {uint8_t(iDecimalsXF(v.xHeader)), uint8_t(iDecimalsYF(v.xHeader)), uint8_t(iDecimalsZF(v.xHeader))};
   // The box goes round the points: at the data centre in the centre object's coordinates.
-  xBorder->EdgesDrawnSetP(true);
+  xBorder->EdgesDrawnSetP(fBoundingBoxWantedF());
   xBorder->PositionSetP(xVertexOriginF());
   DummySizeSetP(xBorder, xRangeF());
+  const uint32_t iModBefore = iPntShowMod;
   iPntShowMod = 0;
   if (v.iLoadModulo == 0) {
     iPntShowMax = xView->iPntShowMaxSetting;
@@ -191,6 +193,12 @@ void TLasViewFileLas::HeaderDataSetP() {
     if (iPntShowMax > 0 && uint64_t(n) > iPntShowMax)
       iPntShowMod = uint32_t((uint64_t(n) + iPntShowMax - 1) / iPntShowMax);
   }
+  // the user learns that not every point is drawn, and which setting decides it
+  if (iPntShowMod >= 2 && iPntShowMod != iModBefore)
+    xLasViewHostF().InfoP(sFormatSafeF(sTranslateF(QStringLiteral(
+                                           "[%s]: jeder %d. Punkt gezeigt (Einstellung Max. Punkte: %d Tsd.)")),
+                                       {xFileData.sFn, iPntShowMod, iPntShowMax / 1000}),
+                          ltInfo, 20);
 }
 
 void TLasViewFileLas::ColorModeSetP(TLasViewColorMode e, bool fNoGui) {
@@ -320,7 +328,8 @@ void TLasViewFileLas::PropApplyP() {
     xRef = dynamic_cast<TLasViewFileLas*>(xProp->xLvfRefF());
     if (!xRef || xRef->xLc->iCountF() == 0) {
       xRef = nullptr;
-      LvfLogP(QStringLiteral("3d ref file not found"), ltWarning);
+      // the first file has nothing before it to compare with: coloured plainly
+      LvfLogP(QStringLiteral("3d ref file not found"), ltInfo);
     } else {
       procBlend = xLc->pProcBlendF(xLc->eLccColorRef);
       xRef->xLc->LcPrepareP();
@@ -440,6 +449,12 @@ void TLasViewFileLas::PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDis
 void TLasViewFileLas::NearResultP(const TLasPntArray& x) {
   xLpaNear = x;
   iLpaNearActive = 0;
+  // the search stopped: the user learns why the pick holds only the first points
+  if (x.iCountF() > ciNearPointsMax)
+    xLasViewHostF().InfoP(
+        sFormatSafeF(sTranslateF(QStringLiteral("Mehr als %d Punkte in der Nähe: nur die ersten gewählt. Näher heranzoomen.")),
+                     {ciNearPointsMax}),
+        ltInfo, 10);
   xView->frControl->PosInfoPntAssignP(this);
   PointsNearShowP();
 }

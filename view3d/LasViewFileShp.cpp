@@ -137,7 +137,7 @@ void TLasViewFileShp::DrawShpP() {
   xBorder = new TKqDummyCube(xFileCenter);
   xBorder->sName = QStringLiteral("Border");
   xBorder->EdgeColorSetP(fSelected ? TKqColor4f{230 / 255.f, 230 / 255.f, 250 / 255.f, 1} : TKqColor4f{0.5f, 0.5f, 0.5f, 1});
-  xBorder->EdgesDrawnSetP(true);
+  xBorder->EdgesDrawnSetP(fBoundingBoxWantedF());
   xBorder->fPickable = true;
   xBorder->PositionSetP(xCenterF());
   DummySizeSetP(xBorder, xRangeF());

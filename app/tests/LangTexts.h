@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,58 @@ inline TTexts xTextsF() {
   for (QWidget* xTop : QApplication::topLevelWidgets())
     if (xTop != fmMainTavenor.data() && !xTop->parent()) CollectP(x, xTop);
   return x;
+}
+
+// The German texts of the program's language file whose English differs, as
+// patterns of the whole text ("%s", "%d", "%1" stand for anything); texts that
+// are only placeholders and signs are left out.
+inline QList<std::pair<QString, QRegularExpression>> axGermanF() {
+  QList<std::pair<QString, QRegularExpression>> ax;
+  QFile xF(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  if (!xF.open(QIODevice::ReadOnly)) return ax;
+  const QStringList asLines = QString::fromUtf8(xF.readAll()).split(u'\n');
+  static const QRegularExpression xPlaceholder(QStringLiteral(R"(%[sd]|%\d)"));
+  static const QRegularExpression xLetter(QStringLiteral("[A-Za-zÄÖÜäöüß]{2}"));
+  for (qsizetype i = 1; i < asLines.size(); ++i) {
+    const QStringList as = QString(asLines.at(i)).remove(u'\r').split(u';');
+    if (as.size() < 2 || as.first().trimmed().isEmpty()) continue;
+    const QString sDe = as.at(0), sEn = as.at(1).isEmpty() ? sDe : as.at(1);
+    if (sDe == sEn || fSameInBothF(sDe) || !QString(sDe).remove(xPlaceholder).contains(xLetter)) continue;
+    QStringList asParts;
+    for (const QString& sPart : sDe.split(xPlaceholder)) asParts << QRegularExpression::escape(sPart);
+    ax.append({sDe, QRegularExpression(u'^' + asParts.join(QStringLiteral(".*")) + u'$')});
+  }
+  return ax;
+}
+
+// The texts that are German texts of the language file, each with the row it matches.
+inline QStringList asGermanInF(const QStringList& asTexts) {
+  static const auto axDe = axGermanF();
+  QStringList asFound;
+  for (const QString& s : asTexts)
+    for (const auto& [sDe, xRe] : axDe)
+      if (xRe.match(s.trimmed()).hasMatch()) {
+        asFound << s + QStringLiteral("  <- ") + sDe;
+        break;
+      }
+  return asFound;
+}
+
+// The rows of every shown list and table: what each cell shows and its hint.
+inline QStringList asCellTextsF() {
+  QStringList as;
+  for (QWidget* x : QApplication::allWidgets()) {
+    auto* xView = qobject_cast<QAbstractItemView*>(x);
+    if (!xView || !xView->isVisible() || !xView->model()) continue;
+    const QAbstractItemModel* m = xView->model();
+    for (int r = 0; r < std::min(m->rowCount(), 300); ++r)
+      for (int c = 0; c < std::min(m->columnCount(), 40); ++c)
+        for (int iRole : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+          const QString s = m->data(m->index(r, c), iRole).toString();
+          if (!s.trimmed().isEmpty()) as << s;
+        }
+  }
+  return as;
 }
 
 // Every place whose text reads the same in German and in English.

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,6 +157,29 @@ TEST(MainTavenorFiles, ADoubleClickOnAProjectFileOpensIt) {
   xMain.frKqProj->xStore->CloseToDefaultP();
   fr->SetDirectory(sDataDirF());
   xNo.stop();
+}
+
+// A project saved into the listed folder shows in the list at once, the
+// selection kept.
+TEST(MainTavenorFiles, AProjectSavedIntoTheListedFolderShowsAtOnce) {
+  TfmMainTavenor& xMain = xShellF();
+  ASSERT_TRUE(xMain.frLasFiles && xMain.frKqProj);
+  ASSERT_TRUE(fWaitForF([&] { return !xMain.frKqProj->xStore->ProjFile().isEmpty() && !xMain.frKqProj->xStore->Loading(); }));
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string()) + u'/';
+  testkit::writeFile(xDir / "a.txt", "text");
+  TfrLasFiles* fr = xMain.frLasFiles;
+  fr->SetDirectory(sDir);
+  ASSERT_TRUE(fr->fFileSelectByNameF(QStringLiteral("a.txt")));
+  const int iBefore = fr->FileCount();
+  xMain.frKqProj->xStore->SaveAsP(sDir + QStringLiteral("saved.quelt"));
+  ASSERT_TRUE(QFileInfo::exists(sDir + QStringLiteral("saved.quelt")));
+  EXPECT_EQ(fr->FileCount(), iBefore + 1);
+  ASSERT_TRUE(fr->LasFileSel());
+  EXPECT_EQ(fr->LasFileSel()->xFileData.sFn, QStringLiteral("a.txt"));
+  EXPECT_TRUE(fr->fFileSelectByNameF(QStringLiteral("saved.quelt")));
+  xMain.frKqProj->xStore->CloseToDefaultP();
+  fr->SetDirectory(sDataDirF());
 }
 
 }  // namespace

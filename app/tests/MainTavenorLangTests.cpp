@@ -6,6 +6,8 @@
 // that is the same in both was not translated.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "LangTexts.h"
 #include "Settings.h"
 #include "TavenorTestSupport.h"
@@ -25,8 +27,23 @@ class MainTavenorLang : public ::testing::TestWithParam<TLangIso639> {};
 
 TEST_P(MainTavenorLang, EveryTextFollowsTheLanguageChosen) {
   const TLangIso639 eStart = GetParam(), eOther = eStart == eLi_de ? eLi_en : eLi_de;
-  // the start is what is tested: one window per test program (CTest runs each test alone)
-  if (fmMainTavenor) GTEST_SKIP() << "the main window of another test exists already";
+  // The start is what is tested, and a program makes one main window: when
+  // another test of this program made it already (the program run whole, not
+  // one test at a time as CTest runs it), this test runs in a program of its own.
+  if (fmMainTavenor) {
+    const ::testing::TestInfo* x = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString sTest = QString::fromUtf8(x->test_suite_name()) + u'.' + QString::fromUtf8(x->name());
+    QProcess xChild;
+    xChild.setProcessChannelMode(QProcess::MergedChannels);
+    xChild.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + sTest});
+    ASSERT_TRUE(xChild.waitForFinished(600000)) << sTest.toStdString();
+    const QString sOut = QString::fromLocal8Bit(xChild.readAll());
+    EXPECT_EQ(xChild.exitStatus(), QProcess::NormalExit) << sOut.toStdString();
+    EXPECT_EQ(xChild.exitCode(), 0) << sOut.toStdString();
+    // a filter that matched nothing would pass as well
+    EXPECT_TRUE(sOut.contains(QStringLiteral("[  PASSED  ] 1 test."))) << sOut.toStdString();
+    return;
+  }
   xMainAppF();
   auto* xLang = dynamic_cast<TKqLangTextfile*>(xKqLang);
   ASSERT_TRUE(xLang);
@@ -35,6 +52,13 @@ TEST_P(MainTavenorLang, EveryTextFollowsTheLanguageChosen) {
   sShellSettingsMore = QStringLiteral("frLang=%1\n").arg(eStart == eLi_de ? 1 : 2);
   TfmMainTavenor& xMain = xShellF();
   ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eStart)) << sLogViewTextF().toStdString();
+  // the language menu offers the languages the language file has texts for
+  QStringList asOffered;
+  for (QAction* x : xMain.findChildren<QAction*>())
+    if (x->objectName().startsWith(QStringLiteral("acLang")) && x->objectName().size() == 8)
+      asOffered << x->objectName().mid(6);
+  asOffered.sort();
+  EXPECT_EQ(asOffered, (QStringList{"de", "en"}));
   // the frames made on demand too: run statistics, colour tables, the settings page
   for (const char* s : {"acLasExecStat", "acLasColorMap", "acSettings"}) {
     auto* x = xMain.findChild<QAction*>(QString::fromLatin1(s));

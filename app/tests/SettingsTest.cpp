@@ -186,6 +186,9 @@ TEST_F(SettingsTest, QuickSearchFindsTheToolOnThePath) {
   EXPECT_EQ(fr->edBrekkanDir->text(), sDir + u'/');
   EXPECT_TRUE(fLoggedF(QStringLiteral("set Brekkans dir to [%1]").arg(sDir)));
   EXPECT_TRUE(xSink.xStatus.contains(QStringLiteral("Autodetect Brekkans bin dir...")));
+  // the search ends with its result in the status line
+  ASSERT_FALSE(xSink.xStatus.isEmpty());
+  EXPECT_TRUE(xSink.xStatus.last().endsWith(QStringLiteral(" found"))) << xSink.xStatus.last().toStdString();
   EXPECT_FALSE(fr->fDoFullExeSearchF());
   fr->HideP();  // the result is stored with the other settings
   EXPECT_EQ(sIniF("edBrekkanDir"), sDir + u'/');
@@ -213,6 +216,8 @@ TEST_F(SettingsTest, FullSearchRunsOnceAfterAnEmptyOrFailingQuickSearch) {
     EXPECT_EQ(iFullCalls, 1);
     EXPECT_EQ(fr->edBrekkanDir->text(), sDir + u'/');
     EXPECT_TRUE(xSink.xStatus.contains(QStringLiteral("Full search Brekkans bin dir...")));
+    ASSERT_FALSE(xSink.xStatus.isEmpty());
+    EXPECT_TRUE(xSink.xStatus.last().endsWith(QStringLiteral(" found"))) << xSink.xStatus.last().toStdString();
     EXPECT_TRUE(fLoggedLikeF(fThrow ? QStringLiteral("where") : QStringLiteral("where search empty result")));
   }
 }
@@ -242,6 +247,11 @@ TEST_F(SettingsTest, FullSearchResultsThatCannotBeTaken) {
     ASSERT_TRUE(fWaitForF([&] { return !fr->fExeSearchRunningF(); }));
     EXPECT_TRUE(fLoggedF(x.sLog));
     EXPECT_EQ(fr->edBrekkanDir->text(), x.fTypeMeanwhile ? QStringLiteral("/typed") : QString());
+    // the status line ends with the result: found (the folder typed meanwhile), or not
+    ASSERT_FALSE(xSink.xStatus.isEmpty());
+    const QString sLast = xSink.xStatus.last();
+    EXPECT_TRUE(x.fTypeMeanwhile ? sLast.endsWith(QStringLiteral(" found")) : sLast.contains(QStringLiteral("not found")))
+        << sLast.toStdString();
   }
 }
 

@@ -92,6 +92,19 @@ TEST(ConsoleExecStat, ToolRunsMakeCompletedRowsShellLinesNone) {
   EXPECT_EQ(x.xEs->xSlArgHist(), QStringList({"i0=*.laz;", "sleep0=300;", "o0=x.laz;"}));
 }
 
+// The size counts every input, however the line names them; the data file is the first.
+TEST(ConsoleExecStat, TheSizeCountsEveryInput) {
+  TExecStatRig x;
+  FileWriteP(x.sFolder + "/big.laz", 2 * 1048576 + 1048576 / 2);
+  FileWriteP(x.sFolder + "/small.laz", 1048576 + 1048576 / 4);
+  FileWriteP(x.sFolder + "/with blank.laz", 3 * 1048576);
+  x.RunP("quistal -i big.laz small.laz");
+  x.RunP("quistal -i big.laz -i small.laz");
+  x.RunP("quistal -i big.laz \"with blank.laz\"");
+  x.RunP("quistal -i big.laz *.laz");
+  EXPECT_EQ(x.sRowsF("DataFile||','||DataSizeMb"), "big.laz,4|big.laz,4|big.laz,6|big.laz,7");
+}
+
 TEST(ConsoleExecStat, AToolLineRunThroughTheShellKeepsItsProgram) {
   TExecStatRig x;
   x.RunP("quistal -i a.laz | cat");

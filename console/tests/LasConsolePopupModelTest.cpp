@@ -288,8 +288,8 @@ TEST(LasConsolePopupModel, ArgumentsOfTheToolAndCommandEntries) {
   TAssist x;
   ASSERT_TRUE(x.fPrepareAtEndF("quistal -"));
   EXPECT_TRUE(x.xModel.fToolArgumentsOnlyVisible);
-  // "i" twice: directly and through the module.
-  EXPECT_EQ(x.xTextsF().join(u' '), "compressed cores epsg i i nc set_version v vv");
+  // "i" once, although the tool has it directly and through its module.
+  EXPECT_EQ(x.xTextsF().join(u' '), "compressed cores epsg i nc set_version v vv");
   x.xModel.fToolArgumentsOnly = true;
   x.xModel.CpListUpdateP();
   EXPECT_EQ(x.xTextsF().join(u' '), "compressed cores epsg nc set_version vv");

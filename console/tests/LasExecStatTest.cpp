@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -119,6 +120,27 @@ TEST(LasExecStat, RowsNotifierCopyToConsoleAndNote) {
 
   r.fr->ConsoleNotiSetP(nullptr);
   EXPECT_EQ(r.xNoti.iCountF(), 0);
+}
+
+// The columns read as words, each whole in its column, and the duration as a time.
+TEST(LasExecStat, ColumnTitlesAreWordsDurationsReadAsTimes) {
+  TStatRig r;
+  TDataSet* xDs = r.fr->ds->DataSet();
+  const QAbstractItemModel* m = r.fr->dgd->model();
+  ASSERT_TRUE(m);
+  const QFontMetrics xFm = r.fr->dgd->horizontalHeader()->fontMetrics();
+  QStringList asTitles;
+  for (int i = 0; i < m->columnCount(); ++i) {
+    if (r.fr->dgd->isColumnHidden(i)) continue;
+    const QString sTitle = m->headerData(i, Qt::Horizontal).toString();
+    asTitles << sTitle;
+    EXPECT_GE(r.fr->dgd->columnWidth(i), xFm.horizontalAdvance(sTitle)) << sTitle.toStdString();
+  }
+  EXPECT_EQ(asTitles, QStringList({"Nr.", "Gestartet", "Benutzer", "Projekt", "Programm", "Eingabedatei", "Größe MB",
+                                   "Argumente", "Dauer", "Bemerkung"}));
+  QStringList asDurations;
+  for (xDs->First(); !xDs->Eof(); xDs->Next()) asDurations << xDs->FieldByName("DurationHhmmss")->DisplayText();
+  EXPECT_EQ(asDurations, QStringList({"0:00:03.250", "0:02:41", "0:00:00.120"}));
 }
 
 TEST(LasExecStat, Screenshot) {

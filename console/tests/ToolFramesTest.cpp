@@ -248,14 +248,14 @@ TEST_F(TToolFrames, ArgumentListFiltersByWordsSwitchesAndGroups) {
   frBal->edFilter->clear();
   EXPECT_FALSE(frBal->acFilterAnd->isVisible());
 
-  // both switches on: "i" directly and through the module
+  // both switches on: "i" once, although the tool has it directly and through the module
   frBl->SetBrekkanSel("quistal");
-  EXPECT_EQ(asItemsF(frBal->listArgument).count("i"), 2);
-  EXPECT_EQ(frBal->xlbStat->text(), "9 Argumente zu quistal");
+  EXPECT_EQ(asItemsF(frBal->listArgument).count("i"), 1);
+  EXPECT_EQ(frBal->xlbStat->text(), "8 Argumente zu quistal");
   EXPECT_EQ(frBal->Caption(), "Argumente [quistal]");
   frBal->acShowArgumentTool->trigger();
   EXPECT_EQ(asItemsF(frBal->listArgument), QStringList({"cores", "i", "v", "vv"}));
-  EXPECT_EQ(frBal->xlbStat->text(), "4 Argumente zu quistal. 5 Argumente ausgeblendet");
+  EXPECT_EQ(frBal->xlbStat->text(), "4 Argumente zu quistal. 4 Argumente ausgeblendet");
   frBal->acShowArgumentModule->trigger();  // never both off
   EXPECT_TRUE(frBal->acShowArgumentTool->isChecked());
   EXPECT_FALSE(frBal->acShowArgumentModule->isChecked());
@@ -264,13 +264,13 @@ TEST_F(TToolFrames, ArgumentListFiltersByWordsSwitchesAndGroups) {
   // the browser's groups count while it shows; its argument is located
   GroupClickP("io");
   frBal->RebuildP();
-  EXPECT_EQ(asItemsF(frBal->listArgument), QStringList({"i", "i"}));
-  EXPECT_EQ(frBal->xlbStat->text(), "2 Argumente zu quistal. 7 Argumente ausgeblendet");
+  EXPECT_EQ(asItemsF(frBal->listArgument), QStringList({"i"}));
+  EXPECT_EQ(frBal->xlbStat->text(), "1 Argumente zu quistal. 7 Argumente ausgeblendet");
   GroupClickP("io");
   ArgumentSelectP("nc");
   frAs->HideP();
   frBal->RebuildP();
-  EXPECT_EQ(frBal->listArgument->count(), 9);
+  EXPECT_EQ(frBal->listArgument->count(), 8);
   frAs->xNoti->NotifyP(frAs->xArgSel);
   EXPECT_EQ(frBal->listArgument->currentItem()->text(), "nc");
   EXPECT_EQ(frBal->xArgSel->sName, "nc");

@@ -141,6 +141,8 @@ TEST(LasFilePool, PreviewThenFullAndTheNewestWaitingRequest) {
   x.xP.PoolAsyncDataGetP(xForce, false, true);
   x.xP.PoolAsyncDataGetP(xForce, false, false);
   EXPECT_EQ(xSink.xTexts().filter("stack add").size(), 2);
+  // the user has nothing to do about a waiting request: the log notes it, no warning
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_LT(e.eLt, ltWarning) << e.sText.toStdString();
   x.WaitP("total:a.las", 2);
   x.IdleP();
   EXPECT_EQ(x.asEvents.count("total:a.las"), 2);

@@ -77,6 +77,11 @@ TEST(KqLangTextfile, UnknownCodesMissingFilesAndBrokenFiles) {
     x.xLang->IterateLanguagesP([&](TLangIso639 e) { xLangs << e; });
     EXPECT_EQ(xLangs, (QList<TLangIso639>{eLi_de, eLi_en}));
     xSink.xEntries.clear();
+    // a column without a text of its own is not offered
+    LangFile xFew("de;en;fr;es\nDatei;File\nOrdner;Folder;;\n");
+    xLangs.clear();
+    xFew.xLang->IterateLanguagesP([&](TLangIso639 e) { xLangs << e; });
+    EXPECT_EQ(xLangs, (QList<TLangIso639>{eLi_de, eLi_en}));
     EXPECT_EQ(x.sDeTo(eLi_en, "Datei"), "Datei");
     EXPECT_TRUE(xSink.xTexts().contains("Language [en] not found"));
   }
@@ -261,7 +266,8 @@ TEST(KqLangFile, HoldsEveryGermanTextOfTheCode) {
   TRecordingSink xSink;
   TKqLangTextfile xLang(QString::fromStdString((xSrc / "tavenor.lng").string()));
   EXPECT_TRUE(xSink.xEntries.isEmpty()) << xSink.xTexts().join('\n').toStdString();
-  EXPECT_EQ(xLang.iLangCountF(), 29);
+  // the languages it has texts for
+  EXPECT_EQ(xLang.iLangCountF(), 2);
   xLang.SetLangIsoApplication(eLi_en);
   auto fKnownF = [&](const QString& sDe) {
     xLang.SetLangMode(lmDe2Xx);

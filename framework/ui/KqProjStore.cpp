@@ -279,6 +279,7 @@ void TKqProjStore::SaveDoP(bool fSwitchBack) {
     HistRemoveP(sTwin);
     QFile::remove(sTwin);
   }
+  if (OnSaved) OnSaved(sProjFile);
 }
 
 void TKqProjStore::AutoSaveP() {

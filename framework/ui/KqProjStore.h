@@ -100,6 +100,8 @@ class TKqProjStore : public QObject {
   // The history or the last project changed and the settings should be saved.
   std::function<void()> OnConfSave;
   std::function<void(bool fChanged)> OnProjChanged;
+  // The project file was written (its full name).
+  std::function<void(const QString& sFn)> OnSaved;
   // Whether what the open started (reads of the files it selected) has
   // settled; until then changes count as part of the open. None: settled
   // 200 ms after the load.

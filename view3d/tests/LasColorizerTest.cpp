@@ -299,7 +299,8 @@ TEST(LasColorizer, AttributeIndexes) {
   EXPECT_EQ(xLc.xColorOfPointF(xPntF(1000, 0)), clBlack);
   EXPECT_EQ(xLc.xColorOfPointF(xPntF(1255, 0)), 0xFFFFFFFFu);
   EXPECT_EQ(xLc.xColorOfPointF(xPntF(1127, 0)), xMaps.xRamp.xMapF(127 * 255.0 / 255));
-  // Without data X spans the whole raw range; an empty range warns and steps by 1.
+  // Without data X spans the whole raw range; an empty range (every point alike) is
+  // noted in the log, not warned about, and steps by 1.
   xLc.xVkd = nullptr;
   xLc.LcPrepareP();
   EXPECT_EQ(xLc[0].dInUpper, 4294967295.0);
@@ -309,6 +310,7 @@ TEST(LasColorizer, AttributeIndexes) {
   xLc.LcPrepareP();
   EXPECT_EQ(xLc[0].dRangeFactor, 1);
   EXPECT_TRUE(xSink.xTexts().contains(QStringLiteral("no input value range")));
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_LT(e.eLt, ltWarning) << e.sText.toStdString();
 }
 
 TEST(LasColorizer, DirectTableFromMapAndHandEditsKept) {

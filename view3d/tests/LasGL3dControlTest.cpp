@@ -3,6 +3,8 @@
 // the slab clip planes, and stored views through a project round trip.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
+#include "KqAxisColor.h"
 #include "KqExceptions.h"
 #include "KqInstance.h"
 #include "KqLang.h"
@@ -35,6 +38,16 @@
 #include "ViewTestSupport.h"
 
 namespace {
+
+// The contrast ratio of two colours (1 to 21), from their relative luminance.
+double dContrastF(const QColor& a, const QColor& b) {
+  const auto dLumF = [](const QColor& c) {
+    const auto dLinF = [](double d) { return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4); };
+    return 0.2126 * dLinF(c.redF()) + 0.7152 * dLinF(c.greenF()) + 0.0722 * dLinF(c.blueF());
+  };
+  const double x = dLumF(a), y = dLumF(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 // Records the files the view asks the shell to show.
 struct TShowHost : TTestHost {
@@ -570,14 +583,26 @@ TEST_F(LasGL3dControl, NumbersAndCaptionsShowWholeAtEveryWidth) {
     }
     ASSERT_TRUE(v->pnlControl->grab().save(xDir.filePath(QStringLiteral("view3d_control_%1.png").arg(w))));
   }
-  // Y as the list writes it: 5,420,000.xx, whole in its column at the wide panel.
-  v->dock3dView->resizeDocks({v->pnlControl}, {330}, Qt::Horizontal);
-  QCoreApplication::processEvents();
-  c->PickInfoLayoutP();
+  // Y as the list writes it: 5,420,000.xx; each coordinate whole in its column, at
+  // the wide panel and at a narrow one (the list then scrolls sideways); at the
+  // wide panel the three columns fit without scrolling.
   const QStringList as = c->asPickInfoItemF(1);
   ASSERT_EQ(as.size(), 3);
   EXPECT_TRUE(as[1].startsWith("5,420,000.")) << as[1].toStdString();
-  EXPECT_GE(c->iPickInfoLabelWidth - 2, QFontMetrics(c->xclPickInfo->font()).horizontalAdvance(as[1]));
+  for (int w : {220, 330}) {
+    v->dock3dView->resizeDocks({v->pnlControl}, {w}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    c->PickInfoLayoutP();
+    for (int k = 0; k < 3; ++k)
+      EXPECT_GE(c->aiPickInfoColWidth[size_t(k)] - 2, QFontMetrics(c->xclPickInfo->font()).horizontalAdvance(as[k]))
+          << w << " " << as[k].toStdString();
+  }
+  EXPECT_LE(c->aiPickInfoColWidth[0] + c->aiPickInfoColWidth[1] + c->aiPickInfoColWidth[2],
+            c->xclPickInfo->viewport()->width());
+  // The coordinates' colours read on the list's background: at least 4.5:1.
+  const QColor xBase = c->xclPickInfo->palette().color(QPalette::Base);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_GE(dContrastF(xAxisTextColorF(k), xBase), 4.5) << k << " " << xAxisTextColorF(k).name().toStdString();
   // The chosen row: the list's own background shines through, not the highlight colour.
   const QImage xList = c->xclPickInfo->viewport()->grab().toImage();
   const QRect r = c->xclPickInfo->visualItemRect(c->xclPickInfo->item(1));

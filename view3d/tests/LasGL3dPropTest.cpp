@@ -334,13 +334,13 @@ TEST_F(LasGL3dProp, RemovalAsksOnceOrForAllFlaggedLayersAndKeepsADontAskAgain) {
   p->xlbxFiles->setCurrentRow(2);
   AnswerP("No", &sQuestion);
   p->acFileRemoveThis->trigger();
-  EXPECT_EQ(sQuestion, "Datei aus Ansicht enfernen?");
+  EXPECT_EQ(sQuestion, "Datei aus Ansicht entfernen?");
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 3);
   // Two flagged layers: one question with the count, both go, the unflagged one stays.
   p->FlagSetP(0, 0, false);
   AnswerP("Yes", &sQuestion);
   p->acFileRemoveSel->trigger();
-  EXPECT_EQ(sQuestion, "[2] Dateien aus Ansicht enfernen?");
+  EXPECT_EQ(sQuestion, "[2] Dateien aus Ansicht entfernen?");
   EXPECT_EQ(asTextsF(), QStringList({"00a.las"}));
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
   EXPECT_EQ(p->lbFilesT->text(), "Dateien");
@@ -350,7 +350,7 @@ TEST_F(LasGL3dProp, RemovalAsksOnceOrForAllFlaggedLayersAndKeepsADontAskAgain) {
   p->xlbxFiles->setCurrentRow(1);
   AnswerP("Yes", &sQuestion, true);
   p->acFileRemoveSel->trigger();
-  EXPECT_EQ(sQuestion, "Datei aus Ansicht enfernen?");
+  EXPECT_EQ(sQuestion, "Datei aus Ansicht entfernen?");
   EXPECT_EQ(asTextsF(), QStringList({"00a.las"}));
   EXPECT_FALSE(xHost.fAsk3dViewRemoveF());
   p->xlbxFiles->setCurrentRow(0);

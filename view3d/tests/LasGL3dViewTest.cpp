@@ -285,6 +285,7 @@ TEST_F(LasGL3dView, DisplayThinningShowsEveryNthPointUnlessTheLoaderThinned) {
   } axCases[] = {{50, 0, 3, {0, 3, 6}}, {120, 0, 0, {0, 1, 2}}, {50, 2, 0, {0, 1, 2}}};
   for (const TCase& c : axCases) {
     v->iPntShowMaxSetting = c.iBudget;
+    xHost.asInfo.clear();
     auto a = axLineF(120);
     for (int i = 0; i < 120; ++i) a[size_t(i)] = {i * 100, 0, 0, 0, 0, 0};
     auto x = xLflF("t.las", a);
@@ -292,6 +293,8 @@ TEST_F(LasGL3dView, DisplayThinningShowsEveryNthPointUnlessTheLoaderThinned) {
     TLasViewFileLas* l = xLayerOfF(v, axLfl, std::move(x));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->iPntShowMod, c.iMod);
+    // thinned for the display: the status line says so, with the file and the step
+    EXPECT_EQ(xHost.asInfo.filter("[t.las]: jeder 3. Punkt").size(), c.iMod ? 1 : 0) << xHost.asInfo.join(" / ").toStdString();
     l->PointsAddP(0);
     const TKqPoints* g = l->xListPgF().axItems.back()->xGPoints;
     ASSERT_EQ(g->iCountF(), c.iMod ? 40u : 120u);
@@ -362,6 +365,37 @@ TEST_F(LasGL3dView, ComparisonPairsPointsByIndexOrByPositionAroundAnInsertedPoin
   EXPECT_GT(xHost.iBigFileWarn, 0);
 }
 
+// "Umrandung" unticked: the boxes stay hidden when a layer's file comes again
+// from the pool (another file selected, a stored view, the cut's end), when
+// its data is drawn anew, and for a file added later; ticked, all show again.
+TEST_F(LasGL3dView, AnUntickedBoxStaysHiddenThroughUpdatesAndNewLayers) {
+  TLasViewFileLas* a = xLayerF("a.las", axLineF(10));
+  ASSERT_TRUE(a->xBorderF()->fEdgesDrawnF());
+  v->frControl->cbxBoundingBox->setChecked(false);
+  EXPECT_FALSE(a->xBorderF()->fEdgesDrawnF());
+  v->xListLasViewFile->LasAddOrUpdateP(axLfl.back().get());
+  EXPECT_FALSE(a->xBorderF()->fEdgesDrawnF());
+  a->DataRefreshP();
+  EXPECT_FALSE(a->xBorderF()->fEdgesDrawnF());
+  TLasViewFileLas* b = xLayerF("b.las", axLineF(5));
+  EXPECT_FALSE(b->xBorderF()->fEdgesDrawnF());
+  v->frControl->cbxBoundingBox->setChecked(true);
+  EXPECT_TRUE(a->xBorderF()->fEdgesDrawnF());
+  EXPECT_TRUE(b->xBorderF()->fEdgesDrawnF());
+}
+
+// Comparing a file that has none before it colours it plainly; nothing for the
+// user to do, so no warning.
+TEST_F(LasGL3dView, ComparingTheFirstFileWarnsNothing) {
+  TLasViewFileLas* l = xLayerF("only.las", axLineF(5));
+  l->PointsAddP(0);
+  xSink.xEntries.clear();
+  l->xLcF()->fColorRefCalc = true;
+  l->PropApplyP();
+  EXPECT_EQ(xSink.xTexts().filter("3d ref file not found").size(), 1);
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_LT(e.eLt, ltWarning) << e.sText.toStdString();
+}
+
 TEST_F(LasGL3dView, ASecondNearSearchWhileOneRunsIsDroppedAndAGoneLayerGetsNoResult) {
   TLasViewFileLas* l = xLayerF("n.las", axLineF(50));
   const TKqVec3d xPos{1, 0.5, 0.1};  // point 1 in real units
@@ -380,6 +414,22 @@ TEST_F(LasGL3dView, ASecondNearSearchWhileOneRunsIsDroppedAndAGoneLayerGetsNoRes
   delete l;
   QThreadPool::globalInstance()->waitForDone(20000);
   QCoreApplication::processEvents();
+}
+
+// A pick among more points than the search takes: the status line says that
+// only the first are picked; a pick of few says nothing.
+TEST_F(LasGL3dView, APickAmongTooManyPointsSaysSo) {
+  TLasViewFileLas* l = xLayerF("dense.las", axLineF(150));
+  for (const auto& [xDist, fTooMany] : {std::pair{TKqVec3d{0.01, 0.01, 0.01}, false}, {TKqVec3d{1000, 1000, 1000}, true}}) {
+    xHost.asInfo.clear();
+    l->PointsNearGetP({1, 0.5, 0.1}, xDist);
+    QDeadlineTimer xDl(20000);
+    while (l->fNearSearchRunningF() && !xDl.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(l->fNearSearchRunningF());
+    EXPECT_EQ(l->LpaNear().iCountF() > 100, fTooMany);
+    EXPECT_EQ(xHost.asInfo.filter("Mehr als 100 Punkte in der Nähe").size(), fTooMany ? 1 : 0)
+        << xHost.asInfo.join(" / ").toStdString();
+  }
 }
 
 TEST_F(LasGL3dView, FarCoordinatesKeepTheirPlaceAndTheLayoutTextNamesEveryPlacement) {

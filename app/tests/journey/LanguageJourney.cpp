@@ -2,14 +2,27 @@
 // locale that is not German comes up in English (menus, tool bar, frames and
 // status line alike); the user picks German in the language menu, and the next
 // start comes up in German although the system's language is still English.
-// Each menu is opened and photographed in both languages.
+// Each menu is opened and photographed in both languages. In English, a
+// journey through the main features (the file list, the 3D view's cut, number
+// edits and pick, the console with its assistant and result pane, the colour
+// maps and the run statistics) leaves no German text of the language file
+// anywhere: not in captions, nor in what the program writes while it runs
+// (status line, hints, result headers, assistant rows, list and table cells).
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QToolButton>
 
 #include "KqInstance.h"
 #include "../LangTexts.h"
 #include "KqLang.h"
+#include "KqVclEditNumTbr.h"
+#include "KqVclTextEditor.h"
+#include "LasConsole.h"
+#include "LasConsoleRes.h"
 #include "LasFiles.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dViewPool.h"
+#include "LasViewFileLas.h"
 #include "MainTavenor.h"
 #include "TavenorJourney.h"
 
@@ -84,6 +97,126 @@ TEST(LanguageJourney, NextStartKeepsTheLanguageChosen) {
   EXPECT_EQ(xMain.frLasFiles->Caption(), "Dateien");
   ShotP("de_start");
   MenusShotP(xMain, QStringLiteral("de"));
+}
+
+// The journey in English. Every status text on the way is kept: a text that
+// a later step replaces counts as well.
+TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
+  LanguageSetUpP();
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_EQ(int(xKqLang->LangIsoApplication()), int(eLi_en));
+  QStringList asStatus;
+  const auto StatusKeepP = [&] {
+    const QString s = xMain.xlbInfo->text();
+    if (!s.isEmpty() && (asStatus.isEmpty() || asStatus.last() != s)) asStatus << s;
+  };
+  // a wait that keeps every status text it sees
+  const auto fSeenF = [&](const std::function<bool()>& xCond, int iMs = 60000) {
+    return fWaitF([&] {
+      StatusKeepP();
+      return xCond();
+    }, iMs);
+  };
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(v);
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fSeenF([&] {
+    return xMain.frLasFiles && xMain.frLasFiles->FileCount() >= 5 && v->xListLasViewFile->fLvfSelectedLasF(l) &&
+           !l->xListPgF().axItems.empty();
+  }));
+  TfrLasGL3dControl* c = v->frControl;
+
+  // The 3D view: no box, the cut along X, a number edit entered, the cut off.
+  ClickP(c->cbxBoundingBox, QPoint(8, c->cbxBoundingBox->height() / 2));
+  ASSERT_TRUE(fSeenF([c] { return !c->cbxBoundingBox->isChecked(); }));
+  ActionClickP(c->acCutX);
+  ASSERT_TRUE(fSeenF([c] { return c->acCutX->isChecked() && c->pnlCutDetail->isVisible(); }));
+  PumpP(300);
+  StatusKeepP();
+  ShotP("en_cut");
+  ClickP(c->frCutWidth->edValue);
+  EXPECT_TRUE(fSeenF([&] { return asStatus.join(u'|').contains("Step of numeric inputs"); }, 20000));
+  ActionClickP(c->acCutOff);
+  EXPECT_TRUE(fSeenF([&] { return asStatus.join(u'|').contains("Keypad:"); }, 20000));
+
+  // A pick among many points: the pick list, its hint and the status line.
+  if (!c->cbxPickInfo->isChecked()) ClickP(c->cbxPickInfo, QPoint(8, c->cbxPickInfo->height() / 2));
+  ASSERT_TRUE(fSeenF([c] { return c->cbxPickInfo->isChecked(); }));
+  ASSERT_TRUE(v->xListLasViewFile->fLvfSelectedLasF(l));
+  const auto& h = l->xVkdF().xHeader;  // the cloud's middle, in the file's coordinates
+  l->PointsNearGetP({(h.min_x + h.max_x) / 2, (h.min_y + h.max_y) / 2, (h.min_z + h.max_z) / 2}, {1000, 1000, 1000});
+  EXPECT_TRUE(fSeenF([&] { return !l->fNearSearchRunningF() && l->LpaNear().iCountF() > 100; }));
+  EXPECT_TRUE(fSeenF([&] { return c->lbPickInfoHint->text().contains("picked"); }, 20000))
+      << c->lbPickInfoHint->text().toStdString();
+  EXPECT_TRUE(fSeenF([&] { return asStatus.join(u'|').contains("More than 100 points nearby"); }, 20000));
+  ShotP("en_pick");
+
+  // Another file chosen in the list: its box stays hidden as unticked.
+  QListView* xList = xMain.frLasFiles->ListView();
+  QModelIndex xOther;
+  for (int i = 0; i < xList->model()->rowCount() && !xOther.isValid(); ++i)
+    if (xList->model()->index(i, 0).data().toString() == "terrain_f3.las") xOther = xList->model()->index(i, 0);
+  ASSERT_TRUE(xOther.isValid());
+  TLasViewFileLas* lFirst = l;
+  ClickP(xList->viewport(), xList->visualRect(xOther).center());
+  EXPECT_TRUE(fSeenF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l != lFirst && !l->xListPgF().axItems.empty(); }));
+  PumpP(500);
+  v->xListLasViewFile->IterateAllP([](TLasViewFile* x) {
+    EXPECT_FALSE(x->xBorderF()->fEdgesDrawnF()) << x->sInfoF().toStdString();
+  });
+
+  // The console: the assistant for an internal command, then a tool run and its pane.
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ASSERT_TRUE(fr);
+  ClickP(xMain.btnConsole);
+  ASSERT_TRUE(fSeenF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
+  ClickP(fr->textConsole->viewport());
+  KeyP("Ctrl+A");
+  KeyP("Delete");
+  TypeP("typ");
+  EXPECT_TRUE(fSeenF([&] { return fr->PopupShowing(); }, 20000));
+  PumpP(300);
+  const QStringList asAssistant = langtexts::asCellTextsF();
+  EXPECT_TRUE(asAssistant.contains("Writes a text file")) << asAssistant.join(" | ").toStdString();
+  ShotP("en_assistant");
+  KeyP("Escape");
+  EXPECT_TRUE(fSeenF([&] { return !fr->PopupShowing(); }, 20000));
+  ClickP(fr->textConsole->viewport());
+  KeyP("End");
+  for (int i = 0; i < 3; ++i) KeyP("BackSpace");
+  KeyP("Escape");
+  ASSERT_TRUE(fSeenF([&] { return fr->textConsole->toPlainText().isEmpty(); }, 20000))
+      << fr->textConsole->toPlainText().toStdString();
+  TypeP("quistal -i terrain_f1.las");
+  KeyP("Escape");
+  KeyP("Ctrl+Return");
+  TLasRunItem* xRun = nullptr;
+  ASSERT_TRUE(fSeenF([&] {
+    return fr->xListLri->fLasRunItemOfLineF(0, xRun) && xRun->eLrisState == lrisDone && xRun->xFrOut &&
+           xRun->xFrOut->isVisible();
+  }));
+  PumpP(300);
+  const QString sLines = xRun->xFrOut->xlbLines->text();
+  EXPECT_TRUE(QRegularExpression("^\\d+ lines$").match(sLines).hasMatch()) << sLines.toStdString();
+  ShotP("en_console");
+
+  // The colour maps and the run statistics.
+  xMain.acLasColorMap->trigger();
+  xMain.acLasExecStat->trigger();
+  PumpP(1000);
+  StatusKeepP();
+  ShotP("en_maps_statistics");
+
+  // Everything shown, and everything the status line said on the way.
+  QStringList asAll = asStatus;
+  asAll << c->lbPickInfoHint->text() << sLines << asAssistant << langtexts::asCellTextsF();
+  for (const QString& s : langtexts::xTextsF()) asAll << s;
+  const QStringList asGerman = langtexts::asGermanInF(asAll);
+  EXPECT_TRUE(asGerman.isEmpty()) << "German in English (" << asGerman.size() << "):\n"
+                                  << asGerman.join(u'\n').toStdString();
+  // the status texts the journey passed, in English
+  for (const char* s : {"Cut along the X axis", "Step of numeric inputs", "Keypad:", "More than 100 points nearby"})
+    EXPECT_TRUE(asStatus.join(u'|').contains(QString::fromUtf8(s))) << s << ": " << asStatus.join(" | ").toStdString();
 }
 
 }  // namespace
