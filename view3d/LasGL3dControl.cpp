@@ -909,6 +909,10 @@ void TfrLasGL3dControl::EditFitP(TfrKqEditNum* x) {
   pnlScroll->setMinimumWidth(0);
   pnlScroll->layout()->activate();
   pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
+  // The panel itself holds the numbers whole beside a vertical scroll bar: it shrinks to them, never below.
+  if (auto* xScroll = qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget()))
+    xScroll->setMinimumWidth(pnlScroll->minimumWidth() + xScroll->verticalScrollBar()->sizeHint().width() +
+                             2 * xScroll->frameWidth());
 }
 
 void TfrLasGL3dControl::FrameEnter() {
