@@ -34,23 +34,9 @@ namespace {
 
 using namespace journey;
 
-void DumpP(QWidget* xRoot) {
-  for (QDockWidget* x : xRoot->findChildren<QDockWidget*>()) {
-    if (!x->isVisible()) continue;
-    QWidget* w = x->widget();
-    fprintf(stderr, "DUMP %s geo %d,%d %dx%d  min %dx%d  content min %dx%d hint %dx%d\n",
-            qPrintable(x->objectName()), x->x(), x->y(), x->width(), x->height(), x->minimumSizeHint().width(),
-            x->minimumSizeHint().height(), w ? w->minimumSizeHint().width() : 0,
-            w ? w->minimumSizeHint().height() : 0, w ? w->sizeHint().width() : 0, w ? w->sizeHint().height() : 0);
-  }
-  fprintf(stderr, "DUMP window %dx%d min %dx%d\n", xRoot->width(), xRoot->height(),
-          xRoot->minimumSizeHint().width(), xRoot->minimumSizeHint().height());
-}
-
 // The numbers a user cannot read whole below xRoot, as "name: text": a shown
 // line edit narrower than its text, or one that a holder on the way up cuts
-// at its side (a scroll area's viewport counts: a number scrolled half out of
-// a panel is cut too; one scrolled out below is not).
+// at its side (up to a scroll area, whose content scrolls into view).
 QStringList asCutNumbersF(QWidget* xRoot) {
   QStringList as;
   for (QLineEdit* x : xRoot->findChildren<QLineEdit*>()) {
@@ -67,6 +53,8 @@ QStringList asCutNumbersF(QWidget* xRoot) {
     }
     QRect rIn(x->mapTo(xRoot, QPoint(0, 0)), x->size());
     for (QWidget* p = x->parentWidget(); p && p != xRoot; p = p->parentWidget()) {
+      // as for captions: content of a scroll area counts as whole (it scrolls into view)
+      if (auto* a = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); a && a->viewport() == p) break;
       const QRect rP(p->mapTo(xRoot, QPoint(0, 0)), p->size());
       if (rIn.left() < rP.left() || rIn.right() > rP.right()) {
         as << sWhat + QStringLiteral(" (out of %1)").arg(p->objectName());
@@ -142,11 +130,17 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 
   // the cut, once: its details open in the control panel
   TfrLasGL3dControl* c = v->frControl;
+  auto* xCtlScroll = qobject_cast<QScrollArea*>(c->pnlScroll->parentWidget()->parentWidget());
+  ASSERT_TRUE(xCtlScroll);
+  xCtlScroll->ensureWidgetVisible(c->tbrCut);
+  PumpP(200);
   ActionClickP(c->acCutY);
   ASSERT_TRUE(fWaitF([c] { return c->acCutY->isChecked() && c->pnlCutDetail->isVisible(); }));
   PumpP(800);
   ShotP("2_cut");
   MainWholeP(xMain, "cut");
+  xCtlScroll->ensureWidgetVisible(c->tbrCut);
+  PumpP(200);
   ActionClickP(c->acCutOff);
   ASSERT_TRUE(fWaitF([c] { return c->acCutOff->isChecked(); }));
 
@@ -178,8 +172,15 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 
   // every page of the settings
   QTabWidget* pc = frSettings->pc;
+  SettingsPageP(pc->widget(0));
   for (int i = 0; i < pc->count(); ++i) {
-    SettingsPageP(pc->widget(i));
+    // a tab the narrow column scrolled out of sight is chosen as its arrow would
+    const QRect rTab = pc->tabBar()->tabRect(i);
+    if (pc->tabBar()->rect().contains(rTab))
+      ClickP(pc->tabBar(), rTab.center());
+    else
+      pc->setCurrentIndex(i);
+    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }));
     PumpP(800);
     ShotP(QStringLiteral("4_settings_%1").arg(i));
     MainWholeP(xMain, qPrintable(QStringLiteral("settings page ") + pc->widget(i)->objectName()));
