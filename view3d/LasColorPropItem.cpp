@@ -167,7 +167,9 @@ void TfrLasColorModLine::ResetP() {
 
 TfrLasColorPropItem::TfrLasColorPropItem(QObject* AOwner) : TfrKqVclLitem(AOwner) {
   // as high as its rows: a list lower than its items scrolls instead of squashing them
+  // (the list item's least height of 27 pixels would stand for the whole item in the stack)
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMinimumHeight(0);
   auto* xLay = new QVBoxLayout(this);
   xLay->setContentsMargins(2, 2, 2, 2);
   xLay->setSpacing(1);
