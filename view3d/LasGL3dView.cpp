@@ -59,6 +59,9 @@ void PropWidthFitP(QWidget* frProp) {
   if (!x) return;
   const int w = frProp->minimumSizeHint().width() + x->verticalScrollBar()->sizeHint().width() + 2 * x->frameWidth();
   if (x->minimumWidth() != w) x->setMinimumWidth(w);
+  // the box sizes its content anew only on a request of its own: rows that grew would stick out of the frame
+  if (frProp->height() < frProp->minimumSizeHint().height())
+    QCoreApplication::postEvent(x, new QEvent(QEvent::LayoutRequest));
 }
 
 }  // namespace

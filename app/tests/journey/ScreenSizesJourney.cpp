@@ -118,6 +118,11 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen, const QString& sLeaveO
   if (!sLeaveOut.isEmpty()) as.removeIf([&](const QString& s) { return s.contains(QStringLiteral("> ") + sLeaveOut); });
   EXPECT_EQ(as, QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
+  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)})
+    if (auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget()))
+      EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
 }
 
 // The demo project as a user looks at it on this screen: the main window, the
@@ -181,7 +186,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   for (int i = 0; i < pc->count(); ++i) {
     // a tab the narrow column scrolled out of sight is chosen as its arrow would
     const QRect rTab = pc->tabBar()->tabRect(i);
-    if (pc->tabBar()->rect().contains(rTab))
+    if (pc->tabBar()->rect().adjusted(0, 0, -48, 0).contains(rTab))  // clear of the scroll arrows
       ClickP(pc->tabBar(), rTab.center());
     else
       pc->setCurrentIndex(i);
@@ -206,24 +211,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
                            return std::to_string(x.param.width()) + "x" + std::to_string(x.param.height());
                          });
 
-// The arrangement a run on a small screen left behind, opened on a large one:
-// the panels take the room, none stays narrower than its content.
-TEST(ScreenSizesSaved, ASmallScreensLayoutOpensWholeOnALargeOne) {
-  ScreenSizeSetP({1024, 700});
+// The arrangement and window size a run on one screen left behind, opened on
+// a screen of another size: the window fits the screen, the panels take the
+// room or shrink to their content's least size, never below it.
+void SavedThenOtherScreenP(QSize xFirst, QSize xSecond) {
+  ScreenSizeSetP(xFirst);
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   PumpP(1500);
-  ShotP("small");
+  ShotP("first");
   CloseP();
-  ScreenSizeSetP({1600, 1000});
-  EXPECT_EQ(iRestartF("ScreenSizesSaved.SecondStartOnTheLargeScreen"), 0);
+  ScreenSizeSetP(xSecond);
+  EXPECT_EQ(iRestartF("ScreenSizesSaved.SecondStart"), 0);
 }
 
-TEST(ScreenSizesSaved, SecondStartOnTheLargeScreen) {
+TEST(ScreenSizesSaved, LargeScreensLayoutOnASmallOne) { SavedThenOtherScreenP({1920, 1080}, {1024, 700}); }
+
+TEST(ScreenSizesSaved, SmallScreensLayoutOnALargeOne) { SavedThenOtherScreenP({1024, 700}, {1600, 1000}); }
+
+TEST(ScreenSizesSaved, SecondStart) {
   JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF();
-  LookEverywhereP(xMain);
-  EXPECT_GT(xMain.width(), 1500);
+  LookEverywhereP(xStartF());
 }
 
 }  // namespace
