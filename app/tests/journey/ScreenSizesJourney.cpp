@@ -120,9 +120,11 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen, const QString& sLeaveO
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)})
-    if (auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget()))
-      EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
+  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
+    auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
+    ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
+    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
+  }
 }
 
 // The demo project as a user looks at it on this screen: the main window, the
