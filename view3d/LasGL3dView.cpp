@@ -60,7 +60,7 @@ void PropWidthFitP(QWidget* frProp) {
   const int w = frProp->minimumSizeHint().width() + x->verticalScrollBar()->sizeHint().width() + 2 * x->frameWidth();
   if (x->minimumWidth() != w) x->setMinimumWidth(w);
   // the box sizes its content anew only on a request of its own: rows that grew would stick out of the frame
-  if (frProp->height() < frProp->minimumSizeHint().height())
+  if (frProp->height() < frProp->sizeHint().height())
     QCoreApplication::postEvent(x, new QEvent(QEvent::LayoutRequest));
 }
 
@@ -189,6 +189,8 @@ void TfrLasGL3dView::InitP() {
   // The layer panel scrolls where the view is lower than its rows, and is never narrower than they are.
   QScrollArea* sbxProp = xScrollBoxF(nullptr, frProp, QStringLiteral("sbxProp"));
   sbxProp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // its rows at their height (the page's least height undercounts them), the layer list taking what is more
+  frProp->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   frProp->installEventFilter(this);
   pnlProp = xPanelNewF(xDockSite, QStringLiteral("pnlProp"), QStringLiteral("Ebenen"), sbxProp);
   pnlProp->setStyleSheet(QStringLiteral("QDockWidget > QWidget { background: rgb(37, 37, 38); }"));
