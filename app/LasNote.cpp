@@ -1,5 +1,6 @@
 #include "LasNote.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,6 +34,7 @@ TfrLasNote::TfrLasNote(QObject* AOwner) : TfrKqAll(AOwner) {
   pnlTop->setMinimumHeight(26);
   xlbTop = new QLabel(sTranslateF(QStringLiteral("Geben Sie hier projektspezifische Notizen ein")), pnlTop);
   xlbTop->move(4, 5);
+  xlbTop->setWordWrap(true);  // a narrow panel shows the hint on two lines instead of cutting it
   xlbTop->adjustSize();
   xLay->addWidget(pnlTop);
   xLay->addWidget(textNote, 1);
@@ -64,6 +66,12 @@ TfrLasNote* TfrLasNote::xInstF() {
 
 bool TfrLasNote::eventFilter(QObject* xObj, QEvent* xEv) {
   if (xObj == textNote && xEv->type() == QEvent::FocusIn) xlbTop->clear();
+  if (xObj == pnlTop && xEv->type() == QEvent::Resize) {
+    const int w = std::max(20, pnlTop->width() - 8);
+    const int h = xlbTop->heightForWidth(w);
+    xlbTop->resize(w, h);
+    pnlTop->setMinimumHeight(std::max(26, h + 7));
+  }
   if (xObj == pnlTop && xEv->type() == QEvent::Resize && textNote->frSearch) {
     QWidget* x = textNote->frSearch;
     x->move(std::min(300, std::max(0, pnlTop->width() - x->width())), x->y());

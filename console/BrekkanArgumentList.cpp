@@ -297,7 +297,8 @@ void TfrBrekkanArgumentList::FilterWidthP() {
 
 void TfrBrekkanArgumentList::resizeEvent(QResizeEvent* e) {
   TfrKqAll::resizeEvent(e);
-  frArgumentDetailInfo->setFixedHeight(height() >= 300 ? 150 : height() / 2);
+  // at most that height: a fixed one would keep the frame from ever getting lower again
+  frArgumentDetailInfo->setMaximumHeight(height() >= 300 ? 150 : height() / 2);
 }
 
 bool TfrBrekkanArgumentList::eventFilter(QObject* xObj, QEvent* e) {

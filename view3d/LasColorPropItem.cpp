@@ -164,6 +164,10 @@ void TfrLasColorModLine::ResetP() {
 // --- item frame ---
 
 TfrLasColorPropItem::TfrLasColorPropItem(QObject* AOwner) : TfrKqVclLitem(AOwner) {
+  // as high as its rows: a list lower than its items scrolls instead of squashing them
+  // (the list item's least height of 27 pixels would stand for the whole item in the stack)
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMinimumHeight(0);
   auto* xLay = new QVBoxLayout(this);
   xLay->setContentsMargins(2, 2, 2, 2);
   xLay->setSpacing(1);
@@ -269,7 +273,8 @@ TfrLasColorPropItem::TfrLasColorPropItem(QObject* AOwner) : TfrKqVclLitem(AOwner
   xLay->addWidget(spColorMapList);
   lbHintColor = new QLabel(this);
   lbHintColor->setObjectName(QStringLiteral("lbHintColor"));
-  lbHintColor->setStyleSheet(QStringLiteral("color: grey;"));
+  // dark on a light note strip: readable on the chosen item's highlight as on any other background
+  lbHintColor->setStyleSheet(QStringLiteral("color: rgb(80, 50, 0); background: rgb(255, 244, 200); padding: 1px;"));
   xLay->addWidget(lbHintColor);
   auto* shBtm = new QFrame(this);
   shBtm->setObjectName(QStringLiteral("shBtm"));

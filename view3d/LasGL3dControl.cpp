@@ -128,6 +128,17 @@ class TEditElided : public QLineEdit {
   }
 };
 
+// The scrolled column takes the least width of its shown rows, and the panel
+// holds it whole beside a vertical scroll bar: it shrinks to them, never below.
+void ScrollWidthFitP(QWidget* pnlScroll) {
+  pnlScroll->setMinimumWidth(0);
+  pnlScroll->layout()->activate();
+  pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
+  if (auto* xScroll = qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget()))
+    xScroll->setMinimumWidth(pnlScroll->minimumWidth() + xScroll->verticalScrollBar()->sizeHint().width() +
+                             2 * xScroll->frameWidth());
+}
+
 }  // namespace
 
 TfrLasGL3dControl::TfrLasGL3dControl(TfrLasGL3dView* xViewIn) : QWidget(xViewIn), xView(xViewIn) {
@@ -669,6 +680,7 @@ void TfrLasGL3dControl::CutAxisSetP(TVectorPart e) {
   // At least 100 pixels; more where narrow number edits put their sliders below them.
   pnlCutDetail->setMinimumHeight(100);
   pnlCutDetail->show();
+  ScrollWidthFitP(pnlScroll);  // the cut's number rows count now
   for (QCheckBox* c : {cbxPickX, cbxPickY, cbxPickZ}) c->setEnabled(false);
   static const TKqVec3d axDir[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   static const TKqVec3d axUp[3] = {{0, 0, 1}, {0, 0, 1}, {1, 0, 0}};
@@ -914,9 +926,7 @@ void TfrLasGL3dControl::EditFitP(TfrKqEditNum* x) {
   if (auto* t = dynamic_cast<TfrKqEditNumTbr*>(x)) t->SetAlignBottomWidth(n * 3 / 2 + 1);
   if (x->minimumWidth() == n) return;
   x->setMinimumWidth(n);
-  pnlScroll->setMinimumWidth(0);
-  pnlScroll->layout()->activate();
-  pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
+  ScrollWidthFitP(pnlScroll);
 }
 
 void TfrLasGL3dControl::FrameEnter() {

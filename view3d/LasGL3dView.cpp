@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -49,6 +51,17 @@ TKqDockPanel* xPanelNewF(TKqDockSite* xSite, const QString& sName, const QString
   x->SetCaption(sCaption);
   x->setWidget(xContent);
   return x;
+}
+
+// The layer panel's scroll box is as wide as the rows' least width and its scroll bar.
+void PropWidthFitP(QWidget* frProp) {
+  auto* x = frProp && frProp->parentWidget() ? qobject_cast<QScrollArea*>(frProp->parentWidget()->parentWidget()) : nullptr;
+  if (!x) return;
+  const int w = frProp->minimumSizeHint().width() + x->verticalScrollBar()->sizeHint().width() + 2 * x->frameWidth();
+  if (x->minimumWidth() != w) x->setMinimumWidth(w);
+  // the box sizes its content anew only on a request of its own: rows that grew would stick out of the frame
+  if (frProp->height() < frProp->sizeHint().height())
+    QCoreApplication::postEvent(x, new QEvent(QEvent::LayoutRequest));
 }
 
 }  // namespace
@@ -173,8 +186,15 @@ void TfrLasGL3dView::InitP() {
   ppm->addAction(frControl->acViewFront);
   frProp = xKqCreateF<TfrLasGL3dProp>(this);
   frProp->setObjectName(QStringLiteral("frProp"));
-  pnlProp = xPanelNewF(xDockSite, QStringLiteral("pnlProp"), QStringLiteral("Ebenen"), frProp);
+  // The layer panel scrolls where the view is lower than its rows, and is never narrower than they are.
+  QScrollArea* sbxProp = xScrollBoxF(nullptr, frProp, QStringLiteral("sbxProp"));
+  sbxProp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // its rows at their height (the page's least height undercounts them), the layer list taking what is more
+  frProp->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  frProp->installEventFilter(this);
+  pnlProp = xPanelNewF(xDockSite, QStringLiteral("pnlProp"), QStringLiteral("Ebenen"), sbxProp);
   pnlProp->setStyleSheet(QStringLiteral("QDockWidget > QWidget { background: rgb(37, 37, 38); }"));
+  PropWidthFitP(frProp);
   SyncLookP();
   // Control panel left of the viewer, layer panel right of it.
   dock3dView->splitDockWidget(pnlMain, pnlControl, Qt::Horizontal);
@@ -640,6 +660,7 @@ void TfrLasGL3dView::acViewAlignExecute() {
 }
 
 bool TfrLasGL3dView::eventFilter(QObject* xObj, QEvent* e) {
+  if (xObj == frProp && e->type() == QEvent::LayoutRequest) PropWidthFitP(frProp);
   if (xObj != view) return TfrKqAll::eventFilter(xObj, e);
   switch (e->type()) {
     case QEvent::KeyPress: {

@@ -290,6 +290,24 @@ TEST_F(TToolFrames, ArgumentListFiltersByWordsSwitchesAndGroups) {
   frBl->xNotiLt->RemoveP(xSub);
 }
 
+// The argument details take 150 pixels of a high list and half of a low one;
+// a list that was high can be made low again.
+TEST_F(TToolFrames, ArgumentListGetsLowAgainAfterItWasHigh) {
+  frBal->ShowP();
+  QWidget xHolder;
+  auto* xLay = new QVBoxLayout(&xHolder);
+  xLay->setContentsMargins(0, 0, 0, 0);
+  xLay->addWidget(frBal);
+  xHolder.resize(400, 500);
+  xHolder.show();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return frBal->height() == 500 && frBal->frArgumentDetailInfo->height() == 150; }))
+      << frBal->height() << " " << frBal->frArgumentDetailInfo->height();
+  xHolder.resize(400, 260);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return frBal->height() == 260; })) << frBal->height();
+  EXPECT_LE(frBal->frArgumentDetailInfo->height(), 130);
+  frBal->setParent(&xForm);  // the fixture deletes it
+}
+
 TEST_F(TToolFrames, ToolListOrderFilterKeysAndHistory) {
   ArgumentSelectP("i");
   frBl->edBrekkanFilter->setText("QUIST");  // capitals match too

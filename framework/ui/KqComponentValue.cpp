@@ -108,7 +108,7 @@ void FormSetP(QWidget* x, const QString& sValue) {
       g = QRect(r.Left, r.Top, std::max(r.Right - r.Left, xMin.width() > 0 ? xMin.width() : 320),
                 std::max(r.Bottom - r.Top, xMin.height() > 0 ? xMin.height() : 200));
     }
-    g = xRectKeepVisibleF(g);
+    g = xRectKeepVisibleF(fFixed ? g : xRectFitScreenF(g));
     if (fFixed)
       x->move(g.topLeft());
     else

@@ -232,6 +232,18 @@ QRect xRectKeepVisibleF(const QRect& r) {
   return xScreen ? xRectKeepVisibleF(r, xScreen->availableGeometry()) : r.normalized();
 }
 
+QRect xRectFitScreenF(const QRect& r, const QRect& a) {
+  QRect n = r.normalized();
+  if (n.width() > a.width()) n.setRect(a.x(), n.y(), a.width(), n.height());
+  if (n.height() > a.height()) n.setRect(n.x(), a.y(), n.width(), a.height());
+  return n;
+}
+
+QRect xRectFitScreenF(const QRect& r) {
+  const QScreen* xScreen = xScreenNearestF(r.normalized());
+  return xScreen ? xRectFitScreenF(r, xScreen->availableGeometry()) : r.normalized();
+}
+
 void ActionEnableShowP(QAction* x, bool f) {
   if (!x) return;
   x->setEnabled(f);

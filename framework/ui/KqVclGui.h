@@ -68,6 +68,11 @@ void AlignToControlP(QWidget* x, const QWidget* xTarget, TAlignXPos eX, TAlignYP
 // A stored window rectangle pulled back onto the work area of its nearest screen.
 QRect xRectKeepVisibleF(const QRect& r);
 QRect xRectKeepVisibleF(const QRect& r, const QRect& xWorkArea);
+// A window rectangle no larger than the work area of its nearest screen: a
+// side that is longer becomes the work area's and is moved onto it (a window
+// saved on a larger screen opens whole on a smaller one).
+QRect xRectFitScreenF(const QRect& r);
+QRect xRectFitScreenF(const QRect& r, const QRect& xWorkArea);
 
 void ActionEnableShowP(QAction* x, bool f);
 // An action of a form's or frame's action list: triggering it logs

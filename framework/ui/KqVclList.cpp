@@ -102,6 +102,8 @@ TfrKqVclList::TfrKqVclList(QObject* AOwner) : TfrKq(AOwner) {
   xStack->setContentsMargins(0, 0, 0, 0);
   xStack->setSpacing(0);
   xStack->addStretch();
+  // the stack is never lower than its items: the box scrolls instead of squashing them
+  xStack->setSizeConstraint(QLayout::SetMinimumSize);
   sbx->setWidget(xInner);
   xCliLay->addWidget(pnlTop);
   xCliLay->addWidget(sbx);

@@ -50,6 +50,8 @@ namespace journey {
 namespace {
 
 const char* const csRestartEnv = "TAV_JOURNEY_RESTART";
+// The size of the X server as "<width>x<height>"; a restarted program inherits it.
+const char* const csScreenEnv = "TAV_JOURNEY_SCREEN";
 
 QString sExeF() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 QString sBinDirF() { return QFileInfo(sExeF()).absolutePath(); }
@@ -70,6 +72,8 @@ void XvfbStopP() {
 
 // Starts Xvfb on a free display and returns its name (":N").
 QString sXvfbStartF() {
+  const QSize xSize = ScreenSizeF();
+  const std::string sScreen = std::to_string(xSize.width()) + 'x' + std::to_string(xSize.height()) + "x24";
   int aiPipe[2];
   if (pipe(aiPipe) != 0) return {};
   const pid_t iPid = fork();
@@ -77,7 +81,7 @@ QString sXvfbStartF() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(aiPipe[0]);
     const std::string sFd = std::to_string(aiPipe[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", sFd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", sFd.c_str(), "-screen", "0", sScreen.c_str(), "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -236,6 +240,16 @@ const TDemo& xDemoF() {
     return d;
   }();
   return x;
+}
+
+void ScreenSizeSetP(QSize xSize) {
+  qputenv(csScreenEnv, QByteArray::number(xSize.width()) + 'x' + QByteArray::number(xSize.height()));
+}
+
+QSize ScreenSizeF() {
+  const QList<QByteArray> as = qgetenv(csScreenEnv).split('x');
+  const int w = as.size() == 2 ? as[0].toInt() : 0, h = as.size() == 2 ? as[1].toInt() : 0;
+  return w > 0 && h > 0 ? QSize(w, h) : QSize(1600, 1000);
 }
 
 void IniAppendP(const QString& sText) {
@@ -516,7 +530,8 @@ QString ShotP(const QString& sName) {
   const auto* xInfo = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString sTest = xInfo ? QString::fromUtf8(xInfo->test_suite_name()) + u'_' + QString::fromUtf8(xInfo->name())
                               : QStringLiteral("journey");
-  const QString sFn = sDir + sTest + u'_' + sName + QStringLiteral(".png");
+  // a parameterised test's name holds slashes
+  const QString sFn = sDir + QString(sTest).replace(u'/', u'_') + u'_' + sName + QStringLiteral(".png");
   EXPECT_TRUE(ScreenF().save(sFn)) << sFn.toStdString();
   return sFn;
 }

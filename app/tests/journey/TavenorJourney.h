@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -45,6 +46,11 @@ const TDemo& xDemoF();
 // deferred start-up done); a failure to come up within the deadline fails the
 // test. Once per process.
 TfmMainTavenor& xStartF(const QStringList& asArgs = {});
+// Before xStartF (or before iRestartF, for the second start): the size of the
+// X server the program starts on; 1600 x 1000 unless set. A second start
+// inherits the size of the first unless it is set again.
+void ScreenSizeSetP(QSize xSize);
+QSize ScreenSizeF();
 // Before xStartF: a change to the demo folder's settings file, appended as
 // text (e.g. "[frSettings]\ncbxAskUserMode=1\n"; later keys of a section win).
 void IniAppendP(const QString& sText);

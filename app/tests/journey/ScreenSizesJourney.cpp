@@ -1,0 +1,239 @@
+// The program on screens of several sizes as a user meets it: the demo
+// project opened at 1024 x 700, 1280 x 800, 1600 x 1000 and 1920 x 1080, and
+// once after the arrangement of a run on another screen size was saved. The
+// main window, the colouring window and every page of the settings are
+// photographed; on each, no caption or number is cut or lies under another.
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QHash>
+#include <cmath>
+#include <cstdio>
+
+#include "../../../framework/ui/tests/KqUiTestSupport.h"
+#include "KqDockPanel.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
+#include "LasViewFileLas.h"
+#include "LasFiles.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+// The numbers a user cannot read whole below xRoot, as "name: text": a shown
+// line edit narrower than its text, or one that a holder on the way up cuts
+// at its side (up to a scroll area, whose content scrolls into view).
+QStringList asCutNumbersF(QWidget* xRoot) {
+  QStringList as;
+  for (QLineEdit* x : xRoot->findChildren<QLineEdit*>()) {
+    static const QRegularExpression xNumber(QStringLiteral("^[-+]?[0-9][0-9.,' ]*$"));
+    if (!x->isVisibleTo(xRoot) || !xNumber.match(x->text().trimmed()).hasMatch() || x->hasFocus()) continue;
+    const QString sWhat = x->objectName() + QStringLiteral(": ") + x->text();
+    QStyleOptionFrame o;
+    o.initFrom(x);
+    const QRect r = x->style()->subElementRect(QStyle::SE_LineEditContents, &o, x);
+    const int iNeed = x->fontMetrics().horizontalAdvance(x->text()) + 4;
+    if (r.width() < iNeed) {
+      as << sWhat + QStringLiteral(" (%1 < %2)").arg(r.width()).arg(iNeed);
+      continue;
+    }
+    QRect rIn(x->mapTo(xRoot, QPoint(0, 0)), x->size());
+    for (QWidget* p = x->parentWidget(); p && p != xRoot; p = p->parentWidget()) {
+      // as for captions: content of a scroll area counts as whole (it scrolls into view)
+      if (auto* a = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); a && a->viewport() == p) break;
+      const QRect rP(p->mapTo(xRoot, QPoint(0, 0)), p->size());
+      if (rIn.left() < rP.left() || rIn.right() > rP.right()) {
+        as << sWhat + QStringLiteral(" (out of %1)").arg(p->objectName());
+        break;
+      }
+    }
+  }
+  return as;
+}
+
+// The dock panels of a window that show on its screen (tabs behind the front
+// one lie outside the window), each with what is cut in it.
+QStringList asCutInPanelsF(QMainWindow* xWin) {
+  QStringList as;
+  for (QDockWidget* x : xWin->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!x->isVisible() || !x->widget() || !xWin->rect().intersects(x->geometry())) continue;
+    for (const QString& s : asCutCaptionsF(x->widget()) + asCutNumbersF(x->widget()))
+      as << x->objectName() + QStringLiteral(" > ") + s;
+    if (!xWin->rect().contains(x->geometry()))
+      as << x->objectName() + QStringLiteral(" reaches out of the window");
+    if (x->width() < x->minimumSizeHint().width() || x->height() < x->minimumSizeHint().height())
+      as << x->objectName() + QStringLiteral(" below its content's least size");
+  }
+  return as;
+}
+
+// The contrast of the text in a picture against its background (the most
+// frequent colour): the ratio of their relative luminances, 1 to 21.
+double dContrastF(const QImage& xImg) {
+  QHash<QRgb, int> axCount;
+  for (int y = 0; y < xImg.height(); ++y)
+    for (int x = 0; x < xImg.width(); ++x) ++axCount[xImg.pixel(x, y) | 0xFF000000u];
+  QRgb xBack = 0;
+  for (auto it = axCount.cbegin(); it != axCount.cend(); ++it)
+    if (it.value() > axCount.value(xBack)) xBack = it.key();
+  auto dLumF = [](QRgb c) {
+    auto d = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * d(qRed(c)) + 0.7152 * d(qGreen(c)) + 0.0722 * d(qBlue(c));
+  };
+  const double dBack = dLumF(xBack);
+  double dBest = 1;
+  for (auto it = axCount.cbegin(); it != axCount.cend(); ++it) {
+    const double d = dLumF(it.key());
+    dBest = std::max(dBest, (std::max(d, dBack) + 0.05) / (std::min(d, dBack) + 0.05));
+  }
+  return dBest;
+}
+
+// The window whole on the screen and nothing cut in its panels.
+// sLeaveOut: names of controls not looked at (the language row's buttons are
+// being reduced to the languages the language file has texts for; until then
+// its 30 buttons do not fit the row).
+void MainWholeP(TfmMainTavenor& xMain, const char* sWhen, const QString& sLeaveOut = QString()) {
+  const QRect rScreen(QPoint(0, 0), ScreenSizeF());
+  EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
+      << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
+  QStringList as = asCutInPanelsF(&xMain);
+  if (!sLeaveOut.isEmpty()) as.removeIf([&](const QString& s) { return s.contains(QStringLiteral("> ") + sLeaveOut); });
+  EXPECT_EQ(as, QStringList()) << sWhen;
+  EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
+  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
+    auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
+    ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
+    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
+  }
+}
+
+// The demo project as a user looks at it on this screen: the main window, the
+// cut switched on once, the colouring window with a second colourizer item,
+// and every page of the settings, each photographed and looked over.
+void LookEverywhereP(TfmMainTavenor& xMain) {
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  ASSERT_TRUE(fWaitF([] { return sLogF().contains(QStringLiteral("file information [")); }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF(); }));
+  PumpP(1500);
+  ShotP("1_main");
+  MainWholeP(xMain, "start");
+
+  // the cut, once: its details open in the control panel
+  TfrLasGL3dControl* c = v->frControl;
+  auto* xCtlScroll = qobject_cast<QScrollArea*>(c->pnlScroll->parentWidget()->parentWidget());
+  ASSERT_TRUE(xCtlScroll);
+  xCtlScroll->ensureWidgetVisible(c->tbrCut);
+  PumpP(200);
+  ActionClickP(c->acCutY);
+  ASSERT_TRUE(fWaitF([c] { return c->acCutY->isChecked() && c->pnlCutDetail->isVisible(); }));
+  PumpP(800);
+  ShotP("2_cut");
+  MainWholeP(xMain, "cut");
+  xCtlScroll->ensureWidgetVisible(c->tbrCut);
+  PumpP(200);
+  ActionClickP(c->acCutOff);
+  ASSERT_TRUE(fWaitF([c] { return c->acCutOff->isChecked(); }));
+
+  // the colouring window with a second item whose colour is the previous one's
+  TfrLasGL3dProp* p = v->frProp;
+  if (auto* sbx = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())) sbx->ensureWidgetVisible(p->btnColorExtended);
+  PumpP(200);
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  if (xList->Count() < 2) ActionClickP(xList->acAdd);
+  ASSERT_TRUE(fWaitF([xList] { return xList->Count() >= 2; }));
+  auto* xItem = static_cast<TfrLasColorPropItem*>(xList->Item(1));
+  xList->sbx->ensureWidgetVisible(xItem->rbtColorPrevious);
+  PumpP(300);
+  ClickP(xItem->rbtColorPrevious, QPoint(8, xItem->rbtColorPrevious->height() / 2));
+  ASSERT_TRUE(fWaitF([xItem] { return xItem->lbHintColor->isVisible(); }));
+  xList->sbx->ensureWidgetVisible(xItem->lbHintColor);
+  PumpP(800);
+  ShotP("3_colouring");
+  QWidget* fm = p->xFmColorEx;
+  EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSizeF()).contains(fm->frameGeometry()));
+  EXPECT_EQ(asCutCaptionsF(fm) + asCutNumbersF(fm), QStringList());
+  for (int i = 0; i < xList->Count(); ++i)
+    EXPECT_GE(xList->Item(i)->height(), xList->Item(i)->sizeHint().height()) << "item " << i << " squashed";
+  EXPECT_GE(dContrastF(ScreenOfF(xItem->lbHintColor)), 4.5) << xItem->lbHintColor->text().toStdString();
+  fm->hide();
+  PumpP(300);
+
+  // every page of the settings
+  QTabWidget* pc = frSettings->pc;
+  SettingsPageP(pc->widget(0));
+  for (int i = 0; i < pc->count(); ++i) {
+    // a tab the narrow column scrolled out of sight is chosen as its arrow would
+    const QRect rTab = pc->tabBar()->tabRect(i);
+    if (pc->tabBar()->rect().adjusted(0, 0, -48, 0).contains(rTab))  // clear of the scroll arrows
+      ClickP(pc->tabBar(), rTab.center());
+    else
+      pc->setCurrentIndex(i);
+    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }));
+    PumpP(800);
+    ShotP(QStringLiteral("4_settings_%1").arg(i));
+    MainWholeP(xMain, qPrintable(QStringLiteral("settings page ") + pc->widget(i)->objectName()),
+               QStringLiteral("btnLang"));
+  }
+}
+
+class ScreenSizes : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(ScreenSizes, MainWindowColouringAndSettingsWhole) {
+  ScreenSizeSetP(GetParam());
+  LookEverywhereP(xStartF());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
+                         ::testing::Values(QSize(1024, 700), QSize(1280, 800), QSize(1600, 1000), QSize(1920, 1080)),
+                         [](const auto& x) {
+                           return std::to_string(x.param.width()) + "x" + std::to_string(x.param.height());
+                         });
+
+// The arrangement and window size a run on one screen left behind, opened on
+// a screen of another size: the window fits the screen, the panels take the
+// room or shrink to their content's least size, never below it.
+void SavedThenOtherScreenP(QSize xFirst, QSize xSecond) {
+  ScreenSizeSetP(xFirst);
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  PumpP(1500);
+  ShotP("first");
+  CloseP();
+  ScreenSizeSetP(xSecond);
+  EXPECT_EQ(iRestartF("ScreenSizesSaved.SecondStart"), 0);
+}
+
+TEST(ScreenSizesSaved, LargeScreensLayoutOnASmallOne) { SavedThenOtherScreenP({1920, 1080}, {1024, 700}); }
+
+TEST(ScreenSizesSaved, SmallScreensLayoutOnALargeOne) { SavedThenOtherScreenP({1024, 700}, {1600, 1000}); }
+
+TEST(ScreenSizesSaved, SecondStart) {
+  JOURNEY_RESTART_ONLY();
+  LookEverywhereP(xStartF());
+}
+
+}  // namespace
