@@ -226,7 +226,7 @@ TEST(DataUser, RunStatisticsShowMemosAndTheDuration) {
   TSqlTable* t = x.xDm->tbExecStat;
   t->Open();
   EXPECT_EQ(t->FieldByName("Arguments")->DisplayText(), "-i a.las");
-  EXPECT_EQ(t->FieldByName("DurationHhmmss")->DisplayText(), sDurationF(12.345 / 86400));
+  EXPECT_EQ(t->FieldByName("DurationHhmmss")->DisplayText(), "0:00:12.345");
   t->Next();
   EXPECT_EQ(t->FieldByName("DurationHhmmss")->DisplayText(), "1:02:03");
 }
