@@ -181,14 +181,13 @@ TEST(LasColorFrames, ItemFieldsBetweenFrameAndItem) {
   EXPECT_EQ(xIt->frLca->minimumHeight(), std::max(60, iH + 40));
 }
 
-// After deleting the middle of Z / intensity / class, the remaining frames show and
-// write their own items: the class frame keeps the class item with its own map.
-TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
-  TFrames x;
-  static QHash<QString, std::shared_ptr<TColorMap32List>> xMaps;
-  TLasColorizer& xLc = x.xLayers.xLayer;  // the layer's colourizer is the one shown
+// Z / intensity / class (the last on a map) on the layer's colourizer, which the
+// frames show; maps come by name from xThreeMaps.
+QHash<QString, std::shared_ptr<TColorMap32List>> xThreeMaps;
+void ThreeItemsShownP(TFrames& x) {
+  TLasColorizer& xLc = x.xLayers.xLayer;
   xLc.OnColorMapByName = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xCml) {
-    auto& p = xMaps[sName];
+    auto& p = xThreeMaps[sName];
     if (!p) {
       p = std::make_shared<TColorMap32List>(xMapF());
       p->sName = sName;
@@ -202,6 +201,14 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
   xLc[2].eLci = lciMap;
   xLc[2].eLcc = lccColorMax;
   x.xFr->DataToGuiP(&xLc);
+}
+
+// After deleting the middle of Z / intensity / class, the remaining frames show and
+// write their own items: the class frame keeps the class item with its own map.
+TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
+  TFrames x;
+  TLasColorizer& xLc = x.xLayers.xLayer;
+  ThreeItemsShownP(x);
   ASSERT_EQ(x.xFr->Count(), 3);
   TLasColorizerItem* xClass = &xLc[2];
   x.xFr->SetFrLitem(x.ItemF(1));
@@ -233,7 +240,7 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
   x.ItemF(1)->cbxPrecise->click();
   EXPECT_TRUE(xLc[1].fPrecise);
   EXPECT_EQ(xLc[1].xListColorMap->sName, "PointClass");
-  xMaps.clear();
+  xThreeMaps.clear();
 }
 
 // Z / intensity / class: the class frame moved up and down again carries its
@@ -241,23 +248,8 @@ TEST(LasColorFrames, DeletingAMiddleItemKeepsEveryFrameOnItsOwnItem) {
 // map, and the layer takes the new order. The base item stays first.
 TEST(LasColorFrames, MovingAnItemKeepsEveryFrameOnItsOwnItem) {
   TFrames x;
-  static QHash<QString, std::shared_ptr<TColorMap32List>> xMaps;
-  TLasColorizer& xLc = x.xLayers.xLayer;  // the layer's colourizer is the one shown
-  xLc.OnColorMapByName = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xCml) {
-    auto& p = xMaps[sName];
-    if (!p) {
-      p = std::make_shared<TColorMap32List>(xMapF());
-      p->sName = sName;
-    }
-    xCml = p.get();
-  };
-  xLc.ResetP(lcCoordZ);
-  xLc.CountSetP(3);
-  xLc[1].ResetP(lcIntensity);
-  xLc[2].ResetP(lcClass);
-  xLc[2].eLci = lciMap;
-  xLc[2].eLcc = lccColorMax;
-  x.xFr->DataToGuiP(&xLc);
+  TLasColorizer& xLc = x.xLayers.xLayer;
+  ThreeItemsShownP(x);
   ASSERT_EQ(x.xFr->Count(), 3);
   TLasColorizerItem *xZ = &xLc[0], *xIntensity = &xLc[1], *xClass = &xLc[2];
   // What may move: not the base item, nothing above it.
@@ -309,7 +301,7 @@ TEST(LasColorFrames, MovingAnItemKeepsEveryFrameOnItsOwnItem) {
   EXPECT_EQ(x.ItemF(2)->xLci(), xClass);
   EXPECT_EQ(xLc[2].xListColorMap->sName, "PointClass");
   EXPECT_TRUE(xLc[2].fPrecise);
-  xMaps.clear();
+  xThreeMaps.clear();
 }
 
 TEST(LasColorFrames, ColourTableEntries) {
