@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <filesystem>
 #include <ostream>
 
 #include "KqDatasetAll.h"
@@ -36,6 +38,24 @@ struct TDbFile {
 };
 
 // The names of all records in shown order, separated by ",".
+// Two damaged databases in DIR: a text file named like one, and a real one cut
+// in half (its table T cannot be read whole).
+inline QStringList asDamagedDbsF(const testkit::TempDir& xDir) {
+  const QString sText = QString::fromStdString((xDir / "text.db3").string());
+  testkit::writeFile(sText.toStdString(), std::string(4096, 'x'));
+  const QString sCut = QString::fromStdString((xDir / "cut.db3").string());
+  {
+    TSqlConnection c;
+    c.SetDatabaseName(sCut);
+    c.ExecSql("CREATE TABLE T(A TEXT)");
+    c.StartTransaction();
+    for (int i = 0; i < 2000; ++i) c.ExecSql("INSERT INTO T VALUES (?)", {QString(100, QChar('a' + i % 26))});
+    c.Commit();
+  }
+  std::filesystem::resize_file(sCut.toStdString(), std::filesystem::file_size(sCut.toStdString()) / 2);
+  return {sText, sCut};
+}
+
 inline QString sNamesF(TDataSet& xDs, const QString& sField = QStringLiteral("Name")) {
   QStringList as;
   const TBookmark iKeep = xDs.Bookmark();

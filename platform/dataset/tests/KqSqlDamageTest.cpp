@@ -10,19 +10,7 @@
 
 TEST(SqlDamage, ADamagedFileIsReportedOnce) {
   testkit::TempDir xDir;
-  const QString sText = QString::fromStdString((xDir / "text.db3").string());
-  testkit::writeFile(sText.toStdString(), std::string(4096, 'x'));
-  const QString sCut = QString::fromStdString((xDir / "cut.db3").string());
-  {
-    TSqlConnection c;
-    c.SetDatabaseName(sCut);
-    c.ExecSql("CREATE TABLE T(A TEXT)");
-    c.StartTransaction();
-    for (int i = 0; i < 2000; ++i) c.ExecSql("INSERT INTO T VALUES (?)", {QString(100, QChar('a' + i % 26))});
-    c.Commit();
-  }
-  std::filesystem::resize_file(sCut.toStdString(), std::filesystem::file_size(sCut.toStdString()) / 2);
-  for (const QString& sFile : {sText, sCut}) {
+  for (const QString& sFile : asDamagedDbsF(xDir)) {
     SCOPED_TRACE(sFile.toStdString());
     TSqlConnection c;
     c.SetDatabaseName(sFile);

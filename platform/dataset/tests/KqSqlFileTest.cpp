@@ -132,18 +132,8 @@ TEST(SqlFile, ClosingPostsAPendingEditAndPostsNestInTransactions) {
 
 TEST(SqlFile, BadFilesGiveAnErrorNamingTheFile) {
   testkit::TempDir xDir;
-  const QString sText = QString::fromStdString((xDir / "text.db3").string());
-  testkit::writeFile(sText.toStdString(), std::string(4096, 'x'));
-  const QString sCut = QString::fromStdString((xDir / "cut.db3").string());
-  {
-    TSqlConnection c;
-    c.SetDatabaseName(sCut);
-    c.ExecSql("CREATE TABLE T(A TEXT)");
-    c.StartTransaction();
-    for (int i = 0; i < 2000; ++i) c.ExecSql("INSERT INTO T VALUES (?)", {QString(100, QChar('a' + i % 26))});
-    c.Commit();
-  }
-  std::filesystem::resize_file(sCut.toStdString(), std::filesystem::file_size(sCut.toStdString()) / 2);
+  const QStringList asDamaged = asDamagedDbsF(xDir);
+  const QString &sText = asDamaged[0], &sCut = asDamaged[1];
   auto sErrorF = [](const QString& sFile, const QString& sTable) {
     try {
       TSqlConnection c;
