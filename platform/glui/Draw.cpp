@@ -13,6 +13,17 @@
 
 namespace glui_draw {
 
+std::string fitting_words(std::string_view text, int width) {
+  const size_t all = static_cast<size_t>(fitting(text, width));
+  if (all >= text.size()) return std::string(text);
+  const std::string_view more = "...";
+  const size_t room = static_cast<size_t>(fitting(text, width - text_width(more)));
+  const size_t blank = text.substr(0, room + 1).find_last_of(' ');
+  if (blank == std::string_view::npos || blank == 0) return std::string(text.substr(0, all));
+  std::string shown(text.substr(0, blank + 1));
+  return shown.append(more);
+}
+
 namespace {
 void* const kFont = GLUT_BITMAP_HELVETICA_12;
 constexpr int kFallbackWidth = 7;   // before GLUT is initialised (no display)

@@ -3,6 +3,7 @@
 // growing downwards.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class GLUI;
@@ -19,6 +20,10 @@ int char_width(unsigned char c);
 int text_width(std::string_view text);
 // How many characters of text, from its start, fit into width pixels.
 int fitting(std::string_view text, int width);
+// The text as it fits into width pixels: whole, else up to its last whole word
+// that fits, followed by "...", so that no number is shown cut into another
+// (a single word too long is cut where it must).
+std::string fitting_words(std::string_view text, int width);
 
 // Shapes and text are collected and sent to GL in a few batches per frame:
 // flush() draws what was collected: filled shapes, then one-pixel lines along

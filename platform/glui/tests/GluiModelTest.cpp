@@ -1,6 +1,7 @@
 // The control model without a display: values, limits, enabling, callbacks,
 // lists, editing and layout, driven through a window's event entry points.
 #include "GLUI.h"
+#include "Draw.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -490,3 +491,14 @@ TEST_F(Panel, CloseIsDeferredUntilTheCallbackReturns) {
 }
 
 }  // namespace
+
+// A list line too long for its box ends after its last whole word, so that a
+// value is shown whole or not at all.
+TEST(DrawText, LinesTooLongEndAfterAWholeWord) {
+  using glui_draw::fitting_words;
+  using glui_draw::text_width;
+  const std::string line = "only_gps_time_at_least 312345678.9";
+  EXPECT_EQ(fitting_words(line, text_width(line)), line);
+  EXPECT_EQ(fitting_words(line, text_width("only_gps_time_at_least 31234")), "only_gps_time_at_least ...");
+  EXPECT_EQ(fitting_words("a_single_long_word", text_width("a_single")), "a_single");
+}
