@@ -5,7 +5,8 @@
 # READMEs, the sample tool catalogue and the project demo.quelt) and opens
 # tavenor on it. Without a display tavenor runs under Xvfb with its data
 # folder inside the demo folder; the screen is saved as tavenor.png once the
-# main window runs and shows the selected file's information (or after 60 s),
+# main window runs, shows the selected file's information and has read its
+# points (or after 60 s),
 # then tavenor is ended with SIGTERM. Prints the picture's path; fails without one.
 # With TAV_DEMO_WRITE_ONLY=1 it writes the folder and opens nothing.
 set -euo pipefail
@@ -101,7 +102,9 @@ HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   "$bin/tavenor" /user_private /log2file "$quelt" &
   pid=$!
   for _ in $(seq 1 120); do
-    if [ -f "$log" ] && grep -q "main window running" "$log" && grep -q "file information \[" "$log"; then break; fi
+    # the window runs, shows the file information and has the points read
+    if [ -f "$log" ] && grep -q "main window running" "$log" && grep -q "file information \[" "$log" &&
+       grep -q "✔\[" "$log"; then break; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done
