@@ -208,28 +208,10 @@ const TDemo& xDemoF() {
       // each test takes a copy of its own, the large tool programs as hard links.
       const QString sJourney = sBinDirF() + QStringLiteral("/journey");
       QDir().mkpath(sJourney);
-      const QString sScript = QStringLiteral(R"sh(
-        set -e
-        exec 9>"$1/demo.lock"; flock 9
-        tpl="$1/demo-template"
-        if [ ! -f "$tpl/.stamp" ] || [ "$3/demo_clouds" -nt "$tpl/.stamp" ] || [ "$4" -nt "$tpl/.stamp" ] ||
-           [ "$3/brekkans/dunmere64" -nt "$tpl/.stamp" ]; then
-          rm -rf "$tpl" "$tpl.tmp"
-          TAV_DEMO_WRITE_ONLY=1 bash "$4" "$3" "$tpl.tmp" >/dev/null
-          touch "$tpl.tmp/.stamp"
-          mv "$tpl.tmp" "$tpl"
-        fi
-        mkdir -p "$2"
-        for f in "$tpl"/* "$tpl"/.stamp; do
-          if [ "$(basename "$f")" = brekkans ]; then cp -al "$f" "$2/"; else cp -a "$f" "$2/"; fi
-        done
-        # the project names the folder it was written for
-        sed -i "s|$tpl.tmp|$2|g" "$2/demo.quelt"
-      )sh");
       QProcess xP;
       xP.setProcessChannelMode(QProcess::MergedChannels);
-      xP.start(QStringLiteral("bash"), {QStringLiteral("-c"), sScript, QStringLiteral("demo"), sJourney, d.sDir,
-                                        sBinDirF(), QStringLiteral(TAV_SOURCE_DIR "/scripts/demo.sh")});
+      xP.start(QStringLiteral("bash"),
+               {QStringLiteral(TAV_SOURCE_DIR "/scripts/demo-copy.sh"), sJourney, d.sDir, sBinDirF()});
       if (!xP.waitForFinished(600000) || xP.exitCode() != 0)
         ADD_FAILURE() << "demo folder not written: " << xP.readAll().toStdString();
     }

@@ -527,29 +527,13 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   EXPECT_FALSE(fs::exists(list));
 }
 
-// The demo folder that the demo script writes, copied into `to`. One template
-// per build, written under a lock (the workbench's journeys share it).
+// The demo folder that the demo script writes, copied into `to` (the template is
+// shared with the workbench's journeys).
 bool write_demo_folder(const fs::path& to, std::string* why) {
   const fs::path bin = fs::path(LAUNCHER_PROGRAM).parent_path();
-  const char* script = R"sh(
-    set -e
-    exec 9>"$1/demo.lock"; flock 9
-    tpl="$1/demo-template"
-    if [ ! -f "$tpl/.stamp" ] || [ "$3/demo_clouds" -nt "$tpl/.stamp" ] || [ "$4" -nt "$tpl/.stamp" ] ||
-       [ "$3/brekkans/dunmere64" -nt "$tpl/.stamp" ]; then
-      rm -rf "$tpl" "$tpl.tmp"
-      TAV_DEMO_WRITE_ONLY=1 bash "$4" "$3" "$tpl.tmp" >/dev/null
-      touch "$tpl.tmp/.stamp"
-      mv "$tpl.tmp" "$tpl"
-    fi
-    mkdir -p "$2"
-    for f in "$tpl"/*; do
-      if [ "$(basename "$f")" = brekkans ]; then cp -al "$f" "$2/"; else cp -a "$f" "$2/"; fi
-    done
-  )sh";
   fs::create_directories(bin / "journey");
   const testkit::RunResult r = testkit::run(
-      {"bash", "-c", script, "demo", (bin / "journey").string(), to.string(), bin.string(), DEMO_SCRIPT});
+      {"bash", DEMO_COPY_SCRIPT, (bin / "journey").string(), to.string(), bin.string()});
   *why = r.out + r.err;
   return r.exitCode == 0;
 }
