@@ -1,6 +1,10 @@
 #include "Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,23 +12,19 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <QApplication>
-#include <QDir>
-#include <QDockWidget>
-#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "DataMain.h"
 #include "DataUser.h"
 #include "ExeFind.h"
+#include "KqCheckBoxWrap.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqFlowLayout.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqInstance.h"
@@ -55,8 +55,9 @@ T* xNamedF(QWidget* xParent, const char* sName) {
   return x;
 }
 
+// Check boxes wrap their texts: the page fits its column.
 QCheckBox* xCbxF(QWidget* xParent, const char* sName, const char* sCaption, bool fOn) {
-  auto* x = xNamedF<QCheckBox>(xParent, sName);
+  auto* x = xNamedF<TKqCheckBoxWrap>(xParent, sName);
   x->setText(QString::fromUtf8(sCaption));
   x->setChecked(fOn);
   return x;
@@ -109,15 +110,23 @@ QString sExeDirF(const QString& sExe) {
   return s.isEmpty() ? QString() : QFileInfo(s).absolutePath();
 }
 
+// A caption that wraps its words where its line is narrower than it.
 QLabel* xLbF(QWidget* xParent, const char* sCaption) {
-  return new QLabel(QString::fromUtf8(sCaption), xParent);
+  auto* x = new QLabel(QString::fromUtf8(sCaption), xParent);
+  x->setWordWrap(true);
+  return x;
 }
 
-// A row of widgets, left-aligned.
-QHBoxLayout* xRowF(std::initializer_list<QWidget*> axW) {
-  auto* x = new QHBoxLayout;
-  for (QWidget* w : axW) x->addWidget(w);
-  x->addStretch();
+// A row of a caption, a field, its unit and what follows, from the left; it
+// continues in a further line where the column is narrower than the row. The
+// field and its unit stay together.
+TKqFlowLayout* xRowF(QWidget* xCaption, QWidget* xField, QWidget* xUnit, QWidget* xAfter = nullptr) {
+  auto* x = new TKqFlowLayout;
+  x->addWidget(xCaption);
+  x->addWidget(xField);
+  x->GlueToNextP();
+  x->addWidget(xUnit);
+  if (xAfter) x->addWidget(xAfter);
   return x;
 }
 
@@ -137,30 +146,30 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   // The pages scroll where the page is narrower than their rows, so that the
   // panels beside the settings keep their widths.
   pc = xNamedF<QTabWidget>(pnlCli, "pc");
+  // rows wrap: the pages' height follows from the column's width
+  QSizePolicy xPcPolicy = pc->sizePolicy();
+  xPcPolicy.setHeightForWidth(true);
+  pc->setSizePolicy(xPcPolicy);
   xCliLay->addWidget(xScrollBoxF(pnlCli, pc, QStringLiteral("sbxPages")));
 
   // Allgemein
   tshGeneral = xPageF(pc, "tshGeneral", "Allgemein");
   auto* xGen = new QVBoxLayout(tshGeneral);
   auto* xGenForm = new QFormLayout;
+  // fields below their captions: they fit a narrow column
+  xGenForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
   edBrekkanDir = xNamedF<QLineEdit>(tshGeneral, "edBrekkanDir");
   xGenForm->addRow(xLbF(tshGeneral, "Brekkans Verzeichnis:"), edBrekkanDir);
   edDiffToolExt = xNamedF<QLineEdit>(tshGeneral, "edDiffToolExt");
   xGenForm->addRow(xLbF(tshGeneral, "Externes Vergleichstool:"), edDiffToolExt);
-  // the language row takes its natural width and scrolls when it is wider than the page
-  auto* sbxLang = xNamedF<QScrollArea>(tshGeneral, "sbxLang");
-  sbxLang->setFrameShape(QFrame::NoFrame);
-  sbxLang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frLang = xKqCreateF<TfrKqEditBtnRow>(sbxLang);
+  // the language buttons continue in a further line where the page is narrow
+  frLang = xKqCreateF<TfrKqEditBtnRow>(tshGeneral);
   frLang->setObjectName(QStringLiteral("frLang"));
-  frLang->Align = alLeft;
-  frLang->setFixedHeight(28);
-  sbxLang->setWidget(frLang);
-  sbxLang->setFixedHeight(28 + sbxLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+  frLang->fWrap = true;
   cbxShowLangInToolbar = xCbxF(tshGeneral, "cbxShowLangInToolbar", "In Toolbar anzeigen", false);
   cbxShowLangInToolbar->setVisible(false);
   auto* xLangRow = new QHBoxLayout;
-  xLangRow->addWidget(sbxLang, 1);
+  xLangRow->addWidget(frLang, 1);
   xLangRow->addWidget(cbxShowLangInToolbar);
   xGenForm->addRow(xLbF(tshGeneral, "Landessprache:"), xLangRow);
   xGen->addLayout(xGenForm);
@@ -170,15 +179,15 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   auto* xProj = new QVBoxLayout(grpProj);
   cbxProjAutoSave = xCbxF(grpProj, "cbxProjAutoSave", "Automatisch speichern", false);
   udProjAutoSaveMin = xUdF(grpProj, "udProjAutoSaveMin", 1, 9999, 100, 10);
-  xProj->addLayout(xRowF({cbxProjAutoSave, udProjAutoSaveMin, xLbF(grpProj, "Minuten")}));
+  xProj->addLayout(xRowF(cbxProjAutoSave, udProjAutoSaveMin, xLbF(grpProj, "Minuten")));
   udHistCntMax = xUdF(grpProj, "udHistCntMax", 0, 30, 1, 12);
-  xProj->addLayout(xRowF({xLbF(grpProj, "Projekt Historie"), udHistCntMax, xLbF(grpProj, "Einträge")}));
+  xProj->addLayout(xRowF(xLbF(grpProj, "Projekt Historie"), udHistCntMax, xLbF(grpProj, "Einträge")));
   udProjHistTbrCnt = xUdF(grpProj, "udProjHistTbrCnt", 0, 9, 1, 3);
-  xProj->addLayout(xRowF({xLbF(grpProj, "Titelleiste:"), udProjHistTbrCnt, xLbF(grpProj, "Einträge")}));
+  xProj->addLayout(xRowF(xLbF(grpProj, "Titelleiste:"), udProjHistTbrCnt, xLbF(grpProj, "Einträge")));
   xGen->addWidget(grpProj);
 
   udExecStatDays = xUdF(tshGeneral, "udExecStatDays", 0, 9999, 1, 730);
-  xGen->addLayout(xRowF({xLbF(tshGeneral, "Befehls Historie"), udExecStatDays, xLbF(tshGeneral, "Tage")}));
+  xGen->addLayout(xRowF(xLbF(tshGeneral, "Befehls Historie"), udExecStatDays, xLbF(tshGeneral, "Tage")));
   cbxTextSizeSaveIndividual =
       xCbxF(tshGeneral, "cbxTextSizeSaveIndividual", "Textgrößen individuell speichern", false);
   cbxVlrLoadSkip = xCbxF(tshGeneral, "cbxVlrLoadSkip", "VLR nicht laden", false);
@@ -193,21 +202,21 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   auto* x3d = new QVBoxLayout(tsh3dView);
   cbxViewUsePreview = xCbxF(tsh3dView, "cbxViewUsePreview", "Punkte in Vorschau laden", false);
   udPreviewPntCnt = xUdF(tsh3dView, "udPreviewPntCnt", 1, 5000, 10, 100);
-  x3d->addLayout(xRowF({cbxViewUsePreview, udPreviewPntCnt, xLbF(tsh3dView, "Tausend")}));
+  x3d->addLayout(xRowF(cbxViewUsePreview, udPreviewPntCnt, xLbF(tsh3dView, "Tausend")));
   cbxViewPreloadOnSelect =
       xCbxF(tsh3dView, "cbxViewPreloadOnSelect", "Punkte schon bei Dateiauswahl laden", false);
   x3d->addWidget(cbxViewPreloadOnSelect);
   udViewPntCntTotal = xUdF(tsh3dView, "udViewPntCntTotal", 100, 9000000, 100, 5000);
   cbxFilePointsLoadAll = xCbxF(tsh3dView, "cbxFilePointsLoadAll", "Alle laden", false);
   cbxFilePointsLoadAll->setToolTip(QStringLiteral("Immer alle Punkte in Speicher laden"));
-  x3d->addLayout(xRowF({xLbF(tsh3dView, "Anzahl Punkte für Gesamtansicht:"), udViewPntCntTotal,
-                        xLbF(tsh3dView, "Tausend"), cbxFilePointsLoadAll}));
+  x3d->addLayout(xRowF(xLbF(tsh3dView, "Anzahl Punkte für Gesamtansicht:"), udViewPntCntTotal,
+                       xLbF(tsh3dView, "Tausend"), cbxFilePointsLoadAll));
   udRasterMbMax = xUdF(tsh3dView, "udRasterMbMax", 1, 9999, 100, 100);
   x3d->addLayout(
-      xRowF({xLbF(tsh3dView, "Max. Dateigröße für Rasterdateien"), udRasterMbMax, xLbF(tsh3dView, "MB")}));
+      xRowF(xLbF(tsh3dView, "Max. Dateigröße für Rasterdateien"), udRasterMbMax, xLbF(tsh3dView, "MB")));
   udShpLimitCnt = xUdF(tsh3dView, "udShpLimitCnt", 1, 9999, 100, 10);
-  x3d->addLayout(xRowF(
-      {xLbF(tsh3dView, "Vektordateien kürzen ab"), udShpLimitCnt, xLbF(tsh3dView, "Tausend Elementen")}));
+  x3d->addLayout(
+      xRowF(xLbF(tsh3dView, "Vektordateien kürzen ab"), udShpLimitCnt, xLbF(tsh3dView, "Tausend Elementen")));
   x3d->addStretch();
 
   // Bedienung
@@ -219,8 +228,10 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   rgpUserMode->SetItemIndex(lumExpert);
   xOp->addWidget(rgpUserMode);
   cbxAskUserMode = xCbxF(tshOperation, "cbxAskUserMode", "Benutzermodus bei Start festlegen", true);
-  cbxUserModeFastSwitch = xCbxF(tshOperation, "cbxUserModeFastSwitch", "Benutzermodus wechseln anzeigen", false);
-  cbxConsoleAssistantOff = xCbxF(tshOperation, "cbxConsoleAssistantOff", "Konsolen Assistent (Strg-J) aus", false);
+  cbxUserModeFastSwitch =
+      xCbxF(tshOperation, "cbxUserModeFastSwitch", "Benutzermodus wechseln anzeigen", false);
+  cbxConsoleAssistantOff =
+      xCbxF(tshOperation, "cbxConsoleAssistantOff", "Konsolen Assistent (Strg-J) aus", false);
   cbxProjLastIgnore = xCbxF(tshOperation, "cbxProjLastIgnore", "Mit leerem Projekt starten", false);
   for (QWidget* x : {cbxAskUserMode, cbxUserModeFastSwitch, cbxConsoleAssistantOff, cbxProjLastIgnore})
     xOp->addWidget(x);
@@ -282,7 +293,8 @@ void TfrSettings::InitP() {
   aiLangIso.clear();
   if (xKqLang)
     xKqLang->IterateLanguagesP([this](TLangIso639 e) {
-      axLang.append(TItemBtn{sTranslateF(QString::fromUtf8(asLangIsoName[e])), QString(), xKqLang->aiImgLang[e]});
+      axLang.append(
+          TItemBtn{sTranslateF(QString::fromUtf8(asLangIsoName[e])), QString(), xKqLang->aiImgLang[e]});
       aiLangIso.append(e);
     });
   frLang->InitBtnP(axLang);
@@ -292,12 +304,34 @@ void TfrSettings::InitP() {
   sDbFileRuleF(edDbFile, QStringLiteral("tavenor"), true);
   sDbFileRuleF(edDbBrekkans, QStringLiteral("brekkans"), true);
 
-  for (QObject* x : std::initializer_list<QObject*>{
-           edDbFile, edDbBrekkans, edBrekkanDir, cbxProjAutoSave, udCpuCoreMax, udPreviewPntCnt,
-           cbxViewPreloadOnSelect, udHistCntMax, frLang, cbxAsk3dViewRemove, cbxAskMultiFileOff, cbxAskUserMode,
-           cbxNoMultiThread, cbxViewUsePreview, cbxFilePointsLoadAll, cbxTextSizeSaveIndividual, udRasterMbMax,
-           edDiffToolExt, rgpUserMode, cbxConsoleAssistantOff, cbxUserModeFastSwitch, udExecStatDays, udShpLimitCnt,
-           cbxProjLastIgnore, cbxVlrLoadSkip, udProjAutoSaveMin, udProjHistTbrCnt, cbxAskAbortExecute})
+  for (QObject* x : std::initializer_list<QObject*>{edDbFile,
+                                                    edDbBrekkans,
+                                                    edBrekkanDir,
+                                                    cbxProjAutoSave,
+                                                    udCpuCoreMax,
+                                                    udPreviewPntCnt,
+                                                    cbxViewPreloadOnSelect,
+                                                    udHistCntMax,
+                                                    frLang,
+                                                    cbxAsk3dViewRemove,
+                                                    cbxAskMultiFileOff,
+                                                    cbxAskUserMode,
+                                                    cbxNoMultiThread,
+                                                    cbxViewUsePreview,
+                                                    cbxFilePointsLoadAll,
+                                                    cbxTextSizeSaveIndividual,
+                                                    udRasterMbMax,
+                                                    edDiffToolExt,
+                                                    rgpUserMode,
+                                                    cbxConsoleAssistantOff,
+                                                    cbxUserModeFastSwitch,
+                                                    udExecStatDays,
+                                                    udShpLimitCnt,
+                                                    cbxProjLastIgnore,
+                                                    cbxVlrLoadSkip,
+                                                    udProjAutoSaveMin,
+                                                    udProjHistTbrCnt,
+                                                    cbxAskAbortExecute})
     xConf->AddP(x, QString(), QString(), ctDbLocal);
 
   // wiring after the restore: nothing here fires for the restored values

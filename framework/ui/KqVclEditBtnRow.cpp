@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "KqComponent.h"
@@ -128,6 +129,26 @@ void TfrKqEditBtnRow::DoSetButtonWidthP() {
     const int w = iButtonWidth > 0 ? iButtonWidth : iText + (x->property("ImageIndex").toInt() >= 0 ? 24 : 8);
     aiNatural.append(w);
     iSum += w;
+  }
+  if (fWrap) {
+    // never narrower than its widest button
+    const int iWidest = aiNatural.isEmpty() ? 0 : *std::max_element(aiNatural.cbegin(), aiNatural.cend());
+    setMinimumWidth(iWidest + 4 + (width() - pnlEdit->width()));
+    // as high as its lines: no more, in a layout with room to spare
+    setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    const int iLineH = 24, iStep = iLineH + 2;
+    int iX = 0, iY = iTop;
+    for (int i = 0; i < xButtons.size(); ++i) {
+      if (iX > 0 && iX + aiNatural[i] > pnlEdit->width()) {
+        iX = 0;
+        iY += iStep;
+      }
+      xButtons[i]->setGeometry(iX + 1, iY, std::max(1, aiNatural[i]), iLineH);
+      iX += aiNatural[i] + 2;
+    }
+    setFixedHeight(iY + iStep + (height() - pnlEdit->height()));
+    MarkerPlaceP();
+    return;
   }
   const bool fOwnWidth = Align == alNone || Align == alLeft || Align == alRight;
   if (iButtonWidth <= 0 && iSum > 0 && fOwnWidth) setFixedWidth(iSum + 10);

@@ -35,6 +35,9 @@ class TfrKqEditBtnRow : public TfrKqEdit {
   void DoChangeP() override;
 
   TAlign Align = alTop;
+  // The buttons keep their natural widths and wrap into further lines at the
+  // frame's width; the frame takes the height of its lines.
+  bool fWrap = false;
   QWidget* xShp = nullptr;
 
  protected:

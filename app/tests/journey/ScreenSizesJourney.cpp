@@ -107,16 +107,11 @@ double dContrastF(const QImage& xImg) {
 }
 
 // The window whole on the screen and nothing cut in its panels.
-// sLeaveOut: names of controls not looked at (the language row's buttons are
-// being reduced to the languages the language file has texts for; until then
-// its 30 buttons do not fit the row).
-void MainWholeP(TfmMainTavenor& xMain, const char* sWhen, const QString& sLeaveOut = QString()) {
+void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   const QRect rScreen(QPoint(0, 0), ScreenSizeF());
   EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
       << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
-  QStringList as = asCutInPanelsF(&xMain);
-  if (!sLeaveOut.isEmpty()) as.removeIf([&](const QString& s) { return s.contains(QStringLiteral("> ") + sLeaveOut); });
-  EXPECT_EQ(as, QStringList()) << sWhen;
+  EXPECT_EQ(asCutInPanelsF(&xMain), QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -195,8 +190,13 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
     ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }));
     PumpP(800);
     ShotP(QStringLiteral("4_settings_%1").arg(i));
-    MainWholeP(xMain, qPrintable(QStringLiteral("settings page ") + pc->widget(i)->objectName()),
-               QStringLiteral("btnLang"));
+    const QString sPage = QStringLiteral("settings page ") + pc->widget(i)->objectName();
+    MainWholeP(xMain, qPrintable(sPage));
+    // the page's rows fit its column: nothing is hidden to the right
+    auto* sbxPages = frSettings->findChild<QScrollArea*>(QStringLiteral("sbxPages"));
+    ASSERT_TRUE(sbxPages);
+    EXPECT_FALSE(sbxPages->horizontalScrollBar()->isVisible())
+        << sPage.toStdString() << ": " << pc->width() << " px in " << sbxPages->viewport()->width();
   }
 }
 

@@ -53,7 +53,8 @@ void GridTitlesFitP(TGrid* xGrid) {
 }
 
 // The captions that a user sees cut below xRoot, as "name: text": a shown
-// label, button, check or radio box narrower than its text, with a neighbour
+// label, button, check or radio box narrower than its text (one that wraps
+// its text: lower than its lines), with a neighbour
 // lying over its text, or reaching out of a widget that holds it (content of a scroll area counts as whole: it
 // scrolls into view).
 inline QStringList asCutCaptionsF(QWidget* xRoot) {
@@ -63,12 +64,30 @@ inline QStringList asCutCaptionsF(QWidget* xRoot) {
     QString sText;
     int iNeed = 0;
     if (auto* l = qobject_cast<QLabel*>(w)) {
-      if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+      if (l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+      // a label that wraps its words: cut where it is lower than its lines
+      if (l->wordWrap()) {
+        if (l->height() < l->heightForWidth(l->width()))
+          as << l->objectName() + QStringLiteral(": ") + l->text() +
+                    QStringLiteral(" (%1 high < %2)").arg(l->height()).arg(l->heightForWidth(l->width()));
+        continue;
+      }
       sText = l->text();
       iNeed = l->fontMetrics().horizontalAdvance(sText) + 2 * l->margin() + l->frameWidth() * 2 + l->indent();
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       if (b->text().isEmpty()) continue;
       sText = b->text();
+      // a button that wraps its text: cut where it is lower than its lines at its width
+      if (b->hasHeightForWidth()) {
+        if (b->height() < b->heightForWidth(b->width()) || b->width() < b->minimumSizeHint().width())
+          as << b->objectName() + QStringLiteral(": ") + sText +
+                    QStringLiteral(" (%1 x %2 < %3 x %4)")
+                        .arg(b->width())
+                        .arg(b->height())
+                        .arg(b->minimumSizeHint().width())
+                        .arg(b->heightForWidth(b->width()));
+        continue;
+      }
       // a push button's hint holds a style's least width; its text is what counts
       iNeed = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(QString(sText).remove(u'&')) + 4
                                             : b->sizeHint().width() - 2;
@@ -80,10 +99,13 @@ inline QStringList asCutCaptionsF(QWidget* xRoot) {
       as << sWhat + QStringLiteral(" (%1 < %2)").arg(w->width()).arg(iNeed);
       continue;
     }
-    // a shown neighbour lying over the text
+    // a shown neighbour lying over the text (a later sibling is drawn above;
+    // an earlier one, such as a marker lowered behind a button, is not over it)
     const QRect rText(w->pos(), QSize(iNeed, w->height()));
     bool fCovered = false;
-    for (QObject* o : w->parentWidget()->children()) {
+    const QObjectList axSib = w->parentWidget()->children();
+    for (qsizetype i = axSib.indexOf(w) + 1; i < axSib.size(); ++i) {
+      QObject* o = axSib[i];
       auto* n = qobject_cast<QWidget*>(o);
       if (n && n != w && !n->isWindow() && n->isVisibleTo(xRoot) && n->geometry().intersects(rText)) {
         as << sWhat + QStringLiteral(" (under %1)").arg(n->objectName());
