@@ -15,7 +15,6 @@
 #include "LasFiles.h"
 #include "LasNote.h"
 #include "MainTavenor.h"
-#include "QuistalView.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -32,7 +31,9 @@ QDockWidget* xPanelF(TfmMainTavenor& xMain, const QString& sName) {
   return xMain.findChild<QDockWidget*>(sName, Qt::FindDirectChildrenOnly);
 }
 
-QString sTwinF() { return xDemoF().sDir + QStringLiteral("/demo.auto.quelt"); }
+QString sTwinF() {
+  return xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+}
 
 // The panels of the list that are closed (or open, with fOpen).
 QStringList asPanelsF(TfmMainTavenor& xMain, const QStringList& asNames, bool fOpen) {
@@ -112,12 +113,15 @@ TEST(ShellPanels, NextStartKeepsThemClosed) {
   JOURNEY_RESTART_ONLY();
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")) &&
-                                  !xMain.frKqProj->xStore->Loading(); }))
-      << xMain.frKqProj->xStore->ProjFile().toStdString();
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")) &&
+           !xMain.frKqProj->xStore->Loading();
+  })) << xMain.frKqProj->xStore->ProjFile().toStdString();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csPanelNote); }));
-  ASSERT_TRUE(fWaitF([&] { return xMain.frBrekkanList && !xMain.frBrekkanList->tmInit->isActive() &&
-                                  !xMain.frBrekkanList->fTmInitWaitingF(); }));
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frBrekkanList && !xMain.frBrekkanList->tmInit->isActive() &&
+           !xMain.frBrekkanList->fTmInitWaitingF();
+  }));
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   PumpP(1500);
   ShotP("second_start");
