@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -1046,8 +1047,11 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
   const TDateTime dt = Now();
   xJson["CreatedAt"] = (sDateCompactF(dt) + sTimeCompactF(dt)).toStdString();
   xJson["PC"] = TKqWindows::sComputerNameF().toStdString();
+  // The active frame stays active when its panel is closed by its title's
+  // button: a closed panel is no selected page.
   if (TfrKqAll* xFr = FrameActive())
-    if (QDockWidget* xPanel = xFr->xDockPanelF()) xJson["SelectedPage"] = xPanel->objectName().toStdString();
+    if (QDockWidget* xPanel = xFr->xDockPanelF(); xPanel && !xPanel->isHidden())
+      xJson["SelectedPage"] = xPanel->objectName().toStdString();
 }
 
 bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
@@ -1056,6 +1060,10 @@ bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
   fIterateComponentOkF(this, [&](QObject* x) {
     if (x->objectName() != sName) return false;
     if (auto* xW = qobject_cast<QWidget*>(x)) {
+      // The arrangement decides which panels are open: the selected page
+      // comes to the front, a panel closed in it stays closed (a project of
+      // an earlier run may name one).
+      if (qobject_cast<QDockWidget*>(xW) && xW->isHidden()) return true;
       xW->show();
       xW->raise();
     }

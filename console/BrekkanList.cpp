@@ -365,8 +365,12 @@ void TfrBrekkanList::ColWidthsP() {
 }
 
 void TfrBrekkanList::UserModeChangeP(TLasUserMode, bool fExpertNew) {
+  // Only a switch of the mode shows or hides the argument list: the mode
+  // taken again (this frame's deferred start takes the mode it was made in)
+  // leaves it as the stored arrangement has it, closed or open.
+  const bool fSwitched = fExpertNew != fExpert;
   fExpert = fExpertNew;
-  ArgumentListVisibleP();
+  if (fSwitched) ArgumentListVisibleP();
 }
 
 void TfrBrekkanList::ArgumentListVisibleP() {

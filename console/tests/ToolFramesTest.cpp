@@ -371,6 +371,10 @@ TEST_F(TToolFrames, ToolListOrderFilterKeysAndHistory) {
   frBl->UserModeChangeP(lumExpert, true);
   EXPECT_FALSE(frBal->isHidden());
   EXPECT_EQ(frBal->sBrekkan, "dunmere");
+  // the mode taken again (the frame's deferred start) leaves a closed list closed
+  frBal->hide();
+  frBl->UserModeChangeP(lumExpert, true);
+  EXPECT_TRUE(frBal->isHidden());
 }
 
 TEST_F(TToolFrames, DocumentationReadsOnceAndBuildsContents) {

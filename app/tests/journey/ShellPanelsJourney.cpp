@@ -1,0 +1,132 @@
+// Panels a user closes stay closed: in the expert mode the user types a note,
+// closes the notes and the tool arguments by the buttons in their titles and
+// quits; the next start (taking the automatic save the exit wrote) shows the
+// arrangement as it was left, the closed panels closed and the others open.
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QFile>
+#include <QTabBar>
+#include <nlohmann/json.hpp>
+
+#include "BrekkanList.h"
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
+#include "LasFiles.h"
+#include "LasNote.h"
+#include "MainTavenor.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+const QString csPanelNote = QStringLiteral("journey note 57");
+const QStringList casClosed = {QStringLiteral("pnlLasNote0"), QStringLiteral("pnlBrekkanArgumentList")};
+// Open panels, one of them in the same tab group as the closed tool arguments.
+const QStringList casOpen = {QStringLiteral("pnlLasFiles"), QStringLiteral("pnl3dView"),
+                             QStringLiteral("pnlQuistalView"), QStringLiteral("pnlBrekkanList")};
+
+QDockWidget* xPanelF(TfmMainTavenor& xMain, const QString& sName) {
+  return xMain.findChild<QDockWidget*>(sName, Qt::FindDirectChildrenOnly);
+}
+
+QString sTwinF() {
+  return xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+}
+
+// The panels of the list that are closed (or open, with fOpen).
+QStringList asPanelsF(TfmMainTavenor& xMain, const QStringList& asNames, bool fOpen) {
+  QStringList as;
+  for (const QString& s : asNames)
+    if (QDockWidget* x = xPanelF(xMain, s); x && x->isHidden() != fOpen) as << s;
+  return as;
+}
+
+// Waits until the widget stands still (the panels glide into a new arrangement).
+bool fSettledF(QWidget* x) {
+  QRect r;
+  return fWaitF([&] {
+    const QRect rNow(x->mapToGlobal(QPoint(0, 0)), x->size());
+    const bool f = rNow == r && x->isVisible();
+    r = rNow;
+    PumpP(250);
+    return f;
+  });
+}
+
+// Brings a panel to the front by a click on its tab, as a user does (a panel
+// without a tab is at the front).
+void TabFrontP(TfmMainTavenor& xMain, QDockWidget* x) {
+  for (QTabBar* xBar : xMain.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+    for (int i = 0; i < xBar->count(); ++i)
+      if (xBar->isVisible() && reinterpret_cast<QWidget*>(xBar->tabData(i).value<quintptr>()) == x) {
+        ClickP(xBar, xBar->tabRect(i).center());
+        return;
+      }
+}
+
+TEST(ShellPanels, ClosedPanelsStayClosedAfterARestart) {
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  ASSERT_TRUE(fWaitF([] { return sLogF().contains(QStringLiteral("file information [")); }));
+  ASSERT_EQ(asPanelsF(xMain, casClosed + casOpen, true), casClosed + casOpen);
+
+  // a note typed (the notes become the active frame), then its panel and the
+  // tool arguments closed by the buttons in their titles
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(csPanelNote);
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csPanelNote); }));
+  for (const QString& s : casClosed) {
+    QDockWidget* x = xPanelF(xMain, s);
+    ASSERT_TRUE(x && x->isVisible()) << s.toStdString();
+    TabFrontP(xMain, x);
+    auto* xCross = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    ASSERT_TRUE(xCross && fSettledF(xCross)) << s.toStdString();
+    ClickP(xCross);
+    ASSERT_TRUE(fWaitF([&] { return x->isHidden(); }, 10000)) << s.toStdString();
+  }
+  PumpP(500);
+  ShotP("closed");
+  EXPECT_EQ(asPanelsF(xMain, casOpen, true), casOpen);
+  CloseP();
+
+  // The exit wrote the changed project into its automatic save: the closed
+  // notes are no selected page there. A project written by an earlier run may
+  // still name them: the next start takes such a one.
+  QFile xTwin(sTwinF());
+  ASSERT_TRUE(xTwin.open(QIODevice::ReadOnly));
+  nlohmann::ordered_json xJson = nlohmann::ordered_json::parse(xTwin.readAll().toStdString());
+  xTwin.close();
+  ASSERT_TRUE(xJson.contains("Tavenor"));
+  EXPECT_FALSE(xJson["Tavenor"].contains("SelectedPage")) << xJson["Tavenor"].dump();
+  xJson["Tavenor"]["SelectedPage"] = "pnlLasNote0";
+  ASSERT_TRUE(xTwin.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  xTwin.write(QByteArray::fromStdString(xJson.dump(2)));
+  xTwin.close();
+  EXPECT_EQ(iRestartF("ShellPanels.NextStartKeepsThemClosed"), 0);
+}
+
+// The second start opens the automatic save (the note is there) and the frames
+// finish their deferred start: the closed panels are still closed.
+TEST(ShellPanels, NextStartKeepsThemClosed) {
+  JOURNEY_RESTART_ONLY();
+  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")) &&
+           !xMain.frKqProj->xStore->Loading();
+  })) << xMain.frKqProj->xStore->ProjFile().toStdString();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csPanelNote); }));
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frBrekkanList && !xMain.frBrekkanList->tmInit->isActive() &&
+           !xMain.frBrekkanList->fTmInitWaitingF();
+  }));
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  PumpP(1500);
+  ShotP("second_start");
+  EXPECT_EQ(asPanelsF(xMain, casClosed, false), casClosed);
+  EXPECT_EQ(asPanelsF(xMain, casOpen, true), casOpen);
+}
+
+}  // namespace
