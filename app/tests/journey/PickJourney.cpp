@@ -4,6 +4,7 @@
 // coordinate is the file's own record to the centimetre, read back through
 // the program's point reader.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
 #include <map>
