@@ -54,9 +54,9 @@ void GridTitlesFitP(TGrid* xGrid) {
 
 // The captions that a user sees cut below xRoot, as "name: text": a shown
 // label, button, check or radio box narrower than its text (one that wraps
-// its text: lower than its lines), with a neighbour
-// lying over its text, or reaching out of a widget that holds it (content of a scroll area counts as whole: it
-// scrolls into view).
+// its text: lower than its lines), with a neighbour lying over its text, or
+// reaching out of a widget that holds it (content of a scroll area counts as
+// whole: it scrolls into view).
 inline QStringList asCutCaptionsF(QWidget* xRoot) {
   QStringList as;
   for (QWidget* w : xRoot->findChildren<QWidget*>()) {
@@ -65,29 +65,11 @@ inline QStringList asCutCaptionsF(QWidget* xRoot) {
     int iNeed = 0;
     if (auto* l = qobject_cast<QLabel*>(w)) {
       if (l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
-      // a label that wraps its words: cut where it is lower than its lines
-      if (l->wordWrap()) {
-        if (l->height() < l->heightForWidth(l->width()))
-          as << l->objectName() + QStringLiteral(": ") + l->text() +
-                    QStringLiteral(" (%1 high < %2)").arg(l->height()).arg(l->heightForWidth(l->width()));
-        continue;
-      }
       sText = l->text();
       iNeed = l->fontMetrics().horizontalAdvance(sText) + 2 * l->margin() + l->frameWidth() * 2 + l->indent();
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       if (b->text().isEmpty()) continue;
       sText = b->text();
-      // a button that wraps its text: cut where it is lower than its lines at its width
-      if (b->hasHeightForWidth()) {
-        if (b->height() < b->heightForWidth(b->width()) || b->width() < b->minimumSizeHint().width())
-          as << b->objectName() + QStringLiteral(": ") + sText +
-                    QStringLiteral(" (%1 x %2 < %3 x %4)")
-                        .arg(b->width())
-                        .arg(b->height())
-                        .arg(b->minimumSizeHint().width())
-                        .arg(b->heightForWidth(b->width()));
-        continue;
-      }
       // a push button's hint holds a style's least width; its text is what counts
       iNeed = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(QString(sText).remove(u'&')) + 4
                                             : b->sizeHint().width() - 2;
@@ -95,6 +77,21 @@ inline QStringList asCutCaptionsF(QWidget* xRoot) {
       continue;
     }
     const QString sWhat = w->objectName() + QStringLiteral(": ") + sText;
+    // a caption that wraps its words fills its width: cut where it is lower
+    // than its lines there, or narrower than its longest word
+    const bool fWraps = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->wordWrap() : w->hasHeightForWidth();
+    if (fWraps) {
+      const int iHigh = w->heightForWidth(w->width());
+      if (w->height() < iHigh || w->width() < w->minimumSizeHint().width()) {
+        as << sWhat + QStringLiteral(" (%1 x %2 < %3 x %4)")
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(w->minimumSizeHint().width())
+                          .arg(iHigh);
+        continue;
+      }
+      iNeed = w->width();
+    }
     if (w->width() < iNeed) {
       as << sWhat + QStringLiteral(" (%1 < %2)").arg(w->width()).arg(iNeed);
       continue;
