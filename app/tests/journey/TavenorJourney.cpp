@@ -234,12 +234,6 @@ QSize ScreenSizeF() {
   return w > 0 && h > 0 ? QSize(w, h) : QSize(1600, 1000);
 }
 
-void IniAppendP(const QString& sText) {
-  QFile f(xDemoF().sData + QStringLiteral("tavenor.ini"));
-  ASSERT_TRUE(f.open(QIODevice::Append));
-  f.write(u'\n' + sText.toUtf8());
-}
-
 TfmMainTavenor& xStartF(const QStringList& asArgs) {
   if (fmMainTavenor) return *fmMainTavenor;
   const TDemo& d = xDemoF();

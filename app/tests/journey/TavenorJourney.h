@@ -51,9 +51,6 @@ TfmMainTavenor& xStartF(const QStringList& asArgs = {});
 // inherits the size of the first unless it is set again.
 void ScreenSizeSetP(QSize xSize);
 QSize ScreenSizeF();
-// Before xStartF: a change to the demo folder's settings file, appended as
-// text (e.g. "[frSettings]\ncbxAskUserMode=1\n"; later keys of a section win).
-void IniAppendP(const QString& sText);
 
 // --- waiting ---------------------------------------------------------------
 // Runs the event loop until xCond holds or the deadline passed; whether it held.
