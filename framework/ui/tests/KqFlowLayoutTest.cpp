@@ -62,8 +62,10 @@ TEST(KqFlowLayout, RowsFitEveryWidthWithNothingCutOrOverlapping) {
     const QList<QWidget*> axW{x.lbCaption, x.ud, x.lbUnit, x.cbx};
     for (QWidget* a : axW) {
       EXPECT_TRUE(x.xPage.rect().contains(a->geometry())) << a->metaObject()->className();
-      for (QWidget* b : axW)
-        if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+      for (QWidget* b : axW) {
+        if (a == b) continue;
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+      }
     }
     EXPECT_EQ(asCutCaptionsF(&x.xPage), QStringList());
     EXPECT_GE(x.ud->width(), x.ud->sizeHint().width());
