@@ -112,6 +112,17 @@ void ProjectOpenByMenuP(TfmMainTavenor& xMain, const QString& sFn) {
   MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
 }
 
+// The demo project opened again by the menu, every question of the program
+// answered "No" (iNo counts them), until it is loaded.
+void DemoOpenByMenuP(TfmMainTavenor& xMain, std::shared_ptr<int>& iNo) {
+  iNo = AnswerQuestionsP(QStringLiteral("No"));
+  ProjectOpenByMenuP(xMain, xDemoF().sProject);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
+  }));
+}
+
 // The demo project with "Mehrere" ticked and terrain_f3.laz shown beside
 // terrain_f1.las (by its row's 3D button in the file list), both read whole.
 void TwoFilesShownP(TfmMainTavenor& xMain) {
@@ -187,12 +198,9 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   PumpP(500);
   ShotP(QStringLiteral("compare_z"));
 
-  const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
-  ProjectOpenByMenuP(xMain, xDemoF().sProject);
+  std::shared_ptr<int> iNo;
+  DemoOpenByMenuP(xMain, iNo);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] {
-    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
-  }));
   EXPECT_EQ(*iNo, 1) << "the changed project asks once whether to save";
   // (the mode switch below runs also when the last project's layers stayed)
   EXPECT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
@@ -257,12 +265,9 @@ TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
   PumpP(500);
   ShotP(QStringLiteral("first_project"));
 
-  const std::shared_ptr<int> iNo = AnswerQuestionsP(QStringLiteral("No"));
-  ProjectOpenByMenuP(xMain, xDemoF().sProject);
+  std::shared_ptr<int> iNo;
+  DemoOpenByMenuP(xMain, iNo);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] {
-    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
-  }));
   ASSERT_TRUE(fWaitF([&] { return fLayersReadF(xMain.frLasGL3dView, 1); }))
       << asLayersF(p).join(u',').toStdString();
   PumpP(1000);
