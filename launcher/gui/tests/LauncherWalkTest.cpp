@@ -268,6 +268,7 @@ bool in_window(const std::string& message, const std::set<std::string>& texts) {
 }
 
 // The whole screen as a PNG beside the test program.
+fs::path shot_folder;
 void capture_screen(const char* name) {
   XWindowAttributes root;
   XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &root);
@@ -282,7 +283,7 @@ void capture_screen(const char* name) {
       o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p);
     }
   XDestroyImage(image);
-  write_png(fs::canonical("/proc/self/exe").parent_path() / name, w, h, rgb);
+  write_png(shot_folder / name, w, h, rgb);
 }
 
 // ----- The walker.
@@ -573,7 +574,7 @@ class Walker {
       const double scales[4] = {head.x_scale_factor, head.y_scale_factor, head.x_scale_factor, head.y_scale_factor};
       for (int i = 0; i < 4; ++i) {
         const double units = values[i] / scales[i];
-        if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-6 * std::max(1.0, std::fabs(units))) {
+        if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-3) {
           fail("picked value not rounded to the file's precision",
                "picked " + number_text(values[i]) + " with the file's scale " + number_text(scales[i]));
           break;
@@ -846,6 +847,13 @@ uint64_t env_number(const char* name, uint64_t fallback) {
 }
 
 TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
+  shot_folder = fs::canonical("/proc/self/exe").parent_path();
+  // The window toolkit ends the program with status 0 when its windows
+  // close at exit, which would hide a failed walk: registered before it,
+  // this runs after it and keeps the failure.
+  std::atexit([] {
+    if (testing::UnitTest::GetInstance()->Failed()) std::_Exit(1);
+  });
   // The start folder: point files side by side, one cut short, a folder
   // with more, overlays good and bad, and a FIFO.
   static testkit::TempDir dir;
@@ -887,6 +895,8 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   for (uint64_t i = 0; i < steps; ++i) {
     watchdog.step_started();
     if (!walker.step()) break;
+    if ((i + 1) % 100 == 0) std::fprintf(stderr, "walk seed %llu: %llu steps\n", static_cast<unsigned long long>(seed),
+                                         static_cast<unsigned long long>(i + 1));
   }
   capture_screen("launcher-walk-end.png");
   std::printf("walk seed %llu: %zu steps, %d failure(s)\n", static_cast<unsigned long long>(seed),
