@@ -602,7 +602,7 @@ class Walker {
     note("name the overlay '" + name + "'");
     bring_into_view(controls.right_panel, f);
     click(controls.right_panel, f, -12, 8);
-    select_all_and_type(start_folder + "/" + name);
+    select_all_and_type(typed_folder + "/" + name);
   }
 
   // The words a tool's panels show: every field's text, list lines and their
@@ -824,9 +824,10 @@ class Walker {
 
  public:
   static constexpr int kMissingTool = 115;   // not in the tools' folder
-  static std::string start_folder, tools_folder;
+  // The start folder by a name the walk can type (no capitals).
+  static std::string typed_folder, tools_folder;
 };
-std::string Walker::start_folder, Walker::tools_folder;
+std::string Walker::typed_folder, Walker::tools_folder;
 
 void write_square_las(const fs::path& file, int x0, double scale = 0.01) {
   lastest::LasBuilder b(2, 1);
@@ -869,7 +870,9 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   testkit::writeFile(dir / "empty.txt", "");
   testkit::writeFile(dir / "notes.doc", "not an overlay");
   ::mkfifo((dir / "pipe.txt").c_str(), 0600);
-  Walker::start_folder = dir.path().string();
+  Walker::typed_folder = "/tmp/launcher-walk-" + std::to_string(::getpid());
+  fs::remove(Walker::typed_folder);
+  fs::create_directory_symlink(dir.path(), Walker::typed_folder);
 
   // The tools: the recording stand-in under every name but one.
   static testkit::TempDir tools;
@@ -899,6 +902,7 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
                                          static_cast<unsigned long long>(i + 1));
   }
   capture_screen("launcher-walk-end.png");
+  fs::remove(Walker::typed_folder);
   std::printf("walk seed %llu: %zu steps, %d failure(s)\n", static_cast<unsigned long long>(seed),
               record.steps.size(), walker.failures());
 }
