@@ -21,6 +21,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,7 +133,7 @@ Record record;
 // longer answers.
 class Watchdog {
  public:
-  explicit Watchdog(int seconds) : seconds_(seconds), thread_([this] { watch(); }) {}
+  explicit Watchdog(int seconds) : seconds_(seconds), said_to_(::dup(2)), thread_([this] { watch(); }) {}
   ~Watchdog() {
     done_ = true;
     thread_.join();
@@ -147,15 +150,17 @@ class Watchdog {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       const long long s = started_;
       if (s && now() - s > seconds_) {
+        // To the standard error the walk started with: a step may have
+        // taken it for its capture.
         const std::string text = record.text();
-        std::fprintf(stderr, "FAILED: the window did not answer within %d s at the last step\n%s", seconds_,
-                     text.c_str());
-        std::fflush(stderr);
+        ::dprintf(said_to_, "FAILED: the window did not answer within %d s at the last step\n%s", seconds_,
+                  text.c_str());
         std::_Exit(1);
       }
     }
   }
   int seconds_;
+  int said_to_;
   std::atomic<bool> done_{false};
   std::atomic<long long> started_{0};
   std::thread thread_;
@@ -594,9 +599,9 @@ class Walker {
 
   void name_overlay() {
     static const std::vector<std::string> names = {"area.txt", "missing.shp", "notes.doc", "area.txt",
-                                                   "empty.txt", "clip.shp", "pipe.txt"};
+                                                   "empty.txt", "clip.shp", "pipe.txt", "pipe.shp"};
     std::string name = one_of(names);
-    if (name == "pipe.txt" && std::getenv("LAUNCHER_WALK_NO_FIFO")) name = "area.txt";
+    if (name.starts_with("pipe") && std::getenv("LAUNCHER_WALK_NO_FIFO")) name = "area.txt";
     GLUI_EditText* f = field_of(&overlay_file_text);
     if (!f) return note("no overlay field");
     note("name the overlay '" + name + "'");
@@ -870,6 +875,24 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   testkit::writeFile(dir / "empty.txt", "");
   testkit::writeFile(dir / "notes.doc", "not an overlay");
   ::mkfifo((dir / "pipe.txt").c_str(), 0600);
+  // A shapefile from a pipe whose writer sends the start of a header and
+  // stays open until the reader goes.
+  ::mkfifo((dir / "pipe.shp").c_str(), 0600);
+  std::thread([fifo = (dir / "pipe.shp").string()] {
+    ::signal(SIGPIPE, SIG_IGN);
+    for (;;) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      std::string start(50, '\0');
+      start[2] = '\x27', start[3] = '\x0a';    // the file code, 9994
+      start[28] = '\xe8', start[29] = '\x03';  // version 1000
+      start[32] = '\x03';                      // polylines
+      if (::write(fd, start.data(), start.size()) < 0) {}
+      pollfd p{fd, 0, 0};
+      while (::poll(&p, 1, 1000) == 0) {}
+      ::close(fd);
+    }
+  }).detach();
   Walker::typed_folder = "/tmp/launcher-walk-" + std::to_string(::getpid());
   fs::remove(Walker::typed_folder);
   fs::create_directory_symlink(dir.path(), Walker::typed_folder);
