@@ -414,8 +414,12 @@ class Walker {
     const double now = live_value(f);
     const bool whole = whole_number(text, &typed) && std::fabs(typed) < 1e300;
     const std::set<std::string> texts_after = window_texts();
+    // A new text in the window, or one that names the input (the same
+    // message as after the last time).
     bool said = false;
-    for (const std::string& t : texts_after) said |= !texts_before.count(t) && t != f->displayed_text();
+    for (const std::string& t : texts_after)
+      said |= t != f->displayed_text() &&
+              (!texts_before.count(t) || (text.size() > 1 && t.find(text) != std::string::npos));
     if (whole) {
       const bool taken = f->get_data_type() == GLUI_EDITTEXT_FLOAT ? float(now) == float(typed)
                          : f->get_data_type() == GLUI_EDITTEXT_INT ? now == typed
@@ -788,8 +792,11 @@ class Walker {
     if (!tool_runs(id)) return;
     const std::set<std::string> after = window_texts();
     bool ended = false;
+    // A new text with the status, or one that names the tool with it (the
+    // same message as after the last run of this tool).
     for (const std::string& t : after)
-      ended |= !before.count(t) && t.find(std::to_string(status)) != std::string::npos;
+      ended |= (!before.count(t) || t.find(name) != std::string::npos) &&
+               t.find(std::to_string(status)) != std::string::npos;
     if (!ended)
       fail("a run's end not shown", name + " ended with " + std::to_string(status) + ", the window says nothing new");
   }
