@@ -503,6 +503,14 @@ class Walker {
 
   void browse() {
     FileBrowser* b = controls.browser;
+    // Kept inside its own folders: back by the folder field once it went above.
+    const std::string here = fs::current_path().string(), home = fs::canonical(typed_folder).string();
+    if (here.compare(0, home.size(), home) != 0) {
+      note("back to the start folder by the folder field (from " + here + ")");
+      bring_into_view(controls.left_panel, controls.directory);
+      click(controls.left_panel, controls.directory, -12, 8);
+      return select_all_and_type(typed_folder);
+    }
     bring_into_view(controls.left_panel, b->list);
     const int lines = std::min<int>(int(b->list->items().size()) - b->list->get_start_line(), b->list->visible_lines());
     if (lines <= 0) return note("browser list empty");
