@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "TransverseMercatorSeries.h"
+
 // One entry of a GeoTIFF key directory, as stored.
 struct GeoKey {
   uint16_t key_id;
@@ -94,8 +96,8 @@ struct ScaledOriginParameters {
 
 struct TransverseMercatorProjection : ProjectionRecord, ScaledOriginParameters {
   TransverseMercatorProjection() : ProjectionRecord(ProjectionKind::transverse_mercator) {}
-  double ap = 0, bp = 0, cp = 0, dp = 0, ep = 0;  // meridian-arc coefficients A' .. E'
-  double arc_origin = 0;                          // meridian distance of the origin latitude
+  TransverseMercatorSeries series;  // of the current ellipsoid
+  double xi_origin = 0;             // rectifying latitude of the origin latitude
 };
 
 struct AlbersEqualAreaProjection : ProjectionRecord, ConicParameters {

@@ -47,39 +47,6 @@ double q_of(double phi, double e, double e2) {
   return (1 - e2) * (s / (1 - e2 * s * s) - (1 / (2 * e)) * std::log((1 - e * s) / (1 + e * s)));
 }
 
-// Meridian distance M(phi) from sin and cos of 2 phi, the higher multiples
-// by the angle-sum formulas (one sine and cosine instead of four sines).
-double meridian_arc(const TransverseMercatorProjection& r, double phi, double sin2, double cos2) {
-  const double sin4 = 2 * sin2 * cos2;
-  const double cos4 = 2 * cos2 * cos2 - 1;
-  const double sin6 = sin4 * cos2 + cos4 * sin2;
-  const double sin8 = 2 * sin4 * cos4;
-  return r.ap * phi - r.bp * sin2 + r.cp * sin4 - r.dp * sin6 + r.ep * sin8;
-}
-
-// Turns (sin x, cos x) into (sin(x + d), cos(x + d)). Small angles, as the
-// later Newton steps give, use the Taylor series (error below 1e-20 for
-// |d| < 0.05); others the library.
-void rotate(double& sin_x, double& cos_x, double d) {
-  double sd, cd;
-  if (std::fabs(d) < 0.05) {
-    const double d2 = d * d;
-    sd = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72)))));
-    cd =
-        1 - d2 * 0.5 *
-                (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90)))));
-  } else {
-    ::sincos(d, &sd, &cd);
-  }
-  const double s = sin_x * cd + cos_x * sd;
-  cos_x = cos_x * cd - sin_x * sd;
-  sin_x = s;
-}
-
-double meridian_arc(const TransverseMercatorProjection& r, double phi) {
-  return meridian_arc(r, phi, std::sin(2 * phi), std::cos(2 * phi));
-}
-
 }  // namespace
 
 // ----- set-ups
@@ -107,15 +74,8 @@ void CoordinateProjector::setup_lambert_conformal_conic(bool source) {
 void CoordinateProjector::setup_transverse_mercator(bool source) {
   auto* r = slot_as<TransverseMercatorProjection>(source, ProjectionKind::transverse_mercator);
   if (!r) return;
-  const double a = ellipsoid_->a;
-  const double n = (a - ellipsoid_->b) / (a + ellipsoid_->b);
-  const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
-  r->ap = a * (1 - n + 5.0 / 4.0 * (n2 - n3) + 81.0 / 64.0 * (n4 - n5));
-  r->bp = 3.0 / 2.0 * a * (n - n2 + 7.0 / 8.0 * (n3 - n4) + 55.0 / 64.0 * n5);
-  r->cp = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
-  r->dp = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
-  r->ep = 315.0 / 512.0 * a * (n4 - n5);
-  r->arc_origin = meridian_arc(*r, r->lat_origin_rad);
+  r->series = TransverseMercatorSeries::of(ellipsoid_->a, ellipsoid_->b);
+  r->xi_origin = r->series.rectifying_latitude(r->lat_origin_rad);
 }
 
 void CoordinateProjector::setup_albers_equal_area(bool source) {
@@ -203,33 +163,13 @@ namespace {
 bool utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lambda,
                     double& phi) {
   constexpr double K0 = 0.9996;
-  const double e2 = el.e2, e4 = e2 * e2, e6 = e4 * e2;
-  const double e1 = el.e1, e1_2 = e1 * e1, e1_3 = e1_2 * e1, e1_4 = e1_3 * e1;
-  const double xp = x - 500000.0;
-  const double yp = r.northern ? y : y - 10000000.0;
-  const double mu = (yp / K0) / (el.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
+  const TransverseMercatorSeries series = TransverseMercatorSeries::of(el.a, el.b);
+  const double xi = (r.northern ? y : y - 10000000.0) / (K0 * series.radius);
   // A northing beyond the pole names no point of the zone.
-  if (!(std::fabs(mu) < HALF_PI)) return false;
-  const double phi1 = mu + (3 * e1 / 2 - 27 * e1_3 / 32) * std::sin(2 * mu) +
-                      (21 * e1_2 / 16 - 55 * e1_4 / 32) * std::sin(4 * mu) +
-                      (151 * e1_3 / 96) * std::sin(6 * mu);
-  const double sin1 = std::sin(phi1);
-  const double cos1 = std::cos(phi1);
-  const double tan1 = sin1 / cos1;
-  const double w = 1 - e2 * sin1 * sin1;
-  const double n1 = el.a / std::sqrt(w);
-  const double t1 = tan1 * tan1;
-  const double c1 = el.ep2 * cos1 * cos1;
-  const double r1 = el.a * (1 - e2) / (w * std::sqrt(w));
-  const double d = xp / (n1 * K0);
-  const double d2 = d * d, d3 = d2 * d, d4 = d3 * d, d5 = d4 * d, d6 = d5 * d;
-  const double ep2 = el.ep2;
-  phi = phi1 - (n1 * tan1 / r1) * (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * ep2) * d4 / 24 +
-                                   (61 + 90 * t1 + 298 * c1 + 45 * t1 * t1 - 252 * ep2 - 3 * c1 * c1) * d6 / 720);
-  lambda = (d - (1 + 2 * t1 + c1) * d3 / 6 + (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * ep2 + 24 * t1 * t1) * d5 / 120) /
-               cos1 +
-           r.central_meridian * RADIANS_PER_DEGREE;
-  return std::fabs(phi) <= HALF_PI;
+  if (!(std::fabs(xi) < HALF_PI)) return false;
+  series.to_geographic(xi, (x - 500000.0) / (K0 * series.radius), lambda, phi);
+  lambda += r.central_meridian * RADIANS_PER_DEGREE;
+  return true;
 }
 
 bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& el, double x, double y,
@@ -264,62 +204,14 @@ bool lcc_to_lon_lat(const LambertConformalConicProjection& r, const Ellipsoid& e
   return true;
 }
 
-bool tm_to_lon_lat(const TransverseMercatorProjection& r, const Ellipsoid& el, double x, double y,
-                   double& lambda, double& phi) {
-  const double a = el.a, e2 = el.e2, k0 = r.scale;
+bool tm_to_lon_lat(const TransverseMercatorProjection& r, double x, double y, double& lambda, double& phi) {
   double E = x - r.false_easting;
   if (std::fabs(E) < 0.0001) E = 0;
-  const double S = (y - r.false_northing) / k0 + r.arc_origin;
-  const double a_one_minus_e2 = a * (1 - e2);
-  const double inverse_a_one_minus_e2 = 1 / a_one_minus_e2;
-  // Footpoint latitude: five Newton steps. The sine and cosine of 2 phi
-  // follow each step by rotation through the step's angle, so that the
-  // iteration needs one sine and cosine instead of five.
-  double foot = S * inverse_a_one_minus_e2;
-  double sin2, cos2;
-  ::sincos(2 * foot, &sin2, &cos2);
-  for (int i = 0; i < 5; ++i) {
-    const double w = 1 - e2 * (1 - cos2) / 2;  // 1 - e2 sin^2 phi; the step divides by rho(phi)
-    const double step = (S - meridian_arc(r, foot, sin2, cos2)) * (w * std::sqrt(w)) * inverse_a_one_minus_e2;
-    foot += step;
-    if (i < 4) rotate(sin2, cos2, 2 * step);
-  }
-  double s, c;
-  ::sincos(foot, &s, &c);
-  const double w = 1 - e2 * s * s;
-  const double nu = a / std::sqrt(w);
-  const double nu_over_rho = w / (1 - e2);  // nu / rho
-  const double t = s / c;
-  const double T = t * t, T2 = T * T, T3 = T2 * T;
-  const double eta2 = el.ep2 * c * c, eta4 = eta2 * eta2, eta6 = eta4 * eta2, eta8 = eta4 * eta4;
-  // The series in D = E / (k0 nu): each term E^n / (k0^n rho nu^(n-1)) is
-  // (nu / rho) D^n, and E^n / (k0^n nu^n cos phi) is D^n / cos phi.
-  const double D = E / (k0 * nu);
-  const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D, D6 = D4 * D2, D7 = D6 * D, D8 = D4 * D4;
-  phi = foot - t * nu_over_rho *
-                   (D2 / 2 - D4 * (5 + 3 * T + eta2 - 4 * eta4 - 9 * T * eta2) / 24 +
-                    D6 *
-                        (61 + 90 * T + 46 * eta2 + 45 * T2 - 252 * T * eta2 - 3 * eta4 + 100 * eta6 -
-                         66 * T * eta4 - 90 * T2 * eta2 + 225 * T2 * eta4 + 84 * T * eta6 + 88 * eta8 -
-                         192 * T * eta8) /
-                        720 -
-                    D8 * (1385 + 3633 * T + 4095 * T2 + 1575 * T3) / 40320);
-  lambda = r.central_meridian_rad + (D - D3 * (1 + 2 * T + eta2) / 6 +
-                                     D5 *
-                                         (5 + 6 * eta2 + 28 * T - 3 * eta4 + 8 * T * eta2 + 24 * T2 -
-                                          4 * eta6 + 4 * T * eta4 + 24 * T * eta6) /
-                                         120 -
-                                     D7 * (61 + 662 * T + 1320 * T2 + 720 * T3) / 5040) /
-                                        c;
-  // A footpoint beyond a pole continues on the far side of the globe.
-  while (phi > HALF_PI) {
-    phi = PI - phi;
-    lambda += PI;
-  }
-  while (phi < -HALF_PI) {
-    phi = -PI - phi;
-    lambda += PI;
-  }
+  const double scale = r.scale * r.series.radius;
+  // North of a pole the point lies on the far side of the globe: the series
+  // give the far meridian there.
+  r.series.to_geographic((y - r.false_northing) / scale + r.xi_origin, E / scale, lambda, phi);
+  lambda += r.central_meridian_rad;
   return true;
 }
 
@@ -494,8 +386,7 @@ bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longi
                           phi);
       break;
     case ProjectionKind::transverse_mercator:
-      ok = tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), el, x * f, y * f, lambda,
-                         phi);
+      ok = tm_to_lon_lat(static_cast<const TransverseMercatorProjection&>(*record), x * f, y * f, lambda, phi);
       break;
     case ProjectionKind::albers_equal_area:
       ok = albers_to_lon_lat(static_cast<const AlbersEqualAreaProjection&>(*record), el, x * f, y * f, lambda,

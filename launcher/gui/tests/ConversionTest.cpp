@@ -21,6 +21,8 @@ namespace {
 using cs2cs::Triple;
 
 constexpr double TOLERANCE_MM = 1.0;
+// Transverse Mercator far from its meridian: well under a millimetre.
+constexpr double FAR_TOLERANCE_MM = 0.01;
 constexpr int POINTS_PER_CASE = 500;
 constexpr double EARTH_RADIUS_MM = 6378137e3;
 
@@ -55,7 +57,7 @@ double ground_mm(double lon1, double lat1, double lon2, double lat2) {
 // Converts each projected point back with the projector and compares with
 // the position it was projected from; returns the largest distance in mm.
 double expect_positions(const CoordinateProjector& projector, const std::vector<Triple>& lon_lat,
-                        const std::vector<Triple>& xy) {
+                        const std::vector<Triple>& xy, double tolerance_mm = TOLERANCE_MM) {
   double worst = 0;
   int reported = 0;
   for (std::size_t i = 0; i < xy.size(); ++i) {
@@ -64,7 +66,7 @@ double expect_positions(const CoordinateProjector& projector, const std::vector<
     const bool ok = projector.to_lon_lat(xy[i][0], xy[i][1], 12.5, out_lon, out_lat, out_z);
     const double mm = ok ? ground_mm(out_lon, out_lat, lon, lat) : INFINITY;
     worst = std::max(worst, mm);
-    if (!(mm <= TOLERANCE_MM) && reported++ < 3)
+    if (!(mm <= tolerance_mm) && reported++ < 3)
       ADD_FAILURE() << "at " << lon << ", " << lat << " (" << xy[i][0] << ", " << xy[i][1] << "): "
                     << (ok ? "" : "refused, ") << out_lon << ", " << out_lat << ", " << mm << " mm off";
     if (ok) {
@@ -225,6 +227,52 @@ TEST(ConversionTest, EpsgSystemsAgreeWithCs2cs) {
     ASSERT_EQ(xy.size(), lon_lat.size());
     std::printf("EPSG %-6d %-30s worst %.4f mm\n", c.code, projector.projection_name(true),
                 expect_positions(projector, lon_lat, xy));
+  }
+}
+
+// Transverse Mercator systems (and UTM, the same projection) far from their
+// central meridians: 5 to 30 degrees east and west, from 70 south to 70
+// north. Some systems are used that far out; series that hold only near the
+// meridian drift by centimetres at 9 degrees and by metres at 20.
+TEST(ConversionTest, TransverseMercatorFarFromTheMeridianAgreesWithCs2cs) {
+  struct Case {
+    int code;
+    const char* geographic;   // same datum, Greenwich longitudes
+    double central_meridian;  // degrees east of Greenwich
+    bool northing_first;      // the axis order cs2cs gives the system
+  };
+  const Case cases[] = {
+      {3006, "EPSG:4619", 15, true},             // GRS 1980
+      {9377, "EPSG:4686", -73, true},            // origin at 4 north, scale 0.9992
+      {22236, "EPSG:4222", 33, false},           // Clarke 1880, south
+      {26591, "EPSG:4265", 21.452333333, false},  // Rome prime meridian, International
+      {26592, "EPSG:4265", 27.452333333, false},
+      {2156, "EPSG:4152", 171, false},            // next to the antimeridian, south
+      {27700, "EPSG:4277", -2, false},            // origin at 49 north, Airy
+      {29850, "EPSG:4298", 117, false},           // Everest 1967
+      {32632, "EPSG:4326", 9, false},             // UTM north
+      {32733, "EPSG:4326", 15, false},            // UTM south
+  };
+  std::vector<Triple> lon_lat;
+  for (double offset : {5.0, 10.0, 20.0, 30.0})
+    for (double side : {-1.0, 1.0})
+      for (double lat : {-70.0, -45.0, -20.0, 0.0, 20.0, 45.0, 60.0, 70.0})
+        lon_lat.push_back({side * offset, lat + 0.25 * side, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    CoordinateProjector projector;
+    ASSERT_TRUE(projector.set_projected_by_code(c.code, {}, true));
+    std::vector<Triple> points = lon_lat, lat_lon = lon_lat;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      points[i][0] = std::remainder(c.central_meridian + lon_lat[i][0], 360.0);
+      lat_lon[i] = {points[i][1], points[i][0], 0};
+    }
+    std::vector<Triple> xy = cs2cs::convert(c.geographic, "EPSG:" + std::to_string(c.code), lat_lon);
+    ASSERT_EQ(xy.size(), points.size());
+    if (c.northing_first)
+      for (Triple& p : xy) std::swap(p[0], p[1]);
+    const double worst = expect_positions(projector, points, xy, FAR_TOLERANCE_MM);
+    std::printf("EPSG %-6d %-40s worst %.6f mm\n", c.code, projector.projection_name(true), worst);
   }
 }
 
@@ -426,9 +474,9 @@ TEST(ConversionTest, EllipsoidChangeRederivesOnlyLambertAndTransverseMercator) {
 
   projector.set_transverse_mercator(0, 0, 0, 9, 0.9996, {}, false);
   const auto& tm = static_cast<const TransverseMercatorProjection&>(*projector.projection(false));
-  const double ap = tm.ap;
+  const double radius = tm.series.radius;
   ASSERT_TRUE(projector.set_ellipsoid_by_id(5));
-  EXPECT_NE(tm.ap, ap);
+  EXPECT_NE(tm.series.radius, radius);
 }
 
 }  // namespace

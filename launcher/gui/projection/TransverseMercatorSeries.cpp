@@ -1,0 +1,84 @@
+#include "TransverseMercatorSeries.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+// Tangent of the conformal latitude from the tangent of the geodetic one.
+double conformal_tangent(double tau, double e) {
+  const double sigma = std::sinh(e * std::atanh(e * tau / std::hypot(1.0, tau)));
+  return tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
+}
+
+// Its inverse by Newton's method (converges quadratically from tau' itself;
+// three steps reach full precision everywhere).
+double geodetic_tangent(double tau_prime, double e) {
+  const double one_minus_e2 = 1 - e * e;
+  double tau = tau_prime;
+  for (int i = 0; i < 8; ++i) {
+    const double t = conformal_tangent(tau, e);
+    const double slope =
+        one_minus_e2 * std::hypot(1.0, t) * std::hypot(1.0, tau) / (1 + one_minus_e2 * tau * tau);
+    const double step = (tau_prime - t) / slope;
+    tau += step;
+    if (!(std::fabs(step) >= 1e-14 * std::fmax(1.0, std::fabs(tau)))) break;
+  }
+  return tau;
+}
+
+// sum c[j] sin(2 (j + 1) z) for complex z, by Clenshaw's recurrence.
+std::complex<double> sine_series(const double (&c)[TransverseMercatorSeries::ORDER], std::complex<double> z) {
+  const std::complex<double> two_cos = 2.0 * std::cos(2.0 * z);
+  std::complex<double> b1 = 0, b2 = 0;
+  for (int j = TransverseMercatorSeries::ORDER - 1; j >= 0; --j) {
+    const std::complex<double> b0 = c[j] + two_cos * b1 - b2;
+    b2 = b1;
+    b1 = b0;
+  }
+  return b1 * std::sin(2.0 * z);
+}
+
+}  // namespace
+
+TransverseMercatorSeries TransverseMercatorSeries::of(double a, double b) {
+  TransverseMercatorSeries s;
+  const double n = (a - b) / (a + b);
+  const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+  s.e = std::sqrt(4 * n) / (1 + n);
+  s.radius = a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+  s.alpha[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
+  s.alpha[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
+  s.alpha[2] = 61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440;
+  s.alpha[3] = 49561 * n4 / 161280 - 179 * n5 / 168 + 6601661 * n6 / 7257600;
+  s.alpha[4] = 34729 * n5 / 80640 - 3418889 * n6 / 1995840;
+  s.alpha[5] = 212378941 * n6 / 319334400;
+  s.beta[0] = n / 2 - 2 * n2 / 3 + 37 * n3 / 96 - n4 / 360 - 81 * n5 / 512 + 96199 * n6 / 604800;
+  s.beta[1] = n2 / 48 + n3 / 15 - 437 * n4 / 1440 + 46 * n5 / 105 - 1118711 * n6 / 3870720;
+  s.beta[2] = 17 * n3 / 480 - 37 * n4 / 840 - 209 * n5 / 4480 + 5569 * n6 / 90720;
+  s.beta[3] = 4397 * n4 / 161280 - 11 * n5 / 504 - 830251 * n6 / 7257600;
+  s.beta[4] = 4583 * n5 / 161280 - 108847 * n6 / 3991680;
+  s.beta[5] = 20648693 * n6 / 638668800;
+  return s;
+}
+
+double TransverseMercatorSeries::rectifying_latitude(double phi) const {
+  const double chi = std::atan(conformal_tangent(std::tan(phi), e));
+  return chi + sine_series(alpha, chi).real();
+}
+
+void TransverseMercatorSeries::to_geographic(double xi, double eta, double& lambda, double& phi) const {
+  const std::complex<double> zeta(xi, eta);
+  const std::complex<double> sphere = zeta - sine_series(beta, zeta);
+  const double sinh_eta = std::sinh(sphere.imag());
+  const double cos_xi = std::cos(sphere.real());
+  const double across = std::hypot(sinh_eta, cos_xi);  // cos of the conformal latitude, times cosh eta'
+  lambda = std::atan2(sinh_eta, cos_xi);
+  const double sin_xi = std::sin(sphere.real());
+  if (across == 0) {  // a pole
+    phi = std::copysign(std::numbers::pi / 2, sin_xi);
+    return;
+  }
+  phi = std::atan(geodetic_tangent(sin_xi / across, e));
+}
