@@ -15,6 +15,7 @@
 #include "GLUI.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "NumberText.h"
 #include "ToolCommand.h"
 
 using namespace launcher_tables;
@@ -90,7 +91,7 @@ void option_added(const OptionGroup& g) {
     const int choice = g.boxes[i]->get_int_val();
     if (choice == 0) continue;
     std::vector<std::string> item = {g.tables[i][size_t(choice)]};
-    if (choice <= g.valued[i]) item.push_back(number_text(g.value->get_double_val()));
+    if (choice <= g.valued[i]) item.push_back(numtext::whole_number_text(g.value->get_double_val()));
     g.items.push_back(item);
     fill_list(g);
     g.list->set_start_line(int(g.items.size()));

@@ -58,6 +58,7 @@ void option_builder(GLUI_Rollout* r, Texts captions, std::span<int* const> choic
   *value_field = float_field(r, option_value_label, value, 177);
   *add = disabled(sized(new GLUI_Button(r, option_add_label, first_id + n, control_changed), 120));
   *list = new GLUI_List(r, false, first_id + n + 1, control_changed);
+  (*list)->set_keep_last_word(true);
   (*list)->set_h(90);
   sized(*list, 177, GLUI_ALIGN_LEFT);
 }

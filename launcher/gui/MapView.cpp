@@ -9,6 +9,7 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "FileSummary.h"
 #include "GLUI.h"
 #include "LauncherState.h"
+#include "NumberText.h"
 
 float picked_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float picked_pan[2] = {0, 0}, picked_zoom = 0;
@@ -167,6 +169,25 @@ void plain_drawing() {
   glDisable(GL_DITHER);
   glDisable(GL_BLEND);
   glDisable(GL_MULTISAMPLE);
+}
+
+// The decimals a scale or offset is written with (0.01: 2; 0.025: 3).
+int decimals(double v) {
+  const std::string text = numtext::whole_number_text(v);
+  const size_t point = text.find('.');
+  return point == std::string::npos ? 0 : int(text.size() - point - 1);
+}
+
+// The world position under a window position, to the precision of the
+// picked file (else the first): picked values are shown and sent as the
+// files store coordinates, not with the digits of the screen's arithmetic.
+void pick_on_map(int x, int y, double* wx, double* wy) {
+  screen_to_world(x, y, wx, wy);
+  if (summary_count <= 0) return;
+  const int i = picked_file >= 0 && picked_file < summary_count ? picked_file : 0;
+  const SummaryHeader& h = summaries[size_t(i)].header;
+  *wx = to_file_precision(*wx, h.x_scale_factor, h.x_offset);
+  *wy = to_file_precision(*wy, h.y_scale_factor, h.y_offset);
 }
 
 void show_rectangle() {
@@ -331,6 +352,19 @@ void attach_view_controls() {
   controls.zoom->set_ptr_val(picked_view ? &picked_zoom : &view_zoom);
 }
 
+double to_file_precision(double value, double scale, double offset) {
+  if (!(scale > 0) || !std::isfinite(value) || !std::isfinite(offset)) return value;
+  const double snapped = offset + std::round((value - offset) / scale) * scale;
+  // Written with the decimals of scale and offset and read back: the double
+  // nearest to that decimal number, which shows with those decimals only.
+  char buf[400];
+  const auto w = std::to_chars(buf, buf + sizeof buf, snapped, std::chars_format::fixed,
+                               std::max(decimals(scale), decimals(offset)));
+  double exact = snapped;
+  if (w.ec == std::errc()) std::from_chars(buf, w.ptr, exact);
+  return exact + 0.0;   // no "-0"
+}
+
 void order_rectangle() {
   if (rect_min_x > rect_max_x) std::swap(rect_min_x, rect_max_x);
   if (rect_min_y > rect_max_y) std::swap(rect_min_y, rect_max_y);
@@ -355,7 +389,7 @@ void mouse_button(int button, int state, int x, int y) {
       }
       glutPostRedisplay();
     } else if (state == GLUT_DOWN && mouse_mode == 1) {
-      screen_to_world(x, y, &rect_min_x, &rect_min_y);
+      pick_on_map(x, y, &rect_min_x, &rect_min_y);
       if (tile_mode) {
         rect_max_x = rect_min_x + tile_size;
         rect_max_y = rect_min_y + tile_size;
@@ -368,7 +402,7 @@ void mouse_button(int button, int state, int x, int y) {
       show_rectangle();
       glutPostRedisplay();
     } else if (state == GLUT_UP && mouse_mode == 1) {
-      screen_to_world(x, y, &rect_max_x, &rect_max_y);
+      pick_on_map(x, y, &rect_max_x, &rect_max_y);
       order_rectangle();
       mouse_mode = 0;
       glutSetCursor(GLUT_CURSOR_INHERIT);
@@ -382,7 +416,7 @@ void mouse_button(int button, int state, int x, int y) {
 
 void mouse_motion(int x, int y) {
   if (left_button_down && mouse_mode == 1) {
-    screen_to_world(x, y, &rect_max_x, &rect_max_y);
+    pick_on_map(x, y, &rect_max_x, &rect_max_y);
     show_rectangle();
     glutPostRedisplay();
   }

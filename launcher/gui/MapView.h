@@ -30,6 +30,10 @@ void draw_picked_file(int index);
 int pick_file(int x, int y);
 // The world position under a window position.
 void screen_to_world(int x, int y, double* wx, double* wy);
+// A coordinate to a file's precision: the nearest value the file can store
+// (its offset plus a whole number of scale steps), with no more decimals
+// than its scale and offset have. Unchanged for a scale that is not positive.
+double to_file_precision(double value, double scale, double offset);
 // Reads a marker line by a format of the letters x, y, z and s (skip).
 bool parse_xyz_line(const char* format, const char* line, double* x, double* y, double* z);
 // Points the view controls at the variables of the view shown.

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "FileSummary.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "NumberText.h"
 
 using namespace launcher_tables;
 namespace O = launcher_tables::tool_options;
@@ -34,26 +35,13 @@ std::string shell_quote(std::string_view arg) {
   return out + "'";
 }
 
-std::string number_text(double value) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
-
-std::string float_text(float value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
-}
-
 void ToolCommand::add(std::string_view arg) {
   if (!text.empty()) text += ' ';
   text += shell_quote(arg);
   argv.emplace_back(arg);
 }
 
-void ToolCommand::add(double value) { add(number_text(value)); }
-void ToolCommand::add_float(float value) { add(float_text(value)); }
+void ToolCommand::add(double value) { add(numtext::whole_number_text(value)); }
 
 std::string list_file_path() { return start_directory + "/" + C::list_file_name; }
 
@@ -232,7 +220,8 @@ std::string current_folder_file(const std::string& name) {
   return name.size() && name[0] == '/' ? name : dir + "/" + name;
 }
 
-void add_tool_options(int id, ToolCommand& c) {
+// False after a message when a value cannot be sent as the panel shows it.
+bool add_tool_options(int id, ToolCommand& c) {
   const ToolValues& t = tool;
   switch (id) {
     case 96:
@@ -358,8 +347,19 @@ void add_tool_options(int id, ToolCommand& c) {
       if (t.t112_1 != Initial::t112_1) c.add(O::t112_class), c.add(std::to_string(t.t112_1));
       if (t.t112_2) c.add(O::t112_a);
       if (t.t112_3) {
-        if (!tool112_text_a.empty()) c.add(O::t112_from), c.add(number_text(std::strtod(tool112_text_a.c_str(), nullptr)));
-        if (!tool112_text_b.empty()) c.add(O::t112_to), c.add(number_text(std::strtod(tool112_text_b.c_str(), nullptr)));
+        const std::pair<const std::string*, const char*> between[] = {{&tool112_text_a, O::t112_from},
+                                                                      {&tool112_text_b, O::t112_to}};
+        for (size_t i = 0; i < 2; ++i) {
+          const std::string& text = *between[i].first;
+          if (text.empty()) continue;
+          double value = 0;
+          if (!numtext::read_whole_number(text, value)) {
+            std::fprintf(stderr, "ERROR: '%s' in the field '%s' of %s is no number\n", text.c_str(),
+                         labels::t112_4_5[i], tool_name(id));
+            return false;
+          }
+          c.add(between[i].second), c.add(value);
+        }
       }
       if (t.t112_6) c.add(O::s6);
       break;
@@ -397,6 +397,7 @@ void add_tool_options(int id, ToolCommand& c) {
     default:
       break;
   }
+  return true;
 }
 }  // namespace
 
@@ -485,7 +486,7 @@ bool build_tool_command(int id, ToolCommand& c) {
     return false;
   }
   if (takes_projection(id)) add_projection(c);
-  add_tool_options(id, c);
+  if (!add_tool_options(id, c)) return false;
   if (id != 116) {
     for (const auto& item : option_items_1) add_item(c, item);
     for (const auto& item : option_items_2) add_item(c, item);

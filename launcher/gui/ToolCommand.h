@@ -14,16 +14,12 @@ struct ToolCommand {
 
   // Appends one argument.
   void add(std::string_view arg);
-  void add(double value);   // the shortest text that reads back as the value
-  void add_float(float value);
+  void add(double value);   // every digit of the value, no exponent
 };
 
 // The argument as a POSIX shell word: unchanged when it holds only safe
 // characters, else in single quotes.
 std::string shell_quote(std::string_view arg);
-// The shortest text that reads back as the value.
-std::string number_text(double value);
-std::string float_text(float value);
 
 // The option lists of the left panel (L15, L23) and tool 104's list: each
 // item is an option name and, when it takes one, its value.

@@ -178,6 +178,7 @@ void build_tool(GLUI* p, int id) {
       c.t104_4 = disabled(new GLUI_Button(r, L::t104_4, 131, control_changed));
       c.t104_4->set_w(120);
       c.t104_5 = new GLUI_List(r, false, 132, control_changed);
+      c.t104_5->set_keep_last_word(true);
       c.t104_5->set_alignment(GLUI_ALIGN_LEFT);
       c.t104_5->set_w(132);
       c.t104_5->set_h(90);
@@ -241,6 +242,8 @@ void build_tool(GLUI* p, int id) {
       c.t112_3 = check(r, L::t112_3, &t.t112_3, 161);
       c.t112_4 = disabled(text_field(r, L::t112_4_5[0], tool112_text_a, 5));
       c.t112_5 = disabled(text_field(r, L::t112_4_5[1], tool112_text_b, 5));
+      c.t112_4->set_number_text(true);
+      c.t112_5->set_number_text(true);
       check(r, L::t112_6, &t.t112_6);
       output_box(r, &t.t112_7, output_table_1);
       break;

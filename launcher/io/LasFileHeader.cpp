@@ -1,6 +1,5 @@
 #include "LasFileHeader.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 #include "LasRecordIds.h"
 #include "LazDescription.h"
 #include "Messages.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -238,22 +238,12 @@ bool LasFileHeader::check(MessageSink* sink) const {
   return true;
 }
 
-namespace {
-// A bound as it is stored, every digit of it (5420000, not 5.42e+06).
-std::string bound_text(double value) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
-}
-}  // namespace
-
 void LasFileHeader::check_bounds(MessageSink* sink) const {
+  auto text = [](double v) { return numtext::whole_number_text(v); };
   bool announces_points = number_of_point_records || extended_number_of_point_records;
   if (announces_points && (max_x < min_x || max_y < min_y || max_z < min_z))
-    report_warning(sink, "invalid bounding box [ %s %s %s / %s %s %s ]", bound_text(min_x).c_str(),
-                   bound_text(min_y).c_str(), bound_text(min_z).c_str(), bound_text(max_x).c_str(),
-                   bound_text(max_y).c_str(), bound_text(max_z).c_str());
+    report_warning(sink, "invalid bounding box [ %s %s %s / %s %s %s ]", text(min_x).c_str(), text(min_y).c_str(),
+                   text(min_z).c_str(), text(max_x).c_str(), text(max_y).c_str(), text(max_z).c_str());
 }
 
 int32_t LasFileHeader::attribute_size(const LasAttributeDescriptor& d) {

@@ -24,6 +24,15 @@ std::string fitting_words(std::string_view text, int width) {
   return shown.append(more);
 }
 
+std::string fitting_last_word(std::string_view text, int width) {
+  const size_t blank = text.find_last_of(' ');
+  if (text_width(text) <= width || blank == std::string_view::npos) return fitting_words(text, width);
+  const std::string tail = std::string("... ").append(text.substr(blank + 1));
+  const int room = width - text_width(tail);
+  if (room < 0) return fitting_words(text, width);
+  return std::string(text.substr(0, static_cast<size_t>(fitting(text.substr(0, blank), room)))).append(tail);
+}
+
 namespace {
 void* const kFont = GLUT_BITMAP_HELVETICA_12;
 constexpr int kFallbackWidth = 7;   // before GLUT is initialised (no display)

@@ -24,6 +24,10 @@ int fitting(std::string_view text, int width);
 // that fits, followed by "...", so that no number is shown cut into another
 // (a single word too long is cut where it must).
 std::string fitting_words(std::string_view text, int width);
+// The text as it fits: whole, else its last word whole after as much of the
+// rest as fits and "..." (as fitting_words where the last word alone is too
+// long).
+std::string fitting_last_word(std::string_view text, int width);
 
 // Shapes and text are collected and sent to GL in a few batches per frame:
 // flush() draws what was collected: filled shapes, then one-pixel lines along

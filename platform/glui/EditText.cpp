@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "NumberText.h"
+
 using namespace glui_draw;
 
 namespace {
@@ -21,15 +23,61 @@ std::string& clipboard() {
   return text;
 }
 
-// The shortest text that reads back as the value.
+using numtext::whole_number_text;
+
+// The mark after a number shown with fewer digits than it has.
+constexpr char kShortened = '~';
+
+// The exponent form without '+' and leading zeros of the exponent (1e6,
+// 2.5e-7): with `digits` < 0 the shortest that reads back as the value.
 template <class T>
-std::string number_text(T v) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (r.ec != std::errc()) return "0";
-  return std::string(buf, r.ptr);
+std::string exponent_text(T v, int digits) {
+  char buf[64];
+  auto r = digits < 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific)
+                      : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits);
+  std::string t(buf, r.ptr);
+  const size_t e = t.find('e');
+  if (e == std::string::npos) return t;
+  size_t d = e + 1;
+  if (t[d] == '+') t.erase(d, 1);
+  else if (t[d] == '-') ++d;
+  while (d + 1 < t.size() && t[d] == '0') t.erase(d, 1);
+  return t;
 }
-std::string float_text(float v) { return number_text(v); }
+
+int significant_digits(std::string_view t) {
+  int n = 0;
+  bool leading = true;
+  for (char c : t) {
+    if (c == 'e') break;
+    if (c < '0' || c > '9') continue;
+    if (c != '0') leading = false;
+    if (!leading) ++n;
+  }
+  return n;
+}
+
+// A number as it fits into `room` pixels: whole; else in the exponent form
+// when that is whole; else with as many digits as fit, marked.
+template <class T>
+std::string fitted_number(const std::string& whole, T v, int room) {
+  if (text_width(whole) <= room) return whole;
+  if (const std::string e = exponent_text(v, -1); text_width(e) <= room) return e;
+  const std::string mark(1, kShortened);
+  // Fewer decimals, the whole part kept.
+  std::string cut;
+  const size_t point = whole.find('.');
+  if (point != std::string::npos)
+    for (size_t n = whole.size() - 1; n > point + 1 && cut.empty(); --n)
+      if (text_width(whole.substr(0, n)) + text_width(mark) <= room) cut = whole.substr(0, n) + mark;
+  // Fewer digits in the exponent form.
+  std::string rounded;
+  for (int digits = 15; digits >= 0 && rounded.empty(); --digits)
+    if (const std::string e = exponent_text(v, digits) + mark; text_width(e) <= room) rounded = e;
+  if (cut.empty() && rounded.empty()) return mark;
+  if (rounded.empty() || (!cut.empty() && significant_digits(cut) >= significant_digits(rounded))) return cut;
+  return rounded;
+}
 
 std::string trimmed(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
@@ -37,12 +85,9 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-bool accepts(int type, unsigned char c) {
-  if (type == GLUI_EDITTEXT_INT) return (c >= '0' && c <= '9') || c == '-' || c == '+';
-  if (type == GLUI_EDITTEXT_FLOAT || type == GLUI_EDITTEXT_DOUBLE)
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-  return c >= 32 && c != 127;
-}
+// Every printable character is typed, also into number fields: what is no
+// number is refused when the input is taken, where the user sees it.
+bool accepts(unsigned char c) { return c >= 32 && c != 127; }
 }  // namespace
 
 GLUI_EditText::GLUI_EditText(GLUI_Node* parent, const char* name, std::string& live_var, int id, GLUI_CB cb)
@@ -95,6 +140,7 @@ void GLUI_EditText::set_int_val(int value) {
   }
   GLUI_Control::set_int_val(value);
   editing_ = false;
+  input_state_ = INPUT_TAKEN;
 }
 
 float GLUI_EditText::get_float_val() const {
@@ -106,7 +152,7 @@ float GLUI_EditText::get_float_val() const {
 
 void GLUI_EditText::set_float_val(float value) {
   if (data_type_ == GLUI_EDITTEXT_INT || data_type_ == GLUI_EDITTEXT_DOUBLE) return set_double_val(value);
-  if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(float_text(value));
+  if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(whole_number_text(value));
   if (limit_type_ == GLUI_LIMIT_CLAMP) {
     value = static_cast<float>(std::clamp<double>(value, low_, high_));
   } else if (limit_type_ == GLUI_LIMIT_WRAP && high_ > low_) {
@@ -115,6 +161,7 @@ void GLUI_EditText::set_float_val(float value) {
   }
   GLUI_Control::set_float_val(value);
   editing_ = false;
+  input_state_ = INPUT_TAKEN;
 }
 
 double GLUI_EditText::get_double_val() const {
@@ -133,7 +180,7 @@ double GLUI_EditText::get_double_val() const {
 void GLUI_EditText::set_double_val(double value) {
   if (data_type_ == GLUI_EDITTEXT_INT) return set_int_val(static_cast<int>(value));
   if (data_type_ == GLUI_EDITTEXT_FLOAT) return set_float_val(static_cast<float>(value));
-  if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(number_text(value));
+  if (data_type_ == GLUI_EDITTEXT_TEXT) return set_text(whole_number_text(value));
   if (limit_type_ == GLUI_LIMIT_CLAMP) {
     value = std::clamp(value, low_, high_);
   } else if (limit_type_ == GLUI_LIMIT_WRAP && high_ > low_) {
@@ -143,6 +190,7 @@ void GLUI_EditText::set_double_val(double value) {
   double_val_ = value;
   if (ptr_val_) *static_cast<double*>(ptr_val_) = value;
   editing_ = false;
+  input_state_ = INPUT_TAKEN;
   redraw();
 }
 
@@ -159,6 +207,7 @@ void GLUI_EditText::set_text(const char* text) {
   text_ = text ? text : "";
   if (ptr_val_) *static_cast<std::string*>(ptr_val_) = text_;
   editing_ = false;
+  input_state_ = INPUT_TAKEN;
   first_shown_ = 0;
   redraw();
 }
@@ -168,9 +217,9 @@ std::string GLUI_EditText::shown_text() const {
     case GLUI_EDITTEXT_INT:
       return std::to_string(GLUI_Control::get_int_val());
     case GLUI_EDITTEXT_FLOAT:
-      return float_text(GLUI_Control::get_float_val());
+      return whole_number_text(GLUI_Control::get_float_val());
     case GLUI_EDITTEXT_DOUBLE:
-      return number_text(get_double_val());
+      return whole_number_text(get_double_val());
     default:
       return get_text();
   }
@@ -179,37 +228,49 @@ std::string GLUI_EditText::shown_text() const {
 std::string GLUI_EditText::displayed_text() const {
   const std::string value = shown_text();
   if (data_type_ == GLUI_EDITTEXT_TEXT) return value;
-  // A number that does not fit is not shown at all: its first digits alone
-  // would read as another number.
+  // A number is never cut into another number: it is shown whole, or
+  // shortened with a mark.
   const int room = x_abs + w - box_x() - 2 * kInset;
-  return text_width(value) <= room ? value : std::string();
+  switch (data_type_) {
+    case GLUI_EDITTEXT_INT:
+      return fitted_number(value, double(GLUI_Control::get_int_val()), room);
+    case GLUI_EDITTEXT_FLOAT:
+      return fitted_number(value, GLUI_Control::get_float_val(), room);
+    default:
+      return fitted_number(value, get_double_val(), room);
+  }
 }
 
 void GLUI_EditText::commit() {
   if (!editing_) return;
-  const std::string input = trimmed(buffer_);
   editing_ = false;
-  if (data_type_ == GLUI_EDITTEXT_TEXT) {
-    set_text(buffer_.c_str());
-  } else if (data_type_ == GLUI_EDITTEXT_INT) {
-    long long v = 0;
-    const char* b = input.data() + (input.starts_with('+') ? 1 : 0);
-    auto r = std::from_chars(b, input.data() + input.size(), v);
-    // Input that is no number keeps the old value.
-    if (r.ec == std::errc() && r.ptr == input.data() + input.size()) {
-      v = std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-      set_int_val(static_cast<int>(v));
-    }
-  } else if (data_type_ == GLUI_EDITTEXT_FLOAT) {
-    char* end = nullptr;
-    const float v = std::strtof(input.c_str(), &end);
-    if (!input.empty() && end == input.c_str() + input.size() && std::isfinite(v)) set_float_val(v);
-  } else {
-    char* end = nullptr;
-    const double v = std::strtod(input.c_str(), &end);
-    if (!input.empty() && end == input.c_str() + input.size() && std::isfinite(v)) set_double_val(v);
-  }
   first_shown_ = 0;
+  if (data_type_ == GLUI_EDITTEXT_TEXT && !number_text_) return set_text(buffer_.c_str());
+  double v = 0;
+  const bool number = numtext::read_whole_number(buffer_, v);
+  if (data_type_ == GLUI_EDITTEXT_TEXT) {
+    if (trimmed(buffer_).empty()) return set_text("");
+    if (number) return set_text(whole_number_text(v));
+  }
+  if (!number || (data_type_ == GLUI_EDITTEXT_INT && v != std::floor(v))) {
+    input_state_ = INPUT_REFUSED;
+    return redraw();
+  }
+  bool clamped = false;
+  if (data_type_ == GLUI_EDITTEXT_INT) {
+    const double in_range = std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    set_int_val(static_cast<int>(in_range));
+    clamped = GLUI_Control::get_int_val() != v;
+  } else if (data_type_ == GLUI_EDITTEXT_FLOAT) {
+    const float f = static_cast<float>(std::clamp<double>(v, -std::numeric_limits<float>::max(),
+                                                           std::numeric_limits<float>::max()));
+    set_float_val(f);
+    clamped = GLUI_Control::get_float_val() != f || f != static_cast<float>(v);
+  } else {
+    set_double_val(v);
+    clamped = get_double_val() != v;
+  }
+  input_state_ = clamped ? INPUT_CLAMPED : INPUT_TAKEN;
   redraw();
 }
 
@@ -250,6 +311,14 @@ void GLUI_EditText::draw() {
   const int bx = box_x(), bw = x_abs + w - bx;
   label(get_glui(), x_abs, y_abs, h, name_, live);
   field(bx, y_abs, bw, h, live);
+  if (input_state_ != INPUT_TAKEN && !editing_) {
+    // Refused input: red; a clamped value: amber.
+    if (input_state_ == INPUT_REFUSED)
+      colour(1.0f, 0.78f, 0.78f);
+    else
+      colour(1.0f, 0.88f, 0.55f);
+    fill(bx + 2, y_abs + 2, bw - 4, h - 4);
+  }
   const std::string shown = editing_ ? buffer_ : displayed_text();
   const int first = editing_ ? first_shown_ : 0;
   const std::string_view rest = std::string_view(shown).substr(std::min<size_t>(first, shown.size()));
@@ -338,14 +407,14 @@ void GLUI_EditText::key(unsigned char key, int) {
     case 22: { // Ctrl+V
       std::string paste;
       for (unsigned char c : clipboard())
-        if (accepts(data_type_, c)) paste += static_cast<char>(c);
+        if (accepts(c)) paste += static_cast<char>(c);
       erase_selection();
       buffer_.insert(caret_, paste);
       caret_ = sel_anchor_ = caret_ + static_cast<int>(paste.size());
       break;
     }
     default:
-      if (!accepts(data_type_, key)) return;
+      if (!accepts(key)) return;
       erase_selection();
       buffer_.insert(buffer_.begin() + caret_, static_cast<char>(key));
       sel_anchor_ = ++caret_;

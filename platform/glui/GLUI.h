@@ -301,9 +301,19 @@ class GLUI_EditText : public GLUI_Control {
   using GLUI_Control::set_text;
   void set_text(const char* text) override;
 
-  // What the field shows while it is not edited: a text as far as it fits,
-  // a number whole or, where it does not fit, nothing.
+  // What the field shows while it is not edited: a text as far as it fits; a
+  // number whole, or where it does not fit, with fewer digits followed by the
+  // mark '~' (the whole value shows when the field is clicked into).
   std::string displayed_text() const;
+  // Typed input is taken only when all of it is a number (a decimal comma is
+  // read as a point). What became of the last input, shown by the box's
+  // colour until the value changes again: refused input keeps the value
+  // before it, a value past the limits is clamped to the nearer one.
+  enum InputState { INPUT_TAKEN, INPUT_REFUSED, INPUT_CLAMPED };
+  InputState input_state() const { return input_state_; }
+  // A text field that holds one number or nothing: other input is refused
+  // as in a number field; a number is kept as the field writes numbers.
+  void set_number_text(bool on) { number_text_ = on; }
   // Editing state, for drawing and for tests.
   bool is_editing() const { return editing_; }
   const std::string& edit_buffer() const { return buffer_; }
@@ -335,6 +345,8 @@ class GLUI_EditText : public GLUI_Control {
   double low_ = 0, high_ = 0;
   double double_val_ = 0;
   bool editing_ = false;
+  bool number_text_ = false;
+  InputState input_state_ = INPUT_TAKEN;
   std::string buffer_;
   int caret_ = 0, sel_anchor_ = 0, first_shown_ = 0;
 };
@@ -395,6 +407,9 @@ class GLUI_List : public GLUI_Control {
   int visible_lines() const;
   // The callback runs with `object` as the control (for controls made of a list).
   void set_object_callback(GLUI_CB cb, GLUI_Control* object);
+  // For lines of a name and a value: a line too long for the list keeps its
+  // last word whole and shortens what comes before it.
+  void set_keep_last_word(bool on) { keep_last_word_ = on; }
   GLUI_Control* associated_object = nullptr;
 
   void update_size() override;
@@ -410,6 +425,7 @@ class GLUI_List : public GLUI_Control {
   void drag_bar(int y);
   std::vector<Item> items_;
   bool scrollbar_;
+  bool keep_last_word_ = false;
   int curr_line_ = -1, start_line_ = 0;
   enum { NONE, LINE, BAR_UP, BAR_DOWN, BAR_DRAG } grab_ = NONE;
   GLUI_CB object_cb_;

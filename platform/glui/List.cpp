@@ -92,7 +92,7 @@ void GLUI_List::draw() {
       text_colour(live);
     }
     const std::string_view t = items_[line].text;
-    text(get_glui(), x_abs + 4, y, fitting_words(t, text_w));
+    text(get_glui(), x_abs + 4, y, keep_last_word_ ? fitting_last_word(t, text_w) : fitting_words(t, text_w));
   }
   if (!bar) return;
   const int bx = x_abs + w - kBar - 1;

@@ -15,6 +15,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <chrono>
@@ -34,6 +35,7 @@
 #include "LauncherState.h"
 #include "MapView.h"
 #include "Png.h"
+#include "NumberText.h"
 #include "PosixProcess.h"
 #include "ScreenDriver.h"
 #include "TestKit.h"
@@ -1151,8 +1153,8 @@ TEST_F(Launcher, OverlayFieldLoadsTheNamedFile) {
 struct ToolFolder {
   testkit::TempDir dir;
   std::string was = program_directory;
-  ToolFolder() {
-    fs::copy_file(RECORDING_TOOL, dir / launcher_tables::tool_name(114));
+  explicit ToolFolder(std::initializer_list<int> ids = {114}) {
+    for (int id : ids) fs::copy_file(RECORDING_TOOL, dir / launcher_tables::tool_name(id));
     testkit::writeFile(dir / "gaulden_README.md", "# gaulden\n\nkeeps the first or last returns\n");
     program_directory = dir.path().string();
     setenv("RECORDING_TOOL_LOG", (dir / "record.log").c_str(), 1);
@@ -1204,6 +1206,149 @@ TEST_F(Launcher, RunButtonsOpenTheDialogThatRunsOrDiscards) {
   EXPECT_EQ(log.substr(0, log.find('\0')), start_folder.string()) << "run in the start folder";
   EXPECT_NE(log.find(std::string("-lof") + '\0' + list_file_path()), std::string::npos);
   EXPECT_FALSE(fs::exists(list_file_path())) << "the list file is gone after the run";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// Selects what a field holds, types over it and presses Enter.
+void type_into(GLUI* g, GLUI_EditText* f, const char* text) {
+  click(g, f, -5);
+  key(XK_a, true);
+  key(XK_BackSpace);
+  type(text);
+  key(XK_Return);
+  pump(5);
+}
+
+// Presses the tool's run button and then the dialog's: the arguments the
+// recording tool received, after its folder.
+std::vector<std::string> run_confirmed(int id, const ToolFolder& tools) {
+  fs::remove(tools.dir / "record.log");
+  GLUI* p = controls.right_panel;
+  GLUI_Button* run = controls.tool_run[id - kFirstTool];
+  controls.tool_rollout[id - kFirstTool]->open();
+  p->layout();
+  p->set_scroll(std::max(0, run->y_abs - p->window_h() / 2));
+  pump(5);
+  click(p, run);
+  if (!confirm_dialog) return {"no dialog"};
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  std::string log = testkit::readFile(tools.dir / "record.log");
+  std::vector<std::string> args;
+  for (size_t b = log.find('\0') + 1, e; b < log.size() && (e = log.find('\0', b)) != std::string::npos; b = e + 1)
+    args.push_back(log.substr(b, e - b));
+  return args;
+}
+
+// The value after an option, or "(none)".
+std::string after(const std::vector<std::string>& args, const std::string& option) {
+  const auto it = std::find(args.begin(), args.end(), option);
+  return it != args.end() && it + 1 != args.end() ? *(it + 1) : "(none)";
+}
+
+// The colour inside a field's box, right of its text.
+std::array<int, 3> box_colour(GLUI* g, GLUI_EditText* f) {
+  int sx, sy;
+  control_pos(g, f, -5, 4, &sx, &sy);
+  return pixel(sx, sy);
+}
+
+// Numbers typed as users type them reach the tool as the fields show them:
+// a decimal comma is a point, what is no number is refused (red) and kept
+// out of the command, a value past the limit is shown clamped (amber).
+TEST_F(Launcher, JourneyTypedNumbersAreSentAsTheFieldsShowThem) {
+  namespace L = launcher_tables::labels;
+  ToolFolder tools({102, 112, 113});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  const ToolValues before = tool;
+  GLUI* p = controls.right_panel;
+  GLUI_EditText* distance = field_named(controls.tool_rollout[113 - kFirstTool], L::t113_3_4[1]);
+  GLUI_EditText* tolerance = field_named(controls.tool_rollout[102 - kFirstTool], L::t102_1);
+  ASSERT_NE(distance, nullptr);
+  ASSERT_NE(tolerance, nullptr);
+
+  bring_into_view(p, distance);
+  type_into(p, distance, "12,5");
+  EXPECT_EQ(distance->displayed_text(), "12.5");
+  EXPECT_EQ(distance->input_state(), GLUI_EditText::INPUT_TAKEN);
+  EXPECT_EQ(box_colour(p, distance), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(after(run_confirmed(113, tools), "-distance"), "12.5");
+
+  bring_into_view(p, tolerance);
+  type_into(p, tolerance, "312345678.9");
+  EXPECT_EQ(tool.t102_1, 1000000);
+  EXPECT_EQ(tolerance->input_state(), GLUI_EditText::INPUT_CLAMPED);
+  double shown = 0;
+  EXPECT_TRUE(numtext::read_whole_number(tolerance->displayed_text(), shown) && shown == 1000000)
+      << "shown: '" << tolerance->displayed_text() << "'";
+  EXPECT_EQ(box_colour(p, tolerance), (std::array<int, 3>{255, 224, 140})) << "clamped";
+  capture(p, shot("launcher-typed-clamped.png"));
+  EXPECT_EQ(after(run_confirmed(102, tools), "-tolerance"), "1000000");
+
+  // vellor's "between" pair.
+  tool.t112_2 = tool.t112_3 = 0;
+  control_changed(160);
+  control_changed(161);
+  bring_into_view(p, controls.t112_5);
+  click(p, controls.t112_3);
+  ASSERT_TRUE(controls.t112_4->enabled());
+  type_into(p, controls.t112_4, "12,5");
+  type_into(p, controls.t112_5, "abc");
+  EXPECT_EQ(controls.t112_4->displayed_text(), "12.5");
+  EXPECT_EQ(controls.t112_5->displayed_text(), "") << "the empty value before it stays";
+  EXPECT_EQ(controls.t112_5->input_state(), GLUI_EditText::INPUT_REFUSED);
+  EXPECT_EQ(box_colour(p, controls.t112_5), (std::array<int, 3>{255, 199, 199})) << "refused";
+  capture(p, shot("launcher-typed-refused.png"));
+  const std::vector<std::string> args = run_confirmed(112, tools);
+  EXPECT_EQ(after(args, "-from"), "12.5");
+  EXPECT_EQ(after(args, "-to"), "(none)");
+
+  click(p, controls.t112_3);
+  tool = before;
+  tool112_text_a.clear(), tool112_text_b.clear();
+  input_mode = input_before;
+  for (int id : {102, 112, 113}) controls.tool_rollout[id - kFirstTool]->close();
+  p->set_scroll(0);
+  pump(5);
+}
+
+// A rectangle picked on the map: its four corners are shown whole, to the
+// file's precision (scale 0.01), and the command gets what they show.
+TEST_F(Launcher, JourneyAPickedRectangleIsShownAndSentAsTheFileStoresIt) {
+  ToolFolder tools({114});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  click(controls.bottom_panel, controls.rect_pick);
+  ASSERT_TRUE(rectangle_mode);
+  ASSERT_EQ(mouse_mode, 1);
+  int x0, y0, x1, y1;
+  world_to_screen(280.3, 90.7, &x0, &y0);
+  world_to_screen(20.2, 10.1, &x1, &y1);
+  move_to(x0, y0);
+  button(1, true);
+  move_to((x0 + x1) / 2, (y0 + y1) / 2);
+  move_to(x1, y1);
+  button(1, false);
+  pump();
+  EXPECT_NEAR(rect_min_x, 20.2, 2);
+  EXPECT_NEAR(rect_max_y, 90.7, 2);
+  GLUI_EditText* corners[] = {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y};
+  std::vector<std::string> shown;
+  for (GLUI_EditText* f : corners) {
+    shown.push_back(f->displayed_text());
+    EXPECT_EQ(shown.back(), f->get_text()) << f->get_name() << " shows its whole value";
+    const size_t point = shown.back().find('.');
+    EXPECT_TRUE(point == std::string::npos || shown.back().size() - point - 1 <= 2) << shown.back();
+  }
+  capture(controls.bottom_panel, shot("launcher-rectangle-fields.png"));
+  const std::vector<std::string> args = run_confirmed(114, tools);
+  const auto inside = std::find(args.begin(), args.end(), launcher_tables::command::rectangle);
+  ASSERT_LE(inside + 5, args.end()) << testing::PrintToString(args);
+  EXPECT_EQ(std::vector<std::string>(inside + 1, inside + 5), shown);
+  control_changed(20);
+  input_mode = input_before;
   controls.tool_rollout[114 - kFirstTool]->close();
   controls.right_panel->set_scroll(0);
 }

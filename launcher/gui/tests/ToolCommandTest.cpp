@@ -13,6 +13,7 @@
 #include "LasBuilder.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "NumberText.h"
 #include "TestKit.h"
 #include "ToolCommand.h"
 #include "ToolRunner.h"
@@ -184,8 +185,8 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
       {109, [&] { t.t109_2 = 1; }, "-i west tile.las -oshp -extra_pass"},
       {110, [&] { t.t110_3 = 1; }, "-i west tile.las -otxt -polygons clip.shp -classify_as 2"},
       {111, [&] { t.t111_2 = 1, t.t111_3 = 3, t.t111_4 = 1; }, "-i west tile.las -olaz -last_only -by_z -min"},
-      {112, [&] { t.t112_3 = 1, tool112_text_a = "2.50", tool112_text_b = "x"; },
-       "-i west tile.las -olaz -from 2.5 -to 0"},
+      {112, [&] { t.t112_3 = 1, tool112_text_a = "2.50", tool112_text_b = "12,5"; },
+       "-i west tile.las -olaz -from 2.5 -to 12.5"},
       {113, [&] { t.t113_6 = 0; }, "-i west tile.las -olaz -drop_y"},
       {113, [&] {}, "-i west tile.las -olaz"},
       {114, [&] { t.t114_1 = 2; }, "-i west tile.las -olaz -last"},
@@ -207,6 +208,33 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
   EXPECT_EQ(args(105), "-i west tile.las -olaz -parse_default");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no parse string"), std::string::npos);
   parse_string_text = "xyz";
+}
+
+// A value of the "between" pair that is no number is not sent as some other
+// number: no command, and a message that names it.
+TEST_F(Commands, BetweenValuesThatAreNoNumberStopTheCommand) {
+  for (const char* text : {"abc", "12.5x", "1,2.5"}) {
+    reset_tool_values();
+    tool.t112_3 = 1, tool112_text_a = "1", tool112_text_b = text;
+    ToolCommand c;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(build_tool_command(112, c)) << text;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("'") + text + "' in the field 'to'"),
+              std::string::npos);
+  }
+  tool112_text_a.clear(), tool112_text_b.clear();
+}
+
+// A corner picked on the map is shown and sent as the file stores it.
+TEST(PickedCoordinates, TakeTheFilesPrecision) {
+  struct Case {
+    double picked, scale, offset;
+    const char* text;
+  } cases[] = {{480233.5690590594, 0.01, 0, "480233.57"},          {5420885.728428245, 0.001, 5400000, "5420885.728"},
+               {5420885.728428245, 0.01, 5420000.005, "5420885.725"}, {12.3456, 0.025, 0, "12.35"},
+               {-0.004, 0.01, 0, "0"},                             {7.77, 0, 0, "7.77"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(numtext::whole_number_text(to_file_precision(c.picked, c.scale, c.offset)), c.text) << c.picked;
 }
 
 TEST_F(Commands, ProjectionsOfEveryKind) {
@@ -382,10 +410,26 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
                {"a b", "'a b'"},             {"it's", "'it'\\''s'"}, {"$(x)", "'$(x)'"},
                {"*.las", "'*.las'"},         {"ü", "'ü'"}};
   for (auto c : cases) EXPECT_EQ(shell_quote(c.in), c.out) << c.in;
-  EXPECT_EQ(float_text(0.1f), "0.1");
-  EXPECT_EQ(number_text(5412345.67), "5412345.67");
-  EXPECT_EQ(number_text(1000000), "1000000") << "no exponent";
-  EXPECT_EQ(number_text(0.0000001), "0.0000001");
+}
+
+// Numbers are written with every digit and read only when whole.
+TEST(NumberText, WrittenWholeReadWhole) {
+  EXPECT_EQ(numtext::whole_number_text(0.1f), "0.1") << "a float's own digits";
+  EXPECT_EQ(numtext::whole_number_text(5412345.67), "5412345.67");
+  EXPECT_EQ(numtext::whole_number_text(1000000.0), "1000000") << "no exponent";
+  EXPECT_EQ(numtext::whole_number_text(0.0000001), "0.0000001");
+  struct Case {
+    const char* text;
+    bool read;
+    double value;
+  } cases[] = {{"12,5", true, 12.5},  {" +7 ", true, 7},     {"-0,25", true, -0.25}, {"1e3", true, 1000},
+               {"abc", false, 0},     {"12.5x", false, 0},   {"1,234.5", false, 0},  {"", false, 0},
+               {"1 2", false, 0},     {"+-1", false, 0},     {"nan", false, 0},      {"1e999", false, 0}};
+  for (const Case& c : cases) {
+    double v = -99;
+    EXPECT_EQ(numtext::read_whole_number(c.text, v), c.read) << c.text;
+    EXPECT_EQ(v, c.read ? c.value : -99) << c.text;
+  }
 }
 
 }  // namespace

@@ -76,25 +76,41 @@ TEST_F(Panel, FieldLimitsClampTypedAndSetValues) {
   fe->set_float_limits(0.1f, 25.0f);
   EXPECT_EQ(n, 100000) << "setting the limits clamps the current value";
 
+  std::string between;
+  auto* te = new GLUI_EditText(&glui, "t", between, 3, record());
+  te->set_number_text(true);
+  // Input is taken whole or not at all; a decimal comma is a decimal point.
+  constexpr auto taken = GLUI_EditText::INPUT_TAKEN, refused = GLUI_EditText::INPUT_REFUSED,
+                 clamped = GLUI_EditText::INPUT_CLAMPED;
   struct Case {
     GLUI_EditText* field;
     std::string typed;
     std::string shown;
+    GLUI_EditText::InputState state;
   } cases[] = {
-      {ie, "5", "100000"},       {ie, "99999999999", "20000000"}, {ie, "250000", "250000"},
-      {ie, "1-2", "250000"},     // not a number: the old value stays
-      {fe, "30", "25"},          {fe, "-1", "0.1"},               {fe, "2.5", "2.5"},
-      {fe, "", "2.5"},           {fe, "1e1", "10"},
+      {ie, "5", "100000", clamped},     {ie, "99999999999", "20000000", clamped}, {ie, "250000", "250000", taken},
+      {ie, "1-2", "250000", refused},   {ie, "12,5", "250000", refused},          {ie, "300 000", "250000", refused},
+      {fe, "30", "25", clamped},        {fe, "-1", "0.1", clamped},               {fe, "2.5", "2.5", taken},
+      {fe, "", "2.5", refused},         {fe, "abc", "2.5", refused},              {fe, "12,5", "12.5", taken},
+      {fe, "1,234.5", "12.5", refused}, {fe, "12.5.1", "12.5", refused},          {fe, "inf", "12.5", refused},
+      {fe, " +1e1 ", "10", taken},      {te, "12,5", "12.5", taken},              {te, "abc", "12.5", refused},
+      {te, "", "", taken},
   };
   for (const Case& c : cases) {
     click(c.field, -5);
-    glui.keyboard(1, 0, 0);   // select all
+    glui.keyboard(1, 0, 0);     // select all
+    glui.keyboard(127, 0, 0);   // and delete it
     type(c.typed);
+    EXPECT_EQ(c.field->edit_buffer(), c.typed) << "every character is typed";
     type("\r");
     EXPECT_STREQ(c.field->get_text(), c.shown.c_str()) << "typed " << c.typed;
+    EXPECT_EQ(c.field->input_state(), c.state) << "typed " << c.typed;
   }
   EXPECT_EQ(n, 250000);
   EXPECT_FLOAT_EQ(f, 10.0f);
+  EXPECT_EQ(between, "");
+  fe->set_float_val(3);
+  EXPECT_EQ(fe->input_state(), taken) << "a value set from code is no refused input";
   EXPECT_EQ(calls.size(), std::size(cases)) << "Enter reports every time";
 
   fe->set_float_val(100.0f);
@@ -129,8 +145,10 @@ TEST_F(Panel, DoubleFieldLimitsKeepSmallValuesExact) {
 }
 
 // Without a display every character is 7 pixels wide: a field of the least
-// width with a one-letter label has room for 6 digits.
-TEST_F(Panel, NumbersAreShownWholeOrNotAtAll) {
+// width with a one-letter label has room for 6 characters. A number that does
+// not fit shows in the exponent form when that is whole, else with fewer
+// digits and the mark '~'; never cut into another number, never blank.
+TEST_F(Panel, NumbersThatDoNotFitAreShownShortenedWithAMark) {
   double value = 0;
   int count = 0;
   std::string words = "a text longer than its box";
@@ -143,16 +161,34 @@ TEST_F(Panel, NumbersAreShownWholeOrNotAtAll) {
   struct Case {
     double value;
     const char* shown;
-  } cases[] = {{123456, "123456"}, {1234567, ""}, {12.5, "12.5"}, {34.0333, ""}, {-12345, "-12345"}};
+    const char* wide;
+  } cases[] = {{123456, "123456", "123456"},         {1000000, "1e6", "1000000"},
+               {1234567, "1.2e6~", "1234567"},       {12.5, "12.5", "12.5"},
+               {34.0333, "34.03~", "34.0333"},       {-12345, "-12345", "-12345"},
+               {0.0000001, "1e-7", "0.0000001"},     {5420885.728428245, "5.4e6~", "5420885.728428245"},
+               {-0.000123456, "-1e-4~", "-0.000123456"}};
   for (const Case& c : cases) {
     value = c.value, count = int(c.value);
     EXPECT_EQ(number->displayed_text(), c.shown) << c.value;
-    EXPECT_EQ(wide->displayed_text(), number->get_text()) << c.value;
+    EXPECT_EQ(wide->displayed_text(), c.wide) << c.value;
     if (c.value == std::floor(c.value)) {
       EXPECT_EQ(whole->displayed_text(), c.shown) << c.value;
     }
   }
   EXPECT_EQ(text->displayed_text(), words) << "a text is cut where it is drawn";
+}
+
+// Lines of a name and a value keep the value when they are too long.
+TEST(ListLines, TheLastWordStaysWhole) {
+  struct Case {
+    const char* line;
+    int width;
+    const char* shown;
+  } cases[] = {{"only_point_source 12", 200, "only_point_source 12"},
+               {"only_gps_time_at_least 312345678.9", 175, "only_gps_t... 312345678.9"},
+               {"only_first_return", 70, "only_first"},
+               {"a 312345678901234567890", 70, "a ..."}};
+  for (const Case& c : cases) EXPECT_EQ(glui_draw::fitting_last_word(c.line, c.width), c.shown) << c.line;
 }
 
 TEST_F(Panel, EachControlHasItsOwnCallbackAndCodeChangesStaySilent) {
@@ -270,13 +306,17 @@ TEST_F(Panel, MouseDragSelectsAndLongTextScrolls) {
   EXPECT_EQ(te->first_shown(), 0);
 }
 
-TEST_F(Panel, NumberFieldsTakeOnlyNumberCharacters) {
+// A letter among digits is typed and shown, and the input is refused whole:
+// it never becomes the number of its digits.
+TEST_F(Panel, NumberFieldsRefuseDigitsMixedWithLetters) {
   int n = 3;
   auto* ie = new GLUI_EditText(&glui, "", &n);
   click(ie, -3);
   type("x4 ");
+  EXPECT_EQ(ie->edit_buffer(), "3x4 ");
   glui.keyboard(13, 0, 0);
-  EXPECT_EQ(n, 34);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(ie->input_state(), GLUI_EditText::INPUT_REFUSED);
 }
 
 TEST_F(Panel, ListReportsEveryClickAlsoOnTheCurrentLine) {

@@ -74,7 +74,17 @@ void key(KeySym sym, bool ctrl) {
 }
 
 void type(const char* text) {
-  for (const char* c = text; *c; ++c) key(*c == '.' ? XK_period : XStringToKeysym(std::string(1, *c).c_str()));
+  for (const char* c = text; *c; ++c) {
+    KeySym sym = XStringToKeysym(std::string(1, *c).c_str());
+    switch (*c) {
+      case '.': sym = XK_period; break;
+      case ',': sym = XK_comma; break;
+      case '-': sym = XK_minus; break;
+      case ' ': sym = XK_space; break;
+      default: break;
+    }
+    key(sym);
+  }
 }
 
 int geometry(int window, int what) {

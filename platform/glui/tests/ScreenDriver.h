@@ -27,6 +27,7 @@ void button(unsigned b, bool down);
 void click_at(int sx, int sy, unsigned b = 1);
 void click(GLUI* g, GLUI_Control* c, int dx = 4, int dy = 4);
 void key(KeySym sym, bool ctrl = false);
+// Letters, digits and . , - and blank, as typed on a US keyboard.
 void type(const char* text);
 // A GLUT window's size or position (glutGet), for the given window.
 int geometry(int window, int what);
