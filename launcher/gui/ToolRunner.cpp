@@ -1,6 +1,7 @@
 // Running a tool: the confirmation dialog with the command, and the run
 // itself from the start folder while the launcher waits.
 #include <GL/glut.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,17 +33,53 @@ void close_dialog() {
   dialog_field = nullptr;
 }
 
+// The list file while a dialog or a run needs it, for the signal handler,
+// which can only unlink a name it finds ready.
+char pending_list_file[4096];
+volatile sig_atomic_t list_file_pending = 0;
+
 void remove_list_file() {
+  list_file_pending = 0;
   if (tool_command.list_mode) unlink(list_file_path().c_str());
+}
+
+// Ended by a signal while the list file is there: it goes, then the signal
+// ends the launcher as it would have.
+void end_by_signal(int signal_number) {
+  if (list_file_pending) unlink(pending_list_file);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void keep_list_file_until_closed() {
+  if (!tool_command.list_mode) return;
+  const std::string path = list_file_path();
+  if (path.size() >= sizeof pending_list_file) return;
+  std::memcpy(pending_list_file, path.c_str(), path.size() + 1);
+  list_file_pending = 1;
+  static const bool handlers_set = [] {
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+      struct sigaction was {};
+      // A signal ignored by the launcher's starter stays ignored.
+      if (sigaction(s, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
+      struct sigaction now {};
+      now.sa_handler = end_by_signal;
+      sigemptyset(&now.sa_mask);
+      sigaction(s, &now, nullptr);
+    }
+    return true;
+  }();
+  (void)handlers_set;
 }
 
 void open_dialog() {
   // The launcher may end while the dialog is open (its quit button, its
-  // keys, its window closed): the list file goes as on cancel.
+  // keys, its window closed, a signal): the list file goes as on cancel.
   static const bool cleanup_registered = std::atexit([] {
     if (confirm_dialog) remove_list_file();
   }) == 0;
   (void)cleanup_registered;
+  keep_list_file_until_closed();
   confirm_dialog = GLUI_Master.create_glui(C::dialog_title, 0, 0, 50);
   dialog_text = tool_command.text;
   dialog_field = new GLUI_EditText(confirm_dialog, "", dialog_text);

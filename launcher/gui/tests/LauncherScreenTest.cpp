@@ -529,6 +529,35 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   EXPECT_FALSE(fs::exists(list));
 }
 
+// Ended by a signal while the run dialog is open: the list file goes with
+// it, and the signal still ends the launcher as that signal.
+TEST_F(LauncherProgram, ASignalWithTheRunDialogOpenRemovesTheListFile) {
+  write_square_las(dir / "west.las", 0);
+  write_square_las(dir / "east.las", 200);
+  const struct {
+    const char* how;
+    int signal_number;
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  const std::vector<std::string> env = standin_environment(dir.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Child child(dir.path(), {"west.las", "east.las"}, env);
+    ASSERT_NE(child.window, 0u);
+    std::string why;
+    EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+    const Rect r = panels(child.window)[2];
+    x_click(r.x + 80, r.y + 142);
+    x_click(r.x + 75, r.y + 190);
+    ASSERT_TRUE(wait_for([&] { return find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title) != 0; }));
+    const fs::path list = dir / launcher_tables::command::list_file_name;
+    EXPECT_TRUE(fs::exists(list));
+    ::kill(child.process.pid(), c.signal_number);
+    EXPECT_EQ(child.ended(), 128 + c.signal_number);
+    EXPECT_FALSE(fs::exists(list));
+    fs::remove(list);
+  }
+}
+
 // The demo folder that the demo script writes, copied into `to` (the template is
 // shared with the workbench's journeys).
 bool write_demo_folder(const fs::path& to, std::string* why) {
