@@ -842,6 +842,7 @@ void TfmMainTavenor::SettingsChangedP() {
 
 void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (!frSettings) return;
+  const TLasUserMode eWas = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
   sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
     ToolButtonShowP(x, fExpert);
@@ -858,6 +859,12 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // it (the 3D view's side panels), so that the arrangement's widths hold.
   if (MainState() == msRunning) {
     const TLayoutQuiet xQuiet(iLayoutQuiet);
+    if (eWas != eLum && xDockSite) {
+      // what the user closed in the mode left
+      aasClosedInMode[eWas].clear();
+      for (TKqDockPanel* x : xDockSite->xPanelsF())
+        if (x->isHidden() && !x->fEmptyF()) aasClosedInMode[eWas] << x->objectName();
+    }
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) {
       TfmKqMainDock::DockLoadFrom(sFnDockDefault);
       // Panels opened after the default was written (the colour maps) are not
@@ -874,6 +881,9 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
     } else {
       LayoutArrangeP(eLum);
     }
+    if (xDockSite)
+      for (TKqDockPanel* x : xDockSite->xPanelsF())
+        if (!x->isHidden() && aasClosedInMode[eLum].contains(x->objectName())) x->close();
   }
 }
 
@@ -1020,7 +1030,8 @@ void TfmMainTavenor::closeEvent(QCloseEvent* e) {
       LogExceptionP(QStringLiteral("Proj"), ltError);
     }
   }
-  if (frSettings) frSettings->HideP();
+  // the settings stored, the page left open: the arrangement saved next keeps it
+  if (frSettings && frSettings->xConf) frSettings->xConf->SaveP();
   TfmKqMainDock::closeEvent(e);
 }
 
@@ -1044,8 +1055,12 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
   QString sDir = QFileInfo(sFile).absolutePath();
   while (sDir.size() > 1 && sDir.endsWith(u'/')) sDir.chop(1);
   xJson["Dir"] = sDir.toStdString();
-  const TDateTime dt = Now();
-  xJson["CreatedAt"] = (sDateCompactF(dt) + sTimeCompactF(dt)).toStdString();
+  // A project is created by its first save; later saves keep that moment.
+  if (sProjCreatedAt.isEmpty()) {
+    const TDateTime dt = Now();
+    sProjCreatedAt = sDateCompactF(dt) + sTimeCompactF(dt);
+  }
+  xJson["CreatedAt"] = sProjCreatedAt.toStdString();
   xJson["PC"] = TKqWindows::sComputerNameF().toStdString();
   // The active frame stays active when its panel is closed by its title's
   // button: a closed panel is no selected page.
@@ -1055,6 +1070,8 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
 }
 
 bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
+  if (xJson.contains("CreatedAt") && xJson["CreatedAt"].is_string())
+    sProjCreatedAt = QString::fromStdString(xJson["CreatedAt"].get<std::string>());
   if (!xJson.contains("SelectedPage") || !xJson["SelectedPage"].is_string()) return true;
   const QString sName = QString::fromStdString(xJson["SelectedPage"].get<std::string>());
   fIterateComponentOkF(this, [&](QObject* x) {
@@ -1077,8 +1094,12 @@ QString TfmMainTavenor::sProjInfoF(const TKqJson& xJson) {
     return xJson.contains(sKey) && xJson[sKey].is_string() ? QString::fromStdString(xJson[sKey].get<std::string>())
                                                           : QString();
   };
+  // the stored moment as the user's date and time; a text of another form as it is
+  const QString sCreated = sOf("CreatedAt");
+  const QDateTime xCreated = QDateTime::fromString(sCreated, QStringLiteral("yyyyMMddHHmmss"));
+  const QString sShown = xCreated.isValid() ? sDateTimeToStrSafeF(xDateTimeFromQtF(xCreated), sCreated) : sCreated;
   return sTrF("Name") + QStringLiteral(": ") + sOf("Name") + QStringLiteral("\r\n") + sTrF("Erstellt am") +
-         QStringLiteral(": ") + sOf("CreatedAt");
+         QStringLiteral(": ") + sShown;
 }
 
 // ILasViewHost
@@ -1176,6 +1197,10 @@ bool TfmMainTavenor::fTextSizeSaveIndividualF() const {
 
 void TfmMainTavenor::UserModeInitThisP(ILasUserMode* xFr) {
   if (frSettings && xFr) frSettings->UserModeInitThisP(xFr);
+}
+
+QString TfmMainTavenor::sProjNameF() const {
+  return frKqProj ? frKqProj->xStore->ProjName() : QString();
 }
 
 void TfmMainTavenor::BrekkanInfoP() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -77,7 +78,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   bool BigFileWarnDone() const { return fBigFileWarnDone; }
 
   // IZidIvij
-  void ProjResetP() override {}
+  void ProjResetP() override { sProjCreatedAt.clear(); }
   bool fProjLoadF(const TKqJson& xJson) override;
   void ProjSaveP(TKqJson& xJson) override;
   QString sProjInfoF(const TKqJson& xJson) override;
@@ -109,6 +110,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void ConsoleAssistantOffSetP(bool f) override;
   bool fTextSizeSaveIndividualF() const override;
   void UserModeInitThisP(ILasUserMode* xFr) override;
+  QString sProjNameF() const override;
   void BrekkanInfoP() override;
   void BrekkanArgumentListP() override;
   void BrekkanHistAddP(const QString& sBrekkan) override;
@@ -191,8 +193,13 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // the view's width: in the group of panels there, or in a row of its own.
   void PanelBelowViewP(TKqDockPanel* xPanel);
 
+  // The panels the user had closed in each mode when leaving it (object
+  // names): the mode's default arrangement, loaded on the way back, keeps them closed.
+  std::array<QStringList, 2> aasClosedInMode;
   // While above 0 the program arranges or loads panels itself: no project change.
   int iLayoutQuiet = 0;
+  // When the open project was first saved ("yyyymmddhhnnss"); empty for a new one.
+  QString sProjCreatedAt;
   // The files the 3D view reads because the project's open selected them.
   QSet<QString> asProjOpenReads;
   // Since the user's last mouse press or key.

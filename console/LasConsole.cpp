@@ -249,6 +249,7 @@ TfrLasConsole::TfrLasConsole(QObject* AOwner, TdmArgumentCache* xCache, TdmUser*
   xNotiConsole->setObjectName(QStringLiteral("xNotiConsole"));
   xExecStat = new TConsoleExecStat(xDmUser, this);
   xExecStat->xFolderF = [] { return xLasConsoleHostF().DirectoryF(); };
+  xExecStat->xProjectF = [] { return xLasConsoleHostF().sProjNameF(); };
   xListLri = std::make_unique<TListLri>(static_cast<const ILriLines*>(this), xCache);
   xListLri->OnMarkUpdate = [this](TLasRunItem* x) { MarkUpdateP(x); };
   xListLri->OnStateChanged = [this](TLasRunItem* x, TLasRunItmState eOld) { ItemStateChangedP(x, eOld); };
@@ -548,7 +549,11 @@ void TfrLasConsole::acSaveAsCmdExecute() {
 
 // ---- project, user mode, layout --------------------------------------------
 
-void TfrLasConsole::ProjResetP() { textConsole->clear(); }
+void TfrLasConsole::ProjResetP() {
+  textConsole->clear();
+  // the panes of the project before go with its lines, pinned ones too
+  for (TfrLasConsoleRes* x : PanesF()) LasConsoleCloseMsgP(x);
+}
 
 bool TfrLasConsole::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find(csKeyConsole);

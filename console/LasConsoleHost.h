@@ -67,6 +67,8 @@ class ILasConsoleHost {
 
   // Main window.
   virtual void ProjChangedP(bool /*fAutoSaveNow*/) {}
+  // The name of the open project; empty while none is open.
+  virtual QString sProjNameF() const { return QString(); }
   // Shows the documentation of the tool selected in the tool list.
   virtual void BrekkanInfoP() {}
   // Shows the argument list of the tool selected in the tool list.

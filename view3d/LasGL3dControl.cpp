@@ -889,6 +889,8 @@ void TfrLasGL3dControl::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   eLumNow = eLum;
   cbxRotate->setVisible(fExpert);
   pnlExpert->setVisible(fExpert);
+  // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
+  if (!fExpert && !acCutOff->isChecked()) acCutOff->trigger();
   // Expert mode before the panel was ever resized in it: the simple width.
   const int w = aiWidth[eLum] > 0 ? aiWidth[eLum] : aiWidth[lumSimple];
   resize(w, height());

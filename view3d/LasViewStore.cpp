@@ -343,13 +343,14 @@ void TfrLasGL3dView::ProjResetP() {
   xListViewStore->ResetP();
   // Nothing of the project before stays in the view: its layers (and with
   // them their colourizers, which the colouring window lets go of), the
-  // multiple-files mode, the measure. Sync comes back on as a view of one
+  // multiple-files mode, the measure, the cut. Sync comes back on as a view of one
   // file has it; the file list's selection of the next project brings its
   // layer (told then, not now: now the list still holds the last project's).
   xMeas1 = {};
   xMeas2 = {};
   xMeasDir = {0, 0, 0, 0};
   MeasureHideP();
+  if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
   if (xListLasViewFile->Multiple()) xListLasViewFile->SetMultiple(false);
   xListLasViewFile->LayersTrimP(0);
   if (!frProp->cbxFileSync->isChecked()) {

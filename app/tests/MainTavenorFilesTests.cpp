@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
+#include <QLocale>
+#include <QThread>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileInfo>
@@ -180,6 +183,34 @@ TEST(MainTavenorFiles, AProjectSavedIntoTheListedFolderShowsAtOnce) {
   EXPECT_TRUE(fr->fFileSelectByNameF(QStringLiteral("saved.quelt")));
   xMain.frKqProj->xStore->CloseToDefaultP();
   fr->SetDirectory(sDataDirF());
+}
+
+// A project is created by its first save: later saves keep that moment, and
+// its information shows it as a date and time of the user's locale.
+TEST(MainTavenorFiles, AProjectKeepsWhenItWasCreatedAndShowsItAsADate) {
+  TfmMainTavenor& xMain = xShellF();
+  const TKqJson xOld = {{"Name", "old"}, {"CreatedAt", "20200102030405"}};
+  xMain.ProjResetP();
+  xMain.fProjLoadF(xOld);
+  TKqJson x1;
+  xMain.ProjSaveP(x1);
+  EXPECT_EQ(x1["CreatedAt"], "20200102030405");
+  // a new project: its first save, then one a second later
+  xMain.ProjResetP();
+  TKqJson x2, x3;
+  xMain.ProjSaveP(x2);
+  const QString sFirst = QString::fromStdString(x2["CreatedAt"].get<std::string>());
+  EXPECT_TRUE(QDateTime::fromString(sFirst, QStringLiteral("yyyyMMddHHmmss")).isValid()) << sFirst.toStdString();
+  QThread::msleep(1100);
+  xMain.ProjSaveP(x3);
+  EXPECT_EQ(x3["CreatedAt"], x2["CreatedAt"]);
+  // shown as a date; a text of another form as it is
+  const QString sInfo = xMain.sProjInfoF(xOld);
+  const QString sDate =
+      QLocale::system().toString(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QLocale::ShortFormat);
+  EXPECT_TRUE(sInfo.endsWith(QStringLiteral(": ") + sDate)) << sInfo.toStdString();
+  EXPECT_TRUE(xMain.sProjInfoF({{"CreatedAt", "gestern"}}).endsWith(QStringLiteral(": gestern")));
+  xMain.ProjResetP();
 }
 
 }  // namespace

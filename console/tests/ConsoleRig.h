@@ -25,7 +25,7 @@
 // The shell as the console sees it.
 class TStandInHost : public ILasConsoleHost {
  public:
-  QString sDir, sBrekkanDir;
+  QString sDir, sBrekkanDir, sProj;
   bool fAskAbort = false, fAssistantOff = false;
   int iRefreshes = 0, iProjChanged = 0;
   QStringList xSelected, xToolHist;
@@ -43,6 +43,7 @@ class TStandInHost : public ILasConsoleHost {
   void AskAbortExecuteSetP(bool f) override { fAskAbort = f; }
   bool fConsoleAssistantOffF() const override { return fAssistantOff; }
   void ProjChangedP(bool) override { ++iProjChanged; }
+  QString sProjNameF() const override { return sProj; }
 };
 
 // A start or end stamp of a stand-in run.

@@ -13,6 +13,7 @@
 #include "ConsoleRig.h"
 #include "KqConsoleWrap.h"
 #include "KqVclRunTask.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -158,11 +159,16 @@ TEST(ConsoleRun, FailedExitsTimeOutsAndBadCommandsEndRed) {
   x.fr->RunRangeP(6, 6);
   EXPECT_EQ(x.fr->LrtRunState(), lrtDone);
   EXPECT_EQ(x.xItemF(6)->eLrisState, lrisNew);
+  // The next project starts without the red panes of this one.
+  ASSERT_FALSE(x.fr->PanesF().isEmpty());
+  x.fr->ProjResetP();
+  EXPECT_TRUE(x.fr->PanesF().isEmpty());
 }
 
 TEST(ConsoleRun, InternalCommandsAndVariables) {
   TConsoleRig x;
   QDir(x.sFolder).mkpath("sub");
+  x.xHost.sProj = "Dämme Nord";
   x.TextSetP("set IN=a.laz\nquistal -i %in% -print seen\ncd sub\n");
   x.fr->acExecAll->trigger();
   ASSERT_TRUE(x.fWaitDoneF());
@@ -172,6 +178,10 @@ TEST(ConsoleRun, InternalCommandsAndVariables) {
   EXPECT_EQ(x.xHost.sDir, x.sFolder + "sub/");
   // The tool list's history took the tool.
   EXPECT_EQ(x.xHost.xToolHist, QStringList({"quistal"}));
+  // The run statistics name the open project.
+  EXPECT_EQ(testkit::sqlite3((x.sFolder + "user/tavenor.db3").toStdString(),
+                             "SELECT group_concat(Brekkan || '@' || Project, '|') FROM ExecStat"),
+            "quistal@Dämme Nord");
 }
 
 TEST(ConsoleRun, PinnedPanesSelectionsAndDeletedLines) {

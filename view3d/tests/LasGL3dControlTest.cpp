@@ -214,6 +214,26 @@ TEST_F(LasGL3dControl, PanelRulesPickAxesToolBarZScaleAndWidths) {
   EXPECT_EQ(c->aiWidth[lumSimple], c->width());
 }
 
+// A cut belongs to its project and to the expert mode, whose buttons end it.
+TEST_F(LasGL3dControl, ACutEndsWithItsProjectAndWithTheExpertMode) {
+  c->UserModeChangeP(lumExpert, true);
+  xLayerF("a.las", axLineF(20));
+  c->acCutZ->trigger();
+  ASSERT_EQ(c->eCutDirectionF(), vpZ);
+  v->ProjResetP();
+  EXPECT_EQ(c->eCutDirectionF(), vpW);
+  EXPECT_FALSE(c->pnlCutDetail->isVisibleTo(c));
+  xLayerF("b.las", axLineF(20));
+  c->acCutX->trigger();
+  ASSERT_EQ(c->eCutDirectionF(), vpX);
+  c->UserModeChangeP(lumSimple, false);
+  EXPECT_EQ(c->eCutDirectionF(), vpW);
+  EXPECT_FALSE(c->pnlCutDetail->isVisibleTo(c));
+  EXPECT_TRUE(c->cbxPickX->isEnabled());
+  c->UserModeChangeP(lumExpert, true);
+  EXPECT_EQ(c->eCutDirectionF(), vpW);
+}
+
 TEST_F(LasGL3dControl, PickRadiusStepsStopAtTheLimitsAndAxesCanBeUnbounded) {
   TLasViewFileLas* l = xLayerF("a.las", axLineF(20));  // scale 0.01
   c->cbxPickInfo->setChecked(true);

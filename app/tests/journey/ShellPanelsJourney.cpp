@@ -2,9 +2,13 @@
 // closes the notes and the tool arguments by the buttons in their titles and
 // quits; the next start (taking the automatic save the exit wrote) shows the
 // arrangement as it was left, the closed panels closed and the others open.
+// A closed panel stays closed through a switch to the simple mode and back,
+// and the settings page, which the user never closed, is there after File >
+// Beenden; clicking through its pages changes no project.
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QFile>
+#include <QRadioButton>
 #include <QTabBar>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +19,7 @@
 #include "LasFiles.h"
 #include "LasNote.h"
 #include "MainTavenor.h"
+#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -127,6 +132,72 @@ TEST(ShellPanels, NextStartKeepsThemClosed) {
   ShotP("second_start");
   EXPECT_EQ(asPanelsF(xMain, casClosed, false), casClosed);
   EXPECT_EQ(asPanelsF(xMain, casOpen, true), casOpen);
+}
+
+TEST(ShellPanels, ClosedStaysClosedThroughTheModesAndSettingsStayThroughTheExit) {
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  ASSERT_TRUE(fWaitF([] { return sLogF().contains(QStringLiteral("file information [")); }));
+  PumpP(1500);
+  ASSERT_FALSE(xMain.windowTitle().endsWith(QStringLiteral(" *"))) << xMain.windowTitle().toStdString();
+
+  // every page of the settings looked at: the project is as it was
+  QTabWidget* pc = frSettings->pc;
+  for (int i = pc->count() - 1; i >= 0; --i) {
+    if (!pc->tabBar()->isTabVisible(i)) continue;
+    SettingsPageP(pc->widget(i));
+    if (HasFatalFailure()) return;
+    PumpP(300);
+  }
+  PumpP(1000);
+  EXPECT_FALSE(xMain.frKqProj->xStore->ProjChanged());
+  EXPECT_FALSE(xMain.windowTitle().endsWith(QStringLiteral(" *"))) << xMain.windowTitle().toStdString();
+
+  // the tool arguments closed by the button in their title
+  QDockWidget* xArgs = xPanelF(xMain, QStringLiteral("pnlBrekkanArgumentList"));
+  ASSERT_TRUE(xArgs && xArgs->isVisible());
+  TabFrontP(xMain, xArgs);
+  auto* xCross = xArgs->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+  ASSERT_TRUE(xCross && fSettledF(xCross));
+  ClickP(xCross);
+  ASSERT_TRUE(fWaitF([&] { return xArgs->isHidden(); }, 10000));
+
+  // simple on the settings page, back to expert with the tool bar's button
+  SettingsPageP(frSettings->tshOperation);
+  if (HasFatalFailure()) return;
+  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
+  ASSERT_GT(axMode.size(), int(lumSimple));
+  ClickP(axMode[lumSimple], QPoint(8, axMode[lumSimple]->height() / 2));
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
+  PumpP(1000);
+  ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
+  ActionClickP(xMain.acExpertMode);
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+  PumpP(1500);
+  ShotP("expert_again");
+  EXPECT_TRUE(xArgs->isHidden()) << "the tool arguments closed by the user came back";
+  QDockWidget* xSettings = frSettings->xDockPanelF();
+  ASSERT_TRUE(xSettings);
+  EXPECT_FALSE(xSettings->isHidden());
+
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniExit->text().remove(u'&')});
+  CloseP();
+  EXPECT_EQ(iRestartF("ShellPanels.NextStartHasTheSettingsPage"), 0);
+}
+
+// The start after File > Beenden: the settings page is where it was.
+TEST(ShellPanels, NextStartHasTheSettingsPage) {
+  JOURNEY_RESTART_ONLY();
+  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  PumpP(1500);
+  ShotP("after_quit");
+  ASSERT_TRUE(frSettings && frSettings->xDockPanelF());
+  EXPECT_FALSE(frSettings->xDockPanelF()->isHidden()) << "the settings page went with the exit";
+  QDockWidget* xArgs = xPanelF(xMain, QStringLiteral("pnlBrekkanArgumentList"));
+  ASSERT_TRUE(xArgs);
+  EXPECT_TRUE(xArgs->isHidden());
 }
 
 }  // namespace
