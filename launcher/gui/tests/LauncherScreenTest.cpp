@@ -1024,6 +1024,17 @@ TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
   }
   ASSERT_EQ(option_items_1.size(), 1u);
   EXPECT_EQ(option_items_1[0][0], "only_z_at_least");
+  // A line too long for the list keeps its value.
+  c.option_1[2]->set_int_val(4);   // only_gps_time_at_least
+  control_changed(12);
+  option_value_1 = 312345678.9;
+  control_changed(13);
+  ASSERT_EQ(option_items_1.size(), 2u);
+  c.filter_rollout->open();
+  c.left_panel->layout();
+  const std::string line = c.option_list_1->displayed_text(1);
+  EXPECT_TRUE(line.ends_with("... 312345678.9")) << line;
+  c.filter_rollout->close();
   option_items_1.clear();
   c.option_list_1->delete_all();
 }
