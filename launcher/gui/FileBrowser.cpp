@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LauncherTables.h"
+#include "WindowMessages.h"
 
 FileBrowser::FileBrowser(GLUI_Node* parent, const char* name, int id, GLUI_CB cb)
     : GLUI_Panel(parent, name, GLUI_PANEL_NONE), current_dir(launcher_tables::current_dir_text) {
@@ -60,7 +61,7 @@ void FileBrowser::read_directory(const char* text) {
   list->delete_all();
   DIR* dir = opendir(".");
   if (!dir) {
-    std::fprintf(stderr, "ERROR: cannot list folder: %s\n", std::strerror(errno));
+    show_message("ERROR: cannot list folder: %s", std::strerror(errno));
     return;
   }
   std::vector<std::string> items;
@@ -72,7 +73,7 @@ void FileBrowser::read_directory(const char* text) {
       items.emplace_back(e->d_name);
     errno = 0;
   }
-  if (errno != 0) std::fprintf(stderr, "ERROR: listing the folder stopped: %s\n", std::strerror(errno));
+  if (errno != 0) show_message("ERROR: listing the folder stopped: %s", std::strerror(errno));
   closedir(dir);
   std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
     const int ra = rank(a), rb = rank(b);
@@ -91,7 +92,7 @@ void FileBrowser::list_callback() {
     execute_callback();
   } else if (allow_change_dir) {
     if (chdir(text.c_str() + 1) != 0) {
-      std::fprintf(stderr, "ERROR: cannot change to folder '%s': %s\n", text.c_str() + 1, std::strerror(errno));
+      show_message("ERROR: cannot change to folder '%s': %s", text.c_str() + 1, std::strerror(errno));
       return;
     }
     read_directory(current_dir.c_str());

@@ -16,6 +16,7 @@
 #include "LauncherState.h"
 #include "MapView.h"
 #include "ToolCommand.h"
+#include "WindowMessages.h"
 
 using namespace launcher_tables;
 
@@ -266,7 +267,7 @@ void control_changed(int id) {
     case 3: {
       const std::string& name = c.browser->file;
       if (!has_any_ending(name)) {
-        std::fprintf(stderr, "ERROR: '%s' is no point file the launcher reads\n", name.c_str());
+        show_message("ERROR: '%s' is no point file the launcher reads", name.c_str());
         break;
       }
       add_files(name);
@@ -278,7 +279,7 @@ void control_changed(int id) {
     case 5:
       if (directory_text.empty()) break;
       if (chdir(directory_text.c_str()) != 0) {
-        std::fprintf(stderr, "ERROR: cannot change to folder '%s': %s\n", directory_text.c_str(), std::strerror(errno));
+        show_message("ERROR: cannot change to folder '%s': %s", directory_text.c_str(), std::strerror(errno));
         break;
       }
       c.browser->read_directory(current_dir_text);
@@ -457,7 +458,7 @@ void show_tool_help(int id) {
     return;
   }
   if (help_window) {
-    std::fputs("ERROR: a help text is open already\n", stderr);
+    show_message("ERROR: a help text is open already");
     return;
   }
   std::string name;
@@ -471,7 +472,7 @@ void show_tool_help(int id) {
   if (file.empty()) return;
   std::FILE* f = std::fopen(file.c_str(), "r");
   if (!f) {
-    std::fprintf(stderr, "ERROR: cannot open the help text '%s'\n", file.c_str());
+    show_message("ERROR: cannot open the help text '%s'", file.c_str());
     return;
   }
   help_window = GLUI_Master.create_glui(name.c_str(), 0, 0, 50);

@@ -20,6 +20,7 @@
 #include "FileSummary.h"
 #include "GLUI.h"
 #include "LauncherState.h"
+#include "WindowMessages.h"
 
 float picked_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float picked_pan[2] = {0, 0}, picked_zoom = 0;
@@ -186,7 +187,7 @@ void load_overlay(const char* name) {
     auto* txt = new OverlayReader_txt();
     if (txt->open(name)) overlay = txt; else delete txt;
   } else if (!text.empty()) {
-    std::fprintf(stderr, "ERROR: '%s' is no shapefile and no text file\n", name);
+    show_message("ERROR: '%s' is no shapefile and no text file", name);
   }
 }
 
@@ -308,7 +309,7 @@ bool parse_xyz_line(const char* format, const char* line, double* x, double* y, 
       // line of every redraw meets it: it is said once per parse string.
       static std::set<std::string> told;
       if (told.insert(format).second)
-        std::fprintf(stderr, "ERROR: unknown marker field letter '%c' in '%s'\n", *f, format);
+        show_message("ERROR: unknown marker field letter '%c' in '%s'", *f, format);
       continue;
     }
     while (separator(*p)) ++p;

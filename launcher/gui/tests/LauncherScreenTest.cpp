@@ -40,6 +40,7 @@
 #include "ToolCommand.h"
 #include "ToolRunner.h"
 #include "OverlayReader.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -1268,6 +1269,62 @@ TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
   testing::internal::CaptureStderr();
   show_tool_help(115);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("trevisk_README.md"), std::string::npos) << "no such file";
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// How a run went shows in the window's message line, pressed through the
+// run button and the dialog: a refused command, a tool that fails, one that
+// succeeds.
+TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
+  ToolFolder tools;
+  input_mode = 0;   // the picked file
+  picked_file = 0;
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  const struct {
+    const char* what;
+    bool outside;   // a rectangle that misses the picked file
+    const char* exit_code;
+    const char* message;
+    const char* shot;
+  } cases[] = {
+      {"outside", true, "0", "ERROR: the picked file lies outside the rectangle", nullptr},
+      {"fails", false, "1", "ERROR: 'gaulden' ended with status 1", "launcher-message-failed-run.png"},
+      {"succeeds", false, "0", "'gaulden' ended with status 0", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("RECORDING_TOOL_EXIT", c.exit_code, 1);
+    rectangle_mode = c.outside;
+    rect_min_x = 1000, rect_min_y = 1000, rect_max_x = 1100, rect_max_y = 1100;
+    const int before = shown_message_count();
+    bring_into_view(controls.right_panel, run);
+    click(controls.right_panel, run);
+    if (!c.outside) {
+      ASSERT_NE(confirm_dialog, nullptr);
+      click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+      pump();
+    }
+    EXPECT_EQ(confirm_dialog, nullptr);
+    EXPECT_EQ(shown_message_count(), before + 1);
+    ASSERT_NE(message_line(), nullptr);
+    EXPECT_STREQ(message_line()->get_text(), c.message);
+    pump(10);
+    if (c.shot) capture(controls.bottom_panel, shot(c.shot));
+  }
+  // A long message moves no other control: the line shows its start.
+  const int pick_x = controls.rect_pick->x_abs, line_w = message_line()->w;
+  std::string long_text = "ERROR:";
+  for (int i = 0; i < 40; ++i) long_text += " a long message";
+  show_message("%s", long_text.c_str());
+  pump(10);
+  EXPECT_EQ(shown_message(), long_text);
+  EXPECT_EQ(controls.rect_pick->x_abs, pick_x);
+  EXPECT_EQ(message_line()->w, line_w);
+  EXPECT_EQ(std::string(message_line()->get_text()).substr(0, 22), "ERROR: a long message ");
+  rectangle_mode = false;
+  rect_min_x = rect_min_y = rect_max_x = rect_max_y = 0;
+  unsetenv("RECORDING_TOOL_EXIT");
   controls.tool_rollout[114 - kFirstTool]->close();
   controls.right_panel->set_scroll(0);
 }
