@@ -1329,6 +1329,43 @@ TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
   controls.right_panel->set_scroll(0);
 }
 
+// A double click on a folder of the browser enters it; its second click,
+// on the same line of the new list, adds no file. A click later does.
+TEST_F(Launcher, ADoubleClickOnAFolderAddsNoFile) {
+  // The same line of the new list is a point file.
+  fs::create_directory(start_folder / "deep");
+  FileBrowser* b = controls.browser;
+  b->refresh();
+  int line = 0;
+  while (line < int(b->list->items().size()) && b->list->items()[size_t(line)].text != "/deep") ++line;
+  ASSERT_LT(line, b->list->visible_lines());
+  for (int i = 0; i < line; ++i) write_square_las(start_folder / "deep" / ("d" + std::to_string(i) + ".las"), 0);
+  const int before = summary_count;
+  bring_into_view(controls.left_panel, b->list);
+  int sx, sy;
+  control_pos(controls.left_panel, b->list, 20, 2 + line * 15 + 7, &sx, &sy);
+  // The browser's clock stands still while the two clicks come, however
+  // slow this machine: both lie within the double-click time.
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  b->clock = [&now] { return now; };
+  move_to(sx, sy);
+  for (int i = 0; i < 2; ++i) button(1, true), button(1, false);
+  pump(20);
+  EXPECT_EQ(fs::current_path(), start_folder / "deep");
+  EXPECT_EQ(summary_count, before) << "the second click added " << b->file;
+  EXPECT_NE(std::string(b->shown_folder()).find("deep"), std::string::npos) << b->shown_folder();
+  pump(10);
+  capture(controls.left_panel, shot("launcher-browser-folder.png"));
+  now += std::chrono::seconds(1);
+  click_at(sx, sy);
+  EXPECT_EQ(summary_count, before + 1) << "a click after the double-click time";
+  b->clock = [] { return std::chrono::steady_clock::now(); };
+  fs::current_path(start_folder);
+  b->refresh();
+  controls.browser_rollout->close();
+  controls.left_panel->set_scroll(0);
+}
+
 // Runs last: it loads more files.
 TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
   for (const char* name : {"north.las", "south.las"}) {
