@@ -416,6 +416,10 @@ void control_changed(int id) {
       load_overlay(overlay_file_text.c_str());
       redisplay();
       break;
+    case 170:
+      load_markers(tool117_text_a.c_str(), false);
+      redisplay();
+      break;
     case 151:
       enable_if(c.t110_4, t.t110_3);
       break;

@@ -91,5 +91,6 @@ void start_launcher(int argc, char* argv[]) {
   read_command_line(argc, argv);
   glutInit(&argc, argv);
   build_window();
+  load_markers(tool117_text_a.c_str(), true);
   if (reader_factory.has_more()) load_summaries();
 }

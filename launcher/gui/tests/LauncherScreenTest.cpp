@@ -877,11 +877,20 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   const std::string markers_before = tool117_text_a;
   tool117_text_a = (start_folder / "marks.txt").string();
   tool117_text_b = "xyz";
+  control_changed(170);   // the marker file named
   load_overlay((start_folder / "line.txt").c_str());
   ASSERT_NE(overlay, nullptr);
   int sx, sy;
   world_to_screen(150, 80, &sx, &sy);
   EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
+  // Read when named, not at each redraw: a changed file shows once it is
+  // named again.
+  testkit::writeFile(start_folder / "marks.txt", "150 50 0\n");
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0})) << "read again at a redraw";
+  control_changed(170);
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_NE(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
   world_to_screen(150, 20, &sx, &sy);
   bool blue = false;
   for (int dy = -1; dy <= 1 && !blue; ++dy) blue = pixel(sx, sy + dy) == std::array<int, 3>{0, 0, 255};
@@ -890,6 +899,7 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   load_overlay("");
   EXPECT_EQ(overlay, nullptr);
   tool117_text_a = markers_before;
+  load_markers(tool117_text_a.c_str(), true);
 }
 
 GLUI_EditText* field_named(GLUI_Node* node, const char* name) {
