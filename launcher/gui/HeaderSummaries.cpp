@@ -134,6 +134,21 @@ void load_summaries() {
       if (present < count)
         show_message(launcher_tables::file_cut_short_format, name, static_cast<unsigned long long>(present),
                      static_cast<unsigned long long>(count));
+    } else if (h.laz_description && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+      // Compressed points are followed by their chunk table, whose place the
+      // first 8 bytes of the point data hold: a file cut short has lost it.
+      // (The reader's header counts without the compression record: the
+      // file's own offset to the points is read here.)
+      uint32_t points_at = 0;
+      int64_t table_at = -1;
+      if (std::FILE* f = std::fopen(name, "rb")) {
+        if (std::fseek(f, 96, SEEK_SET) != 0 || std::fread(&points_at, 4, 1, f) != 1 ||
+            std::fseek(f, long(points_at), SEEK_SET) != 0 || std::fread(&table_at, 8, 1, f) != 1)
+          table_at = -1;
+        std::fclose(f);
+        if (table_at <= int64_t(points_at) || table_at + 8 > int64_t(st.st_size))
+          show_message(launcher_tables::file_cut_short_laz_format, name);
+      }
     }
     if (summary_count == 0) {
       total_points = count;

@@ -150,6 +150,7 @@ inline constexpr const char* info_created_format = "created day %u of %u";
 inline constexpr const char* info_points_format = "%llu points";
 inline constexpr const char* info_points_cut_format = "%llu points, %llu in the file";   // a file cut short
 inline constexpr const char* file_cut_short_format = "WARNING: '%s' ends early: it holds %llu of its %llu points";
+inline constexpr const char* file_cut_short_laz_format = "WARNING: '%s' ends early: its chunk table is missing";
 inline constexpr const char* info_format_format = "point format %u, %u bytes";
 // Coordinates, offsets and scale factors come as whole texts (every digit the
 // value holds).

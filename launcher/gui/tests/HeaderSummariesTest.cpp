@@ -143,12 +143,28 @@ TEST_F(Summaries, OnlyRegularFilesAreRead) {
 // What goes wrong with the named files shows in the window as the launcher
 // names them: a missing name, a file that is no point file, a LAS file cut
 // short (its header still counts every point; the information panel says
-// how many the file holds).
+// how many the file holds), a LAZ file cut short before its chunk table.
 TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   put("whole.las", tile(1000, 2000));
   const std::string cut = testkit::readFile(fs::path(put("cut.las", tile(1000, 2000))));
   testkit::writeFile(dir / "cut.las", cut.substr(0, cut.size() - 10));
   testkit::writeFile(dir / "bad.las", "not a point file at all, nothing here");
+  {
+    PointReaderFactory f;
+    f.add_name((dir / "whole.las").c_str(), false);
+    PointReader* r = f.open();
+    ASSERT_NE(r, nullptr);
+    FILE* out = std::fopen((dir / "cut.laz").c_str(), "wb");
+    PointWriter_las w;
+    ASSERT_TRUE(w.open_stdio(out, &r->header, 2));
+    while (r->read_point()) w.write_point(&r->point);
+    w.close();
+    std::fclose(out);
+    r->close();
+    delete r;
+  }
+  fs::copy_file(dir / "cut.laz", dir / "whole.laz");
+  fs::resize_file(dir / "cut.laz", fs::file_size(dir / "cut.laz") - 30);   // into the points
   GLUI glui;
   GLUI_StaticText* points = new GLUI_StaticText(&glui, "");
   controls.info[5] = points;   // L44
@@ -163,6 +179,8 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
       {"bad.las", "bad.las", nullptr},
       {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file"},
       {"whole.las", "", "4 points"},
+      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points"},
+      {"whole.laz", "", "4 points"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
