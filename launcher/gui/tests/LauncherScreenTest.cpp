@@ -523,9 +523,18 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   const Rect r = panels(child.window)[2];
   x_click(r.x + 80, r.y + 142);
   x_click(r.x + 75, r.y + 190);
-  ASSERT_TRUE(wait_for([&] { return find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title) != 0; }));
+  Window dialog = 0;
+  ASSERT_TRUE(wait_for([&] {
+    dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title);
+    XWindowAttributes a;
+    return dialog != 0 && XGetWindowAttributes(dpy, dialog, &a) && a.map_state == IsViewable;
+  }));
   const fs::path list = dir / launcher_tables::command::list_file_name;
   EXPECT_TRUE(fs::exists(list));
+  // The dialog covers the map; the user brings the main window to the front
+  // (as a click on it does under a window manager) and quits by its key.
+  XRaiseWindow(dpy, child.window);
+  XSync(dpy, False);
   press_in(child.window, 450, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
   EXPECT_FALSE(fs::exists(list));
