@@ -4,7 +4,11 @@
 // the line shows, and nothing else ran.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextCursor>
 
 #include "ConsoleRig.h"
@@ -98,6 +102,16 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
   xExit.sName = "exit";
   xExit.sParamSample = "0";
 
+  // No line is refused: a message box is closed and counted as a failure.
+  QStringList xBoxes;
+  QTimer xBoxWatch;
+  QObject::connect(&xBoxWatch, &QTimer::timeout, [&] {
+    auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!xDlg) return;
+    for (QLabel* xLbl : xDlg->findChildren<QLabel*>()) xBoxes << xLbl->text();
+    xDlg->reject();
+  });
+  xBoxWatch.start(20);
   int iCase = 0;
   for (const QString& sName : xNames) {
     SCOPED_TRACE(sName.toStdString());
@@ -170,5 +184,7 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
     QStringList xWant = {sName, "app.txt", "my out.txt", "out -i a.laz", "out put.txt"};
     xWant.sort();
     EXPECT_EQ(xFiles, xWant);
+    EXPECT_EQ(xBoxes, QStringList());
+    xBoxes.clear();
   }
 }
