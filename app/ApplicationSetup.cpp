@@ -1,6 +1,7 @@
 #include "ApplicationSetup.h"
 
 #include <QCoreApplication>
+#include <csignal>
 
 #include "DataArgumentCache.h"
 #include "DataMain.h"
@@ -34,6 +35,9 @@ QString sSettingsDamageTextF() {
 }
 
 void ApplicationSetupP() {
+  // A pipe or FIFO whose reader has gone fails the write that meets it
+  // (EPIPE, reported where it happened); it never ends the program.
+  std::signal(SIGPIPE, SIG_IGN);
   QObject* xApp = QCoreApplication::instance();
   TKqInstance& xInst = xKqInstanceF();
   xInst.sCompany = QStringLiteral("Corvanel");

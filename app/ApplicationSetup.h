@@ -18,6 +18,7 @@ extern QPointer<TdmArgumentCache> dmArgumentCache;
 // The maker's web address (about text, introduction video).
 extern const char* const csTavenorWww;
 
+// Sets the program up (also: a closed pipe never ends it, SIGPIPE ignored).
 void ApplicationSetupP();
 // Which settings file is damaged and why, translated now; empty when the
 // settings file is sound (or was not opened by the set-up).

@@ -37,7 +37,7 @@
 #include "KqWindows.h"
 #include "LasConsoleHost.h"
 #include "LasRunItem.h"
-#include "dprocess.h"
+#include "KqCmdLine.h"
 
 namespace {
 

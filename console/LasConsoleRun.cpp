@@ -29,6 +29,9 @@ namespace {
 
 const char* const asLrtName[] = {"Done", "Running"};
 
+// The shell's exit code for a command that cannot be run.
+constexpr int iStartFailExitCode = 127;
+
 // Marks of the shared pictures on a command's first line.
 enum : int { imgMarkFocusOk = 32, imgMarkFocus = 24, imgMarkOk = 41, imgMarkErr = 42, imgMarkWarn = 43 };
 
@@ -200,13 +203,22 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   try {
     xFr->RunP();
   } catch (const std::exception& e) {
+    // A run that cannot start ends at once: done, red, the reason and the
+    // shell's exit code for it in the pane, the time the attempt took; the
+    // console is idle before the message box asks to mend the line.
     const QString sMsg = QString::fromUtf8(e.what());
     x->eLrirRes = lrirErr;
     xFr->xLink = nullptr;
     x->xVrt = nullptr;
     delete xFr;
-    if (xPane) xPane->TxtAddErrP(nullptr, sMsg);
+    if (xPane) {
+      xPane->TxtAddErrP(nullptr, sMsg + u'\n' +
+                                     sFormatSafeF(sTranslateF(QStringLiteral("Start fehlgeschlagen, Exitcode %d")),
+                                                  {iStartFailExitCode}));
+    }
+    x->xDtEnd = Now();
     x->SetLrisState(lrisDone);
+    if (!xListLri->fLrisStatRunningF()) SetLrtRunState(lrtDone);
     LogP(QStringLiteral("console command failed line: ") + sMsg, ltInfo);
     iMessageDlgF(sTranslateF(QStringLiteral("Befehlszeile kann nicht ausgeführt werden:")) + QStringLiteral("\n\n") +
                      x->sLineRun + QStringLiteral("\n\n") +

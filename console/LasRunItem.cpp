@@ -9,7 +9,6 @@
 #include "KqStrings.h"
 #include "LasBase.h"
 #include "ListLri.h"
-#include "dprocess.h"
 
 bool fIsCommentLineF(const QString& sText) {
   static const char* const asPrefix[] = {"#", "rem", "::", "//"};
@@ -58,8 +57,8 @@ bool fIsShellWordF(const QString& sWord) {
 // Shell syntax: operators, expansions and globs outside quotes, and the
 // expansions ("$", back quotes) that the shell also makes inside double quotes.
 bool fHasShellSyntaxF(const QString& s) {
-  const TShellQuoting xQ(s);
-  if (xQ.fExpandInDouble) return true;
+  const TCmdLine xQ(s);
+  if (xQ.fExpandInDoubleF()) return true;
   for (qsizetype i = 0; i < s.size(); ++i)
     if (!xQ.fQuotedF(i) && QStringLiteral("|;&<>$*?~`").contains(s[i])) return true;
   return false;
@@ -282,45 +281,23 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
   iEditLineEnd = x.iLast;
   eLriType = lriComment;
 
-  QString sWord;
-  int iCol = 0, iLine = iEditLineStart, iWordCx = 0, iWordCy = 0, iParCnt = 0;
-  bool fBlank = false;
+  // Each editor line is cut into words by the console's one tokenizer
+  // (quotes end with their line); a "^" that ends a line joins the next.
   TArgumentPtr xArgCur;
-  // Blanks inside quotes or escaped belong to the word, as the splitter that
-  // runs the command reads it; quotes end with their line.
-  QBitArray xQuoted(sLine.size());
-  for (qsizetype iFrom = 0; iFrom < sLine.size();) {
+  int iParCnt = 0, iLine = iEditLineStart;
+  for (qsizetype iFrom = 0; iFrom < sLine.size(); ++iLine) {
     qsizetype iEnd = sLine.indexOf(u'\r', iFrom);
     if (iEnd < 0) iEnd = sLine.size();
-    const TShellQuoting xQ(sLine.mid(iFrom, iEnd - iFrom));
-    for (qsizetype i = iFrom; i < iEnd; ++i) xQuoted.setBit(i, xQ.fQuotedF(i - iFrom));
+    const TCmdLine xL(sLine.mid(iFrom, iEnd - iFrom));
+    for (const TCmdWord& w : xL.Words()) {
+      QString sWord = w.sRaw;
+      WordEndP(sWord, int(w.iPos), iLine, xArgCur, iParCnt);
+    }
+    if (iEnd < sLine.size() && !xListLt.isEmpty() && xListLt.last().iCy == iLine &&
+        xListLt.last().sContent == QLatin1String("^"))
+      xListLt.last().eLtt = lttLinebreak;
     iFrom = iEnd + 1;
   }
-  for (qsizetype i = 0; i < sLine.size(); ++i) {
-    const QChar c = sLine.at(i);
-    if (c == u'\r') {
-      WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
-      iCol = 0;
-      ++iLine;
-      fBlank = false;
-      if (!xListLt.isEmpty() && xListLt.last().sContent == QLatin1String("^")) xListLt.last().eLtt = lttLinebreak;
-      continue;
-    }
-    if (c == u' ' && !xQuoted.testBit(i)) {
-      fBlank = true;
-      ++iCol;
-      continue;
-    }
-    if (fBlank) WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
-    fBlank = false;
-    if (sWord.isEmpty()) {
-      iWordCx = iCol;
-      iWordCy = iLine;
-    }
-    sWord += c;
-    ++iCol;
-  }
-  WordEndP(sWord, iWordCx, iWordCy, xArgCur, iParCnt);
   if (!fKeepState) {
     if (eLrisState == lrisDone) eLrisState = lrisNew;
     eLrirRes = lrirOk;
@@ -410,8 +387,20 @@ bool TLasRunItem::fArgHasF(const QString& sName) const {
 
 bool TLasRunItem::fVerboseF() const { return fArgHasF(QStringLiteral("v")) || fArgHasF(QStringLiteral("vv")); }
 
+namespace {
+
+// Where the shell's text of a line that starts with the word "!C" begins
+// (after the blanks that follow it); -1 for any other line.
+qsizetype iShellTextF(const QString& sLineRun) {
+  const TCmdLine xL(sLineRun);
+  if (xL.Words().isEmpty() || xL.Words().first().sRaw != QLatin1String("!C") || xL.Words().first().iPos != 0) return -1;
+  return xL.Words().size() > 1 ? xL.Words().at(1).iPos : sLineRun.size();
+}
+
+}  // namespace
+
 bool TLasRunItem::fIndirectF() const {
-  if (sLine.startsWith(QLatin1String("!C "))) return true;
+  if (!sLine.isEmpty() && !TCmdLine::fBlankF(sLine.front()) && iShellTextF(sLineRun) >= 0) return true;
   // Only a program word written without quotes is a shell word.
   const TCmdLine xL(sLineRun);
   const QString sFirst = xL.Words().isEmpty() ? QString() : xL.Words().first().sRaw;
@@ -495,7 +484,7 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
     return x;
   }
   x.fIndirect = fIndirectF();
-  if (sLine.startsWith(QLatin1String("!C "))) x.sLineRun = x.sLineRun.mid(3);
+  if (const qsizetype iShell = iShellTextF(x.sLineRun); iShell >= 0 && x.fIndirect) x.sLineRun = x.sLineRun.mid(iShell);
   if (eLriType == lriBrekkan && !xListLt.isEmpty()) {
     if (xCtx.fVerbose && !fVerboseF()) x.sLineRun += QLatin1String(" -v");
     if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
@@ -505,11 +494,12 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
       const TLasRunItem* xSet = xList->at(i);
       if (xSet->xListLt.isEmpty() || xSet->xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
         continue;
-      // "set NAME=value": the value as written; it replaces %NAME% outside quotes only.
-      const QString sDef = TCmdLine(xSet->sLineRun).Words().value(1).sRaw;
+      // "set NAME=value": the value is the word's text; it replaces %NAME%
+      // as the shell substitutes a variable (not inside single quotes).
+      const QString sDef = TCmdLine(xSet->sLineRun).Words().value(1).sText;
       const qsizetype iEq = sDef.indexOf(u'=');
       if (iEq <= 0 || iEq == sDef.size() - 1) continue;
-      x.sLineRun = TCmdLine::sSubstituteF(x.sLineRun, u'%' + sDef.left(iEq) + u'%', sDef.mid(iEq + 1));
+      x.sLineRun = TCmdLine::sSubstituteF(x.sLineRun, sDef.left(iEq), sDef.mid(iEq + 1));
     }
   }
   if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;

@@ -1,23 +1,80 @@
 #include "KqCmdLine.h"
 
-TCmdLine::TCmdLine(const QString& sLineIn) : sLine(sLineIn), xQ(sLineIn) {
+#include <algorithm>
+
+namespace {
+
+// What a backslash outside quotes takes literally: the quotes, a blank and the
+// characters that would otherwise redirect or end a command.
+const QString sEscapedOutside = QStringLiteral("'\" <>|;&");
+// What a backslash inside double quotes takes literally.
+const QString sEscapedInDouble = QStringLiteral("\"\\$`");
+
+}  // namespace
+
+TCmdLine::TCmdLine(const QString& sLineIn)
+    : sLine(sLineIn),
+      xQuoted(sLineIn.size(), false),
+      xSingle(sLineIn.size(), false),
+      xDouble(sLineIn.size(), false),
+      xDropped(sLineIn.size(), false) {
   const qsizetype n = sLine.size();
+  enum { qsNone, qsSingle, qsDouble } e = qsNone;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = sLine[i];
+    if (e == qsSingle) {
+      xQuoted.setBit(i);
+      xSingle.setBit(i);
+      if (c == u'\'') {
+        e = qsNone;
+        xDropped.setBit(i);
+      }
+    } else if (e == qsDouble) {
+      xQuoted.setBit(i);
+      xDouble.setBit(i);
+      if (c == u'"') {
+        e = qsNone;
+        xDropped.setBit(i);
+      } else if (c == u'\\' && i + 1 < n && sEscapedInDouble.contains(sLine[i + 1])) {
+        xDropped.setBit(i);
+        xQuoted.setBit(++i);
+        xDouble.setBit(i);
+      } else if (c == u'$' || c == u'`') {
+        fExpandInDouble = true;
+      }
+    } else if (c == u'\'' || c == u'"') {
+      xQuoted.setBit(i);
+      xDropped.setBit(i);
+      (c == u'\'' ? xSingle : xDouble).setBit(i);
+      e = c == u'\'' ? qsSingle : qsDouble;
+    } else if (c == u'\\' && i + 1 < n && sEscapedOutside.contains(sLine[i + 1])) {
+      xQuoted.setBit(i);
+      xDropped.setBit(i);
+      xQuoted.setBit(++i);
+    }
+  }
+  fOpenQuote = e != qsNone;
+
   for (qsizetype i = 0; i < n;) {
-    while (i < n && fBlankF(sLine[i]) && !xQ.fQuotedF(i)) ++i;
+    while (i < n && fBlankF(sLine[i]) && !fQuotedF(i)) ++i;
     if (i >= n) break;
-    const qsizetype iStart = i;
-    while (i < n && !(fBlankF(sLine[i]) && !xQ.fQuotedF(i))) ++i;
     TCmdWord x;
-    x.iPos = iStart;
-    x.iLen = i - iStart;
-    x.sRaw = sLine.mid(iStart, x.iLen);
-    QString sCut = x.sRaw;
-    x.sText = sCommandLineWordCutF(sCut);
-    qsizetype j = iStart;
-    while (j < i && sLine[j].isDigit() && !xQ.fQuotedF(j)) ++j;
-    x.fRedirect = j < i && (sLine[j] == u'>' || sLine[j] == u'<') && !xQ.fQuotedF(j);
+    x.iPos = i;
+    for (; i < n && !(fBlankF(sLine[i]) && !fQuotedF(i)); ++i)
+      if (!xDropped.testBit(i)) x.sText += sLine[i];
+    x.iLen = i - x.iPos;
+    x.sRaw = sLine.mid(x.iPos, x.iLen);
+    qsizetype j = x.iPos;
+    while (j < i && sLine[j].isDigit() && !fQuotedF(j)) ++j;
+    x.fRedirect = j < i && (sLine[j] == u'>' || sLine[j] == u'<') && !fQuotedF(j);
     xWords.append(x);
   }
+}
+
+QStringList TCmdLine::xTextsF() const {
+  QStringList x;
+  for (const TCmdWord& w : xWords) x << w.sText;
+  return x;
 }
 
 int TCmdLine::iWordF(const QString& sRaw, int iFrom) const {
@@ -44,21 +101,64 @@ QString TCmdLine::sReplaceF(qsizetype iPos, qsizetype iLen, const QString& sNew)
   return sLine.left(iPos) + sNew + sLine.mid(iPos + iLen);
 }
 
-QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sFrom, const QString& sTo) {
-  if (sFrom.isEmpty()) return sLine;
-  const TShellQuoting xQ(sLine);
-  QList<qsizetype> xAt;
+QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const QString& sValue) {
+  const QString sFrom = u'%' + sName + u'%';
+  if (sName.isEmpty()) return sLine;
+  const TCmdLine xL(sLine);
+  // Outside quotes a value of more than letters, digits and _./+,:@=- goes in
+  // single quotes ('\'' for a quote in it);
+  // inside double quotes the characters the shell reads there are escaped.
+  static const QString sPlainMarks = QStringLiteral("_./+,:@=-");
+  bool fPlain = !sValue.isEmpty();
+  for (const QChar c : sValue)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && !sPlainMarks.contains(c)) fPlain = false;
+  QString sInSingle = sValue;
+  if (!fPlain) {
+    sInSingle.replace(u'\'', QStringLiteral("'\\''"));
+    sInSingle = u'\'' + sInSingle + u'\'';
+  }
+  QString sInDouble;
+  for (const QChar c : sValue) {
+    if (sEscapedInDouble.contains(c)) sInDouble += u'\\';
+    sInDouble += c;
+  }
+  QString s;
+  qsizetype iDone = 0;
   for (qsizetype i = sLine.indexOf(sFrom, 0, Qt::CaseInsensitive); i >= 0;) {
-    bool fFree = true;
-    for (qsizetype j = i; j < i + sFrom.size() && fFree; ++j) fFree = !xQ.fQuotedF(j);
-    if (fFree) {
-      xAt.append(i);
-      i = sLine.indexOf(sFrom, i + sFrom.size(), Qt::CaseInsensitive);
+    const qsizetype iEnd = i + sFrom.size();
+    bool fSingle = false, fEscaped = false, fDouble = true, fPlain = true;
+    for (qsizetype j = i; j < iEnd; ++j) {
+      fSingle = fSingle || xL.fInSingleF(j);
+      fEscaped = fEscaped || xL.xDropped.testBit(j);
+      fDouble = fDouble && xL.fInDoubleF(j);
+      fPlain = fPlain && !xL.fQuotedF(j);
+    }
+    // The whole name inside double quotes or wholly outside them.
+    if (!fSingle && !fEscaped && (fDouble || fPlain)) {
+      s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDouble : sInSingle);
+      iDone = iEnd;
+      i = sLine.indexOf(sFrom, iEnd, Qt::CaseInsensitive);
     } else {
       i = sLine.indexOf(sFrom, i + 1, Qt::CaseInsensitive);
     }
   }
-  QString s = sLine;
-  for (auto it = xAt.crbegin(); it != xAt.crend(); ++it) s.replace(*it, sFrom.size(), sTo);
-  return s;
+  return s + sLine.mid(iDone);
+}
+
+QString sCommandLineWordCutF(QString& sLine) {
+  const TCmdLine xL(sLine);
+  if (xL.Words().isEmpty()) {
+    sLine.clear();
+    return QString();
+  }
+  const QString sWord = xL.Words().first().sText;
+  sLine.remove(0, xL.Words().size() > 1 ? xL.Words().at(1).iPos : sLine.size());
+  return sWord;
+}
+
+QStringList xCommandLineSplitF(const QString& sLine) {
+  QStringList x;
+  for (const QString& s : TCmdLine(sLine).xTextsF())
+    if (!s.isEmpty()) x << s;
+  return x;
 }

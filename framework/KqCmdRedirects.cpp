@@ -1,10 +1,9 @@
 #include "KqCmdRedirects.h"
 
 #include "KqCmdLine.h"
-#include "dprocess.h"
 
 TCmdRedirects::TCmdRedirects(const QString& sLine) {
-  const TShellQuoting xQ(sLine);
+  const TCmdLine xQ(sLine);
   const qsizetype n = sLine.size();
   auto fFreeF = [&](qsizetype i) { return i >= 0 && i < n && !xQ.fQuotedF(i); };
   auto fSpaceF = [&](qsizetype i) { return fFreeF(i) && TCmdLine::fBlankF(sLine[i]); };
@@ -52,6 +51,8 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
       // otherwise (a backslash the console keeps) is the shell's.
       for (qsizetype k = iTarget; k < j && fOk; ++k)
         fOk = !fFreeF(k) || !(QStringLiteral("$*?[\\").contains(sLine[k]) || (k == iTarget && sLine[k] == u'~'));
+      // Inside double quotes the shell still expands "$" and "`".
+      fOk = fOk && !TCmdLine(sTarget).fExpandInDoubleF();
       x.fAppend = sOp == QLatin1String(">>");
       QString s = sTarget;
       x.sFile = sCommandLineWordCutF(s);

@@ -2,11 +2,11 @@
 // ">", ">|" and ">>" with an optional descriptor 1 or 2 before them ("2>",
 // "1>>"), "N>&M" for the descriptors 1 and 2, with or without blanks before
 // the file name, the name quoted or not; "\>" and anything inside quotes is
-// text. The console writes the files of these forms itself. Any other form
-// (input, other descriptors, a name the shell would expand) and any line of
-// several commands (";", "|", "&", brackets, command substitution, a
-// comment) is marked, so that the caller leaves such a line whole to the
-// shell or refuses it.
+// text. The console opens the files of these forms for a direct tool line.
+// Any other form (input, other descriptors, a name the shell would expand,
+// also inside double quotes) and any line of several commands (";", "|",
+// "&", brackets, command substitution, a comment) is marked, so that the
+// caller refuses it on a direct line.
 #pragma once
 
 #include <QList>

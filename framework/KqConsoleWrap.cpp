@@ -1,19 +1,22 @@
 #include "KqConsoleWrap.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "KqCmdLine.h"
 #include "KqCmdRedirects.h"
 #include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqStrings.h"
+#include "RedirectTarget.h"
 
 namespace {
 
@@ -84,6 +87,19 @@ TConsoleTask::~TConsoleTask() {
   }
 }
 
+namespace {
+
+// A "$" that the shell would expand outside quotes: before a name, a
+// digit, a special parameter, "{" or "(".
+bool fShellExpandsAtF(const QString& s, qsizetype i) {
+  if (s[i] == u'`') return true;
+  if (s[i] != u'$' || i + 1 >= s.size()) return false;
+  const QChar c = s[i + 1];
+  return c.isLetterOrNumber() || QStringLiteral("_{(@*#?$!-").contains(c);
+}
+
+}  // namespace
+
 void TConsoleTask::SetCommand(const QString& sValue) {
   sFileErr.clear();
   sFileOut.clear();
@@ -92,51 +108,55 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   aiTarget[0] = -1;
   aiTarget[1] = -2;
   QString sCmd = sValue.trimmed();
-  const TCmdRedirects xR(sCmd);
-  bool fOwn = xR.fConsoleCanF();
-  // Two redirects that open the one file would write over each other.
-  QStringList xNames;
-  for (const TCmdRedirect& x : xR.xList) {
-    if (x.iDupFd) continue;
-    const QString sClean = QDir::cleanPath(x.sFile);
-    if (xNames.contains(sClean)) fOwn = false;
-    xNames << sClean;
-  }
-  if (xR.fAnyF() && fOwn) {
-    // Applied from left to right as the shell does: "> f 2>&1" sends both
-    // streams into f, "2>&1 > f" only the output.
-    for (const TCmdRedirect& x : xR.xList) {
-      int& iTarget = aiTarget[x.iFd - 1];
-      if (x.iDupFd) {
-        iTarget = aiTarget[x.iDupFd - 1];
-      } else {
-        xRedir.push_back({x.sFile, x.fAppend, nullptr});
-        iTarget = int(xRedir.size()) - 1;
-      }
-    }
-    sCmd = xR.sCommand;
-  } else if (xR.fAnyF() && !fIndirect) {
-    // Without a shell nobody else could place these redirects.
-    sCommandError = sFormatSafeF(
-        sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
-        {xR.sUnsupported.isEmpty() ? sCmd : xR.sUnsupported});
-  }
-  // Otherwise the shell reads the whole line, its redirects included.
-  if (aiTarget[0] >= 0) sFileOut = xRedir[size_t(aiTarget[0])].sName;
-  if (aiTarget[1] >= 0) sFileErr = xRedir[size_t(aiTarget[1])].sName;
-  fStdOutToFile = !sFileOut.isEmpty();
-  fErrOutToFile = !sFileErr.isEmpty();
-
   if (fIndirect) {
+    // The shell's line: passed whole, its quoting, variables and redirects
+    // are the shell's own.
     sCommandIndirect = sCmd;
     xPo->SetCommandLine(QString());
     xPo->SetExecutable(QStringLiteral("/bin/sh"));
     xPo->SetParameters({QStringLiteral("-c"), sCmd});
     eEncOut = ceUtf8;
     eEncIn = ceAnsi;
-  } else {
-    xPo->SetCommandLine(sCmd);
+    fStdOutToFile = fErrOutToFile = false;
+    return;
   }
+  // A direct line is read by the console alone; what it would read other
+  // than the shell is refused with the reason.
+  const TCmdLine xQ(sCmd);
+  const TCmdRedirects xR(sCmd);
+  if (xQ.fOpenQuoteF()) {
+    sCommandError = sFormatSafeF(sTranslateF(QStringLiteral("Anführungszeichen nicht geschlossen: %s")), {sCmd});
+  } else if (xR.fAnyF() && !xR.fConsoleCanF()) {
+    sCommandError = sFormatSafeF(
+        sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
+        {xR.sUnsupported.isEmpty() ? sCmd : xR.sUnsupported});
+  } else {
+    bool fExpands = xQ.fExpandInDoubleF();
+    for (qsizetype i = 0; i < sCmd.size() && !fExpands; ++i) fExpands = !xQ.fQuotedF(i) && fShellExpandsAtF(sCmd, i);
+    if (fExpands)
+      sCommandError = sFormatSafeF(
+          sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")), {sCmd});
+  }
+  if (sCommandError.isEmpty() && xR.fAnyF()) {
+    // Applied from left to right as the shell does: "> f 2>&1" sends both
+    // streams into f, "2>&1 > f" only the output. Every file named is
+    // opened by itself, as the shell opens it.
+    for (const TCmdRedirect& x : xR.xList) {
+      int& iTarget = aiTarget[x.iFd - 1];
+      if (x.iDupFd) {
+        iTarget = aiTarget[x.iDupFd - 1];
+      } else {
+        xRedir.push_back({x.sFile, x.fAppend, -1});
+        iTarget = int(xRedir.size()) - 1;
+      }
+    }
+    sCmd = xR.sCommand;
+  }
+  if (aiTarget[0] >= 0) sFileOut = xRedir[size_t(aiTarget[0])].sName;
+  if (aiTarget[1] >= 0) sFileErr = xRedir[size_t(aiTarget[1])].sName;
+  fStdOutToFile = !sFileOut.isEmpty();
+  fErrOutToFile = !sFileErr.isEmpty();
+  xPo->SetCommandLine(sCmd);
 }
 
 quint8 TConsoleTask::CpuLoad() const {
@@ -166,12 +186,20 @@ void TConsoleTask::RunP() {
   xTimeDuration = 0;
   fIndirectError = false;
   WritersOpenP();
+  // The child writes its redirect files itself, as it would under a shell:
+  // the file grows while the run goes, and a slow reader of a FIFO holds up
+  // the child, never the window.
+  auto iToF = [this](int iTarget) {
+    return iTarget >= 0 ? xRedir[size_t(iTarget)].iFd : iTarget == -1 ? TProcess::tsOutPipe : TProcess::tsErrPipe;
+  };
+  xPo->SetStreamTargets(iToF(aiTarget[0]), iToF(aiTarget[1]));
   try {
     xPo->Execute();
   } catch (...) {
     WritersFreeP();
     throw;
   }
+  WritersFreeP();
   // Pipes that hold a whole read share: a fast child is not held up between two polls.
   for (TInputPipeStream* xS : {xPo->Output(), xPo->Stderr()})
     if (xS) fcntl(xS->Handle(), F_SETPIPE_SZ, static_cast<int>(iReadMax));
@@ -332,8 +360,6 @@ qint64 TConsoleTask::iStreamReadF(TPipeRead& xRd, bool fDrain) {
 }
 
 void TConsoleTask::TextP(TPipeRead& xRd, const QString& sText) {
-  const int iTarget = aiTarget[xRd.fErr ? 1 : 0];
-  if (iTarget >= 0 && xRedir[size_t(iTarget)].xF) xRedir[size_t(iTarget)].xF->write(sText.toUtf8());
   const TProcConsoleOutput& xOn = xRd.fErr ? xOnError : xOnOutput;
   if (xOn) xOn(this, sText);
 }
@@ -343,31 +369,23 @@ void TConsoleTask::WritersOpenP() {
   const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
   for (TRedirFile& x : xRedir) {
     const QString sPath = QDir(sBase).absoluteFilePath(x.sName);
-    QDir().mkpath(QFileInfo(sPath).absolutePath());
-    x.xF = std::make_unique<TKqSafeFile>(sPath);
-    if (x.xF->open(x.fAppend ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) continue;
-    const QString sError = x.xF->sErrorTextF();
-    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, x.xF->errorString()}), ltError);
+    std::string sReason;
+    x.iFd = posixplat::openRedirectTarget(QFile::encodeName(sPath).toStdString(), x.fAppend, sReason);
+    if (x.iFd >= 0) continue;
+    const QString sWhy = QString::fromLocal8Bit(sReason.c_str());
+    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {sPath, sWhy}), ltError);
     WritersFreeP();
-    throw EProcess(sError);
+    throw EProcess(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
+                                {x.sName, sWhy}));
   }
-}
-
-QString TConsoleTask::sWritersCommitF() {
-  QStringList xErr;
-  for (TRedirFile& x : xRedir) {
-    if (!x.xF || x.xF->commit()) continue;
-    LogP(sFormatSafeF(QStringLiteral("console redirect [%s] failed: %s"), {x.xF->FileName(), x.xF->errorString()}),
-         ltError);
-    xErr << x.xF->sErrorTextF();
-  }
-  WritersFreeP();
-  return xErr.join(u'\n');
 }
 
 void TConsoleTask::WritersFreeP() {
-  // A file not committed stays as it was.
-  for (TRedirFile& x : xRedir) x.xF.reset();
+  // The child holds its own descriptors of the files.
+  for (TRedirFile& x : xRedir) {
+    if (x.iFd >= 0) ::close(x.iFd);
+    x.iFd = -1;
+  }
 }
 
 void TConsoleTask::DoneP(int iCode) {
@@ -391,11 +409,6 @@ void TConsoleTask::DoneP(int iCode) {
     LogExceptionP(QStringLiteral("pipe"), ltError);
   }
   tmPipe->stop();
-  // A redirect file that could not be written fails the run, as in the shell.
-  if (const QString sErr = sWritersCommitF(); !sErr.isEmpty()) {
-    if (iExitCode == 0) iExitCode = 1;
-    if (xOnError) xOnError(this, u'\n' + sErr + u'\n');
-  }
   if (xEnd) xEnd(this);
   if (fFreeOnDone) deleteLater();
 }

@@ -1,7 +1,7 @@
 // TConsoleTask runs one external command as a child process: its standard
 // output and error are polled on a timer (every 500 ms while the child is
 // silent, every 20 ms while output flows, each pass reading all that is there
-// up to 1 MiB per stream), decoded and handed to callbacks as they arrive, optionally copied into a redirect file; a process watchdog
+// up to 1 MiB per stream), decoded and handed to callbacks as they arrive (a stream redirected to a file goes there from the child directly); a process watchdog
 // ends the run at the process's end or at a total or idle time-out. All of it
 // happens on the GUI thread. TMsDosInfo is the table of the command
 // interpreter's own commands that the tool console classifies words by.
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "KqDates.h"
-#include "KqSafeFile.h"
 #include "KqTask.h"
 #include "dprocess.h"
 
@@ -38,13 +37,14 @@ class TConsoleTask : public QObject {
 
   // The command line the process runs.
   QString Command() const { return xPo->sCommandLineF(); }
-  // Takes the output redirects off the command as the shell reads them
-  // (TCmdRedirects: ">", ">>", "2>", "2>&1", ...); their files are opened at
-  // the start of the run and written by the task. A line whose redirects only
-  // the shell can place runs whole through the shell in indirect mode and is
-  // refused at RunP otherwise. In indirect mode the command runs through
-  // "/bin/sh -c", otherwise it is split into program and parameters. Set
-  // Indirect first.
+  // In indirect mode the line runs whole through "/bin/sh -c": its quoting,
+  // variables and redirects are the shell's. Otherwise the redirects are
+  // taken off the line as the shell reads them (TCmdRedirects: ">", ">>",
+  // "2>", "2>&1", ...), their files are opened at the start of the run and
+  // the child writes them itself, and the rest is split into program and
+  // parameters; a line the console cannot read as the shell would (an open
+  // quote, a form only the shell can place, text the shell would expand) is
+  // refused at RunP with the reason. Set Indirect first.
   void SetCommand(const QString& sValue);
   quint32 ExitCode() const { return iExitCode; }
   bool Indirect() const { return fIndirect; }
@@ -133,11 +133,9 @@ class TConsoleTask : public QObject {
   struct TRedirFile {
     QString sName;
     bool fAppend = false;
-    std::unique_ptr<TKqSafeFile> xF;
+    int iFd = -1;  // open from the start of the run until the child has it
   };
   void WritersOpenP();
-  // Commits every redirect file; the reasons of those that failed.
-  QString sWritersCommitF();
   void WritersFreeP();
   void DoneP(int iCode);
 

@@ -2,20 +2,16 @@
 
 #include <cerrno>
 
+#include "KqCmdLine.h"
 #include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqStrings.h"
 #include "PosixProcess.h"
 
+static_assert(TProcess::tsOutPipe == posixplat::SpawnRequest::toOutPipe &&
+              TProcess::tsErrPipe == posixplat::SpawnRequest::toErrPipe);
+
 namespace {
-
-bool isBlank(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-// What a backslash outside quotes takes literally: the quotes, a blank and the
-// characters that would otherwise redirect or end a command.
-const QString sEscapedOutside = QStringLiteral("'\" <>|;&");
 
 int niceOf(TProcessPriority e) {
   switch (e) {
@@ -38,79 +34,6 @@ std::vector<std::string> toLocal8Bit(const QStringList& x) {
 }
 
 }  // namespace
-
-TShellQuoting::TShellQuoting(const QString& sLine) : xQuoted(sLine.size(), false) {
-  enum { qsNone, qsSingle, qsDouble } e = qsNone;
-  const qsizetype n = sLine.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = sLine[i];
-    if (e == qsSingle) {
-      xQuoted.setBit(i);
-      if (c == u'\'') e = qsNone;
-    } else if (e == qsDouble) {
-      xQuoted.setBit(i);
-      if (c == u'"') {
-        e = qsNone;
-      } else if (c == u'\\' && i + 1 < n && QStringLiteral("\"\\$`").contains(sLine[i + 1])) {
-        xQuoted.setBit(++i);
-      } else if (c == u'$' || c == u'`') {
-        fExpandInDouble = true;
-      }
-    } else if (c == u'\'' || c == u'"') {
-      xQuoted.setBit(i);
-      e = c == u'\'' ? qsSingle : qsDouble;
-    } else if (c == u'\\' && i + 1 < n && sEscapedOutside.contains(sLine[i + 1])) {
-      xQuoted.setBit(i);
-      xQuoted.setBit(++i);
-    }
-  }
-}
-
-bool TShellQuoting::fQuotedF(qsizetype i) const {
-  return i >= 0 && i < xQuoted.size() && xQuoted.testBit(i);
-}
-
-QString sCommandLineWordCutF(QString& sLine) {
-  qsizetype i = 0;
-  const qsizetype n = sLine.size();
-  while (i < n && isBlank(sLine[i])) ++i;
-  QString sWord;
-  enum { qsNone, qsSingle, qsDouble } e = qsNone;
-  for (; i < n; ++i) {
-    const QChar c = sLine[i];
-    if (e == qsSingle) {
-      if (c == u'\'') e = qsNone;
-      else sWord += c;
-    } else if (e == qsDouble) {
-      if (c == u'"') e = qsNone;
-      else if (c == u'\\' && i + 1 < n && QStringLiteral("\"\\$`").contains(sLine[i + 1])) sWord += sLine[++i];
-      else sWord += c;
-    } else if (isBlank(c)) {
-      break;
-    } else if (c == u'\'') {
-      e = qsSingle;
-    } else if (c == u'"') {
-      e = qsDouble;
-    } else if (c == u'\\' && i + 1 < n && sEscapedOutside.contains(sLine[i + 1])) {
-      sWord += sLine[++i];
-    } else {
-      sWord += c;
-    }
-  }
-  while (i < n && isBlank(sLine[i])) ++i;
-  sLine.remove(0, i);
-  return sWord;
-}
-
-QStringList xCommandLineSplitF(const QString& sLine) {
-  QStringList x;
-  QString sRest = sLine;
-  while (!sRest.isEmpty()) {
-    const QString sWord = sCommandLineWordCutF(sRest);
-    if (!sWord.isEmpty()) x << sWord;
-  }
-  return x;
-}
 
 bool fShellNameOkF(const QString& s) {
   for (const QChar c : s)
@@ -211,6 +134,8 @@ void TProcess::Execute() {
   r.env = toLocal8Bit(FEnvironment);
   r.pipes = FOptions.Contains(poUsePipes);
   r.stderrToStdout = FOptions.Contains(poStderrToOutPut);
+  r.outTo = FOutTo;
+  r.errTo = FErrTo;
   r.inheritFds = FInheritHandles;
   r.startStopped = FOptions.Contains(poRunSuspended);
   r.nice = niceOf(FPriority);

@@ -5,7 +5,6 @@
 // so the children of a shell follow it. Nothing blocks unless asked to wait.
 #pragma once
 
-#include <QBitArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -83,6 +82,15 @@ class TProcess : public QObject {
   // A size hint only: pipes here are never smaller than a memory page.
   quint32 PipeBufferSize() const { return FPipeBufferSize; }
   void SetPipeBufferSize(quint32 i) { FPipeBufferSize = i; }
+  // With pipes: where the child's standard output (iOut) and error (iErr)
+  // go: tsOutPipe, tsErrPipe or an open descriptor that the child gets as
+  // that stream (the caller keeps and closes it). Two streams sent to one
+  // place share one descriptor in the child, so their text keeps its order.
+  static constexpr int tsOutPipe = -1, tsErrPipe = -2;
+  void SetStreamTargets(int iOut, int iErr) {
+    FOutTo = iOut;
+    FErrTo = iErr;
+  }
 
   bool Active() { return Running(); }
   void SetActive(bool fValue);
@@ -128,6 +136,7 @@ class TProcess : public QObject {
   TProcessPriority FPriority = ppNormal;
   bool FInheritHandles = true;
   quint32 FPipeBufferSize = 1024;
+  int FOutTo = tsOutPipe, FErrTo = tsErrPipe;
   bool FRunning = false;
   quint32 FProcessID = 0;
   quint32 FExitStatus = 0;
@@ -138,30 +147,6 @@ class TProcess : public QObject {
   std::unique_ptr<TInputPipeStream> FOutput, FStderr;
 };
 
-// Command lines are read as the shell reads words: single quotes keep
-// everything up to the next single quote; double quotes keep everything but
-// \", \\, \$ and \` (the character after the backslash); outside quotes
-// \', \", "\ " and \<, \>, \|, \; and \& stand for the character itself (other
-// backslashes stay, so that paths with backslashes keep them). Quoted pieces and plain text next to
-// each other make one word.
-//
-// Which characters of a command line stand inside quotes (the quotes
-// included) or are escaped (with their backslash): no redirect, separator or
-// word break there.
-class TShellQuoting {
- public:
-  explicit TShellQuoting(const QString& sLine);
-  bool fQuotedF(qsizetype i) const;
-  // "$" or "`" inside double quotes: the shell expands them there.
-  bool fExpandInDouble = false;
-
- private:
-  QBitArray xQuoted;
-};
-// Cuts the first word off sLine, quotes read as above. White space before and
-// after the word is removed as well.
-QString sCommandLineWordCutF(QString& sLine);
-QStringList xCommandLineSplitF(const QString& sLine);
 // False for a text that no command line can hold: a line break or another
 // control character.
 bool fShellNameOkF(const QString& s);

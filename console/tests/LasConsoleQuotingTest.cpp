@@ -4,11 +4,18 @@
 // the line shows, and nothing else ran.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextCursor>
 
 #include "ConsoleRig.h"
 #include "KqIOUtils.h"
+#include "LasBase.h"
+#include "LasConsolePopupModel.h"
+#include "ListLri.h"
 #include "dprocess.h"
 
 namespace {
@@ -24,6 +31,30 @@ QStringList xArgsOfF(const QStringList& xPattern, const QString& sN, const QStri
   QStringList x;
   for (QString s : xPattern) x << (s == "%N%" ? sN : s == "%N2%" ? sN2 : s);
   return x;
+}
+
+// What the input assistant puts in when the user takes the file sFile at a
+// file parameter: the model's own result for the offered entry.
+QString sAssistantFileF(const TConsoleRig& x, const QString& sDir, const QString& sFile) {
+  TLriStringLines xLines;
+  xLines.xSl = {"quistal64 -i "};
+  TListLri xList(&xLines, x.xCat.xCache.get());
+  xList.MatchFullP();
+  TLasRunItem* xItem = nullptr;
+  if (!xList.fLasRunItemOfLineF(0, xItem)) return {};
+  TLcpModel xModel;
+  xModel.xCtx.xCache = x.xCat.xCache.get();
+  xModel.xCtx.sDirectory = sDir;
+  xModel.xCtx.xIterateFiles = [&](const std::function<void(const TFileData&)>& xEach) {
+    TFileData xFd;
+    xFd.sFn = sFile;
+    xFd.sFnFull = sDir + sFile;
+    xEach(xFd);
+  };
+  xModel.fPrepareF(xItem->xLriTokenF(int(xLines.xSl[0].size()), 0), 0);
+  for (int i = 0; i < xModel.iUsedCountF(); ++i)
+    if (xModel.xUsedF(i)->sText == sFile) return xModel.sResultF(i, false);
+  return {};
 }
 
 void LineEndBlankP(TKqTextEditor* te, int iLine) {
@@ -71,6 +102,16 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
   xExit.sName = "exit";
   xExit.sParamSample = "0";
 
+  // No line is refused: a message box is closed and counted as a failure.
+  QStringList xBoxes;
+  QTimer xBoxWatch;
+  QObject::connect(&xBoxWatch, &QTimer::timeout, [&] {
+    auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!xDlg) return;
+    for (QLabel* xLbl : xDlg->findChildren<QLabel*>()) xBoxes << xLbl->text();
+    xDlg->reject();
+  });
+  xBoxWatch.start(20);
   int iCase = 0;
   for (const QString& sName : xNames) {
     SCOPED_TRACE(sName.toStdString());
@@ -84,7 +125,9 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(s == "app.txt" ? "old\n" : "data");
     }
-    const QString sName2 = sName + ".2";
+    const QString sName2 = sName.chopped(4) + "_2.laz";
+    const QString sFromAssistant = sAssistantFileF(x, sDir, sName2);
+    ASSERT_FALSE(sFromAssistant.isEmpty());
     x.TextSetP("");
     QStringList xDoc;
     for (const TShape& c : axShapes) xDoc << (c.sLines ? QString(c.sLines) : sQuotedTool + " -print S4") << "";
@@ -100,7 +143,7 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
       x.fr->AddArgumentP(xExit);
       LineEndBlankP(x.fr->textConsole, iLine);
       QCoreApplication::processEvents();
-      x.fr->sEditRes = sShellFileArgF(sName2);
+      x.fr->sEditRes = sFromAssistant;
       x.fr->tmEdit->start();
       ASSERT_TRUE(x.fWaitF([&] { return !x.fr->tmEdit->isActive(); }, 5000));
       iLine += 2;
@@ -141,5 +184,7 @@ TEST(ConsoleQuoting, HostileNamesArriveAsOneWordOnEveryLineShapeAndPath) {
     QStringList xWant = {sName, "app.txt", "my out.txt", "out -i a.laz", "out put.txt"};
     xWant.sort();
     EXPECT_EQ(xFiles, xWant);
+    EXPECT_EQ(xBoxes, QStringList());
+    xBoxes.clear();
   }
 }

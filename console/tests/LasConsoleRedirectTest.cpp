@@ -7,7 +7,13 @@
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <QProcess>
+#include <QTimer>
 
 #include "ConsoleRig.h"
 #include "FifoRescue.h"
@@ -40,79 +46,136 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   TConsoleRig x;
   x.fr->cbxVerbose->setChecked(false);  // the line as written, no " -v"
   const QString sA = x.sFolder + "console/", sB = x.sFolder + "shell/";
-  const char* const asLines[] = {
+  const struct {
+    const char* sConsole;  // the console's text; its last line runs
+    const char* sShell;    // what sh runs; nullptr: the last line without "!C "
+  } axLines[] = {
       // the tool run directly
-      "quistal64 -print a > o.txt",
-      "quistal64 -print a >o.txt",
-      "quistal64 -print a 1> o.txt",
-      "quistal64 -print a > 'o 2.txt'",
-      "quistal64 -print a >\"o 3.txt\"",
-      "quistal64 -print a >> old.txt",
-      "quistal64 -print a 1>>old.txt",
-      "quistal64 -print a >| old.txt",
-      "quistal64 > old.txt",  // prints nothing: the file is emptied all the same
-      "quistal64 -print a -stderr e 2> e.txt",
-      "quistal64 -stderr e 2>> old.txt",
-      "quistal64 -stderr e > both.txt 2>&1",
-      "quistal64 -print a -stderr e 2>&1 > o.txt",
-      "quistal64 -print a > one.txt > two.txt",
-      "quistal64 -print a 2> e.txt 1>&2",
-      "quistal64 -print 'a > q.txt' -print a\\>b.txt",
-      "> o.txt quistal64 -print a",
-      "quistal64 -print a> o.txt -print b",
+      {"quistal64 -print a > o.txt", nullptr},
+      {"quistal64 -print a >o.txt", nullptr},
+      {"quistal64 -print a 1> o.txt", nullptr},
+      {"quistal64 -print a > 'o 2.txt'", nullptr},
+      {"quistal64 -print a >\"o 3.txt\"", nullptr},
+      {"quistal64 -print a >> old.txt", nullptr},
+      {"quistal64 -print a 1>>old.txt", nullptr},
+      {"quistal64 -print a >| old.txt", nullptr},
+      {"quistal64 > old.txt", nullptr},  // prints nothing: the file is emptied all the same
+      {"quistal64 -print a -stderr e 2> e.txt", nullptr},
+      {"quistal64 -stderr e 2>> old.txt", nullptr},
+      {"quistal64 -stderr e > both.txt 2>&1", nullptr},
+      {"quistal64 -print a -stderr e 2>&1 > o.txt", nullptr},
+      {"quistal64 -print a > one.txt > two.txt", nullptr},
+      {"quistal64 -print a 2> e.txt 1>&2", nullptr},
+      {"quistal64 -print 'a > q.txt' -print a\\>b.txt", nullptr},
+      {"> o.txt quistal64 -print a", nullptr},
+      {"quistal64 -print a> o.txt -print b", nullptr},
+      // two streams into one file keep the order written
+      {"quistal64 -print O1 -stderr E1 -print O2 -stderr E2 -print O3 > o.txt 2>&1", nullptr},
+      {"!C quistal64 -print O1 -stderr E1 -print O2 -stderr E2 -print O3 > o.txt 2>&1", nullptr},
+      {"quistal64 -print O1 -stderr E1 -print O2 2> o.txt 1>&2", nullptr},
+      // tabs part words as blanks do
+      {"quistal64\t-print\tT\t>\to.txt", nullptr},
+      // a folder that does not exist is not made
+      {"quistal64 -print a > sub/o.txt", nullptr},
+      {"!C quistal64 -print a > sub/o.txt", nullptr},
       // through the shell
-      "echo a > o.txt",
-      "echo a\\>x.txt",
-      "echo a >> old.txt",
-      "echo a 1>&2 2> e.txt",
-      "echo a 2>&1 >o.txt",
-      "printf 'a\\n' >| old.txt",
-      "!C quistal64 -print a > 'o 4.txt'",
-      "echo a > o.txt; echo b > p.txt",
-      "echo a | cat > o.txt",
-      "echo $(echo a > in.txt) b > o.txt",
-      "echo a > $UNSET_X.txt",
-      "cat < old.txt > o.txt",
-      "echo a 3> three.txt",
-      "echo a # > o.txt",
-      "echo \"a > q.txt\" 'b >> r.txt'",
+      {"echo a > o.txt", nullptr},
+      {"echo a\\>x.txt", nullptr},
+      {"echo a >> old.txt", nullptr},
+      {"echo a 1>&2 2> e.txt", nullptr},
+      {"echo a 2>&1 >o.txt", nullptr},
+      {"printf 'a\\n' >| old.txt", nullptr},
+      {"!C quistal64 -print a > 'o 4.txt'", nullptr},
+      {"echo a > o.txt; echo b > p.txt", nullptr},
+      {"echo a | cat > o.txt", nullptr},
+      {"echo $(echo a > in.txt) b > o.txt", nullptr},
+      {"echo a > $UNSET_X.txt", nullptr},
+      {"cat < old.txt > o.txt", nullptr},
+      {"echo a 3> three.txt", nullptr},
+      {"echo a # > o.txt", nullptr},
+      {"echo \"a > q.txt\" 'b >> r.txt'", nullptr},
+      // a shell line is the shell's whole: its variables, quotes and backslashes
+      {"!C quistal64 -print a > \"$PWD/o.txt\"", nullptr},
+      {"!C quistal64 -print \"$HOME\" -stderr e > \"$PWD/o.txt\" 2>\"$PWD/e.txt\"", nullptr},
+      {"!C echo a\\\\'> o.txt'", nullptr},
+      {"!C printf '%s|' a\\ b \"c\\\\d\" \\$e > o.txt", nullptr},
+      // %NAME% as the shell's variables: inside double quotes too, never in
+      // single quotes, the value one word whatever it holds
+      {"set D=\"a b\"\nquistal64 -print \"%D%\" -print '%D%' -print %D% > o.txt",
+       "D='a b'; quistal64 -print \"$D\" -print '%D%' -print \"$D\" > o.txt"},
+      {"set D=\"say \\\"hi\\\" > x.txt\"\n!C echo \"%D%\" %D% '%D%' > o.txt",
+       "D='say \"hi\" > x.txt'; echo \"$D\" \"$D\" '%D%' > o.txt"},
   };
-  for (const char* sLine : asLines) {
-    SCOPED_TRACE(sLine);
+  // A line the console refuses (sh fails on it too) shows a message box.
+  QTimer xBoxes;
+  QObject::connect(&xBoxes, &QTimer::timeout, [] {
+    if (auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) xDlg->reject();
+  });
+  xBoxes.start(20);
+  for (const auto& c : axLines) {
+    SCOPED_TRACE(c.sConsole);
     FolderFillP(sA);
     FolderFillP(sB);
     x.xHost.sDir = sA;
-    x.TextSetP(sLine);
-    x.sRunLineF(0);
+    x.TextSetP(c.sConsole);
+    const int iLine = int(QString(c.sConsole).count(u'\n'));
+    x.sRunLineF(iLine);
+    QString sShLine = c.sShell ? QString(c.sShell) : QString(c.sConsole).section(u'\n', -1);
+    if (!c.sShell && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
     QProcess xSh;
     xSh.setWorkingDirectory(sB);
-    QString sShLine = sLine;
-    if (sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
     xSh.start("/bin/sh", {"-c", sShLine});
     ASSERT_TRUE(xSh.waitForFinished(30000));
     const auto xConsole = xTreeF(sA), xShell = xTreeF(sB);
     EXPECT_EQ(xConsole.keys(), xShell.keys());
     for (auto it = xShell.cbegin(); it != xShell.cend(); ++it)
       EXPECT_EQ(xConsole.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    // Red where sh fails (a shell line also where its error stream has text).
+    const TLasRunItem* xItem = x.xItemF(iLine);
+    ASSERT_TRUE(xItem);
+    const bool fShFailed = xSh.exitCode() != 0 || (xItem->fIndirectF() && !xSh.readAllStandardError().isEmpty());
+    EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.exitCode();
   }
 }
 
-TEST(ConsoleRedirect, FormsOnlyTheShellCanPlaceAreRefusedOnDirectLines) {
+// A direct line is read by the console alone: what it cannot read as sh
+// would is refused with the reason, and nothing is written.
+TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   TConsoleRig x;
   x.WriteP("in.txt", "x\n");
-  for (const char* sLine : {"quistal64 -print a 3> three.txt", "quistal64 -print a < in.txt",
-                            "quistal64 -print a > $HOME.txt", "quistal64 -print a | cat > o.txt",
-                            "quistal64 -print a >& o.txt"}) {
-    SCOPED_TRACE(sLine);
+  const QString sShellOnly = "kann nur die Shell ausführen", sReadOnly = "Nur die Shell kann",
+                sOpen = "Anführungszeichen nicht geschlossen";
+  const struct {
+    const char* sLine;
+    const QString& sWhy;
+  } axCases[] = {
+      {"quistal64 -print a 3> three.txt", sShellOnly},
+      {"quistal64 -print a < in.txt", sShellOnly},
+      {"quistal64 -print a > $HOME.txt", sShellOnly},
+      {"quistal64 -print a | cat > o.txt", sShellOnly},
+      {"quistal64 -print a >& o.txt", sShellOnly},
+      {"quistal64 -print a > \"$HOME/h1.txt\"", sShellOnly},
+      {"quistal64 -print a > \"$(echo o).txt\"", sShellOnly},
+      {"quistal64 -print a > \"`echo o`.txt\"", sShellOnly},
+      {"quistal64 -print a > \"o.txt", sOpen},
+      {"quistal64 -print 'a > o.txt", sOpen},
+      {"quistal64 -print \"$HOME\" > o.txt", sReadOnly},
+      {"quistal64 -print $HOME > o.txt", sReadOnly},
+      {"quistal64 -print a$1 > o.txt", sReadOnly},
+      {"quistal64 -print `echo a` > o.txt", sShellOnly},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sLine);
     QFile::remove(x.sLog);
     ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
-    x.TextSetP(sLine);
+    x.TextSetP(c.sLine);
     const QString sPane = x.sRunLineF(0);
-    EXPECT_TRUE(sPane.contains("kann nur die Shell ausführen")) << sPane.toStdString();
+    EXPECT_TRUE(sPane.contains(c.sWhy)) << sPane.toStdString();
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
     EXPECT_TRUE(x.ArgsF("quistal64").isEmpty());
   }
-  EXPECT_EQ(QDir(x.sFolder).entryList({"three.txt", "o.txt", "*.part*"}, QDir::Files), QStringList());
+  EXPECT_EQ(QDir(x.sFolder).entryList({"three.txt", "o.txt", "*.part*", "$*", "`*"}, QDir::Files | QDir::Dirs),
+            QStringList());
   EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_redirect_refused.png"));
 }
 
@@ -123,20 +186,24 @@ TEST(ConsoleRedirect, AFileThatCannotBeWrittenFailsTheRun) {
   QFile::setPermissions(x.sFolder + "keep.txt", QFile::ReadOwner);
   const struct {
     const char* sLine;
-    const char* sWhy;
-    bool fAtStart;  // refused before the run: a message box
+    const char* sWhy;  // one of these, parted by "|"
+    bool fAtStart;     // refused before the run: a message box
   } axCases[] = {
+      // the program writing its output says why it cannot
       {"quistal64 -print a > /dev/full", "No space left on device", false},
-      {"echo a > /dev/full", "No space left on device", false},
+      {"echo a > /dev/full", "No space left on device|I/O error", false},
       {"quistal64 -print a > keep.txt", "read-only", true},
       {"quistal64 -print a >> keep.txt", "read-only", true},
+      {"quistal64 -print a > nofolder/o.txt", "No such file or directory", true},
   };
   for (const auto& c : axCases) {
     SCOPED_TRACE(c.sLine);
     if (c.fAtStart) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
     x.TextSetP(c.sLine);
     const QString sPane = x.sRunLineF(0);
-    EXPECT_TRUE(sPane.contains(c.sWhy)) << sPane.toStdString();
+    bool fWhy = false;
+    for (const QString& sWhy : QString(c.sWhy).split(u'|')) fWhy = fWhy || sPane.contains(sWhy);
+    EXPECT_TRUE(fWhy) << sPane.toStdString();
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
   }
   EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_redirect_failed.png"));
@@ -170,4 +237,99 @@ TEST(ConsoleRedirect, AFifoWithoutReaderIsRefusedAtOnce) {
   EXPECT_EQ(::read(iReader, ac, sizeof ac), 2);
   EXPECT_STREQ(ac, "a\n");
   ::close(iReader);
+}
+
+// A redirect target is the stream the user watches: it holds the first
+// output while the run still goes, and it is written in place, so that a
+// second name of the file (a hard link) shows the same text.
+TEST(ConsoleRedirect, ATargetGrowsWhileTheRunGoes) {
+  TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(false);
+  x.WriteP("log.txt", "old text\n");
+  ASSERT_EQ(::link((x.sFolder + "log.txt").toLocal8Bit().constData(), (x.sFolder + "link.txt").toLocal8Bit().constData()),
+            0);
+  auto sReadF = [&](const char* sName) {
+    QFile f(x.sFolder + sName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  };
+  x.TextSetP("quistal64 -print first -sleep 60000 > log.txt");
+  x.fr->textConsole->CaretSetP(0, 0);
+  x.fr->acExecLine->trigger();
+  EXPECT_TRUE(x.fWaitF([&] { return sReadF("log.txt") == "first\n"; })) << sReadF("log.txt").toStdString();
+  EXPECT_EQ(x.xItemF(0)->eLrisState, lrisRunning);
+  EXPECT_EQ(sReadF("link.txt"), "first\n");
+  x.fr->acExecAbort->trigger();
+  EXPECT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(sReadF("log.txt"), "first\n");
+}
+
+namespace {
+
+// Opens the FIFO's reading end without waiting (and not for the child,
+// which would otherwise read its own output); after the deadline (or at
+// the end) a thread drains it, so that a writer that blocks is freed.
+struct TStalledReader {
+  int iFd;
+  std::atomic<bool> fDrained{false}, fStop{false};
+  std::thread xThread;
+  TStalledReader(const std::string& sFifo, int iDeadlineMs) : iFd(::open(sFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    xThread = std::thread([this, iDeadlineMs] {
+      const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iDeadlineMs);
+      while (!fStop && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (fStop) return;
+      fDrained = true;
+      char ac[65536];
+      while (!fStop) {
+        if (::read(iFd, ac, sizeof ac) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~TStalledReader() {
+    fStop = true;
+    xThread.join();
+    if (iFd >= 0) ::close(iFd);
+  }
+};
+
+}  // namespace
+
+// A FIFO target whose reader does not read holds up the run, never the
+// window; when the reader goes, the run fails and the program lives on
+// (the test runs with the default action for SIGPIPE, which ends a process
+// that writes into a pipe without reader).
+TEST(ConsoleRedirect, AFifoTargetNeverHoldsOrEndsTheProgram) {
+  TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(false);
+  const std::string sFifo = (x.sFolder + "fifo").toStdString();
+  testkit::makeFifo(sFifo);
+  const auto xOldPipe = std::signal(SIGPIPE, SIG_DFL);
+  {
+    auto xReader = std::make_unique<TStalledReader>(sFifo, 20000);
+    ASSERT_GE(xReader->iFd, 0);
+    // Far more than a pipe holds: the writer waits for the reader.
+    x.TextSetP("quistal64 -bytes 4000000 > fifo");
+    x.fr->textConsole->CaretSetP(0, 0);
+    x.fr->acExecLine->trigger();
+    ASSERT_TRUE(x.fWaitF([&] { return x.xItemF(0)->eLrisState == lrisRunning; }));
+    // The window answers clicks while the run waits for the reader.
+    QCheckBox* xCbx = x.fr->cbxVerbose;
+    int iClicks = 0;
+    const QDeadlineTimer xFor(1500);
+    while (!xFor.hasExpired()) {
+      const bool fWas = xCbx->isChecked();
+      QTest::mouseClick(xCbx, Qt::LeftButton, {}, QPoint(8, xCbx->height() / 2));
+      if (xCbx->isChecked() != fWas) ++iClicks;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_FALSE(xReader->fDrained) << "the window waited for the FIFO's reader";
+    EXPECT_GE(iClicks, 10);
+    EXPECT_EQ(x.xItemF(0)->eLrisState, lrisRunning);
+    // The reader goes without reading.
+    xReader.reset();
+    EXPECT_TRUE(x.fWaitDoneF());
+  }
+  std::signal(SIGPIPE, xOldPipe);
+  EXPECT_EQ(x.xItemF(0)->eLrisState, lrisDone);
+  EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
 }

@@ -165,6 +165,41 @@ TEST(ConsoleRun, FailedExitsTimeOutsAndBadCommandsEndRed) {
   EXPECT_TRUE(x.fr->PanesF().isEmpty());
 }
 
+// A command that cannot start ends its run at once: when the message box
+// comes, the console is idle (stop button off), the pane is red with the
+// reason and the exit code, and the duration is that of the attempt.
+TEST(ConsoleRun, AFailedStartEndsTheRunAtOnce) {
+  TConsoleRig x;
+  x.TextSetP("nosuchtool -v\n");
+  struct {
+    bool fSeen = false, fAbortOn = true, fRunning = true;
+    TLasRunItmState eState = lrisNew;
+    QString sPane, sDuration;
+  } xAtBox;
+  ModalAnswerP([&](QDialog* xDlg) {
+    xAtBox.fSeen = true;
+    xAtBox.fAbortOn = x.fr->acExecAbort->isEnabled();
+    xAtBox.fRunning = x.fr->LrtRunState() == lrtRunning;
+    xAtBox.eState = x.xItemF(0)->eLrisState;
+    xAtBox.sPane = sPaneTextF(x.xItemF(0));
+    xAtBox.sDuration = x.xItemF(0)->xFrOut->xlbDuration->text();
+    EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_failed_start.png"));
+    xDlg->reject();
+  });
+  x.fr->textConsole->CaretSetP(0, 0);
+  x.fr->acExecLine->trigger();
+  ASSERT_TRUE(x.fWaitF([&] { return xAtBox.fSeen; }));
+  EXPECT_FALSE(xAtBox.fAbortOn);
+  EXPECT_FALSE(xAtBox.fRunning);
+  EXPECT_EQ(xAtBox.eState, lrisDone);
+  EXPECT_TRUE(xAtBox.sPane.contains("nosuchtool -v") && xAtBox.sPane.contains("Exitcode 127"))
+      << xAtBox.sPane.toStdString();
+  // The attempt took moments: "0.012 sec.", never hours.
+  EXPECT_TRUE(xAtBox.sDuration.endsWith(" sec.")) << xAtBox.sDuration.toStdString();
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
+}
+
 TEST(ConsoleRun, InternalCommandsAndVariables) {
   TConsoleRig x;
   QDir(x.sFolder).mkpath("sub");

@@ -64,7 +64,9 @@ TEST(LriLines, GroupingAndTokens) {
       {{"cd.."}, 0, 0, 0, lriCommand, "X", "cd.."},
       {{"dunmere -keep_class -5 -0.5 - -i"}, 0, 0, 0, lriBrekkan, "BAPPAA", "dunmere -keep_class -5 -0.5 - -i"},
       {{"Quistal64.exe -i \"a b.laz\" -v"}, 0, 0, 0, lriBrekkan, "BAPA", "Quistal64.exe -i \"a b.laz\" -v"},
-      {{"ls -l\t*.laz"}, 0, 0, 0, lriCommand, "XA", "ls -l\t*.laz"},
+      // Tabs part words as blanks do.
+      {{"ls -l\t*.laz"}, 0, 0, 0, lriCommand, "XAA", "ls -l\t*.laz"},
+      {{"quistal64\t-print\tT\t-v"}, 0, 0, 0, lriBrekkan, "BAPA", "quistal64\t-print\tT\t-v"},
   };
   for (const auto& c : axCases) {
     SCOPED_TRACE(c.xSl.join(" | ").toStdString());
@@ -176,7 +178,8 @@ TEST(LriLines, RunPlans) {
   TConsoleLines x({"set IN=a.laz", "set OUT=a b", "SET in=near.laz", "quistal -i %in% -o %Out%",
                    "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
                    "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\"",
-                   "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\""});
+                   "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\"",
+                   "set D=\"it's a $x\"", "quistal -i \"%D%/x.laz\" -o '%D%' -print %d%"});
   QStringList xHist;
   TLriRunContext xCtx{sDir, true, [&](const QString& s) { xHist.append(s); }};
   const struct {
@@ -197,6 +200,9 @@ TEST(LriLines, RunPlans) {
       {14, "mytool \"a$(touch X)\"", true, 100},
       {15, "mytool \"a`touch X`\"", true, 100},
       {16, "mytool 'a$(x)' 'b`y`' \"c\\$d\"", false, 100},
+      // A variable as the shell substitutes it: in double quotes too, never
+      // in single quotes; its value stays one word, nothing in it read.
+      {18, "quistal -i \"it's a \\$x/x.laz\" -o '%D%' -print 'it'\\''s a $x' -v", false, 100},
   };
   for (const auto& c : axCases) {
     const TLriRunPlan p = x.xItemF(c.iLine).xRunPlanF(xCtx);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "KqConsoleWrap.h"
@@ -115,23 +117,51 @@ TEST(ConsoleTask, CommandTakesTheRedirectOff) {
   }
 }
 
-TEST(ConsoleTask, RedirectFilesGetTheirStreamsAndCallbacksGetBoth) {
+// The child writes its redirect files itself: two streams sent to one file
+// share one descriptor and keep the order written; only what is not
+// redirected reaches the callbacks; a missing folder fails the start, as
+// in the shell.
+TEST(ConsoleTask, RedirectFilesAreWrittenByTheChildInTheOrderWritten) {
   testkit::TempDir xDir;
-  for (bool fJoin : {false, true}) {
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  const struct {
+    const char* sRedirects;
+    const char* sFile;  // the content of o.txt
+    const char* sOut;
+    const char* sErr;
+  } axCases[] = {
+      {"> o.txt 2>&1", "O1\nE1\nO2\nE2\nO3\n", "", ""},
+      {"2> o.txt 1>&2", "O1\nE1\nO2\nE2\nO3\n", "", ""},
+      {"> o.txt", "O1\nO2\nO3\n", "", "E1\nE2\n"},
+      {"2>&1 > o.txt", "O1\nO2\nO3\n", "E1\nE2\n", ""},
+      {"2>&1", nullptr, "O1\nE1\nO2\nE2\nO3\n", ""},
+      {"1>&2", nullptr, "", "O1\nE1\nO2\nE2\nO3\n"},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sRedirects);
+    QFile::remove(sDir + "/o.txt");
     TRun r;
-    r.xT.xPo->SetCurrentDirectory(QString::fromStdString(xDir.path().string()));
-    r.RunP(sChildF("out hello err oops") + " > sub/out.txt" + (fJoin ? " 2>&1" : ""));
-    EXPECT_EQ(r.sOut, "hello\n");
-    EXPECT_EQ(r.sErr, "oops\n");
-    const std::string sFile = testkit::readFile(xDir / "sub/out.txt");
-    if (fJoin) {
-      EXPECT_NE(sFile.find("hello\n"), std::string::npos);
-      EXPECT_NE(sFile.find("oops\n"), std::string::npos);
-      EXPECT_EQ(sFile.size(), 11u);
-    } else {
-      EXPECT_EQ(sFile, "hello\n");
+    r.xT.xPo->SetCurrentDirectory(sDir);
+    r.RunP(sChildF("out O1 err E1 out O2 err E2 out O3 ") + c.sRedirects);
+    EXPECT_EQ(r.xT.ExitCode(), 0u);
+    EXPECT_EQ(r.sOut, c.sOut);
+    EXPECT_EQ(r.sErr, c.sErr);
+    EXPECT_EQ(QFile::exists(sDir + "/o.txt"), c.sFile != nullptr);
+    if (c.sFile) {
+      EXPECT_EQ(testkit::readFile(xDir / "o.txt"), c.sFile);
     }
   }
+  TRun r;
+  r.xT.xPo->SetCurrentDirectory(sDir);
+  r.xT.SetCommand(sChildF("out a") + " > sub/o.txt");
+  try {
+    r.xT.RunP();
+    ADD_FAILURE() << "a redirect into a missing folder started";
+  } catch (const EProcess& e) {
+    EXPECT_TRUE(e.Message().contains("No such file or directory")) << e.Message().toStdString();
+  }
+  EXPECT_EQ(r.xT.eConsoleTaskState, ctsNew);
+  EXPECT_FALSE(QFileInfo::exists(sDir + "/sub"));
 }
 
 TEST(ConsoleTask, IndirectRunThroughTheShell) {
@@ -146,6 +176,13 @@ TEST(ConsoleTask, IndirectRunThroughTheShell) {
   EXPECT_EQ(r.sOut.trimmed().right(1), "3");
   EXPECT_FALSE(r.xT.IndirectError());
   EXPECT_EQ(r.xT.ExitCode(), 0u);
+  // The line is the shell's whole, its redirects included.
+  testkit::TempDir xDir;
+  r.xT.xPo->SetCurrentDirectory(QString::fromStdString(xDir.path().string()));
+  r.RunP("echo \"$HOME\" > \"$PWD/o.txt\"", true);
+  EXPECT_EQ(r.xT.ExitCode(), 0u);
+  EXPECT_EQ(testkit::readFile(xDir / "o.txt"), qgetenv("HOME").toStdString() + "\n");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString((xDir / "$PWD").string())));
 }
 
 TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {

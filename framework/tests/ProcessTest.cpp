@@ -5,6 +5,7 @@
 
 #include "ProcessTestSupport.h"
 #include "TestKit.h"
+#include "KqCmdLine.h"
 #include "dprocess.h"
 
 namespace {

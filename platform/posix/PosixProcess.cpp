@@ -75,11 +75,13 @@ int ChildProcess::start(const SpawnRequest& request, ChildPipes& pipes) {
   if (request.argv.empty() || request.program.empty()) return EINVAL;
 
   PipeEnds in, out, err;
+  const int outTo = request.outTo;
+  const int errTo = request.stderrToStdout ? SpawnRequest::toOutPipe : request.errTo;
   int rc = 0;
   if (request.pipes) {
     rc = makePipe(in);
     if (rc == 0) rc = makePipe(out);
-    if (rc == 0 && !request.stderrToStdout) rc = makePipe(err);
+    if (rc == 0 && (outTo == SpawnRequest::toErrPipe || errTo == SpawnRequest::toErrPipe)) rc = makePipe(err);
   }
 
   SpawnSetup setup;
@@ -96,8 +98,11 @@ int ChildProcess::start(const SpawnRequest& request, ChildPipes& pipes) {
 
   if (rc == 0 && request.pipes) {
     posix_spawn_file_actions_adddup2(&setup.actions, in.readFd, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, out.writeFd, 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, request.stderrToStdout ? out.writeFd : err.writeFd, 2);
+    auto fdOf = [&](int to) {
+      return to == SpawnRequest::toOutPipe ? out.writeFd : to == SpawnRequest::toErrPipe ? err.writeFd : to;
+    };
+    posix_spawn_file_actions_adddup2(&setup.actions, fdOf(outTo), 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, fdOf(errTo), 2);
   }
   if (rc == 0 && !request.inheritFds) posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
   if (rc == 0 && !request.workDir.empty())

@@ -19,6 +19,12 @@ struct SpawnRequest {
   std::vector<std::string> env;   // "NAME=value" entries; empty: the parent's environment
   bool pipes = false;             // pipes for standard input, output and error
   bool stderrToStdout = false;    // with pipes: standard error goes into the output pipe
+  // With pipes: where the child's standard output and error go, the output
+  // pipe, the error pipe or a descriptor of the caller's (a file the child
+  // writes itself). Two streams sent to one place share one descriptor, so
+  // what the child writes there keeps its order.
+  static constexpr int toOutPipe = -1, toErrPipe = -2;
+  int outTo = toOutPipe, errTo = toErrPipe;
   bool inheritFds = true;         // false: the child gets only its standard streams
   bool startStopped = false;      // the program is not run before the first resume
   int nice = 0;                   // scheduling niceness; a refused raise is ignored
@@ -28,7 +34,7 @@ struct SpawnRequest {
 struct ChildPipes {
   int in = -1;   // the parent writes the child's standard input
   int out = -1;  // the parent reads the child's standard output
-  int err = -1;  // the parent reads the child's standard error; -1 with stderrToStdout
+  int err = -1;  // the parent reads the child's standard error; -1 when no stream goes there
 };
 
 class ChildProcess {

@@ -3,6 +3,10 @@
 // typed in the editor brings the assistant, Enter takes its entry, Ctrl+Return
 // runs the line, the result pane shows the run and the assistant is gone.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <csignal>
 #include <QToolButton>
 
 #include "KqVclTextEditor.h"
@@ -69,6 +73,67 @@ TEST(ConsoleJourney, TypeATakeTheAssistantsEntryRunAndSeeThePane) {
   // The run closed the assistant.
   EXPECT_FALSE(xPop->isVisible());
   ShotP("pane");
+}
+
+// A command that cannot start: when the message box comes, the run has
+// ended (stop button off, the item done and red, the reason and exit code in
+// the pane, the duration of the attempt). The program ignores SIGPIPE, so
+// that a pipe whose reader has gone never ends it.
+TEST(ConsoleJourney, ACommandThatCannotStartEndsItsRunAtOnce) {
+  std::signal(SIGPIPE, SIG_DFL);  // as a shell starts the program
+  TfmMainTavenor& xMain = xStartF();
+  struct sigaction xPipe {};
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &xPipe), 0);
+  EXPECT_EQ(xPipe.sa_handler, SIG_IGN);
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ASSERT_TRUE(fr);
+  QToolButton* xBtn = nullptr;
+  for (QToolButton* b : xMain.findChildren<QToolButton*>())
+    if (b->isVisible() && b->text().remove(u'&') == "Console") xBtn = b;
+  ASSERT_TRUE(xBtn);
+  ClickP(xBtn);
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
+  ClickP(fr->textConsole->viewport());
+  KeyP("Ctrl+A");
+  KeyP("Delete");
+  TypeP("nosuchtool -v");
+  PumpP(300);
+  // The box is looked at and closed from the event loop it runs.
+  struct {
+    bool fSeen = false, fAbortOn = true;
+    TLasRunItmState eState = lrisNew;
+    QString sPane, sDuration, sBox;
+  } xAtBox;
+  QTimer xWatch;
+  QObject::connect(&xWatch, &QTimer::timeout, [&] {
+    auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!xDlg || xAtBox.fSeen) return;
+    xAtBox.fSeen = true;
+    xAtBox.fAbortOn = fr->acExecAbort->isEnabled();
+    TLasRunItem* x = nullptr;
+    if (fr->xListLri->fLasRunItemOfLineF(0, x)) {
+      xAtBox.eState = x->eLrisState;
+      if (x->xFrOut) {
+        xAtBox.sPane = x->xFrOut->textRes->toPlainText();
+        xAtBox.sDuration = x->xFrOut->xlbDuration->text();
+      }
+    }
+    for (QLabel* xLbl : xDlg->findChildren<QLabel*>()) xAtBox.sBox += xLbl->text();
+    ShotP("failed_start_box");
+    xDlg->reject();
+  });
+  xWatch.start(50);
+  KeyP("Ctrl+Return");
+  ASSERT_TRUE(fWaitF([&] { return xAtBox.fSeen; }, 20000));
+  xWatch.stop();
+  EXPECT_FALSE(xAtBox.fAbortOn);
+  EXPECT_EQ(xAtBox.eState, lrisDone);
+  EXPECT_TRUE(xAtBox.sPane.contains("nosuchtool -v") && xAtBox.sPane.contains("127")) << xAtBox.sPane.toStdString();
+  EXPECT_TRUE(xAtBox.sDuration.endsWith(" sec.")) << xAtBox.sDuration.toStdString();
+  EXPECT_TRUE(xAtBox.sBox.contains("nosuchtool -v")) << xAtBox.sBox.toStdString();
+  PumpP(300);
+  EXPECT_FALSE(fr->acExecAbort->isEnabled());
+  ShotP("failed_start");
 }
 
 }  // namespace
