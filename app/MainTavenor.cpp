@@ -34,6 +34,7 @@
 #include "KqComponentValue.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqProjStore.h"
 #include "KqRadioGroup.h"
 #include "KqVclEditBtnRow.h"
 #include "KqDates.h"
@@ -976,6 +977,10 @@ void TfmMainTavenor::HistBarUpdateP() {
     if (sCaption.size() > 15) sCaption = sCaption.left(12) + QStringLiteral("...");
     xBtn->setText(sCaption);
     xBtn->setToolTip(sFn);
+    // a project that is away stays, greyed; a click says why it does not open
+    const QString sWhy = TKqProjStore::sMissingWhyF(sFn);
+    xBtn->setStyleSheet(sWhy.isEmpty() ? QString() : QStringLiteral("QToolButton { color: palette(mid); font-style: italic; }"));
+    xBtn->setStatusTip(sWhy.isEmpty() ? QString() : TKqProjStore::sNotOpenableF(sFn));
   }
 }
 
