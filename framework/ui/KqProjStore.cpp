@@ -294,9 +294,19 @@ void TKqProjStore::SaveDoP(bool fSwitchBack) {
 
 void TKqProjStore::AutoSaveP() {
   if (!fProjChanged) return;
+  const QString sWas = sProjFile, sLastWas = sProjLast;
   SetProjFile(sAutoFileF(sProjFile));
   sProjLast = sProjFile;
-  SaveDoP(false);
+  try {
+    SaveDoP(false);
+  } catch (...) {
+    // A twin that could not be written is not the project to reopen.
+    if (!QFileInfo(sProjFile).isFile()) {
+      SetProjFile(sWas);
+      sProjLast = sLastWas;
+    }
+    throw;
+  }
 }
 
 void TKqProjStore::SaveAsP(const QString& sName) {
