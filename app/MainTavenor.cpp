@@ -981,7 +981,9 @@ void TfmMainTavenor::HistBarUpdateP() {
     xBtn->setToolTip(sFn);
     // a project that is away stays, greyed; a click says why it does not open
     const QString sWhy = TKqProjStore::sMissingWhyF(sFn);
-    xBtn->setStyleSheet(sWhy.isEmpty() ? QString() : QStringLiteral("QToolButton { color: palette(mid); font-style: italic; }"));
+    xBtn->setStyleSheet(sWhy.isEmpty()
+                            ? QString()
+                            : QStringLiteral("QToolButton { color: palette(mid); font-style: italic; }"));
     xBtn->setStatusTip(sWhy.isEmpty() ? QString() : TKqProjStore::sNotOpenableF(sFn));
   }
 }

@@ -80,8 +80,9 @@ bool TConsoleExecStat::fWrittenF(const QString& sSql) {
   try {
     return fQryExecSqlF(xqry, sSql, true, 1);
   } catch (const std::exception& e) {
-    const QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Laufstatistik kann nicht gespeichert werden: %s")),
-                                      {QString::fromUtf8(e.what())});
+    const QString sMsg =
+        sFormatSafeF(sTranslateF(QStringLiteral("Laufstatistik kann nicht gespeichert werden: %s")),
+                     {QString::fromUtf8(e.what())});
     LogP(sMsg, ltError);  // an error: the status line shows it, last
     return false;
   }

@@ -184,8 +184,10 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
     // Tab takes the assistant's entry; without one it is typed, as a blank
     // between words is (Shift+Tab and Ctrl+Tab move the focus on).
     if (k == Qt::Key_Tab) {
-      if (fShown) PopupHideP(false);
-      else textConsole->insertPlainText(QStringLiteral("\t"));  // the editors' default moves the focus
+      if (fShown)
+        PopupHideP(false);
+      else
+        textConsole->insertPlainText(QStringLiteral("\t"));  // the editors' default moves the focus
       return true;
     }
     // Enter takes the highlighted entry of the shown list, as in the list

@@ -124,7 +124,8 @@ TEST(ConsoleExecStat, AFailedInsertLeavesOlderRowsAloneAndIsShown) {
   EXPECT_EQ(x.sRowsF("DataFile||','||DurationHhmmss"), sFirst);
   // what the user reads last in the status line says what failed and why
   ASSERT_FALSE(xSink.xStatus.isEmpty());
-  EXPECT_TRUE(xSink.xStatus.last().contains("Laufstatistik kann nicht gespeichert werden: ")) << xSink.xStatus.last().toStdString();
+  EXPECT_TRUE(xSink.xStatus.last().contains("Laufstatistik kann nicht gespeichert werden: "))
+      << xSink.xStatus.last().toStdString();
   EXPECT_TRUE(xSink.xStatus.last().contains("locked")) << xSink.xStatus.last().toStdString();
 }
 

@@ -2,14 +2,13 @@
 // apply, with a stand-in assistant, in a real window.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "ConsoleRig.h"
 #include "LasConsolePopup.h"

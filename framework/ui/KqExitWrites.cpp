@@ -36,7 +36,8 @@ bool TKqExitWrites::fDoneF(QWidget* xParent) {
       asFailures << sTranslateF(QStringLiteral("Projekt speichern unter...")) + u' ' + sElsewhereError;
     sElsewhereError.clear();
     if (asFailures.isEmpty()) return true;
-    for (const QString& s : std::as_const(asFailures)) LogP(QStringLiteral("exit write failed: ") + s, ltError);
+    for (const QString& s : std::as_const(asFailures))
+      LogP(QStringLiteral("exit write failed: ") + s, ltError);
     const QString sText = sTranslateF(QStringLiteral("Beim Beenden konnte nicht gespeichert werden:")) +
                           QStringLiteral("\n\n") + asFailures.join(u'\n') + QStringLiteral("\n\n") +
                           sTranslateF(sAdvice);
@@ -84,7 +85,8 @@ TKqExitWrites::TAnswer TKqExitWrites::eAskF(QWidget* xParent, const QString& sTe
     return x;
   };
   xBtnF("Retry", "Wiederholen", anRetry, QDialogButtonBox::AcceptRole)->setDefault(true);
-  if (fElsewhere) xBtnF("SaveElsewhere", "Projekt speichern unter...", anSaveElsewhere, QDialogButtonBox::ActionRole);
+  if (fElsewhere)
+    xBtnF("SaveElsewhere", "Projekt speichern unter...", anSaveElsewhere, QDialogButtonBox::ActionRole);
   xBtnF("Quit", "Ohne Speichern beenden", anQuit, QDialogButtonBox::DestructiveRole);
   xBtnF("Back", "Zurück zum Programm", anBack, QDialogButtonBox::RejectRole);
   xLay->addWidget(xBox);

@@ -65,7 +65,8 @@ QString TKqProjStore::sMissingWhyF(const QString& sFn) {
 QString TKqProjStore::sNotOpenableF(const QString& sFn) {
   const QString sWhy = sMissingWhyF(sFn);
   if (sWhy.isEmpty()) return {};
-  return sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] kann nicht geöffnet werden: %s")), {sFn, sWhy});
+  return sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] kann nicht geöffnet werden: %s")),
+                      {sFn, sWhy});
 }
 
 QString TKqProjStore::sAutoFileF(const QString& sFn) {

@@ -200,7 +200,8 @@ void TfrKqProj::HistMenuMarkP() {
   xMnuAncor->setToolTipsVisible(true);
   const QStringList& asHist = xStore->Hist();
   for (QAction* x : xMnuAncor->actions()) {
-    if (!x->objectName().startsWith(QStringLiteral("xmniHist")) || x->objectName() == QStringLiteral("xmniHistClear"))
+    if (!x->objectName().startsWith(QStringLiteral("xmniHist")) ||
+        x->objectName() == QStringLiteral("xmniHistClear"))
       continue;
     const QString sFn = asHist.value(iTagF(x));
     const QString sWhy = TKqProjStore::sMissingWhyF(sFn);

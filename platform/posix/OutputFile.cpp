@@ -47,9 +47,10 @@ int createTemporary(const std::string& name, std::string& temporary) {
     if (fd < 0) return fd;
     // Between the creation and the lock another writer's clean-up may have
     // taken it for a left-over: then it is no longer under its name.
-    struct stat mine {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
-        sameFile(mine, named))
+    struct stat mine {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+        ::lstat(temporary.c_str(), &named) == 0 && sameFile(mine, named))
       return fd;
     ::close(fd);
   }
@@ -60,7 +61,8 @@ int createTemporary(const std::string& name, std::string& temporary) {
 // True for "<base>.part-" plus six of the random characters.
 bool isTemporaryOf(const std::string& entry, const std::string& base) {
   const std::string prefix = base + ".part-";
-  if (entry.size() != prefix.size() + kRandomLength || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  if (entry.size() != prefix.size() + kRandomLength || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
   return entry.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
 }
 
@@ -76,7 +78,8 @@ void removeLeftovers(const std::string& path) {
     const std::string name = folder + e->d_name;
     int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(name.c_str(), &named) == 0 && sameFile(opened, named))
       ::unlink(name.c_str());

@@ -38,7 +38,8 @@ void FileSizeLimitP(rlim_t iBytes) {
 
 TEST(FullDiskExit, TheFailureIsShownAndNothingIsLost) {
   const TDemo& d = xDemoF();
-  const QString sTwin = d.sDir + QStringLiteral("/demo.auto.quelt"), sIni = d.sData + QStringLiteral("tavenor.ini");
+  const QString sTwin = d.sDir + QStringLiteral("/demo.auto.quelt"),
+                sIni = d.sData + QStringLiteral("tavenor.ini");
   TfmMainTavenor& xMain = xStartF();
   TKqProjStore* s = xMain.frKqProj->xStore;
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == d.sProject && !s->Loading(); }));
@@ -69,7 +70,8 @@ TEST(FullDiskExit, TheFailureIsShownAndNothingIsLost) {
   const QStringList asLines = sShown.split(u'\n');
   auto fLineF = [&](const char* sWhat, const QString& sFile) {
     for (const QString& sLine : asLines)
-      if (sLine.startsWith(sTranslateF(QString::fromUtf8(sWhat)) + QStringLiteral(": ")) && sLine.contains(sFile))
+      if (sLine.startsWith(sTranslateF(QString::fromUtf8(sWhat)) + QStringLiteral(": ")) &&
+          sLine.contains(sFile))
         return true;
     return false;
   };

@@ -17,8 +17,9 @@ struct TDisk {
   bool fFull = true;
   QStringList asWritten;
   void WriteP(const QString& s) {
-    if (fFull) throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s"),
-                                  {s, QStringLiteral("No space left on device")});
+    if (fFull)
+      throw EOwnNonFatal(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s"),
+                         {s, QStringLiteral("No space left on device")});
     asWritten << s;
   }
 };
@@ -41,7 +42,11 @@ TEST(KqExitWrites, AFailedWriteWaitsForTheUsersChoice) {
       {"retry while still full, then back", {A::anRetry, A::anBack}, false, false, 2, {}},
       {"back to the program", {A::anBack}, false, false, 1, {}},
       {"quit without saving", {A::anQuit}, false, true, 1, {}},
-      {"project elsewhere, settings still full, quit", {A::anSaveElsewhere, A::anQuit}, false, true, 2,
+      {"project elsewhere, settings still full, quit",
+       {A::anSaveElsewhere, A::anQuit},
+       false,
+       true,
+       2,
        {"elsewhere.quelt"}},
   };
   for (const auto& c : axCases) {
@@ -70,7 +75,8 @@ TEST(KqExitWrites, AFailedWriteWaitsForTheUsersChoice) {
     EXPECT_EQ(xDisk.asWritten, c.asWritten) << c.sCase;
     ASSERT_FALSE(asTexts.isEmpty());
     // the first question names every write that failed, with its reason
-    EXPECT_TRUE(asTexts[0].contains("Projekt: Datei [p.auto.quelt] kann nicht geschrieben werden: No space left on device"))
+    EXPECT_TRUE(asTexts[0].contains(
+        "Projekt: Datei [p.auto.quelt] kann nicht geschrieben werden: No space left on device"))
         << asTexts[0].toStdString();
     EXPECT_TRUE(asTexts[0].contains("Einstellungen: Datei [tavenor.ini]")) << asTexts[0].toStdString();
     if (asTexts.size() > 1 && fProjSaved) {
@@ -95,10 +101,14 @@ TEST(KqExitWrites, AFailedWriteWaitsForTheUsersChoice) {
 TEST(KqExitWrites, TheDialogShowsTheFailuresAndTheChoices) {
   xUiAppF();
   const QString sText = QStringLiteral(
-      "Beim Beenden konnte nicht gespeichert werden:\n\nProjekt: Datei [/home/anna/Projekte/demo.auto.quelt] kann "
-      "nicht geschrieben werden: No space left on device\nEinstellungen: Datei [/home/anna/user_private/tavenor.ini] "
-      "kann nicht geschrieben werden: No space left on device\n\nSchaffen Sie Platz und wiederholen Sie, speichern "
-      "Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen verloren).");
+      "Beim Beenden konnte nicht gespeichert werden:\n\nProjekt: Datei [/home/anna/Projekte/demo.auto.quelt] "
+      "kann "
+      "nicht geschrieben werden: No space left on device\nEinstellungen: Datei "
+      "[/home/anna/user_private/tavenor.ini] "
+      "kann nicht geschrieben werden: No space left on device\n\nSchaffen Sie Platz und wiederholen Sie, "
+      "speichern "
+      "Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen "
+      "verloren).");
   const struct {
     const char* sButton;
     TKqExitWrites::TAnswer e;

@@ -236,8 +236,9 @@ TEST(OutputFile, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
   testkit::TempDir dir;
   const std::string target = (dir / "demo.quelt").string();
   testkit::writeFile(target, "old");
-  const std::vector<std::string> alike = {"demo.quelt.part-Ab12C",   "demo.quelt.part-Ab12Cde", "demo.quelt.part-Ab-2Cd",
-                                          "other.quelt.part-Ab12Cd", "demo.quelt.part-Ab12Cd.txt"};
+  const std::vector<std::string> alike = {"demo.quelt.part-Ab12C", "demo.quelt.part-Ab12Cde",
+                                          "demo.quelt.part-Ab-2Cd", "other.quelt.part-Ab12Cd",
+                                          "demo.quelt.part-Ab12Cd.txt"};
   for (const std::string& name : alike) testkit::writeFile((dir / name).string(), "keep");
   ASSERT_EQ(::symlink("demo.quelt", (dir / "demo.quelt.part-Link00").c_str()), 0);
 
