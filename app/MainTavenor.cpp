@@ -32,12 +32,15 @@
 #include "DataUser.h"
 #include "KqComponent.h"
 #include "KqComponentValue.h"
+#include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqProjStore.h"
 #include "KqRadioGroup.h"
 #include "KqVclEditBtnRow.h"
 #include "KqDates.h"
 #include "KqDockSite.h"
+#include "KqExitWrites.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
 #include "KqStrings.h"
@@ -986,6 +989,12 @@ void TfmMainTavenor::HistBarUpdateP() {
     if (sCaption.size() > 15) sCaption = sCaption.left(12) + QStringLiteral("...");
     xBtn->setText(sCaption);
     xBtn->setToolTip(sFn);
+    // a project that is away stays, greyed; a click says why it does not open
+    const QString sWhy = TKqProjStore::sMissingWhyF(sFn);
+    xBtn->setStyleSheet(sWhy.isEmpty()
+                            ? QString()
+                            : QStringLiteral("QToolButton { color: palette(mid); font-style: italic; }"));
+    xBtn->setStatusTip(sWhy.isEmpty() ? QString() : TKqProjStore::sNotOpenableF(sFn));
   }
 }
 
@@ -1020,7 +1029,29 @@ void TfmMainTavenor::LangSelectP(int iTag) {
   frSettings->FrLangChange(iTag);
 }
 
+// What the exit writes, written before the window goes: a write that fails
+// is shown and the window stays until the user decides.
+bool TfmMainTavenor::fExitWritesDoneF() {
+  TKqExitWrites x;
+  if (frKqProj) {
+    x.AddP(QStringLiteral("Projekt"), [this] { frKqProj->xStore->AutoSaveP(); });
+    x.SaveElsewhereP = [this] { frKqProj->xStore->SaveAsP(frKqProj->sNewFileAskF()); };
+  }
+  x.AddP(QStringLiteral("Einstellungen"), [this] {
+    if (frSettings && frSettings->xConf) frSettings->xConf->SaveP();
+    if (xConf) xConf->SaveP();
+    if (auto* xIni = dynamic_cast<TKqConfReadWriteIni*>(&TKqConfManager::xConfWriterF(ctIni)))
+      if (!xIni->UnsavedError().isEmpty() && !xIni->fSaveAgainF()) throw Exception(xIni->UnsavedError());
+  });
+  x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
+  return x.fDoneF(this);
+}
+
 void TfmMainTavenor::closeEvent(QCloseEvent* e) {
+  if (!fExitWritesDoneF()) {
+    e->ignore();
+    return;
+  }
   // A changed project goes into its automatic-save twin whether or not the
   // timed automatic save is on: the next open offers it.
   if (frKqProj) {

@@ -157,6 +157,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void acSettingsExecute() override;
   void LangSelectP(int iTag) override;
   void closeEvent(QCloseEvent* e) override;
+  bool fExitWritesDoneF();
   bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
 
  private:

@@ -64,15 +64,28 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
                   iFileSizeMbF(xLri->xArgValuesF(QStringLiteral("i")), sFolder),
                   sArgs};
   // The row's own id: after a failed insert there is none and the end updates nothing.
-  if (fQryExecSqlF(xqry, sSqlInsert, false, 1))
-    xTask->iTag = static_cast<int>(xDm->ZConnection1->LastInsertId());
+  if (fWrittenF(sSqlInsert)) xTask->iTag = static_cast<int>(xDm->ZConnection1->LastInsertId());
   HistAddP(sArgs);
 }
 
 void TConsoleExecStat::ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri) {
   if (!xTask || !xLri || xLri->eLriType != lriBrekkan || !xDm || xTask->iTag <= 0) return;
   xqry->Params = {sSqlDateTimeF(xTask->xTimeDuration), QString(), xTask->iTag};
-  fQryExecSqlF(xqry, sSqlUpdate, false, 1);
+  fWrittenF(sSqlUpdate);
+}
+
+// A row that cannot be written (a full disk) is shown in the status line,
+// not only in the log; the run goes on.
+bool TConsoleExecStat::fWrittenF(const QString& sSql) {
+  try {
+    return fQryExecSqlF(xqry, sSql, true, 1);
+  } catch (const std::exception& e) {
+    const QString sMsg =
+        sFormatSafeF(sTranslateF(QStringLiteral("Laufstatistik kann nicht gespeichert werden: %s")),
+                     {QString::fromUtf8(e.what())});
+    LogP(sMsg, ltError);  // an error: the status line shows it, last
+    return false;
+  }
 }
 
 qint64 TConsoleExecStat::iFileSizeMbF(const QString& sFiles, const QString& sFolder) {

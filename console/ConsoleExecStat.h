@@ -26,7 +26,8 @@ class TConsoleExecStat : public QObject {
 
   // Start of a run's task: for a catalogue tool, inserts its row (the row id
   // goes into the task's iTag, 0 when the insert failed) and feeds the
-  // history. Database errors are logged, never passed on.
+  // history. Database errors are logged and shown in the status line, never
+  // passed on.
   void ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* xLri);
   // End of the run: completes the row with the running time.
   void ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri);
@@ -49,6 +50,7 @@ class TConsoleExecStat : public QObject {
 
  private:
   void HistAddP(const QString& sArguments);
+  bool fWrittenF(const QString& sSql);
   void HistLoadedP(const QStringList& xArgs);
 
   QPointer<TdmUser> xDm;

@@ -196,6 +196,8 @@ class TfrLasConsole : public TfrKqAll,
   void textEditChange();
   void CaretChangedP();
   void FileCurrentUpdateP();
+  // The run actions follow the caret's item and the selection.
+  void ExecActionsUpdateP();
   bool fEditorKeyDownF(QKeyEvent* e);
   void EditorEnterP();
   void EditorExitP();

@@ -115,6 +115,9 @@ void TfrLasConsole::textEditChange() {
     if (xListLri->fLasRunItemOfLineF(textConsole->CaretLine(), x)) ItemRepaintP(x);
   }
   xEditLt = xTokenAtF(-1, -1, 0);
+  // The caret may have moved before the lines were read (a paste into an
+  // empty editor): what can run follows the text as read now.
+  ExecActionsUpdateP();
 }
 
 TLriToken TfrLasConsole::xTokenAtF(int iCol, int iLine, int iStep) const {
@@ -145,10 +148,14 @@ void TfrLasConsole::TextConsoleCaretMoveP(int iStep) {
 
 void TfrLasConsole::CaretChangedP() {
   xEditLt = xTokenAtF(-1, -1, 0);
-  acExecLine->setEnabled(xEditLt.xLri && xEditLt.xLri->fCanRunF());
-  acExecSel->setEnabled(textConsole->textCursor().hasSelection() || acExecLine->isEnabled());
+  ExecActionsUpdateP();
   FileCurrentUpdateP();
   PopupShowP(false);
+}
+
+void TfrLasConsole::ExecActionsUpdateP() {
+  acExecLine->setEnabled(xEditLt.xLri && xEditLt.xLri->fCanRunF());
+  acExecSel->setEnabled(textConsole->textCursor().hasSelection() || acExecLine->isEnabled());
 }
 
 void TfrLasConsole::FileCurrentUpdateP() {
@@ -174,9 +181,13 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
       });
       return false;
     }
+    // Tab takes the assistant's entry; without one it is typed, as a blank
+    // between words is (Shift+Tab and Ctrl+Tab move the focus on).
     if (k == Qt::Key_Tab) {
-      if (fShown) PopupHideP(false);
-      else focusNextChild();
+      if (fShown)
+        PopupHideP(false);
+      else
+        textConsole->insertPlainText(QStringLiteral("\t"));  // the editors' default moves the focus
       return true;
     }
     // Enter takes the highlighted entry of the shown list, as in the list
@@ -185,6 +196,10 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
       PopupHideP(false);
       return true;
     }
+  }
+  if (k == Qt::Key_Backtab) {
+    focusPreviousChild();
+    return true;
   }
   if (eMod == Qt::AltModifier) {
     if (fEnter && xFrPop && xFrPop->fVisibleF()) {

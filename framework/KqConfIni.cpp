@@ -44,7 +44,9 @@ void TKqConfReadWriteIni::WriteP(const std::function<void()>& xWrite) {
   try {
     xWrite();
     fWriteFailReported = false;
+    sUnsavedError.clear();
   } catch (const Exception& e) {
+    sUnsavedError = e.Message();
     if (fWriteFailReported) {
       LogP(QStringLiteral("conf write failed: ") + e.Message(), ltDebug);
       return;
@@ -54,6 +56,11 @@ void TKqConfReadWriteIni::WriteP(const std::function<void()>& xWrite) {
              e.Message(),
          ltError);
   }
+}
+
+bool TKqConfReadWriteIni::fSaveAgainF() {
+  WriteP([&] { xIni->FlushP(); });
+  return sUnsavedError.isEmpty();
 }
 
 void TKqConfReadWriteIni::ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) {

@@ -20,6 +20,12 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
 
   const QString& FileName() const { return xIni->FileName(); }
   const TKqIniFile& Ini() const { return *xIni; }
+  // Why the file does not hold every value set (the last write failed);
+  // empty when it does.
+  const QString& UnsavedError() const { return sUnsavedError; }
+  // Writes every value held once more; false with UnsavedError() set when
+  // that fails too.
+  bool fSaveAgainF();
   // For a damaged file: which, why and where its copy is (translated now);
   // empty for a sound or missing one.
   QString sDamageTextF() const;
@@ -40,4 +46,5 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
 
   std::unique_ptr<TKqIniFile> xIni;
   bool fWriteFailReported = false;
+  QString sUnsavedError;
 };

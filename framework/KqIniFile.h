@@ -36,6 +36,9 @@ class TKqIniFile {
   void EraseSection(const QString& sSection);
   // Replaces the section's keys by the given pairs, in one write.
   void WriteSection(const QString& sSection, const QList<std::pair<QString, QString>>& xPairs);
+  // Writes every value held once more (after a write that failed); raises
+  // Exception as the writes above do.
+  void FlushP() { SaveP(xSections); }
 
  private:
   struct TLine {

@@ -111,13 +111,22 @@ TEST(ConsoleExecStat, AToolLineRunThroughTheShellKeepsItsProgram) {
   EXPECT_EQ(x.sRowsF("Brekkan||','||Arguments"), "quistal,-i a.laz | cat");
 }
 
-TEST(ConsoleExecStat, AFailedInsertLeavesOlderRowsAlone) {
+// A row that cannot be written leaves the older ones alone and is shown in
+// the status line, with the reason, not only in the log.
+TEST(ConsoleExecStat, AFailedInsertLeavesOlderRowsAloneAndIsShown) {
   TExecStatRig x;
+  TRecordingSink xSink(true);
   x.RunP("quistal -i a.laz");
+  EXPECT_TRUE(xSink.xStatus.isEmpty()) << xSink.xStatus.join('\n').toStdString();
   const std::string sFirst = x.sRowsF("DataFile||','||DurationHhmmss");
   sSqlite3F(x.sDb, "CREATE TRIGGER NoInsert BEFORE INSERT ON ExecStat BEGIN SELECT RAISE(ABORT, 'locked'); END;");
   x.RunP("quistal -i b.laz -sleep 200");
   EXPECT_EQ(x.sRowsF("DataFile||','||DurationHhmmss"), sFirst);
+  // what the user reads last in the status line says what failed and why
+  ASSERT_FALSE(xSink.xStatus.isEmpty());
+  EXPECT_TRUE(xSink.xStatus.last().contains("Laufstatistik kann nicht gespeichert werden: "))
+      << xSink.xStatus.last().toStdString();
+  EXPECT_TRUE(xSink.xStatus.last().contains("locked")) << xSink.xStatus.last().toStdString();
 }
 
 TEST(ConsoleExecStat, InputSizes) {

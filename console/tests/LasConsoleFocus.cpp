@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "ConsoleRig.h"
 #include "LasConsolePopup.h"
@@ -125,10 +128,42 @@ TEST(ConsoleEditor, AChosenEntryReplacesTheWordAtTheCaret) {
     EXPECT_EQ(x.te()->toPlainText(), c.sAfter) << c.sText;
     EXPECT_EQ(x.te()->CaretColumn(), c.iCaretCol) << c.sText;
   }
-  // Tab without the assistant moves the focus on.
+  // Tab without the assistant is typed; Shift+Tab moves the focus on.
+  x.TextSetP("quistal");
+  x.te()->CaretSetP(0, 7);
   x.KeyP(Qt::Key_Escape);
   x.KeyP(Qt::Key_Tab);
+  EXPECT_EQ(x.te()->toPlainText(), "quistal\t");
+  EXPECT_TRUE(x.te()->hasFocus());
+  x.KeyP(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_FALSE(x.te()->hasFocus());
+}
+
+// A line pasted into the emptied editor runs at once, by the button and by
+// Ctrl+Return, without a key typed first.
+TEST(ConsoleEditor, APastedLineRunsAtOnce) {
+  TFocusRig x;
+  const struct {
+    const char* sHow;
+    std::function<void()> xRunP;
+  } axCases[] = {
+      {"button", [&] { x.fr->acExecLine->trigger(); }},
+      {"Ctrl+Return", [&] { x.KeyP(Qt::Key_Return, Qt::ControlModifier); }},
+  };
+  for (const auto& c : axCases) {
+    x.te()->selectAll();
+    x.KeyP(Qt::Key_Delete);
+    ASSERT_TRUE(x.te()->toPlainText().isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("quistal -i a.laz -print pasted"));
+    x.KeyP(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(x.te()->toPlainText(), "quistal -i a.laz -print pasted");
+    EXPECT_TRUE(x.fr->acExecLine->isEnabled()) << c.sHow;
+    c.xRunP();
+    ASSERT_TRUE(x.fWaitF([&] { return x.xItemF(0) && x.xItemF(0)->eLrisState != lrisNew; })) << c.sHow;
+    ASSERT_TRUE(x.fWaitDoneF());
+    ASSERT_TRUE(x.xItemF(0)->xFrOut);
+    EXPECT_TRUE(x.xItemF(0)->xFrOut->textRes->toPlainText().contains("pasted")) << c.sHow;
+  }
 }
 
 TEST(ConsoleEditor, KeysMoveByTokensAndRunTheLine) {

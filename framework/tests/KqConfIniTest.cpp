@@ -131,7 +131,9 @@ TEST_F(IniFixture, AnEmptyNameIsTheProjectFileFoundByTheDataFileRule) {
 }
 
 // A settings file that cannot be written stops nobody: the values hold for
-// the run and the failure is reported once, naming the file and the reason.
+// the run and the failure is reported once, naming the file and the reason
+// (an error, so the status line shows it too). Once the file can be written, saving again
+// writes every value held.
 TEST(KqConfIni, AnUnwritableFileIsReportedOnceAndTheValuesHold) {
   testkit::TempDir xDir;
   std::filesystem::create_directory(xDir / "folder.ini");
@@ -142,7 +144,7 @@ TEST(KqConfIni, AnUnwritableFileIsReportedOnceAndTheValuesHold) {
     const char* sReason;
   } aCase[] = {{"folder.ini", "Is a directory"}, {"locked.ini", "read-only"}, {"gone/x.ini", "No such file"}};
   for (const auto& c : aCase) {
-    TRecordingSink xSink;
+    TRecordingSink xSink(true);
     const QString sFn = sQ(xDir / c.sName);
     TKqConfReadWriteIni xIni(sFn);
     EXPECT_NO_THROW(xIni.ConfSetSP("S", "k", "v"));
@@ -155,6 +157,16 @@ TEST(KqConfIni, AnUnwritableFileIsReportedOnceAndTheValuesHold) {
       if (e.eLt == ltError) asErrors << e.sText;
     ASSERT_EQ(asErrors.size(), 1) << c.sName << ": " << asErrors.join('\n').toStdString();
     EXPECT_TRUE(asErrors[0].contains(sFn) && asErrors[0].contains(c.sReason)) << asErrors[0].toStdString();
+    EXPECT_EQ(xSink.xStatus.filter(asErrors[0]).size(), 1) << xSink.xStatus.join('\n').toStdString();
+    EXPECT_TRUE(xIni.UnsavedError().contains(c.sReason)) << xIni.UnsavedError().toStdString();
+    EXPECT_FALSE(xIni.fSaveAgainF()) << c.sName;
+    if (QString(c.sName) == "gone/x.ini") {
+      // the folder is back (a share mounted again): every value reaches the file
+      std::filesystem::create_directory(xDir / "gone");
+      EXPECT_TRUE(xIni.fSaveAgainF());
+      EXPECT_TRUE(xIni.UnsavedError().isEmpty());
+      EXPECT_EQ(testkit::readFile(xDir / "gone/x.ini"), "[S]\nk=v\ni=7\n[S_list]\n0=a\n1=b\n");
+    }
   }
   EXPECT_EQ(testkit::readFile(xDir / "locked.ini"), "[S]\nk=old\n");
   EXPECT_EQ(std::filesystem::status(xDir / "locked.ini").permissions(), std::filesystem::perms(0444));

@@ -36,6 +36,18 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 }  // namespace
 
+// What a killed save left beside the file goes with the next write of it.
+TEST(SafeFile, TheNextWriteRemovesATemporaryLeftBehind) {
+  testkit::TempDir dir;
+  const fs::path target = dir / "tavenor.ini";
+  testkit::writeFile(target.string(), "old");
+  testkit::writeFile((dir / "tavenor.ini.part-q7Xk2M").string(), "half");
+  QString sError;
+  ASSERT_TRUE(TKqSafeFile::fWriteAllF(qs(target), "new", sError)) << sError.toStdString();
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tavenor.ini"});
+  EXPECT_EQ(testkit::readFile(target.string()), "new");
+}
+
 // Replacing keeps the file's mode and a link; the data appears only at commit.
 TEST(SafeFile, ReplacesAtCommitKeepingModeAndLink) {
   testkit::TempDir dir;

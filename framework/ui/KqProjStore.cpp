@@ -54,6 +54,21 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
   });
 }
 
+QString TKqProjStore::sMissingWhyF(const QString& sFn) {
+  const QFileInfo xFi(sFn);
+  if (xFi.isFile()) return {};
+  return sTranslateF(!xFi.exists() ? QStringLiteral("die Datei existiert nicht")
+                     : xFi.isDir() ? QStringLiteral("es ist ein Ordner")
+                                   : QStringLiteral("es ist keine gewöhnliche Datei"));
+}
+
+QString TKqProjStore::sNotOpenableF(const QString& sFn) {
+  const QString sWhy = sMissingWhyF(sFn);
+  if (sWhy.isEmpty()) return {};
+  return sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] kann nicht geöffnet werden: %s")),
+                      {sFn, sWhy});
+}
+
 QString TKqProjStore::sAutoFileF(const QString& sFn) {
   if (fIsAutoFileF(sFn)) {
     LogP(sFormatSafeF(QStringLiteral("File is auto already: %s"), {sFn}), ltWarning);
@@ -108,13 +123,14 @@ void TKqProjStore::SetHist(const QStringList& as) {
   HistChangedP();
 }
 
-// The history holds files that are there, each once (its newest line), by
-// their absolute names.
+// The history holds each file once (its newest line), by its absolute name.
+// A file that is away (an unmounted share, a USB disk) keeps its line: it is
+// shown as missing and opens again once it is back.
 void TKqProjStore::HistChangedP() {
   QStringList as;
   for (const QString& s : std::as_const(asHist)) {
     const QString sKey = sHistKeyF(s);
-    if (!as.contains(sKey) && QFileInfo(sKey).isFile()) as << sKey;
+    if (!as.contains(sKey)) as << sKey;
   }
   asHist = as;
   if (OnHistChanged) OnHistChanged();
@@ -139,13 +155,8 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
   // A project named at the start that cannot be opened is reported with the
   // reason; the start goes on as if it had not been named.
   auto fOpenableF = [](const QString& sFn) {
-    const QFileInfo xFi(sFn);
-    if (xFi.isFile()) return true;
-    const QString sWhy = !xFi.exists() ? QStringLiteral("die Datei existiert nicht")
-                         : xFi.isDir() ? QStringLiteral("es ist ein Ordner")
-                                       : QStringLiteral("es ist keine gewöhnliche Datei");
-    const QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] kann nicht geöffnet werden: %s")),
-                                      {sFn, sTranslateF(sWhy)});
+    const QString sMsg = sNotOpenableF(sFn);
+    if (sMsg.isEmpty()) return true;
     LogP(sMsg, ltError);
     if (xKqMainForm) xKqMainForm->InfoP(sMsg, ltError, 30, false);
     return false;
@@ -284,9 +295,19 @@ void TKqProjStore::SaveDoP(bool fSwitchBack) {
 
 void TKqProjStore::AutoSaveP() {
   if (!fProjChanged) return;
+  const QString sWas = sProjFile, sLastWas = sProjLast;
   SetProjFile(sAutoFileF(sProjFile));
   sProjLast = sProjFile;
-  SaveDoP(false);
+  try {
+    SaveDoP(false);
+  } catch (...) {
+    // A twin that could not be written is not the project to reopen.
+    if (!QFileInfo(sProjFile).isFile()) {
+      SetProjFile(sWas);
+      sProjLast = sLastWas;
+    }
+    throw;
+  }
 }
 
 void TKqProjStore::SaveAsP(const QString& sName) {
@@ -344,7 +365,11 @@ void TKqProjStore::HistRemoveP(const QString& sFn) {
 void TKqProjStore::HistOpenIdxP(int iIdx) {
   if (iIdx < 0 || iIdx >= asHist.size()) return;
   const QString sFn = asHist[iIdx];
-  if (!QFileInfo(sFn).isFile()) HistChangedP();  // gone meanwhile: it leaves the history, the open says why
+  // Away for now: the line stays, the user learns why it does not open.
+  if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) {
+    if (OnHistChanged) OnHistChanged();  // shown as missing from now on
+    throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
+  }
   OpenP(sFn, true);
 }
 

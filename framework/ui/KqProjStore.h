@@ -30,6 +30,12 @@ class TKqProjStore : public QObject {
   static QString sAutoFileF(const QString& sFn);
   static bool fIsAutoFileF(const QString& sFn);
   static QString sRegularFileF(const QString& sFnAuto);
+  // Why a project file cannot be opened now ("die Datei existiert nicht",
+  // translated); empty when it is a file.
+  static QString sMissingWhyF(const QString& sFn);
+  // The user's message for a project file that cannot be opened now, with
+  // the file and the reason; empty when it is a file.
+  static QString sNotOpenableF(const QString& sFn);
 
   // The current project file ("" for none) and its name without folder and extension.
   const QString& ProjFile() const { return sProjFile; }
@@ -42,8 +48,9 @@ class TKqProjStore : public QObject {
   bool InfoOnly() const { return fInfoOnly; }
   bool AutoSave() const { return xTmAutoSave.isActive(); }
   void SetAutoSave(bool f);
-  // The history of project files, the newest first: each file once, and
-  // only files that are there (checked at every change).
+  // The history of project files, the newest first, each file once. A file
+  // that is away keeps its line (sMissingWhyF tells the views why it is
+  // missing); only the user's removal and an open that deletes a twin drop one.
   const QStringList& Hist() const { return asHist; }
   void SetHist(const QStringList& as);
   // Trims the history to that many lines.

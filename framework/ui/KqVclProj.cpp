@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -153,6 +154,8 @@ void TfrKqProj::MenuAssignP(QMenu* xMi) {
   xMnuAncor = new QMenu(sTranslateF(QStringLiteral("Projekt Historie")), xMi);
   xMnuAncor->setObjectName(QStringLiteral("mniProjHist"));
   xMi->insertMenu(xBefore, xMnuAncor);
+  // a project that went away (or came back) since the menu was built shows so
+  connect(xMnuAncor, &QMenu::aboutToShow, this, &TfrKqProj::HistMenuMarkP);
   xEntry("mniProjSave", acProjSave);
   xEntry("mniProjSaveAs", acProjSaveAs);
   xEntry("mniProjClose", acProjClose);
@@ -178,6 +181,7 @@ void TfrKqProj::HistMenuBuildP() {
         }
       });
     }
+    HistMenuMarkP();
     xMnuAncor->setEnabled(!asHist.isEmpty());
     if (!asHist.isEmpty()) {
       QAction* x =
@@ -187,6 +191,26 @@ void TfrKqProj::HistMenuBuildP() {
     }
   }
   if (OnHistChanged) OnHistChanged();
+}
+
+// A project file that is away keeps its entry, greyed (italic, the reason
+// after the name); choosing it says why it does not open.
+void TfrKqProj::HistMenuMarkP() {
+  if (!xMnuAncor) return;
+  xMnuAncor->setToolTipsVisible(true);
+  const QStringList& asHist = xStore->Hist();
+  for (QAction* x : xMnuAncor->actions()) {
+    if (!x->objectName().startsWith(QStringLiteral("xmniHist")) ||
+        x->objectName() == QStringLiteral("xmniHistClear"))
+      continue;
+    const QString sFn = asHist.value(iTagF(x));
+    const QString sWhy = TKqProjStore::sMissingWhyF(sFn);
+    QFont xFont = x->font();
+    xFont.setItalic(!sWhy.isEmpty());
+    x->setFont(xFont);
+    x->setText(sWhy.isEmpty() ? sFn : sFn + QStringLiteral(" (") + sWhy + u')');
+    x->setToolTip(sWhy.isEmpty() ? sFn : TKqProjStore::sNotOpenableF(sFn));
+  }
 }
 
 QString TfrKqProj::sNewFileAskF() {

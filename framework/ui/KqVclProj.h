@@ -47,6 +47,7 @@ class TfrKqProj : public TfrKqAll {
 
  private:
   void HistMenuBuildP();
+  void HistMenuMarkP();
   void HistFromStoreP();
   void ClearFramesP();
   TfmProjNew* xFmProjNew = nullptr;

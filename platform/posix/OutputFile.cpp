@@ -1,6 +1,8 @@
 #include "OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,20 +24,68 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const size_t kRandomLength = 6;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Creates a new file "<name>.part-" plus six random characters with the
-// permissions a new file gets (0666 less the umask). Returns the descriptor
-// or -1 with errno set.
+// permissions a new file gets (0666 less the umask), locked (flock) for as
+// long as it is open: a locked temporary is one that a writer, in this
+// process or another, is still writing. Returns the descriptor or -1 with
+// errno set.
 int createTemporary(const std::string& name, std::string& temporary) {
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; attempt++) {
     temporary = name + ".part-";
-    for (int i = 0; i < 6; i++) temporary += letters[random() % (sizeof letters - 1)];
+    for (size_t i = 0; i < kRandomLength; i++) temporary += kLetters[random() % (sizeof kLetters - 1)];
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return fd;
+    // Between the creation and the lock another writer's clean-up may have
+    // taken it for a left-over: then it is no longer under its name.
+    struct stat mine {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+        ::lstat(temporary.c_str(), &named) == 0 && sameFile(mine, named))
+      return fd;
+    ::close(fd);
   }
+  errno = EEXIST;
   return -1;
+}
+
+// True for "<base>.part-" plus six of the random characters.
+bool isTemporaryOf(const std::string& entry, const std::string& base) {
+  const std::string prefix = base + ".part-";
+  if (entry.size() != prefix.size() + kRandomLength || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  return entry.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
+}
+
+// Removes the temporaries of path that a killed writer left behind. One that
+// a writer still holds (its lock) is left alone, whoever writes it.
+void removeLeftovers(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const std::string base = path.substr(folder.size());
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!isTemporaryOf(e->d_name, base)) continue;
+    const std::string name = folder + e->d_name;
+    int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && sameFile(opened, named))
+      ::unlink(name.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -103,6 +153,7 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
     // Only the open must not wait; writes wait for the reader as usual.
     if (noWait) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else if (append) {
+    removeLeftovers(path);
     // Added in place: the bytes already there are never rewritten.
     if (exists) {
       int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
@@ -120,11 +171,15 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
       if (denied == EROFS) return fail("replace", std::strerror(EROFS));
       if (denied) return fail("replace", "the file is read-only");
     }
+    removeLeftovers(path);
     fd = createTemporary(path, temporary_);
     if (fd < 0) {
       temporary_.clear();
       return fail("create a temporary file for", std::strerror(errno));
     }
+    // The stream is closed before the rename; the lock lives on in a copy
+    // of the descriptor until the temporary has its final name.
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (exists) {
       // The owner where allowed (as root, or a group the user is in), then
       // the mode, since changing the owner may clear set-id bits.
@@ -174,7 +229,13 @@ bool OutputFile::commit() {
     return false;
   }
   temporary_.clear();
+  unlock();
   return true;
+}
+
+void OutputFile::unlock() {
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
 }
 
 void OutputFile::discard() {
@@ -182,6 +243,7 @@ void OutputFile::discard() {
   stream_ = nullptr;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  unlock();
   ok_ = false;
 }
 

@@ -3,8 +3,9 @@
 // The data goes to a temporary file beside the target, named after it:
 // "<target>.part-" and six random characters. commit() renames it over the
 // target; a run that fails or is killed leaves the old file as it was (a
-// killed one may leave its temporary behind). Replacing keeps what the user
-// set up:
+// killed one may leave its temporary behind: the next open() of the same
+// regular file removes such left-overs, never one that a writer still holds
+// open, in this process or another). Replacing keeps what the user set up:
 // - an existing file keeps its permission bits (and, where allowed, its owner);
 // - a symbolic link stays: the file it names is replaced;
 // - a device, a FIFO or a socket is written directly, never replaced;
@@ -56,11 +57,13 @@ class OutputFile {
 
  private:
   bool fail(const char* action, const std::string& reason);
+  void unlock();
 
   FILE* stream_ = nullptr;
   std::string target_;     // the name given
   std::string final_;      // the file that is replaced (a link resolved)
   std::string temporary_;
+  int lock_ = -1;  // holds the temporary's lock from the open to the rename
   std::string error_;
   std::string reason_;
   bool direct_ = false;

@@ -347,17 +347,18 @@ TEST_F(ProjStore, CloseAsksAndKeepsTheHistory) {
   EXPECT_EQ(xStore.Hist().first(), sH1);
 }
 
-// The history lists each project file once, whatever its spelling, and only
-// files that are there: a twin that an open deletes leaves it, and so does a
-// file deleted behind the program's back, at the latest when it is chosen.
-TEST_F(ProjStore, TheHistoryListsEachFileThatIsThereOnce) {
+// The history lists each project file once, whatever its spelling. A file
+// that is away (deleted, or on a share that is not mounted) keeps its line:
+// chosen, it says why it does not open, and it opens once it is back. A twin
+// that an open deletes leaves it.
+TEST_F(ProjStore, TheHistoryListsEachFileOnceAndKeepsTheOnesAway) {
   const QString sA = sFileF("a.quelt"), sB = sFileF("b.quelt"), sP = sFileF("p.quelt"),
-                sTwin = sFileF("p.auto.quelt");
+                sTwin = sFileF("p.auto.quelt"), sGone = sFileF("gone.quelt");
   for (const QString& s : {sA, sB, sP}) WriteP(s, "{}");
-  xStore.SetHist({sA, sDataDirF() + "./a.quelt", sFileF("gone.quelt"), sB, sDataDirF() + "x/../a.quelt"});
-  EXPECT_EQ(xStore.Hist(), (QStringList{sA, sB}));
+  xStore.SetHist({sA, sDataDirF() + "./a.quelt", sGone, sB, sDataDirF() + "x/../a.quelt"});
+  EXPECT_EQ(xStore.Hist(), (QStringList{sA, sGone, sB}));
   xStore.HistAddP(sDataDirF() + "/b.quelt");
-  EXPECT_EQ(xStore.Hist().size(), 2);
+  EXPECT_EQ(xStore.Hist(), (QStringList{sB, sA, sGone}));
 
   // A twin in the history that the open deletes: older, or newer and not wanted.
   for (const TKqProjStore::TAnswer e : {TKqProjStore::anCancel, TKqProjStore::anNo}) {
@@ -372,13 +373,28 @@ TEST_F(ProjStore, TheHistoryListsEachFileThatIsThereOnce) {
     xStore.OpenP(sP, false);
     SettleP();
     EXPECT_FALSE(QFileInfo::exists(sTwin));
-    EXPECT_EQ(xStore.Hist(), (QStringList{sB, sA})) << int(e);
+    EXPECT_EQ(xStore.Hist(), (QStringList{sB, sA, sGone})) << int(e);
   }
 
-  // Deleted behind the program's back: chosen, it says so and leaves the history.
-  QFile::remove(sB);
-  EXPECT_ANY_THROW(xStore.HistOpenIdxP(0));
-  EXPECT_EQ(xStore.Hist(), QStringList{sA});
+  // Moved away behind the program's back: chosen, it says why and stays;
+  // back again, it opens.
+  ASSERT_TRUE(QFile::rename(sB, sB + ".away"));
+  try {
+    xStore.HistOpenIdxP(0);
+    ADD_FAILURE() << "opened a missing project";
+  } catch (const EOwnNonFatal& e) {
+    EXPECT_EQ(e.Message(), "Projekt [" + sB + "] kann nicht geöffnet werden: die Datei existiert nicht");
+  }
+  EXPECT_EQ(xStore.ProjFile(), sP);
+  EXPECT_EQ(xStore.Hist(), (QStringList{sB, sA, sGone}));
+  ASSERT_TRUE(QFile::rename(sB + ".away", sB));
+  xStore.HistOpenIdxP(0);
+  EXPECT_EQ(xStore.ProjFile(), sB);
+  SettleP();
+
+  // What the user removes goes.
+  xStore.HistClearP();
+  EXPECT_TRUE(xStore.Hist().isEmpty());
 }
 
 TEST_F(ProjStore, DefaultProjectIsNeverWrittenOver) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 #include "KqComponentValue.h"
 #include "KqEditHistory.h"
@@ -399,8 +400,10 @@ TEST(KqLog2File, OneLinePerEntryFlushedAtOnce) {
 // entries it then loses.
 TEST(KqLog2File, AFailingLogIsReportedOnce) {
   xUiAppF();
-  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  for (const char* sFn : {"/dev/full", "/nonexistent/dir/t.log"}) {
+  // the missing folder always; the full disk where the system has one to fill
+  std::vector<const char*> asFn{"/nonexistent/dir/t.log"};
+  if (QFileInfo::exists("/dev/full")) asFn.push_back("/dev/full");
+  for (const char* sFn : asFn) {
     TRecordingSink xSink(true);
     testing::internal::CaptureStderr();
     {

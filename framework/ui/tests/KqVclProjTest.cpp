@@ -2,6 +2,8 @@
 // project across a restart, the start, and the changed mark.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,61 @@ TEST(KqVclProj, MenuHistoryAndTheLastProjectAcrossARestart) {
   EXPECT_EQ(x.xFr->xStore->ProjFile(), sB);
   EXPECT_EQ(x.xFr->xStore->Hist().value(0), sA);
 
+  for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
+    QFile::remove(sDataDirF() + s);
+}
+
+// A project on a share that is not mounted at the next start keeps its
+// place in the history: the menu shows it greyed with the reason, choosing it
+// says why, and the start after that, with the share back, opens it from there.
+TEST(KqVclProj, AProjectAwayAcrossARestartStaysInTheHistory) {
+  xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  const QString sA = sDataDirF() + "share/a.quelt", sB = sDataDirF() + "b.quelt";
+  ASSERT_TRUE(QDir().mkpath(sDataDirF() + "share"));
+  testkit::writeFile(sA.toStdString(), "{}");
+  testkit::writeFile(sB.toStdString(), "{}");
+  auto xEntryF = [](const TStart& x, const QString& sFn) -> QAction* {
+    for (QAction* xAc : x.xFr->xMnuAncor->actions())
+      if (xAc->text().startsWith(sFn)) return xAc;
+    return nullptr;
+  };
+  {
+    TStart x;
+    x.xFr->OpenP(sA, true);
+    x.xFr->OpenP(sB, true);
+    ASSERT_EQ(x.xFr->xStore->Hist().value(0), sA);
+  }
+  // unmounted while the program was not running
+  ASSERT_TRUE(QDir().rename(sDataDirF() + "share", sDataDirF() + "share.off"));
+  {
+    TStart x;
+    ASSERT_EQ(x.xFr->xStore->ProjFile(), sB);
+    ASSERT_EQ(x.xFr->xStore->Hist().value(0), sA);
+    emit x.xFr->xMnuAncor->aboutToShow();
+    QAction* xAc = xEntryF(x, sA);
+    ASSERT_TRUE(xAc);
+    EXPECT_EQ(xAc->text(), sA + " (die Datei existiert nicht)");
+    EXPECT_TRUE(xAc->font().italic());
+    EXPECT_TRUE(xAc->isEnabled());
+    EXPECT_ANY_THROW(x.xFr->HistOpenIdxP(0));
+    EXPECT_EQ(x.xFr->xStore->ProjFile(), sB);
+    EXPECT_EQ(x.xFr->xStore->Hist().value(0), sA);
+  }
+  ASSERT_TRUE(QDir().rename(sDataDirF() + "share.off", sDataDirF() + "share"));
+  {
+    TStart x;
+    ASSERT_EQ(x.xFr->xStore->Hist().value(0), sA);
+    emit x.xFr->xMnuAncor->aboutToShow();
+    QAction* xAc = xEntryF(x, sA);
+    ASSERT_TRUE(xAc);
+    EXPECT_EQ(xAc->text(), sA);
+    EXPECT_FALSE(xAc->font().italic());
+    xAc->trigger();
+    EXPECT_EQ(x.xFr->xStore->ProjFile(), sA);
+  }
+  QDir(sDataDirF() + "share").removeRecursively();
   for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files))
     QFile::remove(sDataDirF() + s);
 }

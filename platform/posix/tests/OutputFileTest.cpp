@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -224,6 +226,81 @@ TEST(OutputFile, TemporaryIsNamedAfterTheTargetAndDiscarded) {
   }
   EXPECT_EQ(testkit::readFile(target), "old");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"cloud.las"});
+}
+
+// A writer killed during a save leaves its temporary behind; the next write
+// of the same file removes it, and only left-overs: never a temporary that a
+// writer still holds, in this process or another, nor a name that merely
+// looks alike.
+TEST(OutputFile, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
+  testkit::TempDir dir;
+  const std::string target = (dir / "demo.quelt").string();
+  testkit::writeFile(target, "old");
+  const std::vector<std::string> alike = {"demo.quelt.part-Ab12C", "demo.quelt.part-Ab12Cde",
+                                          "demo.quelt.part-Ab-2Cd", "other.quelt.part-Ab12Cd",
+                                          "demo.quelt.part-Ab12Cd.txt"};
+  for (const std::string& name : alike) testkit::writeFile((dir / name).string(), "keep");
+  ASSERT_EQ(::symlink("demo.quelt", (dir / "demo.quelt.part-Link00").c_str()), 0);
+
+  // Another process in the middle of a save: its temporary stays while it
+  // lives, and the write beside it succeeds.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile out;
+    if (!out.open(target)) ::_exit(2);
+    std::fputs("half", out.stream());
+    std::fflush(out.stream());
+    const std::string line = out.temporary() + "\n";
+    if (::write(ready[1], line.data(), line.size()) != ssize_t(line.size())) ::_exit(3);
+    for (;;) ::pause();
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  ::close(ready[1]);
+  std::string childTemporary;
+  for (char c; ::read(ready[0], &c, 1) == 1 && c != '\n';) childTemporary += c;
+  ::close(ready[0]);
+  ASSERT_FALSE(childTemporary.empty());
+
+  // A writer of this process that has not committed yet.
+  OutputFile open;
+  ASSERT_TRUE(open.open(target));
+  std::fputs("mine", open.stream());
+
+  ASSERT_TRUE(write(target, "first"));
+  EXPECT_TRUE(fs::exists(childTemporary));
+  EXPECT_TRUE(fs::exists(open.temporary()));
+
+  // Killed during its save: left behind, and gone at the next write.
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  reaper.pid = 0;
+  EXPECT_TRUE(fs::exists(childTemporary));
+  ASSERT_TRUE(write(target, "second"));
+  EXPECT_FALSE(fs::exists(childTemporary));
+  EXPECT_TRUE(fs::exists(open.temporary()));
+  ASSERT_TRUE(open.commit());
+  EXPECT_EQ(testkit::readFile(target), "mine");
+
+  // A left-over is removed by an appending write too.
+  testkit::writeFile((dir / "demo.quelt.part-Zz9Zz9").string(), "stale");
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target, "ab"));
+    ASSERT_TRUE(out.commit());
+  }
+  std::vector<std::string> expected = alike;
+  expected.push_back("demo.quelt");
+  expected.push_back("demo.quelt.part-Link00");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(dir.path()), expected);
 }
 
 // A full device and a file-size limit: the commit fails with the reason and
