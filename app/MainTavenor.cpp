@@ -1041,7 +1041,8 @@ bool TfmMainTavenor::fExitWritesDoneF() {
     if (frSettings && frSettings->xConf) frSettings->xConf->SaveP();
     if (xConf) xConf->SaveP();
     if (auto* xIni = dynamic_cast<TKqConfReadWriteIni*>(&TKqConfManager::xConfWriterF(ctIni)))
-      if (!xIni->UnsavedError().isEmpty() && !xIni->fSaveAgainF()) throw Exception(xIni->UnsavedError());
+      if (!xIni->UnsavedError().isEmpty() && !xIni->fReadOnlyF() && !xIni->fSaveAgainF())
+        throw Exception(xIni->UnsavedError());
   });
   x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
   return x.fDoneF(this);

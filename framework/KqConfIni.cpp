@@ -63,6 +63,12 @@ bool TKqConfReadWriteIni::fSaveAgainF() {
   return sUnsavedError.isEmpty();
 }
 
+bool TKqConfReadWriteIni::fReadOnlyF() const {
+  const QFileInfo xInfo(xIni->FileName());
+  return xInfo.exists() &&
+         !(xInfo.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 void TKqConfReadWriteIni::ConfSetSP(const QString& sSection, const QString& sName, const QString& sValue) {
   WriteP([&] { xIni->WriteString(sSection, sName, sCStrEscapeF(sValue)); });
 }

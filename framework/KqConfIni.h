@@ -26,6 +26,9 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
   // Writes every value held once more; false with UnsavedError() set when
   // that fails too.
   bool fSaveAgainF();
+  // The file exists with no write bits: the user keeps these settings as they
+  // are (reported once when a write is refused), so no failure to ask about.
+  bool fReadOnlyF() const;
   // For a damaged file: which, why and where its copy is (translated now);
   // empty for a sound or missing one.
   QString sDamageTextF() const;
