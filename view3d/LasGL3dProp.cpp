@@ -519,6 +519,12 @@ void TfrLasGL3dProp::InitP() {
 }
 
 void TfrLasGL3dProp::InitTimerP() {
+  ColorMapSourceSetP();
+}
+
+void TfrLasGL3dProp::ColorMapSourceSetP() {
+  if (fColorMapSource) return;
+  fColorMapSource = true;
   // Named colour maps come from the colour-map frame.
   const TOnColorMapByName xOnMap = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xLcm) {
     xLcm = TfrLasColorMap::xInstF()->xCmlByNameF(sName);

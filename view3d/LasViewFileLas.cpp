@@ -9,6 +9,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqStrings.h"
+#include "LasColorPropList.h"
 #include "LasFileLoad.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
@@ -320,6 +321,7 @@ void TLasViewFileLas::PropApplyP() {
     return;
   }
   xLc->LcPrepareP();
+  if (xProp->frLasColorPropList) xProp->frLasColorPropList->RangeShowP(xLc);
   int64_t iHidden = 0, iDropXyz = 0, iDropXy = 0, iDropUnique = 0, iDropColor = 0, iBlended = 0, iUnique = 0;
   TLasViewFileLas* xRef = nullptr;
   TBlendReg procBlend = nullptr;

@@ -360,6 +360,9 @@ void TfrLasGL3dView::ProjResetP() {
 }
 
 bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
+  // A project opened at the start may come before the view's deferred start:
+  // the stored colourizers find their maps by name all the same.
+  frProp->ColorMapSourceSetP();
   xListViewStore->ProjLoadP(xJson);
   return true;
 }

@@ -514,6 +514,24 @@ TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
   EXPECT_TRUE(xSink.xTexts().join(u' ').contains("json viewstore load"));
 }
 
+// A project opened before the view's deferred start: its stored colourizers
+// take their maps from the colour-map frame, not the fallback with a warning.
+TEST_F(LasGL3dControl, StoredColourizersFindTheirMapsWhenTheProjectComesFirst) {
+  TLasColorizer c;
+  c.OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) { x = &TColorMap32List::xDefaultF(); };
+  c.ResetP(lcClass);
+  TKqJson xFile = {{"Filecenter", "[0|0|0]"}, {"Selected", true},        {"MultiSel", true},
+                   {"PropSel", false},        {"Filename", "/data/a.las"}, {"Color", c.xJsonSaveF()}};
+  TKqJson xView = {{"Name", "default"}, {"Multiple", true}, {"Files", TKqJson::array({xFile, xFile})}};
+  xView["Files"][1]["Filename"] = "/data/b.las";
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array({xView})}, {"ViewAct", "default"}});
+  ASSERT_NE(v->xListViewStore->xViewStoreAct, nullptr);
+  ASSERT_EQ(v->xListViewStore->xViewStoreAct->xListFile->size(), 2u);
+  const QString sLog = xSink.xTexts().join(u'\n');
+  EXPECT_FALSE(sLog.contains("no color map source")) << sLog.toStdString();
+  v->tmViewStoreAssignAfterLoad->stop();
+}
+
 TEST_F(LasGL3dControl, PanelScreenshot) {
   xLayerF("a.las", axLineF(50));
   c->UserModeChangeP(lumExpert, true);
