@@ -209,7 +209,8 @@ void TLasViewFileLas::ColorModeSetP(TLasViewColorMode e, bool fNoGui) {
     return;
   }
   if (xLc->xLciBaseF().eLvcm != e) xLc->xLciBaseF().ResetP(e);
-  if (!fNoGui) xView->frProp->ColorToGuiP(this, true);
+  // the panel shows the selected layer's mode, not that of one read beside it
+  if (!fNoGui && xView->xListLasViewFile->LvfSelected() == this) xView->frProp->ColorToGuiP(this, true);
 }
 
 void TLasViewFileLas::ColorModeChooseP(int64_t iEnd) {

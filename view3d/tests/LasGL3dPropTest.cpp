@@ -305,13 +305,12 @@ TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   EXPECT_TRUE(xList->pnlCli->isEnabled());
   EXPECT_FALSE(p->xFmColorEx->grab().isNull());
 
-  // the simple mode keeps the last layer; the window showed the first
+  // the simple mode keeps the selected layer, which the window goes on showing
   p->UserModeChangeP(lumSimple, false);
   ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
-  EXPECT_EQ(xList->xLc, nullptr);
+  EXPECT_EQ((*v->xListLasViewFile)[0], a);
+  EXPECT_TRUE(fShowsF(a));
   EXPECT_FALSE(p->xFmColorEx->grab().isNull());
-  v->xListLasViewFile->SetLvfSelected(b);
-  EXPECT_TRUE(fShowsF(b));
   p->xFmColorEx->hide();
 }
 
