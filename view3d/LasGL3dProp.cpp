@@ -831,6 +831,18 @@ void TfrLasGL3dProp::FileSetP(TLasViewFile* x) {
   CaptionSetP();
 }
 
+void TfrLasGL3dProp::FileOrderP(const std::vector<TLasViewFile*>& ax) {
+  QListWidgetItem* xCurrent = xlbxFiles->currentItem();
+  int iTo = 0;
+  for (const TLasViewFile* x : ax) {
+    const int i = iRowOfF(x);
+    if (i < 0) continue;
+    if (i != iTo) xlbxFiles->insertItem(iTo, xlbxFiles->takeItem(i));
+    ++iTo;
+  }
+  if (xCurrent) xlbxFiles->setCurrentItem(xCurrent);
+}
+
 void TfrLasGL3dProp::FileListRemoveP(TLasViewFile* x) {
   if (const int i = iRowOfF(x); i >= 0) delete xlbxFiles->takeItem(i);
   CaptionSetP();

@@ -288,6 +288,15 @@ void TListLasViewFile::LayersTrimP(int iKeep) {
   }
 }
 
+void TListLasViewFile::OrderByP(const QStringList& asFnFull) {
+  const auto iRankF = [&](const TLasViewFile* x) {
+    const qsizetype i = asFnFull.indexOf(x->xFileData.sFnFull);
+    return i < 0 ? asFnFull.size() : i;
+  };
+  std::stable_sort(axItems.begin(), axItems.end(), [&](TLasViewFile* a, TLasViewFile* b) { return iRankF(a) < iRankF(b); });
+  xView->frProp->FileOrderP(axItems);
+}
+
 void TListLasViewFile::SelectByPickP(const TKqSceneObject* xObj) {
   if (!xObj) return;
   for (TLasViewFile* x : axItems)
