@@ -332,6 +332,9 @@ TEST_F(LasGL3dProp, TheColouringWindowShowsTheInputRangeOfTheChosenMode) {
     EXPECT_EQ(f->edValueInRange->text(), x.sRange);
     EXPECT_EQ(f->edInLower->text() + " - " + f->edInUpper->text(), x.sRange);
   }
+  QCoreApplication::processEvents();
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  EXPECT_TRUE(p->xFmColorEx->grab().save(xDir.filePath(QStringLiteral("view3d_colouring_height_range.png"))));
   p->xFmColorEx->hide();
 }
 
