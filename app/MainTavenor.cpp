@@ -548,6 +548,8 @@ void TfmMainTavenor::NotifiersWireP() {
   }
   xNotiProcs->xHeader = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
     if (!frQuistalView || !xLfl) return;
+    // the information is of the file list's file, not of a layer that came beside it
+    if (frLasFiles && frLasFiles->LasFileSel() && frLasFiles->LasFileSel()->xFileData.sFnFull != xLfl->xFd.sFnFull) return;
     frQuistalView->LasLazInfoShowP(xLfl);
     LogP(sFormatSafeF(QStringLiteral("file information [%s] shown"), {xLfl->xFd.sFn}), ltInfo);
   });

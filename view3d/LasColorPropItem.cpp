@@ -446,9 +446,7 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
   cbxActive->setChecked(xLci->fActive);
   cbxValueIn->setCurrentIndex(xLci->eLvcm);
   cbxLasColorCombine->setCurrentIndex(xLci->eLcc);
-  edInLower->setText(xLci->dInLower == dLowerNone ? QString() : sNum6F(xLci->dInLower));
-  edInUpper->setText(xLci->dInUpper == dUpperNone ? QString() : sNum6F(xLci->dInUpper));
-  edValueInRange->setText(sNum6F(xLci->dInLower) + QStringLiteral(" - ") + sNum6F(xLci->dInUpper));
+  RangeShowP(xLci);
   cbxPrecise->setChecked(xLci->fPrecise);
   (xLci->eLci == lciPrevious ? rbtColorPrevious : xLci->eLci == lciConstant ? rbtColorConst : rbtColorMap)->setChecked(true);
   xFrAlpha->SetValueNum(static_cast<double>(Round(xLci->bAlpha / 2.55)));
@@ -458,6 +456,13 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
   rbtMapInterpolate->setChecked(!xLci->fMap1to1);
   frKqEditColorPt->SetValueColor32(xLci->xC32Const);
   btnColorMap->update();
+}
+
+void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
+  if (!x) return;
+  edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(x->dInLower));
+  edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(x->dInUpper));
+  edValueInRange->setText(sNum6F(x->dInLower) + QStringLiteral(" - ") + sNum6F(x->dInUpper));
 }
 
 void TfrLasColorPropItem::GuiToDataP(TLasColorizerItem* x) {

@@ -61,6 +61,8 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   // xLciIn is the item at this frame's position in the colourizer that the list shows.
   void DataToGuiP(TLasColorizerItem* xLciIn);
   void GuiToDataP(TLasColorizerItem* xLciOut);
+  // The input range texts from the item (a prepare sets its bounds).
+  void RangeShowP(const TLasColorizerItem* x);
   QString sInfoF() const override;
   // The item shown: the one at this frame's position in the colourizer that
   // the list shows, looked up at each use, so that the frame never holds an

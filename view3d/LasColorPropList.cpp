@@ -221,6 +221,12 @@ void TfrLasColorPropList::GuiToDataP(TLasColorizer* x) {
   for (int i = 0; i < Count(); ++i) static_cast<TfrLasColorPropItem*>(Item(i))->GuiToDataP(&(*x)[i]);
 }
 
+void TfrLasColorPropList::RangeShowP(const TLasColorizer* xLcIn) {
+  if (!xLcIn || xLcIn != xLc) return;
+  for (int i = 0; i < Count() && i < xLcIn->iCountF(); ++i)
+    static_cast<TfrLasColorPropItem*>(Item(i))->RangeShowP(&(*xLcIn)[i]);
+}
+
 void TfrLasColorPropList::DataToGuiP(TLasColorizer* xLcIn) {
   if (!xLcIn) {
     // The colourizer shown goes: the frames go first, none of them outlives its item.

@@ -50,6 +50,8 @@ class TfrLasColorPropList : public TfrKqVclList {
   // the one shown.
   void DataToGuiP(TLasColorizer* xLcIn);
   void GuiToDataP(TLasColorizer* xLcOut);
+  // When it shows xLcIn: every item's input range anew (after a prepare).
+  void RangeShowP(const TLasColorizer* xLcIn);
   // Lets the selected layers take the content, unless a change runs.
   void DoOnChangeP();
   void ColorModeSetP(TLasViewColorMode e);

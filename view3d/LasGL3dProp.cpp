@@ -519,6 +519,12 @@ void TfrLasGL3dProp::InitP() {
 }
 
 void TfrLasGL3dProp::InitTimerP() {
+  ColorMapSourceSetP();
+}
+
+void TfrLasGL3dProp::ColorMapSourceSetP() {
+  if (fColorMapSource) return;
+  fColorMapSource = true;
   // Named colour maps come from the colour-map frame.
   const TOnColorMapByName xOnMap = [](TLasColorizerItem*, const QString& sName, TColorMap32List*& xLcm) {
     xLcm = TfrLasColorMap::xInstF()->xCmlByNameF(sName);
@@ -823,6 +829,18 @@ void TfrLasGL3dProp::FileSetP(TLasViewFile* x) {
   xItem->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(x)));
   xlbxFiles->setCurrentItem(xItem);
   CaptionSetP();
+}
+
+void TfrLasGL3dProp::FileOrderP(const std::vector<TLasViewFile*>& ax) {
+  QListWidgetItem* xCurrent = xlbxFiles->currentItem();
+  int iTo = 0;
+  for (const TLasViewFile* x : ax) {
+    const int i = iRowOfF(x);
+    if (i < 0) continue;
+    if (i != iTo) xlbxFiles->insertItem(iTo, xlbxFiles->takeItem(i));
+    ++iTo;
+  }
+  if (xCurrent) xlbxFiles->setCurrentItem(xCurrent);
 }
 
 void TfrLasGL3dProp::FileListRemoveP(TLasViewFile* x) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "KqRes.h"
 #include "KqVclFr.h"
@@ -47,11 +48,16 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
 
   void InitP() override;
   void InitTimerP();
+  // Installs the colour-map frame as the provider of named maps (once): for
+  // the default colourizers and the stored views' ones.
+  void ColorMapSourceSetP();
   void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
 
   // Adds the layer to the list (appended and selected) or updates its text.
   void FileSetP(TLasViewFile* x);
   void FileListRemoveP(TLasViewFile* x);
+  // The rows in the order of the layers given (rows of other layers after them).
+  void FileOrderP(const std::vector<TLasViewFile*>& ax);
   void ColorToGuiP(TLasViewFile* x, bool fUpdatePropList);
   // A layer's colourizer goes: the colouring window, when it shows it, lets go
   // of it and shows nothing until a layer is shown again.
@@ -165,4 +171,5 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   TfrLasGL3dView* xView;
   QPointer<TfrKqPopup> xPopupViewStore;
   bool fChanging = false;
+  bool fColorMapSource = false;
 };

@@ -106,7 +106,8 @@ void TLasViewFile::PropChangeP(const void* xSender, bool fMapReset) {
     if (xLas && xLas->xLcF()) xView->frProp->frLasColorPropList->GuiToDataP(xLas->xLcF());
     xView->frProp->ColorToGuiP(this, false);
   } else if (xSender == this) {
-    xView->frProp->ColorToGuiP(this, true);
+    // the panel and the colouring window show the selected layer, no other
+    if (xView->xListLasViewFile->LvfSelected() == this) xView->frProp->ColorToGuiP(this, true);
   } else {
     LvfLogP(QStringLiteral("UNEXPECTED CALL"), ltError);
   }
@@ -279,7 +280,21 @@ void TListLasViewFile::VectorAddP(const TFileData& xFd) {
 
 void TListLasViewFile::LayersTrimP(int iKeep) {
   if (fMultiple) return;
-  while (iCountF() > iKeep) delete axItems.front();
+  // The oldest go first; the selected layer is the last to go, so that the
+  // one the user chose stays.
+  while (iCountF() > iKeep) {
+    const auto it = std::find_if(axItems.begin(), axItems.end(), [this](TLasViewFile* x) { return x != xLvfSelected; });
+    delete (it != axItems.end() ? *it : axItems.front());  // the layer leaves the list itself
+  }
+}
+
+void TListLasViewFile::OrderByP(const QStringList& asFnFull) {
+  const auto iRankF = [&](const TLasViewFile* x) {
+    const qsizetype i = asFnFull.indexOf(x->xFileData.sFnFull);
+    return i < 0 ? asFnFull.size() : i;
+  };
+  std::stable_sort(axItems.begin(), axItems.end(), [&](TLasViewFile* a, TLasViewFile* b) { return iRankF(a) < iRankF(b); });
+  xView->frProp->FileOrderP(axItems);
 }
 
 void TListLasViewFile::SelectByPickP(const TKqSceneObject* xObj) {

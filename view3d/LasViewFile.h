@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -126,6 +127,9 @@ class TListLasViewFile {
   void VectorAddP(const TFileData& xFd);
   void LayersTrimP(int iKeep);
   void SelectByPickP(const TKqSceneObject* xObj);
+  // The layers (and the layer panel's rows) in the order of these full
+  // names; layers of other names keep their order after them.
+  void OrderByP(const QStringList& asFnFull);
 
   void IterateAllP(const std::function<void(TLasViewFile*)>& proc) const;
   void IterateAllLasP(const std::function<void(TLasViewFileLas*)>& proc) const;

@@ -9,6 +9,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqStrings.h"
+#include "LasColorPropList.h"
 #include "LasFileLoad.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
@@ -208,7 +209,8 @@ void TLasViewFileLas::ColorModeSetP(TLasViewColorMode e, bool fNoGui) {
     return;
   }
   if (xLc->xLciBaseF().eLvcm != e) xLc->xLciBaseF().ResetP(e);
-  if (!fNoGui) xView->frProp->ColorToGuiP(this, true);
+  // the panel shows the selected layer's mode, not that of one read beside it
+  if (!fNoGui && xView->xListLasViewFile->LvfSelected() == this) xView->frProp->ColorToGuiP(this, true);
 }
 
 void TLasViewFileLas::ColorModeChooseP(int64_t iEnd) {
@@ -320,6 +322,7 @@ void TLasViewFileLas::PropApplyP() {
     return;
   }
   xLc->LcPrepareP();
+  if (xProp->frLasColorPropList) xProp->frLasColorPropList->RangeShowP(xLc);
   int64_t iHidden = 0, iDropXyz = 0, iDropXy = 0, iDropUnique = 0, iDropColor = 0, iBlended = 0, iUnique = 0;
   TLasViewFileLas* xRef = nullptr;
   TBlendReg procBlend = nullptr;

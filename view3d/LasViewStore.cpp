@@ -58,8 +58,13 @@ std::unique_ptr<TViewStoreFile> TViewStoreFile::CreateFromJson(const TKqJson& xS
     x->fMultiSel = TKqSo::fFldF(QStringLiteral("MultiSel"));
     x->fPropSel = TKqSo::fFldF(QStringLiteral("PropSel"));
     x->sFnFull = sAbsF(xPs, TKqSo::sFldF(QStringLiteral("Filename")));
+    // A raster or shapefile layer has no colourizer: no "Color", or (as
+    // written before) one with no items.
     const auto it = xSo.find("Color");
-    if (it != xSo.end() && it->is_object()) x->xLc->JsonLoadP(&*it);
+    if (it != xSo.end() && it->is_object()) {
+      const auto n = it->find("ItemCount");
+      if (n == it->end() || !n->is_number() || n->get<double>() != 0) x->xLc->JsonLoadP(&*it);
+    }
   } catch (...) {
     TKqSo::CurrentSetP(xOld);
     throw;
@@ -74,7 +79,7 @@ void TViewStoreFile::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   xSo["MultiSel"] = fMultiSel;
   xSo["PropSel"] = fPropSel;
   xSo["Filename"] = sStdF(sRelF(xPs, sFnFull));
-  xSo["Color"] = xLc->xJsonSaveF();
+  if (xLc->iCountF() > 0) xSo["Color"] = xLc->xJsonSaveF();
 }
 
 // ---------------------------------------------------------------- one view
@@ -235,6 +240,19 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
 }
 
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
+  // Without an active view the layers and the camera go into the view that
+  // opening the project activates ("default" unless named), so that they
+  // come back.
+  if (!xViewStoreAct) {
+    const QString sVs = sViewStore.isEmpty() ? QStringLiteral("default") : sViewStore;
+    xViewStoreAct = xGetF(sVs);
+    if (!xViewStoreAct) {
+      AppendP(std::make_unique<TViewStore>(sVs));
+      xViewStoreAct = axItems.back().get();
+    }
+    sViewStore = sVs;
+    if (OnNameShow) OnNameShow(sViewStore);
+  }
   UpdateP();
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
@@ -265,6 +283,8 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   x->LvfLogP(sFormatSafeF(QStringLiteral("set view store props [%s]"), {xVsf->sFnFull}), ltDebug);
   x->FileCenter()->PositionSetP(xVsf->xVFileCenter);
   x->SetSelected(xVsf->fSelected);
+  // the selected entry is the list's selected layer again
+  if (xVsf->fSelected) xView->xListLasViewFile->SetLvfSelected(x);
   x->SetMultiSel(xVsf->fMultiSel);
   x->SetPropSel(xVsf->fPropSel);
   if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF()) {
@@ -305,6 +325,10 @@ void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList) {
       delete xLvfl[i];  // the layer leaves the list itself
     else
       ++i;
+  // in the stored order, whichever came first (the file list's file may have)
+  QStringList asOrder;
+  for (const auto& f : xList) asOrder << f->sFnFull;
+  xLvfl.OrderByP(asOrder);
 }
 
 void TListViewStore::AssignAfterLoadTickP() {
@@ -361,6 +385,9 @@ void TfrLasGL3dView::ProjResetP() {
 }
 
 bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
+  // A project opened at the start may come before the view's deferred start:
+  // the stored colourizers find their maps by name all the same.
+  frProp->ColorMapSourceSetP();
   xListViewStore->ProjLoadP(xJson);
   return true;
 }

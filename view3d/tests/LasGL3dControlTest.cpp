@@ -534,6 +534,59 @@ TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
   EXPECT_TRUE(xSink.xTexts().join(u' ').contains("json viewstore load"));
 }
 
+// A raster or shapefile layer has no colourizer: its entry reads back as it
+// was written, also in the form written before (a colourizer of no items),
+// and the view's other entries with it.
+TEST_F(LasGL3dControl, AnEntryWithoutAColourizerReadsBackAsWritten) {
+  TViewStore s(QStringLiteral("v"));
+  for (const char* sFn : {"/data/contours.shp", "/data/a.las"}) {
+    auto f = std::make_unique<TViewStoreFile>();
+    f->sFnFull = QString::fromLatin1(sFn);
+    f->fMultiSel = true;
+    s.xListFile->push_back(std::move(f));
+  }
+  (*s.xListFile)[1]->xLc->OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) {
+    x = &TColorMap32List::xDefaultF();
+  };
+  (*s.xListFile)[1]->xLc->ResetP(lcIntensity);
+  TKqJson x = TKqJson::object();
+  s.SaveJsonP(x, nullptr);
+  TKqJson xOld = x;
+  xOld["Files"][0]["Color"] = TLasColorizer().xJsonSaveF();
+  ASSERT_EQ(xOld["Files"][0]["Color"]["ItemCount"], 0);
+  for (const TKqJson& j : {x, xOld}) {
+    const auto b = TViewStore::CreateFromJson(TKqJson::parse(j.dump()), nullptr);
+    ASSERT_EQ(b->xListFile->size(), 2u) << j.dump();
+    const TViewStoreFile& f0 = *(*b->xListFile)[0];
+    const TViewStoreFile& f1 = *(*b->xListFile)[1];
+    EXPECT_EQ(f0.sFnFull, "/data/contours.shp");
+    EXPECT_TRUE(f0.fMultiSel);
+    EXPECT_EQ(f0.xLc->iCountF(), 0);
+    EXPECT_EQ(f1.sFnFull, "/data/a.las");
+    ASSERT_EQ(f1.xLc->iCountF(), 1);
+    EXPECT_EQ((*f1.xLc)[0].eLvcm, lcIntensity);
+  }
+  EXPECT_FALSE(xSink.xTexts().join(u' ').contains("json viewstore load")) << xSink.xTexts().join(u'\n').toStdString();
+}
+
+// A project opened before the view's deferred start: its stored colourizers
+// take their maps from the colour-map frame, not the fallback with a warning.
+TEST_F(LasGL3dControl, StoredColourizersFindTheirMapsWhenTheProjectComesFirst) {
+  TLasColorizer c;
+  c.OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) { x = &TColorMap32List::xDefaultF(); };
+  c.ResetP(lcClass);
+  TKqJson xFile = {{"Filecenter", "[0|0|0]"}, {"Selected", true},        {"MultiSel", true},
+                   {"PropSel", false},        {"Filename", "/data/a.las"}, {"Color", c.xJsonSaveF()}};
+  TKqJson xView = {{"Name", "default"}, {"Multiple", true}, {"Files", TKqJson::array({xFile, xFile})}};
+  xView["Files"][1]["Filename"] = "/data/b.las";
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array({xView})}, {"ViewAct", "default"}});
+  ASSERT_NE(v->xListViewStore->xViewStoreAct, nullptr);
+  ASSERT_EQ(v->xListViewStore->xViewStoreAct->xListFile->size(), 2u);
+  const QString sLog = xSink.xTexts().join(u'\n');
+  EXPECT_FALSE(sLog.contains("no color map source")) << sLog.toStdString();
+  v->tmViewStoreAssignAfterLoad->stop();
+}
+
 TEST_F(LasGL3dControl, PanelScreenshot) {
   xLayerF("a.las", axLineF(50));
   c->UserModeChangeP(lumExpert, true);

@@ -305,13 +305,36 @@ TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   EXPECT_TRUE(xList->pnlCli->isEnabled());
   EXPECT_FALSE(p->xFmColorEx->grab().isNull());
 
-  // the simple mode keeps the last layer; the window showed the first
+  // the simple mode keeps the selected layer, which the window goes on showing
   p->UserModeChangeP(lumSimple, false);
   ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
-  EXPECT_EQ(xList->xLc, nullptr);
+  EXPECT_EQ((*v->xListLasViewFile)[0], a);
+  EXPECT_TRUE(fShowsF(a));
   EXPECT_FALSE(p->xFmColorEx->grab().isNull());
-  v->xListLasViewFile->SetLvfSelected(b);
-  EXPECT_TRUE(fShowsF(b));
+  p->xFmColorEx->hide();
+}
+
+// The colouring window shows the input range its mode colours over as soon as
+// the mode is chosen: the layer's raw heights for Height, the table's range otherwise.
+TEST_F(LasGL3dProp, TheColouringWindowShowsTheInputRangeOfTheChosenMode) {
+  TLasViewFileLas* a = xLayerF("a.las", 5);  // raw heights 0 to 40
+  p->btnColorExtended->click();
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  const struct {
+    QRadioButton* rbt;
+    const char* sRange;
+  } axCases[] = {{p->rbtColorZ, "0 - 40"}, {p->rbtColorIntensity, "0 - 255"}, {p->rbtColorReturn, "0 - 16"}, {p->rbtColorZ, "0 - 40"}};
+  for (const auto& x : axCases) {
+    x.rbt->click();
+    ASSERT_EQ(xList->xLc, a->xLcF()) << x.sRange;
+    ASSERT_GE(xList->Count(), 1);
+    auto* f = static_cast<TfrLasColorPropItem*>(xList->Item(0));
+    EXPECT_EQ(f->edValueInRange->text(), x.sRange);
+    EXPECT_EQ(f->edInLower->text() + " - " + f->edInUpper->text(), x.sRange);
+  }
+  QCoreApplication::processEvents();
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  EXPECT_TRUE(p->xFmColorEx->grab().save(xDir.filePath(QStringLiteral("view3d_colouring_height_range.png"))));
   p->xFmColorEx->hide();
 }
 

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -274,6 +275,36 @@ TEST_F(LasGL3dView, MultipleFilesWithSyncOnTurnsSyncOffBeforeTheMultipleNotice) 
   EXPECT_FALSE(v->frProp->cbxFileSync->isChecked());
   EXPECT_TRUE(v->frProp->pnlViewMulti->isVisibleTo(v->frProp));
   EXPECT_FALSE(xHost.asInfo.isEmpty());
+}
+
+// Leaving "Mehrere" keeps the layer the user selected, whichever place it has,
+// and the layer panel goes on showing that layer's colour mode.
+TEST_F(LasGL3dView, LeavingMultipleFilesKeepsTheSelectedLayer) {
+  const TLasViewColorMode aeMode[] = {lcClass, lcIntensity, lcReturn};
+  for (int iSel = 0; iSel < 3; ++iSel) {
+    v->xListLasViewFile->SetMultiple(true);
+    std::vector<TLasViewFileLas*> ax;
+    for (int i = 0; i < 3; ++i) {
+      auto x = xLflF(QStringLiteral("f%1.las").arg(i), axLineF(5), 0, false);
+      x->xFd.fShowNow = true;
+      ax.push_back(xLayerOfF(v, axLfl, std::move(x)));
+      ASSERT_NE(ax.back(), nullptr);
+    }
+    // each layer in a mode of its own, chosen in the panel
+    for (int i = 0; i < 3; ++i) {
+      v->xListLasViewFile->SetLvfSelected(ax[size_t(i)]);
+      v->frProp->arbtMode[aeMode[i]]->click();
+      ASSERT_EQ(ax[size_t(i)]->LasViewColorMode(), aeMode[i]);
+    }
+    v->xListLasViewFile->SetLvfSelected(ax[size_t(iSel)]);
+    v->xListLasViewFile->SetMultiple(false);
+    ASSERT_EQ(v->xListLasViewFile->iCountF(), 1) << iSel;
+    EXPECT_EQ((*v->xListLasViewFile)[0], ax[size_t(iSel)]) << iSel;
+    EXPECT_EQ(v->xListLasViewFile->LvfSelected(), ax[size_t(iSel)]) << iSel;
+    EXPECT_TRUE(v->frProp->arbtMode[aeMode[iSel]]->isChecked()) << iSel;
+    v->xListLasViewFile->LayersTrimP(0);
+    EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
+  }
 }
 
 TEST_F(LasGL3dView, DisplayThinningShowsEveryNthPointUnlessTheLoaderThinned) {

@@ -1,0 +1,43 @@
+// Steps of the file list, the layer panel and the project menu that several
+// journeys take, each as a user takes it (pointer and keys through the X
+// server), waiting for its outcome.
+#pragma once
+
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TfmMainTavenor;
+class TfrLasFiles;
+class TfrLasGL3dProp;
+class TfrLasGL3dViewPool;
+
+namespace journey {
+
+// The row of the file list that names sName (a short name), invalid when none.
+QModelIndex xFileRowF(TfrLasFiles* fr, const QString& sName);
+// The file list shown and listing the demo folder; then a click on the file's name.
+void FileClickP(TfmMainTavenor& xMain, const QString& sName);
+// A click on the "3D" button of the file's row (shown in "Mehrere" mode).
+void FileShow3dP(TfmMainTavenor& xMain, const QString& sName);
+
+// The files the layer panel lists, in its order (short names).
+QStringList asLayersF(const TfrLasGL3dProp* p);
+// The layers are exactly these (short names, in order) and every point layer is read whole.
+bool fLayersSettledF(TfrLasGL3dViewPool* v, const QStringList& asNames);
+// Selects the layer by a click on its name in the layer panel.
+void LayerClickP(TfrLasGL3dProp* p, const QString& sFn);
+// Ticks or unticks "Mehrere" by a click; a question the untick asks is answered by the caller.
+void MultipleClickP(TfrLasGL3dProp* p);
+
+// Answers every question of the program (Yes / No / Cancel) that shows from
+// now on with the button of that name; counts the answers.
+std::shared_ptr<int> AnswerQuestionsP(const QString& sButton);
+// File > "Projekt speichern unter...": the name typed; returns once the file is written.
+void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName);
+// File > "Projekt öffnen...": the file's whole name typed; returns once it is open
+// (and its 3D view has read the files it selected).
+void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn);
+
+}  // namespace journey

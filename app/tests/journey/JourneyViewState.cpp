@@ -1,0 +1,128 @@
+#include "JourneyViewState.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "KqSo.h"
+#include "LasColorPropList.h"
+#include "LasColorizer.h"
+#include "LasFileList.h"
+#include "LasFiles.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "LasViewFile.h"
+#include "LasViewFileBmp.h"
+#include "LasViewFileLas.h"
+#include "LasViewFileShp.h"
+#include "LasViewStore.h"
+#include "MainTavenor.h"
+#include "QuistalView.h"
+
+namespace journey {
+
+namespace {
+
+// The layer whose colourizer the colouring window shows, checked frame by frame.
+QString sColouringOfF(TfrLasGL3dViewPool* v) {
+  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
+  if (!xList) return {};
+  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
+  QString sLayer = QStringLiteral("<a colourizer of no layer>");
+  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFnFull;
+  });
+  if (xList->Count() != xList->xLc->iCountF()) return QStringLiteral("<frames and items differ in number>");
+  return sLayer;
+}
+
+QString sKindF(const TLasViewFile* x) {
+  if (dynamic_cast<const TLasViewFileLas*>(x)) return QStringLiteral("points");
+  if (dynamic_cast<const TLasViewFileBmp*>(x)) return QStringLiteral("raster");
+  if (dynamic_cast<const TLasViewFileShp*>(x)) return QStringLiteral("shapefile");
+  return QStringLiteral("?");
+}
+
+}  // namespace
+
+TShownFiles xShownFilesF(TfmMainTavenor& xMain) {
+  TShownFiles x;
+  if (xMain.frLasFiles && xMain.frLasFiles->LasFileSel()) x.sFileList = xMain.frLasFiles->LasFileSel()->xFileData.sFnFull;
+  if (xMain.frQuistalView) x.sFileInfo = xMain.frQuistalView->frEditFilename->text();
+  if (TfrLasGL3dViewPool* v = xMain.frLasGL3dView) {
+    if (TLasViewFile* l = v->xListLasViewFile->LvfSelected()) {
+      x.sLayer = l->xFileData.sFnFull;
+      x.fLasLayer = dynamic_cast<TLasViewFileLas*>(l) != nullptr;
+    }
+    x.fSync = v->frProp->cbxFileSync->isChecked();
+    x.fColouringMade = v->frProp->frLasColorPropList != nullptr;
+    x.sColouring = sColouringOfF(v);
+  }
+  return x;
+}
+
+QString sShownDisagreeF(const TShownFiles& x) {
+  QStringList as;
+  if (!x.sFileInfo.isEmpty() && x.sFileInfo != x.sFileList) as << QStringLiteral("file information");
+  if (x.fSync && !x.sLayer.isEmpty() && x.sLayer != x.sFileList) as << QStringLiteral("selected layer");
+  if (x.fColouringMade && x.sColouring != (x.fLasLayer ? x.sLayer : QString())) as << QStringLiteral("colouring window");
+  if (as.isEmpty()) return {};
+  return as.join(QStringLiteral(", ")) + QStringLiteral(" disagree: file list [") + x.sFileList +
+         QStringLiteral("], file information [") + x.sFileInfo + QStringLiteral("], layer [") + x.sLayer +
+         QStringLiteral("], colouring window [") + x.sColouring + QStringLiteral("], sync ") +
+         (x.fSync ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+QString sPanelModeMismatchF(TfrLasGL3dViewPool* v) {
+  TLasViewFileLas* l = nullptr;
+  if (!v->xListLasViewFile->fLvfSelectedLasF(l) || !l->xLcF() || l->xLcF()->iCountF() == 0) return {};
+  const TLasViewColorMode e = (*l->xLcF())[0].eLvcm;
+  TfrLasGL3dProp* p = v->frProp;
+  QStringList asChecked;
+  for (QRadioButton* r : p->findChildren<QRadioButton*>())
+    if (r->isChecked() && std::find(p->arbtMode.begin(), p->arbtMode.end(), r) != p->arbtMode.end()) asChecked << r->text();
+  const QRadioButton* r = p->arbtMode[size_t(e)];
+  if (r && r->isChecked() && asChecked.size() == 1) return {};
+  return QStringLiteral("layer [") + l->xFileData.sFn + QStringLiteral("] draws by [") +
+         QLatin1String(asLasViewColorModeNames[e]) + QStringLiteral("], the panel shows [") +
+         asChecked.join(u',') + u']';
+}
+
+TViewState xViewStateF(TfrLasGL3dViewPool* v) {
+  TViewState x;
+  TListLasViewFile& xList = *v->xListLasViewFile;
+  for (int i = 0; i < xList.iCountF(); ++i) {
+    TLasViewFile* l = xList[i];
+    TKqJson o = TKqJson::object();
+    v->xListViewStore->xViewStoreFileNewF(l)->SaveJsonP(o, nullptr);
+    x.asLayers << sKindF(l) + u' ' + QString::fromStdString(o.dump());
+  }
+  if (TLasViewFile* l = xList.LvfSelected()) x.sSelected = l->xFileData.sFnFull;
+  x.fMultiple = xList.Multiple();
+  TKqJson c = TKqJson::object();
+  v->frControl->LasGL3dData().JsonSaveP(c);
+  x.sControl = QString::fromStdString(c.dump());
+  x.asViews = v->xListViewStore->asNamesF();
+  x.sViewAct = v->xListViewStore->sViewStore;
+  return x;
+}
+
+QString sViewStateDiffF(const TViewState& a, const TViewState& b) {
+  QStringList as;
+  const auto xDiffP = [&](const QString& sWhat, const QString& sA, const QString& sB) {
+    if (sA != sB) as << sWhat + QStringLiteral(":\n  was ") + sA + QStringLiteral("\n  now ") + sB;
+  };
+  xDiffP(QStringLiteral("layer count"), QString::number(a.asLayers.size()), QString::number(b.asLayers.size()));
+  for (qsizetype i = 0; i < std::min(a.asLayers.size(), b.asLayers.size()); ++i)
+    xDiffP(QStringLiteral("layer %1").arg(i + 1), a.asLayers[i], b.asLayers[i]);
+  xDiffP(QStringLiteral("selected layer"), a.sSelected, b.sSelected);
+  xDiffP(QStringLiteral("multiple files"), QString::number(a.fMultiple), QString::number(b.fMultiple));
+  xDiffP(QStringLiteral("camera and panel"), a.sControl, b.sControl);
+  xDiffP(QStringLiteral("stored views"), a.asViews.join(u','), b.asViews.join(u','));
+  xDiffP(QStringLiteral("active view"), a.sViewAct, b.sViewAct);
+  return as.join(u'\n');
+}
+
+}  // namespace journey

@@ -1,0 +1,50 @@
+// What the window shows of the files and the 3D view, read for checks that
+// any journey may make after any step: which file each part names, whether
+// the layer panel agrees with the drawn layer, and the whole state a project
+// stores of the 3D view (to compare before a save and after an open).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TfmMainTavenor;
+class TfrLasGL3dViewPool;
+
+namespace journey {
+
+// The file each part of the window names (full names; empty where that part
+// shows none; a text in "<...>" where it shows something broken).
+struct TShownFiles {
+  QString sFileList;   // the file list's selected file
+  QString sFileInfo;   // File information's name line
+  QString sLayer;      // the 3D view's selected layer
+  QString sColouring;  // the layer whose colourizer the colouring window shows
+  bool fSync = true;   // the layer panel's "Sync": the layer follows the file list
+  bool fLasLayer = false;  // the selected layer is a point file's
+  bool fColouringMade = false;  // the colouring window exists
+};
+TShownFiles xShownFilesF(TfmMainTavenor& xMain);
+// Empty when the parts agree; else a line naming what each shows. The file
+// information names the file list's file; with "Sync" on, so does the
+// selected layer; an existing colouring window shows the selected point
+// layer, and nothing for a raster or shapefile layer or without a layer.
+QString sShownDisagreeF(const TShownFiles& x);
+
+// Empty when the layer panel shows the selected point layer's colour mode
+// (the checked mode button is the mode its colourizer draws with); else why not.
+QString sPanelModeMismatchF(TfrLasGL3dViewPool* v);
+
+// What a project stores of the 3D view, as comparable texts.
+struct TViewState {
+  QStringList asLayers;   // per layer: full name, kind, flags, colourizer (point layers)
+  QString sSelected;      // the selected layer's full name
+  bool fMultiple = false;
+  QString sControl;       // camera and panel state
+  QStringList asViews;    // the stored views' names
+  QString sViewAct;       // the active one
+};
+TViewState xViewStateF(TfrLasGL3dViewPool* v);
+// Empty when equal; else the first differences, one per line.
+QString sViewStateDiffF(const TViewState& a, const TViewState& b);
+
+}  // namespace journey
