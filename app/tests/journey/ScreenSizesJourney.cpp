@@ -5,6 +5,7 @@
 // photographed; on each, no caption or number is cut or lies under another.
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QStyle>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QHash>
 #include <cmath>
 #include <cstdio>
@@ -181,13 +183,18 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   QTabWidget* pc = frSettings->pc;
   SettingsPageP(pc->widget(0));
   for (int i = 0; i < pc->count(); ++i) {
-    // a tab the narrow column scrolled out of sight is chosen as its arrow would
-    const QRect rTab = pc->tabBar()->tabRect(i);
-    if (pc->tabBar()->rect().adjusted(0, 0, -48, 0).contains(rTab))  // clear of the scroll arrows
-      ClickP(pc->tabBar(), rTab.center());
-    else
-      pc->setCurrentIndex(i);
-    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }));
+    if (!pc->isTabVisible(i)) continue;
+    // every tab one click away: whole in the bar's shown part, under no scroll arrow
+    QTabBar* xBar = pc->tabBar();
+    const QRect rTab = xBar->tabRect(i);
+    bool fReachable = xBar->visibleRegion().boundingRect().contains(rTab);
+    for (QWidget* x : xBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      fReachable = fReachable && !(x->isVisible() && x->geometry().intersects(rTab));
+    ASSERT_TRUE(fReachable) << "tab " << pc->tabText(i).toStdString() << " at " << rTab.left() << ".."
+                            << rTab.right() << " in a bar showing " << xBar->visibleRegion().boundingRect().left()
+                            << ".." << xBar->visibleRegion().boundingRect().right();
+    ClickP(xBar, rTab.center());
+    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }, 10000)) << pc->tabText(i).toStdString();
     PumpP(800);
     ShotP(QStringLiteral("4_settings_%1").arg(i));
     const QString sPage = QStringLiteral("settings page ") + pc->widget(i)->objectName();
