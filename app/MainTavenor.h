@@ -36,6 +36,7 @@ class TfrBrekkanList;
 class TfrBrekkanArgumentList;
 class TfrBrekkanInfo;
 class TLasFileLoad;
+class TViewRoom;
 struct TFileData;
 
 class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHost, public ILasConsoleHost {
@@ -193,6 +194,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
 
   // While above 0 the program arranges or loads panels itself: no project change.
   int iLayoutQuiet = 0;
+  // Keeps the 3D viewer's share of the window's width.
+  TViewRoom* xViewRoom = nullptr;
   // The files the 3D view reads because the project's open selected them.
   QSet<QString> asProjOpenReads;
   // Since the user's last mouse press or key.

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -131,6 +132,7 @@ void TwoFilesShownP(TfmMainTavenor& xMain) {
   ASSERT_TRUE(fr && v);
   TfrLasGL3dProp* p = v->frProp;
   ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); }));
+  PanelToFrontP(v->dock3dView, v->pnlProp);
   ASSERT_TRUE(fWaitF([&] { return p->cbxMultipleFiles->isVisible(); }));
   ClickP(p->cbxMultipleFiles, QPoint(8, p->cbxMultipleFiles->height() / 2));
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));

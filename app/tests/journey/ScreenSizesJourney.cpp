@@ -21,6 +21,7 @@
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
+#include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
 #include "LasViewFileLas.h"
@@ -73,8 +74,10 @@ QStringList asCutInPanelsF(QMainWindow* xWin) {
   QStringList as;
   for (QDockWidget* x : xWin->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!x->isVisible() || !x->widget() || !xWin->rect().intersects(x->geometry())) continue;
-    for (const QString& s : asCutCaptionsF(x->widget()) + asCutNumbersF(x->widget()))
-      as << x->objectName() + QStringLiteral(" > ") + s;
+    // a panel holding a window of its own (the 3D view) is looked over panel by panel there
+    if (x->widget()->findChildren<QMainWindow*>().isEmpty())
+      for (const QString& s : asCutCaptionsF(x->widget()) + asCutNumbersF(x->widget()))
+        as << x->objectName() + QStringLiteral(" > ") + s;
     if (!xWin->rect().contains(x->geometry()))
       as << x->objectName() + QStringLiteral(" reaches out of the window");
     if (x->width() < x->minimumSizeHint().width() || x->height() < x->minimumSizeHint().height())
@@ -115,8 +118,11 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
       << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
   EXPECT_EQ(asCutInPanelsF(&xMain), QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
-  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
+  // the 3D view is what the window is for: the viewer keeps 40 % of its width
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  EXPECT_GE(v->view->width() * 100, xMain.width() * 40)
+      << sWhen << ": the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
+  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
   for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
     auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
     ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
@@ -155,6 +161,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 
   // the colouring window with a second item whose colour is the previous one's
   TfrLasGL3dProp* p = v->frProp;
+  PanelToFrontP(v->dock3dView, v->pnlProp);
   if (auto* sbx = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())) sbx->ensureWidgetVisible(p->btnColorExtended);
   PumpP(200);
   ClickP(p->btnColorExtended);
