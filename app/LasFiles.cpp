@@ -746,8 +746,9 @@ void TfrLasFiles::FileDeleteP() {
 }
 
 void TfrLasFiles::FileAddP() {
-  const QString sFn = QFileDialog::getOpenFileName(this, QStringLiteral("Open file"), sDataDirF(),
-                                                   QStringLiteral("LAS files (*.las *.laz *.LA?);;All files (*)"));
+  const QString sFn = QFileDialog::getOpenFileName(
+      this, sTrF("Datei hinzufügen"), sDataDirF(),
+      sTrF("LAS Dateien") + QStringLiteral(" (*.las *.laz *.LA?);;") + sTrF("Alle Dateien") + QStringLiteral(" (*)"));
   if (!sFn.isEmpty()) FileAddNameP(sFn);
 }
 

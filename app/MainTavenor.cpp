@@ -65,6 +65,7 @@
 #include "QuistalView.h"
 #include "Settings.h"
 #include "UserModeSelect.h"
+#include "ViewRoom.h"
 #include "Vennik.h"
 #include "WebCheck.h"
 #include "VennikData.h"
@@ -452,6 +453,11 @@ void TfmMainTavenor::InitP() {
   FrameCreateP(frQuistalView, "frQuistalView");
   FrameCreateP(frLasNote, "frLasNote0");
   FrameCreateP(frLasGL3dView, "fr3dView");
+  xViewRoom = new TViewRoom(this, [this] { return static_cast<TfrLasGL3dView*>(frLasGL3dView.data()); },
+                            [this](const std::function<void()>& xArrangeP) {
+                              const TLayoutQuiet xQuiet(iLayoutQuiet);
+                              xArrangeP();
+                            });
   LasConsolePopupInstallP();
   FrameCreateP(frLasConsole, "frLasConsole", dmArgumentCache.data(), dmUser.data());
   FrameCreateP(frArgumentSelect, "frArgumentSelect");
@@ -673,6 +679,7 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
         {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
         {iViewW * 26 / 100, iViewW * 49 / 100, iViewW * 25 / 100}, Qt::Horizontal);
   }
+  if (xViewRoom) xViewRoom->ArrangedP();
 }
 
 // The status line is not walked (its texts come and go): what it shows now
@@ -729,15 +736,18 @@ void TfmMainTavenor::LayoutDefaultsWriteP() {
 
 void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   const TLayoutQuiet xQuiet(iLayoutQuiet);
+  // a mode's default arrangement is the program's; a saved one the user's
+  bool fDefault = sFn == sFnDockDefaultSimple || sFn == sFnDockDefaultExpert;
   if (MainState() == msInit && sFn == sFnDockCurrent &&
       (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
     // the first start, or a start in the other mode than the last run: the mode's default
-    fLayoutDefaultOnStart = true;
+    fLayoutDefaultOnStart = fDefault = true;
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
   } else {
     TfmKqMainDock::DockLoadFrom(sFn);
   }
   if (frSettings) frSettings->DockLoadAdjustP();
+  if (xViewRoom) xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF());
 }
 
 // Operations

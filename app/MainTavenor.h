@@ -37,6 +37,7 @@ class TfrBrekkanList;
 class TfrBrekkanArgumentList;
 class TfrBrekkanInfo;
 class TLasFileLoad;
+class TViewRoom;
 struct TFileData;
 
 class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHost, public ILasConsoleHost {
@@ -201,6 +202,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   int iLayoutQuiet = 0;
   // When the open project was first saved ("yyyymmddhhnnss"); empty for a new one.
   QString sProjCreatedAt;
+  // Keeps the 3D viewer's share of the window's width.
+  TViewRoom* xViewRoom = nullptr;
   // The files the 3D view reads because the project's open selected them.
   QSet<QString> asProjOpenReads;
   // Since the user's last mouse press or key.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,12 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "DataMain.h"
 #include "DataUser.h"
@@ -47,6 +52,28 @@ QWidget* xPageF(QTabWidget* pc, const char* sName, const char* sCaption) {
   pc->addTab(x, QString::fromUtf8(sCaption));
   return x;
 }
+
+// Calls xDo when the widget's least size may have changed (its tabs, texts or font).
+class TMinWatch : public QObject {
+ public:
+  TMinWatch(QWidget* x, std::function<void()> xDoIn) : QObject(x), xDo(std::move(xDoIn)) { x->installEventFilter(this); }
+  bool eventFilter(QObject* xObj, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::Show:
+        xDo();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(xObj, e);
+  }
+
+ private:
+  std::function<void()> xDo;
+};
 
 template <class T>
 T* xNamedF(QWidget* xParent, const char* sName) {
@@ -151,6 +178,12 @@ TfrSettings::TfrSettings(QObject* AOwner) : TfrKqAllPnl(AOwner) {
   xPcPolicy.setHeightForWidth(true);
   pc->setSizePolicy(xPcPolicy);
   xCliLay->addWidget(xScrollBoxF(pnlCli, pc, QStringLiteral("sbxPages")));
+  // every tab one click away in a narrow column: the tabs share the bar,
+  // their captions shortened where needed (whole in their hints), none
+  // scrolled out of sight
+  pc->tabBar()->setUsesScrollButtons(false);
+  pc->setElideMode(Qt::ElideRight);
+  new TMinWatch(pc, [this] { TabsRoomP(); });
 
   // Allgemein
   tshGeneral = xPageF(pc, "tshGeneral", "Allgemein");
@@ -287,6 +320,8 @@ void TfrSettings::InitP() {
   pnlBtm->setVisible(fParamSwitchF(QStringLiteral("debug5")));
   pc->setCurrentIndex(0);
   pc->setTabVisible(pc->indexOf(xtshInternal), false);
+  for (int i = 0; i < pc->count(); ++i) pc->setTabToolTip(i, pc->tabText(i));
+  TabsRoomP();
 
   // language buttons
   axLang = {TItemBtn{QStringLiteral("Auto"), sTranslateF(QStringLiteral("Automatisch")), -1}};
@@ -506,6 +541,15 @@ void TfrSettings::ChangeImmediate() {
 void TfrSettings::LangTransFinalFrP() {
   TfrKqAllPnl::LangTransFinalFrP();
   frLang->DoSetButtonWidthP();
+  for (int i = 0; i < pc->count(); ++i) pc->setTabToolTip(i, pc->tabText(i));
+  TabsRoomP();
+}
+
+void TfrSettings::TabsRoomP() {
+  // the column never narrower than the tabs at their shortest: none out of reach
+  if (auto* sbx = qobject_cast<QScrollArea*>(pc->parentWidget() ? pc->parentWidget()->parentWidget() : nullptr))
+    sbx->setMinimumWidth(std::max(pc->minimumSizeHint().width(), pc->tabBar()->minimumSizeHint().width() + 4) +
+                         sbx->verticalScrollBar()->sizeHint().width() + 2 * sbx->frameWidth());
 }
 
 QString TfrSettings::BrekkanDir() const {

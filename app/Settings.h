@@ -34,6 +34,8 @@ class TfrSettings : public TfrKqAllPnl {
   void InitP() override;
   void HideP() override;
   void LangTransFinalFrP() override;
+  // Keeps the page's column as wide as its tabs need.
+  void TabsRoomP();
   static TfrSettings* xFrBaseF();
   static void FrBaseSetP(TfrSettings* x);
 

@@ -208,16 +208,9 @@ void TfrBrekkanList::BrekkanGuiListUpdateP() {
       }
     xsgdBrekkan->setUpdatesEnabled(true);
   }
-  xlbHintBrekkan->setText(
-      sFormatSafeF(sTranslateF(QStringLiteral("Argument [%s] vorhanden")), {sArgumentSelected}));
-  const QString sFiltered = xsgdBrekkan->RowCount() != c->xDataBrekkan.size()
-                                ? QStringLiteral(" (") + sTranslateF(QStringLiteral("gefiltert")) + u')'
-                                : QString();
-  const QString sHint = sFormatSafeF(sTranslateF(QStringLiteral("%d von %d Brekkans%s mit Argument [%s]")),
-                                     {iWithArgument, xsgdBrekkan->RowCount(), sFiltered, sArgumentSelected});
-  xlbHintBrekkan->setToolTip(sHint);
-  xlbLegendT1->setToolTip(sHint);
-  xlbLegendT1->setText(sTranslateF(QStringLiteral("Legende")));
+  iLegendWithArgument = iWithArgument;
+  fLegendFiltered = xsgdBrekkan->RowCount() != c->xDataBrekkan.size();
+  LegendShowP();
 
   int iRowSel = -1;
   for (int i = 0; i < xsgdBrekkan->RowCount(); ++i)
@@ -229,6 +222,24 @@ void TfrBrekkanList::BrekkanGuiListUpdateP() {
   }
   xsgdBrekkan->viewport()->update();
   PublishP();
+}
+
+void TfrBrekkanList::LegendShowP() {
+  xlbHintBrekkan->setText(
+      sFormatSafeF(sTranslateF(QStringLiteral("Argument [%s] vorhanden")), {sArgumentSelected}));
+  const QString sFiltered =
+      fLegendFiltered ? QStringLiteral(" (") + sTranslateF(QStringLiteral("gefiltert")) + u')' : QString();
+  const QString sHint = sFormatSafeF(sTranslateF(QStringLiteral("%d von %d Brekkans%s mit Argument [%s]")),
+                                     {iLegendWithArgument, xsgdBrekkan->RowCount(), sFiltered, sArgumentSelected});
+  xlbHintBrekkan->setToolTip(sHint);
+  xlbLegendT1->setToolTip(sHint);
+  xlbLegendT1->setText(sTranslateF(QStringLiteral("Legende")));
+}
+
+// the legend holds contents that the language switch does not walk
+void TfrBrekkanList::LangTransFinalFrP() {
+  TfrKqAll::LangTransFinalFrP();
+  LegendShowP();
 }
 
 void TfrBrekkanList::CellDrawP(QPainter& xP, const QRect& xRect, int iCol, int iRow, bool fSelected) {

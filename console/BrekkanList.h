@@ -64,10 +64,15 @@ class TfrBrekkanList : public TfrKqAll, public ILasUserMode {
 
  protected:
   void tmInitTimer() override;
+  void LangTransFinalFrP() override;
   bool eventFilter(QObject* xObj, QEvent* e) override;
 
  private:
   TdmArgumentCache* xCacheF() const;
+  // The legend's texts in the language shown, for the list as last filled.
+  void LegendShowP();
+  int iLegendWithArgument = 0;
+  bool fLegendFiltered = false;
   bool fNameMatchF(const QString& sName) const;
   void FilterChangeP();
   void PublishP();

@@ -192,6 +192,7 @@ TfrLasConsolePopup::TfrLasConsolePopup(QObject* AOwner) : TfrKqAll(AOwner) {
   xlbInfo->setObjectName(QStringLiteral("xlbInfo"));
   xlbInfo->installEventFilter(this);
   xlbInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the buttons keep their room
+  xlbInfo->setWordWrap(true);  // a narrow popup shows the whole hint on more lines
   tbrHistBtm = new QToolBar(pnlStat);
   tbrHistBtm->setObjectName(QStringLiteral("tbrHistBtm"));
   tbrHistBtm->setIconSize(QSize(16, 16));

@@ -7,6 +7,7 @@
 #include "KqComponent.h"
 #include "KqConsole.h"
 #include "KqStrings.h"
+#include "KqToolkitLang.h"
 
 const std::array<const char*, iLangIsoCount> asLangIsoCode = {
     "..", "bg", "cs", "da", "de", "el", "en", "eo", "es", "fi", "fr", "hi", "hr", "hu", "id",
@@ -64,6 +65,8 @@ TKqLang::TKqLang() {
 }
 
 void TKqLang::SetLangIsoApplication(TLangIso639 e) {
+  // the toolkit's dialogs follow, also for the language the program starts in
+  fToolkitLangSetF(QString::fromLatin1(asLangIsoCode[e]));
   if (e == eLangIso) return;
   LogP(sFormatSafeF(QStringLiteral("Set language to [%s]"), {asLangIsoCode[e]}), ltInfo);
   eLangIsoNew = e;

@@ -34,8 +34,7 @@ class TLcaDelegate : public QStyledItemDelegate {
     xImageF(e.fActive ? 34 : 38).paint(xC, r.left(), r.top() + (r.height() - 16) / 2, 16, 16);
     xC->fillRect(QRect(r.left() + iBandLeft, r.top() + 1, iBandRight - iBandLeft, r.height() - 2), xQColorOfF(e.xC32));
     xC->setPen(xOpt.palette.color((xOpt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    xC->drawText(r.adjusted(iBandRight + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                 QStringLiteral("%1|%2").arg(xIdx.row()).arg(e.sName));
+    xC->drawText(r.adjusted(iBandRight + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, xFr->sRowTextF(xIdx.row()));
   }
   QSize sizeHint(const QStyleOptionViewItem& xOpt, const QModelIndex& xIdx) const override {
     return QSize(QStyledItemDelegate::sizeHint(xOpt, xIdx).width(), 18);
@@ -46,6 +45,12 @@ class TLcaDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QString TfrKqLasColorArray::sRowTextF(int i) const {
+  const PLasColorArray p = pLcaF();
+  if (!p || i < 0 || static_cast<size_t>(i) >= p->size()) return QString();
+  return QStringLiteral("%1|%2").arg(i).arg(sTranslateF((*p)[static_cast<size_t>(i)].sName));
+}
 
 TfrKqLasColorArray::TfrKqLasColorArray(QObject* AOwner) : TfrKq(AOwner) {
   resize(220, 200);
@@ -188,7 +193,7 @@ bool TfrKqLasColorArray::eventFilter(QObject* xObj, QEvent* e) {
         RowClickP(iRow, p);
     } else if (e->type() == QEvent::MouseMove && pLcaF()) {
       const int iRow = clArray->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
-      clArray->setToolTip(iRow >= 0 ? (*pLcaF())[static_cast<size_t>(iRow)].sName : QString());
+      clArray->setToolTip(iRow >= 0 ? sTranslateF((*pLcaF())[static_cast<size_t>(iRow)].sName) : QString());
     }
   } else if (xObj == clArray && e->type() == QEvent::KeyPress && pLcaF()) {
     const int iRow = clArray->currentRow();

@@ -26,6 +26,8 @@ class TfrKqLasColorArray : public TfrKq {
   bool Modified() const { return fModified; }
   void SetModified(bool f);
   bool Exclusive() const;
+  // What row i shows: "index|name", the name in the language shown.
+  QString sRowTextF(int i) const;
   std::function<void(QObject*)> OnChanged;
 
   QToolBar* tbr;

@@ -209,16 +209,17 @@ void TfrKqVclColorMapList::InitItemsP(TColorMap32List* xCml) {
   while (Count() < xCml->size()) static_cast<TfrKqVclColorMapLitem*>(xItemAddF())->xCml = xCml;
   while (Count() > xCml->size()) iDoDeleteIdxF(Item(Count() - 1));
   frEditName->SetValueText(xCml->sName);
-  frEditDescription->SetValueText(xCml->sDesc);
+  // the seed maps' German texts in the language shown; CmlAssignP stores them as they were
+  frEditDescription->SetValueText(sTranslateF(xCml->sDesc));
   ModeSetP(xCml->eColorMapMode);
   for (int i = 0; i < Count(); ++i) {
     auto* x = static_cast<TfrKqVclColorMapLitem*>(Item(i));
     x->xCml = xCml;
     x->frNum->SetValueNum((*xCml)[i].dVal);
     x->frColor->SetValueColor32((*xCml)[i].xC32);
-    x->edDesc->setText((*xCml)[i].sDesc);
+    x->edDesc->setText(sTranslateF((*xCml)[i].sDesc));
     x->edDesc->setCursorPosition(0);
-    x->edDesc->setToolTip((*xCml)[i].sDesc);
+    x->edDesc->setToolTip(x->edDesc->text());
   }
   UpdateAllP();
   fChanged = false;
@@ -257,13 +258,21 @@ bool TfrKqVclColorMapList::fCheckSaveF() {
 
 void TfrKqVclColorMapList::CmlAssignP(TColorMap32List* xCml) {
   if (!xCml) return;
+  // a text shown as the translation of a stored one is stored as it was
+  QStringList asStored{xCml->sDesc};
+  for (const TColorMap32Item& x : *xCml) asStored << x.sDesc;
+  const auto sStoredF = [&asStored](const QString& sShown) {
+    for (const QString& s : asStored)
+      if (s != sShown && sTranslateF(s) == sShown) return s;
+    return sShown;
+  };
   xCml->clear();
   xCml->sName = frEditName->ValueText();
-  xCml->sDesc = frEditDescription->ValueText();
+  xCml->sDesc = sStoredF(frEditDescription->ValueText());
   xCml->eColorMapMode = eCmm;
   for (int i = 0; i < Count(); ++i) {
     auto* x = static_cast<TfrKqVclColorMapLitem*>(Item(i));
-    xCml->append({x->frNum->ValueNum(), x->frColor->ValueColor32(), x->edDesc->text()});
+    xCml->append({x->frNum->ValueNum(), x->frColor->ValueColor32(), sStoredF(x->edDesc->text())});
   }
 }
 

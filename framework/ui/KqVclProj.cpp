@@ -47,8 +47,11 @@ TfrKqProj::TfrKqProj(QObject* AOwner) : TfrKqAll(AOwner) {
         const QString sFilter = sTranslateF(QStringLiteral("Brekkans projekt")) + QStringLiteral(" (*") +
                                 sProjExt + QStringLiteral(");;") +
                                 sTranslateF(QStringLiteral("Alle Dateien")) + QStringLiteral(" (*)");
-        const QString sFn = QFileDialog::getOpenFileName(this, sTranslateF(QStringLiteral("Projekt laden")),
-                                                         sDataDirF(), sFilter);
+        // in the current project's folder: its neighbours are the likely next ones
+        const QString sProjFile = xStore->ProjFile();
+        const QString sFn = QFileDialog::getOpenFileName(
+            this, sTranslateF(QStringLiteral("Projekt laden")),
+            sProjFile.isEmpty() ? sDataDirF() : QFileInfo(sProjFile).absolutePath(), sFilter);
         if (sFn.isEmpty()) throw EAbort();
         xStore->OpenP(sFn, true);
       });

@@ -1,5 +1,7 @@
 #include "KqDockSite.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMainWindow>
@@ -117,6 +119,9 @@ QList<TKqDockSite*> TKqDockSite::xNestedF() const {
 void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
   const QByteArray xData = xLayoutStateF().toBase64();
   QByteArray xOut = sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n';
+  // the width of the window the arrangement was made in (a reader of an older
+  // file skips the line: it is no site's)
+  xOut += "width " + QByteArray::number(xMain->width()) + '\n';
   // One line per nested site: its window's name, check sum and state.
   for (const TKqDockSite* xSite : xNestedF()) {
     const QByteArray xNested = xSite->xLayoutStateF().toBase64();
@@ -147,8 +152,10 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
   // Nested sites that exist now take their lines; a damaged line or one
   // without its site leaves that site as it is.
   const QList<TKqDockSite*> axNested = xNestedF();
+  iLayoutWidth = 0;
   for (qsizetype i = 3; i < axLines.size(); ++i) {
     const QList<QByteArray> axPart = axLines[i].split(' ');
+    if (axPart.size() == 2 && axPart[0] == "width") iLayoutWidth = std::max(0, axPart[1].toInt());
     if (axPart.size() != 3 || xHashF(axPart[2]) != axPart[1]) continue;
     for (TKqDockSite* xSite : axNested)
       if (xSite->xMain->objectName().toUtf8() == axPart[0])

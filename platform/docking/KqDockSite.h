@@ -66,7 +66,10 @@ class TKqDockSite : public QWidget {
   // Reads a layout file and applies it; raises EDockLayout for a file that
   // cannot be read, is damaged or does not fit, leaving the arrangement as it was.
   void LayoutLoadFromFileP(const QString& sFn);
+  // The width of the window the last layout read was made in; 0 when its file does not say.
+  int iLayoutWidthF() const { return iLayoutWidth; }
 
  private:
   QMainWindow* xMain;
+  int iLayoutWidth = 0;
 };

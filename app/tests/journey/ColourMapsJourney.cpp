@@ -12,6 +12,7 @@
 #include "KqVclGridDb.h"
 #include "LasColorMap.h"
 #include "LasFiles.h"
+#include "KqSceneViewer.h"
 #include "LasGL3dViewPool.h"
 #include "MainTavenor.h"
 #include "QuistalView.h"
@@ -72,7 +73,9 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
   EXPECT_FALSE(TfrLasColorMap::xInstF()->isVisible());
   QDockWidget* xInfo = xMain.frQuistalView->xDockPanelF();
   ASSERT_TRUE(xInfo);
-  EXPECT_GE(xInfo->width(), xMain.width() * 18 / 100);
+  // the file information has its room back; it gives way only to the 3D view
+  EXPECT_GE(xInfo->width(), xInfo->minimumSizeHint().width());
+  EXPECT_GE(xMain.frLasGL3dView->view->width() * 100, xMain.width() * 40);
 }
 
 TEST(ColourMaps, SimpleOpensThemBelowTheViewWhole) {

@@ -49,6 +49,7 @@ TEST(ColourModesJourney, EveryModeShowsTheSpreadOfItsValue) {
     EXPECT_FALSE(x->isChecked());
   }
   TfrLasGL3dProp* frProp = frView->frProp;
+  PanelToFrontP(frView->dock3dView, frView->pnlProp);
   const QRgb xBlack = qRgb(0, 0, 0);
 
   // "RGB Wert" is not offered for a file without colours: a click changes nothing.

@@ -9,14 +9,29 @@
 // anywhere: not in captions, nor in what the program writes while it runs
 // (status line, hints, result headers, assistant rows, list and table cells).
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "KqInstance.h"
 #include "../LangTexts.h"
 #include "KqLang.h"
 #include "KqVclEditNumTbr.h"
+#include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
+#include "../../../framework/ui/tests/KqUiTestSupport.h"
+#include "BrekkanList.h"
+#include "DataUser.h"
+#include "LasColorArray.h"
+#include "LasColorMap.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
+#include "LasGL3dProp.h"
+#include "KqVclEditTxt.h"
+#include "KqVclGridDb.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
 #include "LasFiles.h"
@@ -57,6 +72,34 @@ void MenusShotP(TfmMainTavenor& xMain, const QString& sLang) {
   }
 }
 
+// The tool list's legend: what it says and its hint.
+QStringList asLegendF(TfmMainTavenor& xMain) {
+  TfrBrekkanList* x = xMain.frBrekkanList;
+  return x ? QStringList{x->xlbLegendT1->text(), x->xlbHintBrekkan->text(), x->xlbHintBrekkan->toolTip()}
+           : QStringList();
+}
+
+// The labels of the project's open dialog, opened from the menu as a user
+// does; the folder it shows comes back in sDir. Closed with Escape.
+QStringList asProjectDialogF(TfmMainTavenor& xMain, QString& sDir) {
+  QStringList as;
+  OnModalP([&](QWidget* xDlg) {
+    PumpP(500);
+    if (auto* x = qobject_cast<QFileDialog*>(xDlg)) {
+      sDir = QDir(x->directory()).absolutePath();
+      for (QLabel* l : x->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty()) as << QString(l->text()).remove(u'&');
+    }
+    ShotP(QStringLiteral("project_dialog"));
+    KeyP(QStringLiteral("Escape"));
+  });
+  xMain.frKqProj->acProjOpen->trigger();
+  return as;
+}
+
+// The toolkit's English labels of its file dialog.
+const QStringList asFileDialogEn = {"Look in:", "File name:", "Files of type:"};
+
 TEST(LanguageJourney, EnglishUnderTheSystemLocaleThenGermanAsChosen) {
   LanguageSetUpP();
   TfmMainTavenor& xMain = xStartF();
@@ -81,6 +124,17 @@ TEST(LanguageJourney, EnglishUnderTheSystemLocaleThenGermanAsChosen) {
   // every text of the window and its frames (the 3D view's panels too) changed
   const QStringList xSame = langtexts::xSameF(langtexts::xTextsF(), xEn);
   EXPECT_TRUE(xSame.isEmpty()) << "not translated (" << xSame.size() << "):\n" << xSame.join(u'\n').toStdString();
+  // contents the switch does not walk follow as well: the tool list's legend
+  const QStringList asLegend = asLegendF(xMain);
+  ASSERT_EQ(asLegend.size(), 3);
+  EXPECT_EQ(asLegend[0], "Legende");
+  EXPECT_TRUE(asLegend[1].startsWith("Argument [") && asLegend[1].endsWith("] vorhanden")) << asLegend[1].toStdString();
+  // the toolkit's own dialogs speak German too, and a project opens from the current one's folder
+  QString sDir;
+  const QStringList asDialog = asProjectDialogF(xMain, sDir);
+  EXPECT_FALSE(asDialog.isEmpty());
+  for (const QString& s : asFileDialogEn) EXPECT_FALSE(asDialog.contains(s)) << s.toStdString();
+  EXPECT_EQ(sDir, QFileInfo(xDemoF().sProject).absolutePath());
   CloseP();
   EXPECT_EQ(iRestartF("LanguageJourney.NextStartKeepsTheLanguageChosen"), 0);
 }
@@ -176,9 +230,18 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   TypeP("typ");
   EXPECT_TRUE(fSeenF([&] { return fr->PopupShowing(); }, 20000));
   PumpP(300);
-  const QStringList asAssistant = langtexts::asCellTextsF();
+  QStringList asAssistant = langtexts::asCellTextsF();
   EXPECT_TRUE(asAssistant.contains("Writes a text file")) << asAssistant.join(" | ").toStdString();
   ShotP("en_assistant");
+  // its footer whole
+  for (QWidget* x : QApplication::allWidgets())
+    if (x->inherits("TfrLasConsolePopup")) {
+      auto* lb = x->findChild<QLabel*>(QStringLiteral("xlbInfo"));
+      ASSERT_TRUE(lb);
+      asAssistant << lb->text();
+      EXPECT_TRUE(lb->text().startsWith("Ctrl-Space")) << lb->text().toStdString();
+      EXPECT_EQ(asCutCaptionsF(x).filter(QStringLiteral("xlbInfo")), QStringList());
+    }
   KeyP("Escape");
   EXPECT_TRUE(fSeenF([&] { return !fr->PopupShowing(); }, 20000));
   ClickP(fr->textConsole->viewport());
@@ -207,8 +270,75 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   StatusKeepP();
   ShotP("en_maps_statistics");
 
+  // Every colour map in its editor: descriptions and entries in English.
+  QStringList asMaps;
+  TfrLasColorMap* xFrMaps = TfrLasColorMap::xInstF();
+  ASSERT_TRUE(xFrMaps && xFrMaps->xDockPanelF());
+  xFrMaps->xDockPanelF()->raise();  // in front of the run statistics
+  ASSERT_TRUE(fWaitF([&] { return xFrMaps->isVisible() && !xFrMaps->visibleRegion().isEmpty(); }));
+  TKqVclGridDb* g = xFrMaps->dgd;
+  ASSERT_TRUE(fWaitF([&] { return g->model() && g->model()->rowCount() > 5; }));
+  TfrKqVclColorMapList* xEd = xFrMaps->xFrCm;
+  // the first map by a click, every next one by the arrow key
+  g->scrollTo(g->model()->index(0, 0));
+  PumpP(300);
+  ClickP(g->viewport(), g->visualRect(g->model()->index(0, g->columnAt(4))).center());
+  for (int r = 0; r < g->model()->rowCount(); ++r) {
+    if (r > 0) KeyP(QStringLiteral("Down"));
+    ASSERT_TRUE(fWaitF([&] {
+      return g->currentIndex().row() == r &&
+             xEd->frEditName->ValueText() == xFrMaps->xDm->tbColorMap->FieldByName("ColorMap")->AsString();
+    }, 20000)) << "map row " << r << " of " << g->currentIndex().row() << ": " << xEd->frEditName->ValueText().toStdString();
+    asMaps << xEd->frEditDescription->ValueText();
+    for (int i = 0; i < xEd->Count(); ++i) asMaps << static_cast<TfrKqVclColorMapLitem*>(xEd->Item(i))->edDesc->text();
+    if (xEd->frEditName->ValueText() == "Ret") {
+      ShotP("en_map_returns");
+      EXPECT_EQ(xEd->frEditDescription->ValueText(), "Return number");
+    }
+  }
+
+  // The colouring window's assignment list for the modes whose maps name their ends.
+  TfrLasGL3dProp* p = v->frProp;
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  auto* sbxProp = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget());
+  ASSERT_TRUE(sbxProp);
+  QStringList asRows;
+  struct TMode {
+    QRadioButton* rbt;
+    const char* sFirst;  // the first row
+  };
+  for (const TMode& m : {TMode{p->rbtColorIntensity, "0|Weak"}, TMode{p->rbtColorReturn, "0|None"},
+                         TMode{p->rbtColorScanAngle, "0|Left"}}) {
+    sbxProp->ensureWidgetVisible(m.rbt);
+    PumpP(200);
+    ClickP(m.rbt, QPoint(8, m.rbt->height() / 2));
+    ASSERT_TRUE(fWaitF([&] { return m.rbt->isChecked(); }));
+    // the colouring window, opened for the mode chosen
+    sbxProp->ensureWidgetVisible(p->btnColorExtended);
+    PumpP(200);
+    ClickP(p->btnColorExtended);
+    ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+    TfrKqLasColorArray* a = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0))->frLca;
+    EXPECT_TRUE(fWaitF([&] { return a->isVisible() && a->sRowTextF(0) == m.sFirst; }, 20000))
+        << m.sFirst << ": " << a->sRowTextF(0).toStdString();
+    for (int i = 0; i < a->clArray->count(); ++i) asRows << a->sRowTextF(i).section(u'|', 1);
+    if (m.rbt == p->rbtColorReturn) {
+      EXPECT_EQ(a->sRowTextF(7), "7|7 and more");
+      ShotP("en_colouring_rows");
+    }
+    p->xFmColorEx->hide();
+    PumpP(200);
+  }
+
+  // The project dialog: the toolkit's English, in the project's folder.
+  QString sDir;
+  const QStringList asDialog = asProjectDialogF(xMain, sDir);
+  for (const QString& s : asFileDialogEn) EXPECT_TRUE(asDialog.contains(s)) << s.toStdString();
+  EXPECT_EQ(sDir, QFileInfo(xDemoF().sProject).absolutePath());
+
   // Everything shown, and everything the status line said on the way.
   QStringList asAll = asStatus;
+  asAll << asMaps << asRows << asLegendF(xMain);
   asAll << c->lbPickInfoHint->text() << sLines << asAssistant << langtexts::asCellTextsF();
   for (const QString& s : langtexts::xTextsF()) asAll << s;
   const QStringList asGerman = langtexts::asGermanInF(asAll);

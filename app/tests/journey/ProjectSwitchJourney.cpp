@@ -133,6 +133,7 @@ void TwoFilesShownP(TfmMainTavenor& xMain) {
   ASSERT_TRUE(fr && v);
   TfrLasGL3dProp* p = v->frProp;
   ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); }));
+  PanelToFrontP(v->dock3dView, v->pnlProp);
   ASSERT_TRUE(fWaitF([&] { return p->cbxMultipleFiles->isVisible(); }));
   ClickP(p->cbxMultipleFiles, QPoint(8, p->cbxMultipleFiles->height() / 2));
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));

@@ -5,6 +5,7 @@
 // photographed; on each, no caption or number is cut or lies under another.
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
+#include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
 #include "LasViewFileLas.h"
@@ -73,8 +75,10 @@ QStringList asCutInPanelsF(QMainWindow* xWin) {
   QStringList as;
   for (QDockWidget* x : xWin->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!x->isVisible() || !x->widget() || !xWin->rect().intersects(x->geometry())) continue;
-    for (const QString& s : asCutCaptionsF(x->widget()) + asCutNumbersF(x->widget()))
-      as << x->objectName() + QStringLiteral(" > ") + s;
+    // a panel holding a window of its own (the 3D view) is looked over panel by panel there
+    if (x->widget()->findChildren<QMainWindow*>().isEmpty())
+      for (const QString& s : asCutCaptionsF(x->widget()) + asCutNumbersF(x->widget()))
+        as << x->objectName() + QStringLiteral(" > ") + s;
     if (!xWin->rect().contains(x->geometry()))
       as << x->objectName() + QStringLiteral(" reaches out of the window");
     if (x->width() < x->minimumSizeHint().width() || x->height() < x->minimumSizeHint().height())
@@ -115,8 +119,11 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
       << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
   EXPECT_EQ(asCutInPanelsF(&xMain), QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
-  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
+  // the 3D view is what the window is for: the viewer keeps 40 % of its width
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  EXPECT_GE(v->view->width() * 100, xMain.width() * 40)
+      << sWhen << ": the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
+  // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
   for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
     auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
     ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
@@ -155,6 +162,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 
   // the colouring window with a second item whose colour is the previous one's
   TfrLasGL3dProp* p = v->frProp;
+  PanelToFrontP(v->dock3dView, v->pnlProp);
   if (auto* sbx = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())) sbx->ensureWidgetVisible(p->btnColorExtended);
   PumpP(200);
   ClickP(p->btnColorExtended);
@@ -183,13 +191,18 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   QTabWidget* pc = frSettings->pc;
   SettingsPageP(pc->widget(0));
   for (int i = 0; i < pc->count(); ++i) {
-    // a tab the narrow column scrolled out of sight is chosen as its arrow would
-    const QRect rTab = pc->tabBar()->tabRect(i);
-    if (pc->tabBar()->rect().adjusted(0, 0, -48, 0).contains(rTab))  // clear of the scroll arrows
-      ClickP(pc->tabBar(), rTab.center());
-    else
-      pc->setCurrentIndex(i);
-    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }));
+    if (!pc->isTabVisible(i)) continue;
+    // every tab one click away: whole in the bar's shown part, under no scroll arrow
+    QTabBar* xBar = pc->tabBar();
+    const QRect rTab = xBar->tabRect(i);
+    bool fReachable = xBar->visibleRegion().boundingRect().contains(rTab);
+    for (QWidget* x : xBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      fReachable = fReachable && !(x->isVisible() && x->geometry().intersects(rTab));
+    ASSERT_TRUE(fReachable) << "tab " << pc->tabText(i).toStdString() << " at " << rTab.left() << ".."
+                            << rTab.right() << " in a bar showing " << xBar->visibleRegion().boundingRect().left()
+                            << ".." << xBar->visibleRegion().boundingRect().right();
+    ClickP(xBar, rTab.center());
+    ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }, 10000)) << pc->tabText(i).toStdString();
     PumpP(800);
     ShotP(QStringLiteral("4_settings_%1").arg(i));
     const QString sPage = QStringLiteral("settings page ") + pc->widget(i)->objectName();

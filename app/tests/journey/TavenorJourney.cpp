@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -535,6 +537,14 @@ void SettingsPageP(QWidget* tsh) {
   ASSERT_GE(iPage, 0);
   ClickP(pc->tabBar(), pc->tabBar()->tabRect(iPage).center());
   ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == iPage; }));
+}
+
+void PanelToFrontP(QMainWindow* xWin, QDockWidget* x) {
+  if (!x->visibleRegion().isEmpty()) return;
+  for (QTabBar* xBar : xWin->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+    for (int i = 0; i < xBar->count(); ++i)
+      if (xBar->isVisible() && xBar->tabText(i) == x->windowTitle()) ClickP(xBar, xBar->tabRect(i).center());
+  ASSERT_TRUE(fWaitF([x] { return !x->visibleRegion().isEmpty(); }, 10000)) << x->objectName().toStdString();
 }
 
 bool fStatusCleanF() {

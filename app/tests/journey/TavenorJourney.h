@@ -22,6 +22,8 @@
 #include <functional>
 
 class QAction;
+class QDockWidget;
+class QMainWindow;
 class TfmMainTavenor;
 
 namespace journey {
@@ -92,6 +94,9 @@ void MenuP(const QStringList& asPath);
 void SettingsPageP(QWidget* tsh);
 // Clicks the visible tool button or menu entry of the action.
 void ActionClickP(QAction* xAc);
+// A dock panel of xWin that shares its place with others as a tab: brought
+// forward by a click on its tab, as a user does (nothing when it shows).
+void PanelToFrontP(QMainWindow* xWin, QDockWidget* x);
 
 // --- modal dialogs ---------------------------------------------------------
 // A modal dialog opened by an input runs its own event loop inside the input

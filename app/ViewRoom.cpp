@@ -1,0 +1,255 @@
+#include "ViewRoom.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+
+#include "KqDockPanel.h"
+#include "LasGL3dView.h"
+
+namespace {
+
+// A column of the row the centre panel lies in: the panels shown there (one
+// above the other), its width and the least width its panels allow.
+struct TColumn {
+  QList<QDockWidget*> ax;
+  int iLeft = 0;
+  int iRight = 0;
+  int iMin = 0;
+  bool fCentre = false;
+};
+
+// The columns of xWin's docked panels beside and with xCentre, left to right;
+// tabs behind the front one (they lie outside the window) and floating panels
+// take no part.
+QList<TColumn> axColumnsF(QMainWindow* xWin, QDockWidget* xCentre) {
+  const QRect rC = xCentre->geometry();
+  QList<TColumn> ax;
+  for (QDockWidget* x : xWin->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!x->isVisible() || x->isFloating() || xWin->dockWidgetArea(x) == Qt::NoDockWidgetArea) continue;
+    const QRect r = x->geometry();
+    if (!xWin->rect().intersects(r) || r.bottom() < rC.top() || r.top() > rC.bottom()) continue;
+    auto it = std::find_if(ax.begin(), ax.end(), [&r](const TColumn& c) {
+      return std::abs(c.iLeft - r.left()) <= 2 && std::abs(c.iRight - r.right()) <= 2;
+    });
+    if (it == ax.end()) {
+      ax.append(TColumn{{}, r.left(), r.right(), 0, false});
+      it = ax.end() - 1;
+    }
+    it->ax << x;
+    // the tabs behind it hold the column as wide as they need
+    const QList<QDockWidget*> axTabs = xWin->tabifiedDockWidgets(x) << x;
+    for (QDockWidget* y : axTabs)
+      it->iMin = std::max({it->iMin, y->minimumWidth(), y->minimumSizeHint().width()});
+    it->fCentre = it->fCentre || x == xCentre;
+  }
+  std::sort(ax.begin(), ax.end(), [](const TColumn& a, const TColumn& b) { return a.iLeft < b.iLeft; });
+  return ax;
+}
+
+void LayoutNowP(QWidget* x) {
+  if (x->layout()) x->layout()->activate();
+}
+
+}  // namespace
+
+TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xViewFIn,
+                     std::function<void(const std::function<void()>&)> xQuietPIn)
+    : QObject(xMainIn), xMain(xMainIn), xViewF(std::move(xViewFIn)), xQuietP(std::move(xQuietPIn)) {
+  setObjectName(QStringLiteral("xViewRoom"));
+  tmSoon = new QTimer(this);
+  tmSoon->setSingleShot(true);
+  tmSoon->setInterval(50);
+  connect(tmSoon, &QTimer::timeout, this, [this] { fEnsureF(); });
+  xMain->installEventFilter(this);
+  if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->pnlMain) v->pnlMain->installEventFilter(this);
+}
+
+bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
+  if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+    // the window's new size, or the viewer squeezed by a panel the program
+    // showed (a separator the user drags stays where it is let go)
+    const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+    if (xObj == xMain) {
+      fMayStack = true;
+      EnsureSoonP();
+    } else if (v && xObj == v->pnlMain && QGuiApplication::mouseButtons() == Qt::NoButton) {
+      EnsureSoonP();
+    }
+  }
+  return QObject::eventFilter(xObj, e);
+}
+
+void TViewRoom::EnsureSoonP() { tmSoon->start(); }
+
+void TViewRoom::ArrangedP(int iMadeForWidth) {
+  axShare.clear();
+  iMadeFor = iMadeForWidth;
+  fMayStack = true;
+  EnsureSoonP();
+}
+
+int TViewRoom::iViewerWidthF() const {
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  return v && v->pnlMain ? v->pnlMain->width() : 0;
+}
+
+int TViewRoom::iViewerNeedF() const { return (xMain->width() * iSharePercent + 99) / 100 + 16; }
+
+int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor) {
+  QList<TColumn> ax = axColumnsF(xWin, xCentre);
+  if (iNeed <= 0 || ax.size() < 2) return 0;
+  for (TColumn& c : ax) c.iMin = std::max(c.iMin, iFloor);
+  QList<int> aiW;
+  for (const TColumn& c : ax) aiW << c.iRight - c.iLeft + 1;
+  // each side column gives its part of what they can spare together
+  int iSpare = 0;
+  for (int i = 0; i < ax.size(); ++i)
+    if (!ax[i].fCentre) iSpare += std::max(0, aiW[i] - ax[i].iMin);
+  const int iTake = std::min(iNeed, iSpare);
+  int iTaken = 0;
+  for (int i = 0; i < ax.size() && iTake > 0; ++i) {
+    if (ax[i].fCentre) continue;
+    const int iHas = std::max(0, aiW[i] - ax[i].iMin);
+    const int iGive = std::min(iHas, int((qint64(iHas) * iTake + iSpare - 1) / iSpare));
+    const int iGiven = std::min(iGive, iTake - iTaken);
+    aiW[i] -= iGiven;
+    iTaken += iGiven;
+  }
+  if (iTaken == 0) return 0;
+  QList<QDockWidget*> axDocks;
+  QList<int> aiSizes;
+  for (int i = 0; i < ax.size(); ++i)
+    for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << (ax[i].fCentre ? aiW[i] + iTaken : aiW[i]);
+  xWin->resizeDocks(axDocks, aiSizes, Qt::Horizontal);
+  LayoutNowP(xWin);
+  return iTaken;
+}
+
+bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
+  const QList<TColumn> ax = axColumnsF(xWin, xCentre);
+  if (ax.size() < 2) return false;
+  // the outermost column on the left takes the others in, else the one on the right
+  const TColumn& xHost = ax.first().fCentre ? ax.last() : ax.first();
+  QDockWidget* xFront = xHost.ax.first();
+  bool fMoved = false;
+  for (const TColumn& c : ax) {
+    if (c.fCentre || &c == &xHost) continue;
+    for (QDockWidget* x : c.ax) {
+      xWin->tabifyDockWidget(xFront, x);
+      fMoved = true;
+    }
+  }
+  xFront->raise();
+  LayoutNowP(xWin);
+  return fMoved;
+}
+
+void TViewRoom::WidenBackP(QDockWidget* xOuter) {
+  const int iSurplus = iViewerWidthF() - iViewerNeedF();
+  if (iSurplus <= 0) return;
+  const QList<TColumn> ax = axColumnsF(xMain, xOuter);
+  QList<int> aiW, aiWant;
+  int iWantSum = 0;
+  for (const TColumn& c : ax) {
+    aiW << c.iRight - c.iLeft + 1;
+    int iWant = 0;
+    for (const auto& [x, dShare] : axShare)
+      if (!c.fCentre && x && c.ax.contains(x.data()))
+        iWant = std::max(iWant, int(dShare * xMain->width()) - aiW.last());
+    aiWant << std::max(0, iWant);
+    iWantSum += aiWant.last();
+  }
+  const int iGive = std::min(iSurplus, iWantSum);
+  if (iGive <= 0) return;
+  QList<QDockWidget*> axDocks;
+  QList<int> aiSizes;
+  int iGiven = 0;
+  for (int i = 0; i < ax.size(); ++i) {
+    const int iMore = ax[i].fCentre ? 0 : std::min(aiWant[i], int(qint64(aiWant[i]) * iGive / iWantSum));
+    iGiven += iMore;
+    aiW[i] += iMore;
+  }
+  for (int i = 0; i < ax.size(); ++i)
+    for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << (ax[i].fCentre ? aiW[i] - iGiven : aiW[i]);
+  xMain->resizeDocks(axDocks, aiSizes, Qt::Horizontal);
+  LayoutNowP(xMain);
+  // the 3D view's panels share what it kept: the viewer takes what the control column leaves
+  TfrLasGL3dView* v = xViewF();
+  const QList<TColumn> axIn = axColumnsF(v->dock3dView, v->pnlMain);
+  const int iSep = v->dock3dView->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, v->dock3dView);
+  int iViewer = v->dock3dView->width() - iSep * int(axIn.size() - 1);
+  for (const TColumn& c : axIn)
+    if (!c.fCentre) iViewer -= c.iRight - c.iLeft + 1;
+  QList<QDockWidget*> axIn2;
+  QList<int> aiIn;
+  for (const TColumn& c : axIn)
+    for (QDockWidget* x : c.ax) axIn2 << x, aiIn << (c.fCentre ? iViewer : c.iRight - c.iLeft + 1);
+  v->dock3dView->resizeDocks(axIn2, aiIn, Qt::Horizontal);
+  LayoutNowP(v->dock3dView);
+}
+
+void TViewRoom::NarrowAllP(int iOuterFloor) {
+  TfrLasGL3dView* v = xViewF();
+  auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
+  // the 3D view's own side panels, then the window's (which widens the 3D
+  // view, whose panels then share it anew)
+  for (int i = 0; i < 3 && iViewerWidthF() < iViewerNeedF(); ++i) {
+    iNarrowF(v->dock3dView, v->pnlMain, iViewerNeedF() - iViewerWidthF());
+    if (iViewerWidthF() >= iViewerNeedF() || !xOuter) break;
+    if (iNarrowF(xMain, xOuter, iViewerNeedF() - iViewerWidthF(), iOuterFloor) == 0 && i > 0) break;
+  }
+}
+
+bool TViewRoom::fEnsureF() {
+  TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  if (fBusy || !v || !v->dock3dView || !v->pnlMain || !xMain->isVisible() || xMain->isMinimized()) return true;
+  auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
+  // a floating or closed 3D view has the room its own window gives it
+  if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
+  // room to spare (the window grew): the side columns narrowed before get it back
+  if (iViewerWidthF() >= iViewerNeedF() + 16 && !axShare.isEmpty() && !fBusy) {
+    fBusy = true;
+    if (xQuietP)
+      xQuietP([&] { WidenBackP(xOuter); });
+    else
+      WidenBackP(xOuter);
+    fBusy = false;
+  }
+  // the user's own arrangement in a window as wide as it was made for
+  if (iMadeFor > 0 && xMain->width() >= iMadeFor) return true;
+  if (iViewerWidthF() >= iViewerNeedF()) return true;
+  fBusy = true;
+  // panels change places only with the window's size or a new arrangement,
+  // not under the user's hands while a panel shows or goes
+  const bool fStack = fMayStack;
+  fMayStack = false;
+  const auto xArrangeP = [&] {
+    // the window's side columns' shares before they give way: stacking, or a
+    // wider window, may give them back their room
+    for (const TColumn& c : axColumnsF(xMain, xOuter))
+      if (!c.fCentre)
+        for (QDockWidget* x : c.ax)
+          if (std::none_of(axShare.cbegin(), axShare.cend(), [x](const auto& y) { return y.first == x; }))
+            axShare.append({x, double(x->width()) / std::max(1, xMain->width())});
+    // the window's side columns keep a fair width while the 3D view's own panels can make room
+    NarrowAllP(xMain->width() * iSideFloorPercent / 100);
+    if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
+    if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
+      NarrowAllP();
+      WidenBackP(xOuter);
+    }
+    if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
+  };
+  if (xQuietP)
+    xQuietP(xArrangeP);
+  else
+    xArrangeP();
+  fBusy = false;
+  return iViewerWidthF() >= iViewerNeedF();
+}

@@ -1,0 +1,72 @@
+// The 3D view is what the main window is for: on a small screen, or in an
+// arrangement made on a larger one, its viewer keeps a share of the window's
+// width. The panels beside it give way, in this order: narrower down to
+// their least width (the 3D view's own side panels first), then the 3D
+// view's control and layer panels share one column as tabs, then the panels
+// beside the 3D view join the tabs of the outermost column. The check runs
+// when the window changes its size and when an arrangement was made or
+// loaded; a wide window is left as it is.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QList>
+#include <functional>
+#include <utility>
+
+class QDockWidget;
+class QMainWindow;
+class QTimer;
+class TfrLasGL3dView;
+
+class TViewRoom : public QObject {
+  Q_OBJECT
+ public:
+  // The share of the window's width the viewer keeps, in percent (and some
+  // pixels more), and what the window's side columns keep while others can
+  // give way.
+  static constexpr int iSharePercent = 40;
+  static constexpr int iSideFloorPercent = 18;
+
+  // xQuietP runs the arranging it is given (the window counts it as the
+  // program's own, not as the user's change of the arrangement).
+  TViewRoom(QMainWindow* xMain, std::function<TfrLasGL3dView*()> xViewF,
+            std::function<void(const std::function<void()>&)> xQuietP);
+
+  // Gives the viewer its room now; whether it has it afterwards.
+  bool fEnsureF();
+  // The same once the events waiting now are handled (the window's size settled).
+  void EnsureSoonP();
+  // After the program arranged or loaded the panels: their widths as they are
+  // now are what they give way from. An arrangement made in a window of
+  // iMadeForWidth (0: unknown) is the user's own as long as the window is at
+  // least as wide: it is left as it is.
+  void ArrangedP(int iMadeForWidth = 0);
+  // The viewer's width and the least width it keeps in this window.
+  int iViewerWidthF() const;
+  int iViewerNeedF() const;
+
+ protected:
+  bool eventFilter(QObject* xObj, QEvent* e) override;
+
+ private:
+  // Narrows the side columns of xWin's row around xCentre so that the viewer
+  // gains up to iNeed pixels; the pixels it could take.
+  static int iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor = 0);
+  // Puts the side columns of xWin's row around xCentre into the tabs of the
+  // outermost one; whether any moved.
+  static bool fStackF(QMainWindow* xWin, QDockWidget* xCentre);
+  void NarrowAllP(int iOuterFloor = 0);
+  // Gives the window's side columns back up to their shares of the window's
+  // width before they gave way, as far as the viewer keeps its own.
+  void WidenBackP(QDockWidget* xOuter);
+  QList<std::pair<QPointer<QDockWidget>, double>> axShare;
+
+  QMainWindow* xMain;
+  std::function<TfrLasGL3dView*()> xViewF;
+  std::function<void(const std::function<void()>&)> xQuietP;
+  QTimer* tmSoon;
+  bool fBusy = false;
+  bool fMayStack = true;
+  int iMadeFor = 0;
+};
