@@ -265,6 +265,7 @@ class TWalker {
   QStringList asBroken;     // what the step broke
   QString sAnswer = QStringLiteral("No");  // the answer to the program's questions
   int iMessagesAllowed = 0; // message boxes the step expects (a command that cannot start)
+  QString sRedAllowed;      // red messages the step expects name this
   QStringList asMessages;   // message boxes seen
   QPoint xPickAt{-1, -1};   // where the last pick was (the view's coordinates)
   QStringList asPickRows;   // what it listed
@@ -369,7 +370,8 @@ class TWalker {
   // ---- the promises checked after every step
   void CheckP() {
     xTee.InstallP();
-    for (const QString& sRed : xTee.asRed) asBroken << QStringLiteral("a red message: ") + sRed;
+    for (const QString& sRed : xTee.asRed)
+      if (sRedAllowed.isEmpty() || !sRed.contains(sRedAllowed)) asBroken << QStringLiteral("a red message: ") + sRed;
     xTee.asRed.clear();
     TfrLasGL3dViewPool* xV = v();
     // the file, its information, the layer and the colouring window
@@ -481,8 +483,14 @@ class TWalker {
     ClickP(xMain.btnConsole);
     ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
     ClickP(fr->textConsole->viewport());
-    KeyP(QStringLiteral("Ctrl+A"));
-    KeyP(QStringLiteral("Delete"));
+    // the lines before cleared; the input assistant, when it opens, goes first
+    for (int i = 0; i < 3 && !fr->textConsole->toPlainText().isEmpty(); ++i) {
+      if (fr->PopupShowing() || QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
+      KeyP(QStringLiteral("Ctrl+A"));
+      KeyP(QStringLiteral("Delete"));
+      PumpP(200);
+    }
+    ASSERT_TRUE(fr->textConsole->toPlainText().isEmpty()) << fr->textConsole->toPlainText().toStdString();
     TypeP(sLine);
     if (QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
     PumpP(200);
@@ -683,7 +691,11 @@ const std::vector<TAction>& axActionsF() {
          ASSERT_TRUE(b && b->isVisible());
          ClickP(b);
          PumpP(300);
-         w.axViews[sName] = xViewShownF(w.xMain)["Camera"];
+         // the camera, with the layers it was stored over
+         const TJson xNow = xViewShownF(w.xMain);
+         TJson xLayers = TJson::array();
+         for (const auto& y : xNow["Layers"]) xLayers.push_back(y["File"]);
+         w.axViews[sName] = TJson{{"Camera", xNow["Camera"]}, {"Layers", xLayers}};
        }},
       {"recall a view", 3,
        [](TWalker& w) { return !w.axViews.empty() && w.p()->edViewName->isVisible(); },
@@ -698,11 +710,19 @@ const std::vector<TAction>& axActionsF() {
          KeyP(QStringLiteral("Return"));
          PumpP(500);
          w.fSettleF();
-         const TJson xNow = xViewShownF(w.xMain)["Camera"];
-         if (xNow != it->second)
+         // over other layers a view may fit itself to them: the camera is compared over the same
+         const TJson xShown = xViewShownF(w.xMain);
+         TJson xLayers = TJson::array();
+         for (const auto& y : xShown["Layers"]) xLayers.push_back(y["File"]);
+         if (xLayers != it->second["Layers"]) {
+           w.sDetail += QStringLiteral(" (over other layers)");
+           return;
+         }
+         const TJson xNow = xShown["Camera"];
+         if (xNow != it->second["Camera"])
            w.asBroken << QStringLiteral("view %1 recalled shows the camera %2, stored was %3")
                              .arg(it->first, QString::fromStdString(xNow.dump()),
-                                  QString::fromStdString(it->second.dump()));
+                                  QString::fromStdString(it->second["Camera"].dump()));
        }},
       {"open the colouring window", 3,
        [](TWalker& w) {
@@ -791,7 +811,8 @@ const std::vector<TAction>& axActionsF() {
        }},
       {"run a command that cannot start", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
        [](TWalker& w) {
-         w.iMessagesAllowed = 1;  // the console may say so in a box
+         w.iMessagesAllowed = 1;  // the console may say so in a box, and in red
+         w.sRedAllowed = QStringLiteral("nosuchtool");
          w.ConsoleLineRunP(QStringLiteral("nosuchtool -v"));
        }},
       {"run a tool", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
@@ -859,6 +880,7 @@ void StretchP() {
     w.sDetail.clear();
     w.sAnswer = QStringLiteral("No");
     w.iMessagesAllowed = 0;
+    w.sRedAllowed.clear();
     w.asMessages.clear();
     w.sOpenedFile.clear();
     std::fprintf(stderr, "walk %u step %d: %s\n", s.iSeed, s.iNext, xA->sName);
