@@ -486,7 +486,9 @@ class TWalker {
     // the lines before cleared; the input assistant, when it opens, goes first
     for (int i = 0; i < 3 && !fr->textConsole->toPlainText().isEmpty(); ++i) {
       if (fr->PopupShowing() || QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
-      KeyP(QStringLiteral("Ctrl+A"));
+      ClickP(fr->textConsole->viewport());
+      KeyP(QStringLiteral("Ctrl+Home"));
+      KeyP(QStringLiteral("Ctrl+Shift+End"));
       KeyP(QStringLiteral("Delete"));
       PumpP(200);
     }
