@@ -861,6 +861,9 @@ void StretchP() {
   if (fAfterRestart) {
     w.sOpenedFile = xMain.frKqProj->xStore->ProjFile();
     w.CheckP();
+    if (!w.asBroken.isEmpty())
+      s.sFailure = QStringLiteral("after the restart:\n") + w.asBroken.join(u'\n') + QStringLiteral("\nscreen: ") +
+                   ShotP(QStringLiteral("restart%1").arg(s.iNext));
   }
   const auto& axActions = axActionsF();
   while (w.asBroken.isEmpty() && s.iNext < s.iSteps && !::testing::Test::HasFailure()) {
