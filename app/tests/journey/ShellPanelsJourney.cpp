@@ -8,12 +8,14 @@
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QFile>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
 #include <nlohmann/json.hpp>
 
 #include "BrekkanList.h"
 #include "KqProjStore.h"
+#include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"

@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 #include "ApplicationSetup.h"
@@ -356,6 +357,19 @@ void DoubleClickP(QWidget* xW, QPoint xAt) {
   WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 2, "a double click");
 }
 
+void WheelP(QWidget* xW, QPoint xAt, int iNotches) {
+  ASSERT_TRUE(xW) << "no widget to turn the wheel over";
+  MoveToP(xGlobalOfF(xW, xAt));
+  // buttons 4 and 5 are the wheel's notches away from and towards the user
+  const unsigned iButton = iNotches > 0 ? 4 : 5;
+  for (int i = 0; i < std::abs(iNotches); ++i) {
+    XTestFakeButtonEvent(xDpy, iButton, True, CurrentTime);
+    XTestFakeButtonEvent(xDpy, iButton, False, CurrentTime);
+    XFlushWaitP();
+    PumpP(50);
+  }
+}
+
 void DragP(QWidget* xW, QPoint xFrom, QPoint xTo) {
   ASSERT_TRUE(xW) << "no widget to drag in";
   MoveToP(xW->mapToGlobal(xFrom));
@@ -571,7 +585,7 @@ void CloseP() {
   PumpP(200);
 }
 
-int iRestartF(const char* sTest) {
+int iRestartF(const char* sTest, int iMsDeadline) {
   // gtest also ends with 0 when its filter matches no test or the test skipped:
   // its report must show the one test run to its end.
   static int iRun = 0;
@@ -584,7 +598,7 @@ int iRestartF(const char* sTest) {
   xP.setProcessChannelMode(QProcess::ForwardedChannels);
   xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest),
                      QStringLiteral("--gtest_output=xml:") + sReport});
-  if (!xP.waitForFinished(400000)) {
+  if (!xP.waitForFinished(iMsDeadline)) {
     xP.kill();
     xP.waitForFinished();
     return -1;

@@ -81,6 +81,9 @@ void DoubleClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1));
 void DragP(QWidget* xW, QPoint xFrom, QPoint xTo);
 // Moves the pointer to a point of the screen / of a widget.
 void MoveToP(QPoint xGlobal);
+// Turns the mouse wheel over a point of the widget by that many notches
+// (positive: away from the user) and lets the program handle them.
+void WheelP(QWidget* xW, QPoint xAt, int iNotches);
 // A key with modifiers, as Qt writes key sequences: "Ctrl+Return", "F6",
 // "Shift+Tab", "Escape", "a", "Ctrl+Space".
 void KeyP(const QString& sKey);
@@ -131,7 +134,7 @@ void CloseP();
 // Runs the test named (e.g. "ShellLayout.RestartKeepsTheWidth") in a new
 // process, which starts the program again on this test's demo folder; its
 // exit code (0: passed). The named test begins with JOURNEY_RESTART_ONLY().
-int iRestartF(const char* sTest);
+int iRestartF(const char* sTest, int iMsDeadline = 400000);
 // Whether this process is such a second start.
 bool fRestartedF();
 

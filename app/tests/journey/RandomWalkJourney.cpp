@@ -1,0 +1,969 @@
+// A random walk through tavenor: the paths nobody listed. The walk draws user
+// actions from a table (each: a name, a weight, whether it can run now, and
+// what it does through the real window), one per step from a generator seeded
+// with the walk's seed and the step's number, and after every step checks
+// what the window shows:
+// - no red message (a warning or an error in the log, or a message box);
+// - the selected file, the file information, the selected layer and the
+//   colouring window name the same file;
+// - every layer is coloured by the colourizer of its mode, and the layer
+//   panel shows the selected layer's mode;
+// - a project opened after the walk saved it shows the layers, colourizers
+//   and camera saved;
+// - the console is idle when no run is active, and every run ends;
+// - the pick list is not replaced by turning the wheel.
+// A crash or a sanitizer report ends the program's process: its exit code
+// fails the walk. Every failure names the seed and the steps that led to it.
+//
+// Each stretch of the walk up to a restart runs in a process of its own (the
+// program starts once per process); what the walk knows goes from one
+// stretch to the next in "walk.json" beside the demo folder.
+//
+// By hand: TAV_WALK_SEED=<n> TAV_WALK_STEPS=<n> tavenor_journey_tests
+//   --gtest_filter=RandomWalk.WalkOfTheEnvironment
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "KqConsole.h"
+#include "KqInstance.h"
+#include "KqLang.h"
+#include "KqProjStore.h"
+#include "KqSo.h"
+#include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
+#include "LasColorizer.h"
+#include "LasConsole.h"
+#include "LasConsoleRes.h"
+#include "LasFiles.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "LasRunItem.h"
+#include "LasViewFile.h"
+#include "LasViewFileLas.h"
+#include "ListLri.h"
+#include "MainTavenor.h"
+#include "QuistalView.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+// A namespace of its own: the journeys are compiled in batches.
+namespace walk {
+namespace {
+
+using namespace journey;
+using TJson = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------- the walk's record
+
+struct TWalkState {
+  quint32 iSeed = 0;
+  int iSteps = 0;
+  int iNext = 0;         // the next step's number
+  QStringList asDone;    // "<number> <action>[: detail]"
+  QString sFailure;      // the first broken promise, empty while none
+  QString sSavedFile;    // the project file the walk saved last
+  TJson xSaved;          // what the window showed when it was saved
+  int iStretches = 0;
+};
+
+// Beside the demo folder, out of the file list's sight.
+QString sStateFileF() { return QFileInfo(xDemoF().sDir).absolutePath() + QStringLiteral("/walk.json"); }
+
+void StateWriteP(const TWalkState& s) {
+  TJson x;
+  x["Seed"] = s.iSeed;
+  x["Steps"] = s.iSteps;
+  x["Next"] = s.iNext;
+  x["Done"] = TJson::array();
+  for (const QString& sDone : s.asDone) x["Done"].push_back(sDone.toStdString());
+  x["Failure"] = s.sFailure.toStdString();
+  x["SavedFile"] = s.sSavedFile.toStdString();
+  x["Saved"] = s.xSaved;
+  x["Stretches"] = s.iStretches;
+  QFile f(sStateFileF());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray::fromStdString(x.dump(1)));
+}
+
+TWalkState xStateReadF() {
+  TWalkState s;
+  QFile f(sStateFileF());
+  if (!f.open(QIODevice::ReadOnly)) return s;
+  const TJson x = TJson::parse(f.readAll().toStdString(), nullptr, false);
+  if (!x.is_object()) return s;
+  s.iSeed = x.value("Seed", 0u);
+  s.iSteps = x.value("Steps", 0);
+  s.iNext = x.value("Next", 0);
+  for (const auto& d : x.value("Done", TJson::array())) s.asDone << QString::fromStdString(d.get<std::string>());
+  s.sFailure = QString::fromStdString(x.value("Failure", std::string()));
+  s.sSavedFile = QString::fromStdString(x.value("SavedFile", std::string()));
+  s.xSaved = x.value("Saved", TJson());
+  s.iStretches = x.value("Stretches", 0);
+  return s;
+}
+
+// The report of a failure: the seed, the steps up to it, what broke.
+QString sReportF(const TWalkState& s) {
+  return QStringLiteral("random walk, seed %1 (TAV_WALK_SEED=%1 TAV_WALK_STEPS=%2), failed at step %3:\n%4\nsteps:\n  %5")
+      .arg(s.iSeed)
+      .arg(s.iSteps)
+      .arg(s.iNext)
+      .arg(s.sFailure, s.asDone.join(QStringLiteral("\n  ")));
+}
+
+// ---------------------------------------------------------------- the log's red lines
+
+// Sits in front of the log view: the warnings and errors logged, each once.
+class TLogTee : public IKqLog {
+ public:
+  IKqLog* xNext = nullptr;
+  QStringList asRed;
+  QStringList asLast;  // the last lines, for a report
+  void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override {
+    if (eLt == ltWarning || eLt == ltError) asRed << sIn;
+    asLast << sIn;
+    if (asLast.size() > 12) asLast.removeFirst();
+    if (xNext) xNext->DoLogP(sIn, eLt, seLos, xParam);
+  }
+  void LogShowP() override {
+    if (xNext) xNext->LogShowP();
+  }
+  void InstallP() {
+    if (xKqLogSink == this) return;
+    xNext = xKqLogSink;
+    xKqLogSink = this;
+  }
+  void RemoveP() {
+    if (xKqLogSink == this) xKqLogSink = xNext;
+  }
+};
+
+// ---------------------------------------------------------------- what the window shows
+
+bool fPointFileF(const QString& sFn) {
+  const QString s = sFn.toLower();
+  return s.endsWith(QStringLiteral(".las")) || s.endsWith(QStringLiteral(".laz"));
+}
+bool fVisualF(const QString& sFn) { return fPointFileF(sFn) || sFn.toLower().endsWith(QStringLiteral(".shp")); }
+
+QStringList asLayersF(TfrLasGL3dViewPool* v) {
+  QStringList as;
+  v->xListLasViewFile->IterateAllP([&](TLasViewFile* l) { as << l->xFileData.sFn; });
+  return as;
+}
+
+QString sLayerSelF(TfrLasGL3dViewPool* v) {
+  const TLasViewFile* l = v->xListLasViewFile->LvfSelected();
+  return l ? l->xFileData.sFn : QString();
+}
+
+// The name of the layer whose colourizer the colouring window shows; a text
+// in angle brackets when it shows something that is no layer's.
+QString sColouringShownF(TfrLasGL3dViewPool* v) {
+  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
+  if (!xList) return QStringLiteral("<no window>");
+  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
+  QString sLayer = QStringLiteral("<a colourizer of no layer>");
+  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFn;
+  });
+  return sLayer;
+}
+
+// The layers, their colourizers and the camera, as the walk compares them
+// after a save and an open.
+TJson xViewShownF(TfmMainTavenor& xMain) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TJson x;
+  x["Layers"] = TJson::array();
+  v->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
+    TJson y;
+    y["File"] = l->xFileData.sFn.toStdString();
+    if (auto* xLas = dynamic_cast<TLasViewFileLas*>(l)) {
+      y["Mode"] = int(xLas->LasViewColorMode());
+      if (xLas->xLcF()) y["Colourizer"] = xLas->xLcF()->xJsonSaveF();
+    }
+    x["Layers"].push_back(y);
+  });
+  x["Selected"] = sLayerSelF(v).toStdString();
+  TJson xCam;
+  v->frControl->LasGL3dData().JsonSaveP(xCam);
+  x["Camera"] = xCam;
+  return x;
+}
+
+// The first difference of two views shown, or empty.
+QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
+  for (const char* sKey : {"Layers", "Selected", "Camera"}) {
+    if (!xWas.contains(sKey) || !xNow.contains(sKey)) continue;
+    if (xWas[sKey] != xNow[sKey])
+      return QStringLiteral("%1 saved: %2\n  %1 opened: %3")
+          .arg(QString::fromLatin1(sKey), QString::fromStdString(xWas[sKey].dump()),
+               QString::fromStdString(xNow[sKey].dump()));
+  }
+  return {};
+}
+
+// The lines of the console with a run item, and whether any runs.
+bool fConsoleRunningF(TfrLasConsole* fr) {
+  bool f = false;
+  for (int i = 0; i < fr->textConsole->LineCount(); ++i) {
+    TLasRunItem* x = nullptr;
+    if (fr->xListLri->fLasRunItemOfLineF(i, x) && x &&
+        (x->eLrisState == lrisRunNow || x->eLrisState == lrisRunning))
+      f = true;
+  }
+  return f;
+}
+
+// Every pick row's three texts, in order.
+QStringList asPickRowsF(TfrLasGL3dControl* c) {
+  QStringList as;
+  for (int i = 0; i < c->xclPickInfo->count(); ++i) as << c->asPickInfoItemF(i).join(u' ');
+  return as;
+}
+
+// ---------------------------------------------------------------- the walker
+
+class TWalker {
+ public:
+  TWalker(TfmMainTavenor& xMainIn, TWalkState& xStateIn) : xMain(xMainIn), s(xStateIn) {}
+
+  TfmMainTavenor& xMain;
+  TWalkState& s;
+  TLogTee xTee;
+  std::mt19937 xRnd;
+  QString sDetail;          // what the step did, for the record
+  QStringList asBroken;     // what the step broke
+  QString sAnswer = QStringLiteral("No");  // the answer to the program's questions
+  int iMessagesAllowed = 0; // message boxes the step expects (a command that cannot start)
+  QString sRedAllowed;      // red messages the step expects name this
+  QStringList asMessages;   // message boxes seen
+  QPoint xPickAt{-1, -1};   // where the last pick was (the view's coordinates)
+  QStringList asPickRows;   // what it listed
+  std::map<QString, TJson> axViews;  // the stored views of this project, by name
+  QString sOpenedFile;      // a project the step opened
+  bool fRestart = false;    // the step quits: the stretch ends
+  QTimer* xDialogs = nullptr;
+  QList<QPointer<QWidget>> axAnswering;  // the dialogs being answered
+  std::function<void(QWidget*)> xDialogDo;  // a file dialog's handling, set by the step
+
+  TfrLasGL3dViewPool* v() const { return xMain.frLasGL3dView; }
+  TfrLasGL3dProp* p() const { return xMain.frLasGL3dView->frProp; }
+  TfrLasGL3dControl* c() const { return xMain.frLasGL3dView->frControl; }
+  bool fExpertF() const { return frSettings && frSettings->LasUserMode() == lumExpert; }
+  int iRndF(int n) { return n <= 1 ? 0 : int(xRnd() % quint32(n)); }
+
+  // Answers every dialog the program opens while the walk runs.
+  void DialogsWatchP() {
+    xDialogs = new QTimer(qApp);
+    xDialogs->setInterval(60);
+    QObject::connect(xDialogs, &QTimer::timeout, xDialogs, [this] {
+      QWidget* xDlg = QApplication::activeModalWidget();
+      if (!xDlg || !xDlg->isVisible() || !xDlg->windowHandle() || !xDlg->windowHandle()->isExposed()) return;
+      // a dialog is answered once; one its answer opens (a question over it) gets its own turn
+      for (const QPointer<QWidget>& x : axAnswering)
+        if (x == xDlg) return;
+      axAnswering << xDlg;
+      // answered from a timer of its own: a timer does not fire again while its own
+      // handler runs, and the answer may wait in the loop of the dialog it opens
+      QTimer::singleShot(0, xDialogs, [this, xDlg = QPointer<QWidget>(xDlg)] {
+        PumpP(100);
+        if (xDlg) DialogAnswerP(xDlg);
+        axAnswering.removeAll(nullptr);
+        axAnswering.removeAll(xDlg);
+      });
+    });
+    xDialogs->start();
+  }
+
+  void DialogAnswerP(QWidget* xDlg) {
+    if (xDialogDo) {
+      const auto xDo = std::move(xDialogDo);
+      xDialogDo = nullptr;
+      xDo(xDlg);
+      return;
+    }
+    QWidget* xYes = xDlg->findChild<QWidget*>(QStringLiteral("Yes"));
+    QWidget* xNo = xDlg->findChild<QWidget*>(QStringLiteral("No"));
+    QWidget* xOk = xDlg->findChild<QWidget*>(QStringLiteral("OK"));
+    auto* xMsg = xDlg->findChild<QLabel*>(QStringLiteral("Message"));
+    const QString sMsg = xMsg ? xMsg->text() : QString::fromLatin1(xDlg->metaObject()->className());
+    if (xYes && xNo) {
+      sDetail += QStringLiteral(" [asked \"%1\": %2]").arg(sMsg.left(80), sAnswer);
+      ClickP(sAnswer == QStringLiteral("Yes") ? xYes : xNo);
+      return;
+    }
+    // a message the user is told: a fault unless the step expects one
+    asMessages << sMsg;
+    if (asMessages.size() > iMessagesAllowed) asBroken << QStringLiteral("a message box: ") + sMsg;
+    if (xOk) {
+      ClickP(xOk);
+    } else if (auto* xBtn = xDlg->findChild<QAbstractButton*>()) {
+      ClickP(xBtn);
+    } else {
+      xDlg->close();
+    }
+  }
+
+  // Waits until nothing changes any more: no project loads, the layers are
+  // read, the file information and the console have settled.
+  bool fSettleF(int iMs = 120000) {
+    QString sLast;
+    int iSame = 0;
+    const bool f = fWaitF([&] {
+      if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        iSame = 0;
+        return false;
+      }
+      QString sNow;
+      if (xMain.frKqProj && xMain.frKqProj->xStore->Loading()) sNow += QStringLiteral("loading ");
+      if (xMain.frQuistalView && xMain.frQuistalView->fPreviewBusyF()) sNow += QStringLiteral("preview ");
+      v()->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
+        sNow += l->xFileData.sFn;
+        if (auto* x = dynamic_cast<TLasViewFileLas*>(l)) sNow += QString::number(x->xVkdF().xPoints.iCountF());
+        sNow += u' ';
+      });
+      sNow += sLayerSelF(v());
+      if (xMain.frLasFiles && xMain.frLasFiles->LasFileSel()) sNow += xMain.frLasFiles->LasFileSel()->xFileData.sFn;
+      if (xMain.frQuistalView) sNow += xMain.frQuistalView->frEditFilename->text();
+      if (sNow == sLast && !sNow.contains(QStringLiteral("loading ")) && !sNow.contains(QStringLiteral("preview ")))
+        ++iSame;
+      else
+        iSame = 0;
+      sLast = sNow;
+      PumpP(150);
+      return iSame >= 4;
+    }, iMs);
+    PumpP(200);
+    return f;
+  }
+
+  // ---- the promises checked after every step
+  void CheckP() {
+    xTee.InstallP();
+    for (const QString& sRed : xTee.asRed)
+      if (sRedAllowed.isEmpty() || !sRed.contains(sRedAllowed)) asBroken << QStringLiteral("a red message: ") + sRed;
+    xTee.asRed.clear();
+    TfrLasGL3dViewPool* xV = v();
+    // the file, its information, the layer and the colouring window
+    const TLasFile* xSel = xMain.frLasFiles ? xMain.frLasFiles->LasFileSel() : nullptr;
+    const QString sSel = xSel ? xSel->xFileData.sFn : QString();
+    if (xSel && xMain.frQuistalView) {
+      const QString sInfo = QFileInfo(xMain.frQuistalView->frEditFilename->text()).fileName();
+      if (sInfo != sSel)
+        asBroken << QStringLiteral("the file list selects [%1], the file information shows [%2]").arg(sSel, sInfo);
+    }
+    const QString sLayer = sLayerSelF(xV);
+    if (xSel && fVisualF(sSel) && p()->cbxFileSync->isChecked() && sLayer != sSel)
+      asBroken << QStringLiteral("the file list selects [%1], the 3D view's selected layer is [%2] (layers %3)")
+                      .arg(sSel, sLayer, asLayersF(xV).join(u','));
+    if (p()->xFmColorEx && p()->xFmColorEx->isVisible()) {
+      const QString sShown = sColouringShownF(xV);
+      if (!sShown.isEmpty() && sShown != sLayer)
+        asBroken << QStringLiteral("the colouring window shows [%1], the selected layer is [%2]").arg(sShown, sLayer);
+      if (fPointFileF(sLayer) && sShown.isEmpty())
+        asBroken << QStringLiteral("the colouring window is empty, the selected layer is [%1]").arg(sLayer);
+      if (!sShown.isEmpty() && !sShown.startsWith(u'<') && !p()->xFmColorEx->windowTitle().contains(sShown))
+        asBroken << QStringLiteral("the colouring window shows [%1] under the title [%2]")
+                        .arg(sShown, p()->xFmColorEx->windowTitle());
+    }
+    // every layer coloured by the colourizer of its mode; the panel shows the selected one's mode
+    xV->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+      if (l->xLcF() != l->xLcOfModeF(l->LasViewColorMode()))
+        asBroken << QStringLiteral("layer [%1] is coloured by another colourizer than its mode %2")
+                        .arg(l->xFileData.sFn)
+                        .arg(int(l->LasViewColorMode()));
+    });
+    TLasViewFileLas* xLas = nullptr;
+    if (xV->xListLasViewFile->fLvfSelectedLasF(xLas)) {
+      const TLasViewColorMode e = xLas->LasViewColorMode();
+      QRadioButton* rbt = p()->arbtMode[size_t(e)];
+      if (rbt && !rbt->isChecked()) {
+        QString sChecked;
+        for (QRadioButton* r : p()->arbtMode)
+          if (r && r->isChecked()) sChecked = r->text();
+        asBroken << QStringLiteral("layer [%1] is coloured by mode \"%2\", its panel shows \"%3\"")
+                        .arg(xLas->xFileData.sFn, rbt->text(), sChecked);
+      }
+    }
+    // the console idle unless a run is active
+    if (TfrLasConsole* fr = xMain.frLasConsole) {
+      const bool fRun = fConsoleRunningF(fr);
+      if (!fRun && (fr->LrtRunState() != lrtDone || fr->acExecAbort->isEnabled()))
+        asBroken << QStringLiteral("no command runs, but the console's run state is %1 and its stop button %2")
+                        .arg(int(fr->LrtRunState()))
+                        .arg(fr->acExecAbort->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    // a project the walk saved opens as saved
+    if (!sOpenedFile.isEmpty() && sOpenedFile == s.sSavedFile && !s.xSaved.is_null()) {
+      const QString sDiff = sViewDiffF(s.xSaved, xViewShownF(xMain));
+      if (!sDiff.isEmpty())
+        asBroken << QStringLiteral("[%1] opened is not what was saved:\n  %2").arg(QFileInfo(sOpenedFile).fileName(), sDiff);
+    }
+  }
+
+  // ---- helpers of the actions
+  void PanelFrontP(TfrKqAll* xFr) {
+    QDockWidget* x = xFr ? xFr->xDockPanelF() : nullptr;
+    if (!x) return;
+    if (x->isHidden()) x->show();
+    x->raise();
+    PumpP(200);
+  }
+  // Scrolls the widget into sight in the scrolled panels it sits in, as a user does.
+  static void SightP(QWidget* x) {
+    for (QWidget* y = x->parentWidget(); y; y = y->parentWidget())
+      if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(x);
+    PumpP(100);
+  }
+  void CheckClickP(QCheckBox* x) {
+    SightP(x);
+    ClickP(x, QPoint(8, x->height() / 2));
+  }
+  // A tool button of an action, scrolled into sight.
+  QWidget* xButtonOfF(QToolBar* xBar, QAction* a) {
+    QWidget* b = xBar->widgetForAction(a);
+    if (!b) return nullptr;
+    for (QWidget* x = b->parentWidget(); x; x = x->parentWidget())
+      if (auto* xScroll = qobject_cast<QScrollArea*>(x)) {
+        xScroll->ensureWidgetVisible(b);
+        break;
+      }
+    PumpP(100);
+    return b->isVisible() && !b->visibleRegion().isEmpty() ? b : nullptr;
+  }
+  // The rows of the file list, by name.
+  QModelIndex xRowF(const QString& sName) {
+    const QAbstractItemModel* xM = xMain.frLasFiles->ListView()->model();
+    for (int i = 0; i < xM->rowCount(); ++i)
+      if (xM->index(i, 0).data().toString() == sName) return xM->index(i, 0);
+    return {};
+  }
+  QStringList asFilesF(bool fVisualOnly) {
+    QStringList as;
+    const QAbstractItemModel* xM = xMain.frLasFiles->ListView()->model();
+    for (int i = 0; i < xM->rowCount(); ++i) {
+      const QString sFn = xM->index(i, 0).data().toString();
+      if (sFn.isEmpty() || sFn.endsWith(u'/') || sFn == QStringLiteral("..")) continue;
+      if (!fVisualOnly || fVisualF(sFn)) as << sFn;
+    }
+    return as;
+  }
+  void ConsoleLineRunP(const QString& sLine) {
+    TfrLasConsole* fr = xMain.frLasConsole;
+    ClickP(xMain.btnConsole);
+    ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
+    ClickP(fr->textConsole->viewport());
+    // the lines before cleared; the input assistant, when it opens, goes first
+    for (int i = 0; i < 3 && !fr->textConsole->toPlainText().isEmpty(); ++i) {
+      if (fr->PopupShowing() || QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
+      ClickP(fr->textConsole->viewport());
+      KeyP(QStringLiteral("Ctrl+Home"));
+      KeyP(QStringLiteral("Ctrl+Shift+End"));
+      KeyP(QStringLiteral("Delete"));
+      PumpP(200);
+    }
+    ASSERT_TRUE(fr->textConsole->toPlainText().isEmpty()) << fr->textConsole->toPlainText().toStdString();
+    TypeP(sLine);
+    if (QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
+    PumpP(200);
+    if (fr->PopupShowing()) KeyP(QStringLiteral("Escape"));
+    KeyP(QStringLiteral("Ctrl+Return"));
+    // every run ends
+    TLasRunItem* x = nullptr;
+    if (!fWaitF([&] { return fr->xListLri->fLasRunItemOfLineF(0, x) && x && x->eLrisState == lrisDone; }, 60000))
+      asBroken << QStringLiteral("the run of \"%1\" has not ended after a minute (state %2)")
+                      .arg(sLine)
+                      .arg(x ? int(x->eLrisState) : -1);
+    fWaitF([&] { return fr->LrtRunState() == lrtDone; }, 10000);
+    PumpP(300);
+  }
+  void ProjectOpenP(const QString& sFn) {
+    xDialogDo = [sFn](QWidget* xDlg) {
+      auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(ed) << "no file name edit in " << xDlg->metaObject()->className();
+      ClickP(ed);
+      KeyP(sFn.left(1));
+      TypeP(sFn.mid(1));
+      ASSERT_TRUE(fWaitF([&] { return ed->text() == sFn; }, 20000)) << ed->text().toStdString();
+      if (QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
+      KeyP(QStringLiteral("Return"));
+    };
+    sAnswer = QStringLiteral("No");  // the changes of the project before are not saved
+    MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
+    fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); }, 60000);
+    sOpenedFile = xMain.frKqProj->xStore->ProjFile();
+    axViews.clear();
+  }
+};
+
+// ---------------------------------------------------------------- the actions
+
+struct TAction {
+  const char* sName;
+  int iWeight;
+  std::function<bool(TWalker&)> fCan;
+  std::function<void(TWalker&)> Do;
+};
+
+const std::vector<TAction>& axActionsF() {
+  static const std::vector<TAction> ax = {
+      {"select a file", 12, [](TWalker& w) { return w.xMain.frLasFiles && !w.asFilesF(false).isEmpty(); },
+       [](TWalker& w) {
+         // mostly point files and the shapefile, now and then another file of the folder
+         const QStringList as = w.asFilesF(w.iRndF(4) != 0);
+         const QString sFn = as.at(w.iRndF(int(as.size())));
+         w.sDetail = sFn;
+         w.PanelFrontP(w.xMain.frLasFiles);
+         QListView* xList = w.xMain.frLasFiles->ListView();
+         const QModelIndex xRow = w.xRowF(sFn);
+         ASSERT_TRUE(xRow.isValid());
+         xList->scrollTo(xRow);
+         PumpP(100);
+         const QRect r = xList->visualRect(xRow);
+         ClickP(xList->viewport(), QPoint(r.left() + 20, r.center().y()));
+       }},
+      {"tick or untick Mehrere", 4, [](TWalker& w) { return w.p()->cbxMultipleFiles->isVisible(); },
+       [](TWalker& w) {
+         const bool fOn = w.p()->cbxMultipleFiles->isChecked();
+         w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
+         w.sAnswer = QStringLiteral("Yes");  // only the selected layer stays
+         w.CheckClickP(w.p()->cbxMultipleFiles);
+         fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000);
+       }},
+      {"add a layer", 5,
+       [](TWalker& w) {
+         return w.p()->cbxMultipleFiles->isChecked() && w.v()->xListLasViewFile->iCountF() < 4 &&
+                w.asFilesF(true).size() > w.v()->xListLasViewFile->iCountF();
+       },
+       [](TWalker& w) {
+         QStringList as = w.asFilesF(true);
+         for (const QString& s : asLayersF(w.v())) as.removeAll(s);
+         if (as.isEmpty()) return;
+         const QString sFn = as.at(w.iRndF(int(as.size())));
+         w.sDetail = sFn;
+         w.PanelFrontP(w.xMain.frLasFiles);
+         QListView* xList = w.xMain.frLasFiles->ListView();
+         const QModelIndex xRow = w.xRowF(sFn);
+         ASSERT_TRUE(xRow.isValid());
+         xList->scrollTo(xRow);
+         ASSERT_TRUE(fWaitF([&] {
+           return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d;
+         }));
+         // the row's buttons stand at its right end, 18 px each with 1 px between: console, hide, 3D
+         const QRect r = xList->visualRect(xRow);
+         const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
+         int iRight = r.right();
+         for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide}) iRight -= iMask & ib ? 19 : 0;
+         ClickP(xList->viewport(), QPoint(iRight - 9, r.center().y()));
+       }},
+      {"remove a layer", 3, [](TWalker& w) { return w.p()->xlbxFiles->isVisible() && w.p()->xlbxFiles->count() >= 2; },
+       [](TWalker& w) {
+         QListWidget* xList = w.p()->xlbxFiles;
+         const int i = w.iRndF(xList->count());
+         w.sDetail = xList->item(i)->text().mid(2);
+         const QRect r = xList->visualItemRect(xList->item(i));
+         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()));
+         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()), Qt::RightButton);
+         ASSERT_TRUE(fWaitF([&] { return w.p()->ppmFile->isVisible(); }, 10000)) << "no layer menu";
+         w.sAnswer = QStringLiteral("Yes");
+         ActionClickP(w.p()->acFileRemoveThis);
+       }},
+      {"select a layer", 3, [](TWalker& w) { return w.p()->xlbxFiles->isVisible() && w.p()->xlbxFiles->count() >= 2; },
+       [](TWalker& w) {
+         QListWidget* xList = w.p()->xlbxFiles;
+         const int i = w.iRndF(xList->count());
+         w.sDetail = xList->item(i)->text().mid(2);
+         const QRect r = xList->visualItemRect(xList->item(i));
+         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()));
+       }},
+      {"switch the colour mode", 8,
+       [](TWalker& w) {
+         TLasViewFileLas* l = nullptr;
+         return w.v()->xListLasViewFile->fLvfSelectedLasF(l) && w.p()->rbtColorClassify->isVisible();
+       },
+       [](TWalker& w) {
+         QList<QRadioButton*> ax;
+         for (QRadioButton* r : w.p()->arbtMode)
+           if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) ax << r;
+         if (ax.isEmpty()) return;
+         QRadioButton* r = ax.at(w.iRndF(int(ax.size())));
+         w.sDetail = r->text();
+         TWalker::SightP(r);
+         ClickP(r, QPoint(8, r->height() / 2));
+       }},
+      {"cut", 5, [](TWalker& w) { return w.c()->pnlExpert->isVisible(); },
+       [](TWalker& w) {
+         QAction* const axCut[] = {w.c()->acCutOff, w.c()->acCutX, w.c()->acCutY, w.c()->acCutZ};
+         QAction* a = axCut[w.iRndF(4)];
+         w.sDetail = a->text();
+         QWidget* b = w.xButtonOfF(w.c()->tbrCut, a);
+         if (!b) {
+           w.sDetail += QStringLiteral(" (its button out of sight)");
+           return;
+         }
+         ClickP(b);
+       }},
+      {"pick", 5,
+       [](TWalker& w) {
+         TLasViewFileLas* l = nullptr;
+         return w.v()->xListLasViewFile->fLvfSelectedLasF(l) && w.v()->view->isVisible();
+       },
+       [](TWalker& w) {
+         TfrLasGL3dControl* c = w.c();
+         if (!c->cbxPickInfo->isChecked()) {
+           w.CheckClickP(c->cbxPickInfo);
+           fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000);
+         }
+         const QImage x = ScreenOfF(w.v()->view);
+         QList<QPoint> axLit;
+         for (int y = 0; y < x.height(); y += 5)
+           for (int i = 0; i < x.width(); i += 5)
+             if (qGray(x.pixel(i, y)) > 40) axLit << QPoint(i, y);
+         if (axLit.isEmpty()) {
+           w.sDetail = QStringLiteral("nothing drawn");
+           return;
+         }
+         w.xPickAt = axLit.at(w.iRndF(int(axLit.size())));
+         w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
+         ClickP(w.v()->view, w.xPickAt);
+         fWaitF([&] { return c->xclPickInfo->count() > 0; }, 5000);
+         PumpP(300);
+         w.asPickRows = asPickRowsF(c);
+         w.sDetail += QStringLiteral(", %1 listed").arg(w.asPickRows.size());
+       }},
+      {"turn the wheel", 4,
+       [](TWalker& w) {
+         return w.c()->cbxPickInfo->isChecked() && w.xPickAt.x() >= 0 && w.v()->view->isVisible() &&
+                !w.asPickRows.isEmpty() && asPickRowsF(w.c()) == w.asPickRows;
+       },
+       [](TWalker& w) {
+         const int n = (w.iRndF(2) ? 1 : -1) * (1 + w.iRndF(3));
+         w.sDetail = QStringLiteral("%1 notches").arg(n);
+         WheelP(w.v()->view, w.xPickAt, n);
+         PumpP(500);
+         // zooming is no pick: the list stays
+         if (asPickRowsF(w.c()) != w.asPickRows)
+           w.asBroken << QStringLiteral("turning the wheel replaced the pick list (%1 rows before, %2 after)")
+                             .arg(w.asPickRows.size())
+                             .arg(w.c()->xclPickInfo->count());
+       }},
+      {"store a view", 3, [](TWalker& w) { return w.p()->cbxViewStore->isVisible() && w.axViews.size() < 4; },
+       [](TWalker& w) {
+         TfrLasGL3dProp* p = w.p();
+         if (!p->cbxViewStore->isChecked()) {
+           w.CheckClickP(p->cbxViewStore);
+           ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }, 10000));
+         }
+         const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
+         w.sDetail = sName;
+         ClickP(p->edViewName);
+         KeyP(QStringLiteral("Ctrl+A"));
+         TypeP(sName);
+         QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
+         ASSERT_TRUE(b && b->isVisible());
+         ClickP(b);
+         PumpP(300);
+         // the camera, with the layers it was stored over
+         const TJson xNow = xViewShownF(w.xMain);
+         TJson xLayers = TJson::array();
+         for (const auto& y : xNow["Layers"]) xLayers.push_back(y["File"]);
+         w.axViews[sName] = TJson{{"Camera", xNow["Camera"]}, {"Layers", xLayers}};
+       }},
+      {"recall a view", 3,
+       [](TWalker& w) { return !w.axViews.empty() && w.p()->edViewName->isVisible(); },
+       [](TWalker& w) {
+         auto it = w.axViews.begin();
+         std::advance(it, w.iRndF(int(w.axViews.size())));
+         w.sDetail = it->first;
+         TfrLasGL3dProp* p = w.p();
+         ClickP(p->edViewName);
+         KeyP(QStringLiteral("Ctrl+A"));
+         TypeP(it->first);
+         KeyP(QStringLiteral("Return"));
+         PumpP(500);
+         w.fSettleF();
+         // over other layers a view may fit itself to them: the camera is compared over the same
+         const TJson xShown = xViewShownF(w.xMain);
+         TJson xLayers = TJson::array();
+         for (const auto& y : xShown["Layers"]) xLayers.push_back(y["File"]);
+         if (xLayers != it->second["Layers"]) {
+           w.sDetail += QStringLiteral(" (over other layers)");
+           return;
+         }
+         const TJson xNow = xShown["Camera"];
+         if (xNow != it->second["Camera"])
+           w.asBroken << QStringLiteral("view %1 recalled shows the camera %2, stored was %3")
+                             .arg(it->first, QString::fromStdString(xNow.dump()),
+                                  QString::fromStdString(it->second["Camera"].dump()));
+       }},
+      {"open the colouring window", 3,
+       [](TWalker& w) {
+         return w.p()->btnColorExtended->isVisible() && !(w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible());
+       },
+       [](TWalker& w) {
+         TWalker::SightP(w.p()->btnColorExtended);
+         ClickP(w.p()->btnColorExtended);
+         if (!fWaitF([&] { return w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible(); }, 20000))
+           w.sDetail = QStringLiteral("it did not open");
+         PumpP(300);
+       }},
+      {"close the colouring window", 2,
+       [](TWalker& w) { return w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible(); },
+       [](TWalker& w) {
+         w.p()->xFmColorEx->close();
+         PumpP(200);
+       }},
+      {"switch the user mode", 3, [](TWalker& w) { return w.xMain.acExpertMode->isVisible(); },
+       [](TWalker& w) {
+         const TLasUserMode e = frSettings->LasUserMode();
+         w.sDetail = e == lumExpert ? QStringLiteral("to simple") : QStringLiteral("to expert");
+         w.sAnswer = QStringLiteral("Yes");
+         ActionClickP(w.xMain.acExpertMode);
+         fWaitF([&] { return frSettings->LasUserMode() != e; }, 20000);
+         PumpP(500);
+       }},
+      {"switch the language", 2, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         QMenu* xLang = w.xMain.mniLang;
+         QAction* xTo = nullptr;
+         for (QAction* a : xLang->actions())
+           if (a->objectName() == (xKqLang->LangIsoApplication() == eLi_de ? QStringLiteral("acLangen")
+                                                                            : QStringLiteral("acLangde")))
+             xTo = a;
+         ASSERT_TRUE(xTo) << "no language to switch to";
+         w.sDetail = xTo->objectName();
+         MenuP({w.xMain.mniFile->title().remove(u'&'), xLang->title().remove(u'&'), xTo->text().remove(u'&')});
+         PumpP(500);
+       }},
+      {"save the project", 3,
+       [](TWalker& w) { return !w.xMain.frKqProj->xStore->ProjFile().isEmpty(); },
+       [](TWalker& w) {
+         MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjSave->text().remove(u'&')});
+         fWaitF([&] { return !w.xMain.frKqProj->xStore->ProjChanged(); }, 20000);
+         PumpP(300);
+         w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
+         w.s.xSaved = xViewShownF(w.xMain);
+         w.sDetail = QFileInfo(w.s.sSavedFile).fileName();
+       }},
+      {"save the project as walk", 2, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         w.xDialogDo = [](QWidget* xDlg) {
+           auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
+           ASSERT_TRUE(ed) << "no name edit in " << xDlg->metaObject()->className();
+           ClickP(ed);
+           KeyP(QStringLiteral("Ctrl+a"));
+           TypeP(QStringLiteral("walk"));
+           QWidget* xOk = xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk"));
+           ASSERT_TRUE(xOk);
+           ClickP(xOk);
+         };
+         w.sAnswer = QStringLiteral("Yes");  // over the walk's project of before
+         MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
+         const QString sFn = xDemoF().sDir + QStringLiteral("/walk.quelt");
+         fWaitF([&] { return w.xMain.frKqProj->xStore->ProjFile() == sFn && !w.xMain.frKqProj->xStore->ProjChanged(); },
+                20000);
+         PumpP(300);
+         w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
+         w.s.xSaved = xViewShownF(w.xMain);
+       }},
+      {"open a project", 3, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         QStringList as = {xDemoF().sProject};
+         if (QFile::exists(xDemoF().sDir + QStringLiteral("/walk.quelt"))) as << xDemoF().sDir + QStringLiteral("/walk.quelt");
+         const QString sFn = as.at(w.iRndF(int(as.size())));
+         w.sDetail = QFileInfo(sFn).fileName();
+         w.ProjectOpenP(sFn);
+       }},
+      {"close the project", 1, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         w.sAnswer = QStringLiteral("No");
+         MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjClose->text().remove(u'&')});
+         fWaitF([&] { return !w.xMain.frKqProj->xStore->Loading(); }, 30000);
+         w.axViews.clear();
+       }},
+      {"run a command that cannot start", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
+       [](TWalker& w) {
+         w.iMessagesAllowed = 1;  // the console may say so in a box, and in red
+         w.sRedAllowed = QStringLiteral("nosuchtool");
+         w.ConsoleLineRunP(QStringLiteral("nosuchtool -v"));
+       }},
+      {"run a tool", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
+       [](TWalker& w) {
+         w.ConsoleLineRunP(QStringLiteral("quistal -i terrain_f1.las"));
+         TLasRunItem* x = nullptr;
+         if (w.xMain.frLasConsole->xListLri->fLasRunItemOfLineF(0, x) && x && x->eLrisState == lrisDone &&
+             x->eLrirRes != lrirOk)
+           w.asBroken << QStringLiteral("the tool's run ended with result %1").arg(int(x->eLrirRes));
+       }},
+      {"quit and restart", 1, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         w.fRestart = true;
+       }},
+  };
+  return ax;
+}
+
+// One stretch of the walk: the program started (a restart answers the
+// question of the automatic save "No": the project saved last opens), steps
+// until a restart, the end or a failure.
+void StretchP() {
+  TWalkState s = xStateReadF();
+  ASSERT_GT(s.iSteps, 0) << "no walk to go on with";
+  ++s.iStretches;
+  const bool fAfterRestart = s.iNext > 0;
+  auto xEarly = std::make_shared<int>(0);
+  if (fAfterRestart) {
+    // the question of the automatic save at the start: no, the saved project
+    OnModalP([](QWidget* xDlg) {
+      if (QWidget* x = xDlg->findChild<QWidget*>(QStringLiteral("No")))
+        ClickP(x);
+      else if (QWidget* y = xDlg->findChild<QWidget*>(QStringLiteral("OK")))
+        ClickP(y);
+    });
+  }
+  TfmMainTavenor& xMain = xStartF();
+  TWalker w(xMain, s);
+  w.xTee.InstallP();
+  w.DialogsWatchP();
+  ASSERT_TRUE(xMain.frLasGL3dView && xMain.frLasFiles && xMain.frLasConsole && xMain.frQuistalView);
+  fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; });
+  w.fSettleF();
+  if (fAfterRestart) {
+    w.sOpenedFile = xMain.frKqProj->xStore->ProjFile();
+    w.CheckP();
+    if (!w.asBroken.isEmpty())
+      s.sFailure = QStringLiteral("after the restart:\n") + w.asBroken.join(u'\n') + QStringLiteral("\nscreen: ") +
+                   ShotP(QStringLiteral("restart%1").arg(s.iNext));
+  }
+  const auto& axActions = axActionsF();
+  while (w.asBroken.isEmpty() && s.iNext < s.iSteps && !::testing::Test::HasFailure()) {
+    w.xRnd.seed(s.iSeed * 1000003u + quint32(s.iNext));
+    std::vector<const TAction*> axCan;
+    int iTotal = 0;
+    for (const TAction& a : axActions)
+      if (a.fCan(w)) axCan.push_back(&a), iTotal += a.iWeight;
+    ASSERT_GT(iTotal, 0);
+    int iPick = w.iRndF(iTotal);
+    const TAction* xA = axCan.back();
+    for (const TAction* a : axCan) {
+      if (iPick < a->iWeight) {
+        xA = a;
+        break;
+      }
+      iPick -= a->iWeight;
+    }
+    w.sDetail.clear();
+    w.sAnswer = QStringLiteral("No");
+    w.iMessagesAllowed = 0;
+    w.sRedAllowed.clear();
+    w.asMessages.clear();
+    w.sOpenedFile.clear();
+    std::fprintf(stderr, "walk %u step %d: %s\n", s.iSeed, s.iNext, xA->sName);
+    QElapsedTimer xT;
+    xT.start();
+    xA->Do(w);
+    const bool fSettled = w.fRestart || w.fSettleF();
+    s.asDone << QStringLiteral("%1 %2%3 (%4 s)")
+                    .arg(s.iNext)
+                    .arg(QString::fromLatin1(xA->sName), w.sDetail.isEmpty() ? QString() : QStringLiteral(": ") + w.sDetail)
+                    .arg(double(xT.elapsed()) / 1000, 0, 'f', 1);
+    if (::testing::Test::HasFailure()) {
+      s.sFailure = QStringLiteral("the step could not be done (see the test's failure above)");
+      break;
+    }
+    if (w.fRestart) {
+      ++s.iNext;
+      w.xTee.RemoveP();
+      w.xDialogs->stop();
+      MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniExit->text().remove(u'&')});
+      CloseP();
+      StateWriteP(s);
+      return;
+    }
+    if (!fSettled) w.asBroken << QStringLiteral("the window did not settle within two minutes");
+    w.CheckP();
+    if (!w.asBroken.isEmpty()) {
+      s.sFailure = w.asBroken.join(u'\n') + QStringLiteral("\nthe log's last lines:\n    ") +
+                   w.xTee.asLast.join(QStringLiteral("\n    ")) + QStringLiteral("\nscreen: ") +
+                   ShotP(QStringLiteral("step%1").arg(s.iNext));
+      break;
+    }
+    ++s.iNext;
+  }
+  w.xTee.RemoveP();
+  w.xDialogs->stop();
+  StateWriteP(s);
+}
+
+// Walks iSteps steps from the seed: every stretch in a process of its own.
+void WalkP(quint32 iSeed, int iSteps) {
+  xDemoF();
+  TWalkState s;
+  s.iSeed = iSeed;
+  s.iSteps = iSteps;
+  StateWriteP(s);
+  for (int iStretch = 0; iStretch <= iSteps; ++iStretch) {
+    const int iNextBefore = xStateReadF().iNext;
+    const int iRc = iRestartF("RandomWalk.Stretch", 600000 + 60000 * iSteps);
+    s = xStateReadF();
+    if (iRc != 0 && s.sFailure.isEmpty())
+      s.sFailure = QStringLiteral("the program's process ended with %1 (a crash or a sanitizer report: see its output above)").arg(iRc);
+    if (!s.sFailure.isEmpty()) {
+      ADD_FAILURE() << sReportF(s).toStdString();
+      return;
+    }
+    if (s.iNext >= iSteps) break;
+    ASSERT_GT(s.iNext, iNextBefore) << "a stretch of the walk took no step";
+  }
+  EXPECT_EQ(s.iNext, iSteps);
+  std::printf("random walk, seed %u: %d steps in %d stretches, nothing broken:\n  %s\n", iSeed, s.iNext, s.iStretches,
+              qPrintable(s.asDone.join(QStringLiteral("\n  "))));
+}
+
+TEST(RandomWalk, Stretch) {
+  JOURNEY_RESTART_ONLY();
+  StretchP();
+}
+
+// The walk CI runs: a fixed seed, 60 steps (some eight minutes under the sanitizers on a busy machine).
+TEST(RandomWalk, ShortWalk) { WalkP(6301, 60); }
+
+// A walk of the seed and length of the environment (TAV_WALK_SEED, TAV_WALK_STEPS).
+TEST(RandomWalk, WalkOfTheEnvironment) {
+  if (qEnvironmentVariableIsEmpty("TAV_WALK_SEED")) GTEST_SKIP() << "walks only when TAV_WALK_SEED is set";
+  const int iSteps = qEnvironmentVariableIsEmpty("TAV_WALK_STEPS") ? 500 : qEnvironmentVariableIntValue("TAV_WALK_STEPS");
+  WalkP(quint32(qEnvironmentVariableIntValue("TAV_WALK_SEED")), iSteps);
+}
+
+}  // namespace
+}  // namespace walk
