@@ -51,6 +51,7 @@
 #include "LauncherMain.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "NumberText.h"
 #include "OverlayReader.h"
 #include "Png.h"
 #include "ScreenDriver.h"
@@ -426,12 +427,12 @@ class Walker {
                                                                    : now == typed;
       if (!taken && !said)
         fail("typed number changed without a word", "typed '" + text + "' into " + field_label(f) + ": it shows '" +
-                                                        f->displayed_text() + "' and sends " + number_text(now));
+                                                        f->displayed_text() + "' and sends " + numtext::whole_number_text(now));
     } else {
       if (now != before)
         fail("input that is no number taken",
              "typed '" + text + "' into " + field_label(f) + ": it shows '" + f->displayed_text() + "' and sends " +
-                 number_text(now) + " (was " + number_text(before) + ")");
+                 numtext::whole_number_text(now) + " (was " + numtext::whole_number_text(before) + ")");
       else if (!said && text != text_before)
         fail("input refused without a word", "typed '" + text + "' into " + field_label(f) + ": it shows '" +
                                                  f->displayed_text() + "', no word in the window");
@@ -593,7 +594,7 @@ class Walker {
         const double units = values[i] / scales[i];
         if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-3) {
           fail("picked value not rounded to the file's precision",
-               "picked " + number_text(values[i]) + " with the file's scale " + number_text(scales[i]));
+               "picked " + numtext::whole_number_text(values[i]) + " with the file's scale " + numtext::whole_number_text(scales[i]));
           break;
         }
       }
@@ -720,7 +721,7 @@ class Walker {
             std::string(f->get_text()).starts_with(digits))
           return;
         fail(shown.empty() ? "a field blank while its value is sent" : "a field shows another value than it sends",
-             field_label(f) + " shows '" + shown + "' but holds " + number_text(v));
+             field_label(f) + " shows '" + shown + "' but holds " + numtext::whole_number_text(v));
       });
   }
 
