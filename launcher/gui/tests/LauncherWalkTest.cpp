@@ -417,7 +417,9 @@ class Walker {
     const std::set<std::string> texts_after = window_texts();
     // A new text in the window, or one that names the input (the same
     // message as after the last time).
-    bool said = false;
+    // The field's colour says it too: red for refused input, amber for a
+    // value clamped to a limit.
+    bool said = f->input_state() != GLUI_EditText::INPUT_TAKEN;
     for (const std::string& t : texts_after)
       said |= t != f->displayed_text() &&
               (!texts_before.count(t) || (text.size() > 1 && t.find(text) != std::string::npos));
@@ -590,8 +592,9 @@ class Walker {
       const SummaryHeader& head = summaries[size_t(picked_file)].header;
       const double values[4] = {rect_min_x, rect_min_y, rect_max_x, rect_max_y};
       const double scales[4] = {head.x_scale_factor, head.y_scale_factor, head.x_scale_factor, head.y_scale_factor};
+      const double offsets[4] = {head.x_offset, head.y_offset, head.x_offset, head.y_offset};
       for (int i = 0; i < 4; ++i) {
-        const double units = values[i] / scales[i];
+        const double units = (values[i] - offsets[i]) / scales[i];
         if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-3) {
           fail("picked value not rounded to the file's precision",
                "picked " + numtext::whole_number_text(values[i]) + " with the file's scale " + numtext::whole_number_text(scales[i]));
