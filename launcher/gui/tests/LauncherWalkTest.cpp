@@ -213,6 +213,20 @@ bool whole_number(std::string text, double* value) {
          text.find_first_of("xXpPnNiI") == std::string::npos;
 }
 
+// Whether `digits` (a number, perhaps with an exponent) is `value` rounded
+// to its last digit.
+bool rounds_to(const std::string& digits, double value) {
+  double shown;
+  if (!whole_number(digits, &shown)) return false;
+  const size_t e = digits.find_first_of("eE");
+  const std::string mantissa = digits.substr(0, e);
+  const size_t point = mantissa.find_first_of(".,");
+  const int decimals = point == std::string::npos ? 0 : int(mantissa.size() - point - 1);
+  const int exponent = e == std::string::npos ? 0 : std::atoi(digits.c_str() + e + 1);
+  const double unit = std::pow(10.0, exponent - decimals);
+  return std::fabs(shown - value) <= 0.5 * unit * (1 + 1e-9);
+}
+
 // Whether the field's text stands for the value as its variable's type has it.
 bool shows(const GLUI_EditText* f, const std::string& text, double value) {
   double shown;
@@ -717,11 +731,11 @@ class Walker {
         const std::string shown = f->displayed_text();
         if (shows(f, shown, v)) return;
         // Shortened with a mark where the whole does not fit: the shown
-        // digits begin the whole value.
+        // digits are the value rounded to the last of them.
         std::string digits = shown;
         while (!digits.empty() && !std::isdigit(static_cast<unsigned char>(digits.back()))) digits.pop_back();
         if (!digits.empty() && digits.size() < shown.size() && shows(f, f->get_text(), v) &&
-            std::string(f->get_text()).starts_with(digits))
+            rounds_to(digits, v))
           return;
         fail(shown.empty() ? "a field blank while its value is sent" : "a field shows another value than it sends",
              field_label(f) + " shows '" + shown + "' but holds " + numtext::whole_number_text(v));
