@@ -434,7 +434,6 @@ inline constexpr double d1 = 0.01, d2 = 1.0, d3 = 0.5, d4 = 2.0, d5 = 5.0;
 inline constexpr const char* t96[] = {"-repair_bounds", "-repair_counts", "-no_vlrs", "-check", "-points",
                                       "-histograms"};
 inline constexpr const char* t97_points = "-cell_points";
-inline constexpr const char* t97_parse = "-parse";
 inline constexpr const char* t98_spike = "-spike";
 inline constexpr const char* t98_step = "-step_size";
 inline constexpr const char* t98_text = "-extra";

@@ -208,12 +208,6 @@ void add_projection(ToolCommand& c) {
   }
 }
 
-bool file_opens(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "r");
-  if (f) std::fclose(f);
-  return f != nullptr;
-}
-
 std::string current_folder_file(const std::string& name) {
   char buf[4096];
   const std::string dir = getcwd(buf, sizeof buf) ? buf : ".";
@@ -231,9 +225,9 @@ bool add_tool_options(int id, ToolCommand& c) {
       if (t.t96_1 == 2) c.add(O::t96[5]);
       break;
     case 97:
+      // Only its own field: markest's marks file and parse string are not
+      // shown in this panel, so they are not sent with it.
       if (t.t97_1 != Initial::t97_1) c.add(O::t97_points), c.add(std::to_string(t.t97_1));
-      if (file_opens(tool117_text_a)) c.add(C::path), c.add(current_folder_file(tool117_text_a));
-      if (!tool117_text_b.empty()) c.add(O::t97_parse), c.add(tool117_text_b);
       break;
     case 98:
       if (t.t98_2 < kChoice98SecondOff) {

@@ -410,6 +410,8 @@ class GLUI_List : public GLUI_Control {
   // For lines of a name and a value: a line too long for the list keeps its
   // last word whole and shortens what comes before it.
   void set_keep_last_word(bool on) { keep_last_word_ = on; }
+  // A line as the list shows it, cut to the list's width.
+  std::string displayed_text(int line) const;
   GLUI_Control* associated_object = nullptr;
 
   void update_size() override;

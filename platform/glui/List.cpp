@@ -72,6 +72,13 @@ void GLUI_List::update_size() {
   h = std::max(min_h_, 3 * kRowH + 4);
 }
 
+std::string GLUI_List::displayed_text(int line) const {
+  if (line < 0 || line >= static_cast<int>(items_.size())) return {};
+  const int text_w = w - 6 - (has_bar() ? kBar : 0);
+  const std::string_view t = items_[line].text;
+  return keep_last_word_ ? fitting_last_word(t, text_w) : fitting_words(t, text_w);
+}
+
 void GLUI_List::draw() {
   const bool live = is_live();
   field(x_abs, y_abs, w, h, live);
@@ -91,8 +98,7 @@ void GLUI_List::draw() {
     } else {
       text_colour(live);
     }
-    const std::string_view t = items_[line].text;
-    text(get_glui(), x_abs + 4, y, keep_last_word_ ? fitting_last_word(t, text_w) : fitting_words(t, text_w));
+    text(get_glui(), x_abs + 4, y, displayed_text(line));
   }
   if (!bar) return;
   const int bx = x_abs + w - kBar - 1;

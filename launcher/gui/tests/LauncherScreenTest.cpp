@@ -38,6 +38,7 @@
 #include "NumberText.h"
 #include "PosixProcess.h"
 #include "ScreenDriver.h"
+#include "ShownCommand.h"
 #include "TestKit.h"
 #include "ToolCommand.h"
 #include "ToolRunner.h"
@@ -1052,6 +1053,17 @@ TEST_F(Launcher, OptionListsAreBuiltAndTrimmedByClicks) {
   }
   ASSERT_EQ(option_items_1.size(), 1u);
   EXPECT_EQ(option_items_1[0][0], "only_z_at_least");
+  // A line too long for the list keeps its value.
+  c.option_1[2]->set_int_val(4);   // only_gps_time_at_least
+  control_changed(12);
+  option_value_1 = 312345678.9;
+  control_changed(13);
+  ASSERT_EQ(option_items_1.size(), 2u);
+  c.filter_rollout->open();
+  c.left_panel->layout();
+  const std::string line = c.option_list_1->displayed_text(1);
+  EXPECT_TRUE(line.ends_with("... 312345678.9")) << line;
+  c.filter_rollout->close();
   option_items_1.clear();
   c.option_list_1->delete_all();
 }
@@ -1380,6 +1392,38 @@ TEST_F(Launcher, JourneyAPickedRectangleIsShownAndSentAsTheFileStoresIt) {
   input_mode = input_before;
   controls.tool_rollout[114 - kFirstTool]->close();
   controls.right_panel->set_scroll(0);
+}
+
+// Every tool's command holds only values that the panels show for it: its
+// own rollout, the run settings, the left and bottom panels. Each text field
+// of every tool holds a text of its own, so that a value of another tool's
+// panel would be seen.
+TEST_F(Launcher, EveryToolSendsOnlyWhatItsPanelShows) {
+  ToolFolder tools({96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+                    115, 116, 117});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  testkit::writeFile(start_folder / "marks.txt", "150 80 0\n");
+  std::vector<std::pair<std::string*, std::string>> texts = {
+      {&tool117_text_a, "marks.txt"}, {&tool117_text_b, "xyzq"}, {&tool117_text_c, "name117"},
+      {&tool98_text, "text98"},       {&tool100_text, "grid100"}, {&tool103_text, "tiles103"},
+      {&tool105_text, "text105"},     {&overlay_file_text, "clip110.shp"}};
+  for (auto& [text, value] : texts) std::swap(*text, value);
+  const ToolValues before = tool;
+  tool.t98_6 = 1, tool.t98_7 = 1, tool.t103_1 = 1, tool.t105_21 = 1, tool.t110_3 = 1, tool.t117_3 = 1;
+  for (int id = kFirstTool; id < kFirstTool + kToolCount; ++id) {
+    ToolCommand c;
+    ASSERT_TRUE(build_tool_command(id, c)) << launcher_tables::tool_name(id);
+    EXPECT_EQ(values_not_shown(id, c), std::vector<std::string>{}) << c.text;
+  }
+  // A value that no panel shows is found.
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(114, c));
+  c.add("-parse"), c.add("xyzq");
+  EXPECT_EQ(values_not_shown(114, c), std::vector<std::string>{"xyzq"});
+  tool = before;
+  for (auto& [text, value] : texts) std::swap(*text, value);
+  input_mode = input_before;
 }
 
 TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {

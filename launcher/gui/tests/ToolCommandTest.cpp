@@ -162,9 +162,8 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
     std::string args;
   } cases[] = {
       {96, [&] { t.t96_2_5[1] = 1, t.t96_1 = 2; }, "-i west tile.las -repair_counts -histograms"},
-      {97, [&] { tool117_text_a = "missing.txt"; }, "-i west tile.las -parse xyz"},
-      {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; },
-       "-i west tile.las -cell_points 1000000 -points " + (dir / "marks.txt").string() + " -parse xyz"},
+      {97, [&] { tool117_text_a = "missing.txt"; }, "-i west tile.las"},
+      {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; }, "-i west tile.las -cell_points 1000000"},
       {98, [&] { t.t98_2 = 8, t.t98_6 = 1, t.t98_7 = 1, t.t98_8 = 0.1, t.t98_11 = 600; },
        "-i west tile.las -olas -step_choice 1 custom -compute_height -height_range 0.1 0 -step_size 600"},
       {100, [&] { t.t100_1 = 1, t.t100_6 = 1; }, "-i west tile.las -otxt -grid grid 10 -extra_pass"},
