@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "Draw.h"
 #include "LauncherTables.h"
+#include "WindowMessages.h"
 
 FileBrowser::FileBrowser(GLUI_Node* parent, const char* name, int id, GLUI_CB cb)
     : GLUI_Panel(parent, name, GLUI_PANEL_NONE), current_dir(launcher_tables::current_dir_text) {
   user_id = id;
   callback = std::move(cb);
+  folder = new GLUI_StaticText(this, "");
   list = new GLUI_List(this, true, id);
   list->set_object_callback(GLUI_CB([](GLUI_Control* c) { static_cast<FileBrowser*>(c)->list_callback(); }),
                             this);
@@ -58,9 +61,11 @@ int rank(const std::string& item) {
 void FileBrowser::read_directory(const char* text) {
   if (!text) return;
   list->delete_all();
+  listed_at_ = clock();
+  show_folder();
   DIR* dir = opendir(".");
   if (!dir) {
-    std::fprintf(stderr, "ERROR: cannot list folder: %s\n", std::strerror(errno));
+    show_message("ERROR: cannot list folder: %s", std::strerror(errno));
     return;
   }
   std::vector<std::string> items;
@@ -72,7 +77,7 @@ void FileBrowser::read_directory(const char* text) {
       items.emplace_back(e->d_name);
     errno = 0;
   }
-  if (errno != 0) std::fprintf(stderr, "ERROR: listing the folder stopped: %s\n", std::strerror(errno));
+  if (errno != 0) show_message("ERROR: listing the folder stopped: %s", std::strerror(errno));
   closedir(dir);
   std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
     const int ra = rank(a), rb = rank(b);
@@ -84,6 +89,10 @@ void FileBrowser::read_directory(const char* text) {
 
 void FileBrowser::list_callback() {
   const int line = list->get_current_item();
+  if (clock() - listed_at_ < double_click_time) {
+    list->set_current_item(-1);
+    return;
+  }
   if (line <= 0) return;
   const std::string text = list->items()[line].text;
   if (text[0] != '/') {
@@ -91,7 +100,7 @@ void FileBrowser::list_callback() {
     execute_callback();
   } else if (allow_change_dir) {
     if (chdir(text.c_str() + 1) != 0) {
-      std::fprintf(stderr, "ERROR: cannot change to folder '%s': %s\n", text.c_str() + 1, std::strerror(errno));
+      show_message("ERROR: cannot change to folder '%s': %s", text.c_str() + 1, std::strerror(errno));
       return;
     }
     read_directory(current_dir.c_str());
@@ -104,4 +113,21 @@ void FileBrowser::set_list_height(int n) {
 
 void FileBrowser::set_list_width(int n) {
   if (list) list->set_w(n);
+  list_width_ = n;
+  show_folder();
+}
+
+const char* FileBrowser::shown_folder() const { return folder->get_text(); }
+
+// The path's end as far as it fits over the list, after "...".
+void FileBrowser::show_folder() {
+  char buf[4096];
+  std::string shown = getcwd(buf, sizeof buf) ? buf : "?";
+  const int room = list_width_;
+  if (glui_draw::text_width(shown) > room) {
+    size_t cut = 0;
+    while (cut < shown.size() && glui_draw::text_width("..." + shown.substr(cut)) > room) ++cut;
+    shown = "..." + shown.substr(cut);
+  }
+  folder->set_text(shown.c_str());
 }

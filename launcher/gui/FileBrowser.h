@@ -3,9 +3,14 @@
 // records its name and runs the control's callback; choosing a folder makes
 // it the current folder and lists it. The list is ordered: "/.", "/..", then
 // the other entries by name, so the first item is always the folder itself.
+// The folder's path shows above the list. A click that comes within the
+// double-click time after the list changed was aimed at the list before
+// (the second click of a double click on a folder) and does nothing.
 // Made with new on its parent, as every control.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "GLUI.h"
@@ -24,11 +29,22 @@ class FileBrowser : public GLUI_Panel {
   void list_callback();
   void set_list_height(int n);
   void set_list_width(int n);
+  // The folder's path as the line above the list shows it.
+  const char* shown_folder() const;
 
   GLUI_List* list = nullptr;
+  GLUI_StaticText* folder = nullptr;
+  std::chrono::milliseconds double_click_time{500};
+  // What the double-click time is measured by (a test sets its own clock).
+  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
   std::string current_dir;
   std::string file;   // the name chosen last
   bool allow_change_dir = true;
   int extension_count = 0;
   char extensions[16][5] = {};
+
+ private:
+  void show_folder();
+  std::chrono::steady_clock::time_point listed_at_{};
+  int list_width_ = 140;
 };

@@ -28,6 +28,8 @@ struct FileSummary {
   uint8_t horizontal_unit = 255;   // 0 metre, 1 foot, 2 US survey foot, 255 unknown or angular
   uint8_t vertical_unit = 255;
   int32_t listed = 0;
+  // The points the file holds, where it holds fewer than its header counts.
+  uint64_t points_present = ~uint64_t(0);
   float view_min_x = 0, view_min_y = 0, view_max_x = 0, view_max_y = 0;
   std::string projection_text;
 };

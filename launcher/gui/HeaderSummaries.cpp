@@ -1,6 +1,7 @@
 // Reading the header of every listed file into the summary table.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "MapView.h"
 #include "PointReader.h"
 #include "SpatialIndex.h"
+#include "WindowMessages.h"
 
 std::vector<FileSummary> summaries;
 int summary_count = 0;
@@ -93,7 +95,7 @@ void copy_header(const LasFileHeader& from, SummaryHeader& to) {
 void drop_files_beyond_table() {
   const uint32_t room = launcher_tables::kMaxSummaries;
   if (reader_factory.file_count() <= room) return;
-  std::fprintf(stderr, launcher_tables::too_many_files_format, launcher_tables::kMaxSummaries,
+  show_message(launcher_tables::too_many_files_format, launcher_tables::kMaxSummaries,
                reader_factory.file_count() - room);
   while (reader_factory.file_count() > room) reader_factory.remove_name(reader_factory.file_count() - 1);
 }
@@ -111,7 +113,7 @@ void load_summaries() {
     struct stat st;
     const char* name = reader_factory.name_at(uint32_t(i));
     if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-      std::fprintf(stderr, "ERROR: '%s' is not a regular file\n", name);
+      show_message("ERROR: '%s' is not a regular file", name);
       reader_factory.remove_name(uint32_t(i));
       continue;
     }
@@ -123,6 +125,31 @@ void load_summaries() {
     }
     const LasFileHeader& h = reader->header;
     const uint64_t count = h.point_count();
+    // A file cut short (a copy that stopped) still has its whole header:
+    // say how many of its points the file holds.
+    uint64_t present = count;
+    if (!h.laz_description && h.point_data_record_length > 0 && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+      const uint64_t room = uint64_t(st.st_size) > h.offset_to_point_data ? uint64_t(st.st_size) - h.offset_to_point_data : 0;
+      present = std::min<uint64_t>(count, room / h.point_data_record_length);
+      if (present < count)
+        show_message(launcher_tables::file_cut_short_format, name, static_cast<unsigned long long>(present),
+                     static_cast<unsigned long long>(count));
+    } else if (h.laz_description && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+      // Compressed points are followed by their chunk table, whose place the
+      // first 8 bytes of the point data hold: a file cut short has lost it.
+      // (The reader's header counts without the compression record: the
+      // file's own offset to the points is read here.)
+      uint32_t points_at = 0;
+      int64_t table_at = -1;
+      if (std::FILE* f = std::fopen(name, "rb")) {
+        if (std::fseek(f, 96, SEEK_SET) != 0 || std::fread(&points_at, 4, 1, f) != 1 ||
+            std::fseek(f, long(points_at), SEEK_SET) != 0 || std::fread(&table_at, 8, 1, f) != 1)
+          table_at = -1;
+        std::fclose(f);
+        if (table_at <= int64_t(points_at) || table_at + 8 > int64_t(st.st_size))
+          show_message(launcher_tables::file_cut_short_laz_format, name);
+      }
+    }
     if (summary_count == 0) {
       total_points = count;
       bounds_min_x = h.min_x, bounds_min_y = h.min_y, bounds_min_z = h.min_z;
@@ -135,6 +162,7 @@ void load_summaries() {
     }
     FileSummary& summary = summaries.emplace_back();
     copy_header(h, summary.header);
+    if (present < count) summary.points_present = present;
     if (const LazDescription* laz = h.laz_description)
       summary.vennik_version =
           pack_vennik_version(laz->version_major, laz->version_minor, laz->version_revision, laz->chunk_size);

@@ -71,7 +71,11 @@ void show_info_panel() {
   set(info_index(42), format(info_text_format, h.generating_software));
   set(info_index(43), format(info_created_format, h.file_creation_day, h.file_creation_year));
   // The whole count, also beyond 32 bits.
-  set(info_index(44), format(info_points_format, static_cast<unsigned long long>(h.point_count())));
+  if (s.points_present < h.point_count())
+    set(info_index(44), format(info_points_cut_format, static_cast<unsigned long long>(h.point_count()),
+                               static_cast<unsigned long long>(s.points_present)));
+  else
+    set(info_index(44), format(info_points_format, static_cast<unsigned long long>(h.point_count())));
   set(info_index(45), format(info_format_format, h.point_data_format, h.point_data_record_length));
   set(info_index(46), format(info_range_format[0], number(h.min_x).c_str(), number(h.max_x).c_str()));
   set(info_index(47), format(info_range_format[1], number(h.min_y).c_str(), number(h.max_y).c_str()));

@@ -17,6 +17,7 @@
 #include "MapView.h"
 #include "NumberText.h"
 #include "ToolCommand.h"
+#include "WindowMessages.h"
 
 using namespace launcher_tables;
 
@@ -267,7 +268,7 @@ void control_changed(int id) {
     case 3: {
       const std::string& name = c.browser->file;
       if (!has_any_ending(name)) {
-        std::fprintf(stderr, "ERROR: '%s' is no point file the launcher reads\n", name.c_str());
+        show_message("ERROR: '%s' is no point file the launcher reads", name.c_str());
         break;
       }
       add_files(name);
@@ -279,7 +280,7 @@ void control_changed(int id) {
     case 5:
       if (directory_text.empty()) break;
       if (chdir(directory_text.c_str()) != 0) {
-        std::fprintf(stderr, "ERROR: cannot change to folder '%s': %s\n", directory_text.c_str(), std::strerror(errno));
+        show_message("ERROR: cannot change to folder '%s': %s", directory_text.c_str(), std::strerror(errno));
         break;
       }
       c.browser->read_directory(current_dir_text);
@@ -416,6 +417,10 @@ void control_changed(int id) {
       load_overlay(overlay_file_text.c_str());
       redisplay();
       break;
+    case 170:
+      load_markers(tool117_text_a.c_str(), false);
+      redisplay();
+      break;
     case 151:
       enable_if(c.t110_4, t.t110_3);
       break;
@@ -458,7 +463,7 @@ void show_tool_help(int id) {
     return;
   }
   if (help_window) {
-    std::fputs("ERROR: a help text is open already\n", stderr);
+    show_message("ERROR: a help text is open already");
     return;
   }
   std::string name;
@@ -472,7 +477,7 @@ void show_tool_help(int id) {
   if (file.empty()) return;
   std::FILE* f = std::fopen(file.c_str(), "r");
   if (!f) {
-    std::fprintf(stderr, "ERROR: cannot open the help text '%s'\n", file.c_str());
+    show_message("ERROR: cannot open the help text '%s'", file.c_str());
     return;
   }
   help_window = GLUI_Master.create_glui(name.c_str(), 0, 0, 50);

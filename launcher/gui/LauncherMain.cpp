@@ -12,6 +12,7 @@
 #include "LauncherState.h"
 #include "LauncherWindow.h"
 #include "MapView.h"
+#include "WindowMessages.h"
 
 namespace {
 std::string current_directory() {
@@ -61,6 +62,8 @@ void read_command_line(int argc, char* argv[]) {
   using namespace launcher_tables;
   start_directory = current_directory();
   reader_factory.set_populate_header(true);
+  // Its messages show in the window too, also those of the files named here.
+  reader_factory.set_message_sink(window_message_sink());
   if (argc > 2 && !reader_factory.parse(argc, argv, false)) byebye(1, false);
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -88,5 +91,6 @@ void start_launcher(int argc, char* argv[]) {
   read_command_line(argc, argv);
   glutInit(&argc, argv);
   build_window();
+  load_markers(tool117_text_a.c_str(), true);
   if (reader_factory.has_more()) load_summaries();
 }

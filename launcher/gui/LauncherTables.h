@@ -148,6 +148,9 @@ inline constexpr const char* info_source_format = "source ID %u";
 inline constexpr const char* info_text_format = "%.32s";          // system and software
 inline constexpr const char* info_created_format = "created day %u of %u";
 inline constexpr const char* info_points_format = "%llu points";
+inline constexpr const char* info_points_cut_format = "%llu points, %llu in the file";   // a file cut short
+inline constexpr const char* file_cut_short_format = "WARNING: '%s' ends early: it holds %llu of its %llu points";
+inline constexpr const char* file_cut_short_laz_format = "WARNING: '%s' ends early: its chunk table is missing";
 inline constexpr const char* info_format_format = "point format %u, %u bytes";
 // Coordinates, offsets and scale factors come as whole texts (every digit the
 // value holds).
@@ -406,7 +409,8 @@ inline constexpr const char* picked_outside = "ERROR: the picked file lies outsi
 inline constexpr const char* line_break_name = "ERROR: the file name '%s' holds a line break and cannot be listed\n";
 inline constexpr const char* list_not_written = "ERROR: cannot write the list file '%s'\n";
 inline constexpr const char* edited_command = "running the edited command: %s\n";
-inline constexpr const char* tool_failed = "WARNING: '%s' ended with status %d\n";
+inline constexpr const char* tool_failed = "ERROR: '%s' ended with status %d\n";
+inline constexpr const char* tool_finished = "'%s' ended with status 0\n";
 inline constexpr const char* tool_not_started = "ERROR: cannot start '%s': %s\n";
 inline constexpr const char* dialog_title = "run";
 inline constexpr const char* dialog_run = "run";

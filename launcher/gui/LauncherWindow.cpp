@@ -11,6 +11,7 @@
 #include "LauncherCallbacks.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "WindowMessages.h"
 
 using namespace launcher_tables;
 
@@ -120,6 +121,7 @@ void build_bottom_panel() {
   controls.tile_size->set_float_limits(0, 10000000, GLUI_LIMIT_CLAMP);
   controls.tile_size->disable();
   controls.status = new GLUI_StaticText(p, status_initial);
+  set_message_line(new GLUI_StaticText(p, ""));
 }
 
 void build_left_panel() {

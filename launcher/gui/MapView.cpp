@@ -7,9 +7,11 @@
 
 #include <GL/glu.h>
 #include <GL/glut.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "GLUI.h"
 #include "LauncherState.h"
 #include "NumberText.h"
+#include "WindowMessages.h"
 
 float picked_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float picked_pan[2] = {0, 0}, picked_zoom = 0;
@@ -132,27 +135,25 @@ bool has_ending(const std::string& name, std::span<const char* const> endings) {
   return false;
 }
 
+// The marker file's text, read when the file is named.
+std::string marker_text;
+
 void draw_markers() {
-  std::FILE* file = std::fopen(tool117_text_a.c_str(), "r");
-  if (!file) return;
+  if (marker_text.empty()) return;
   glColor3f(1, 0, 0);
   glPointSize(3);
   glBegin(GL_POINTS);
-  std::string line;
-  for (int c; (c = std::fgetc(file)) != EOF || !line.empty();) {
-    if (c != '\n' && c != EOF) {
-      line += char(c);
-      continue;
-    }
+  for (size_t start = 0; start < marker_text.size();) {
+    size_t end = marker_text.find('\n', start);
+    if (end == std::string::npos) end = marker_text.size();
+    const std::string line = marker_text.substr(start, end - start);
     double x, y, z;
     if (parse_xyz_line(tool117_text_b.c_str(), line.c_str(), &x, &y, &z))
       glVertex3f(float(x - view_origin_x), float(y - view_origin_y), 0);
-    line.clear();
-    if (c == EOF) break;
+    start = end + 1;
   }
   glEnd();
   glPointSize(1);
-  std::fclose(file);
 }
 
 // The pixel under a window position, with no blending or dithering that
@@ -202,13 +203,24 @@ void load_overlay(const char* name) {
   const std::string text = name ? name : "";
   if (has_ending(text, launcher_tables::shapefile_endings)) {
     auto* shp = new OverlayReader_shp();
+    shp->sink = window_message_sink();
     if (shp->open(name, false)) overlay = shp; else delete shp;
   } else if (has_ending(text, launcher_tables::text_endings)) {
     auto* txt = new OverlayReader_txt();
+    txt->sink = window_message_sink();
     if (txt->open(name)) overlay = txt; else delete txt;
   } else if (!text.empty()) {
-    std::fprintf(stderr, "ERROR: '%s' is no shapefile and no text file\n", name);
+    show_message("ERROR: '%s' is no shapefile and no text file", name);
   }
+}
+
+void load_markers(const char* name, bool quiet_when_missing) {
+  marker_text.clear();
+  if (!name || !*name) return;
+  struct stat st;
+  if (quiet_when_missing && ::stat(name, &st) != 0 && errno == ENOENT) return;
+  OverlayReader_txt limits;
+  read_overlay_file(name, limits.size_limit, marker_text, window_message_sink());
 }
 
 void display_map() {
@@ -329,7 +341,7 @@ bool parse_xyz_line(const char* format, const char* line, double* x, double* y, 
       // line of every redraw meets it: it is said once per parse string.
       static std::set<std::string> told;
       if (told.insert(format).second)
-        std::fprintf(stderr, "ERROR: unknown marker field letter '%c' in '%s'\n", *f, format);
+        show_message("ERROR: unknown marker field letter '%c' in '%s'", *f, format);
       continue;
     }
     while (separator(*p)) ++p;

@@ -17,6 +17,9 @@ extern OverlayReader* overlay;
 // Replaces the overlay by the file named: a shapefile or a text file by its
 // ending; an empty name only removes it.
 void load_overlay(const char* name);
+// Reads the marker points' file (x, y, z lines by tool 117's parse string);
+// an empty name, or a missing file with quiet_when_missing, leaves none.
+void load_markers(const char* name, bool quiet_when_missing);
 
 void display_map();
 void reshape_map(int w, int h);

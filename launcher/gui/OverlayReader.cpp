@@ -6,33 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include "Messages.h"
+
 namespace {
 constexpr int32_t kFileCode = 9994, kVersion = 1000;
 
-// Opens an overlay for reading without waiting for a FIFO's writer: the
-// window would freeze in the open. A FIFO that gets no data within a second
-// is refused with a message; null with errno set otherwise.
-std::FILE* open_overlay_file(const char* name, const char* mode) {
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) {
-      std::fprintf(stderr, "ERROR: no program writes to the FIFO '%s'\n", name);
-      ::close(fd);
-      errno = ENXIO;
-      return nullptr;
-    }
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = ::fdopen(fd, mode);
-  if (!f) ::close(fd);
-  return f;
+// The bytes the memory stream reads; fmemopen refuses a size of 0.
+std::FILE* memory_stream(std::string& bytes, const char* mode) {
+  if (bytes.empty()) return nullptr;
+  return fmemopen(bytes.data(), bytes.size(), mode);
 }
 
 bool read_le(std::FILE* f, void* out, size_t n) { return std::fread(out, 1, n, f) == n; }
@@ -61,6 +48,69 @@ int read_numbers(const std::string& line, double xyz[3]) {
 }
 }  // namespace
 
+bool read_overlay_file(const char* name, int64_t limit, std::string& bytes, MessageSink* sink) {
+  bytes.clear();
+  // Never waits in the open: a FIFO without a writer would hold it.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    report_error(sink, "cannot open overlay '%s': %s", name, std::strerror(errno));
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    report_error(sink, "overlay '%s' is no file", name);
+    ::close(fd);
+    return false;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  if (regular && int64_t(st.st_size) > limit) {
+    report_error(sink, "overlay '%s' is larger than %" PRId64 " bytes", name, limit);
+    ::close(fd);
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOverlayFifoWaitMs);
+  char buf[65536];
+  bool ended = false, failed = false;
+  while (!ended && !failed) {
+    if (!regular) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{fd, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
+    }
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      if (int64_t(bytes.size()) + n > limit) {
+        report_error(sink, "overlay '%s' is larger than %" PRId64 " bytes", name, limit);
+        failed = true;
+      } else {
+        bytes.append(buf, size_t(n));
+      }
+    } else if (n == 0) {
+      ended = true;
+    } else if (errno != EINTR && errno != EAGAIN) {
+      report_error(sink, "cannot read overlay '%s': %s", name, std::strerror(errno));
+      failed = true;
+    }
+  }
+  ::close(fd);
+  if (!ended && !failed) {
+    if (bytes.empty())
+      report_error(sink, "no program writes to the FIFO '%s'", name);
+    else
+      report_error(sink, "overlay '%s' did not end within %d ms: not drawn", name, kOverlayFifoWaitMs);
+  }
+  if (!ended || failed) {
+    bytes.clear();
+    return false;
+  }
+  if (bytes.empty()) {
+    report_error(sink, "overlay '%s' is empty", name);
+    return false;
+  }
+  return true;
+}
+
 // ----- Shapefiles.
 
 bool OverlayReader_shp::open(const char* name, bool with_attributes) {
@@ -68,23 +118,23 @@ bool OverlayReader_shp::open(const char* name, bool with_attributes) {
   if (!name) {
     // Standard input; on this system every stream is binary already.
     if (with_attributes) {
-      std::fprintf(stderr, "ERROR: a shapefile overlay from standard input has no attributes\n");
+      report_error(sink, "a shapefile overlay from standard input has no attributes");
       return false;
     }
     if (!read_standard_input()) return false;
     return read_header();
   }
-  file_ = open_overlay_file(name, "rb");
+  if (!read_overlay_file(name, size_limit, bytes_, sink)) return false;
+  file_ = memory_stream(bytes_, "rb");
   if (!file_) {
-    std::fprintf(stderr, "ERROR: cannot open overlay '%s'\n", name);
+    report_error(sink, "cannot read overlay '%s': %s", name, std::strerror(errno));
     return false;
   }
-  struct stat st;
-  file_size_ = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+  file_size_ = int64_t(bytes_.size());
   if (with_attributes) {
     attributes = std::make_unique<DbfTable>();
     if (!attributes->open(name)) {
-      std::fprintf(stderr, "WARNING: no attributes for '%s'\n", name);
+      report_warning(sink, "no attributes for '%s'", name);
       attributes.reset();
     }
   }
@@ -92,32 +142,32 @@ bool OverlayReader_shp::open(const char* name, bool with_attributes) {
 }
 
 bool OverlayReader_shp::read_standard_input() {
-  stdin_bytes_.clear();
+  bytes_.clear();
   char buf[65536];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) {
-    if (int64_t(stdin_bytes_.size() + n) > stdin_limit) {
-      std::fprintf(stderr, "ERROR: the overlay on standard input is larger than %" PRId64 " bytes\n", stdin_limit);
-      stdin_bytes_.clear();
+    if (int64_t(bytes_.size() + n) > size_limit) {
+      report_error(sink, "the overlay on standard input is larger than %" PRId64 " bytes", size_limit);
+      bytes_.clear();
       return false;
     }
-    stdin_bytes_.append(buf, n);
+    bytes_.append(buf, n);
   }
   if (std::ferror(stdin)) {
-    std::fprintf(stderr, "ERROR: cannot read the overlay from standard input: %s\n", std::strerror(errno));
-    stdin_bytes_.clear();
+    report_error(sink, "cannot read the overlay from standard input: %s", std::strerror(errno));
+    bytes_.clear();
     return false;
   }
-  if (stdin_bytes_.empty()) {
-    std::fprintf(stderr, "ERROR: no overlay on standard input\n");
+  if (bytes_.empty()) {
+    report_error(sink, "no overlay on standard input");
     return false;
   }
-  file_ = fmemopen(stdin_bytes_.data(), stdin_bytes_.size(), "rb");
+  file_ = memory_stream(bytes_, "rb");
   if (!file_) {
-    std::fprintf(stderr, "ERROR: cannot read the overlay from standard input: %s\n", std::strerror(errno));
-    stdin_bytes_.clear();
+    report_error(sink, "cannot read the overlay from standard input: %s", std::strerror(errno));
+    bytes_.clear();
     return false;
   }
-  file_size_ = int64_t(stdin_bytes_.size());
+  file_size_ = int64_t(bytes_.size());
   return true;
 }
 
@@ -125,12 +175,12 @@ bool OverlayReader_shp::read_header() {
   int32_t code = 0, skipped[6], version = 0, type = 0;
   if (!read_be32(file_, &code)) return false;
   if (code != kFileCode) {
-    std::fprintf(stderr, "ERROR: shapefile code is %d instead of %d\n", code, kFileCode);
+    report_error(sink, "shapefile code is %d instead of %d", code, kFileCode);
     return false;
   }
   if (!read_le(file_, skipped, sizeof skipped) || !read_le(file_, &version, 4)) return false;
   if (version != kVersion) {
-    std::fprintf(stderr, "ERROR: shapefile version is %d instead of %d\n", version, kVersion);
+    report_error(sink, "shapefile version is %d instead of %d", version, kVersion);
     return false;
   }
   if (!read_le(file_, &type, 4)) return false;
@@ -138,7 +188,7 @@ bool OverlayReader_shp::read_header() {
     case 3: case 5: coordinates_ = 2; break;
     case 13: case 15: case 23: case 25: coordinates_ = 3; break;
     default:
-      std::fprintf(stderr, "ERROR: shapefile type %d is no polyline or polygon type\n", type);
+      report_error(sink, "shapefile type %d is no polyline or polygon type", type);
       return false;
   }
   shape_type = type;
@@ -161,41 +211,41 @@ bool OverlayReader_shp::read_record() {
     int32_t number = 0, length = 0, type = 0, parts = 0, count = 0;
     if (!read_be32(file_, &number)) return false;   // the end of the file
     if (number != records_read_ + 1) {
-      std::fprintf(stderr, "ERROR: shapefile record %d where %d was expected\n", number, records_read_ + 1);
+      report_error(sink, "shapefile record %d where %d was expected", number, records_read_ + 1);
       return false;
     }
     if (!read_be32(file_, &length)) return false;
     // The record's length in 16-bit words, after its 8-byte header: at least
     // the shape type, and no more than the file holds.
     if (length < 2 || (file_size_ >= 0 && std::ftell(file_) + 2 * int64_t(length) > file_size_)) {
-      std::fprintf(stderr, "ERROR: shapefile record %d of %d words does not fit the file\n", number, length);
+      report_error(sink, "shapefile record %d of %d words does not fit the file", number, length);
       return false;
     }
     int64_t words = int64_t(length);
     if (!read_le(file_, &type, 4)) return false;
     words -= 2;
     if (type != shape_type) {
-      std::fprintf(stderr, "ERROR: shapefile record of type %d in a file of type %d\n", type, shape_type);
+      report_error(sink, "shapefile record of type %d in a file of type %d", type, shape_type);
       return false;
     }
     double box[4];
     if (!read_le(file_, box, sizeof box) || !read_le(file_, &parts, 4) || !read_le(file_, &count, 4)) return false;
     words -= 16 + 2 + 2;
     if (parts == 0) {
-      std::fprintf(stderr, "WARNING: shapefile record of type %d with 0 parts and %d points\n", type, count);
+      report_warning(sink, "shapefile record of type %d with 0 parts and %d points", type, count);
       if (words == 0) {
-        std::fprintf(stderr, "WARNING: the empty record is skipped\n");
+        report_warning(sink, "the empty record is skipped");
         ++records_read_;
         continue;
       }
-      std::fprintf(stderr, "ERROR: %" PRId64 " words remain in the record\n", words);
+      report_error(sink, "%" PRId64 " words remain in the record", words);
       return false;
     }
     // The counts must fit the record before anything is allocated for them.
     const int64_t need = 2 * int64_t(parts) + 8 * int64_t(count) +
                          (coordinates_ == 3 && type / 10 == 1 ? 8 + 4 * int64_t(count) : 0);
     if (parts < 0 || count < 0 || need > words) {
-      std::fprintf(stderr, "ERROR: shapefile record with %d parts and %d points does not fit its %" PRId64 " words\n",
+      report_error(sink, "shapefile record with %d parts and %d points does not fit its %" PRId64 " words",
                    parts, count, words);
       return false;
     }
@@ -205,7 +255,7 @@ bool OverlayReader_shp::read_record() {
     for (int32_t i = 0; i < parts; ++i)
       if (part_starts_[size_t(i)] < 0 || part_starts_[size_t(i)] > count ||
           (i > 0 && part_starts_[size_t(i)] < part_starts_[size_t(i) - 1])) {
-        std::fprintf(stderr, "ERROR: shapefile part %d starts at point %d of %d\n", i, part_starts_[size_t(i)], count);
+        report_error(sink, "shapefile part %d starts at point %d of %d", i, part_starts_[size_t(i)], count);
         return false;
       }
     words -= 2 * int64_t(parts);
@@ -223,14 +273,14 @@ bool OverlayReader_shp::read_record() {
     if (words > 0 && coordinates_ == 3) {
       // The m range and values are read and dropped.
       if (int64_t(8) + 4 * int64_t(count) > words) {
-        std::fprintf(stderr, "ERROR: shapefile record too short for its measures\n");
+        report_error(sink, "shapefile record too short for its measures");
         return false;
       }
       if (std::fseek(file_, 16 + 8 * long(count), SEEK_CUR) != 0) return false;
       words -= 8 + 4 * int64_t(count);
     }
     if (words != 0) {
-      std::fprintf(stderr, "ERROR: %" PRId64 " words remain in shapefile record %d\n", words, number);
+      report_error(sink, "%" PRId64 " words remain in shapefile record %d", words, number);
       return false;
     }
     part_count_ = parts;
@@ -262,7 +312,7 @@ bool OverlayReader_shp::next_point() {
 void OverlayReader_shp::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  stdin_bytes_.clear();
+  bytes_.clear();
   attributes.reset();
   part_starts_.clear();
   points_.clear();
@@ -273,15 +323,19 @@ void OverlayReader_shp::close() {
 bool OverlayReader_txt::open(const char* name) {
   close();
   if (!name) {
-    std::fprintf(stderr, "ERROR: text overlays are read from files only\n");
+    report_error(sink, "text overlays are read from files only");
     return false;
   }
-  file_ = open_overlay_file(name, "r");
+  if (!read_overlay_file(name, size_limit, bytes_, sink)) return false;
+  file_ = memory_stream(bytes_, "r");
   if (!file_) {
-    std::fprintf(stderr, "ERROR: cannot open overlay '%s'\n", name);
+    report_error(sink, "cannot read overlay '%s': %s", name, std::strerror(errno));
     return false;
   }
-  if (!rewind()) return false;
+  if (!rewind()) {
+    report_error(sink, "overlay '%s' holds no point", name);
+    return false;
+  }
   double xyz[3] = {0, 0, 0};
   read_numbers(line_, xyz);
   for (int i = 0; i < 3; ++i) bb_min[i] = bb_max[i] = xyz[i];
@@ -341,4 +395,5 @@ bool OverlayReader_txt::next_point() {
 void OverlayReader_txt::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  bytes_.clear();
 }

@@ -1,6 +1,8 @@
 // Polylines drawn over the map: read point by point from a shapefile of
 // polylines or polygons, or from a text file of x, y[, z] lines in which
-// polylines are separated by lines that hold no point.
+// polylines are separated by lines that hold no point. The file is read
+// whole into memory when it is opened (at most size_limit bytes); every
+// rewind and redraw reads from there, never from the disk again.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,15 @@
 #include <vector>
 
 #include "DbfTable.h"
+
+class MessageSink;
+
+// Reads a whole file named as an overlay into `bytes`, at most `limit` bytes.
+// A FIFO, pipe or device is read without blocking: a FIFO without a writer
+// is refused after fifo_wait, as is one whose writer has not ended by then.
+// False after a message to the sink (null: standard error).
+bool read_overlay_file(const char* name, int64_t limit, std::string& bytes, MessageSink* sink);
+constexpr int kOverlayFifoWaitMs = 2000;
 
 class OverlayReader {
  public:
@@ -26,6 +37,9 @@ class OverlayReader {
   bool ends_polyline = false;
   double point[3] = {};
   double bb_min[3] = {}, bb_max[3] = {};
+  // Where messages go (null: standard error), and the largest file read.
+  MessageSink* sink = nullptr;
+  int64_t size_limit = int64_t(256) << 20;
 };
 
 class OverlayReader_shp : public OverlayReader {
@@ -39,17 +53,14 @@ class OverlayReader_shp : public OverlayReader {
 
   int32_t shape_type = 0;
   std::unique_ptr<DbfTable> attributes;
-  // Standard input is read whole into memory (a pipe cannot go back for a
-  // redraw); more than this many bytes is refused.
-  int64_t stdin_limit = int64_t(256) << 20;
 
  private:
   bool read_header();
   bool read_record();
   bool read_standard_input();
-  std::FILE* file_ = nullptr;   // over stdin_bytes_ when opened without a name
-  int64_t file_size_ = -1;      // -1 where unknown (a pipe or device by name)
-  std::string stdin_bytes_;
+  std::FILE* file_ = nullptr;   // over bytes_
+  int64_t file_size_ = -1;
+  std::string bytes_;
   int coordinates_ = 2;
   int32_t records_read_ = 0;
   int32_t part_count_ = -1, current_part_ = -1, point_count_ = -1, current_point_ = -1;
@@ -67,7 +78,8 @@ class OverlayReader_txt : public OverlayReader {
 
  private:
   bool read_line();
-  std::FILE* file_ = nullptr;
+  std::FILE* file_ = nullptr;   // over bytes_
+  std::string bytes_;
   std::string line_;
   bool at_end_ = false;
 };

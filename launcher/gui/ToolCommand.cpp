@@ -14,6 +14,7 @@
 #include "LauncherState.h"
 #include "MapView.h"
 #include "NumberText.h"
+#include "WindowMessages.h"
 
 using namespace launcher_tables;
 namespace O = launcher_tables::tool_options;
@@ -63,13 +64,13 @@ bool write_list_file() {
     if (!f.listed) continue;
     const char* name = reader_factory.name_at(uint32_t(i));
     if (std::strchr(name, '\n')) {
-      std::fprintf(stderr, C::line_break_name, name);
+      show_message(C::line_break_name, name);
       return false;
     }
     names.push_back(name[0] == '/' ? name : start_directory + "/" + name);
   }
   if (names.empty()) {
-    std::fputs(C::no_file_in_rectangle, stderr);
+    show_message("%s", C::no_file_in_rectangle);
     return false;
   }
   std::FILE* f = std::fopen(temporary.c_str(), "w");
@@ -78,7 +79,7 @@ bool write_list_file() {
   if (f) ok = std::fclose(f) == 0 && ok;
   if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::remove(temporary.c_str());
-    std::fprintf(stderr, C::list_not_written, target.c_str());
+    show_message(C::list_not_written, target.c_str());
     return false;
   }
   return true;
@@ -277,7 +278,7 @@ bool add_tool_options(int id, ToolCommand& c) {
       if (!parse_string_text.empty()) {
         c.add(O::s8), c.add(parse_string_text);
       } else {
-        std::fputs("WARNING: no parse string; the tool's default is used\n", stderr);
+        show_message("WARNING: no parse string; the tool's default is used");
         c.add(O::t105_a);
       }
       if (t.t105_18 != 0) c.add(O::t105_version), c.add(entry(choice_105a, t.t105_18));
@@ -286,7 +287,7 @@ bool add_tool_options(int id, ToolCommand& c) {
         if (!tool105_text.empty()) {
           c.add(O::t105_description), c.add(tool105_text);
         } else {
-          std::fputs("WARNING: the attribute has no description\n", stderr);
+          show_message("WARNING: the attribute has no description");
           c.add(O::t105_b);
         }
       }
@@ -412,7 +413,7 @@ std::string locate_suite_file(const std::string& name, const char* what, bool ex
     if (usable(file)) return file;
     start = end + 1;
   }
-  std::fprintf(stderr, "ERROR: cannot find the %s '%s': looked beside the launcher in '%s' and on PATH (%s)\n", what,
+  show_message("ERROR: cannot find the %s '%s': looked beside the launcher in '%s' and on PATH (%s)", what,
                name.c_str(), program_directory.c_str(), folders.c_str());
   return {};
 }
@@ -420,7 +421,7 @@ std::string locate_suite_file(const std::string& name, const char* what, bool ex
 bool build_tool_command(int id, ToolCommand& c) {
   c = ToolCommand();
   if (summary_count == 0) {
-    std::fputs(C::no_files, stderr);
+    show_message("%s", C::no_files);
     return false;
   }
   // The program: beside the launcher or on PATH. Started in the launcher's
@@ -455,7 +456,7 @@ bool build_tool_command(int id, ToolCommand& c) {
     }
   } else {
     if (picked_file < 0 || picked_file >= summary_count) {
-      std::fputs(C::no_files, stderr);
+      show_message("%s", C::no_files);
       return false;
     }
     c.add(C::input_option);
@@ -476,7 +477,7 @@ bool build_tool_command(int id, ToolCommand& c) {
   if (c.list_mode) {
     if (!write_list_file()) return false;
   } else if (rectangle_mode && !overlaps(summaries[size_t(picked_file)])) {
-    std::fputs(C::picked_outside, stderr);
+    show_message("%s", C::picked_outside);
     return false;
   }
   if (takes_projection(id)) add_projection(c);

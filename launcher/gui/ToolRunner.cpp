@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "PosixProcess.h"
 #include "ToolCommand.h"
 #include "ToolRunner.h"
+#include "WindowMessages.h"
 
 namespace C = launcher_tables::command;
 
@@ -129,15 +131,26 @@ int run_command(const std::vector<std::string>& argv, const std::string& shell_t
     if (std::strncmp(*e, "PATH=", 5) != 0) request.env.emplace_back(*e);
   const char* path = std::getenv("PATH");
   request.env.push_back("PATH=" + program_directory + (path ? std::string(":") + path : std::string()));
+  // The window says how the run ended, naming the tool (for an edited
+  // command its first word).
+  std::string shown = argv.empty() ? std::string() : argv[0];
+  if (!shell_text.empty()) {
+    const size_t first = std::min(shell_text.find_first_not_of(" \t\n"), shell_text.size());
+    shown = shell_text.substr(first, shell_text.find_first_of(" \t\n", first) - first);
+  }
+  shown = base_name(shown);
   posixplat::ChildPipes pipes;
   posixplat::ChildProcess child;
   if (const int error = child.start(request, pipes)) {
-    std::fprintf(stderr, C::tool_not_started, request.argv[0].c_str(), std::strerror(error));
+    show_message(C::tool_not_started, shown.c_str(), std::strerror(error));
     return -1;
   }
   child.wait();
   const int status = child.exitCode();
-  if (status != 0) std::fprintf(stderr, C::tool_failed, request.argv[0].c_str(), status);
+  if (status != 0)
+    show_message(C::tool_failed, shown.c_str(), status);
+  else
+    show_message(C::tool_finished, shown.c_str());
   return status;
 }
 
@@ -164,7 +177,7 @@ void run_tool(int id) {
   }
   if (id < launcher_tables::kFirstTool || id >= launcher_tables::kFirstTool + launcher_tables::kToolCount) return;
   if (confirm_dialog) {
-    std::fputs(C::dialog_open, stderr);
+    show_message("%s", C::dialog_open);
     return;
   }
   if (!build_tool_command(id, tool_command)) return;

@@ -2,6 +2,7 @@
 // what choosing an item does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Browser : ::testing::Test {
   GLUI glui;
   std::vector<int> ids;
   FileBrowser* browser = nullptr;
+  std::chrono::steady_clock::time_point now{};
 
   void SetUp() override {
     for (const char* f : {"a.las", "b.LAS", "c.Las", "d", "e.laz", "f.txt"}) testkit::writeFile(dir / f, "x");
@@ -31,10 +33,15 @@ struct Browser : ::testing::Test {
     std::filesystem::current_path(dir.path());
     browser = new FileBrowser(&glui, "", 3, GLUI_CB([this](int id) { ids.push_back(id); }));
     for (const char* e : {".las", ".LAS", ".laz", ".LAZ"}) browser->add_extension(e);
+    browser->clock = [this] { return now; };
     browser->refresh();
+    now += std::chrono::seconds(1);
   }
   void TearDown() override { std::filesystem::current_path(was); }
-  void choose(int line) {
+  // Chooses a line a second after the last choice.
+  void choose(int line) { choose_after(line, std::chrono::seconds(1)); }
+  void choose_after(int line, std::chrono::milliseconds wait) {
+    now += wait;
     browser->list->set_current_item(line);
     browser->list_callback();
   }
@@ -81,6 +88,33 @@ TEST_F(Browser, ChoosingActsOnFilesAndFolders) {
 
   browser->allow_change_dir = false;
   choose(5);
+  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+// The second click of a double click on a folder lands on the new list: it
+// neither chooses a file nor goes on to another folder; after the
+// double-click time a click acts again. The line above the list names the
+// folder, its end where the whole path does not fit.
+TEST_F(Browser, AClickOnAListJustChangedDoesNothing) {
+  using std::chrono::milliseconds;
+  const auto names = [&](const std::string& shown, const std::filesystem::path& folder) {
+    const std::string path = folder.string();
+    return shown == path || (shown.rfind("...", 0) == 0 && shown.size() > 3 &&
+                             path.compare(path.size() - (shown.size() - 3), std::string::npos, shown, 3) == 0);
+  };
+  EXPECT_TRUE(names(browser->shown_folder(), dir.path())) << browser->shown_folder();
+  choose(5);   // "/sub"
+  ASSERT_EQ(std::filesystem::current_path(), dir.path() / "sub");
+  EXPECT_TRUE(names(browser->shown_folder(), dir.path() / "sub")) << browser->shown_folder();
+  choose_after(2, milliseconds(150));   // "g.laz" now under the pointer
+  choose_after(1, milliseconds(150));   // "/.."
+  EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(browser->file.empty());
+  EXPECT_EQ(browser->list->get_current_item(), -1) << "nothing shown as chosen";
+  EXPECT_EQ(std::filesystem::current_path(), dir.path() / "sub") << "one level, not two";
+  choose_after(2, milliseconds(600));
+  EXPECT_EQ(browser->file, "g.laz");
+  choose_after(1, milliseconds(150));   // choosing a file left the list as it was
   EXPECT_EQ(std::filesystem::current_path(), dir.path());
 }
 

@@ -19,11 +19,14 @@
 #include "FileSummary.h"
 #include "IndexBuilder.h"
 #include "LasBuilder.h"
+#include "GLUI.h"
+#include "LauncherMain.h"
 #include "LauncherState.h"
 #include "MapView.h"
 #include "PointReader.h"
 #include "PointWriter_las.h"
 #include "TestKit.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -135,6 +138,75 @@ TEST_F(Summaries, OnlyRegularFilesAreRead) {
   EXPECT_EQ(base_name(reader_factory.name_at(1)), "c.las");
   EXPECT_NE(err.find("fifo.las' is not a regular file"), std::string::npos) << err;
   EXPECT_NE(err.find("folder.las' is not a regular file"), std::string::npos) << err;
+}
+
+// What goes wrong with the named files shows in the window as the launcher
+// names them: a missing name, a file that is no point file, a LAS file cut
+// short (its header still counts every point; the information panel says
+// how many the file holds), a LAZ file cut short before its chunk table.
+TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
+  put("whole.las", tile(1000, 2000));
+  const std::string cut = testkit::readFile(fs::path(put("cut.las", tile(1000, 2000))));
+  testkit::writeFile(dir / "cut.las", cut.substr(0, cut.size() - 10));
+  testkit::writeFile(dir / "bad.las", "not a point file at all, nothing here");
+  {
+    PointReaderFactory f;
+    f.add_name((dir / "whole.las").c_str(), false);
+    PointReader* r = f.open();
+    ASSERT_NE(r, nullptr);
+    FILE* out = std::fopen((dir / "cut.laz").c_str(), "wb");
+    PointWriter_las w;
+    ASSERT_TRUE(w.open_stdio(out, &r->header, 2));
+    while (r->read_point()) w.write_point(&r->point);
+    w.close();
+    std::fclose(out);
+    r->close();
+    delete r;
+  }
+  fs::copy_file(dir / "cut.laz", dir / "whole.laz");
+  fs::resize_file(dir / "cut.laz", fs::file_size(dir / "cut.laz") - 30);   // into the points
+  GLUI glui;
+  GLUI_StaticText* points = new GLUI_StaticText(&glui, "");
+  controls.info[5] = points;   // L44
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  const struct {
+    const char* name;
+    const char* message;   // empty: none
+    const char* points;
+  } cases[] = {
+      {"nosuch.las", "ERROR: cannot find 'nosuch.las'", nullptr},
+      {"bad.las", "bad.las", nullptr},
+      {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file"},
+      {"whole.las", "", "4 points"},
+      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points"},
+      {"whole.laz", "", "4 points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget();
+    const int before = shown_message_count();
+    char arg0[] = "launcher";
+    std::string name = c.name;
+    char* argv[] = {arg0, name.data(), nullptr};
+    testing::internal::CaptureStderr();
+    read_command_line(2, argv);
+    load_summaries();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (*c.message) {
+      EXPECT_GT(shown_message_count(), before);
+      EXPECT_NE(shown_message().find(c.message), std::string::npos) << shown_message();
+      EXPECT_NE(err.find(shown_message()), std::string::npos) << "and on standard error: " << err;
+    } else {
+      EXPECT_EQ(shown_message_count(), before) << shown_message();
+    }
+    EXPECT_EQ(summary_count, c.points ? 1 : 0);
+    if (c.points) {
+      EXPECT_STREQ(points->get_text(), c.points);
+    }
+  }
+  fs::current_path(was);
+  controls.info[5] = nullptr;
 }
 
 TEST_F(Summaries, UnitsAndProjectionComeFromEachFilesOwnKeys) {

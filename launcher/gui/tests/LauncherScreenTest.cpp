@@ -43,6 +43,7 @@
 #include "ToolCommand.h"
 #include "ToolRunner.h"
 #include "OverlayReader.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -879,11 +880,20 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   const std::string markers_before = tool117_text_a;
   tool117_text_a = (start_folder / "marks.txt").string();
   tool117_text_b = "xyz";
+  control_changed(170);   // the marker file named
   load_overlay((start_folder / "line.txt").c_str());
   ASSERT_NE(overlay, nullptr);
   int sx, sy;
   world_to_screen(150, 80, &sx, &sy);
   EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
+  // Read when named, not at each redraw: a changed file shows once it is
+  // named again.
+  testkit::writeFile(start_folder / "marks.txt", "150 50 0\n");
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{255, 0, 0})) << "read again at a redraw";
+  control_changed(170);
+  world_to_screen(150, 80, &sx, &sy);
+  EXPECT_NE(pixel(sx, sy), (std::array<int, 3>{255, 0, 0}));
   world_to_screen(150, 20, &sx, &sy);
   bool blue = false;
   for (int dy = -1; dy <= 1 && !blue; ++dy) blue = pixel(sx, sy + dy) == std::array<int, 3>{0, 0, 255};
@@ -892,6 +902,7 @@ TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   load_overlay("");
   EXPECT_EQ(overlay, nullptr);
   tool117_text_a = markers_before;
+  load_markers(tool117_text_a.c_str(), true);
 }
 
 GLUI_EditText* field_named(GLUI_Node* node, const char* name) {
@@ -1459,6 +1470,99 @@ TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("trevisk_README.md"), std::string::npos) << "no such file";
   controls.tool_rollout[114 - kFirstTool]->close();
   controls.right_panel->set_scroll(0);
+}
+
+// How a run went shows in the window's message line, pressed through the
+// run button and the dialog: a refused command, a tool that fails, one that
+// succeeds.
+TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
+  ToolFolder tools;
+  input_mode = 0;   // the picked file
+  picked_file = 0;
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  const struct {
+    const char* what;
+    bool outside;   // a rectangle that misses the picked file
+    const char* exit_code;
+    const char* message;
+    const char* shot;
+  } cases[] = {
+      {"outside", true, "0", "ERROR: the picked file lies outside the rectangle", nullptr},
+      {"fails", false, "1", "ERROR: 'gaulden' ended with status 1", "launcher-message-failed-run.png"},
+      {"succeeds", false, "0", "'gaulden' ended with status 0", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("RECORDING_TOOL_EXIT", c.exit_code, 1);
+    rectangle_mode = c.outside;
+    rect_min_x = 1000, rect_min_y = 1000, rect_max_x = 1100, rect_max_y = 1100;
+    const int before = shown_message_count();
+    bring_into_view(controls.right_panel, run);
+    click(controls.right_panel, run);
+    if (!c.outside) {
+      ASSERT_NE(confirm_dialog, nullptr);
+      click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+      pump();
+    }
+    EXPECT_EQ(confirm_dialog, nullptr);
+    EXPECT_EQ(shown_message_count(), before + 1);
+    ASSERT_NE(message_line(), nullptr);
+    EXPECT_STREQ(message_line()->get_text(), c.message);
+    pump(10);
+    if (c.shot) capture(controls.bottom_panel, shot(c.shot));
+  }
+  // A long message moves no other control: the line shows its start.
+  const int pick_x = controls.rect_pick->x_abs, line_w = message_line()->w;
+  std::string long_text = "ERROR:";
+  for (int i = 0; i < 40; ++i) long_text += " a long message";
+  show_message("%s", long_text.c_str());
+  pump(10);
+  EXPECT_EQ(shown_message(), long_text);
+  EXPECT_EQ(controls.rect_pick->x_abs, pick_x);
+  EXPECT_EQ(message_line()->w, line_w);
+  EXPECT_EQ(std::string(message_line()->get_text()).substr(0, 22), "ERROR: a long message ");
+  rectangle_mode = false;
+  rect_min_x = rect_min_y = rect_max_x = rect_max_y = 0;
+  unsetenv("RECORDING_TOOL_EXIT");
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// A double click on a folder of the browser enters it; its second click,
+// on the same line of the new list, adds no file. A click later does.
+TEST_F(Launcher, ADoubleClickOnAFolderAddsNoFile) {
+  // The same line of the new list is a point file.
+  fs::create_directory(start_folder / "deep");
+  FileBrowser* b = controls.browser;
+  b->refresh();
+  int line = 0;
+  while (line < int(b->list->items().size()) && b->list->items()[size_t(line)].text != "/deep") ++line;
+  ASSERT_LT(line, b->list->visible_lines());
+  for (int i = 0; i < line; ++i) write_square_las(start_folder / "deep" / ("d" + std::to_string(i) + ".las"), 0);
+  const int before = summary_count;
+  bring_into_view(controls.left_panel, b->list);
+  int sx, sy;
+  control_pos(controls.left_panel, b->list, 20, 2 + line * 15 + 7, &sx, &sy);
+  // The browser's clock stands still while the two clicks come, however
+  // slow this machine: both lie within the double-click time.
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  b->clock = [&now] { return now; };
+  move_to(sx, sy);
+  for (int i = 0; i < 2; ++i) button(1, true), button(1, false);
+  pump(20);
+  EXPECT_EQ(fs::current_path(), start_folder / "deep");
+  EXPECT_EQ(summary_count, before) << "the second click added " << b->file;
+  EXPECT_NE(std::string(b->shown_folder()).find("deep"), std::string::npos) << b->shown_folder();
+  pump(10);
+  capture(controls.left_panel, shot("launcher-browser-folder.png"));
+  now += std::chrono::seconds(1);
+  click_at(sx, sy);
+  EXPECT_EQ(summary_count, before + 1) << "a click after the double-click time";
+  b->clock = [] { return std::chrono::steady_clock::now(); };
+  fs::current_path(start_folder);
+  b->refresh();
+  controls.browser_rollout->close();
+  controls.left_panel->set_scroll(0);
 }
 
 // Runs last: it loads more files.

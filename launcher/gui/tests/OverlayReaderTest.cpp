@@ -168,6 +168,36 @@ TEST(OverlayText, BlankLinesSeparatePolylines) {
   EXPECT_FALSE(OverlayReader_txt().open((dir / "none.txt").c_str()));
 }
 
+// An overlay is read when it is opened: a redraw after the file changed or
+// went still draws what was read, and a file over the bound is refused with
+// a message, whatever its kind.
+TEST(OverlayText, ReadOnceAtOpenAndBounded) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "o.txt", "1 2\n3 4\n");
+  OverlayReader_txt r;
+  ASSERT_TRUE(r.open((dir / "o.txt").c_str()));
+  const std::vector<Line> expected = {{{1, 2, 0}, {3, 4, 0}}};
+  testkit::writeFile(dir / "o.txt", "50 60\n");
+  ASSERT_TRUE(r.rewind());
+  EXPECT_EQ(read_all(r), expected) << "the file changed after the open";
+  std::filesystem::remove(dir / "o.txt");
+  ASSERT_TRUE(r.rewind());
+  EXPECT_EQ(read_all(r), expected) << "the file went after the open";
+
+  testkit::writeFile(dir / "big.txt", "1 2\n3 4\n");
+  testkit::writeFile(dir / "big.shp", std::string(100, '\0'));
+  for (const char* name : {"big.txt", "big.shp"}) {
+    SCOPED_TRACE(name);
+    OverlayReader_txt txt;
+    OverlayReader_shp shp;
+    OverlayReader& o = name[4] == 't' ? static_cast<OverlayReader&>(txt) : shp;
+    o.size_limit = 7;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(name[4] == 't' ? txt.open((dir / name).c_str()) : shp.open((dir / name).c_str(), false));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than 7 bytes"), std::string::npos);
+  }
+}
+
 TEST(OverlayShp, DamagedRecordsFailWithoutHugeAllocations) {
   testkit::TempDir dir;
   auto be = [](int32_t v) {
@@ -285,7 +315,7 @@ TEST(OverlayShp, ReadsStandardInputWithoutAName) {
   // One byte over the bound is refused with a message, and nothing is kept.
   with_piped_stdin(file, [&] {
     OverlayReader_shp r;
-    r.stdin_limit = int64_t(file.size()) - 1;
+    r.size_limit = int64_t(file.size()) - 1;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.open(nullptr, false));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
@@ -293,7 +323,7 @@ TEST(OverlayShp, ReadsStandardInputWithoutAName) {
   });
   with_piped_stdin(file, [&] {
     OverlayReader_shp r;
-    r.stdin_limit = int64_t(file.size());
+    r.size_limit = int64_t(file.size());
     EXPECT_TRUE(r.open(nullptr, false)) << "exactly the bound";
   });
   EXPECT_NE(::fcntl(0, F_GETFD), -1) << "standard input stays open";

@@ -17,6 +17,7 @@
 #include "TestKit.h"
 #include "ToolCommand.h"
 #include "ToolRunner.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -392,13 +393,19 @@ TEST_F(Running, EditedCommandsRunThroughTheShellAndFailuresAreReported) {
   EXPECT_EQ(run_command({}, std::string(tool_name(114)) + " -edited > shell_out.txt"), 0);
   EXPECT_EQ(testkit::readFile(dir / "shell_out.txt"), "recording tool ran\n") << "in the start folder";
   EXPECT_EQ(recorded().back(), "-edited");
+  // The end of every run shows in the window, naming the tool.
+  EXPECT_EQ(shown_message(), "'gaulden' ended with status 0");
 
   setenv("RECORDING_TOOL_EXIT", "3", 1);
-  testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(run_command(c.argv, ""), 3);
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("ended with status 3"), std::string::npos);
+  for (const std::string& shell : {std::string(), " " + std::string(tool_name(114)) + " -edited"}) {
+    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(shell.empty() ? run_command(c.argv, "") : run_command({}, shell), 3);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ended with status 3"), std::string::npos);
+    EXPECT_EQ(shown_message(), "ERROR: 'gaulden' ended with status 3") << shell;
+  }
+  unsetenv("RECORDING_TOOL_EXIT");
 }
 
 TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
