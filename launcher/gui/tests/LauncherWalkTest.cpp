@@ -429,6 +429,9 @@ class Walker {
     const std::string text_before = f->get_text();
     const std::set<std::string> texts_before = window_texts();
     click(g, f, -12, 8);
+    // A click that missed the box (a field under the panel's edge) types
+    // nowhere: nothing to judge.
+    if (!f->is_editing()) return note("the field took no click");
     select_all_and_type(text);
     if (!number) return;   // the pair: checked by the commands
     double typed;
