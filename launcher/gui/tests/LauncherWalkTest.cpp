@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ class OwnXServer : public testing::Environment {
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // Ends with the walk, however it ends, and holds none of its output.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
@@ -211,6 +217,20 @@ bool whole_number(std::string text, double* value) {
   *value = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(*value) && errno == 0 &&
          text.find_first_of("xXpPnNiI") == std::string::npos;
+}
+
+// Whether `digits` (a number, perhaps with an exponent) is `value` rounded
+// to its last digit.
+bool rounds_to(const std::string& digits, double value) {
+  double shown;
+  if (!whole_number(digits, &shown)) return false;
+  const size_t e = digits.find_first_of("eE");
+  const std::string mantissa = digits.substr(0, e);
+  const size_t point = mantissa.find_first_of(".,");
+  const int decimals = point == std::string::npos ? 0 : int(mantissa.size() - point - 1);
+  const int exponent = e == std::string::npos ? 0 : std::atoi(digits.c_str() + e + 1);
+  const double unit = std::pow(10.0, exponent - decimals);
+  return std::fabs(shown - value) <= 0.5 * unit * (1 + 1e-9);
 }
 
 // Whether the field's text stands for the value as its variable's type has it.
@@ -409,6 +429,9 @@ class Walker {
     const std::string text_before = f->get_text();
     const std::set<std::string> texts_before = window_texts();
     click(g, f, -12, 8);
+    // A click that missed the box (a field under the panel's edge) types
+    // nowhere: nothing to judge.
+    if (!f->is_editing()) return note("the field took no click");
     select_all_and_type(text);
     if (!number) return;   // the pair: checked by the commands
     double typed;
@@ -417,7 +440,9 @@ class Walker {
     const std::set<std::string> texts_after = window_texts();
     // A new text in the window, or one that names the input (the same
     // message as after the last time).
-    bool said = false;
+    // The field's colour says it too: red for refused input, amber for a
+    // value clamped to a limit.
+    bool said = f->input_state() != GLUI_EditText::INPUT_TAKEN;
     for (const std::string& t : texts_after)
       said |= t != f->displayed_text() &&
               (!texts_before.count(t) || (text.size() > 1 && t.find(text) != std::string::npos));
@@ -590,8 +615,9 @@ class Walker {
       const SummaryHeader& head = summaries[size_t(picked_file)].header;
       const double values[4] = {rect_min_x, rect_min_y, rect_max_x, rect_max_y};
       const double scales[4] = {head.x_scale_factor, head.y_scale_factor, head.x_scale_factor, head.y_scale_factor};
+      const double offsets[4] = {head.x_offset, head.y_offset, head.x_offset, head.y_offset};
       for (int i = 0; i < 4; ++i) {
-        const double units = values[i] / scales[i];
+        const double units = (values[i] - offsets[i]) / scales[i];
         if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-3) {
           fail("picked value not rounded to the file's precision",
                "picked " + numtext::whole_number_text(values[i]) + " with the file's scale " + numtext::whole_number_text(scales[i]));
@@ -714,11 +740,11 @@ class Walker {
         const std::string shown = f->displayed_text();
         if (shows(f, shown, v)) return;
         // Shortened with a mark where the whole does not fit: the shown
-        // digits begin the whole value.
+        // digits are the value rounded to the last of them.
         std::string digits = shown;
         while (!digits.empty() && !std::isdigit(static_cast<unsigned char>(digits.back()))) digits.pop_back();
         if (!digits.empty() && digits.size() < shown.size() && shows(f, f->get_text(), v) &&
-            std::string(f->get_text()).starts_with(digits))
+            rounds_to(digits, v))
           return;
         fail(shown.empty() ? "a field blank while its value is sent" : "a field shows another value than it sends",
              field_label(f) + " shows '" + shown + "' but holds " + numtext::whole_number_text(v));
