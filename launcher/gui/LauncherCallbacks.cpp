@@ -338,7 +338,7 @@ void control_changed(int id) {
       if (tile_mode)
         place_tile();
       else
-        order_rectangle();
+        order_rectangle(true);
       redisplay();
       break;
     case 23:

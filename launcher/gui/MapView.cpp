@@ -377,10 +377,16 @@ double to_file_precision(double value, double scale, double offset) {
   return exact + 0.0;   // no "-0"
 }
 
-void order_rectangle() {
-  if (rect_min_x > rect_max_x) std::swap(rect_min_x, rect_max_x);
-  if (rect_min_y > rect_max_y) std::swap(rect_min_y, rect_max_y);
-  show_rectangle();
+void order_rectangle(bool typed) {
+  const bool swap_x = rect_min_x > rect_max_x, swap_y = rect_min_y > rect_max_y;
+  if (swap_x) std::swap(rect_min_x, rect_max_x);
+  if (swap_y) std::swap(rect_min_y, rect_max_y);
+  if (!typed) return show_rectangle();
+  // A typed field keeps its own state (a refused input stays marked); only a
+  // pair that was swapped shows its new values.
+  for (GLUI_EditText* f : {swap_x ? controls.rect_min_x : nullptr, swap_x ? controls.rect_max_x : nullptr,
+                           swap_y ? controls.rect_min_y : nullptr, swap_y ? controls.rect_max_y : nullptr})
+    if (f) f->set_double_val(f->get_double_val());
 }
 
 void mouse_button(int button, int state, int x, int y) {

@@ -41,8 +41,10 @@ double to_file_precision(double value, double scale, double offset);
 bool parse_xyz_line(const char* format, const char* line, double* x, double* y, double* z);
 // Points the view controls at the variables of the view shown.
 void attach_view_controls();
-// Swaps the rectangle's corners where min is above max.
-void order_rectangle();
+// Swaps the rectangle's corners where min is above max. After a pick every
+// field shows its corner; after typing (`typed`) only a swapped pair is shown
+// again, so a field that refused its input keeps showing that.
+void order_rectangle(bool typed = false);
 
 // Reads the headers of the opener's files into the summary table.
 void load_summaries();
