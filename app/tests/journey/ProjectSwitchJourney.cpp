@@ -134,7 +134,7 @@ void TwoFilesShownP(TfmMainTavenor& xMain) {
   TfrLasGL3dProp* p = v->frProp;
   ASSERT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); }));
   PanelToFrontP(v->dock3dView, v->pnlProp);
-  ASSERT_TRUE(fWaitF([&] { return p->cbxMultipleFiles->isVisible(); }));
+  ASSERT_TRUE(fSteadyF(p->cbxMultipleFiles));
   ClickP(p->cbxMultipleFiles, QPoint(8, p->cbxMultipleFiles->height() / 2));
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
   fr->xDockPanelF()->show();

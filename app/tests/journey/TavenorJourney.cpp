@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRect>
 #include <QProcess>
 #include <QScreen>
 #include <QTabBar>
@@ -305,6 +306,18 @@ void PumpP(int iMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     usleep(2000);
   }
+}
+
+bool fSteadyF(QWidget* xW, int iMsDeadline) {
+  QRect xLast;
+  int iSame = 0;
+  return fWaitF([&] {
+    PumpP(100);
+    const QRect x = xW->isVisible() ? QRect(xW->mapToGlobal(QPoint(0, 0)), xW->size()) : QRect();
+    iSame = x.isValid() && x == xLast ? iSame + 1 : 0;
+    xLast = x;
+    return iSame >= 3;
+  }, iMsDeadline);
 }
 
 // --- finding ----------------------------------------------------------------------

@@ -60,6 +60,9 @@ bool fWaitF(const std::function<bool()>& xCond, int iMsDeadline = 60000);
 // Runs the event loop for the time given (for settling only, never to wait for
 // an outcome: use fWaitF).
 void PumpP(int iMs = 100);
+// Waits until the widget is shown and has kept its place and size on the
+// screen for a few checks (a panel that the window still arranges moves).
+bool fSteadyF(QWidget* xW, int iMsDeadline = 10000);
 
 // --- finding ---------------------------------------------------------------
 // The visible or hidden widget or object of that object name below any
