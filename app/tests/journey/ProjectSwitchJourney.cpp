@@ -23,6 +23,7 @@
 #include "KqProjStore.h"
 #include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
+#include "JourneySteps.h"
 #include "KqVclTextEditor.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -57,13 +58,6 @@ bool fLayersReadF(TfrLasGL3dViewPool* v, int n) {
   return true;
 }
 
-QModelIndex xFileRowF(TfrLasFiles* fr, const QString& sName) {
-  const QAbstractItemModel* xM = fr->ListView()->model();
-  for (int i = 0; i < xM->rowCount(); ++i)
-    if (xM->index(i, 0).data().toString() == sName) return xM->index(i, 0);
-  return {};
-}
-
 // The "3D" button of a file row: the row's buttons stand at its right end,
 // 18 px each with 1 px between, from the right: console, hide, 3D.
 QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
@@ -78,51 +72,11 @@ QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
   return {-1, -1};
 }
 
-// A question of the program (Yes / No / Cancel) answered with the button of
-// that name whenever one shows; counts the answers.
-std::shared_ptr<int> AnswerQuestionsP(const QString& sButton) {
-  auto iCount = std::make_shared<int>(0);
-  auto* xT = new QTimer(qApp);
-  xT->setInterval(50);
-  QObject::connect(xT, &QTimer::timeout, xT, [xT, sButton, iCount] {
-    QWidget* xDlg = QApplication::activeModalWidget();
-    if (!xDlg || !xDlg->isVisible() || !xDlg->windowHandle() || !xDlg->windowHandle()->isExposed()) return;
-    QWidget* xBtn = xDlg->findChild<QWidget*>(sButton);
-    if (!xBtn || !xBtn->isVisible()) return;
-    xT->stop();
-    ++*iCount;
-    ClickP(xBtn);
-    xT->start();
-  });
-  xT->start();
-  return iCount;
-}
-
-// File > "Projekt öffnen...", the file's whole name typed into the file dialog.
-void ProjectOpenByMenuP(TfmMainTavenor& xMain, const QString& sFn) {
-  OnModalP([sFn](QWidget* xDlg) {
-    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(ed) << "no file name edit in " << xDlg->metaObject()->className();
-    ClickP(ed);
-    KeyP(sFn.left(1));  // the keyboard goes to the dialog
-    TypeP(sFn.mid(1));
-    ASSERT_TRUE(fWaitF([&] { return ed->text() == sFn; }, 20000)) << ed->text().toStdString();
-    // the name completion's list, when open, goes first: Return is for the dialog
-    if (QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
-    KeyP(QStringLiteral("Return"));
-  });
-  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
-}
-
 // The demo project opened again by the menu, every question of the program
 // answered "No" (iNo counts them), until it is loaded.
 void DemoOpenByMenuP(TfmMainTavenor& xMain, std::shared_ptr<int>& iNo) {
   iNo = AnswerQuestionsP(QStringLiteral("No"));
-  ProjectOpenByMenuP(xMain, xDemoF().sProject);
-  if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] {
-    return xMain.frKqProj->xStore->ProjFile() == xDemoF().sProject && !xMain.frKqProj->xStore->Loading();
-  }));
+  ProjectOpenP(xMain, xDemoF().sProject);
 }
 
 // The demo project with "Mehrere" ticked and terrain_f3.laz shown beside
