@@ -32,6 +32,20 @@ QModelIndex xFileRowF(TfrLasFiles* fr, const QString& sName) {
   return {};
 }
 
+// The row's buttons stand at its right end, 18 px each with 1 px between,
+// from the right: console, hide, 3D.
+QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
+  const QRect r = fr->ListView()->visualRect(xRow);
+  const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
+  int iRight = r.right();
+  for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide, TLasFileModel::ibViewFile3d}) {
+    if (!(iMask & ib)) continue;
+    if (ib == TLasFileModel::ibViewFile3d) return {iRight - 9, r.center().y()};
+    iRight -= 19;
+  }
+  return {-1, -1};
+}
+
 namespace {
 
 // The file list raised and listing the folder; the file's row.
@@ -47,19 +61,6 @@ QModelIndex xFileRowShownF(TfmMainTavenor& xMain, const QString& sName) {
   return xRow;
 }
 
-// The "3D" button of a file row: the row's buttons stand at its right end,
-// 18 px each with 1 px between, from the right: console, hide, 3D.
-QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
-  const QRect r = fr->ListView()->visualRect(xRow);
-  const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
-  int iRight = r.right();
-  for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide, TLasFileModel::ibViewFile3d}) {
-    if (!(iMask & ib)) continue;
-    if (ib == TLasFileModel::ibViewFile3d) return {iRight - 9, r.center().y()};
-    iRight -= 19;
-  }
-  return {-1, -1};
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +18,8 @@ namespace journey {
 
 // The row of the file list that names sName (a short name), invalid when none.
 QModelIndex xFileRowF(TfrLasFiles* fr, const QString& sName);
+// Where the "3D" button of that row is (list view coordinates); (-1, -1) when it has none.
+QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow);
 // The file list shown and listing the demo folder; then a click on the file's name.
 void FileClickP(TfmMainTavenor& xMain, const QString& sName);
 // A click on the "3D" button of the file's row (shown in "Mehrere" mode).

@@ -58,20 +58,6 @@ bool fLayersReadF(TfrLasGL3dViewPool* v, int n) {
   return true;
 }
 
-// The "3D" button of a file row: the row's buttons stand at its right end,
-// 18 px each with 1 px between, from the right: console, hide, 3D.
-QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow) {
-  const QRect r = fr->ListView()->visualRect(xRow);
-  const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
-  int iRight = r.right();
-  for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide, TLasFileModel::ibViewFile3d}) {
-    if (!(iMask & ib)) continue;
-    if (ib == TLasFileModel::ibViewFile3d) return {iRight - 9, r.center().y()};
-    iRight -= 19;
-  }
-  return {-1, -1};
-}
-
 // The demo project opened again by the menu, every question of the program
 // answered "No" (iNo counts them), until it is loaded.
 void DemoOpenByMenuP(TfmMainTavenor& xMain, std::shared_ptr<int>& iNo) {
