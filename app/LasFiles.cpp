@@ -873,6 +873,10 @@ void TfrLasFiles::FileByNameToViewP(const QString& sFn) {
   PublishP(x, &TFileData::fShowNow);
 }
 
+void TfrLasFiles::FileByNameSelectP(const QString& sFn) {
+  if (TLasFile* x = xListFile.xFindF(sAbsF(sFn), true)) SetLasFileSel(x);
+}
+
 void TfrLasFiles::ViewNotifyReceiverP(const T3dViewChange& x) {
   switch (x.eVcs) {
     case vcsFileSync:

@@ -791,6 +791,10 @@ void TfmMainTavenor::FileByNameToViewP(const QString& sFnFull) {
   if (frLasFiles) frLasFiles->FileByNameToViewP(sFnFull);
 }
 
+void TfmMainTavenor::FileSelectP(const QString& sFnFull) {
+  if (frLasFiles) frLasFiles->FileByNameSelectP(sFnFull);
+}
+
 void TfmMainTavenor::BigFileWarnP(const TVennikData& xVkd) {
   BigFileWarnCntP(xVkd.iPointDataCntF());
 }

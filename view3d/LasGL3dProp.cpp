@@ -634,7 +634,10 @@ void TfrLasGL3dProp::ColorToGuiP(TLasViewFile* x, bool fUpdatePropList) {
   const bool fWasChanging = fChanging;
   fChanging = true;
   try {
-    if (auto* l = dynamic_cast<TLasViewFileLas*>(x)) {
+    auto* l = dynamic_cast<TLasViewFileLas*>(x);
+    // a layer without a colourizer (raster, shapefile): the colouring window shows none
+    if (!l && fUpdatePropList && frLasColorPropList) frLasColorPropList->DataToGuiP(nullptr);
+    if (l) {
       pc->setCurrentWidget(tshLaz);
       // "RGB Wert" is offered only for a file whose points carry colours.
       const bool fRgb = fFormatHasRgbF(l->xVkdF().xHeader.point_data_format);
@@ -715,7 +718,14 @@ void TfrLasGL3dProp::cbxMultipleFilesClick() {
       !fAskF(sTranslateF(QStringLiteral("\"Mehrere Dateien\" Ansicht beenden?")), &ILasViewHost::fAskMultiFileOffF,
              &ILasViewHost::AskMultiFileOffSetP))
     cbxMultipleFiles->setChecked(true);
+  const bool fLeaving = xView->xListLasViewFile->Multiple() && !cbxMultipleFiles->isChecked();
   xView->xListLasViewFile->SetMultiple(cbxMultipleFiles->isChecked());
+  // "Mehrere" turned Sync off: the one layer kept follows the file list again, which selects it first
+  if (fLeaving && !cbxFileSync->isChecked()) {
+    if (TLasViewFile* x = xView->xListLasViewFile->LvfSelected()) xLasViewHostF().FileSelectP(x->xFileData.sFnFull);
+    cbxFileSync->setChecked(true);
+    xView->SyncChangedP();
+  }
 }
 
 // ---------------------------------------------------------------- colour modes

@@ -288,7 +288,11 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   x->SetMultiSel(xVsf->fMultiSel);
   x->SetPropSel(xVsf->fPropSel);
   if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF()) {
-    l->xLcF()->AssignP(xVsf->xLc.get());
+    // the stored settings go to the colourizer of their own mode, which colours the layer then
+    if (xVsf->xLc->iCountF() > 0) {
+      l->ColorModeSetP(xVsf->xLc->xLciBaseF().eLvcm, true);
+      l->xLcF()->AssignP(xVsf->xLc.get());
+    }
     l->PropChangeP(l, false);
     xView->frProp->FileSetP(l);
   }

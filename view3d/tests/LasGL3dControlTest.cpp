@@ -569,6 +569,27 @@ TEST_F(LasGL3dControl, AnEntryWithoutAColourizerReadsBackAsWritten) {
   EXPECT_FALSE(xSink.xTexts().join(u' ').contains("json viewstore load")) << xSink.xTexts().join(u'\n').toStdString();
 }
 
+// A stored entry of another mode than the layer shows: the layer takes the
+// stored mode, coloured by that mode's own colourizer with the stored
+// settings; the colourizer of the mode it had keeps its own.
+TEST_F(LasGL3dControl, AStoredEntryColoursTheLayerByTheColourizerOfItsMode) {
+  TLasViewFileLas* l = xLayerF("a.las", axLineF(20));
+  l->SetLasViewColorMode(lcClass);
+  ASSERT_EQ(l->LasViewColorMode(), lcClass);
+  TViewStoreFile f;
+  f.sFnFull = l->xFileData.sFnFull;
+  f.xLc->OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) {
+    x = &TColorMap32List::xDefaultF();
+  };
+  f.xLc->ResetP(lcIntensity);
+  (*f.xLc)[0].xC32Const = 0x123456;
+  v->xListViewStore->ViewStoreFileApplyP(l, &f);
+  EXPECT_EQ(l->LasViewColorMode(), lcIntensity);
+  EXPECT_EQ(l->xLcF(), l->xLcOfModeF(lcIntensity));
+  EXPECT_EQ((*l->xLcF())[0].xC32Const, TColor32(0x123456));
+  EXPECT_EQ(l->xLcOfModeF(lcClass)->xLciBaseF().eLvcm, lcClass);
+}
+
 // A project opened before the view's deferred start: its stored colourizers
 // take their maps from the colour-map frame, not the fallback with a warning.
 TEST_F(LasGL3dControl, StoredColourizersFindTheirMapsWhenTheProjectComesFirst) {

@@ -43,10 +43,13 @@
 
 namespace {
 
-// The host of these tests: a settable raster limit and the two questions' settings.
+// The host of these tests: a settable raster limit and the two questions' settings;
+// the files the file list is asked to select.
 struct TPropHost : TTestHost {
   int iRasterMbMaxF() const override { return iRasterMb; }
+  void FileSelectP(const QString& sFnFull) override { asSelect << sFnFull; }
   int iRasterMb = 100;
+  QStringList asSelect;
 };
 
 class LasGL3dProp : public ::testing::Test {
@@ -314,6 +317,35 @@ TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   p->xFmColorEx->hide();
 }
 
+// A shapefile layer has no colourizer: selecting it empties the colouring
+// window, which shows the point layer again when that is selected.
+TEST_F(LasGL3dProp, TheColouringWindowShowsNoneForALayerWithoutAColourizer) {
+  v->xListLasViewFile->SetMultiple(true);
+  TLasViewFileLas* a = xLayerF("a.las");
+  TShpRec r;
+  r.axPnt = {{{0, 0, 0}}, {{1, 1, 0}}};
+  ShpWriteP((xDir / "lines.shp").string(), 3, {r});
+  TFileData xFd = xFdOfF(sDir() + "lines.shp");
+  xFd.fShowNow = true;  // beside the layer shown, as its 3D button adds it
+  v->fFileSelectLoadF(xFd);
+  TLasViewFile* s = nullptr;
+  v->xListLasViewFile->IterateAllP([&](TLasViewFile* x) {
+    if (dynamic_cast<TLasViewFileShp*>(x)) s = x;
+  });
+  ASSERT_NE(s, nullptr);
+  v->xListLasViewFile->SetLvfSelected(a);
+  p->btnColorExtended->click();
+  TfrLasColorPropList* xList = p->frLasColorPropList;
+  ASSERT_EQ(xList->xLc, a->xLcF());
+  v->xListLasViewFile->SetLvfSelected(s);
+  EXPECT_EQ(xList->xLc, nullptr);
+  EXPECT_EQ(xList->Count(), 0);
+  EXPECT_EQ(p->xFmColorEx->windowTitle(), "Einfärbung");  // no file named
+  v->xListLasViewFile->SetLvfSelected(a);
+  EXPECT_EQ(xList->xLc, a->xLcF());
+  p->xFmColorEx->hide();
+}
+
 // The colouring window shows the input range its mode colours over as soon as
 // the mode is chosen: the layer's raw heights for Height, the table's range otherwise.
 TEST_F(LasGL3dProp, TheColouringWindowShowsTheInputRangeOfTheChosenMode) {
@@ -382,9 +414,13 @@ TEST_F(LasGL3dProp, RemovalAsksOnceOrForAllFlaggedLayersAndKeepsADontAskAgain) {
   p->acFileRemoveThis->trigger();  // nothing left: nothing happens
 }
 
+// Leaving "Mehrere" asks; the one layer kept follows the file list again, which selects it.
 TEST_F(LasGL3dProp, LeavingMultipleFilesAsksAndNoKeepsItOn) {
   ThreeLayersP();
   ASSERT_TRUE(p->cbxMultipleFiles->isChecked());
+  ASSERT_FALSE(p->cbxFileSync->isChecked());  // multiple files turned it off
+  TLasViewFile* b = (*v->xListLasViewFile)[1];
+  v->xListLasViewFile->SetLvfSelected(b);
   QString sQuestion;
   AnswerP("No", &sQuestion);
   p->cbxMultipleFiles->click();
@@ -392,10 +428,15 @@ TEST_F(LasGL3dProp, LeavingMultipleFilesAsksAndNoKeepsItOn) {
   EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
   EXPECT_TRUE(v->xListLasViewFile->Multiple());
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 3);
+  EXPECT_FALSE(p->cbxFileSync->isChecked());
+  EXPECT_TRUE(xHost.asSelect.isEmpty());
   AnswerP("Yes");
   p->cbxMultipleFiles->click();
   EXPECT_FALSE(v->xListLasViewFile->Multiple());
-  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ((*v->xListLasViewFile)[0], b);
+  EXPECT_EQ(xHost.asSelect, QStringList({b->xFileData.sFnFull}));
+  EXPECT_TRUE(p->cbxFileSync->isChecked());
   // With one layer there is nothing to ask.
   p->cbxMultipleFiles->click();
   p->cbxMultipleFiles->click();

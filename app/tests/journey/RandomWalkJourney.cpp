@@ -68,6 +68,7 @@
 #include "LasRunItem.h"
 #include "LasViewFile.h"
 #include "LasViewFileLas.h"
+#include "LasViewStore.h"
 #include "ListLri.h"
 #include "MainTavenor.h"
 #include "QuistalView.h"
@@ -478,6 +479,17 @@ class TWalker {
     }
     return as;
   }
+  // The camera and layers shown, as a stored view holds them.
+  TJson xViewNowF() {
+    const TJson xNow = xViewShownF(xMain);
+    TJson xLayers = TJson::array();
+    for (const auto& y : xNow["Layers"]) xLayers.push_back(y["File"]);
+    return TJson{{"Camera", xNow["Camera"]}, {"Layers", xLayers}};
+  }
+  // Another view becomes active: the one active before keeps what is shown now.
+  void ViewLeaveP() {
+    if (auto it = axViews.find(v()->xListViewStore->sViewStore); it != axViews.end()) it->second = xViewNowF();
+  }
   void ConsoleLineRunP(const QString& sLine) {
     TfrLasConsole* fr = xMain.frLasConsole;
     ClickP(xMain.btnConsole);
@@ -686,6 +698,7 @@ const std::vector<TAction>& axActionsF() {
          }
          const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
          w.sDetail = sName;
+         w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(sName);
@@ -694,10 +707,7 @@ const std::vector<TAction>& axActionsF() {
          ClickP(b);
          PumpP(300);
          // the camera, with the layers it was stored over
-         const TJson xNow = xViewShownF(w.xMain);
-         TJson xLayers = TJson::array();
-         for (const auto& y : xNow["Layers"]) xLayers.push_back(y["File"]);
-         w.axViews[sName] = TJson{{"Camera", xNow["Camera"]}, {"Layers", xLayers}};
+         w.axViews[sName] = w.xViewNowF();
        }},
       {"recall a view", 3,
        [](TWalker& w) { return !w.axViews.empty() && w.p()->edViewName->isVisible(); },
@@ -706,6 +716,9 @@ const std::vector<TAction>& axActionsF() {
          std::advance(it, w.iRndF(int(w.axViews.size())));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
+         // the active view goes along with what the user changes since: recalling it changes nothing
+         const bool fActive = w.v()->xListViewStore->sViewStore == it->first;
+         if (!fActive) w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(it->first);
@@ -716,6 +729,10 @@ const std::vector<TAction>& axActionsF() {
          const TJson xShown = xViewShownF(w.xMain);
          TJson xLayers = TJson::array();
          for (const auto& y : xShown["Layers"]) xLayers.push_back(y["File"]);
+         if (fActive) {
+           w.sDetail += QStringLiteral(" (the active view)");
+           return;
+         }
          if (xLayers != it->second["Layers"]) {
            w.sDetail += QStringLiteral(" (over other layers)");
            return;
@@ -781,7 +798,7 @@ const std::vector<TAction>& axActionsF() {
            auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
            ASSERT_TRUE(ed) << "no name edit in " << xDlg->metaObject()->className();
            ClickP(ed);
-           KeyP(QStringLiteral("Ctrl+a"));
+           KeyP(QStringLiteral("Ctrl+A"));
            TypeP(QStringLiteral("walk"));
            QWidget* xOk = xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk"));
            ASSERT_TRUE(xOk);

@@ -432,7 +432,13 @@ void KeyP(const QString& sKey) {
     if (sMain.size() == 1) {
       const char32_t c = sMain.at(0).unicode();
       iSym = c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c);
-      if (sMain.at(0).isUpper() && c < 0x80) iMods |= 1;
+      // a capital letter is typed with Shift; after Ctrl or Alt it names the key, as Qt writes it ("Ctrl+A")
+      if (sMain.at(0).isUpper() && c < 0x80) {
+        if (iMods & 6)
+          iSym = KeySym(sMain.at(0).toLower().unicode());
+        else
+          iMods |= 1;
+      }
     } else {
       iSym = XStringToKeysym(sMain.toLatin1().constData());
     }
