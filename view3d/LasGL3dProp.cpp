@@ -926,6 +926,11 @@ void TfrLasGL3dProp::MoveP(int iDelta) {
   QListWidgetItem* x = xlbxFiles->takeItem(i);
   xlbxFiles->insertItem(j, x);
   xlbxFiles->setCurrentRow(j);
+  // the layers take the panel's order: it is the order a project stores
+  QStringList asOrder;
+  for (int r = 0; r < xlbxFiles->count(); ++r)
+    if (const TLasViewFile* l = xLvfOfRowF(r)) asOrder << l->xFileData.sFnFull;
+  xView->xListLasViewFile->OrderByP(asOrder);
   ChangeForwardP();
 }
 

@@ -289,9 +289,12 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   x->SetPropSel(xVsf->fPropSel);
   if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF()) {
     // the stored settings go to the colourizer of their own mode, which colours the layer then
+    // (and stay with it when its points come later: the mode it had before in this session does not)
     if (xVsf->xLc->iCountF() > 0) {
-      l->ColorModeSetP(xVsf->xLc->xLciBaseF().eLvcm, true);
+      const TLasViewColorMode e = xVsf->xLc->xLciBaseF().eLvcm;
+      l->ColorModeSetP(e, true);
       l->xLcF()->AssignP(xVsf->xLc.get());
+      xView->xSlLvfColorModeLast.insert(l->xFileData.sFn, e);
     }
     l->PropChangeP(l, false);
     xView->frProp->FileSetP(l);

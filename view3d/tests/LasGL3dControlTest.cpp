@@ -571,11 +571,13 @@ TEST_F(LasGL3dControl, AnEntryWithoutAColourizerReadsBackAsWritten) {
 
 // A stored entry of another mode than the layer shows: the layer takes the
 // stored mode, coloured by that mode's own colourizer with the stored
-// settings; the colourizer of the mode it had keeps its own.
+// settings; the colourizer of the mode it had keeps its own. Points read
+// after keep the stored mode, not the one the file had last.
 TEST_F(LasGL3dControl, AStoredEntryColoursTheLayerByTheColourizerOfItsMode) {
   TLasViewFileLas* l = xLayerF("a.las", axLineF(20));
   l->SetLasViewColorMode(lcClass);
   ASSERT_EQ(l->LasViewColorMode(), lcClass);
+  v->xSlLvfColorModeLast.insert(l->xFileData.sFn, lcClass);
   TViewStoreFile f;
   f.sFnFull = l->xFileData.sFnFull;
   f.xLc->OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) {
@@ -588,6 +590,9 @@ TEST_F(LasGL3dControl, AStoredEntryColoursTheLayerByTheColourizerOfItsMode) {
   EXPECT_EQ(l->xLcF(), l->xLcOfModeF(lcIntensity));
   EXPECT_EQ((*l->xLcF())[0].xC32Const, TColor32(0x123456));
   EXPECT_EQ(l->xLcOfModeF(lcClass)->xLciBaseF().eLvcm, lcClass);
+  l->DataRefreshP();  // the points come (again)
+  EXPECT_EQ(l->LasViewColorMode(), lcIntensity);
+  EXPECT_EQ((*l->xLcF())[0].xC32Const, TColor32(0x123456));
 }
 
 // A project opened before the view's deferred start: its stored colourizers

@@ -164,6 +164,31 @@ TEST_F(LasGL3dProp, ListShowsBothFlagsAndClicksSpaceAndDoubleClicksToggleThem) {
   EXPECT_EQ(v->xListLasViewFile->LvfSelected(), a);
 }
 
+// Up and down in the panel order the layers themselves, as a project stores them.
+TEST_F(LasGL3dProp, MovingALayerOrdersTheLayersAsTheProjectStoresThem) {
+  ThreeLayersP();
+  TLasViewFile *a = p->xLvfOfRowF(0), *b = p->xLvfOfRowF(1), *c = p->xLvfOfRowF(2);
+  p->xlbxFiles->setCurrentRow(2);
+  p->acMoveUp->trigger();
+  p->acMoveUp->trigger();
+  p->acMoveUp->trigger();  // at the top already: nothing
+  const auto axLayersF = [&] {
+    std::vector<TLasViewFile*> ax;
+    v->xListLasViewFile->IterateAllP([&](TLasViewFile* x) { ax.push_back(x); });
+    return ax;
+  };
+  EXPECT_EQ(axLayersF(), (std::vector<TLasViewFile*>{c, a, b}));
+  EXPECT_EQ(p->xLvfOfRowF(0), c);
+  EXPECT_EQ(p->xlbxFiles->currentRow(), 0);
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  const TKqJson& xFiles = xProj["ViewList"][0]["Files"];
+  ASSERT_EQ(xFiles.size(), 3u);
+  EXPECT_EQ(QString::fromStdString(xFiles[0]["Filename"].get<std::string>()), c->xFileData.sFnFull);
+  p->acMoveDown->trigger();
+  EXPECT_EQ(axLayersF(), (std::vector<TLasViewFile*>{a, c, b}));
+}
+
 TEST_F(LasGL3dProp, ReferenceAndNextLayersFollowTheListInMultipleFilesOnly) {
   ThreeLayersP();
   TLasViewFile *a = p->xLvfOfRowF(0), *b = p->xLvfOfRowF(1), *c = p->xLvfOfRowF(2);
