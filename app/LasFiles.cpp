@@ -873,8 +873,10 @@ void TfrLasFiles::FileByNameToViewP(const QString& sFn) {
   PublishP(x, &TFileData::fShowNow);
 }
 
-void TfrLasFiles::FileByNameSelectP(const QString& sFn) {
-  if (TLasFile* x = xListFile.xFindF(sAbsF(sFn), true)) SetLasFileSel(x);
+bool TfrLasFiles::fFileByNameSelectF(const QString& sFn) {
+  TLasFile* x = xListFile.xFindF(sAbsF(sFn), true);
+  if (x) SetLasFileSel(x);
+  return x != nullptr;
 }
 
 void TfrLasFiles::ViewNotifyReceiverP(const T3dViewChange& x) {

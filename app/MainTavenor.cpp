@@ -791,8 +791,8 @@ void TfmMainTavenor::FileByNameToViewP(const QString& sFnFull) {
   if (frLasFiles) frLasFiles->FileByNameToViewP(sFnFull);
 }
 
-void TfmMainTavenor::FileSelectP(const QString& sFnFull) {
-  if (frLasFiles) frLasFiles->FileByNameSelectP(sFnFull);
+bool TfmMainTavenor::fFileSelectF(const QString& sFnFull) {
+  return frLasFiles && frLasFiles->fFileByNameSelectF(sFnFull);
 }
 
 void TfmMainTavenor::BigFileWarnP(const TVennikData& xVkd) {

@@ -57,7 +57,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // Restarts the version-check countdown and marks the project changed.
   void ProjChangedP(bool fAutoSaveNow) override;
   void FileByNameToViewP(const QString& sFnFull) override;
-  void FileSelectP(const QString& sFnFull) override;
+  bool fFileSelectF(const QString& sFnFull) override;
   // Once per run, for data of at least 5,000,000 points.
   void BigFileWarnP(const TVennikData& xVkd) override;
   void BigFileWarnCntP(int64_t iPntCnt);

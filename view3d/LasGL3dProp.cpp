@@ -722,7 +722,7 @@ void TfrLasGL3dProp::cbxMultipleFilesClick() {
   xView->xListLasViewFile->SetMultiple(cbxMultipleFiles->isChecked());
   // "Mehrere" turned Sync off: the one layer kept follows the file list again, which selects it first
   if (fLeaving && !cbxFileSync->isChecked()) {
-    if (TLasViewFile* x = xView->xListLasViewFile->LvfSelected()) xLasViewHostF().FileSelectP(x->xFileData.sFnFull);
+    if (TLasViewFile* x = xView->xListLasViewFile->LvfSelected()) xLasViewHostF().fFileSelectF(x->xFileData.sFnFull);
     cbxFileSync->setChecked(true);
     xView->SyncChangedP();
   }

@@ -213,6 +213,15 @@ void TLasViewFileLas::ColorModeSetP(TLasViewColorMode e, bool fNoGui) {
   if (!fNoGui && xView->xListLasViewFile->LvfSelected() == this) xView->frProp->ColorToGuiP(this, true);
 }
 
+void TLasViewFileLas::StatDoneP() {
+  if (!xLc) return;
+  for (int i = 0; i < xLc->iCountF(); ++i)
+    if ((*xLc)[i].eLvcm == lcPntSrc) {
+      PropApplyP();
+      return;
+    }
+}
+
 void TLasViewFileLas::ColorModeChooseP(int64_t iEnd) {
   TfrLasGL3dProp* xProp = xView->frProp;
   if (xProp->acColorModeLock->isChecked()) return ColorModeSetP(xProp->eLvcm, true);

@@ -100,7 +100,8 @@ class TLasViewFileLas : public TLasViewFile {
   void ColorModeSetP(TLasViewColorMode e, bool fNoGui);
   void DataDoneP();
   void StatCalcP();
-  void StatDoneP() {}
+  // The point statistics are read: a layer coloured by point source takes their range.
+  void StatDoneP();
   void TotalDoneP() {}
   int64_t iDataIndexF(int64_t i) const { return iPntShowMod >= 2 ? i * iPntShowMod : i; }
   // A raw point's place in the data cube's coordinates.

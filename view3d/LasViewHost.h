@@ -22,8 +22,8 @@ class ILasViewHost {
   virtual void BigFileWarnP(const TVennikData& /*xVkd*/) {}
   // Asks the file list to show the file in the view.
   virtual void FileByNameToViewP(const QString& /*sFnFull*/) {}
-  // Asks the file list to select the file, which the view shows already.
-  virtual void FileSelectP(const QString& /*sFnFull*/) {}
+  // Asks the file list to select the file (with Sync on, the view shows it so); false when the list has none.
+  virtual bool fFileSelectF(const QString& /*sFnFull*/) { return false; }
   // A text in the status line for iDuration seconds (0: until replaced).
   virtual void InfoP(const QString& /*sText*/, TLogType /*eLt*/, int /*iDuration*/) {}
   // The expert user mode is on.

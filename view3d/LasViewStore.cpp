@@ -178,7 +178,7 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       const int n = int(xViewStoreAct->xListFile->size());
       xView->frProp->cbxFileSync->setChecked(n < 2);
       xView->xListLasViewFile->SetMultiple(n > 1);
-      SetViewStoreFileList(*xViewStoreAct->xListFile);
+      SetViewStoreFileList(*xViewStoreAct->xListFile, fProjChange);
       if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
     } else {
       LogP(sFormatSafeF(QStringLiteral("3d view add [%s]"), {sVs}), ltInfo);
@@ -313,15 +313,21 @@ std::unique_ptr<TViewStoreFileList> TListViewStore::xViewStoreFileListF() const 
   return a;
 }
 
-void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList) {
+void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList, bool fByUser) {
   TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  // a view of one file recalled with Sync on: the file list selects that file, which brings its layer
+  const bool fListFollows = fByUser && xList.size() == 1 && xView->frProp->cbxFileSync->isChecked();
+  QString sMissing;
   xLvfl.IterateAllP([](TLasViewFile* x) { x->fMark = false; });
   for (const auto& f : xList) {
     if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull)) {
       ViewStoreFileApplyP(x, f.get());
       x->fMark = true;
     } else {
-      xLasViewHostF().FileByNameToViewP(f->sFnFull);
+      if (fListFollows)
+        sMissing = f->sFnFull;
+      else
+        xLasViewHostF().FileByNameToViewP(f->sFnFull);
       iAssignTag = int(xList.size());
       iAssignTicks = 0;
       xView->tmViewStoreAssignAfterLoad->start();
@@ -336,6 +342,8 @@ void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList) {
   QStringList asOrder;
   for (const auto& f : xList) asOrder << f->sFnFull;
   xLvfl.OrderByP(asOrder);
+  if (fListFollows && !xLasViewHostF().fFileSelectF(xList.front()->sFnFull) && !sMissing.isEmpty())
+    xLasViewHostF().FileByNameToViewP(sMissing);
 }
 
 void TListViewStore::AssignAfterLoadTickP() {

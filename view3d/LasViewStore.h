@@ -93,7 +93,9 @@ class TListViewStore {
   // A layer just added: its entry of the active view is applied when the layer panel asks for it.
   void LayerAddedP(TLasViewFile* x) const;
   std::unique_ptr<TViewStoreFileList> xViewStoreFileListF() const;
-  void SetViewStoreFileList(const TViewStoreFileList& xList);
+  // The layers of a view: those it names, with their stored settings. Recalled by the user,
+  // a view of one file with Sync on has the file list select that file.
+  void SetViewStoreFileList(const TViewStoreFileList& xList, bool fByUser = false);
   // One tick of the re-apply timer.
   void AssignAfterLoadTickP();
 

@@ -49,10 +49,15 @@ double dContrastF(const QColor& a, const QColor& b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// Records the files the view asks the shell to show.
+// Records the files the view asks the shell to show or to select.
 struct TShowHost : TTestHost {
   void FileByNameToViewP(const QString& s) override { asShow << s; }
-  QStringList asShow;
+  bool fFileSelectF(const QString& s) override {
+    asSelect << s;
+    return fListHas;
+  }
+  QStringList asShow, asSelect;
+  bool fListHas = false;  // whether the file list holds the files asked for
 };
 
 class LasGL3dControl : public ::testing::Test {
@@ -522,6 +527,31 @@ TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {
   v->ProjResetP();
   EXPECT_EQ(s.iCountF(), 0);
   EXPECT_EQ(s.sViewStore, "default");
+}
+
+// A view of one file recalled with Sync on: the file list selects its file,
+// which brings the layer; a file the list does not hold is asked for as before.
+TEST_F(LasGL3dControl, AOneFileViewRecalledWithSyncOnIsSelectedInTheFileList) {
+  TListViewStore& s = *v->xListViewStore;
+  ASSERT_TRUE(v->frProp->cbxFileSync->isChecked());
+  xLayerF("a.las", axLineF(10));
+  const QString sA = v->xListLasViewFile->LvfSelected()->xFileData.sFnFull;
+  s.SetP(QStringLiteral("one"), true);
+  s.SetP(QStringLiteral("two"), true);  // "one" keeps a.las
+  v->xListLasViewFile->LayersTrimP(0);
+  xLayerF("b.las", axLineF(10));
+  const QString sB = v->xListLasViewFile->LvfSelected()->xFileData.sFnFull;
+  ASSERT_NE(sA, sB);
+  xHost.fListHas = true;
+  s.SetP(QStringLiteral("one"), true);  // "two" keeps b.las
+  EXPECT_EQ(xHost.asSelect, QStringList({sA}));
+  EXPECT_TRUE(xHost.asShow.isEmpty());
+  xHost.fListHas = false;
+  xHost.asSelect.clear();
+  s.SetP(QStringLiteral("two"), true);
+  EXPECT_EQ(xHost.asSelect, QStringList({sB}));
+  EXPECT_EQ(xHost.asShow, QStringList({sB}));
+  v->tmViewStoreAssignAfterLoad->stop();
 }
 
 TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {

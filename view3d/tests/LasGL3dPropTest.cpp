@@ -47,7 +47,10 @@ namespace {
 // the files the file list is asked to select.
 struct TPropHost : TTestHost {
   int iRasterMbMaxF() const override { return iRasterMb; }
-  void FileSelectP(const QString& sFnFull) override { asSelect << sFnFull; }
+  bool fFileSelectF(const QString& sFnFull) override {
+    asSelect << sFnFull;
+    return true;
+  }
   int iRasterMb = 100;
   QStringList asSelect;
 };
@@ -392,6 +395,27 @@ TEST_F(LasGL3dProp, TheColouringWindowShowsTheInputRangeOfTheChosenMode) {
   QCoreApplication::processEvents();
   const QDir xDir(QCoreApplication::applicationDirPath());
   EXPECT_TRUE(p->xFmColorEx->grab().save(xDir.filePath(QStringLiteral("view3d_colouring_height_range.png"))));
+  p->xFmColorEx->hide();
+}
+
+// The range of point sources comes with the point statistics, read after the
+// points: when they come, the layer is coloured over the sources it holds.
+TEST_F(LasGL3dProp, PointSourcesAreColouredOverTheirRangeOnceTheStatisticsCome) {
+  TLasViewFileLas* a = xLayerF("a.las", 5);
+  TVennikData& xVkd = a->xVkdF();
+  ASSERT_FALSE(xVkd.fPointStatDone);
+  p->btnColorExtended->click();
+  p->rbtColorPntSrc->click();
+  ASSERT_EQ(a->LasViewColorMode(), lcPntSrc);
+  auto* f = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0));
+  EXPECT_EQ(f->edValueInRange->text(), "0 - 65535");
+  xVkd.xPointStat.iPointSourceMin = 1;
+  xVkd.xPointStat.iPointSourceMax = 3;
+  xVkd.fPointStatDone = true;
+  a->StatDoneP();
+  EXPECT_EQ((*a->xLcF())[0].dInLower, 1);
+  EXPECT_EQ((*a->xLcF())[0].dInUpper, 3);
+  EXPECT_EQ(f->edValueInRange->text(), "1 - 3");
   p->xFmColorEx->hide();
 }
 
