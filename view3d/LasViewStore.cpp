@@ -175,9 +175,10 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
       LogP(sFormatSafeF(QStringLiteral("3d view load [%s]"), {sVs}), ltInfo);
-      const int n = int(xViewStoreAct->xListFile->size());
-      xView->frProp->cbxFileSync->setChecked(n < 2);
-      xView->xListLasViewFile->SetMultiple(n > 1);
+      // several files, or one shown with "Mehrere" on, as it was stored
+      const bool fMultiple = xViewStoreAct->fMultiple || xViewStoreAct->xListFile->size() > 1;
+      xView->frProp->cbxFileSync->setChecked(!fMultiple);
+      xView->xListLasViewFile->SetMultiple(fMultiple);
       SetViewStoreFileList(*xViewStoreAct->xListFile, fProjChange);
       if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
     } else {

@@ -554,6 +554,21 @@ TEST_F(LasGL3dControl, AOneFileViewRecalledWithSyncOnIsSelectedInTheFileList) {
   v->tmViewStoreAssignAfterLoad->stop();
 }
 
+// A view stored with "Mehrere" on over one file opens so, Sync off; without, Sync on.
+TEST_F(LasGL3dControl, AViewOfOneFileOpensWithTheMultipleModeItWasStoredIn) {
+  for (const bool fMultiple : {true, false}) {
+    TKqJson xFile = {{"Filecenter", "[0|0|0]"}, {"Selected", true}, {"MultiSel", true},
+                     {"PropSel", false},        {"Filename", "/data/a.las"}};
+    TKqJson xView = {{"Name", "m"}, {"Multiple", fMultiple}, {"Files", TKqJson::array({xFile})}};
+    v->ProjResetP();
+    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array({xView})}, {"ViewAct", "m"}});
+    EXPECT_EQ(v->xListLasViewFile->Multiple(), fMultiple);
+    EXPECT_EQ(v->frProp->cbxMultipleFiles->isChecked(), fMultiple);
+    EXPECT_EQ(v->frProp->cbxFileSync->isChecked(), !fMultiple);
+    v->tmViewStoreAssignAfterLoad->stop();
+  }
+}
+
 TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
   const TKqJson x = TKqJson::parse(R"({"Name":"n","Multiple":"yes","Files":[],"Control":{"CutDirection":"Z"}})");
   auto s = TViewStore::CreateFromJson(x, nullptr);

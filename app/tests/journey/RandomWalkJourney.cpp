@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "KqConsole.h"
@@ -446,9 +447,21 @@ class TWalker {
       if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(x);
     PumpP(100);
   }
-  void CheckClickP(QCheckBox* x) {
+  // Whether a click there reaches the widget: no other window (the colouring window) lies over it.
+  static bool fReachableF(QWidget* x, QPoint xAt) {
+    QWidget* y = QApplication::widgetAt(x->mapToGlobal(xAt));
+    return y && (y == x || x->isAncestorOf(y));
+  }
+  // Clicks the box, scrolled into sight, unless another window covers it (said in the step's record).
+  bool fCheckClickF(QCheckBox* x) {
     SightP(x);
-    ClickP(x, QPoint(8, x->height() / 2));
+    const QPoint xAt(8, x->height() / 2);
+    if (!fReachableF(x, xAt)) {
+      sDetail += QStringLiteral(" (\"%1\" covered by another window)").arg(x->text());
+      return false;
+    }
+    ClickP(x, xAt);
+    return true;
   }
   // A tool button of an action, scrolled into sight.
   QWidget* xButtonOfF(QToolBar* xBar, QAction* a) {
@@ -569,7 +582,7 @@ const std::vector<TAction>& axActionsF() {
          const bool fOn = w.p()->cbxMultipleFiles->isChecked();
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
          w.sAnswer = QStringLiteral("Yes");  // only the selected layer stays
-         w.CheckClickP(w.p()->cbxMultipleFiles);
+         if (!w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
          fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000);
        }},
       {"add a layer", 5,
@@ -631,7 +644,12 @@ const std::vector<TAction>& axActionsF() {
          QRadioButton* r = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = r->text();
          TWalker::SightP(r);
-         ClickP(r, QPoint(8, r->height() / 2));
+         const QPoint xAt(8, r->height() / 2);
+         if (!TWalker::fReachableF(r, xAt)) {
+           w.sDetail += QStringLiteral(" (covered by another window)");
+           return;
+         }
+         ClickP(r, xAt);
        }},
       {"cut", 5, [](TWalker& w) { return w.c()->pnlExpert->isVisible(); },
        [](TWalker& w) {
@@ -653,14 +671,14 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          TfrLasGL3dControl* c = w.c();
          if (!c->cbxPickInfo->isChecked()) {
-           w.CheckClickP(c->cbxPickInfo);
+           if (!w.fCheckClickF(c->cbxPickInfo)) return;
            fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000);
          }
          const QImage x = ScreenOfF(w.v()->view);
          QList<QPoint> axLit;
          for (int y = 0; y < x.height(); y += 5)
            for (int i = 0; i < x.width(); i += 5)
-             if (qGray(x.pixel(i, y)) > 40) axLit << QPoint(i, y);
+             if (qGray(x.pixel(i, y)) > 40 && TWalker::fReachableF(w.v()->view, QPoint(i, y))) axLit << QPoint(i, y);
          if (axLit.isEmpty()) {
            w.sDetail = QStringLiteral("nothing drawn");
            return;
@@ -681,19 +699,28 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          const int n = (w.iRndF(2) ? 1 : -1) * (1 + w.iRndF(3));
          w.sDetail = QStringLiteral("%1 notches").arg(n);
+         // the pointer where the last pick was: what it lists there, the wheel keeps
+         MoveToP(w.v()->view->mapToGlobal(w.xPickAt));
+         TLasViewFileLas* l = nullptr;
+         const auto fSearchingF = [&] { return w.v()->xListLasViewFile->fLvfSelectedLasF(l) && l->fNearSearchRunningF(); };
+         fWaitF([&] { return !fSearchingF(); }, 10000);
+         PumpP(300);
+         const QStringList asBefore = asPickRowsF(w.c());
          WheelP(w.v()->view, w.xPickAt, n);
          PumpP(500);
+         fWaitF([&] { return !fSearchingF(); }, 10000);
+         w.sDetail += QStringLiteral(", %1 listed").arg(asBefore.size());
          // zooming is no pick: the list stays
-         if (asPickRowsF(w.c()) != w.asPickRows)
+         if (asPickRowsF(w.c()) != asBefore)
            w.asBroken << QStringLiteral("turning the wheel replaced the pick list (%1 rows before, %2 after)")
-                             .arg(w.asPickRows.size())
+                             .arg(asBefore.size())
                              .arg(w.c()->xclPickInfo->count());
        }},
       {"store a view", 3, [](TWalker& w) { return w.p()->cbxViewStore->isVisible() && w.axViews.size() < 4; },
        [](TWalker& w) {
          TfrLasGL3dProp* p = w.p();
          if (!p->cbxViewStore->isChecked()) {
-           w.CheckClickP(p->cbxViewStore);
+           if (!w.fCheckClickF(p->cbxViewStore)) return;
            ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }, 10000));
          }
          const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
@@ -858,7 +885,6 @@ void StretchP() {
   ASSERT_GT(s.iSteps, 0) << "no walk to go on with";
   ++s.iStretches;
   const bool fAfterRestart = s.iNext > 0;
-  auto xEarly = std::make_shared<int>(0);
   if (fAfterRestart) {
     // the question of the automatic save at the start: no, the saved project
     OnModalP([](QWidget* xDlg) {
@@ -972,11 +998,31 @@ TEST(RandomWalk, Stretch) {
   StretchP();
 }
 
-// The walk CI runs: a fixed seed, 40 steps (some five minutes under the sanitizers on a busy machine).
-// Seed 2 goes on to fail at step 47 (the colouring window keeps the last LAS layer when a shapefile
-// layer is selected) and seed 6301 at step 22 (layers opened with other colourizers than their
-// modes): once mended, each becomes a fixed case of its full length.
-TEST(RandomWalk, ShortWalk) { WalkP(2, 40); }
+// The walks CI runs: each seed whose walk once found a fault, to the step that found it or
+// a little beyond; a failure of one of them is that fault come back.
+struct TFixedWalk {
+  quint32 iSeed;
+  int iSteps;
+  const char* sFound;
+};
+class RandomWalkFixed : public ::testing::TestWithParam<TFixedWalk> {};
+TEST_P(RandomWalkFixed, FindsNothing) {
+  SCOPED_TRACE(std::string("this walk found once, at ") + GetParam().sFound);
+  WalkP(GetParam().iSeed, GetParam().iSteps);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, RandomWalkFixed,
+    ::testing::Values(
+        TFixedWalk{2, 60, "step 47: the colouring window kept the LAS layer when the shapefile layer was selected"},
+        TFixedWalk{6301, 60,
+                   "step 22: a saved project opened with layers coloured by another mode's colourizer, then in "
+                   "the mode their file had last"},
+        TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
+        TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
+        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3"}),
+    [](const ::testing::TestParamInfo<TFixedWalk>& x) {
+      return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
+    });
 
 // A walk of the seed and length of the environment (TAV_WALK_SEED, TAV_WALK_STEPS).
 TEST(RandomWalk, WalkOfTheEnvironment) {
