@@ -678,12 +678,20 @@ const std::vector<TAction>& axActionsF() {
          QList<QPoint> axLit;
          for (int y = 0; y < x.height(); y += 5)
            for (int i = 0; i < x.width(); i += 5)
-             if (qGray(x.pixel(i, y)) > 40 && TWalker::fReachableF(w.v()->view, QPoint(i, y))) axLit << QPoint(i, y);
+             if (qGray(x.pixel(i, y)) > 40) axLit << QPoint(i, y);
          if (axLit.isEmpty()) {
            w.sDetail = QStringLiteral("nothing drawn");
            return;
          }
+         // a point no other window covers (the colouring window may lie over the view)
          w.xPickAt = axLit.at(w.iRndF(int(axLit.size())));
+         for (int i = 0; i < 20 && !TWalker::fReachableF(w.v()->view, w.xPickAt); ++i)
+           w.xPickAt = axLit.at(w.iRndF(int(axLit.size())));
+         if (!TWalker::fReachableF(w.v()->view, w.xPickAt)) {
+           w.sDetail = QStringLiteral("the view covered by another window");
+           w.xPickAt = {-1, -1};
+           return;
+         }
          w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
          ClickP(w.v()->view, w.xPickAt);
          fWaitF([&] { return c->xclPickInfo->count() > 0; }, 5000);
