@@ -351,7 +351,11 @@ class TWalker {
       if (xMain.frQuistalView && xMain.frQuistalView->fPreviewBusyF()) sNow += QStringLiteral("preview ");
       v()->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
         sNow += l->xFileData.sFn;
-        if (auto* x = dynamic_cast<TLasViewFileLas*>(l)) sNow += QString::number(x->xVkdF().xPoints.iCountF());
+        if (auto* x = dynamic_cast<TLasViewFileLas*>(l)) {
+          sNow += QString::number(x->xVkdF().xPoints.iCountF());
+          // the point statistics come after the points, and may colour them anew
+          if (!x->xVkdF().fPointStatDone) sNow += QStringLiteral(" loading");
+        }
         sNow += u' ';
       });
       sNow += sLayerSelF(v());
