@@ -873,12 +873,6 @@ void TfrLasFiles::FileByNameToViewP(const QString& sFn) {
   PublishP(x, &TFileData::fShowNow);
 }
 
-bool TfrLasFiles::fFileByNameSelectF(const QString& sFn) {
-  TLasFile* x = xListFile.xFindF(sAbsF(sFn), true);
-  if (x) SetLasFileSel(x);
-  return x != nullptr;
-}
-
 void TfrLasFiles::ViewNotifyReceiverP(const T3dViewChange& x) {
   switch (x.eVcs) {
     case vcsFileSync:

@@ -71,8 +71,6 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   bool fFileSelectByNameF(const QString& sFn);
   bool fFileVisualizableF(const QString& sFn) const;
   void FileByNameToViewP(const QString& sFn);
-  // Selects the file of the list by its name; false when the list has none.
-  bool fFileByNameSelectF(const QString& sFn);
   void ViewNotifyReceiverP(const T3dViewChange& x);
   bool ViewFile3dShow() const { return fViewFile3dShow; }
   void SetViewFile3dShow(bool f);

@@ -792,7 +792,7 @@ void TfmMainTavenor::FileByNameToViewP(const QString& sFnFull) {
 }
 
 bool TfmMainTavenor::fFileSelectF(const QString& sFnFull) {
-  return frLasFiles && frLasFiles->fFileByNameSelectF(sFnFull);
+  return frLasFiles && frLasFiles->fFileSelectByNameF(sFnFull);
 }
 
 void TfmMainTavenor::BigFileWarnP(const TVennikData& xVkd) {
