@@ -792,7 +792,13 @@ void TfmMainTavenor::FileByNameToViewP(const QString& sFnFull) {
 }
 
 bool TfmMainTavenor::fFileSelectF(const QString& sFnFull) {
-  return frLasFiles && frLasFiles->fFileSelectByNameF(sFnFull);
+  if (!frLasFiles) return false;
+  // selected already: the list tells it once more, which brings its layer
+  if (const TLasFile* x = frLasFiles->LasFileSel(); x && x->xFileData.sFnFull == sFnFull) {
+    frLasFiles->FileByNameToViewP(sFnFull);
+    return true;
+  }
+  return frLasFiles->fFileSelectByNameF(sFnFull);
 }
 
 void TfmMainTavenor::BigFileWarnP(const TVennikData& xVkd) {

@@ -18,6 +18,7 @@
 #include "DataUser.h"
 #include "KqConfList.h"
 #include "KqDockSite.h"
+#include "KqNotify.h"
 #include "KqProjStore.h"
 #include "KqSqlConnection.h"
 #include "KqVclMsg.h"
@@ -29,6 +30,7 @@
 #include "LasGL3dViewPool.h"
 #include "Settings.h"
 #include "TavenorTestSupport.h"
+#include "TestKit.h"
 #include "WebCheck.h"
 #include "WebCheckTestSupport.h"
 
@@ -160,6 +162,29 @@ TEST(MainTavenorFiles, ADoubleClickOnAProjectFileOpensIt) {
   xMain.frKqProj->xStore->CloseToDefaultP();
   fr->SetDirectory(sDataDirF());
   xNo.stop();
+}
+
+// The 3D view asks the list to select a file (a recalled view of one file):
+// the list selects and tells it, also when it is selected already.
+TEST(MainTavenorFiles, TheViewsRequestToSelectAFileIsToldAlsoWhenSelectedAlready) {
+  TfmMainTavenor& xMain = xShellF();
+  TfrLasFiles* fr = xMain.frLasFiles;
+  ASSERT_TRUE(fr);
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string()) + u'/';
+  for (const char* s : {"a.txt", "b.txt"}) testkit::writeFile(xDir / s, "text");
+  fr->SetDirectory(sDir);
+  ASSERT_TRUE(fr->fFileSelectByNameF(QStringLiteral("a.txt")));
+  QStringList asTold;
+  const auto xSub = TKqNotifier<TFileData>::xProcF([&](const TFileData& x) { asTold << x.sFn; });
+  fr->xNotiFile->AddP(xSub);
+  EXPECT_TRUE(xMain.fFileSelectF(sDir + QStringLiteral("b.txt")));
+  EXPECT_EQ(fr->LasFileSel()->xFileData.sFn, QStringLiteral("b.txt"));
+  EXPECT_TRUE(xMain.fFileSelectF(sDir + QStringLiteral("b.txt")));
+  EXPECT_EQ(asTold, QStringList({"b.txt", "b.txt"}));
+  EXPECT_FALSE(xMain.fFileSelectF(sDir + QStringLiteral("none.txt")));
+  fr->xNotiFile->RemoveP(xSub);
+  fr->SetDirectory(sDataDirF());
 }
 
 // A project saved into the listed folder shows in the list at once, the
