@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1010,15 +1011,21 @@ TEST(RandomWalk, Stretch) {
   StretchP();
 }
 
-// The walks CI runs: each seed whose walk once found a fault, to the step that found it or
-// a little beyond; a failure of one of them is that fault come back.
+// Each seed whose walk once found a fault, to the step that found it or a little beyond; a
+// failure of one of them is that fault come back. CI walks all but the long ones, which walk
+// with TAV_WALK_LONG=1.
 struct TFixedWalk {
   quint32 iSeed;
   int iSteps;
   const char* sFound;
+  bool fLong = false;
 };
+// as the test list names it
+void PrintTo(const TFixedWalk& x, std::ostream* os) { *os << "seed " << x.iSeed << ", " << x.iSteps << " steps"; }
 class RandomWalkFixed : public ::testing::TestWithParam<TFixedWalk> {};
 TEST_P(RandomWalkFixed, FindsNothing) {
+  if (GetParam().fLong && qEnvironmentVariableIsEmpty("TAV_WALK_LONG"))
+    GTEST_SKIP() << "a long walk (" << GetParam().iSteps << " steps): it walks with TAV_WALK_LONG=1";
   SCOPED_TRACE(std::string("this walk found once, at ") + GetParam().sFound);
   WalkP(GetParam().iSeed, GetParam().iSteps);
 }
@@ -1031,7 +1038,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "the mode their file had last"},
         TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
-        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3"}),
+        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3"},
+        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
