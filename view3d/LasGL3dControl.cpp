@@ -617,7 +617,9 @@ void TfrLasGL3dControl::RangeEqualSetP(double dMin, double dMax, int iSteps) {
   iPosRangeSteps = iSteps;
   const QScopedValueRollback xGuard(fInUpd, true);
   frEditCamPos->RangeEqualSetP(dMin, dMax, iSteps);
-  xFrCamDephtOfView->MinMaxSetP(0, 100 * std::max(std::abs(dMin), std::abs(dMax)), 0);
+  // the depth of view set stays in the range, however small the layers read
+  xFrCamDephtOfView->MinMaxSetP(
+      0, std::max(100 * std::max(std::abs(dMin), std::abs(dMax)), xFrCamDephtOfView->ValueNum()), 0);
 }
 
 void TfrLasGL3dControl::ControlUpdateCamP() {
@@ -876,6 +878,8 @@ void TfrLasGL3dControl::SetLasGL3dData(const TLasGL3dControlData& x) {
   cbxCutTestPlane->setChecked(x.fCutTestPlane);
   xFrCamSceneScale->SetValueNum(x.dCamSceneScale);
   xFrCamFocalLength->SetValueNum(x.dCamFocalLength);
+  // stored over other layers than those read now: the range widens to hold it
+  if (x.dCamDephtOfView > xFrCamDephtOfView->Max()) xFrCamDephtOfView->MinMaxSetP(0, x.dCamDephtOfView, 0);
   xFrCamDephtOfView->SetValueNum(x.dCamDephtOfView);
   xFrCamScaleZ->SetValueNum(x.dCamScaleZ);
   const std::pair<TVectorPart, QAction*> axCut[] = {{vpX, acCutX}, {vpY, acCutY}, {vpZ, acCutZ}, {vpW, acCutOff}};

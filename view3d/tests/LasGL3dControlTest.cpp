@@ -554,6 +554,23 @@ TEST_F(LasGL3dControl, AOneFileViewRecalledWithSyncOnIsSelectedInTheFileList) {
   v->tmViewStoreAssignAfterLoad->stop();
 }
 
+// A camera stored over other layers than those read when it comes back keeps
+// its depth of view, also beyond what the layers read so far would offer.
+TEST_F(LasGL3dControl, AStoredDepthOfViewComesBackWhole) {
+  xLayerF("a.las", axLineF(20));
+  TLasGL3dControlData x = c->LasGL3dData();
+  const double dMax = c->xFrCamDephtOfView->Max();
+  ASSERT_GT(dMax, 0);
+  for (const float d : {float(dMax * 0.5), float(dMax * 1000)}) {
+    x.dCamDephtOfView = d;
+    c->SetLasGL3dData(x);
+    EXPECT_EQ(c->LasGL3dData().dCamDephtOfView, d);
+    EXPECT_EQ(float(v->cam->dDepthOfView), d);
+    v->CamRangeSetP();  // the layers read: the range follows them
+    EXPECT_EQ(c->LasGL3dData().dCamDephtOfView, d);
+  }
+}
+
 // A view stored with "Mehrere" on over one file opens so, Sync off; without, Sync on.
 TEST_F(LasGL3dControl, AViewOfOneFileOpensWithTheMultipleModeItWasStoredIn) {
   for (const bool fMultiple : {true, false}) {

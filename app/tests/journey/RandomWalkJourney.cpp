@@ -1039,6 +1039,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
         TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3"},
+        TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read"},
         TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
