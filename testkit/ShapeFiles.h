@@ -198,8 +198,8 @@ inline std::string dbf(const std::vector<Field>& fields, const std::vector<std::
 // Writes `path` (a .shp), its .shx and, with fields, its .dbf; returns the
 // path of the .shp.
 inline std::string write(const std::filesystem::path& path, int32_t type, const std::vector<Record>& records,
-                         const std::vector<Field>& fields = {}, const std::vector<std::vector<std::string>>& rows = {},
-                         const Options& o = {}) {
+                         const std::vector<Field>& fields = {},
+                         const std::vector<std::vector<std::string>>& rows = {}, const Options& o = {}) {
   std::filesystem::path p = path;
   testkit::writeFile(p, shp(type, records, o));
   testkit::writeFile(p.replace_extension(".shx"), shx(type, records, o));

@@ -24,7 +24,8 @@ struct Cell {
 template <class Reader>
 void expect_same_cells(Reader& reader, const std::vector<Cell>& expected, const std::string& what) {
   std::vector<Cell> got;
-  while (reader.read_point()) got.push_back({reader.point.get_x(), reader.point.get_y(), reader.point.get_z()});
+  while (reader.read_point())
+    got.push_back({reader.point.get_x(), reader.point.get_y(), reader.point.get_z()});
   ASSERT_EQ(got.size(), expected.size()) << what;
   ASSERT_FALSE(expected.empty());
   double half_step = reader.header.z_scale_factor / 2 + 1e-9;
@@ -52,7 +53,8 @@ std::vector<Cell> expected_cells(bool integer) {
     for (int c = 0; c < kCols; c++) {
       double v = source_value(r, c);
       if (v == kNoData) continue;
-      out.push_back({kLeft + (c + 0.5) * kCell, kBottom + (kRows - r - 0.5) * kCell, integer ? std::round(v) : v});
+      out.push_back(
+          {kLeft + (c + 0.5) * kCell, kBottom + (kRows - r - 0.5) * kCell, integer ? std::round(v) : v});
     }
   return out;
 }
@@ -68,30 +70,37 @@ TEST(GridFiles, BilRastersOfEverySampleKind) {
     const char* pixel;
     int bits;
     bool integer;
-  } kinds[] = {{"UNSIGNEDINT", 8, true},  {"SIGNEDINT", 16, true}, {"UNSIGNEDINT", 16, true},
-               {"SIGNEDINT", 32, true},   {"UNSIGNEDINT", 32, true}, {"FLOAT", 32, false}};
+  } kinds[] = {{"UNSIGNEDINT", 8, true}, {"SIGNEDINT", 16, true},   {"UNSIGNEDINT", 16, true},
+               {"SIGNEDINT", 32, true},  {"UNSIGNEDINT", 32, true}, {"FLOAT", 32, false}};
   for (const auto& k : kinds) {
     for (int bands : {1, 3}) {
-      const std::string what = std::string(k.pixel) + " " + std::to_string(k.bits) + " x" + std::to_string(bands);
+      const std::string what =
+          std::string(k.pixel) + " " + std::to_string(k.bits) + " x" + std::to_string(bands);
       fixtures::Bytes samples;
       auto sample = [&](double v) {
-        if (!k.integer) samples.le(float(v));
-        else if (k.bits == 8) samples.le(uint8_t(std::lround(v)));
-        else if (k.bits == 16) samples.le(uint16_t(std::lround(v)));
-        else samples.le(uint32_t(std::lround(v)));
+        if (!k.integer)
+          samples.le(float(v));
+        else if (k.bits == 8)
+          samples.le(uint8_t(std::lround(v)));
+        else if (k.bits == 16)
+          samples.le(uint16_t(std::lround(v)));
+        else
+          samples.le(uint32_t(std::lround(v)));
       };
       for (int r = 0; r < kRows; r++)
         for (int band = 0; band < bands; band++)
           for (int c = 0; c < kCols; c++)
-            sample(band == 0 ? source_value(r, c) : band == 1 ? source_value(kRows - 1 - r, c) : 200 - source_value(r, c));
+            sample(band == 0   ? source_value(r, c)
+                   : band == 1 ? source_value(kRows - 1 - r, c)
+                               : 200 - source_value(r, c));
       std::ostringstream h;
       h.precision(12);
       const int row_bytes = kCols * k.bits / 8;
       h << "BYTEORDER      I\nLAYOUT         BIL\nNROWS          " << kRows << "\nNCOLS          " << kCols
         << "\nNBANDS         " << bands << "\nNBITS          " << k.bits << "\nBANDROWBYTES   " << row_bytes
         << "\nTOTALROWBYTES  " << row_bytes * bands << "\nPIXELTYPE      " << k.pixel << "\nULXMAP         "
-        << kLeft + kCell / 2 << "\nULYMAP         " << kBottom + (kRows - 0.5) * kCell << "\nXDIM           " << kCell
-        << "\nYDIM           " << kCell << "\nNODATA         " << kNoData << "\n";
+        << kLeft + kCell / 2 << "\nULYMAP         " << kBottom + (kRows - 0.5) * kCell << "\nXDIM           "
+        << kCell << "\nYDIM           " << kCell << "\nNODATA         " << kNoData << "\n";
       fixtures::write(dir, "r.hdr", h.str());
       const std::string bil = fixtures::write(dir, "r.bil", samples.data);
       PointReader_bil reader;
