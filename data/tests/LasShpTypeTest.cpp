@@ -7,6 +7,7 @@
 
 #include "KqTestSupport.h"
 #include "LasShpType.h"
+#include "ShapeFiles.h"
 #include "TestKit.h"
 
 namespace {
@@ -101,46 +102,68 @@ class ShpRead : public ::testing::Test {
   TRecordingSink xSink;
 };
 
-// Files written by GDAL read to the coordinates and bounds they were written with.
-TEST_F(ShpRead, FilesWrittenByGdal) {
-  if (testkit::run({"sh", "-c", "command -v ogr2ogr"}).exitCode != 0) GTEST_SKIP() << "gdal-bin is not installed";
+// Whole shapefile sets of each shape type read to the coordinates, parts,
+// measures and bounds they were written with.
+TEST_F(ShpRead, SetsOfEachShapeType) {
+  using P = shapes::Point;
+  auto rec = [](std::vector<int32_t> aiParts, std::vector<P> axPoints) {
+    return shapes::Record{std::move(aiParts), std::move(axPoints), {}};
+  };
   struct {
     const char* sName;
-    std::vector<const char*> asWkt;
-    const char* sLco;
     TShpType eType;
+    std::vector<shapes::Record> axRec;
+    bool fZWithM;
     std::string sGeometry;
     double adBb[6];  // x min, y min, x max, y max, z min, z max
   } const axCases[] = {
-      {"points", {"POINT (1.5 2.5)", "POINT (-3 4)"}, "", shtPoint, "pnt 1.5 2.5 0 0\npnt -3 4 0 0\n",
+      {"points",
+       shtPoint,
+       {rec({0}, {{1.5, 2.5}}), rec({0}, {{-3, 4}})},
+       true,
+       "pnt 1.5 2.5 0 0\npnt -3 4 0 0\n",
        {-3, 2.5, 1.5, 4, 0, 0}},
-      {"pointzm", {"POINT ZM (1 2 3 4)"}, "", shtPointZ, "pnt 1 2 3 4\n", {1, 2, 1, 2, 3, 3}},
-      {"pointm", {"POINT M (1 2 4)"}, "", shtPointM, "pnt 1 2 0 4\n", {1, 2, 1, 2, 0, 0}},
-      {"multipointz", {"MULTIPOINT Z ((1 2 3),(4 5 6))"}, "", shtMultiPointZ, "parts | 1 2 z3, 4 5 z6,\n",
+      {"pointzm", shtPointZ, {rec({0}, {{1, 2, 3, 4}})}, true, "pnt 1 2 3 4\n", {1, 2, 1, 2, 3, 3}},
+      {"pointm", shtPointM, {rec({0}, {{1, 2, 0, 4}})}, true, "pnt 1 2 0 4\n", {1, 2, 1, 2, 0, 0}},
+      {"multipointz",
+       shtMultiPointZ,
+       {rec({}, {{1, 2, 3}, {4, 5, 6}})},
+       false,
+       "parts | 1 2 z3, 4 5 z6,\n",
        {1, 2, 4, 5, 3, 6}},
       {"lines",
-       {"LINESTRING (0 0,1 1,2 0)", "MULTILINESTRING ((10 10,20 10),(30 30,30 40))"},
-       "",
        shtPolyLine,
+       {rec({0}, {{0, 0}, {1, 1}, {2, 0}}), rec({0, 2}, {{10, 10}, {20, 10}, {30, 30}, {30, 40}})},
+       true,
        "parts 0 | 0 0, 1 1, 2 0,\nparts 0 2 | 10 10, 20 10, 30 30, 30 40,\n",
        {0, 0, 30, 40, 0, 0}},
-      {"linem", {"LINESTRING M (0 0 5,1 1 6)"}, "", shtPolyLineM, "parts 0 | 0 0 m5, 1 1 m6,\n", {0, 0, 1, 1, 0, 0}},
+      {"linem",
+       shtPolyLineM,
+       {rec({0}, {{0, 0, 0, 5}, {1, 1, 0, 6}})},
+       true,
+       "parts 0 | 0 0 m5, 1 1 m6,\n",
+       {0, 0, 1, 1, 0, 0}},
       {"polygonzm",
-       // the writer turns the hole to the opposite sense of the outer ring
-       {"POLYGON ZM ((0 0 1 10,0 10 2 20,10 10 3 30,0 0 1 10),(2 2 5 1,3 2 5 2,3 3 5 3,2 2 5 1))"},
-       "",
        shtPolygonZ,
-       "parts 0 4 | 0 0 z1 m10, 0 10 z2 m20, 10 10 z3 m30, 0 0 z1 m10, 2 2 z5 m1, 3 3 z5 m3, 3 2 z5 m2, 2 2 z5 m1,\n",
+       {rec({0, 4}, {{0, 0, 1, 10},
+                     {0, 10, 2, 20},
+                     {10, 10, 3, 30},
+                     {0, 0, 1, 10},
+                     {2, 2, 5, 1},
+                     {3, 2, 5, 2},
+                     {3, 3, 5, 3},
+                     {2, 2, 5, 1}})},
+       true,
+       "parts 0 4 | 0 0 z1 m10, 0 10 z2 m20, 10 10 z3 m30, 0 0 z1 m10, 2 2 z5 m1, 3 2 z5 m2, 3 3 z5 m3, 2 2 "
+       "z5 m1,\n",
        {0, 0, 10, 10, 1, 5}},
   };
   for (const auto& c : axCases) {
-    std::string sCsv = "WKT,id\n";
-    for (const char* s : c.asWkt) sCsv += std::string("\"") + s + "\",1\n";
-    testkit::writeFile(xDir / (std::string(c.sName) + ".csv"), sCsv);
-    const std::string sShp = (xDir / (std::string(c.sName) + ".shp")).string();
-    const std::string sCmd = "ogr2ogr -f 'ESRI Shapefile' " + sShp + " " + (xDir / c.sName).string() +
-                             ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO " + c.sLco;
-    ASSERT_EQ(testkit::run({"sh", "-c", sCmd}).exitCode, 0) << sCmd;
+    shapes::Options o;
+    o.z_with_m = c.fZWithM;
+    std::vector<std::vector<std::string>> aasRows(c.axRec.size(), {"1"});
+    const std::string sShp = shapes::write(xDir / (std::string(c.sName) + ".shp"), c.eType, c.axRec,
+                                           {{"id", 'N', 10, 0}}, aasRows, o);
     TLasShp x;
     x.ReadFromFileP(QString::fromStdString(sShp), false);
     EXPECT_EQ(x.xLasShpHdr.eShapeType, c.eType) << c.sName;
@@ -168,17 +191,16 @@ TEST_F(ShpRead, MultiPatchSkipped) {
   EXPECT_TRUE(xSink.xTexts().contains("Reposit reader to [172]"));
   EXPECT_EQ(x.xListLso[0]->sDebugTextF(true), "not implemented\r\n");
 
-  // With GDAL's own multipatch, when it is there.
-  if (testkit::run({"sh", "-c", "command -v ogr2ogr"}).exitCode != 0) return;
-  testkit::writeFile(xDir / "tin.csv", "WKT,id\n\"TIN Z (((0 0 0,0 1 0,1 0 1,0 0 0)),((0 1 0,1 1 1,1 0 1,0 1 0)))\",1\n");
-  const std::string sCmd = "ogr2ogr -f 'ESRI Shapefile' " + (xDir / "tin.shp").string() + " " +
-                           (xDir / "tin.csv").string() +
-                           " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -lco SHPT=MULTIPATCH";
-  ASSERT_EQ(testkit::run({"sh", "-c", sCmd}).exitCode, 0);
-  x.ReadFromFileP(QString::fromStdString((xDir / "tin.shp").string()), false);
+  // A whole multipatch record: a strip of two triangles.
+  shapes::Record xStrip{{0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}}, {0}};
+  xSink.xEntries.clear();
+  x.ReadFromFileP(QString::fromStdString(shapes::write(xDir / "tin.shp", shtMultiPatch, {xStrip})), false);
   EXPECT_EQ(x.xLasShpHdr.eShapeType, shtMultiPatch);
-  EXPECT_EQ(x.xListLso.size(), 1u);
+  ASSERT_EQ(x.xListLso.size(), 1u);
+  EXPECT_NE(dynamic_cast<TLasShpOMultiPatch*>(x.xListLso[0].get()), nullptr);
   EXPECT_EQ(x.xLasShpHdr.aBbZ[1], 1);
+  // Skipped whole: the reader goes on after the record's 212 bytes.
+  EXPECT_TRUE(xSink.xTexts().contains("Reposit reader to [320]")) << xSink.xTexts().join('\n').toStdString();
 }
 
 TEST_F(ShpRead, DamagedFiles) {

@@ -2,7 +2,7 @@
 // exclusive rule, moving and removing with questions, the colour-mode cycle
 // and lock, the reference and next layers, leaving multiple files; and the
 // raster and shapefile layers: thinning, flat drawing, walls, raster sizes,
-// the size limit, refused files, and files written by GDAL's programs.
+// the size limit, refused files, and whole shapefiles and GeoTIFF grids.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -675,37 +675,71 @@ TEST_F(LasGL3dProp, RasterPlaneFollowsTheRasterSizeAndTheLimitShowsThePlaceholde
   EXPECT_FALSE(dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->LvfSelected())->fDummyF());
 }
 
-// ---------------------------------------------------------------- GDAL's files
+// ---------------------------------------------------------------- whole files
 
-bool fGdalF() {
-  return testkit::run({"sh", "-c", "command -v ogr2ogr && command -v gdal_translate"}).exitCode == 0;
+// A GeoTIFF of one 8-bit grey band in one uncompressed strip, with the
+// model's pixel scale, tie point and key directory, written tag by tag.
+std::string sGeoTiffGreyF(int iW, int iH, const std::vector<uint8_t>& aiPix, double dLeft, double dTop,
+                          double dCell) {
+  std::string s;
+  auto u16 = [&](uint16_t i) { s.append(reinterpret_cast<const char*>(&i), 2); };
+  auto u32 = [&](uint32_t i) { s.append(reinterpret_cast<const char*>(&i), 4); };
+  auto f64 = [&](double d) { s.append(reinterpret_cast<const char*>(&d), 8); };
+  const uint32_t iEntries = 13, iExtra = 8 + 2 + 12 * iEntries + 4;
+  const uint32_t iScale = iExtra, iTie = iScale + 24, iKeys = iTie + 48, iData = iKeys + 24;
+  s += "II";
+  u16(42);
+  u32(8);
+  u16(uint16_t(iEntries));
+  auto entry = [&](uint16_t iTag, uint16_t iType, uint32_t iCount, uint32_t iValue) {
+    u16(iTag), u16(iType), u32(iCount), u32(iValue);
+  };
+  const uint16_t SHORT = 3, LONG = 4, DOUBLE = 12;
+  entry(256, SHORT, 1, uint32_t(iW));           // image width
+  entry(257, SHORT, 1, uint32_t(iH));           // image length
+  entry(258, SHORT, 1, 8);                      // bits per sample
+  entry(259, SHORT, 1, 1);                      // no compression
+  entry(262, SHORT, 1, 1);                      // black is zero
+  entry(273, LONG, 1, iData);                   // strip offsets
+  entry(277, SHORT, 1, 1);                      // samples per pixel
+  entry(278, SHORT, 1, uint32_t(iH));           // rows per strip
+  entry(279, LONG, 1, uint32_t(aiPix.size()));  // strip byte counts
+  entry(284, SHORT, 1, 1);                      // planar configuration: contiguous
+  entry(33550, DOUBLE, 3, iScale);              // model pixel scale
+  entry(33922, DOUBLE, 6, iTie);                // model tie point
+  entry(34735, SHORT, 12, iKeys);               // geo key directory
+  u32(0);                                       // no next directory
+  for (double d : {dCell, dCell, 0.0}) f64(d);
+  for (double d : {0.0, 0.0, 0.0, dLeft, dTop, 0.0}) f64(d);
+  // Version 1.1.0 with two keys: a projected model, pixels as areas.
+  for (uint16_t i : {1, 1, 0, 2, 1024, 0, 1, 1, 1025, 0, 1, 1}) u16(i);
+  s.append(reinterpret_cast<const char*>(aiPix.data()), aiPix.size());
+  return s;
 }
 
-TEST_F(LasGL3dProp, ShapefilesAndGeoTiffWrittenByGdalLoadAsLayers) {
-  if (!fGdalF()) GTEST_SKIP() << "gdal-bin is not installed";
-  testkit::writeFile(xDir.path() / "lines.csv",
-                     "id,WKT\n"
-                     "1,\"LINESTRING Z (100 200 10,110 205 12,120 200 14)\"\n"
-                     "2,\"LINESTRING Z (100 210 20,130 210 20)\"\n");
-  testkit::writeFile(xDir.path() / "areas.csv",
-                     "id,WKT\n1,\"POLYGON Z ((0 0 5,10 0 5,10 10 6,0 10 6,0 0 5),(2 2 5,4 2 5,4 4 5,2 2 5))\"\n");
-  testkit::writeFile(xDir.path() / "flat.csv", "id,WKT\n1,\"LINESTRING (0 0,3 4,6 0)\"\n");
+TEST_F(LasGL3dProp, ShapefilesAndGeoTiffLoadAsLayers) {
+  TShpRec xLine1, xLine2, xArea, xFlat;
+  xLine1.axPnt = {{100, 200, 10}, {110, 205, 12}, {120, 200, 14}};
+  xLine2.axPnt = {{100, 210, 20}, {130, 210, 20}};
+  // The outer ring clockwise, the hole counter-clockwise.
+  xArea.aiParts = {0, 5};
+  xArea.axPnt = {{0, 0, 5}, {0, 10, 6}, {10, 10, 6}, {10, 0, 5}, {0, 0, 5},
+                 {2, 2, 5}, {4, 2, 5},  {4, 4, 5},   {2, 2, 5}};
+  xFlat.axPnt = {{0, 0, 0}, {3, 4, 0}, {6, 0, 0}};
   struct TCase {
     const char* sName;
-    const char* sType;
+    int32_t iType;
+    std::vector<TShpRec> axRec;
     TShpType eType;
     size_t iObjects;
     TKqVec3d xRange;
-  } const axCases[] = {{"lines", "LINESTRING25D", shtPolyLineZ, 2, {30, 10, 10}},
-                       {"areas", "POLYGON25D", shtPolygonZ, 2, {10, 10, 1}},
-                       {"flat", "LINESTRING", shtPolyLine, 1, {6, 4, 0}}};
+  } const axCases[] = {{"lines", 13, {xLine1, xLine2}, shtPolyLineZ, 2, {30, 10, 10}},
+                       {"areas", 15, {xArea}, shtPolygonZ, 2, {10, 10, 1}},
+                       {"flat", 3, {xFlat}, shtPolyLine, 1, {6, 4, 0}}};
   v->xListLasViewFile->SetMultiple(true);
   for (const TCase& c : axCases) {
-    const std::string sCsv = (xDir.path() / (std::string(c.sName) + ".csv")).string();
     const std::string sShp = (xDir.path() / (std::string(c.sName) + ".shp")).string();
-    const auto r = testkit::run({"ogr2ogr", "-f", "ESRI Shapefile", "-nlt", c.sType, sShp, sCsv, "-oo",
-                                 "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ShpWriteP(sShp, c.iType, c.axRec);
     TFileData x = xFdOfF(QString::fromStdString(sShp));
     x.fShowNow = true;
     v->fFileSelectLoadF(x);
@@ -717,13 +751,10 @@ TEST_F(LasGL3dProp, ShapefilesAndGeoTiffWrittenByGdalLoadAsLayers) {
     EXPECT_EQ(n, c.iObjects) << c.sName;
     for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << c.sName << " axis " << a;
   }
-  // A GeoTIFF made from a text grid.
-  testkit::writeFile(xDir.path() / "grid.asc",
-                     "ncols 4\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
-                     "0 40 80 120\n160 200 240 255\n10 20 30 40\n");
+  // A 4 x 3 GeoTIFF grid with its corner at (1000, 2030) and cells of 10.
   const std::string sTif = (xDir.path() / "grid.tif").string();
-  const auto r = testkit::run({"gdal_translate", "-q", "-of", "GTiff", "-ot", "Byte", (xDir.path() / "grid.asc").string(), sTif});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  testkit::writeFile(
+      sTif, sGeoTiffGreyF(4, 3, {0, 40, 80, 120, 160, 200, 240, 255, 10, 20, 30, 40}, 1000, 2030, 10));
   TFileData x = xFdOfF(QString::fromStdString(sTif));
   x.fShowNow = true;
   v->fFileSelectLoadF(x);

@@ -1,6 +1,6 @@
-// Overlays and attribute tables against files that GDAL's ogr2ogr writes:
-// the source's vertices and part breaks, again after a rewind, and the
-// fields ogrinfo reports. Text overlays and damaged shapefiles by hand.
+// Overlays and attribute tables: shapefile sets of polylines and polygons
+// give their vertices and part breaks, again after a rewind, and the fields
+// of their tables; text overlays; damaged shapefiles.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,15 +9,13 @@
 
 #include <array>
 #include <cstring>
-#include <sstream>
-#include <tuple>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DbfTable.h"
 #include "OverlayReader.h"
+#include "ShapeFiles.h"
 #include "TestKit.h"
 
 namespace {
@@ -35,55 +33,49 @@ std::vector<Line> read_all(OverlayReader& r) {
   return lines;
 }
 
-const char* kSource = R"({"type":"FeatureCollection","features":[
-{"type":"Feature","properties":{"name":"a","len":1.5,"n":3},
- "geometry":{"type":"LineString","coordinates":[[0,0,1],[10,0,2],[10,5,3]]}},
-{"type":"Feature","properties":{"name":"b","len":2.25,"n":4},
- "geometry":{"type":"MultiLineString","coordinates":[[[20,0,4],[30,0,5]],[[20,5,6],[30,5,7],[30,9,8]]]}}]})";
+// Two polylines with z and measures: "a" of one part, "b" of two.
+const Line kA = {{0, 0, 1}, {10, 0, 2}, {10, 5, 3}}, kB1 = {{20, 0, 4}, {30, 0, 5}},
+           kB2 = {{20, 5, 6}, {30, 5, 7}, {30, 9, 8}};
 
-const char* kPolygon = R"({"type":"FeatureCollection","features":[
-{"type":"Feature","properties":{"id":1},
- "geometry":{"type":"Polygon","coordinates":[[[0,0],[0,10],[10,10],[10,0],[0,0]],[[2,2],[4,2],[4,4],[2,4],[2,2]]]}}]})";
+std::vector<shapes::Record> line_records() {
+  auto points = [](std::initializer_list<Line> parts) {
+    shapes::Record r;
+    r.parts.clear();
+    for (const Line& part : parts) {
+      r.parts.push_back(int32_t(r.points.size()));
+      for (const auto& p : part) r.points.push_back({p[0], p[1], p[2], 100 + p[2]});
+    }
+    return r;
+  };
+  return {points({kA}), points({kB1, kB2})};
+}
 
-struct Ogr : ::testing::Test {
+TEST(OverlayShp, ShapefileOverlaysGiveTheVerticesAndParts) {
   testkit::TempDir dir;
-  std::string shapefile(const char* source, const char* name, std::vector<std::string> options) {
-    testkit::writeFile(dir / "source.geojson", source);
-    std::vector<std::string> argv = {"ogr2ogr", "-f", "ESRI Shapefile", (dir / name).string(),
-                                     (dir / "source.geojson").string()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    const testkit::RunResult r = testkit::run(argv);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return (dir / name).string();
-  }
-};
-
-TEST_F(Ogr, ShapefileOverlaysGiveTheSourcesVerticesAndParts) {
-  const Line a = {{0, 0, 1}, {10, 0, 2}, {10, 5, 3}}, b1 = {{20, 0, 4}, {30, 0, 5}},
-             b2 = {{20, 5, 6}, {30, 5, 7}, {30, 9, 8}};
   auto flat = [](Line l) {
     for (auto& p : l) p[2] = 0;
     return l;
   };
   struct Case {
     const char* name;
-    std::vector<std::string> options;
-    int type;
-    bool keeps_z;
+    int32_t type;
+    bool with_m, keeps_z;
   } cases[] = {
-      {"lines.shp", {"-dim", "XY"}, 3, false},
-      {"lines_z.shp", {}, 13, true},
-      {"lines_m.shp", {"-nlt", "LINESTRINGM"}, 23, false},
-      {"lines_zm.shp", {"-nlt", "LINESTRINGZM"}, 13, true},
+      {"lines.shp", 3, false, false},
+      {"lines_z.shp", 13, false, true},
+      {"lines_m.shp", 23, true, false},
+      {"lines_zm.shp", 13, true, true},
   };
   for (const Case& c : cases) {
-    const std::string file = shapefile(kSource, c.name, c.options);
+    shapes::Options o;
+    o.z_with_m = c.with_m;
+    const std::string file = shapes::write(dir / c.name, c.type, line_records(), {}, {}, o);
     OverlayReader_shp r;
     ASSERT_TRUE(r.open(file.c_str(), false)) << c.name;
     EXPECT_EQ(r.shape_type, c.type) << c.name;
     EXPECT_FALSE(r.closed_rings());
     const std::vector<Line> expected =
-        c.keeps_z ? std::vector<Line>{a, b1, b2} : std::vector<Line>{flat(a), flat(b1), flat(b2)};
+        c.keeps_z ? std::vector<Line>{kA, kB1, kB2} : std::vector<Line>{flat(kA), flat(kB1), flat(kB2)};
     EXPECT_EQ(read_all(r), expected) << c.name;
     EXPECT_DOUBLE_EQ(r.bb_max[0], 30);
     ASSERT_TRUE(r.rewind());
@@ -91,9 +83,14 @@ TEST_F(Ogr, ShapefileOverlaysGiveTheSourcesVerticesAndParts) {
   }
 }
 
-TEST_F(Ogr, APolygonWithAHoleGivesTwoClosedRings) {
+// The outer ring clockwise, the hole counter-clockwise.
+TEST(OverlayShp, APolygonWithAHoleGivesTwoClosedRings) {
+  testkit::TempDir dir;
+  shapes::Record area;
+  area.parts = {0, 5};
+  area.points = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
   OverlayReader_shp r;
-  ASSERT_TRUE(r.open(shapefile(kPolygon, "area.shp", {}).c_str(), false));
+  ASSERT_TRUE(r.open(shapes::write(dir / "area.shp", 5, {area}).c_str(), false));
   EXPECT_EQ(r.shape_type, 5);
   EXPECT_TRUE(r.closed_rings());
   const std::vector<Line> rings = read_all(r);
@@ -103,28 +100,22 @@ TEST_F(Ogr, APolygonWithAHoleGivesTwoClosedRings) {
   EXPECT_DOUBLE_EQ(rings[1][0][0] + rings[1][2][0], 6) << "the hole";
 }
 
-TEST_F(Ogr, AttributeTableHasTheFieldsOgrinfoReports) {
-  const std::string file = shapefile(kSource, "attr.shp", {});
-  const testkit::RunResult info = testkit::run({"ogrinfo", "-so", file, "attr"});
-  ASSERT_EQ(info.exitCode, 0) << info.err;
-  std::vector<std::tuple<std::string, int, int>> reported;
-  const std::regex field(R"(^(\w+): \w+ \((\d+)\.(\d+)\)$)");
-  std::smatch m;
-  std::istringstream lines(info.out);
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_match(line, m, field)) reported.emplace_back(m[1], std::stoi(m[2]), std::stoi(m[3]));
-  ASSERT_EQ(reported.size(), 3u);
-
+TEST(OverlayShp, AttributeTableHasTheFieldsWritten) {
+  testkit::TempDir dir;
+  const std::vector<shapes::Field> fields = {{"name", 'C', 80, 0}, {"len", 'N', 24, 15}, {"n", 'N', 10, 0}};
+  const std::string file =
+      shapes::write(dir / "attr.shp", 13, line_records(), fields, {{"a", "1.5", "3"}, {"b", "2.25", "4"}});
   OverlayReader_shp r;
   ASSERT_TRUE(r.open(file.c_str(), true));
   ASSERT_NE(r.attributes, nullptr);
   const DbfTable& t = *r.attributes;
   EXPECT_EQ(t.header_length, 32 + 3 * 32 + 1);
   ASSERT_EQ(t.field_count, 3);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_STREQ(t.fields[size_t(i)].name, std::get<0>(reported[size_t(i)]).c_str());
-    EXPECT_EQ(t.fields[size_t(i)].length, std::get<1>(reported[size_t(i)]));
-    EXPECT_EQ(t.fields[size_t(i)].decimals, std::get<2>(reported[size_t(i)]));
+  EXPECT_EQ(t.record_length, 80 + 24 + 10);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_STREQ(t.fields[i].name, fields[i].name.c_str());
+    EXPECT_EQ(t.fields[i].length, fields[i].length);
+    EXPECT_EQ(t.fields[i].decimals, fields[i].decimals);
   }
 }
 

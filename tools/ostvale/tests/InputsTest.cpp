@@ -1,13 +1,23 @@
-// Opening inputs and outputs: compressed input through gzip, files from
-// independent GIS software, and bad input that must never crash a run.
+// Opening inputs and outputs: compressed input through gzip, shapefile sets
+// written from the format's layout, what the program writes as read from
+// the formats' layouts, and bad input that must never crash a run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Ostvale.h"
+#include "ShapeFiles.h"
 #include "Streams.h"
 #include "TestKit.h"
 
@@ -104,59 +114,146 @@ TEST(Gzip, FailedOpenReapsTheChild) {
   EXPECT_FALSE(has_unreaped_child());
 }
 
-// Independent GIS software opens what we write and writes what we read.
-class Gis : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (testkit::run({"sh", "-c", "command -v ogrinfo && command -v ogr2ogr"}).exitCode != 0)
-      GTEST_SKIP() << "gdal-bin is not installed";
+// What the program writes, read back from the layouts the formats publish.
+// A shapefile set: one line per record, "type: x y z m, ..." with a "|"
+// before each part after the first; the index and the table must agree
+// with the main file.
+std::string shapefile_records(const std::filesystem::path& shp_path) {
+  const std::string shp = testkit::readFile(shp_path),
+                    shx = testkit::readFile(std::filesystem::path(shp_path).replace_extension(".shx"));
+  const std::string dbf = testkit::readFile(std::filesystem::path(shp_path).replace_extension(".dbf"));
+  size_t at = 0;
+  auto be = [&](const std::string& b, size_t& i) {
+    const auto* u = reinterpret_cast<const unsigned char*>(b.data() + i);
+    i += 4;
+    return int32_t(uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3]);
+  };
+  auto le = [&](auto value, const std::string& b, size_t& i) {
+    std::memcpy(&value, b.data() + i, sizeof value);
+    i += sizeof value;
+    return value;
+  };
+  if (shp.size() < 100 || shx.size() < 100 || dbf.size() < 32) return "short file";
+  size_t h = 0;
+  if (be(shp, h) != 9994) return "file code";
+  h = 24;
+  if (be(shp, h) * 2 != int32_t(shp.size())) return "file length";
+  if (le(int32_t(), shp, h) != 1000) return "version";
+  const int32_t type = le(int32_t(), shp, h);
+  if (shx.substr(0, 24) != shp.substr(0, 24) || shx.substr(28, 72) != shp.substr(28, 72))
+    return "index header";
+  std::string out;
+  size_t index = 100;
+  int32_t records = 0;
+  for (at = 100; at < shp.size();) {
+    const size_t record_at = at;
+    if (be(shp, at) != ++records) return "record number";
+    const int32_t words = be(shp, at);
+    if (index + 8 > shx.size() || be(shx, index) * 2 != int32_t(record_at) || be(shx, index) != words)
+      return "index entry " + std::to_string(records);
+    const size_t end = at + 2 * size_t(words);
+    const int32_t t = le(int32_t(), shp, at);
+    if (t != type) return "record type";
+    at += 32;  // the box
+    const int32_t parts = le(int32_t(), shp, at), count = le(int32_t(), shp, at);
+    std::vector<int32_t> starts;
+    for (int32_t i = 0; i < parts; i++) starts.push_back(le(int32_t(), shp, at));
+    std::vector<std::array<double, 4>> points(size_t(count), {0, 0, 0, 0});
+    for (auto& p : points) p[0] = le(0.0, shp, at), p[1] = le(0.0, shp, at);
+    for (int axis : {2, 3}) {
+      if (at >= end) break;
+      at += 16;  // the range
+      for (auto& p : points) p[size_t(axis)] = le(0.0, shp, at);
+    }
+    if (at != end) return "record length";
+    out += std::to_string(t) + ":";
+    for (size_t i = 0; i < points.size(); i++) {
+      if (i && std::find(starts.begin(), starts.end(), int32_t(i)) != starts.end()) out += " |";
+      char text[120];
+      std::snprintf(text, sizeof text, " %.10g %.10g %.10g %.10g%s", points[i][0], points[i][1], points[i][2],
+                    points[i][3], i + 1 < points.size() ? "," : "");
+      out += text;
+    }
+    out += "\n";
   }
-  testkit::TempDir dir;
-};
+  if (index != shx.size()) return "index length";
+  size_t rows = 4;
+  if (le(uint32_t(), dbf, rows) != uint32_t(records)) return "table rows";
+  return out;
+}
 
-TEST_F(Gis, ShapefileAndKmlOpen) {
+// The coordinates of each line string of a KML document, as "x y z, ...".
+std::vector<std::string> kml_lines(const std::string& kml) {
+  std::vector<std::string> out;
+  for (size_t at = 0; (at = kml.find("<coordinates>", at)) != std::string::npos;) {
+    at += 13;
+    std::istringstream in(kml.substr(at, kml.find("</coordinates>", at) - at));
+    std::string line;
+    for (std::string tuple; in >> tuple;) {
+      double v[3] = {0, 0, 0};
+      if (std::sscanf(tuple.c_str(), "%lf,%lf,%lf", &v[0], &v[1], &v[2]) != 3) return {"bad tuple " + tuple};
+      char text[100];
+      std::snprintf(text, sizeof text, "%s%.10g %.10g %.10g", line.empty() ? "" : ", ", v[0], v[1], v[2]);
+      line += text;
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) n++;
+  return n;
+}
+
+TEST(Outputs, ShapefileAndKmlHoldThePolylines) {
+  testkit::TempDir dir;
   // two polylines, the second a ring, around a real-world offset
   testkit::writeFile(dir / "in.sla",
                      "# offset_d 350000 5800000 100\n"
                      "v 0 0 0\nv 10 0 1\nl 1 2\nv 10 10 2\nl -2 -1\nx 1\n"
                      "v 20 20 0\nv 30 20 0\nl 4 5\nv 30 30 0\nl -2 6\nl -1 -3\n");
-  struct Case {
-    const char* file;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"out.shp",
-       {"Feature Count: 2", "LINESTRING ZM (350010 5800010 102 0,350010 5800000 102 0,350000 5800000 102 0)",
-        "LINESTRING ZM (350020 5800020 100 0,350030 5800020 100 0,350030 5800030 100 0,350020 5800020 100 "
-        "0)"}},
-      // one placemark holds every polyline
-      {"out.kml",
-       {"Feature Count: 1", "Name (String) = Elevation Contours",
-        "MULTILINESTRING Z ((350010 5800010 102,350010 5800000 101,350000 5800000 100),"
-        "(350020 5800020 100,350030 5800020 100,350030 5800030 100,350020 5800020 100))"}}};
-  for (const Case& c : cases) {
-    std::string out = (dir / c.file).string();
-    auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", out});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto info = testkit::run({"ogrinfo", "-ro", "-al", out});
-    EXPECT_EQ(info.exitCode, 0) << info.err;
-    for (const std::string& e : c.expected)
-      EXPECT_NE(info.out.find(e), std::string::npos) << e << "\n" << info.out;
-  }
+  auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", (dir / "out.shp").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // a polyline at one elevation each, the measures 0
+  EXPECT_EQ(shapefile_records(dir / "out.shp"),
+            "13: 350010 5800010 102 0, 350010 5800000 102 0, 350000 5800000 102 0\n"
+            "13: 350020 5800020 100 0, 350030 5800020 100 0, 350030 5800030 100 0, 350020 5800020 100 0\n");
+  r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", (dir / "out.kml").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // one placemark holds every polyline
+  const std::string kml = testkit::readFile(dir / "out.kml");
+  EXPECT_EQ(occurrences(kml, "<Placemark>"), 1u) << kml;
+  EXPECT_EQ(occurrences(kml, "</Placemark>"), 1u) << kml;
+  EXPECT_NE(kml.find("<Placemark>\n  <name>Elevation Contours</name>"), std::string::npos) << kml;
+  EXPECT_EQ(occurrences(kml, "<LineString>"), 2u) << kml;
+  EXPECT_EQ(kml_lines(kml),
+            (std::vector<std::string>{
+                "350010 5800010 102, 350010 5800000 101, 350000 5800000 100",
+                "350020 5800020 100, 350030 5800020 100, 350030 5800030 100, 350020 5800020 100"}));
 }
 
-TEST_F(Gis, ShapefilesWrittenByGdalAreRead) {
-  testkit::writeFile(dir / "lines.csv",
-                     "WKT,id\n"
-                     "\"LINESTRING Z (0 0 1,1 0 1,2 0 1,2 5 1)\",1\n"
-                     "\"MULTILINESTRING Z ((10 10 2,20 10 2),(30 30 3,30 40 3,40 40 3))\",2\n");
-  for (bool flat : {false, true}) {
-    std::string cmd = "ogr2ogr -f 'ESRI Shapefile' " + std::string(flat ? "-dim XY " : "") +
-                      (dir / "gdal.shp").string() + " " + (dir / "lines.csv").string() +
-                      " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO";
-    std::filesystem::remove(dir / "gdal.shp");
-    ASSERT_EQ(testkit::run({"sh", "-c", cmd}).exitCode, 0) << cmd;
-    auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "gdal.shp").string(), "-opoly"});
+// Shapefile sets with parts, with and without z and measures.
+TEST(Inputs, ShapefilesOfPolylinesAreRead) {
+  testkit::TempDir dir;
+  using P = shapes::Point;
+  const std::vector<shapes::Record> lines = {
+      {{0}, {P{0, 0, 1, 7}, P{1, 0, 1, 7}, P{2, 0, 1, 7}, P{2, 5, 1, 7}}, {}},
+      {{0, 2}, {P{10, 10, 2, 7}, P{20, 10, 2, 7}, P{30, 30, 3, 7}, P{30, 40, 3, 7}, P{40, 40, 3, 7}}, {}}};
+  struct {
+    int32_t type;
+    bool with_m;
+  } cases[] = {{13, true}, {13, false}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << (c.with_m ? " with measures" : ""));
+    shapes::Options o;
+    o.z_with_m = c.with_m;
+    const std::string shp =
+        shapes::write(dir / "lines.shp", c.type, lines, {{"id", 'N', 10, 0}}, {{"1"}, {"2"}}, o);
+    auto r = testkit::run({OSTVALE_EXE, "-i", shp, "-opoly"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    const bool flat = !shapes::has_z(c.type);
     // the collinear vertex (1,0) goes, every other one is a bend or an end
     const double xy[8][2] = {{2, 0}, {0, 0}, {2, 5}, {10, 10}, {20, 10}, {30, 40}, {30, 30}, {40, 40}};
     const int z[8] = {1, 1, 1, 2, 2, 3, 3, 3};
