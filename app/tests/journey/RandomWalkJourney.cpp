@@ -1012,8 +1012,8 @@ TEST(RandomWalk, Stretch) {
 }
 
 // Each seed whose walk once found a fault, to the step that found it or a little beyond; a
-// failure of one of them is that fault come back. CI walks all but the long ones, which walk
-// with TAV_WALK_LONG=1.
+// failure of one of them is that fault come back. CI walks all but the long ones (over 80
+// steps: their faults have unit tests of their own), which walk with TAV_WALK_LONG=1.
 struct TFixedWalk {
   quint32 iSeed;
   int iSteps;
@@ -1038,8 +1038,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "the mode their file had last"},
         TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
-        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3"},
-        TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read"},
+        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
+        TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
+                   true},
         TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
