@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KqSo.h"
+#include "LasColorPropItem.h"
 #include "LasColorPropList.h"
 #include "LasColorizer.h"
 #include "LasFileList.h"
@@ -25,19 +26,6 @@ namespace journey {
 
 namespace {
 
-// The layer whose colourizer the colouring window shows, checked frame by frame.
-QString sColouringOfF(TfrLasGL3dViewPool* v) {
-  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
-  if (!xList) return {};
-  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
-  QString sLayer = QStringLiteral("<a colourizer of no layer>");
-  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
-    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFnFull;
-  });
-  if (xList->Count() != xList->xLc->iCountF()) return QStringLiteral("<frames and items differ in number>");
-  return sLayer;
-}
-
 QString sKindF(const TLasViewFile* x) {
   if (dynamic_cast<const TLasViewFileLas*>(x)) return QStringLiteral("points");
   if (dynamic_cast<const TLasViewFileBmp*>(x)) return QStringLiteral("raster");
@@ -46,6 +34,21 @@ QString sKindF(const TLasViewFile* x) {
 }
 
 }  // namespace
+
+QString sColouringShownF(TfrLasGL3dViewPool* v) {
+  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
+  if (!xList) return {};
+  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
+  QString sLayer = QStringLiteral("<a colourizer of no layer>");
+  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFnFull;
+  });
+  if (xList->Count() != xList->xLc->iCountF()) return QStringLiteral("<frames and items differ in number>");
+  for (int i = 0; i < xList->Count(); ++i)
+    if (static_cast<TfrLasColorPropItem*>(xList->Item(i))->xLci() != &(*xList->xLc)[i])
+      return QStringLiteral("<frame off its item>");
+  return sLayer;
+}
 
 TShownFiles xShownFilesF(TfmMainTavenor& xMain) {
   TShownFiles x;
@@ -58,7 +61,7 @@ TShownFiles xShownFilesF(TfmMainTavenor& xMain) {
     }
     x.fSync = v->frProp->cbxFileSync->isChecked();
     x.fColouringMade = v->frProp->frLasColorPropList != nullptr;
-    x.sColouring = sColouringOfF(v);
+    x.sColouring = sColouringShownF(v);
   }
   return x;
 }

@@ -30,6 +30,11 @@ TShownFiles xShownFilesF(TfmMainTavenor& xMain);
 // layer, and nothing for a raster or shapefile layer or without a layer.
 QString sShownDisagreeF(const TShownFiles& x);
 
+// The full name of the layer whose colourizer the colouring window shows,
+// checked frame by frame: empty when it shows none or is not made yet; a text
+// in "<...>" when it shows something broken.
+QString sColouringShownF(TfrLasGL3dViewPool* v);
+
 // Empty when the layer panel shows the selected point layer's colour mode
 // (the checked mode button is the mode its colourizer draws with); else why not.
 QString sPanelModeMismatchF(TfrLasGL3dViewPool* v);

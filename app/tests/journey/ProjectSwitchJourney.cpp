@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -24,8 +25,8 @@
 #include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
 #include "JourneySteps.h"
+#include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
-#include "LasColorPropItem.h"
 #include "LasColorPropList.h"
 #include "LasFiles.h"
 #include "LasGL3dProp.h"
@@ -100,22 +101,9 @@ void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
   ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
 }
 
-// What the colouring window shows is a live layer's colourizer (each frame
-// on the item at its position) or nothing; the name of the layer shown.
-QString sColouringShownF(TfrLasGL3dViewPool* v) {
-  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
-  if (!xList) return QStringLiteral("<no window>");
-  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
-  QString sLayer = QStringLiteral("<a colourizer of no layer>");
-  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
-    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFn;
-  });
-  if (xList->Count() != xList->xLc->iCountF()) return QStringLiteral("<frames and items differ in number>");
-  for (int i = 0; i < xList->Count(); ++i)
-    if (static_cast<TfrLasColorPropItem*>(xList->Item(i))->xLci() != &(*xList->xLc)[i])
-      return QStringLiteral("<frame off its item>");
-  return sLayer;
-}
+// The name of the layer whose colourizer the colouring window shows (each
+// frame on the item at its position), or nothing.
+QString sColouringNameF(TfrLasGL3dViewPool* v) { return QFileInfo(sColouringShownF(v)).fileName(); }
 
 // The steps: two files with "Mehrere", the layer terrain_f3.laz
 // selected, "+++", "Vergleichen", "Z"; the demo project opened by the menu
@@ -132,7 +120,7 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   ClickP(p->btnColorExtended);
   ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
   TfrLasColorPropList* xList = p->frLasColorPropList;
-  EXPECT_EQ(sColouringShownF(v), "terrain_f3.laz");
+  EXPECT_EQ(sColouringNameF(v), "terrain_f3.laz");
   EXPECT_TRUE(p->xFmColorEx->windowTitle().contains(QStringLiteral("terrain_f3.laz")));
   ClickP(xList->cbxColorRefCalc, QPoint(8, xList->cbxColorRefCalc->height() / 2));
   ASSERT_TRUE(fWaitF([&] { return xList->cbxColorRefDropEqualXyz->isVisible(); }));
@@ -149,8 +137,8 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   EXPECT_TRUE(fWaitF([&] { return fLayersReadF(v, 1); })) << asLayersF(p).join(u',').toStdString();
   // the window shows the project's own layer, or nothing
   EXPECT_TRUE(fWaitF([&] {
-    return sColouringShownF(v) == "terrain_f1.las" || sColouringShownF(v).isEmpty();
-  })) << sColouringShownF(v).toStdString();
+    return sColouringNameF(v) == "terrain_f1.las" || sColouringNameF(v).isEmpty();
+  })) << sColouringNameF(v).toStdString();
 
   SettingsPageP(frSettings->tshOperation);
   if (HasFatalFailure()) return;
@@ -164,7 +152,7 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
   p->xFmColorEx->update();
   for (QWidget* x : p->xFmColorEx->findChildren<QWidget*>()) x->update();
   PumpP(1500);
-  const QString sShown = sColouringShownF(v);
+  const QString sShown = sColouringNameF(v);
   EXPECT_TRUE(sShown == "terrain_f1.las" || sShown.isEmpty()) << sShown.toStdString();
   EXPECT_EQ(asLayersF(p), QStringList{"terrain_f1.las"});
   EXPECT_TRUE(p->xFmColorEx->windowTitle().contains(sShown)) << p->xFmColorEx->windowTitle().toStdString();

@@ -57,9 +57,8 @@
 #include "KqProjStore.h"
 #include "KqSo.h"
 #include "KqVclProjJson.h"
+#include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
-#include "LasColorPropItem.h"
-#include "LasColorPropList.h"
 #include "LasColorizer.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
@@ -190,16 +189,7 @@ QString sLayerSelF(TfrLasGL3dViewPool* v) {
 
 // The name of the layer whose colourizer the colouring window shows; a text
 // in angle brackets when it shows something that is no layer's.
-QString sColouringShownF(TfrLasGL3dViewPool* v) {
-  TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
-  if (!xList) return QStringLiteral("<no window>");
-  if (!xList->xLc) return xList->Count() == 0 ? QString() : QStringLiteral("<frames without a colourizer>");
-  QString sLayer = QStringLiteral("<a colourizer of no layer>");
-  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
-    if (l->xLcF() == xList->xLc) sLayer = l->xFileData.sFn;
-  });
-  return sLayer;
-}
+QString sColouringNameF(TfrLasGL3dViewPool* v) { return QFileInfo(sColouringShownF(v)).fileName(); }
 
 // The layers, their colourizers and the camera, as the walk compares them
 // after a save and an open.
@@ -394,7 +384,7 @@ class TWalker {
       asBroken << QStringLiteral("the file list selects [%1], the 3D view's selected layer is [%2] (layers %3)")
                       .arg(sSel, sLayer, asLayersF(xV).join(u','));
     if (p()->xFmColorEx && p()->xFmColorEx->isVisible()) {
-      const QString sShown = sColouringShownF(xV);
+      const QString sShown = sColouringNameF(xV);
       if (!sShown.isEmpty() && sShown != sLayer)
         asBroken << QStringLiteral("the colouring window shows [%1], the selected layer is [%2]").arg(sShown, sLayer);
       if (fPointFileF(sLayer) && sShown.isEmpty())
