@@ -1028,6 +1028,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "the mode their file had last"},
         TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
+        TFixedWalk{402, 102, "step 101: a view saved with Mehrere over one file opened without it, Sync on", true},
         TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
         TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
                    true},
