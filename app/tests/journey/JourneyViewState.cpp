@@ -1,6 +1,7 @@
 #include "JourneyViewState.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
@@ -49,6 +50,8 @@ QString sColouringShownF(TfrLasGL3dViewPool* v) {
       return QStringLiteral("<frame off its item>");
   return sLayer;
 }
+
+QString sColouringNameF(TfrLasGL3dViewPool* v) { return QFileInfo(sColouringShownF(v)).fileName(); }
 
 TShownFiles xShownFilesF(TfmMainTavenor& xMain) {
   TShownFiles x;

@@ -34,6 +34,8 @@ QString sShownDisagreeF(const TShownFiles& x);
 // checked frame by frame: empty when it shows none or is not made yet; a text
 // in "<...>" when it shows something broken.
 QString sColouringShownF(TfrLasGL3dViewPool* v);
+// The same with the file's name alone.
+QString sColouringNameF(TfrLasGL3dViewPool* v);
 
 // Empty when the layer panel shows the selected point layer's colour mode
 // (the checked mode button is the mode its colourizer draws with); else why not.

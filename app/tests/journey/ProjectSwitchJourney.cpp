@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -41,13 +40,6 @@
 namespace {
 
 using namespace journey;
-
-// The files the layer panel lists, in its order.
-QStringList asLayersF(const TfrLasGL3dProp* p) {
-  QStringList as;
-  for (int i = 0; i < p->xlbxFiles->count(); ++i) as << p->xlbxFiles->item(i)->text().mid(2);
-  return as;
-}
 
 // Every layer is a point file read whole (the demo clouds hold 300000 points).
 bool fLayersReadF(TfrLasGL3dViewPool* v, int n) {
@@ -91,19 +83,6 @@ void TwoFilesShownP(TfmMainTavenor& xMain) {
   EXPECT_EQ(asLayersF(p), (QStringList{"terrain_f1.las", "terrain_f3.laz"}));
   EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
 }
-
-// Selects the layer by a click on its name in the layer panel.
-void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
-  const int i = asLayersF(p).indexOf(sFn);
-  ASSERT_GE(i, 0) << sFn.toStdString();
-  const QRect r = p->xlbxFiles->visualItemRect(p->xlbxFiles->item(i));
-  ClickP(p->xlbxFiles->viewport(), QPoint(r.left() + 60, r.center().y()));  // right of the two flag columns
-  ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
-}
-
-// The name of the layer whose colourizer the colouring window shows (each
-// frame on the item at its position), or nothing.
-QString sColouringNameF(TfrLasGL3dViewPool* v) { return QFileInfo(sColouringShownF(v)).fileName(); }
 
 // The steps: two files with "Mehrere", the layer terrain_f3.laz
 // selected, "+++", "Vergleichen", "Z"; the demo project opened by the menu

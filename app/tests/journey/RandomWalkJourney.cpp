@@ -57,6 +57,7 @@
 #include "KqProjStore.h"
 #include "KqSo.h"
 #include "KqVclProjJson.h"
+#include "JourneySteps.h"
 #include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
 #include "LasColorizer.h"
@@ -187,9 +188,6 @@ QString sLayerSelF(TfrLasGL3dViewPool* v) {
   return l ? l->xFileData.sFn : QString();
 }
 
-// The name of the layer whose colourizer the colouring window shows; a text
-// in angle brackets when it shows something that is no layer's.
-QString sColouringNameF(TfrLasGL3dViewPool* v) { return QFileInfo(sColouringShownF(v)).fileName(); }
 
 // The layers, their colourizers and the camera, as the walk compares them
 // after a save and an open.
@@ -470,12 +468,13 @@ class TWalker {
     PumpP(100);
     return b->isVisible() && !b->visibleRegion().isEmpty() ? b : nullptr;
   }
-  // The rows of the file list, by name.
-  QModelIndex xRowF(const QString& sName) {
-    const QAbstractItemModel* xM = xMain.frLasFiles->ListView()->model();
-    for (int i = 0; i < xM->rowCount(); ++i)
-      if (xM->index(i, 0).data().toString() == sName) return xM->index(i, 0);
-    return {};
+  // The file's row, the file list raised and the row scrolled into sight.
+  QModelIndex xRowShownF(const QString& sName) {
+    PanelFrontP(xMain.frLasFiles);
+    const QModelIndex xRow = xFileRowF(xMain.frLasFiles, sName);
+    if (xRow.isValid()) xMain.frLasFiles->ListView()->scrollTo(xRow);
+    PumpP(100);
+    return xRow;
   }
   QStringList asFilesF(bool fVisualOnly) {
     QStringList as;
@@ -563,12 +562,9 @@ const std::vector<TAction>& axActionsF() {
          const QStringList as = w.asFilesF(w.iRndF(4) != 0);
          const QString sFn = as.at(w.iRndF(int(as.size())));
          w.sDetail = sFn;
-         w.PanelFrontP(w.xMain.frLasFiles);
          QListView* xList = w.xMain.frLasFiles->ListView();
-         const QModelIndex xRow = w.xRowF(sFn);
+         const QModelIndex xRow = w.xRowShownF(sFn);
          ASSERT_TRUE(xRow.isValid());
-         xList->scrollTo(xRow);
-         PumpP(100);
          const QRect r = xList->visualRect(xRow);
          ClickP(xList->viewport(), QPoint(r.left() + 20, r.center().y()));
        }},
@@ -591,20 +587,12 @@ const std::vector<TAction>& axActionsF() {
          if (as.isEmpty()) return;
          const QString sFn = as.at(w.iRndF(int(as.size())));
          w.sDetail = sFn;
-         w.PanelFrontP(w.xMain.frLasFiles);
-         QListView* xList = w.xMain.frLasFiles->ListView();
-         const QModelIndex xRow = w.xRowF(sFn);
+         const QModelIndex xRow = w.xRowShownF(sFn);
          ASSERT_TRUE(xRow.isValid());
-         xList->scrollTo(xRow);
          ASSERT_TRUE(fWaitF([&] {
            return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d;
          }));
-         // the row's buttons stand at its right end, 18 px each with 1 px between: console, hide, 3D
-         const QRect r = xList->visualRect(xRow);
-         const int iMask = xRow.data(TLasFileModel::ciRoleButtons).toInt();
-         int iRight = r.right();
-         for (const int ib : {TLasFileModel::ibDirConsole, TLasFileModel::ibItemHide}) iRight -= iMask & ib ? 19 : 0;
-         ClickP(xList->viewport(), QPoint(iRight - 9, r.center().y()));
+         ClickP(w.xMain.frLasFiles->ListView()->viewport(), xButton3dF(w.xMain.frLasFiles, xRow));
        }},
       {"remove a layer", 3, [](TWalker& w) { return w.p()->xlbxFiles->isVisible() && w.p()->xlbxFiles->count() >= 2; },
        [](TWalker& w) {
