@@ -3,20 +3,18 @@
 // the view's width (not in the file list's narrow column), the grid's columns
 // and the map editor's captions and entry lines whole.
 #include <QMenu>
-#include <QRadioButton>
 #include <QTabWidget>
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
-#include "KqRadioGroup.h"
 #include "KqVclGridDb.h"
 #include "LasColorMap.h"
 #include "LasFiles.h"
 #include "KqSceneViewer.h"
 #include "LasGL3dViewPool.h"
 #include "MainTavenor.h"
+#include "JourneySteps.h"
 #include "QuistalView.h"
-#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -50,24 +48,13 @@ void ColourMapsOpenAndLookP(TfmMainTavenor& xMain, const QString& sShot) {
   EXPECT_GT(xMain.frLasGL3dView->height(), 200);
 }
 
-// The simple mode, chosen on the settings page's "Bedienung" page.
-void SimpleModeP() {
-  SettingsPageP(frSettings->tshOperation);
-  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  QRadioButton* xSimple = axMode[lumSimple];
-  ASSERT_TRUE(fWaitF([&] { return xSimple->isVisible(); }));
-  ClickP(xSimple, QPoint(8, xSimple->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
-  PumpP(1500);
-}
-
 TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
   TfmMainTavenor& xMain = xStartF();
   ColourMapsOpenAndLookP(xMain, QStringLiteral("expert"));
   if (HasFatalFailure()) return;
   // the simple mode leaves the open colour maps out of its arrangement
-  SimpleModeP();
+  SimpleModeBySettingsP();
+  PumpP(1500);
   if (HasFatalFailure()) return;
   ShotP(QStringLiteral("simple_after"));
   EXPECT_FALSE(TfrLasColorMap::xInstF()->isVisible());
@@ -81,7 +68,8 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
 TEST(ColourMaps, SimpleOpensThemBelowTheViewWhole) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
-  SimpleModeP();
+  SimpleModeBySettingsP();
+  PumpP(1500);
   if (HasFatalFailure()) return;
   ColourMapsOpenAndLookP(xMain, QStringLiteral("simple"));
 }

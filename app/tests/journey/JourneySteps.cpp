@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "KqProjStore.h"
+#include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
 #include "LasFiles.h"
 #include "LasGL3dProp.h"
@@ -21,6 +23,7 @@
 #include "LasViewFile.h"
 #include "LasViewFileLas.h"
 #include "MainTavenor.h"
+#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace journey {
@@ -106,6 +109,16 @@ void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
   const QRect r = p->xlbxFiles->visualItemRect(p->xlbxFiles->item(i));
   ClickP(p->xlbxFiles->viewport(), QPoint(r.left() + 60, r.center().y()));  // right of the two flag columns
   ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
+}
+
+void SimpleModeBySettingsP() {
+  SettingsPageP(frSettings->tshOperation);
+  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
+  ASSERT_GT(axMode.size(), int(lumSimple));
+  QRadioButton* xSimple = axMode[lumSimple];
+  ASSERT_TRUE(fWaitF([&] { return xSimple->isVisible(); }));
+  ClickP(xSimple, QPoint(8, xSimple->height() / 2));
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
 }
 
 void MultipleClickP(TfrLasGL3dProp* p) {

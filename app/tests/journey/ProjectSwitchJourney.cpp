@@ -14,14 +14,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <memory>
 
 #include "KqProjStore.h"
-#include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
@@ -34,7 +32,6 @@
 #include "LasViewFile.h"
 #include "LasViewFileLas.h"
 #include "MainTavenor.h"
-#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -119,12 +116,8 @@ TEST(ProjectSwitch, TheColouringWindowFollowsLayerProjectAndModeChanges) {
     return sColouringNameF(v) == "terrain_f1.las" || sColouringNameF(v).isEmpty();
   })) << sColouringNameF(v).toStdString();
 
-  SettingsPageP(frSettings->tshOperation);
+  SimpleModeBySettingsP();
   if (HasFatalFailure()) return;
-  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  ClickP(axMode[lumSimple], QPoint(8, axMode[lumSimple]->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
   // the window is painted anew with what it now shows
   p->xFmColorEx->show();
   p->xFmColorEx->raise();

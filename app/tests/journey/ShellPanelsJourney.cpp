@@ -9,14 +9,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
-#include <QRadioButton>
 #include <QTabBar>
 #include <nlohmann/json.hpp>
 
 #include "BrekkanList.h"
 #include "KqProjStore.h"
-#include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
+#include "JourneySteps.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
 #include "LasNote.h"
@@ -165,12 +164,8 @@ TEST(ShellPanels, ClosedStaysClosedThroughTheModesAndSettingsStayThroughTheExit)
   ASSERT_TRUE(fWaitF([&] { return xArgs->isHidden(); }, 10000));
 
   // simple on the settings page, back to expert with the tool bar's button
-  SettingsPageP(frSettings->tshOperation);
+  SimpleModeBySettingsP();
   if (HasFatalFailure()) return;
-  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  ClickP(axMode[lumSimple], QPoint(8, axMode[lumSimple]->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
   PumpP(1000);
   ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
   ActionClickP(xMain.acExpertMode);

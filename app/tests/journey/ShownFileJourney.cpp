@@ -9,13 +9,11 @@
 
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
-#include "KqRadioGroup.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dViewPool.h"
 #include "LasViewFile.h"
 #include "LasViewFileLas.h"
 #include "MainTavenor.h"
-#include "Settings.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -107,12 +105,8 @@ TEST(ShownFile, AnOpenedProjectAndTheSimpleModeShowTheSelectedFile) {
   EXPECT_TRUE(xOpened.sFileList.endsWith(QStringLiteral("/terrain_f1.las"))) << xOpened.sFileList.toStdString();
   ExpectEmptyP(QStringLiteral("after the open"), sShownDisagreeF(xOpened));
 
-  SettingsPageP(frSettings->tshOperation);
+  SimpleModeBySettingsP();
   if (HasFatalFailure()) return;
-  const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  ClickP(axMode[lumSimple], QPoint(8, axMode[lumSimple]->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->iCountF() == 1; }));
   PumpP(800);
   EXPECT_EQ(asLayersF(p), QStringList{"terrain_f1.las"});
