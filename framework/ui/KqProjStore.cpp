@@ -1,6 +1,8 @@
 #include "KqProjStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -41,8 +43,7 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
       xTmLoadDone.start();
       return;
     }
-    SetProjChanged(false);
-    fLoading = false;
+    LoadEndP();
   });
   xTmAutoSave.setInterval(10000);
   connect(&xTmAutoSave, &QTimer::timeout, this, [this] {
@@ -225,9 +226,32 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   }
   iLoadDoneWaits = 0;
   xTmLoadDone.start();
+  // what the user does from now on is a change of the project, even before the reads settled
+  if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->installEventFilter(this);
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);
   ConfSaveP();
+}
+
+void TKqProjStore::LoadEndP() {
+  xTmLoadDone.stop();
+  if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->removeEventFilter(this);
+  SetProjChanged(false);
+  fLoading = false;
+}
+
+bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {
+  switch (xEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+      if (fLoading && xWatched->isWidgetType()) LoadEndP();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(xWatched, xEvent);
 }
 
 void TKqProjStore::CloseP() {

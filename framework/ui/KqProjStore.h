@@ -111,7 +111,8 @@ class TKqProjStore : public QObject {
   std::function<void(const QString& sFn)> OnSaved;
   // Whether what the open started (reads of the files it selected) has
   // settled; until then changes count as part of the open. None: settled
-  // 200 ms after the load.
+  // 200 ms after the load. A click, wheel turn or key of the user ends the
+  // open at once: what the user does is a change.
   std::function<bool()> xLoadSettledF;
 
  protected:
@@ -131,6 +132,8 @@ class TKqProjStore : public QObject {
   QTimer xTmLoadDone, xTmAutoSave;
   int iLoadDoneWaits = 0;
 
+  bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+  void LoadEndP();
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();

@@ -156,7 +156,7 @@ TEST(ProjectRoundTrip, NextStartShowsTheShapefile) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("contours.shp")}); }))
-      << asLayersF(v->frProp).join(u',').toStdString();
+      << asLayersF(v->frProp).join(u',').toStdString() << "\nLOG:\n" << sLogF().toStdString();
   PumpP(500);
   QFile f(xDemoF().sDir + csStateFile);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "KqMainTestSupport.h"
@@ -263,6 +266,45 @@ TEST_F(ProjStore, AutoSaveTwinAndCaption) {
   EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "changed");
   EXPECT_FALSE(QFileInfo::exists(sTwin));
   xKqMainForm = nullptr;
+}
+
+// What the open's reads change is part of the open; what the user does before
+// they settled is a change all the same, and is what a quit saves.
+TEST_F(ProjStore, WhatTheUserDoesWhileTheOpenSettlesIsAChange) {
+  const QString sFn = sFileF("p5.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"opened"}})");
+  xStore.xLoadSettledF = [] { return false; };  // reads still running
+  QWidget xW;
+  const QPointF xAt(5, 5);
+  const std::vector<std::pair<const char*, std::function<void()>>> axInputs = {
+      {"click", [&] {
+         QMouseEvent e(QEvent::MouseButtonPress, xAt, xW.mapToGlobal(xAt), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+         QCoreApplication::sendEvent(&xW, &e);
+       }},
+      {"wheel", [&] {
+         QWheelEvent e(xAt, xW.mapToGlobal(xAt), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(&xW, &e);
+       }},
+      {"key", [&] {
+         QKeyEvent e(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+         QCoreApplication::sendEvent(&xW, &e);
+       }},
+  };
+  for (const auto& [sInput, Input] : axInputs) {
+    SCOPED_TRACE(sInput);
+    xStore.OpenP(sFn, false);
+    WaitMsP(300);
+    xStore.ProjChangedP(false);
+    EXPECT_TRUE(xStore.Loading());
+    EXPECT_FALSE(xStore.ProjChanged()) << "a change of the open's own";
+    Input();
+    EXPECT_FALSE(xStore.Loading());
+    xStore.ProjChangedP(false);
+    EXPECT_TRUE(xStore.ProjChanged());
+    xStore.SetProjChanged(false);
+  }
 }
 
 TEST_F(ProjStore, OpeningWithATwin) {
