@@ -396,8 +396,11 @@ QString TfrLasGL3dView::sLayoutToTextF() const {
 // ---------------------------------------------------------------- files
 
 bool TfrLasGL3dView::fFileSelectLoadF(const TFileData& xFd) {
-  if (!fVisibleInParentsF(this)) return false;
   const TLasExtType k = xFd.eExtTypeF();
+  if (!xFd.fRemoved && (k == letLas || k == letImg || k == letShp) &&
+      ((xFd.fSelected && frProp->cbxFileSync->isChecked()) || xFd.fShowNow))
+    xListLasViewFile->SetFnWanted(xFd.sFnFull);
+  if (!fVisibleInParentsF(this)) return false;
   if (TLasViewFile* l = xListLasViewFile->xLvfByNameF(xFd.sFnFull)) {
     if (xFd.fRemoved) {
       delete l;

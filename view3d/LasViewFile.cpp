@@ -254,6 +254,11 @@ void TListLasViewFile::LasAddOrUpdateP(TLasFileLoad* xLfl) {
     if (!xLfl->fHeaderUpdate) l->PointGroupsClearP();
     return;
   }
+  if (!fMultiple && !sFnWanted.isEmpty() && sFnWanted != xLfl->xFd.sFnFull) {
+    LogP(sFormatSafeF(QStringLiteral("3d file[%s] not added: another file was asked for since"), {xLfl->xFd.sFn}),
+         ltInfo);
+    return;
+  }
   if ((xLfl->xFd.fSelected && xView->frProp->cbxFileSync->isChecked()) || xLfl->xFd.fShowNow) {
     LogP(sFormatSafeF(QStringLiteral("3d file[%s] add"), {xLfl->xFd.sInfoFullF()}), ltInfo);
     AddP(new TLasViewFileLas(xView, xLfl));

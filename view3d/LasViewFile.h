@@ -120,6 +120,9 @@ class TListLasViewFile {
   TLasViewFileLas* xLvfGetF(const TLasFileLoad* xLfl) const;
   TLasViewFile* xLvfByNameF(const QString& sFnFull) const;
   void FileRemoveP(const TLasFileLoad* xLfl);
+  // Without "Mehrere" the last file asked for is the one to show: a read
+  // asked for before it adds no layer when it arrives.
+  void SetFnWanted(const QString& sFnFull) { sFnWanted = sFnFull; }
   void LasAddOrUpdateP(TLasFileLoad* xLfl);
   // A raster / shapefile layer for the file; a shapefile the reader refuses
   // gets its error in the status line and no layer.
@@ -155,4 +158,5 @@ class TListLasViewFile {
   std::vector<TLasViewFile*> axItems;
   TLasViewFile* xLvfSelected = nullptr;
   bool fMultiple = false;
+  QString sFnWanted;
 };

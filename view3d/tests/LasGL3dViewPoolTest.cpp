@@ -46,6 +46,28 @@ TEST(LasGL3dViewPool, SelectedFileAppearsBlockByBlockAndReplaysFromTheCache) {
   EXPECT_EQ(p.v->acFileCacheClearAll->text(), "Alle Daten neu laden");
 }
 
+// Without "Mehrere" the file asked for last is the one shown, whichever read
+// ends first: the read of a file left before it came adds no layer.
+TEST(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
+  TRecordingSink xSink;
+  TTestHost xHost;
+  TPoolView p;
+  const TFileData a = p.xFdF("a.laz", 150000), b = p.xFdF("b.laz", 2000);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.v->fFileSelectLoadF(b));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 2; }));
+  ASSERT_EQ(p.v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.laz");
+  // With "Mehrere" every file asked for comes.
+  p.v->xListLasViewFile->SetMultiple(true);
+  TFileData c = p.xFdF("c.laz", 150000), d = p.xFdF("d.laz", 2000);
+  c.fShowNow = d.fShowNow = true;
+  ASSERT_TRUE(p.v->fFileSelectLoadF(c));
+  ASSERT_TRUE(p.v->fFileSelectLoadF(d));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 4; }));
+  EXPECT_EQ(p.v->xListLasViewFile->iCountF(), 3);
+}
+
 TEST(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
   TRecordingSink xSink;
   TTestHost xHost;
