@@ -9,10 +9,13 @@
 
 namespace {
 
-TEST(LasGL3dViewPool, SelectedFileAppearsBlockByBlockAndReplaysFromTheCache) {
+struct LasGL3dViewPool : ::testing::Test {
   TRecordingSink xSink;
   TTestHost xHost;
   TPoolView p;
+};
+
+TEST_F(LasGL3dViewPool, SelectedFileAppearsBlockByBlockAndReplaysFromTheCache) {
   const TFileData a = p.xFdF("a.laz", 150000), b = p.xFdF("b.laz", 2000);
   ASSERT_TRUE(p.v->fFileSelectLoadF(a));
   ASSERT_TRUE(p.fWaitF([&] { return p.iData == 1; }));
@@ -48,10 +51,7 @@ TEST(LasGL3dViewPool, SelectedFileAppearsBlockByBlockAndReplaysFromTheCache) {
 
 // Without "Mehrere" the file asked for last is the one shown, whichever read
 // ends first: the read of a file left before it came adds no layer.
-TEST(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
-  TRecordingSink xSink;
-  TTestHost xHost;
-  TPoolView p;
+TEST_F(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
   const TFileData a = p.xFdF("a.laz", 150000), b = p.xFdF("b.laz", 2000);
   ASSERT_TRUE(p.v->fFileSelectLoadF(a));
   ASSERT_TRUE(p.v->fFileSelectLoadF(b));
@@ -68,10 +68,7 @@ TEST(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
   EXPECT_EQ(p.v->xListLasViewFile->iCountF(), 3);
 }
 
-TEST(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
-  TRecordingSink xSink;
-  TTestHost xHost;
-  TPoolView p;
+TEST_F(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
   iPreviewPntCnt = 500;
   fUsePreview = true;
   const TFileData a = p.xFdF("c.laz", 3000);
