@@ -211,6 +211,8 @@ bool TListLasViewFile::fLvfSelectedLasF(TLasViewFileLas*& x) const {
 void TListLasViewFile::SetMultiple(bool f) {
   fMultiple = f;
   LayersTrimP(1);
+  // a layer still being read when "Mehrere" ends does not come beside the one kept
+  if (!f && xLvfSelected) sFnWanted = xLvfSelected->xFileData.sFnFull;
   TfrLasGL3dProp* xProp = xView->frProp;
   xProp->MultipleFilesSetP(f);
   if (f && xProp->cbxFileSync->isChecked()) {

@@ -319,6 +319,8 @@ void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList, bool 
   // a view of one file recalled with Sync on: the file list selects that file, which brings its layer
   const bool fListFollows = fByUser && xList.size() == 1 && xView->frProp->cbxFileSync->isChecked();
   QString sMissing;
+  // a view of one file shows that file, whatever else was asked for before it
+  if (xList.size() == 1) xLvfl.SetFnWanted(xList.front()->sFnFull);
   xLvfl.IterateAllP([](TLasViewFile* x) { x->fMark = false; });
   for (const auto& f : xList) {
     if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull)) {

@@ -66,6 +66,15 @@ TEST_F(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
   ASSERT_TRUE(p.v->fFileSelectLoadF(d));
   ASSERT_TRUE(p.fWaitF([&] { return p.iData == 4; }));
   EXPECT_EQ(p.v->xListLasViewFile->iCountF(), 3);
+  // Ending "Mehrere" keeps the selected layer; a file still being read does not come beside it.
+  TFileData e = p.xFdF("e.laz", 150000);
+  e.fShowNow = true;
+  p.v->xListLasViewFile->SetLvfSelected(p.v->xListLasViewFile->xLvfByNameF(d.sFnFull));
+  ASSERT_TRUE(p.v->fFileSelectLoadF(e));
+  p.v->xListLasViewFile->SetMultiple(false);
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 5; }));
+  ASSERT_EQ(p.v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "d.laz");
 }
 
 TEST_F(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
