@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "TestKit.h"
 
 namespace shapes {
@@ -40,20 +41,7 @@ inline bool is_multipoint(int32_t type) {
   return type == 8 || type == 18 || type == 28;
 }
 
-// Little-endian values, big-endian words.
-struct Out {
-  std::string data;
-  template <class T>
-  Out& le(T value) {
-    data.append(reinterpret_cast<const char*>(&value), sizeof value);
-    return *this;
-  }
-  Out& be(int32_t value) {
-    const uint32_t u = uint32_t(value);
-    for (int k = 3; k >= 0; --k) data += char(u >> (8 * k));
-    return *this;
-  }
-};
+using testkit::Bytes;
 
 // Options of a file: whether the records of a Z type carry their measures
 // (they are optional there).
@@ -63,7 +51,7 @@ struct Options {
 
 // The content of one record (after its number and length).
 inline std::string content(int32_t type, const Record& r, const Options& o = {}) {
-  Out c;
+  Bytes c;
   c.le(type);
   if (type == 0) return c.data;
   const bool m = has_m(type) && (!has_z(type) || o.z_with_m);
@@ -129,7 +117,7 @@ inline std::string header(int32_t type, const std::vector<Record>& records, int3
       }
       first = false;
     }
-  Out h;
+  Bytes h;
   h.be(9994).be(0).be(0).be(0).be(0).be(0).be(words).le(int32_t(1000)).le(type);
   for (double d : {lo[0], lo[1], hi[0], hi[1], lo[2], hi[2], lo[3], hi[3]}) h.le(d);
   return h.data;
@@ -138,7 +126,7 @@ inline std::string header(int32_t type, const std::vector<Record>& records, int3
 // The main file: the header, then each record's number (from 1), content
 // length in words and content.
 inline std::string shp(int32_t type, const std::vector<Record>& records, const Options& o = {}) {
-  Out body;
+  Bytes body;
   int32_t n = 0;
   for (const Record& r : records) {
     const std::string c = content(record_type(type, r), r, o);
@@ -149,7 +137,7 @@ inline std::string shp(int32_t type, const std::vector<Record>& records, const O
 
 // The index: each record's offset and content length, in words.
 inline std::string shx(int32_t type, const std::vector<Record>& records, const Options& o = {}) {
-  Out body;
+  Bytes body;
   int32_t offset = 50;
   for (const Record& r : records) {
     const int32_t words = int32_t(content(record_type(type, r), r, o).size() / 2);
@@ -168,7 +156,7 @@ struct Field {
 };
 
 inline std::string dbf(const std::vector<Field>& fields, const std::vector<std::vector<std::string>>& rows) {
-  Out t;
+  Bytes t;
   uint16_t record_length = 1;
   for (const Field& f : fields) record_length = uint16_t(record_length + f.length);
   t.le(uint8_t(3)).le(uint8_t(126)).le(uint8_t(12)).le(uint8_t(15));  // version 3, last changed 2026-12-15
