@@ -351,7 +351,8 @@ void TLasShpOPointBase::DoReadP() {
     p.dX = xLs->dReadDoubleF();
     p.dY = xLs->dReadDoubleF();
     p.dZ = xLs->dReadDoubleF();
-    p.dM = xLs->dReadDoubleF();
+    // The measure is optional after z, as in the other Z shapes.
+    p.dM = fContentLeftF() ? xLs->dReadDoubleF() : 0;
   } else if (fHasM) {
     const double dX = xLs->dReadDoubleF(), dY = xLs->dReadDoubleF(), dM = xLs->dReadDoubleF();
     p.FromPointMP({dX, dY, dM});

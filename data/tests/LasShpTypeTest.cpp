@@ -175,6 +175,82 @@ TEST_F(ShpRead, SetsOfEachShapeType) {
   for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
 }
 
+// Shapefiles written by an outside GIS tool (GDAL's ogr2ogr) from geometry
+// given as text: every shape type in its plain, Z and M forms reads to the
+// coordinates, parts, measures and bounds of that text.
+TEST_F(ShpRead, FilesWrittenByAGisTool) {
+  struct {
+    const char* sName;
+    std::vector<const char*> asWkt;
+    const char* sGeomType;  // ogr2ogr's -nlt, where the text alone does not say it
+    TShpType eType;
+    std::string sGeometry;
+    double adBb[6];  // x min, y min, x max, y max, z min, z max
+  } const axCases[] = {
+      {"points", {"POINT (1.5 2.5)", "POINT (-3 4)"}, "", shtPoint, "pnt 1.5 2.5 0 0\npnt -3 4 0 0\n",
+       {-3, 2.5, 1.5, 4, 0, 0}},
+      {"pointz", {"POINT Z (1 2 3)"}, "", shtPointZ, "pnt 1 2 3 0\n", {1, 2, 1, 2, 3, 3}},
+      {"pointzm", {"POINT ZM (1 2 3 4)"}, "", shtPointZ, "pnt 1 2 3 4\n", {1, 2, 1, 2, 3, 3}},
+      {"pointm", {"POINT M (1 2 4)"}, "", shtPointM, "pnt 1 2 0 4\n", {1, 2, 1, 2, 0, 0}},
+      {"multipoint", {"MULTIPOINT ((1 2),(4 5),(-1 7))"}, "", shtMultiPoint, "parts | 1 2, 4 5, -1 7,\n",
+       {-1, 2, 4, 7, 0, 0}},
+      {"multipointz", {"MULTIPOINT Z ((1 2 3),(4 5 6))"}, "", shtMultiPointZ, "parts | 1 2 z3, 4 5 z6,\n",
+       {1, 2, 4, 5, 3, 6}},
+      {"multipointm", {"MULTIPOINT M ((1 2 7),(4 5 8))"}, "", shtMultiPointM, "parts | 1 2 m7, 4 5 m8,\n",
+       {1, 2, 4, 5, 0, 0}},
+      {"lines",
+       {"LINESTRING (0 0,1 1,2 0)", "MULTILINESTRING ((10 10,20 10),(30 30,30 40))"},
+       "MULTILINESTRING",
+       shtPolyLine,
+       "parts 0 | 0 0, 1 1, 2 0,\nparts 0 2 | 10 10, 20 10, 30 30, 30 40,\n",
+       {0, 0, 30, 40, 0, 0}},
+      {"linez", {"LINESTRING Z (0 0 1,1 1 2,2 0 3)"}, "", shtPolyLineZ, "parts 0 | 0 0 z1, 1 1 z2, 2 0 z3,\n",
+       {0, 0, 2, 1, 1, 3}},
+      {"linem", {"LINESTRING M (0 0 5,1 1 6)"}, "", shtPolyLineM, "parts 0 | 0 0 m5, 1 1 m6,\n", {0, 0, 1, 1, 0, 0}},
+      {"polygon",
+       // the outer ring clockwise, the hole counter-clockwise, as the format wants them
+       {"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 2))"},
+       "",
+       shtPolygon,
+       "parts 0 5 | 0 0, 0 10, 10 10, 10 0, 0 0, 2 2, 4 2, 4 4, 2 2,\n",
+       {0, 0, 10, 10, 0, 0}},
+      {"polygonzm",
+       // the writer turns the hole to the opposite sense of the outer ring
+       {"POLYGON ZM ((0 0 1 10,0 10 2 20,10 10 3 30,0 0 1 10),(2 2 5 1,3 2 5 2,3 3 5 3,2 2 5 1))"},
+       "",
+       shtPolygonZ,
+       "parts 0 4 | 0 0 z1 m10, 0 10 z2 m20, 10 10 z3 m30, 0 0 z1 m10, 2 2 z5 m1, 3 3 z5 m3, 3 2 z5 m2, 2 2 z5 m1,\n",
+       {0, 0, 10, 10, 1, 5}},
+      {"polygonm",
+       {"POLYGON M ((0 0 1,0 4 2,4 4 3,0 0 1))"},
+       "",
+       shtPolygonM,
+       "parts 0 | 0 0 m1, 0 4 m2, 4 4 m3, 0 0 m1,\n",
+       {0, 0, 4, 4, 0, 0}},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sName);
+    std::string sCsv = "WKT,id\n";
+    for (const char* s : c.asWkt) sCsv += std::string("\"") + s + "\",1\n";
+    const std::string sSource = (xDir / (std::string(c.sName) + ".csv")).string();
+    testkit::writeFile(sSource, sCsv);
+    const std::string sShp = (xDir / (std::string(c.sName) + ".shp")).string();
+    std::vector<std::string> asArgs = {"ogr2ogr", "-f", "ESRI Shapefile", sShp, sSource, "-oo",
+                                       "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"};
+    if (*c.sGeomType) asArgs.insert(asArgs.end(), {"-nlt", c.sGeomType});
+    const auto r = testkit::run(asArgs);
+    ASSERT_EQ(r.exitCode, 0) << c.sName << ": " << r.err;
+    TLasShp x;
+    x.ReadFromFileP(QString::fromStdString(sShp), false);
+    EXPECT_EQ(x.xLasShpHdr.eShapeType, c.eType) << c.sName;
+    EXPECT_EQ(sGeometryF(x), c.sGeometry) << c.sName;
+    const TShpHdr& h = x.xLasShpHdr;
+    const double adRead[6] = {h.aBbX[0], h.aBbY[0], h.aBbX[1], h.aBbY[1], h.aBbZ[0], h.aBbZ[1]};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(adRead[i], c.adBb[i]) << c.sName << " " << i;
+  }
+  for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
+}
+
 // A multipatch (not read) is skipped with a logged mismatch; the next record is read.
 TEST_F(ShpRead, MultiPatchSkipped) {
   TShpBytes xB;

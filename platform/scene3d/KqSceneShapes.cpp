@@ -2,6 +2,9 @@
 
 #include <GL/glu.h>
 
+#include <tiffio.h>
+
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
@@ -235,10 +238,38 @@ void TKqPlane::ImageSetP(const QImage& img) {
   ++iImageVersion;
 }
 
+namespace {
+
+// Qt's TIFF plugin reads grey and palette images by scanlines, which libtiff
+// refuses for tiled files (as GIS tools often write them); its RGBA reader
+// takes every layout. Null when the file is no TIFF or too large to hold.
+QImage xTiffRgbaF(const QString& sFn) {
+  TIFFSetWarningHandler(nullptr);
+  TIFF* t = TIFFOpen(QFile::encodeName(sFn).constData(), "r");
+  if (!t) return {};
+  uint32_t iW = 0, iH = 0;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &iW);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &iH);
+  QImage x;
+  const uint64_t iBytes = uint64_t(iW) * iH * 4;
+  if (iW > 0 && iH > 0 && iBytes <= uint64_t(QImageReader::allocationLimit()) * 1024 * 1024) {
+    x = QImage(int(iW), int(iH), QImage::Format_ARGB32);
+    // ABGR words from libtiff; the picture's top row first.
+    if (x.isNull() || !TIFFReadRGBAImageOriented(t, iW, iH, reinterpret_cast<uint32_t*>(x.bits()), ORIENTATION_TOPLEFT, 0))
+      x = QImage();
+    else
+      x = x.rgbSwapped();
+  }
+  TIFFClose(t);
+  return x;
+}
+
+}  // namespace
+
 void TKqPlane::ImageLoadFromFileP(const QString& sFn) {
   QImageReader r(sFn);
   QImage img;
-  if (!r.read(&img)) {
+  if (!r.read(&img) && (r.format() != "tiff" || (img = xTiffRgbaF(sFn)).isNull())) {
     ImageSetP({});
     throw std::runtime_error((sFn + ": " + r.errorString()).toStdString());
   }

@@ -766,4 +766,70 @@ TEST_F(LasGL3dProp, ShapefilesAndGeoTiffLoadAsLayers) {
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 4);
 }
 
+
+// The same layers from files an outside GIS tool (GDAL's ogr2ogr and
+// gdal_translate, from scripts/packages.txt) writes, the GeoTIFF in the
+// layouts it offers: one strip, tiles, and compressed.
+TEST_F(LasGL3dProp, ShapefilesAndGeoTiffFromAGisToolLoadAsLayers) {
+  testkit::writeFile(xDir.path() / "lines.csv",
+                     "id,WKT\n"
+                     "1,\"LINESTRING Z (100 200 10,110 205 12,120 200 14)\"\n"
+                     "2,\"LINESTRING Z (100 210 20,130 210 20)\"\n");
+  testkit::writeFile(xDir.path() / "areas.csv",
+                     "id,WKT\n1,\"POLYGON Z ((0 0 5,10 0 5,10 10 6,0 10 6,0 0 5),(2 2 5,4 2 5,4 4 5,2 2 5))\"\n");
+  testkit::writeFile(xDir.path() / "flat.csv", "id,WKT\n1,\"LINESTRING (0 0,3 4,6 0)\"\n");
+  struct TCase {
+    const char* sName;
+    const char* sType;
+    TShpType eType;
+    size_t iObjects;
+    TKqVec3d xRange;
+  } const axCases[] = {{"lines", "LINESTRING25D", shtPolyLineZ, 2, {30, 10, 10}},
+                       {"areas", "POLYGON25D", shtPolygonZ, 2, {10, 10, 1}},
+                       {"flat", "LINESTRING", shtPolyLine, 1, {6, 4, 0}}};
+  v->xListLasViewFile->SetMultiple(true);
+  for (const TCase& c : axCases) {
+    const std::string sCsv = (xDir.path() / (std::string(c.sName) + ".csv")).string();
+    const std::string sShp = (xDir.path() / (std::string(c.sName) + ".shp")).string();
+    const auto r = testkit::run({"ogr2ogr", "-f", "ESRI Shapefile", "-nlt", c.sType, sShp, sCsv, "-oo",
+                                 "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TFileData x = xFdOfF(QString::fromStdString(sShp));
+    x.fShowNow = true;
+    v->fFileSelectLoadF(x);
+    auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
+    ASSERT_NE(s, nullptr) << c.sName;
+    EXPECT_EQ(s->xShpF().xLasShpHdr.eShapeType, c.eType) << c.sName;
+    size_t n = 0;
+    for (TKqSceneObject* o : s->FileCenter()->xChildrenF()) n += dynamic_cast<TKqLines*>(o) != nullptr;
+    EXPECT_EQ(n, c.iObjects) << c.sName;
+    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << c.sName << " axis " << a;
+  }
+  // GeoTIFFs made from a text grid.
+  testkit::writeFile(xDir.path() / "grid.asc",
+                     "ncols 4\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
+                     "0 40 80 120\n160 200 240 255\n10 20 30 40\n");
+  const std::vector<std::vector<std::string>> aasLayouts = {
+      {}, {"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16"}, {"-co", "COMPRESS=LZW"},
+      {"-co", "COMPRESS=DEFLATE"}};
+  for (size_t i = 0; i < aasLayouts.size(); ++i) {
+    const std::string sTif = (xDir.path() / ("grid" + std::to_string(i) + ".tif")).string();
+    std::vector<std::string> asArgs = {"gdal_translate", "-q", "-of", "GTiff", "-ot", "Byte"};
+    asArgs.insert(asArgs.end(), aasLayouts[i].begin(), aasLayouts[i].end());
+    asArgs.insert(asArgs.end(), {(xDir.path() / "grid.asc").string(), sTif});
+    const auto r = testkit::run(asArgs);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TFileData x = xFdOfF(QString::fromStdString(sTif));
+    x.fShowNow = true;
+    v->fFileSelectLoadF(x);
+    auto* b = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
+    ASSERT_NE(b, nullptr) << i;
+    EXPECT_FALSE(b->fDummyF()) << i;
+    EXPECT_EQ(b->xRangeF(), TKqVec3d(4, 3, 1)) << i;
+    EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(1, 1)), 200) << i;
+    EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(3, 2)), 40) << i;
+  }
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 3 + int(aasLayouts.size()));
+}
+
 }  // namespace
