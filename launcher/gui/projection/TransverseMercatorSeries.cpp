@@ -13,11 +13,14 @@ double conformal_tangent(double tau, double e) {
 }
 
 // sum c[j] sin(2 (j + 1) z) for complex z, by Clenshaw's recurrence; the
-// sine and cosine of 2z from one sine, cosine, sinh and cosh each, and the
-// complex products written out (no library call for them).
+// sine and cosine of 2z from one sine, cosine and exponential, and the
+// complex products written out (no library call for them). sinh from the
+// exponential is off by a few units of 1e-16 near 0, which the small
+// coefficients shrink far below any length that matters.
 std::complex<double> sine_series(const double (&c)[TransverseMercatorSeries::ORDER], std::complex<double> z) {
   const double s = std::sin(2 * z.real()), co = std::cos(2 * z.real());
-  const double sh = std::sinh(2 * z.imag()), ch = std::cosh(2 * z.imag());
+  const double grow = std::exp(2 * z.imag()), shrink = 1 / grow;
+  const double sh = (grow - shrink) / 2, ch = (grow + shrink) / 2;
   const double ar = 2 * co * ch, ai = -2 * s * sh;   // 2 cos 2z
   double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
   for (int j = TransverseMercatorSeries::ORDER - 1; j >= 0; --j) {
@@ -30,16 +33,16 @@ std::complex<double> sine_series(const double (&c)[TransverseMercatorSeries::ORD
   return {b1r * sr - b1i * si, b1r * si + b1i * sr};
 }
 
-// The same for real x.
-double sine_series(const double (&c)[TransverseMercatorSeries::ORDER], double x) {
-  const double two_cos = 2 * std::cos(2 * x);
+// The same for a real x, given sin 2x and cos 2x.
+double sine_series(const double (&c)[TransverseMercatorSeries::ORDER], double sin_2x, double cos_2x) {
+  const double two_cos = 2 * cos_2x;
   double b1 = 0, b2 = 0;
   for (int j = TransverseMercatorSeries::ORDER - 1; j >= 0; --j) {
     const double b0 = c[j] + two_cos * b1 - b2;
     b2 = b1;
     b1 = b0;
   }
-  return b1 * std::sin(2 * x);
+  return b1 * sin_2x;
 }
 
 }  // namespace
@@ -73,21 +76,24 @@ TransverseMercatorSeries TransverseMercatorSeries::of(double a, double b) {
 
 double TransverseMercatorSeries::rectifying_latitude(double phi) const {
   const double chi = std::atan(conformal_tangent(std::tan(phi), e));
-  return chi + sine_series(alpha, chi);
+  return chi + sine_series(alpha, std::sin(2 * chi), std::cos(2 * chi));
 }
 
 void TransverseMercatorSeries::to_geographic(double xi, double eta, double& lambda, double& phi) const {
   const std::complex<double> zeta(xi, eta);
   const std::complex<double> sphere = zeta - sine_series(beta, zeta);
   const double sinh_eta = std::sinh(sphere.imag());
-  const double cos_xi = std::cos(sphere.real());
-  const double across = std::hypot(sinh_eta, cos_xi);  // cos of the conformal latitude, times cosh eta'
+  const double cos_xi = std::cos(sphere.real()), sin_xi = std::sin(sphere.real());
+  // cos of the conformal latitude, times cosh eta' (no overflow: |eta'| stays small)
+  const double across = std::sqrt(sinh_eta * sinh_eta + cos_xi * cos_xi);
   lambda = std::atan2(sinh_eta, cos_xi);
-  const double sin_xi = std::sin(sphere.real());
   if (across == 0) {  // a pole
     phi = std::copysign(std::numbers::pi / 2, sin_xi);
     return;
   }
-  const double chi = std::atan2(sin_xi, across);   // conformal latitude
-  phi = chi + sine_series(delta, chi);
+  // The conformal latitude chi, its double angle's sine and cosine without
+  // another call, and the geodetic latitude from it.
+  const double chi = std::atan2(sin_xi, across);
+  const double r2 = sin_xi * sin_xi + across * across;
+  phi = chi + sine_series(delta, 2 * sin_xi * across / r2, (across * across - sin_xi * sin_xi) / r2);
 }
