@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -264,13 +265,13 @@ TEST(TextReader, ThePreScanSaysWhatItCounted) {
     EXPECT_TRUE(read.sink.warnings.empty()) << testing::PrintToString(read.sink.warnings);
     if (c.error && *c.error) {
       EXPECT_FALSE(read.ok);
-      ASSERT_EQ(read.sink.errors.size(), 1u) << testing::PrintToString(read.sink.errors);
-      EXPECT_NE(read.sink.errors[0].find(c.error), std::string::npos) << read.sink.errors[0];
+      EXPECT_EQ(read.sink.errors.size(), 1u) << testing::PrintToString(read.sink.errors);
+      EXPECT_NE(testing::PrintToString(read.sink.errors).find(c.error), std::string::npos);
       continue;
     }
     EXPECT_TRUE(read.ok) << testing::PrintToString(read.sink.errors);
-    ASSERT_EQ(read.sink.notes.size(), c.notes.size()) << testing::PrintToString(read.sink.notes);
-    for (size_t i = 0; i < c.notes.size(); ++i)
+    EXPECT_EQ(read.sink.notes.size(), c.notes.size()) << testing::PrintToString(read.sink.notes);
+    for (size_t i = 0; i < std::min(c.notes.size(), read.sink.notes.size()); ++i)
       EXPECT_NE(read.sink.notes[i].find(c.notes[i]), std::string::npos) << read.sink.notes[i];
   }
 }
