@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,21 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   }
   fs::copy_file(dir / "cut.laz", dir / "whole.laz");
   fs::resize_file(dir / "cut.laz", fs::file_size(dir / "cut.laz") - 30);   // into the points
+  // The chunk table's offset before the points, little-endian: -1 with the
+  // offset in the last 8 bytes (a writer that could not go back) is whole;
+  // pointing at itself (a writer that never came back) is not.
+  {
+    std::string laz = testkit::readFile(dir / "whole.laz");
+    uint32_t points_at;
+    std::memcpy(&points_at, laz.data() + 96, 4);
+    const std::string table_at = laz.substr(points_at, 8);
+    std::string streamed = laz;
+    streamed.replace(points_at, 8, std::string(8, '\xff'));
+    testkit::writeFile(dir / "streamed.laz", streamed + table_at);
+    std::string unfinished = laz;
+    unfinished.replace(points_at, 8, lastest::bytes_of<int64_t>(int64_t(points_at)));
+    testkit::writeFile(dir / "unfinished.laz", unfinished);
+  }
   // Whole files of other formats, smaller than LAS records of their points
   // would be: a grid of 200 x 200 cells, 5,000 text points, and 3,000 PLY
   // vertices whose first lies inside their extent (0 to 2999 in x).
@@ -196,6 +212,8 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
       {"whole.las", "", "4 points", 1010},
       {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points", 1010},
       {"whole.laz", "", "4 points", 1010},
+      {"streamed.laz", "", "4 points", 1010},
+      {"unfinished.laz", "unfinished.laz' ends early: its chunk table is missing", "4 points", 1010},
       {"dem.asc", "", "40000 points", 1199.5},
       {"short.txt", "", "5000 points", 99},
       {"cloud.ply", "", "3000 points", 2999},
