@@ -50,6 +50,13 @@ void TransverseMercator(benchmark::State& state) {
       grid(100000, 0, 500000, 1200000));
 }
 
+// The British national grid by its code, over Great Britain.
+void BritishNationalGrid(benchmark::State& state) {
+  run(
+      state, [](CoordinateProjector& p) { p.set_projected_by_code(27700, {}, true); },
+      grid(0, 0, 700000, 1250000));
+}
+
 void LambertConformalConic(benchmark::State& state) {
   run(
       state,
@@ -72,5 +79,6 @@ void ObliqueStereographic(benchmark::State& state) {
 
 BENCHMARK(Utm);
 BENCHMARK(TransverseMercator);
+BENCHMARK(BritishNationalGrid);
 BENCHMARK(LambertConformalConic);
 BENCHMARK(ObliqueStereographic);

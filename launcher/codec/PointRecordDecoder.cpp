@@ -147,6 +147,37 @@ bool PointRecordDecoder::start_chunk() {
   return true;
 }
 
+// Where the chunk table lies by the offset stored before the chunks: a
+// writer that could not go back stored -1 and the offset in the last 8
+// bytes of the data. Throws EndOfData when they cannot be read.
+int64_t PointRecordDecoder::resolve_table_offset(ByteInput* in, int64_t offset) {
+  if (offset != -1) return offset;
+  if (!in->seek_end(8)) throw EndOfData();
+  int64_t table_at;
+  in->get_64bits_le(reinterpret_cast<uint8_t*>(&table_at));
+  return table_at;
+}
+
+bool PointRecordDecoder::ends_before_chunk_table(ByteInput* in, int64_t points_at) {
+  if (!in || !in->is_seekable()) return false;
+  const int64_t here = in->tell();
+  bool early = true;
+  try {
+    int64_t offset;
+    if (!in->seek(points_at)) throw EndOfData();
+    in->get_64bits_le(reinterpret_cast<uint8_t*>(&offset));
+    // An offset pointing at itself: the writer never came back to it.
+    if (offset != points_at) {
+      const int64_t table_at = resolve_table_offset(in, offset);
+      // The table begins with its version and its count, 8 bytes.
+      early = in->seek_end(0) && table_at > in->tell() - 8;
+    }
+  } catch (const EndOfData&) {
+  }
+  in->seek(here);
+  return early;
+}
+
 bool PointRecordDecoder::read_chunk_table() {
   int64_t offset;
   try {
@@ -182,10 +213,7 @@ bool PointRecordDecoder::read_chunk_table() {
   bool count_read = false;
   bool complete = false;
   try {
-    if (table_at == -1) {
-      if (!input->seek_end(8)) throw -1;
-      input->get_64bits_le(reinterpret_cast<uint8_t*>(&table_at));
-    }
+    table_at = resolve_table_offset(input, offset);
     if (table_at < chunks_begin || !input->seek(table_at) || input->tell() != table_at) throw -1;
     uint32_t version, n;
     input->get_32bits_le(reinterpret_cast<uint8_t*>(&version));

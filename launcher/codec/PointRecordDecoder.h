@@ -37,6 +37,12 @@ class PointRecordDecoder {
   bool verify_end();
   bool detach();
 
+  // Whether the compressed points that begin at `points_at` (with the
+  // chunk table's offset) end before their chunk table: a writer that
+  // stopped before it wrote the table, or data cut short. False when the
+  // input cannot seek. The input's position is kept.
+  static bool ends_before_chunk_table(ByteInput* in, int64_t points_at);
+
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
   const char* get_warning() const { return warning_text ? warning_text->c_str() : nullptr; }
@@ -44,6 +50,7 @@ class PointRecordDecoder {
  private:
   bool start_chunk();
   bool read_chunk_table();
+  static int64_t resolve_table_offset(ByteInput* in, int64_t offset);
   bool read_records(uint8_t* const* item_pointers);
   void set_error(const char* format, ...);
   void set_warning(const char* format, ...);

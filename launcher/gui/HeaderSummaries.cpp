@@ -126,28 +126,16 @@ void load_summaries() {
     const LasFileHeader& h = reader->header;
     const uint64_t count = h.point_count();
     // A file cut short (a copy that stopped) still has its whole header:
-    // say how many of its points the file holds.
+    // its reader tells, and how many of its points the file holds when the
+    // format can say.
     uint64_t present = count;
-    if (!h.laz_description && h.point_data_record_length > 0 && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
-      const uint64_t room = uint64_t(st.st_size) > h.offset_to_point_data ? uint64_t(st.st_size) - h.offset_to_point_data : 0;
-      present = std::min<uint64_t>(count, room / h.point_data_record_length);
-      if (present < count)
+    if (int64_t held = -1; reader->ends_early(held)) {
+      if (held >= 0) {
+        present = uint64_t(held);
         show_message(launcher_tables::file_cut_short_format, name, static_cast<unsigned long long>(present),
                      static_cast<unsigned long long>(count));
-    } else if (h.laz_description && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
-      // Compressed points are followed by their chunk table, whose place the
-      // first 8 bytes of the point data hold: a file cut short has lost it.
-      // (The reader's header counts without the compression record: the
-      // file's own offset to the points is read here.)
-      uint32_t points_at = 0;
-      int64_t table_at = -1;
-      if (std::FILE* f = std::fopen(name, "rb")) {
-        if (std::fseek(f, 96, SEEK_SET) != 0 || std::fread(&points_at, 4, 1, f) != 1 ||
-            std::fseek(f, long(points_at), SEEK_SET) != 0 || std::fread(&table_at, 8, 1, f) != 1)
-          table_at = -1;
-        std::fclose(f);
-        if (table_at <= int64_t(points_at) || table_at + 8 > int64_t(st.st_size))
-          show_message(launcher_tables::file_cut_short_laz_format, name);
+      } else {
+        show_message(launcher_tables::file_cut_short_laz_format, name);
       }
     }
     if (summary_count == 0) {

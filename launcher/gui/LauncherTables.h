@@ -383,7 +383,11 @@ inline constexpr const char* t115_2_3[] = {"sort", "keep order"};
 namespace command {
 inline constexpr const char* extra_option = "-v";          // the suite's verbose option
 inline constexpr const char* list_option = "-lof";         // followed by the list file
-inline constexpr const char* list_file_name = "launcher_tool_inputs.txt";
+// The list file of a run: prefix, six random characters, suffix; a new
+// file in the start folder for every run, so that launchers side by side
+// never share one.
+inline constexpr const char* list_file_prefix = "launcher_tool_inputs.";
+inline constexpr const char* list_file_suffix = ".txt";
 inline constexpr const char* input_option = "-i";
 inline constexpr const char* multiple_output = "-each";    // one output per input
 inline constexpr const char* output_directory = "-odir";   // followed by the folder, then the output option

@@ -44,7 +44,16 @@ void ToolCommand::add(std::string_view arg) {
 
 void ToolCommand::add(double value) { add(numtext::whole_number_text(value)); }
 
-std::string list_file_path() { return start_directory + "/" + C::list_file_name; }
+namespace {
+std::string list_file;   // the list file of the command last built, empty when none
+}  // namespace
+
+std::string list_file_path() { return list_file; }
+
+void discard_list_file() {
+  if (!list_file.empty()) ::unlink(list_file.c_str());
+  list_file.clear();
+}
 
 namespace {
 
@@ -53,10 +62,10 @@ bool overlaps(const FileSummary& f) {
          f.view_max_x + double(view_origin_x) >= rect_min_x && f.view_max_y + double(view_origin_y) >= rect_min_y;
 }
 
-// Writes the list file through a temporary beside it; false after a message.
+// Writes a new list file, created by this call alone (never an existing
+// file or a link); false after a message.
 bool write_list_file() {
-  const std::string target = list_file_path();
-  const std::string temporary = target + ".tmp";
+  discard_list_file();
   std::vector<std::string> names;
   for (int i = 0; i < summary_count; ++i) {
     FileSummary& f = summaries[size_t(i)];
@@ -73,15 +82,20 @@ bool write_list_file() {
     show_message("%s", C::no_file_in_rectangle);
     return false;
   }
-  std::FILE* f = std::fopen(temporary.c_str(), "w");
+  const std::string suffix = C::list_file_suffix;
+  std::string name = start_directory + "/" + C::list_file_prefix + "XXXXXX" + suffix;
+  const int fd = ::mkstemps(name.data(), int(suffix.size()));
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (fd >= 0 && !f) ::close(fd);
   bool ok = f != nullptr;
   for (size_t i = 0; ok && i < names.size(); ++i) ok = std::fprintf(f, "%s\n", names[i].c_str()) > 0;
   if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    show_message(C::list_not_written, target.c_str());
+  if (!ok) {
+    if (fd >= 0) ::unlink(name.c_str());
+    show_message(C::list_not_written, name.c_str());
     return false;
   }
+  list_file = name;
   return true;
 }
 
@@ -420,6 +434,7 @@ std::string locate_suite_file(const std::string& name, const char* what, bool ex
 
 bool build_tool_command(int id, ToolCommand& c) {
   c = ToolCommand();
+  discard_list_file();
   if (summary_count == 0) {
     show_message("%s", C::no_files);
     return false;
@@ -436,6 +451,7 @@ bool build_tool_command(int id, ToolCommand& c) {
   const int out = output_choice(id);
   const char* output = out >= 0 ? entry(output_table(id), out) : nullptr;
   if (c.list_mode) {
+    if (!write_list_file()) return false;
     c.add(C::list_option);
     c.add(list_file_path());
     if (output) {
@@ -474,14 +490,15 @@ bool build_tool_command(int id, ToolCommand& c) {
       }
     }
   }
-  if (c.list_mode) {
-    if (!write_list_file()) return false;
-  } else if (rectangle_mode && !overlaps(summaries[size_t(picked_file)])) {
+  if (!c.list_mode && rectangle_mode && !overlaps(summaries[size_t(picked_file)])) {
     show_message("%s", C::picked_outside);
     return false;
   }
   if (takes_projection(id)) add_projection(c);
-  if (!add_tool_options(id, c)) return false;
+  if (!add_tool_options(id, c)) {
+    discard_list_file();
+    return false;
+  }
   if (id != 116) {
     for (const auto& item : option_items_1) add_item(c, item);
     for (const auto& item : option_items_2) add_item(c, item);

@@ -32,10 +32,14 @@ extern std::vector<std::vector<std::string>> option_items_1, option_items_2, too
 // in that message ("tool", "help text"); `executable` asks for a program.
 std::string locate_suite_file(const std::string& name, const char* what, bool executable);
 
-// The list file of the all-files mode, in the start folder.
+// The list file of the all-files mode that the command last built names: a
+// file of its own in the start folder, empty when there is none.
 std::string list_file_path();
+// Removes that list file (when there is one) and forgets it.
+void discard_list_file();
 
 // Builds the command of tool `id` (96-117). False, after a message on
 // standard error, when no dialog is to open. In list mode the list file is
-// written (and the listed flags set) as part of it.
+// written (and the listed flags set) as part of it; the list file of the
+// command built before goes.
 bool build_tool_command(int id, ToolCommand& command);

@@ -42,7 +42,7 @@ volatile sig_atomic_t list_file_pending = 0;
 
 void remove_list_file() {
   list_file_pending = 0;
-  if (tool_command.list_mode) unlink(list_file_path().c_str());
+  discard_list_file();
 }
 
 // Ended by a signal while the list file is there: it goes, then the signal

@@ -32,6 +32,11 @@ void show(std::string text) {
 class WindowSink final : public MessageSink {
  public:
   void message(MessageKind kind, const char* text) override {
+    // Notes (what a reader counted) go to standard error only.
+    if (kind == MessageKind::note) {
+      std::fprintf(stderr, "%s\n", text);
+      return;
+    }
     show(std::string(kind == MessageKind::error ? "ERROR: " : "WARNING: ") + text);
   }
 };

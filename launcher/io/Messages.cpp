@@ -7,7 +7,10 @@ namespace {
 class StderrSink final : public MessageSink {
  public:
   void message(MessageKind kind, const char* text) override {
-    std::fprintf(stderr, "%s: %s\n", kind == MessageKind::error ? "ERROR" : "WARNING", text);
+    if (kind == MessageKind::note)
+      std::fprintf(stderr, "%s\n", text);
+    else
+      std::fprintf(stderr, "%s: %s\n", kind == MessageKind::error ? "ERROR" : "WARNING", text);
   }
 };
 
@@ -42,5 +45,12 @@ void report_warning(MessageSink* sink, const char* format, ...) {
   va_list args;
   va_start(args, format);
   vreport(sink, MessageKind::warning, format, args);
+  va_end(args);
+}
+
+void report_note(MessageSink* sink, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(sink, MessageKind::note, format, args);
   va_end(args);
 }

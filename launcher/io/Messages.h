@@ -7,7 +7,8 @@
 
 #include <cstdarg>
 
-enum class MessageKind { error, warning };
+// A note tells what was read (counts and the like) and reports no fault.
+enum class MessageKind { error, warning, note };
 
 class MessageSink {
  public:
@@ -16,7 +17,8 @@ class MessageSink {
   virtual void message(MessageKind kind, const char* text) = 0;
 };
 
-// The sink that writes "ERROR: text" or "WARNING: text" to standard error.
+// The sink that writes "ERROR: text" or "WARNING: text" to standard error,
+// and a note as its text alone.
 // It is stateless and may be shared by any number of objects and threads.
 MessageSink* stderr_sink();
 
@@ -26,3 +28,4 @@ void report(MessageSink* sink, MessageKind kind, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void report_error(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void report_warning(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_note(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));

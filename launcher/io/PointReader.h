@@ -50,6 +50,14 @@ class PointReader {
   virtual void close(bool close_stream = true) = 0;
   // The next point without area, filter or transform.
   virtual bool read_next_point() = 0;
+  // Whether the file ends before the points its header counts (a copy that
+  // stopped), told from its size without reading the points. `present`
+  // gets how many points the file holds, or -1 when the format cannot say.
+  // A format whose count comes from reading the file itself never ends early.
+  virtual bool ends_early(int64_t& present) {
+    present = -1;
+    return false;
+  }
 
   // Takes ownership of the index (the previous one is deleted).
   void set_index(SpatialIndex* index);

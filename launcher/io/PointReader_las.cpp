@@ -615,6 +615,7 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
                          header.point_data_record_length, header.attribute_part(), sink_)) {
     return false;
   }
+  point_start_ = stream->tell();
   if (description && description->compressor != LazDescription::compressor_none) {
     decoder = new PointRecordDecoder(decompress_mask);
     if (!decoder->setup(point.item_count, point.items, description)) {
@@ -633,8 +634,21 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
   raw_ = static_cast<uint8_t*>(std::malloc(size_t(raw_capacity_) * point.point_size));
   raw_count_ = raw_next_ = 0;
   raw_ended_ = false;
-  point_start_ = stream->tell();
   return true;
+}
+
+bool PointReader_las::ends_early(int64_t& present) {
+  present = -1;
+  if (!stream || !stream->is_seekable() || (!raw_ && !decoder)) return false;
+  if (decoder) return PointRecordDecoder::ends_before_chunk_table(stream, point_start_);
+  const int64_t here = stream->tell();
+  if (!stream->seek_end(0)) return false;
+  const int64_t size = stream->tell();
+  stream->seek(here);
+  const int64_t count = int64_t(std::min<uint64_t>(header.point_count(), INT64_MAX));
+  const int64_t room = size > point_start_ ? (size - point_start_) / int64_t(point.point_size) : 0;
+  present = std::min(count, room);
+  return present < count;
 }
 
 int PointReader_las::format_code() const {

@@ -32,6 +32,7 @@ class PointReader_las : public PointReader {
   bool seek(int64_t target) override;
   void close(bool close_stream = true) override;
   bool read_next_point() override { return read_next_point_into(point); }
+  bool ends_early(int64_t& present) override;
   // The next point without area, filter or transform into `to`, a point of
   // the same items as this reader's own (a reader that gathers the points of
   // others decodes them straight into its point). This reader's point stays.

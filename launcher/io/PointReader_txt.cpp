@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,7 @@ void PointReader_txt::close(bool) {
   file_ = nullptr;
 }
 
-bool PointReader_txt::open(const char* file_name, uint8_t point_type, bool) {
+bool PointReader_txt::open(const char* file_name, uint8_t point_type, bool populate_header) {
   if (!file_name) {
     report_error(sink_, "no PLY file name given");
     return false;
@@ -63,7 +64,55 @@ bool PointReader_txt::open(const char* file_name, uint8_t point_type, bool) {
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", file_name, read_buffer_size);
   file_ = f;
   own_file_ = true;
-  return open_stream(f, file_name, point_type);
+  if (!open_stream(f, file_name, point_type)) return false;
+  return !populate_header || piped || prescan();
+}
+
+// Every vertex read once before the first is delivered: the header's bounds
+// and count are those of the whole file, and the scale factors and offsets
+// are chosen from that extent.
+bool PointReader_txt::prescan() {
+  uint64_t n = 1;   // open_stream read the first vertex and started the bounds
+  while (n < count_ && read_vertex()) {
+    widen_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
+    fields_.widen_attribute_bounds(point);
+    n++;
+  }
+  if (n < count_) {
+    report_warning(sink_, "'%s' ends after %" PRIu64 " of its %" PRIu64 " vertices", name_.c_str(), n, count_);
+    count_ = n;
+    set_header_count(header, n, header.point_data_format > 5);
+    npoints = int64_t(n);
+  }
+  choose_scale_offset();
+  snap_bounds();
+  fields_.describe_bounds(header);
+  // The header is complete: reading leaves it as it is.
+  counted_ = INT64_MAX;
+  if (data_start_ < 0 || std::fseek(file_, data_start_, SEEK_SET) != 0) {
+    report_error(sink_, "cannot go back to the first vertex of '%s'", name_.c_str());
+    return false;
+  }
+  block_next_ = block_end_ = 0;
+  if (!read_vertex()) {
+    report_error(sink_, "cannot read the first vertex of '%s' again", name_.c_str());
+    return false;
+  }
+  first_pending_ = true;
+  return true;
+}
+
+// One scale factor for all three axes unless requested.
+void PointReader_txt::choose_scale_offset() {
+  double own = header.min_x > coarse_scale_limit || header.min_y > coarse_scale_limit ? 0.01 : 0.001;
+  double* scales[3] = {&header.x_scale_factor, &header.y_scale_factor, &header.z_scale_factor};
+  double* offsets[3] = {&header.x_offset, &header.y_offset, &header.z_offset};
+  const double mins[3] = {header.min_x, header.min_y, header.min_z};
+  const double maxs[3] = {header.max_x, header.max_y, header.max_z};
+  for (int a = 0; a < 3; a++) {
+    *scales[a] = requested_scale_ && (*requested_scale_)[a] != 0 ? (*requested_scale_)[a] : own;
+    *offsets[a] = requested_offset_ ? (*requested_offset_)[a] : auto_offset(mins[a], maxs[a], *scales[a]);
+  }
 }
 
 // One property of the vertex element: its letter and value type.
@@ -237,16 +286,7 @@ bool PointReader_txt::open_stream(FILE* stream, const char* file_name, uint8_t p
   }
   start_bounds(point.coordinates[0], point.coordinates[1], point.coordinates[2]);
   fields_.start_attribute_bounds(point);
-  // One scale factor for all three axes unless requested.
-  double own = header.min_x > coarse_scale_limit || header.min_y > coarse_scale_limit ? 0.01 : 0.001;
-  double* scales[3] = {&header.x_scale_factor, &header.y_scale_factor, &header.z_scale_factor};
-  double* offsets[3] = {&header.x_offset, &header.y_offset, &header.z_offset};
-  const double mins[3] = {header.min_x, header.min_y, header.min_z};
-  const double maxs[3] = {header.max_x, header.max_y, header.max_z};
-  for (int a = 0; a < 3; a++) {
-    *scales[a] = requested_scale_ && (*requested_scale_)[a] != 0 ? (*requested_scale_)[a] : own;
-    *offsets[a] = requested_offset_ ? (*requested_offset_)[a] : auto_offset(mins[a], maxs[a], *scales[a]);
-  }
+  choose_scale_offset();
   first_pending_ = true;
   return true;
 }

@@ -16,6 +16,8 @@ class PointReader_txt : public FormatReader {
   PointReader_txt() = default;
   ~PointReader_txt() override;
 
+  // With populate_header (and a file, not a pipe) every vertex is read once
+  // first, so that the header holds the bounds and the count of them all.
   virtual bool open(const char* file_name, uint8_t point_type = 0, bool populate_header = false);
   bool open_stream(FILE* stream, const char* file_name, uint8_t point_type);
 
@@ -39,6 +41,8 @@ class PointReader_txt : public FormatReader {
   bool read_vertex();
   bool next_record(const uint8_t*& record);
   void finish();
+  bool prescan();
+  void choose_scale_offset();
 
   FILE* file_ = nullptr;
   bool own_file_ = false;

@@ -193,15 +193,23 @@ bool PointReader_txt2::read_preset_header(bool for_prescan) {
     report_error(sink_, "'%s' lacks a valid %s line", name_.c_str(), what);
     return false;
   };
+  auto no_memory = [&] {
+    report_error(sink_, "no memory for the layout record of '%s'", name_.c_str());
+    return false;
+  };
   float intensity[2] = {fields_.intensity_offset, fields_.intensity_scale};
   char parse_text[16] = {};
   std::memcpy(parse_text, parse_.data(), std::min<size_t>(parse_.size(), 15));
   if (preset_[0]) {
     int64_t count;
     if (!next_line() || !numbers_of(line_, size_t(line_length_), &count, 1)) return fail("point count");
-    if (for_prescan) return true;
+    if (for_prescan) {
+      report_note(sink_, "'%s' names %lld points in its count line", name_.c_str(), static_cast<long long>(count));
+      return true;
+    }
     if (!populated) set_header_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
     auto* record = static_cast<uint8_t*>(std::calloc(1, 32));
+    if (!record) return no_memory();
     std::memcpy(record, intensity, 8);
     std::memcpy(record + 16, parse_text, 16);
     header.add_vlr(las_ids::tool_user_id, point_list_record_id, 32, record);
@@ -215,11 +223,19 @@ bool PointReader_txt2::read_preset_header(bool for_prescan) {
     if (!next_line() || !numbers_of(line_, size_t(line_length_), row, 3)) return fail("scanner position");
   for (auto& row : matrix)
     if (!next_line() || !numbers_of(line_, size_t(line_length_), row, 4)) return fail("transformation");
-  if (for_prescan) return true;
-  if (!populated) {
-    int64_t count = size[0] * size[1];
-    set_header_count(header, uint64_t(count < 0 ? 0 : count), format > 5);
+  // The grid's point count, refused when it cannot be a count.
+  int64_t count = 0;
+  if (size[0] < 0 || size[1] < 0 || __builtin_mul_overflow(size[0], size[1], &count)) {
+    report_error(sink_, "'%s' names a grid of %lld columns and %lld rows, which no count can hold", name_.c_str(),
+                 static_cast<long long>(size[0]), static_cast<long long>(size[1]));
+    return false;
   }
+  if (for_prescan) {
+    report_note(sink_, "'%s' names a grid of %lld columns and %lld rows: %lld points", name_.c_str(),
+                static_cast<long long>(size[0]), static_cast<long long>(size[1]), static_cast<long long>(count));
+    return true;
+  }
+  if (!populated) set_header_count(header, uint64_t(count), format > 5);
   // Points are row vectors: each output coordinate is a column of the 3 x 3
   // part, the translation is the fourth line.
   for (int r = 0; r < 3; r++)
@@ -227,6 +243,7 @@ bool PointReader_txt2::read_preset_header(bool for_prescan) {
   for (int c = 0; c < 3; c++) transformation[9 + c] = matrix[3][c];
   if (preset_[1]) {
     auto* record = static_cast<uint8_t*>(std::calloc(1, 272));
+    if (!record) return no_memory();
     std::memcpy(record, intensity, 8);
     std::memcpy(record + 16, parse_text, 16);
     std::memcpy(record + 32, size, 16);
@@ -287,6 +304,7 @@ bool PointReader_txt2::prescan() {
                      int(std::min<ssize_t>(line_length_, 80)), line_, reduced.c_str());
     }
   } while (line_length_ >= 0);
+  report_note(sink_, "'%s' holds %llu points", name_.c_str(), static_cast<unsigned long long>(count));
 
   bool high_returns = false;
   for (int r = 5; r < 15; r++) high_returns |= header.extended_number_of_points_by_return[r] != 0;

@@ -1,5 +1,9 @@
 #include "SpatialIndex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "ByteInput.h"
@@ -23,8 +27,22 @@ std::string SpatialIndex::index_file_name(const char* point_file_name) {
 bool SpatialIndex::read_beside(const char* point_file_name) {
   std::string name = index_file_name(point_file_name);
   if (name.empty()) return false;
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) return false;
+  // Opened without waiting, so that a FIFO or a device of that name cannot
+  // hold the caller; only a regular file is read.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    report_warning(sink_, "'%s' is not a regular file and is not used as a spatial index", name.c_str());
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
   bool ok = read_file(file);
   if (!ok) report_warning(sink_, "spatial index '%s' is damaged and not used", name.c_str());
   std::fclose(file);

@@ -46,6 +46,7 @@ void copy_field(char (&field)[N], const char* text) {
 }  // namespace
 
 void VennikHandle::TextSink::message(MessageKind kind, const char* text) {
+  if (kind == MessageKind::note) return;   // what was read, no fault
   std::string& target = kind == MessageKind::error ? error : warning;
   if (!target.empty()) target += "; ";
   target += text;

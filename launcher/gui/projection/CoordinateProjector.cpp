@@ -136,13 +136,15 @@ void CoordinateProjector::set_exact_ellipsoid(double a, double inverse_flattenin
   rerun_ellipsoid_setups();
 }
 
-// Only the Lambert and transverse Mercator kinds follow a change of the
+// Only the Lambert and the two transverse Mercator kinds follow a change of the
 // ellipsoid; the other kinds keep the constants of their set-up.
 void CoordinateProjector::rerun_ellipsoid_setups() {
   setup_lambert_conformal_conic(true);
   setup_transverse_mercator(true);
+  setup_utm(true);
   setup_lambert_conformal_conic(false);
   setup_transverse_mercator(false);
+  setup_utm(false);
 }
 
 void CoordinateProjector::install_projection(std::unique_ptr<ProjectionRecord> record, bool source) {
@@ -204,6 +206,7 @@ bool CoordinateProjector::set_utm(int zone, bool northern, Text description, boo
   record->central_meridian = 6 * zone - 183;
   projector_text::write(description, "%s", record->name);
   install_projection(std::move(record), source);
+  setup_utm(source);
   return true;
 }
 

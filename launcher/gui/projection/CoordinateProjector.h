@@ -71,6 +71,7 @@ struct UtmProjection : ProjectionRecord {
   char band = ' ';
   bool northern = true;
   int32_t central_meridian = 0;  // degrees, 6 * zone - 183
+  TransverseMercatorSeries series;  // of the current ellipsoid
 };
 
 // The parameters the two conic kinds share.
@@ -222,6 +223,7 @@ class CoordinateProjector {
   // that kind.
   void setup_lambert_conformal_conic(bool source);
   void setup_transverse_mercator(bool source);
+  void setup_utm(bool source);
   void setup_albers_equal_area(bool source);
   void setup_oblique_mercator(bool source);
   void setup_oblique_stereographic(bool source);

@@ -78,6 +78,11 @@ void CoordinateProjector::setup_transverse_mercator(bool source) {
   r->xi_origin = r->series.rectifying_latitude(r->lat_origin_rad);
 }
 
+void CoordinateProjector::setup_utm(bool source) {
+  if (auto* r = slot_as<UtmProjection>(source, ProjectionKind::utm))
+    r->series = TransverseMercatorSeries::of(ellipsoid_->a, ellipsoid_->b);
+}
+
 void CoordinateProjector::setup_albers_equal_area(bool source) {
   auto* r = slot_as<AlbersEqualAreaProjection>(source, ProjectionKind::albers_equal_area);
   if (!r) return;
@@ -160,10 +165,9 @@ void CoordinateProjector::setup_oblique_stereographic(bool source) {
 
 namespace {
 
-bool utm_to_lon_lat(const UtmProjection& r, const Ellipsoid& el, double x, double y, double& lambda,
-                    double& phi) {
+bool utm_to_lon_lat(const UtmProjection& r, double x, double y, double& lambda, double& phi) {
   constexpr double K0 = 0.9996;
-  const TransverseMercatorSeries series = TransverseMercatorSeries::of(el.a, el.b);
+  const TransverseMercatorSeries& series = r.series;
   const double xi = (r.northern ? y : y - 10000000.0) / (K0 * series.radius);
   // A northing beyond the pole names no point of the zone.
   if (!(std::fabs(xi) < HALF_PI)) return false;
@@ -379,7 +383,7 @@ bool CoordinateProjector::to_lon_lat(double x, double y, double z, double& longi
   bool ok = false;
   switch (record->kind) {
     case ProjectionKind::utm:
-      ok = utm_to_lon_lat(static_cast<const UtmProjection&>(*record), el, x, y, lambda, phi);
+      ok = utm_to_lon_lat(static_cast<const UtmProjection&>(*record), x, y, lambda, phi);
       break;
     case ProjectionKind::lambert_conformal_conic:
       ok = lcc_to_lon_lat(static_cast<const LambertConformalConicProjection&>(*record), el, x * f, y * f, lambda,

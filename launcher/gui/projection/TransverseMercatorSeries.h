@@ -4,6 +4,8 @@
 // spherical transverse Mercator, and the plane of the sphere onto the plane
 // of the ellipsoid by a complex sine series whose coefficients are the
 // Fourier coefficients of the rectifying latitude against the conformal one.
+// The inverse goes back the same way and takes the geodetic latitude from
+// the conformal one by a sine series too: no step iterates.
 // Truncated after n^6 the series stay within a few nanometres some 4000 km
 // from the central meridian.
 #pragma once
@@ -14,6 +16,7 @@ struct TransverseMercatorSeries {
   double radius = 0;            // rectifying radius A: a quarter meridian is A pi / 2
   double alpha[ORDER] = {};     // conformal -> rectifying (plane of the sphere -> the ellipsoid's)
   double beta[ORDER] = {};      // rectifying -> conformal
+  double delta[ORDER] = {};     // conformal latitude -> geodetic latitude
   double e = 0;                 // first eccentricity
 
   // The coefficients of the ellipsoid with semi-major axis a and semi-minor b.

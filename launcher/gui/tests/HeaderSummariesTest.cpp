@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,35 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   }
   fs::copy_file(dir / "cut.laz", dir / "whole.laz");
   fs::resize_file(dir / "cut.laz", fs::file_size(dir / "cut.laz") - 30);   // into the points
+  // The chunk table's offset before the points, little-endian: -1 with the
+  // offset in the last 8 bytes (a writer that could not go back) is whole;
+  // pointing at itself (a writer that never came back) is not.
+  {
+    std::string laz = testkit::readFile(dir / "whole.laz");
+    uint32_t points_at;
+    std::memcpy(&points_at, laz.data() + 96, 4);
+    const std::string table_at = laz.substr(points_at, 8);
+    std::string streamed = laz;
+    streamed.replace(points_at, 8, std::string(8, '\xff'));
+    testkit::writeFile(dir / "streamed.laz", streamed + table_at);
+    std::string unfinished = laz;
+    unfinished.replace(points_at, 8, lastest::bytes_of<int64_t>(int64_t(points_at)));
+    testkit::writeFile(dir / "unfinished.laz", unfinished);
+  }
+  // Whole files of other formats, smaller than LAS records of their points
+  // would be: a grid of 200 x 200 cells, 5,000 text points, and 3,000 PLY
+  // vertices whose first lies inside their extent (0 to 2999 in x).
+  std::string grid = "ncols 200\nnrows 200\nxllcorner 1000\nyllcorner 2000\ncellsize 1\n";
+  for (int row = 0; row < 200; ++row)
+    for (int col = 0; col < 200; ++col) grid += std::to_string((row + col) % 7) + (col == 199 ? "\n" : " ");
+  testkit::writeFile(dir / "dem.asc", grid);
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i % 100) + " " + std::to_string(i / 100) + " 1\n";
+  testkit::writeFile(dir / "short.txt", text);
+  std::string ply = "ply\nformat ascii 1.0\nelement vertex 3000\nproperty float x\nproperty float y\n"
+                    "property float z\nend_header\n";
+  for (int i = 0; i < 3000; ++i) ply += std::to_string((i + 1500) % 3000) + " " + std::to_string(i % 10) + " 2\n";
+  testkit::writeFile(dir / "cloud.ply", ply);
   GLUI glui;
   GLUI_StaticText* points = new GLUI_StaticText(&glui, "");
   controls.info[5] = points;   // L44
@@ -174,13 +204,19 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
     const char* name;
     const char* message;   // empty: none
     const char* points;
+    double max_x;   // of the summary's header
   } cases[] = {
-      {"nosuch.las", "ERROR: cannot find 'nosuch.las'", nullptr},
-      {"bad.las", "bad.las", nullptr},
-      {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file"},
-      {"whole.las", "", "4 points"},
-      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points"},
-      {"whole.laz", "", "4 points"},
+      {"nosuch.las", "ERROR: cannot find 'nosuch.las'", nullptr, 0},
+      {"bad.las", "bad.las", nullptr, 0},
+      {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file", 1010},
+      {"whole.las", "", "4 points", 1010},
+      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points", 1010},
+      {"whole.laz", "", "4 points", 1010},
+      {"streamed.laz", "", "4 points", 1010},
+      {"unfinished.laz", "unfinished.laz' ends early: its chunk table is missing", "4 points", 1010},
+      {"dem.asc", "", "40000 points", 1199.5},
+      {"short.txt", "", "5000 points", 99},
+      {"cloud.ply", "", "3000 points", 2999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,10 +235,12 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
       EXPECT_NE(err.find(shown_message()), std::string::npos) << "and on standard error: " << err;
     } else {
       EXPECT_EQ(shown_message_count(), before) << shown_message();
+      EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
     }
     EXPECT_EQ(summary_count, c.points ? 1 : 0);
     if (c.points) {
       EXPECT_STREQ(points->get_text(), c.points);
+      EXPECT_DOUBLE_EQ(summaries[0].header.max_x, c.max_x);
     }
   }
   fs::current_path(was);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,6 +346,15 @@ std::vector<std::string> standin_environment(const fs::path& dir) {
   return env;
 }
 
+// The list files of runs in `dir`, by their name.
+std::vector<fs::path> list_files(const fs::path& dir) {
+  std::vector<fs::path> found;
+  const std::string prefix = launcher_tables::command::list_file_prefix;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  return found;
+}
+
 TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
   // Two point files far from the origin, and the stand-in tools on PATH.
   for (auto [name, x0] : {std::pair{"terrain_a.las", 0}, std::pair{"terrain_b.las", 150}})
@@ -487,7 +497,7 @@ TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
   Window dialog = 0;
   ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(fs::exists(dir / launcher_tables::command::list_file_name));
+  EXPECT_EQ(list_files(dir.path()).size(), 1u);
   int dx, dy;
   Window unused;
   XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
@@ -507,7 +517,7 @@ TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
   const size_t value_line = log.find('\n', option + 1) + 1;
   const std::string line = log.substr(value_line, log.find('\n', value_line) - value_line);
   EXPECT_EQ(line.substr(line.rfind(' ') + 1), "312345678.9") << log;
-  EXPECT_FALSE(fs::exists(dir / launcher_tables::command::list_file_name));
+  EXPECT_TRUE(list_files(dir.path()).empty());
   press_in(child.window, 450, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
 }
@@ -529,8 +539,9 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
     XWindowAttributes a;
     return dialog != 0 && XGetWindowAttributes(dpy, dialog, &a) && a.map_state == IsViewable;
   }));
-  const fs::path list = dir / launcher_tables::command::list_file_name;
-  EXPECT_TRUE(fs::exists(list));
+  const std::vector<fs::path> lists = list_files(dir.path());
+  ASSERT_EQ(lists.size(), 1u);
+  const fs::path list = lists[0];
   // The dialog covers the map; the user brings the main window to the front
   // (as a click on it does under a window manager) and quits by its key.
   XRaiseWindow(dpy, child.window);
@@ -560,12 +571,143 @@ TEST_F(LauncherProgram, ASignalWithTheRunDialogOpenRemovesTheListFile) {
     x_click(r.x + 80, r.y + 142);
     x_click(r.x + 75, r.y + 190);
     ASSERT_TRUE(wait_for([&] { return find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title) != 0; }));
-    const fs::path list = dir / launcher_tables::command::list_file_name;
-    EXPECT_TRUE(fs::exists(list));
+    const std::vector<fs::path> lists = list_files(dir.path());
+    ASSERT_EQ(lists.size(), 1u);
+    const fs::path list = lists[0];
     ::kill(child.process.pid(), c.signal_number);
     EXPECT_EQ(child.ended(), 128 + c.signal_number);
     EXPECT_FALSE(fs::exists(list));
     fs::remove(list);
+  }
+}
+
+// Every top-level window of that title, lowest first.
+std::vector<Window> windows_titled(const char* title) {
+  std::vector<Window> found;
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return found;
+  for (unsigned i = 0; i < n; ++i) {
+    char* name = nullptr;
+    XWindowAttributes a;
+    if (XFetchName(dpy, kids[i], &name) && name) {
+      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable)
+        found.push_back(kids[i]);
+      XFree(name);
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// The run dialog of that title that is not `other`, once it shows.
+Window new_dialog(Window other) {
+  Window found = 0;
+  wait_for([&] {
+    for (Window w : windows_titled(launcher_tables::command::dialog_title))
+      if (w != other) found = w;
+    return found != 0;
+  });
+  return found;
+}
+
+// Adds an output folder to the command of a run dialog and runs it.
+void run_with_output_folder(Window dialog, const char* folder) {
+  XRaiseWindow(dpy, dialog);
+  XSync(dpy, False);
+  int dx, dy;
+  Window unused;
+  XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
+  x_click(dx + 900, dy + 20);
+  x_key(XK_End);
+  x_type(std::string(" -odir ") + folder);
+  x_click(dx + 79, dy + 174);   // run, below the list of the files
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Two launchers in one folder, each with a run dialog open on all its files
+// at the same time: each run gets the files its launcher lists, through a
+// list file of its own, and both end well.
+TEST_F(LauncherProgram, TwoLaunchersInOneFolderRunTheirOwnFiles) {
+  const struct {
+    const char* west;
+    const char* east;
+    const char* out;
+  } side[2] = {{"a_west.las", "a_east.las", "outa"}, {"b_west.las", "b_east.las", "outb"}};
+  std::vector<std::string> env[2];
+  env[0] = standin_environment(dir.path());
+  env[1] = env[0];
+  for (std::string& e : env[1])
+    if (e.rfind("TAV_STANDIN_LOG=", 0) == 0) e = "TAV_STANDIN_LOG=" + (dir / "standin_b.log").string();
+  for (int k = 0; k < 2; ++k) {
+    write_square_las(dir / side[k].west, 400 * k, 480000, 5420000);
+    write_square_las(dir / side[k].east, 400 * k + 200, 480000, 5420000);
+    fs::create_directory(dir / side[k].out);
+  }
+  const fs::path errors[2] = {dir / "errors_a.txt", dir / "errors_b.txt"};
+  std::string why;
+
+  // A opens its dialog; then B starts over it and opens its own.
+  Child a(dir.path(), {side[0].west, side[0].east}, env[0], errors[0]);
+  ASSERT_NE(a.window, 0u);
+  EXPECT_TRUE(wait_for([&] { return all_drawn(a.window, &why); })) << why;
+  Rect r = panels(a.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  const Window dialog_a = new_dialog(0);
+  ASSERT_NE(dialog_a, 0u);
+
+  Child b(dir.path(), {side[1].west, side[1].east}, env[1], errors[1]);
+  ASSERT_TRUE(wait_for([&] {
+    for (Window w : windows_titled(launcher_tables::window_title))
+      if (w != a.window) b.window = w;
+    return b.window != a.window && b.window != 0;
+  }));
+  EXPECT_TRUE(wait_for([&] { return all_drawn(b.window, &why); })) << why;
+  r = panels(b.window)[2];
+  x_click(r.x + 80, r.y + 142);
+  x_click(r.x + 75, r.y + 190);
+  const Window dialog_b = new_dialog(dialog_a);
+  ASSERT_NE(dialog_b, 0u);
+  EXPECT_EQ(list_files(dir.path()).size(), 2u) << "a list file for each dialog";
+
+  // A runs first, then B.
+  run_with_output_folder(dialog_a, side[0].out);
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(errors[0]).find("ended with status") != std::string::npos; }))
+      << testkit::readFile(errors[0]);
+  run_with_output_folder(dialog_b, side[1].out);
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(errors[1]).find("ended with status") != std::string::npos; }))
+      << testkit::readFile(errors[1]);
+
+  const std::string logs[2] = {testkit::readFile(dir / "standin.log"), testkit::readFile(dir / "standin_b.log")};
+  std::string lists[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(side[k].out);
+    EXPECT_NE(testkit::readFile(errors[k]).find("'brenvik' ended with status 0"), std::string::npos)
+        << testkit::readFile(errors[k]);
+    EXPECT_EQ(names_in(dir / side[k].out), (std::set<std::string>{side[k].west, side[k].east}));
+    // The tool was given a list file of the start folder: the argument
+    // after the option, in the stand-in's log.
+    const size_t option = logs[k].find(" -lof\n");
+    ASSERT_NE(option, std::string::npos) << logs[k];
+    const size_t line = option + 6, end = logs[k].find('\n', line);
+    std::string arg = logs[k].substr(line, end - line);
+    for (int field = 0; field < 3; ++field) arg.erase(0, arg.find(' ') + 1);   // "arg", name, pid
+    lists[k] = arg;
+    EXPECT_TRUE(fs::equivalent(fs::path(arg).parent_path(), dir.path())) << arg;
+  }
+  EXPECT_NE(lists[0], lists[1]);
+  EXPECT_TRUE(list_files(dir.path()).empty()) << "each run removes its list file";
+  for (Child* c : {&b, &a}) {
+    XRaiseWindow(dpy, c->window);
+    XSync(dpy, False);
+    press_in(c->window, 450, 300, XK_q);
+    EXPECT_EQ(c->ended(), 0);
   }
 }
 

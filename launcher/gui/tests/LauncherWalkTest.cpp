@@ -776,6 +776,7 @@ class Walker {
     testing::internal::GetCapturedStderr();   // the step's capture: restarted below
     testing::internal::CaptureStderr();
     const bool builds = build_tool_command(id, expected);
+    const std::string built_list = list_file_path();
     testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
     note("run " + name + (input_mode == 1 ? " on all files" : " on the picked file"));
@@ -786,6 +787,14 @@ class Walker {
     if (!confirm_dialog) {
       if (builds) fail("a run button opened no dialog", name + ": " + expected.text);
       return;
+    }
+    // Every command built gets a list file of its own: the dialog's is the
+    // one the command from the panels is to name.
+    if (expected.list_mode && !built_list.empty()) {
+      for (std::string& a : expected.argv)
+        if (a == built_list) a = list_file_path();
+      if (const size_t at = expected.text.find(built_list); at != std::string::npos)
+        expected.text.replace(at, built_list.size(), list_file_path());
     }
     GLUI_EditText* field = nullptr;
     each_control(confirm_dialog->get_main_panel(), true, [&](GLUI_Control* c, bool) {

@@ -68,6 +68,7 @@ struct Commands : ::testing::Test {
     option_items_1.clear(), option_items_2.clear(), tool104_items.clear();
   }
   void TearDown() override {
+    discard_list_file();
     fs::current_path(was);
     while (reader_factory.file_count() > 0) reader_factory.remove_name(0);
     summaries.clear();
@@ -105,7 +106,8 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   output_switch = 1;
   ASSERT_TRUE(build_tool_command(99, c));
   EXPECT_TRUE(c.list_mode);
-  EXPECT_EQ(args(99), "-lof " + list_file_path() + " -each -odir out dir -olaz -step_choice 2 lowest");
+  const std::string listed = args(99);
+  EXPECT_EQ(listed, "-lof " + list_file_path() + " -each -odir out dir -olaz -step_choice 2 lowest");
   EXPECT_EQ(testkit::readFile(list_file_path()),
             (dir / names[0]).string() + "\n" + (dir / names[1]).string() + "\n");
   EXPECT_EQ(summaries[1].listed, 1);
@@ -116,6 +118,37 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   summary_count = 1;
   ASSERT_TRUE(build_tool_command(99, c));
   EXPECT_FALSE(c.list_mode);
+}
+
+// The list file is a new file of the run's own: names that links or other
+// files hold in the folder are left as they are, and each command built
+// gets another file, the one before removed.
+TEST_F(Commands, TheListFileIsANewFileOfItsOwn) {
+  testkit::writeFile(dir / "mine.txt", "the user's own\n");
+  const std::string prefix = launcher_tables::command::list_file_prefix;
+  const fs::path links[] = {dir / (prefix + "txt"), dir / (prefix + "txt.tmp")};
+  for (const fs::path& link : links) fs::create_symlink(dir / "mine.txt", link);
+  input_mode = 1;
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(114, c));
+  const std::string first = list_file_path();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(first))) << first;
+  EXPECT_EQ(fs::path(first).parent_path(), dir.path());
+  EXPECT_EQ(testkit::readFile(first), (dir / names[0]).string() + "\n" + (dir / names[1]).string() + "\n");
+  EXPECT_EQ(c.argv[2], first);
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_NE(list_file_path(), first);
+  EXPECT_FALSE(fs::exists(first)) << "the list of the command before goes";
+  discard_list_file();
+  EXPECT_TRUE(list_file_path().empty());
+  for (const fs::path& link : links) {
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link), dir / "mine.txt");
+  }
+  EXPECT_EQ(testkit::readFile(dir / "mine.txt"), "the user's own\n");
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().rfind(prefix, 0) == 0 && !e.is_symlink()) << e.path();
 }
 
 TEST_F(Commands, RectanglesSelectFilesAndEndCommands) {

@@ -61,12 +61,18 @@ std::string ply_file(const std::string& format, bool face_first = false, bool fa
 
 TEST(PlyReader, EncodingsTypesAndSeekingBack) {
   testkit::TempDir dir;
-  for (const char* format : {"ascii", "binary_little_endian", "binary_big_endian"}) {
-    SCOPED_TRACE(format);
+  for (const char* format : {"ascii", "binary_little_endian", "binary_big_endian"})
+  for (bool populate : {false, true}) {
+    SCOPED_TRACE(std::string(format) + (populate ? ", header populated" : ""));
     PointReader_txt reader;
     CollectingSink sink;
     reader.set_message_sink(&sink);
-    ASSERT_TRUE(reader.open(fixtures::write(dir, "v.ply", ply_file(format, false, true)).c_str()));
+    ASSERT_TRUE(reader.open(fixtures::write(dir, "v.ply", ply_file(format, false, true)).c_str(), 0, populate));
+    // Populated, the header holds the extent of every vertex before any is read.
+    if (populate) {
+      EXPECT_NEAR(reader.header.max_x, vertices().back().x, 0.005);
+      EXPECT_NEAR(reader.header.min_y, vertices().back().y, 0.005);
+    }
     EXPECT_EQ(reader.parse_string, "xyzi0RGB123");
     EXPECT_EQ(reader.header.point_data_format, 2);
     EXPECT_EQ(reader.header.attribute_count, 4);

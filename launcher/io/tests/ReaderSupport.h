@@ -11,9 +11,9 @@
 #include "PointReader_las.h"
 
 struct CollectingSink : MessageSink {
-  std::vector<std::string> errors, warnings;
+  std::vector<std::string> errors, warnings, notes;
   void message(MessageKind kind, const char* text) override {
-    (kind == MessageKind::error ? errors : warnings).push_back(text);
+    (kind == MessageKind::error ? errors : kind == MessageKind::warning ? warnings : notes).push_back(text);
   }
   bool warned(const std::string& part) const {
     for (const auto& w : warnings)

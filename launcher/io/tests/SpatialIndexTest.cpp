@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <random>
 #include <set>
 #include <string>
@@ -190,6 +195,36 @@ TEST(SpatialIndex, IndexFileNames) {
   };
   for (auto [point_file, index_file] : cases)
     EXPECT_EQ(SpatialIndex::index_file_name(point_file), index_file) << point_file;
+}
+
+// A FIFO or a folder where the index would be is passed over with a
+// warning, at once: nothing waits for a writer that never comes.
+TEST(SpatialIndex, OnlyARegularFileIsReadAsTheIndexBeside) {
+  testkit::TempDir dir;
+  const std::string las = (dir / "tile.las").string(), lax = (dir / "tile.lax").string();
+  testkit::writeFile(las, lastest::LasBuilder(2, 0).build());
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(lax);
+    if (std::strcmp(kind, "fifo") == 0)
+      ASSERT_EQ(::mkfifo(lax.c_str(), 0600), 0);
+    else
+      std::filesystem::create_directory(lax);
+    CollectingSink sink;
+    SpatialIndex index;
+    index.set_message_sink(&sink);
+    auto read = std::async(std::launch::async, [&] { return index.read_beside(las.c_str()); });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      // Let the blocked open go before failing.
+      const int writer = ::open(lax.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      read.wait();
+      FAIL() << "reading the index beside waited for a writer";
+    }
+    EXPECT_FALSE(read.get());
+    EXPECT_TRUE(sink.warned("'" + lax + "' is not a regular file")) << testing::PrintToString(sink.warnings);
+    EXPECT_TRUE(sink.errors.empty()) << testing::PrintToString(sink.errors);
+  }
 }
 
 TEST(SpatialIndex, DamagedIndexesAreRefused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -234,6 +235,45 @@ TEST(TextReader, PresetsAndSeekingBack) {
   EXPECT_EQ(scan->transformation[11], 300);
   ASSERT_TRUE(scan->read_point());
   EXPECT_EQ(scan->point.intensity, 2048);  // 0.5 x 4095, rounded
+}
+
+// The pre-scan says what it counted (notes, no warnings); a grid whose
+// columns times rows no count can hold is refused, scanned or not.
+TEST(TextReader, ThePreScanSaysWhatItCounted) {
+  const std::string rest = "0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n1 2 3 0.5\n4 5 6 0.25\n";
+  auto list = [](PointReader_txt2& r) { r.set_point_list_preset(); };
+  auto grid = [](PointReader_txt2& r) { r.set_grid_preset(); };
+  const struct {
+    const char* what;
+    std::string text;
+    bool populate;
+    std::function<void(PointReader_txt2&)> setup;
+    std::vector<std::string> notes;   // empty: the open fails with `error`
+    const char* error;
+  } cases[] = {
+      {"plain", "1 2 3 9\n4 5 6 9\n", true, {}, {"holds 2 points"}, ""},
+      {"point list", "7\n1 2 3 4\n4 5 6 7\n", true, list, {"names 7 points in its count line", "holds 2 points"}, ""},
+      {"grid", "2\n1\n" + rest, true, grid, {"a grid of 2 columns and 1 rows: 2 points", "holds 2 points"}, ""},
+      {"not scanned", "2\n1\n" + rest, false, grid, {}, nullptr},
+      {"huge grid", "4294967296\n4294967296\n" + rest, true, grid, {}, "no count can hold"},
+      {"huge grid, not scanned", "4294967296\n4294967296\n" + rest, false, grid, {}, "no count can hold"},
+      {"negative rows", "2\n-1\n" + rest, false, grid, {}, "no count can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextRead read(c.text, "xyzi", 0, c.populate, 0, c.setup);
+    EXPECT_TRUE(read.sink.warnings.empty()) << testing::PrintToString(read.sink.warnings);
+    if (c.error && *c.error) {
+      EXPECT_FALSE(read.ok);
+      EXPECT_EQ(read.sink.errors.size(), 1u) << testing::PrintToString(read.sink.errors);
+      EXPECT_NE(testing::PrintToString(read.sink.errors).find(c.error), std::string::npos);
+      continue;
+    }
+    EXPECT_TRUE(read.ok) << testing::PrintToString(read.sink.errors);
+    EXPECT_EQ(read.sink.notes.size(), c.notes.size()) << testing::PrintToString(read.sink.notes);
+    for (size_t i = 0; i < std::min(c.notes.size(), read.sink.notes.size()); ++i)
+      EXPECT_NE(read.sink.notes[i].find(c.notes[i]), std::string::npos) << read.sink.notes[i];
+  }
 }
 
 TEST(TextReader, OpenerAppliesOneMatrixPerFileAndReadsStandardInput) {
