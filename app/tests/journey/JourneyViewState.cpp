@@ -1,11 +1,16 @@
 #include "JourneyViewState.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <algorithm>
 
+#include "KqSceneCamera.h"
 #include "KqSo.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -34,7 +39,78 @@ QString sKindF(const TLasViewFile* x) {
   return QStringLiteral("?");
 }
 
+// A widget's place below xRoot: object names, or class and index among its
+// siblings of that class where it has none.
+QString sPathF(const QWidget* x, const QWidget* xRoot) {
+  QStringList as;
+  for (const QObject* o = x; o && o != xRoot; o = o->parent()) {
+    QString s = o->objectName();
+    if (s.isEmpty() || s.startsWith(QLatin1String("qt_"))) {
+      int i = 0;
+      if (o->parent())
+        for (const QObject* c : o->parent()->children()) {
+          if (c == o) break;
+          i += c->metaObject() == o->metaObject();
+        }
+      s = QLatin1String(o->metaObject()->className()) + u'#' + QString::number(i);
+    }
+    as.prepend(s);
+  }
+  return as.join(u'/');
+}
+
 }  // namespace
+
+QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut) {
+  QStringList as;
+  if (!xRoot) return as;
+  for (const QWidget* w : xRoot->findChildren<QWidget*>()) {
+    // what a hidden page or panel holds is not shown
+    if (!w->isVisibleTo(xRoot) || (xLeftOut && xLeftOut->isAncestorOf(w))) continue;
+    QString sValue;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+      if (!b->isCheckable()) continue;
+      sValue = b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    } else if (const auto* x = qobject_cast<const QAbstractSpinBox*>(w)) {
+      sValue = x->text();
+    } else if (const auto* x = qobject_cast<const QComboBox*>(w)) {
+      sValue = x->currentText();
+    } else if (const auto* x = qobject_cast<const QLineEdit*>(w)) {
+      // a spin box's or combo box's own edit is read with its owner
+      if (qobject_cast<const QAbstractSpinBox*>(w->parent()) || qobject_cast<const QComboBox*>(w->parent())) continue;
+      if (x->isReadOnly()) continue;  // a display, not a control
+      sValue = x->text();
+    } else if (const auto* x = qobject_cast<const QSlider*>(w)) {
+      sValue = QString::number(x->value());
+    } else {
+      continue;
+    }
+    as << sPathF(w, xRoot) + QStringLiteral(" = ") + sValue;
+  }
+  return as;
+}
+
+QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
+  QStringList as = asControlsShownF(v->frControl, v->frControl->pnlCamera) + asControlsShownF(v->frProp);
+  // the colouring window, while it is open
+  if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
+    as += asControlsShownF(v->frProp->frLasColorPropList);
+  return as;
+}
+
+QString sCameraShownF(TfrLasGL3dViewPool* v) {
+  const TKqCamera* c = v->cam;
+  if (!c) return {};
+  const auto sVecF = [](const TKqVec3d& p) {
+    return QStringLiteral("(%1 %2 %3)").arg(p[0], 0, 'g', 6).arg(p[1], 0, 'g', 6).arg(p[2], 0, 'g', 6);
+  };
+  return QStringLiteral("eye ") + sVecF(c->xEyeF()) + QStringLiteral(" looking ") + sVecF(c->xViewDirectionF()) +
+         QStringLiteral(" up ") + sVecF(c->xScreenUpF()) +
+         QStringLiteral(" focal %1 depth %2 scale %3")
+             .arg(c->dFocalLength, 0, 'g', 6)
+             .arg(c->dDepthOfView, 0, 'g', 6)
+             .arg(c->dSceneScale, 0, 'g', 6);
+}
 
 QString sColouringShownF(TfrLasGL3dViewPool* v) {
   TfrLasColorPropList* xList = v->frProp->frLasColorPropList;
@@ -98,6 +174,8 @@ QString sPanelModeMismatchF(TfrLasGL3dViewPool* v) {
 
 TViewState xViewStateF(TfrLasGL3dViewPool* v) {
   TViewState x;
+  x.asShown = asViewControlsShownF(v);
+  x.sCamera = sCameraShownF(v);
   TListLasViewFile& xList = *v->xListLasViewFile;
   for (int i = 0; i < xList.iCountF(); ++i) {
     TLasViewFile* l = xList[i];
@@ -120,6 +198,19 @@ QString sViewStateDiffF(const TViewState& a, const TViewState& b) {
   const auto xDiffP = [&](const QString& sWhat, const QString& sA, const QString& sB) {
     if (sA != sB) as << sWhat + QStringLiteral(":\n  was ") + sA + QStringLiteral("\n  now ") + sB;
   };
+  // What the window shows first: a field the store never writes differs here.
+  for (const QString& s : a.asShown)
+    if (!b.asShown.contains(s)) {
+      const QString sPath = s.section(QStringLiteral(" = "), 0, 0) + QStringLiteral(" = ");
+      const auto i = std::find_if(b.asShown.begin(), b.asShown.end(), [&](const QString& t) { return t.startsWith(sPath); });
+      xDiffP(QStringLiteral("control"), s, i == b.asShown.end() ? QStringLiteral("(gone)") : *i);
+    }
+  for (const QString& s : b.asShown) {
+    const QString sPath = s.section(QStringLiteral(" = "), 0, 0) + QStringLiteral(" = ");
+    if (std::none_of(a.asShown.begin(), a.asShown.end(), [&](const QString& t) { return t.startsWith(sPath); }))
+      xDiffP(QStringLiteral("control"), QStringLiteral("(none)"), s);
+  }
+  xDiffP(QStringLiteral("camera"), a.sCamera, b.sCamera);
   xDiffP(QStringLiteral("layer count"), QString::number(a.asLayers.size()), QString::number(b.asLayers.size()));
   for (qsizetype i = 0; i < std::min(a.asLayers.size(), b.asLayers.size()); ++i)
     xDiffP(QStringLiteral("layer %1").arg(i + 1), a.asLayers[i], b.asLayers[i]);

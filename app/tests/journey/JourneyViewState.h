@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
 class TfmMainTavenor;
 class TfrLasGL3dViewPool;
 
@@ -41,8 +42,31 @@ QString sColouringNameF(TfrLasGL3dViewPool* v);
 // (the checked mode button is the mode its colourizer draws with); else why not.
 QString sPanelModeMismatchF(TfrLasGL3dViewPool* v);
 
-// What a project stores of the 3D view, as comparable texts.
+// Every control below xRoot that the user can set and sees (hidden pages and
+// panels left out), as "path = value" (the
+// path of object names, or class and index where a widget has no name):
+// check boxes, radio and tool buttons that check, spin boxes, combo boxes,
+// line edits, sliders. What the window shows, read from the widgets; those
+// within xLeftOut are left out.
+QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nullptr);
+
+// The controls of the 3D control panel, the layer panel and the colouring
+// window (while it is open), as asControlsShownF reads them, less the camera's own number fields
+// (zoom, focal length, depth, z scale, camera position): the scene's camera
+// is compared instead (sCameraShownF), and those fields may still show a
+// value the camera had before its last fit.
+QStringList asViewControlsShownF(TfrLasGL3dViewPool* v);
+
+// The camera as the scene holds it: eye, view direction, up, focal length,
+// depth of view and scale, six significant digits.
+QString sCameraShownF(TfrLasGL3dViewPool* v);
+
+// What a project stores of the 3D view, as comparable texts: what the window
+// shows (the panels' controls, the layer list, the scene's camera) and what
+// the store writes of each layer.
 struct TViewState {
+  QStringList asShown;    // the 3D controls, the layer panel and the colouring window
+  QString sCamera;        // the scene's camera
   QStringList asLayers;   // per layer: full name, kind, flags, colourizer (point layers)
   QString sSelected;      // the selected layer's full name
   bool fMultiple = false;

@@ -129,7 +129,8 @@ const QString csStateFile = QStringLiteral("/view_state_before_quit.txt");
 
 // Layers, selection, mode and camera (the quit's save adds the view it stores them in).
 QString sStateTextF(const TViewState& x) {
-  return (QStringList{x.asLayers.join(u'\n'), x.sSelected, QString::number(x.fMultiple), x.sControl})
+  return (QStringList{x.asShown.join(u'\n'), x.sCamera, x.asLayers.join(u'\n'), x.sSelected,
+                      QString::number(x.fMultiple), x.sControl})
       .join(QStringLiteral("\n--\n"));
 }
 

@@ -205,6 +205,11 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
     x["Layers"].push_back(y);
   });
   x["Selected"] = sLayerSelF(v).toStdString();
+  // What the panels show and where the scene's camera is, read from the
+  // window: a setting the store never writes differs here.
+  x["Controls"] = TJson::array();
+  for (const QString& sControl : asViewControlsShownF(v)) x["Controls"].push_back(sControl.toStdString());
+  x["SceneCamera"] = sCameraShownF(v).toStdString();
   TJson xCam;
   v->frControl->LasGL3dData().JsonSaveP(xCam);
   x["Camera"] = xCam;
@@ -213,10 +218,21 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
 
 // The first difference of two views shown, or empty.
 QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
-  for (const char* sKey : {"Layers", "Selected", "Camera"}) {
+  for (const char* sKey : {"Layers", "Selected", "Camera", "SceneCamera", "Controls"}) {
     if (!xWas.contains(sKey) || !xNow.contains(sKey)) continue;
-    if (xWas[sKey] != xNow[sKey])
-      return QStringLiteral("%1 saved: %2\n  %1 opened: %3")
+    if (xWas[sKey] == xNow[sKey]) continue;
+    if (std::string(sKey) == "Controls") {
+      // the controls that differ, not the whole panel
+      QStringList as;
+      for (const auto& x : xWas[sKey])
+        if (std::find(xNow[sKey].begin(), xNow[sKey].end(), x) == xNow[sKey].end())
+          as << QStringLiteral("  saved: ") + QString::fromStdString(x.get<std::string>());
+      for (const auto& x : xNow[sKey])
+        if (std::find(xWas[sKey].begin(), xWas[sKey].end(), x) == xWas[sKey].end())
+          as << QStringLiteral("  opened: ") + QString::fromStdString(x.get<std::string>());
+      return QStringLiteral("Controls differ:\n") + as.join(u'\n');
+    }
+    return QStringLiteral("%1 saved: %2\n  %1 opened: %3")
           .arg(QString::fromLatin1(sKey), QString::fromStdString(xWas[sKey].dump()),
                QString::fromStdString(xNow[sKey].dump()));
   }

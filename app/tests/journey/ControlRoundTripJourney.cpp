@@ -1,0 +1,338 @@
+// Every control the user can set keeps its value: the test walks the widget
+// tree of the settings pages, the 3D control panel, the layer panel (a point
+// layer and a shapefile layer) and the colouring window, sets each editable
+// control it finds to another value through the window (clicks and keys),
+// and checks what the window shows after the project is saved, after a switch
+// to another project and back, and after a restart. Each change of what the
+// project stores marks the project changed. The controls left out are listed
+// below, each with its reason.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextStream>
+
+#include "JourneySteps.h"
+#include "JourneyViewState.h"
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+#include "LasGL3dControl.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "LasViewFile.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+struct TLeftOut {
+  const char* sName;  // the object name of the control or of a panel that holds it
+  const char* sWhy;
+};
+
+// Settings the test does not change.
+const TLeftOut caxSettingsLeftOut[] = {
+    {"edDbFile", "another database file: the next start opens other data"},
+    {"edDbBrekkans", "another tool catalogue: the next start opens other data"},
+    {"edBrekkanDir", "another tools folder: the next start searches for the tools"},
+    {"edDiffToolExt", "a program to start, not a value the window shows otherwise"},
+    {"frLang", "switches the language of the whole window (LanguageJourney)"},
+    {"rgpUserMode", "switches the arrangement of the window (the user-mode journeys)"},
+    {"xtshInternal", "the hidden internal page"},
+    {"pnlInvisible", "the hidden controls"},
+};
+
+// 3D controls and layer panel controls the test does not change.
+const TLeftOut caxViewLeftOut[] = {
+    {"pnlCamera", "the camera's fields follow the camera: compared as the scene's camera"},
+    {"cbxFileSync", "ties the layer to the file list: ShownFileJourney"},
+    {"cbxMultipleFiles", "one file or several: ProjectRoundTrip and ShownFile"},
+    {"tbrColorMode", "locks the colour mode for the next files: no state of this layer"},
+    {"cbxRangeSel", "starts the cut, which asks to load points (CutJourney)"},
+    {"pnlCutDetail", "the cut's own fields: CutJourney"},
+    {"xrbtOther", "the hidden stand-in of the user-data mode"},
+};
+
+bool fLeftOutF(const QWidget* w, const QWidget* xRoot, const TLeftOut* a, size_t n) {
+  for (const QObject* o = w; o && o != xRoot; o = o->parent())
+    for (size_t i = 0; i < n; ++i)
+      if (o->objectName() == QLatin1String(a[i].sName)) return true;
+  return false;
+}
+
+// The editable controls below xRoot that show and take input, less those left out.
+template <size_t N>
+QList<QWidget*> axEditableF(QWidget* xRoot, const TLeftOut (&a)[N]) {
+  QList<QWidget*> ax;
+  for (QWidget* w : xRoot->findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled() || fLeftOutF(w, xRoot, a, N)) continue;
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (e && (e->isReadOnly() || qobject_cast<QAbstractSpinBox*>(w->parent()) || qobject_cast<QComboBox*>(w->parent())))
+      continue;
+    if ((b && b->isCheckable()) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || e)
+      ax << w;
+  }
+  return ax;
+}
+
+// What the control shows.
+QString sShownF(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  return {};
+}
+
+// A control as a reader of a failure finds it: its kind, name and the names
+// of the panels that hold it.
+QString sControlNameF(const QWidget* w) {
+  QStringList as;
+  for (const QObject* o = w; o && as.size() < 4; o = o->parent())
+    if (!o->objectName().isEmpty()) as.prepend(o->objectName());
+  return QLatin1String(w->metaObject()->className()) + u' ' + as.join(u'/');
+}
+
+// A number another than the one shown, in the same form.
+QString sOtherNumberF(const QString& s) {
+  QString t = s;
+  t.remove(u',');
+  bool f = false;
+  const double d = t.toDouble(&f);
+  if (!f) return s + u'1';
+  const int iDec = t.contains(u'.') ? int(t.size() - t.indexOf(u'.') - 1) : 0;
+  return QString::number(d == 0 ? 1 : d * 1.5 + 1, 'f', iDec);
+}
+
+// Types the text into an edit (or a spin box's edit) and confirms it with Return.
+void EditTypeP(QWidget* w, const QString& s) {
+  ClickP(w);
+  KeyP(QStringLiteral("Ctrl+a"));
+  TypeP(s);
+  KeyP(QStringLiteral("Return"));
+}
+
+// Sets the control to another value through the window; false when it shows
+// the same value afterwards. A radio button that is on is left as it is (its
+// group changes by another of its buttons).
+bool fSetOtherF(QWidget* w) {
+  const QString sWas = sShownF(w);
+  if (auto* r = qobject_cast<QRadioButton*>(w)) {
+    if (r->isChecked()) return true;
+    ClickP(r, QPoint(8, r->height() / 2));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    ClickP(b, qobject_cast<QCheckBox*>(b) ? QPoint(8, b->height() / 2) : QPoint(-1, -1));
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    EditTypeP(s, QString::number(s->value() < s->maximum() ? s->value() + 1 : s->value() - 1));
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    EditTypeP(d, QString::number(d->value() < d->maximum() ? d->value() + d->singleStep() : d->value() - d->singleStep()));
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    ClickP(c);
+    KeyP(c->currentIndex() + 1 < c->count() ? QStringLiteral("Down") : QStringLiteral("Up"));
+    KeyP(QStringLiteral("Return"));
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    EditTypeP(e, sOtherNumberF(e->text()));
+  }
+  return fWaitF([&] { return sShownF(w) != sWas; }, 5000);
+}
+
+// Every control of the list set to another value; the controls whose value
+// did not change are named in the failure.
+QStringList asSetAllF(const QList<QWidget*>& ax, const std::function<void(QWidget*)>& xAfter = {}) {
+  QStringList asStuck;
+  for (QWidget* w : ax) {
+    if (!w->isVisible() || !w->isEnabled()) continue;  // an earlier change hid or disabled it
+    if (!fSetOtherF(w)) asStuck << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
+    if (xAfter) xAfter(w);
+  }
+  return asStuck;
+}
+
+void ExpectSameP(const QString& sWhen, const QStringList& asWas, const QStringList& asNow) {
+  QStringList asDiff;
+  for (const QString& s : asWas)
+    if (!asNow.contains(s)) asDiff << QStringLiteral("  set:   ") + s;
+  for (const QString& s : asNow)
+    if (!asWas.contains(s)) asDiff << QStringLiteral("  shown: ") + s;
+  EXPECT_TRUE(asDiff.isEmpty()) << sWhen.toStdString() << ":\n" << asDiff.join(u'\n').toStdString();
+}
+
+// The settings pages' controls, all pages.
+QStringList asSettingsShownF() {
+  QStringList as;
+  QTabWidget* pc = frSettings->pc;
+  for (int i = 0; i < pc->count(); ++i) as += asControlsShownF(pc->widget(i));
+  return as;
+}
+
+// A question at the start (a newer automatic save; the user mode, when the
+// settings ask for it): "Yes", else the dialog's own default button.
+void AnswerAtStartP(QWidget* xDlg) {
+  QWidget* xBtn = xDlg->findChild<QWidget*>(QStringLiteral("Yes"));
+  for (QPushButton* b : xDlg->findChildren<QPushButton*>())
+    if (!xBtn && b->isVisible() && b->isDefault()) xBtn = b;
+  ASSERT_TRUE(xBtn) << "a question at the start without an answer: " << xDlg->objectName().toStdString();
+  ClickP(xBtn);
+}
+
+const QString csSettingsFile = QStringLiteral("/controls_settings.txt");
+
+void WriteLinesP(const QString& sFile, const QStringList& as) {
+  QFile f(xDemoF().sDir + sFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(as.join(u'\n').toUtf8());
+}
+
+QStringList asReadLinesF(const QString& sFile) {
+  QFile f(xDemoF().sDir + sFile);
+  if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<no file>")};
+  return QString::fromUtf8(f.readAll()).split(u'\n');
+}
+
+// Every setting changed on every page; the next start shows them all.
+TEST(ControlRoundTrip, EverySettingIsBackAtTheNextStart) {
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(xMain.frLasGL3dView, {QStringLiteral("terrain_f1.las")}); }));
+  QStringList asStuck;
+  int iSet = 0;
+  for (QWidget* tsh : {frSettings->tshGeneral, frSettings->tsh3dView, frSettings->tshOperation}) {
+    SettingsPageP(tsh);
+    if (HasFatalFailure()) return;
+    const QList<QWidget*> ax = axEditableF(tsh, caxSettingsLeftOut);
+    iSet += int(ax.size());
+    asStuck += asSetAllF(ax);
+  }
+  EXPECT_GE(iSet, 20) << "the pages' controls were found";
+  EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
+  ShotP(QStringLiteral("settings_changed"));
+  const QStringList asSet = asSettingsShownF();
+  WriteLinesP(csSettingsFile, asSet);
+  // A switch to another project and back changes no setting.
+  AnswerQuestionsP(QStringLiteral("No"));
+  ProjectSaveAsP(xMain, QStringLiteral("einstellungen"));
+  if (HasFatalFailure()) return;
+  ProjectOpenP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  ExpectSameP(QStringLiteral("after a project switch"), asSet, asSettingsShownF());
+  CloseP();
+  EXPECT_EQ(iRestartF("ControlRoundTrip.SettingsNextStart"), 0);
+}
+
+TEST(ControlRoundTrip, SettingsNextStart) {
+  JOURNEY_RESTART_ONLY();
+  OnModalP(AnswerAtStartP);
+  xStartF();
+  ExpectSameP(QStringLiteral("after a restart"), asReadLinesF(csSettingsFile), asSettingsShownF());
+}
+
+// --- the 3D view's panels --------------------------------------------------
+
+const QString csViewFile = QStringLiteral("/controls_view.txt");
+const QString csViewProject = QStringLiteral("regler");
+
+// What the 3D panels show of the point layer and of the shapefile layer, each
+// selected in turn (the point layer last, as the test leaves it), with the
+// scene's camera.
+QStringList asViewShownF(TfrLasGL3dViewPool* v) {
+  TfrLasGL3dProp* p = v->frProp;
+  LayerClickP(p, QStringLiteral("contours.shp"));
+  QStringList as = asControlsShownF(p->tshShp);
+  for (QString& s : as) s.prepend(QStringLiteral("contours.shp: "));
+  LayerClickP(p, QStringLiteral("terrain_f1.las"));
+  as += asViewControlsShownF(v);
+  as << QStringLiteral("camera: ") + sCameraShownF(v);
+  return as;
+}
+
+// The demo's terrain_f1.las and contours.shp with "Mehrere", both read.
+void TwoLayersP(TfmMainTavenor& xMain) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }));
+  MultipleClickP(v->frProp);
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
+  FileShow3dP(xMain, QStringLiteral("contours.shp"));
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
+      << asLayersF(v->frProp).join(u',').toStdString();
+}
+
+// Every control of the 3D control panel, the layer panel for a point layer
+// and for a shapefile layer, and the colouring window set to another value;
+// each change marks the project changed; the project saved, another opened
+// and this one again, then the next start: the panels show what was set.
+TEST(ControlRoundTrip, EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TfrLasGL3dProp* p = v->frProp;
+  TwoLayersP(xMain);
+  if (HasFatalFailure()) return;
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  ProjectSaveAsP(xMain, csViewProject);
+  if (HasFatalFailure()) return;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  // After each change: marked changed when the project stores what changed,
+  // then saved, so that the next change is seen on its own.
+  QStringList asUnmarked;
+  const auto xMarkedP = [&](QWidget* w) {
+    if (!fWaitF([&] { return xStore->ProjChanged(); }, 3000))
+      asUnmarked << sControlNameF(w);
+    ActionClickP(xMain.frKqProj->acProjSave);
+    EXPECT_TRUE(fWaitF([&] { return !xStore->ProjChanged(); })) << "saved";
+  };
+  QStringList asStuck;
+  // The shapefile layer's page.
+  LayerClickP(p, QStringLiteral("contours.shp"));
+  if (HasFatalFailure()) return;
+  asStuck += asSetAllF(axEditableF(p->tshShp, caxViewLeftOut), xMarkedP);
+  // The point layer's page, the 3D controls and the colouring window.
+  LayerClickP(p, QStringLiteral("terrain_f1.las"));
+  if (HasFatalFailure()) return;
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+  for (QWidget* xRoot : {static_cast<QWidget*>(p), static_cast<QWidget*>(v->frControl),
+                         static_cast<QWidget*>(p->xFmColorEx)})
+    asStuck += asSetAllF(axEditableF(xRoot, caxViewLeftOut), xMarkedP);
+  EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
+  EXPECT_TRUE(asUnmarked.isEmpty()) << "changed without marking the project changed:\n"
+                                    << asUnmarked.join(u'\n').toStdString();
+  ShotP(QStringLiteral("panels_changed"));
+  const QStringList asSet = asViewShownF(v);
+  WriteLinesP(csViewFile, asSet);
+  ActionClickP(xMain.frKqProj->acProjSave);
+  ASSERT_TRUE(fWaitF([&] { return !xStore->ProjChanged(); }));
+
+  ProjectOpenP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  ProjectOpenP(xMain, xDemoF().sDir + u'/' + csViewProject + QStringLiteral(".quelt"));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
+      << asLayersF(p).join(u',').toStdString();
+  PumpP(500);
+  ExpectSameP(QStringLiteral("after a switch to another project and back"), asSet, asViewShownF(v));
+  EXPECT_EQ(*iNo, 0) << "every project left was saved";
+  CloseP();
+  EXPECT_EQ(iRestartF("ControlRoundTrip.ViewNextStart"), 0);
+}
+
+TEST(ControlRoundTrip, ViewNextStart) {
+  JOURNEY_RESTART_ONLY();
+  OnModalP(AnswerAtStartP);
+  TfmMainTavenor& xMain = xStartF({QStringLiteral("/user_private"), xDemoF().sDir + u'/' + csViewProject + QStringLiteral(".quelt")});
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
+      << asLayersF(v->frProp).join(u',').toStdString();
+  PumpP(500);
+  ExpectSameP(QStringLiteral("after a restart"), asReadLinesF(csViewFile), asViewShownF(v));
+}
+
+}  // namespace
