@@ -190,8 +190,12 @@ TEST(LasExecStat, TheGridIsReadOnly) {
       QKeyEvent xKey(QEvent::KeyPress, iKey, eMod);
       QCoreApplication::sendEvent(g, &xKey);
     }
-    r.fr->acDsPost->trigger();
-    EXPECT_EQ(testkit::sqlite3(sDb, sSql), sBefore) << g->model()->headerData(iCol, Qt::Horizontal).toString().toStdString();
+    const std::string sTitle = g->model()->headerData(iCol, Qt::Horizontal).toString().toStdString();
+    // nothing pending either: what an edit left would be posted now
+    TDataSet* xDs = r.fr->ds->DataSet();
+    EXPECT_EQ(xDs->State(), dsBrowse) << sTitle;
+    if (xDs->State() != dsBrowse) xDs->Post();
+    EXPECT_EQ(testkit::sqlite3(sDb, sSql), sBefore) << sTitle;
     EXPECT_EQ(r.iRowsF(), 3);
   }
 }
