@@ -126,30 +126,26 @@ TEST(KqVclList, AnItemsColourFollowsTheFocus) {
   ASSERT_NE(xHighlight, xFace);
   const auto xColourF = [x](int i) { return x->Item(i)->palette().color(QPalette::Window); };
   const auto xEdF = [x](int i) { return x->Item(i)->findChild<QLineEdit*>("edValue"); };
-  // focus into a control of item 0: selected and highlighted
-  xEdF(0)->setFocus();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(x->FrLitem(), x->Item(0));
-  EXPECT_EQ(xColourF(0), xHighlight);
-  EXPECT_EQ(xColourF(1), xFace);
-  // focus outside the list: the item keeps the selection, not the colour
-  edOutside->setFocus();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(x->FrLitem(), x->Item(0));
-  EXPECT_EQ(xColourF(0), xFace);
-  // a click on item 1 moves both; focus into item 0's control brings them back
-  QTest::mouseClick(x->Item(1), Qt::LeftButton, {}, QPoint(x->Item(1)->width() - 3, 3));
-  EXPECT_EQ(x->FrLitem(), x->Item(1));
-  EXPECT_EQ(xColourF(1), xHighlight);
-  xEdF(0)->setFocus();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(x->FrLitem(), x->Item(0));
-  EXPECT_EQ(xColourF(0), xHighlight);
-  EXPECT_EQ(xColourF(1), xFace);
-  edOutside->setFocus();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(xColourF(0), xFace);
-  EXPECT_EQ(xColourF(1), xFace);
+  // each step: where the focus goes (a control of item 0 or 1, the item 1
+  // itself by a click, or outside), then the selected item and the colours
+  struct TStep {
+    const char* sWhere;
+    int iSelected;
+    bool fLit0, fLit1;
+  };
+  const TStep axSteps[] = {{"ed0", 0, true, false},     {"outside", 0, false, false}, {"click1", 1, false, true},
+                           {"ed0", 0, true, false},     {"ed1", 1, false, true},      {"outside", 1, false, false}};
+  for (const TStep& t : axSteps) {
+    const QString sWhere = QString::fromLatin1(t.sWhere);
+    if (sWhere == "click1")
+      QTest::mouseClick(x->Item(1), Qt::LeftButton, {}, QPoint(x->Item(1)->width() - 3, 3));
+    else
+      (sWhere == "outside" ? edOutside : xEdF(sWhere.back().digitValue()))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x->FrLitem(), x->Item(t.iSelected)) << t.sWhere;
+    EXPECT_EQ(xColourF(0), t.fLit0 ? xHighlight : xFace) << t.sWhere;
+    EXPECT_EQ(xColourF(1), t.fLit1 ? xHighlight : xFace) << t.sWhere;
+  }
 }
 
 TEST(KqVclList, DemoScreenshot) {
