@@ -24,6 +24,9 @@ std::function<TdmUser*()> TfrLasExecStat::xDmF;
 
 TfrLasExecStat::TfrLasExecStat(QObject* AOwner) : TfrKqAllPnlGrid(AOwner) {
   xlbTitle->setText(QStringLiteral("Ausführungsstatistik"));
+  // What ran stays as it was recorded: the grid shows it, typing searches;
+  // only the note below is the user's to write.
+  dgd->ReadOnly = true;
   mmoNote = new QPlainTextEdit(pnlBtm);
   mmoNote->setObjectName(QStringLiteral("mmoNote"));
   mmoNote->setPlaceholderText(QStringLiteral("Bemerkung"));

@@ -1,6 +1,7 @@
 // The run statistics frame: a grid over the user database's ExecStat table
 // (a row per tool run, with its duration once the run ended), the note of
-// the current row below it, refreshed whenever the console's runs end; the
+// the current row below it (the one thing written there; the grid is
+// read-only), refreshed whenever the console's runs end; the
 // command of a row can be put back into the console.
 #pragma once
 

@@ -95,6 +95,17 @@ void TdmUser::DbFileSetP() {
 
 void TdmUser::ZConnection1AfterConnect() {
   TdmBaseZeos::ZConnection1AfterConnect();
+  // A map renamed takes its entries along, in the statement that renames it
+  // (the grid's post or a save): made for this connection, so that databases
+  // of every age get it and the file stays as it is.
+  try {
+    ZConnection1->ExecSql(QStringLiteral(
+        "CREATE TEMP TRIGGER IF NOT EXISTS \"ColorMapRename\" AFTER UPDATE OF \"ColorMap\" ON main.\"ColorMap\" "
+        "WHEN new.\"ColorMap\" IS NOT old.\"ColorMap\" BEGIN "
+        "UPDATE \"ColorMapItem\" SET \"ColorMap\" = new.\"ColorMap\" WHERE \"ColorMap\" = old.\"ColorMap\"; END"));
+  } catch (const Exception& e) {
+    LogP(QStringLiteral("ColorMap rename trigger: ") + e.Message(), ltWarning);
+  }
   if (fCreateDone) xNoti->NotifyP(true);
 }
 
@@ -116,14 +127,15 @@ void TdmUser::tbExecStatDurationHhmmssGetText(TField* xField, QString& sText, bo
   if (xField->AsDateTime() < 0 && iMs != 0) sText.prepend(u'-');
 }
 
-void TdmUser::ColorMapSaveP(const TColorMap32List& xCml) {
+void TdmUser::ColorMapSaveP(const TColorMap32List& xCml, const QString& sNameStored) {
   if (!tbColorMap->Active()) tbColorMap->Open();
   std::exception_ptr xFailure;
   {
     TSqlWriteGuard xWrite(*ZConnection1);
     try {
       if (tbColorMap->State() == dsBrowse) {
-        fTableLocateF(tbColorMap, QStringLiteral("ColorMap"), xCml.sName, {}, true, false);
+        fTableLocateF(tbColorMap, QStringLiteral("ColorMap"), sNameStored.isEmpty() ? xCml.sName : sNameStored, {},
+                      true, false);
         tbColorMap->Edit();
       }
       tbColorMap->FieldByName(QStringLiteral("ColorMap"))->SetAsString(xCml.sName);

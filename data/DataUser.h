@@ -23,8 +23,10 @@ class TdmUser : public TdmBaseZeos {
   TDataSource *dsColorMap, *dsColorMapItem, *dsExecStat;
 
   void DbFileSetP() override;
-  // Writes the map under its name: the map row, then all its entries anew.
-  void ColorMapSaveP(const TColorMap32List& xCml);
+  // Writes the map under its name: the map row, then all its entries anew, in
+  // one transaction. With sNameStored, the row of that name is written and
+  // renamed (its entries follow it).
+  void ColorMapSaveP(const TColorMap32List& xCml, const QString& sNameStored = {});
   // Reads the map of the current ColorMap row.
   void ColorMapLoadP(TColorMap32List& xCml);
   static void tbExecStatDurationHhmmssGetText(TField* xField, QString& sText, bool fDisplayText);

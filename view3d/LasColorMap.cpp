@@ -396,15 +396,26 @@ void TfrLasColorMap::LoadCurrentP() {
 void TfrLasColorMap::SaveP() {
   if (!xDm) return;
   const QScopedValueRollback xGuard(fInSave, true);
+  // The map as it was loaded: a new name in the editor renames it.
+  const QString sNameStored = xCmlWork.sName;
   xFrCm->CmlAssignP(&xCmlWork);
   try {
-    xDm->ColorMapSaveP(xCmlWork);
+    xDm->ColorMapSaveP(xCmlWork, sNameStored);
   } catch (const Exception&) {
     // The editor keeps its changes and the cache its map.
+    xCmlWork.sName = sNameStored;
     xFrCm->fChanged = true;
     ApplicationHandleExceptionP(this);
     return;
   }
+  // A renamed map is cached under its new name (the object stays, so that its
+  // colourizers keep it).
+  if (sNameStored.toLower() != xCmlWork.sName.toLower())
+    if (const auto it = xListLoaded.find(sNameStored.toLower()); it != xListLoaded.end()) {
+      const auto x = *it;
+      xListLoaded.erase(it);
+      xListLoaded.insert(xCmlWork.sName.toLower(), x);
+    }
   if (const auto it = xListLoaded.find(xCmlWork.sName.toLower()); it != xListLoaded.end()) {
     // Reloaded in place: every colourizer holding the map keeps a valid object.
     TColorMap32List xFresh;

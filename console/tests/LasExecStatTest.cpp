@@ -1,10 +1,12 @@
 // The run statistics frame over a user database: the rows, the hidden
 // record actions, refreshing on the console's end-of-runs notice only while
 // shown, a row's command put back into the console, the note written back,
-// and a screenshot.
+// the read-only grid, the column titles in both languages, and a screenshot.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -14,7 +16,9 @@
 #include "KqConsoleWrap.h"
 #include "KqDataSet.h"
 #include "KqField.h"
+#include "KqLangTextfile.h"
 #include "KqRes.h"
+#include "KqVclGridDb.h"
 #include "LasConsoleHost.h"
 #include "LasExecStat.h"
 
@@ -124,30 +128,76 @@ TEST(LasExecStat, RowsNotifierCopyToConsoleAndNote) {
   EXPECT_EQ(r.xNoti.iCountF(), 0);
 }
 
-// Every shown column has a title of its own in words, not its field's key
-// ("DurationHhmmss"), each whole in its column; the duration reads as a time.
-TEST(LasExecStat, ColumnTitlesAreWordsNotFieldNamesDurationsReadAsTimes) {
-  TStatRig r;
-  TDataSet* xDs = r.fr->ds->DataSet();
-  const QAbstractItemModel* m = r.fr->dgd->model();
-  ASSERT_TRUE(m);
-  ASSERT_EQ(m->columnCount(), xDs->FieldCount());
-  const QFontMetrics xFm = r.fr->dgd->horizontalHeader()->fontMetrics();
-  QStringList asTitles;
-  for (int i = 0; i < m->columnCount(); ++i) {
-    if (r.fr->dgd->isColumnHidden(i)) continue;
-    const QString sTitle = m->headerData(i, Qt::Horizontal).toString();
-    const QString sField = xDs->Fields(i)->FieldName();
-    EXPECT_FALSE(sTitle.trimmed().isEmpty()) << sField.toStdString();
-    EXPECT_NE(sTitle, sField) << "column " << i << " shows its field's name";
-    EXPECT_FALSE(asTitles.contains(sTitle)) << sTitle.toStdString();
-    asTitles << sTitle;
-    EXPECT_GE(r.fr->dgd->columnWidth(i), xFm.horizontalAdvance(sTitle)) << sTitle.toStdString();
+// The column titles, in order, in either language (as the language file
+// words them); each whole in its column; the duration reads as a time.
+TEST(LasExecStat, ColumnTitlesInBothLanguagesDurationsReadAsTimes) {
+  xUiAppF();
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  TKqLang* xOld = xKqLang;
+  xKqLang = &xLang;
+  const std::pair<TLangIso639, QStringList> axCases[] = {
+      {eLi_de,
+       {"Nr.", "Gestartet", "Benutzer", "Projekt", "Programm", "Eingabedatei", "Größe MB", "Argumente", "Dauer",
+        "Bemerkung"}},
+      {eLi_en,
+       {"Id", "Started", "User", "Project", "Program", "Input file", "Size MB", "Arguments", "Duration", "Note"}}};
+  for (const auto& [eLang, asExpected] : axCases) {
+    xLang.SetLangIsoApplication(eLang);
+    TStatRig r;
+    TDataSet* xDs = r.fr->ds->DataSet();
+    const QAbstractItemModel* m = r.fr->dgd->model();
+    ASSERT_TRUE(m);
+    const QFontMetrics xFm = r.fr->dgd->horizontalHeader()->fontMetrics();
+    QStringList asTitles;
+    for (int i = 0; i < m->columnCount(); ++i) {
+      if (r.fr->dgd->isColumnHidden(i)) continue;
+      const QString sTitle = m->headerData(i, Qt::Horizontal).toString();
+      asTitles << sTitle;
+      EXPECT_GE(r.fr->dgd->columnWidth(i), xFm.horizontalAdvance(sTitle)) << sTitle.toStdString();
+    }
+    EXPECT_EQ(asTitles, asExpected) << int(eLang);
+    QStringList asDurations;
+    for (xDs->First(); !xDs->Eof(); xDs->Next()) asDurations << xDs->FieldByName("DurationHhmmss")->DisplayText();
+    EXPECT_EQ(asDurations, QStringList({"0:00:03.250", "0:02:41", "0:00:00.120"}));
   }
-  EXPECT_GE(asTitles.size(), 8);  // the run's when, who, what and how long are shown
-  QStringList asDurations;
-  for (xDs->First(); !xDs->Eof(); xDs->Next()) asDurations << xDs->FieldByName("DurationHhmmss")->DisplayText();
-  EXPECT_EQ(asDurations, QStringList({"0:00:03.250", "0:02:41", "0:00:00.120"}));
+  xLang.SetLangIsoApplication(eLi_de);
+  xKqLang = xOld;
+}
+
+// What ran is not edited in the grid: a double click on any cell, a key and
+// Return, a paste, a cut, Delete and Ctrl+Insert leave every stored row as it
+// was. The note is written in its memo (above).
+TEST(LasExecStat, TheGridIsReadOnly) {
+  TStatRig r;
+  const std::string sDb = r.sDb.toStdString();
+  const std::string sSql = "SELECT group_concat(Id||Brekkan||DataFile||DataSizeMb||Arguments||Note, ' ') FROM ExecStat";
+  const std::string sBefore = testkit::sqlite3(sDb, sSql);
+  TKqVclGridDb* g = r.fr->dgd;
+  QGuiApplication::clipboard()->setText(QStringLiteral("quistal64X"));
+  for (int iCol = 0; iCol < g->model()->columnCount(); ++iCol) {
+    if (g->isColumnHidden(iCol)) continue;
+    const QPoint xAt = g->visualRect(g->model()->index(0, iCol)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, xAt);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, xAt);
+    QCoreApplication::processEvents();
+    QWidget* xTarget = QApplication::focusWidget() ? QApplication::focusWidget() : g;
+    QTest::keyClicks(xTarget, QStringLiteral("X"));
+    QTest::keyClick(xTarget, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    g->setFocus();
+    for (const auto& [iKey, eMod] : {std::pair{Qt::Key_V, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                                     {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_Insert, Qt::ControlModifier}}) {
+      QKeyEvent xKey(QEvent::KeyPress, iKey, eMod);
+      QCoreApplication::sendEvent(g, &xKey);
+    }
+    const std::string sTitle = g->model()->headerData(iCol, Qt::Horizontal).toString().toStdString();
+    // nothing pending either: what an edit left would be posted now
+    TDataSet* xDs = r.fr->ds->DataSet();
+    EXPECT_EQ(xDs->State(), dsBrowse) << sTitle;
+    if (xDs->State() != dsBrowse) xDs->Post();
+    EXPECT_EQ(testkit::sqlite3(sDb, sSql), sBefore) << sTitle;
+    EXPECT_EQ(r.iRowsF(), 3);
+  }
 }
 
 TEST(LasExecStat, Screenshot) {

@@ -218,6 +218,51 @@ TEST(DataUser, DeletingAMapAsksNamingItsEntriesAndTakesThemAlong) {
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMap"), "10");
 }
 
+// A map renamed, as the grid posts it and as the editor saves it, takes its
+// entries along; a rename that fails anywhere leaves map and entries as stored.
+TEST(DataUser, ARenamedMapTakesItsEntriesAlongInOneTransaction) {
+  TUserDb x;
+  const auto sCountsF = [&x](const std::string& sName) {
+    return sSqlite3F(x.sFile, "SELECT (SELECT count(*) FROM ColorMap WHERE ColorMap='" + sName + "')||' '||" +
+                                  "(SELECT count(*) FROM ColorMapItem WHERE ColorMap='" + sName + "')");
+  };
+  ASSERT_EQ(sCountsF("Height"), "1 5");
+  TSqlTable* t = x.xDm->tbColorMap;
+  // the grid's way: the name field changed and posted
+  ASSERT_TRUE(t->Locate("ColorMap", "Height", {}));
+  t->Edit();
+  t->FieldByName("ColorMap")->SetAsString("Hoehe");
+  t->Post();
+  EXPECT_EQ(sCountsF("Height"), "0 0");
+  EXPECT_EQ(sCountsF("Hoehe"), "1 5");
+  // the editor's way: saved under a new name, the stored one named
+  TColorMap32List xMap = x.xLoadF("Hoehe");
+  xMap.sName = "Relief";
+  xMap.append({2000, 0, "neu"});
+  x.xDm->ColorMapSaveP(xMap, "Hoehe");
+  EXPECT_EQ(sCountsF("Hoehe"), "0 0");
+  EXPECT_EQ(sCountsF("Relief"), "1 6");
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMap"), "10");
+  // refused: the name of another map, and an entry that may not move
+  const std::string sAll = sSqlite3F(x.sFile, "SELECT group_concat(ColorMap||Item, ' ') FROM ColorMapItem");
+  ASSERT_TRUE(t->Locate("ColorMap", "Relief", {}));
+  t->Edit();
+  t->FieldByName("ColorMap")->SetAsString("Rainbow");
+  EXPECT_THROW(t->Post(), EDatabaseError);
+  t->Cancel();
+  sSqlite3F(x.sFile, "CREATE TRIGGER ro BEFORE UPDATE ON ColorMapItem WHEN old.Item=2000 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  t->Refresh();
+  ASSERT_TRUE(t->Locate("ColorMap", "Relief", {}));
+  t->Edit();
+  t->FieldByName("ColorMap")->SetAsString("Gelaende");
+  EXPECT_THROW(t->Post(), EDatabaseError);
+  t->Cancel();
+  EXPECT_EQ(sCountsF("Relief"), "1 6");
+  EXPECT_EQ(sCountsF("Gelaende"), "0 0");
+  EXPECT_EQ(sSqlite3F(x.sFile, "SELECT group_concat(ColorMap||Item, ' ') FROM ColorMapItem"), sAll);
+}
+
 TEST(DataUser, RunStatisticsShowMemosAndTheDuration) {
   TUserDb x;
   sSqlite3F(x.sFile,

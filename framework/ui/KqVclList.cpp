@@ -1,6 +1,7 @@
 #include "KqVclList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +21,16 @@ TfrKqVclLitem::TfrKqVclLitem(QObject* AOwner) : TfrKq(AOwner), xFrList(qobject_c
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   ColorSetP(false);
+  // Focus coming into the item or into one of its controls enters it; focus
+  // going to a control outside it leaves it (a window losing the focus to
+  // no control of this program leaves the item as it is).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* xOld, QWidget* xNew) {
+    const auto fInF = [this](QWidget* x) { return x && (x == this || isAncestorOf(x)); };
+    if (fInF(xNew) && !fInF(xOld))
+      FrameEnter();
+    else if (fInF(xOld) && xNew && !fInF(xNew))
+      FrameExit();
+  });
 }
 
 int TfrKqVclLitem::Index() const {
@@ -58,11 +69,6 @@ void TfrKqVclLitem::OnChanged(QObject*) { DoChangedP(); }
 
 void TfrKqVclLitem::mousePressEvent(QMouseEvent* e) {
   TfrKq::mousePressEvent(e);
-  FrameEnter();
-}
-
-void TfrKqVclLitem::focusInEvent(QFocusEvent* e) {
-  TfrKq::focusInEvent(e);
   FrameEnter();
 }
 

@@ -15,6 +15,9 @@ class QToolBar;
 class QVBoxLayout;
 class TfrKqVclList;
 
+// An item: a click or the focus coming into it selects it and paints it in
+// the highlight colour; the focus going elsewhere paints it in the button
+// colour again (it stays selected).
 class TfrKqVclLitem : public TfrKq {
   Q_OBJECT
  public:
@@ -32,7 +35,6 @@ class TfrKqVclLitem : public TfrKq {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
-  void focusInEvent(QFocusEvent* e) override;
   void ColorSetP(bool fSelected);
 };
 

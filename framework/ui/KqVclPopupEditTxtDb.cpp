@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 
 #include "KqComponent.h"
@@ -28,6 +29,8 @@ TfrKqPopupEditTxtDb::TfrKqPopupEditTxtDb(QObject* AOwner) : TfrKqPopup(AOwner) {
   dgd = new TKqVclGridDb(this);
   dgd->setObjectName(QStringLiteral("dgd"));
   dgd->SetOptions({dgTitles, dgIndicator, dgColumnResize});
+  // A chooser: its rows are picked, never edited (typing searches).
+  dgd->ReadOnly = true;
   dgd->verticalHeader()->setDefaultSectionSize(19);
   dgd->SetDataSource(ds);
   layout()->addWidget(pnlTop);
@@ -47,6 +50,7 @@ TfrKqPopupEditTxtDb::TfrKqPopupEditTxtDb(QObject* AOwner) : TfrKqPopup(AOwner) {
       });
   });
   edValue->installEventFilter(this);
+  dgd->viewport()->installEventFilter(this);
   SetSizeAble(true);
 }
 
@@ -85,6 +89,13 @@ void TfrKqPopupEditTxtDb::hideEvent(QHideEvent* e) {
 }
 
 bool TfrKqPopupEditTxtDb::eventFilter(QObject* xObj, QEvent* e) {
+  // A double click on a row picks it, as Return does.
+  if (xObj == dgd->viewport() && e->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+      dgd->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).isValid()) {
+    HideP(false);
+    return true;
+  }
   if (xObj == edValue && e->type() == QEvent::KeyPress && xDs && xDs->Active()) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {

@@ -1,5 +1,6 @@
 // A lookup popup: a text box over a data grid that filters the given dataset
-// as the user types (upper-cased, over the grid's columns); Return accepts.
+// as the user types (upper-cased, over the grid's columns); Return or a double
+// click on a row accepts; the grid is read-only.
 // The dataset's own record filter is given back however the popup ends.
 #pragma once
 

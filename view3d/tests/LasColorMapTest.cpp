@@ -103,6 +103,30 @@ TEST(LasColorMap, SavingSwitchesSubscribedItemsOnce) {
   EXPECT_EQ(iDone, 3);
 }
 
+// A new name in the editor renames the map: its entries go with it, a
+// colourizer holding it keeps the object, and the map is found by its new name.
+TEST(LasColorMap, ANewNameInTheEditorRenamesTheMapWithItsEntries) {
+  TMapsDb x;
+  TLasColorizer xLc;
+  xLc.CountSetP(1);
+  x.xFr->MapPickedP(&xLc[0], lcCoordZ, QStringLiteral("Height"), {});
+  TColorMap32List* xHeld = xLc[0].xListColorMap;
+  x.EditorOnP(QStringLiteral("Height"));
+  x.xFr->xFrCm->frEditName->SetValueText(QStringLiteral("Relief"));
+  x.xFr->SaveP();
+  EXPECT_FALSE(x.xFr->xFrCm->fChanged);
+  EXPECT_EQ(testkit::sqlite3(x.sFile.toStdString(),
+                             "SELECT group_concat(ColorMap||' '||n, ', ') FROM "
+                             "(SELECT ColorMap, count(*) AS n FROM ColorMapItem "
+                             "WHERE ColorMap IN ('Height','Relief') GROUP BY ColorMap)"),
+            "Relief 5");
+  EXPECT_EQ(testkit::sqlite3(x.sFile.toStdString(), "SELECT count(*) FROM ColorMap WHERE ColorMap='Height'"), "0");
+  EXPECT_EQ(xLc[0].xListColorMap, xHeld);
+  EXPECT_EQ(xHeld->sName, "Relief");
+  EXPECT_EQ(x.xFr->xCmlByNameF(QStringLiteral("Relief")), xHeld);
+  EXPECT_EQ(xHeld->size(), 5);
+}
+
 TEST(LasColorMap, PendingChangesAskBeforeAnotherMap) {
   TMapsDb x;
   x.EditorOnP(QStringLiteral("Height"));

@@ -1,10 +1,14 @@
 // The frame list: adding up to the limit, deleting with re-selection, moves
-// at the ends, Count and MinItems.
+// at the ends, Count and MinItems, an item's colour following the focus.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 
+#include "KqGui.h"
 #include "KqRes.h"
 #include "KqUiTestSupport.h"
 #include "KqVclList.h"
@@ -95,6 +99,53 @@ TEST(KqVclList, LimitsCountAndMinItems) {
   EXPECT_TRUE(x->fNextF());
   EXPECT_TRUE(x->fPrevF());
   EXPECT_FALSE(x->fPrevF());
+}
+
+// An item shows the highlight colour while the focus is in it, whether the
+// focus came by a click on the item or into one of its controls, and the
+// button colour once the focus went elsewhere; it stays selected meanwhile.
+TEST(KqVclList, AnItemsColourFollowsTheFocus) {
+  xUiAppF();
+  QWidget xForm;
+  auto* xLay = new QVBoxLayout(&xForm);
+  TfrProbeList* x = xListF(&xForm);
+  x->xClassItem = [](QObject* AOwner) {
+    auto* xItem = xKqCreateF<TfrKqVclLitem>(AOwner);
+    auto* xEd = new QLineEdit(xItem);
+    xEd->setObjectName("edValue");
+    return xItem;
+  };
+  auto* edOutside = new QLineEdit(&xForm);
+  xLay->addWidget(x);
+  xLay->addWidget(edOutside);
+  for (int i = 0; i < 2; ++i) x->xItemAddF();
+  xForm.show();
+  xForm.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&xForm));
+  const QColor xHighlight = xQColorF(xClStyleHighlight), xFace = xQColorF(xClStyleBtnFace);
+  ASSERT_NE(xHighlight, xFace);
+  const auto xColourF = [x](int i) { return x->Item(i)->palette().color(QPalette::Window); };
+  const auto xEdF = [x](int i) { return x->Item(i)->findChild<QLineEdit*>("edValue"); };
+  // each step: where the focus goes (a control of item 0 or 1, the item 1
+  // itself by a click, or outside), then the selected item and the colours
+  struct TStep {
+    const char* sWhere;
+    int iSelected;
+    bool fLit0, fLit1;
+  };
+  const TStep axSteps[] = {{"ed0", 0, true, false},     {"outside", 0, false, false}, {"click1", 1, false, true},
+                           {"ed0", 0, true, false},     {"ed1", 1, false, true},      {"outside", 1, false, false}};
+  for (const TStep& t : axSteps) {
+    const QString sWhere = QString::fromLatin1(t.sWhere);
+    if (sWhere == "click1")
+      QTest::mouseClick(x->Item(1), Qt::LeftButton, {}, QPoint(x->Item(1)->width() - 3, 3));
+    else
+      (sWhere == "outside" ? edOutside : xEdF(sWhere.back().digitValue()))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x->FrLitem(), x->Item(t.iSelected)) << t.sWhere;
+    EXPECT_EQ(xColourF(0), t.fLit0 ? xHighlight : xFace) << t.sWhere;
+    EXPECT_EQ(xColourF(1), t.fLit1 ? xHighlight : xFace) << t.sWhere;
+  }
 }
 
 TEST(KqVclList, DemoScreenshot) {
