@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "KqComponent.h"
+#include "KqDataLock.h"
 #include "KqDates.h"
 #include "KqIOUtils.h"
 #include "KqStrings.h"
@@ -12,8 +13,15 @@ TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
       sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
   setObjectName(QStringLiteral("xLog2File"));
   xFile.setFileName(sFilename);
-  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailedP(xFile.errorString());
-  DoLogP(QStringLiteral("### startup"), ltInfo, {}, nullptr);
+  // Every line goes to the end of the file, wherever another instance on the
+  // same data folder has written meanwhile; only the folder's owner starts
+  // the file anew.
+  const bool fOwner = TKqDataLock::fOwnerF();
+  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Append) || (fOwner && !xFile.resize(0)))
+    FailedP(xFile.errorString());
+  DoLogP(fOwner ? QStringLiteral("### startup")
+                : QStringLiteral("### startup (data folder in use by another instance: its log goes on here)"),
+         ltInfo, {}, nullptr);
 }
 
 TKqLog2File::~TKqLog2File() {
