@@ -195,7 +195,7 @@ TEST(ConsoleRun, AFailedRunShowsHowItEndedInThePaneTheLogAndItsRow) {
     const TfrLasConsoleRes* xPane = x.xItemF(i)->xFrOut;
     const QString sText = xPane->textRes->toPlainText();
     EXPECT_EQ(x.xItemF(i)->eLrirRes, axCases[i].eRes) << i;
-    if (*axCases[i].sLastLine) EXPECT_EQ(sText.split(u'\n').last(), axCases[i].sLastLine) << sText.toStdString();
+    if (*axCases[i].sLastLine) EXPECT_EQ(sText.split(u'\n').last(), QString::fromUtf8(axCases[i].sLastLine)) << sText.toStdString();
     else EXPECT_FALSE(sText.contains("Exitcode")) << sText.toStdString();
     asNotes << QString::fromUtf8(axCases[i].sNote);
   }
