@@ -29,6 +29,18 @@ QString sFileTextF(const QString& sFn) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The program's environment: a home folder of its own under sTmp, the
+// machine-wide data folders under sTmp + "/public", offscreen.
+QProcessEnvironment xEnvF(const QString& sTmp) {
+  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+  xEnv.insert("HOME", sTmp + "/home");
+  xEnv.remove("XDG_CONFIG_HOME");
+  xEnv.remove("XDG_DOCUMENTS_DIR");
+  xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
+  xEnv.insert("QT_QPA_PLATFORM", "offscreen");
+  return xEnv;
+}
+
 TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButton) {
   const QString sExe = QCoreApplication::applicationDirPath() + "/tavenor";
   ASSERT_TRUE(QFileInfo::exists(sExe));
@@ -55,13 +67,7 @@ TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButt
     }
 
     QProcess xProc;
-    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-    xEnv.insert("HOME", sTmp + "/home");
-    xEnv.remove("XDG_CONFIG_HOME");
-    xEnv.remove("XDG_DOCUMENTS_DIR");
-    xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
-    xEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    xProc.setProcessEnvironment(xEnv);
+    xProc.setProcessEnvironment(xEnvF(sTmp));
     xProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xProc.start(sExe, QStringList(x.asArgs) << "/log2file" << "/noproject");
     ASSERT_TRUE(xProc.waitForStarted());
@@ -102,12 +108,6 @@ TEST(TavenorProgram, ASecondInstanceOnTheSameDataFolderLeavesTheFirstOnesFilesWh
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[frSettings]\ncbxAskUserMode=0\n");
   }
-  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-  xEnv.insert("HOME", sTmp + "/home");
-  xEnv.remove("XDG_CONFIG_HOME");
-  xEnv.remove("XDG_DOCUMENTS_DIR");
-  xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
-  xEnv.insert("QT_QPA_PLATFORM", "offscreen");
   QProcess axProc[2];
   auto fRunningF = [&](int i) {
     if (!axProc[i].waitForStarted()) return false;
@@ -125,7 +125,7 @@ TEST(TavenorProgram, ASecondInstanceOnTheSameDataFolderLeavesTheFirstOnesFilesWh
     EXPECT_EQ(axProc[i].exitCode(), 0);
   };
   for (QProcess& x : axProc) {
-    x.setProcessEnvironment(xEnv);
+    x.setProcessEnvironment(xEnvF(sTmp));
     x.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   }
   axProc[0].start(sExe, {"/log2file", "/noproject"});
