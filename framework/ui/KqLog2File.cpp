@@ -1,6 +1,10 @@
 #include "KqLog2File.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "KqComponent.h"
 #include "KqDataLock.h"
@@ -17,7 +21,11 @@ TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
   // same data folder has written meanwhile; only the folder's owner starts
   // the file anew.
   const bool fOwner = TKqDataLock::fOwnerF();
-  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Append) || (fOwner && !xFile.resize(0)))
+  const int iFd = ::open(QFile::encodeName(sFilename).constData(),
+                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fOwner ? O_TRUNC : 0), 0666);
+  if (iFd < 0)
+    FailedP(QString::fromLocal8Bit(std::strerror(errno)));
+  else if (!xFile.open(iFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
     FailedP(xFile.errorString());
   DoLogP(fOwner ? QStringLiteral("### startup")
                 : QStringLiteral("### startup (data folder in use by another instance: its log goes on here)"),
