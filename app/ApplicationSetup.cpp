@@ -9,9 +9,12 @@
 #include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqDataLock.h"
+#include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
 #include "KqRes.h"
+#include "KqStrings.h"
 #include "KqVclStyles.h"
 #include "MainTavenor.h"
 #include "Settings.h"
@@ -53,6 +56,9 @@ void ApplicationSetupP() {
   }
 
   UserFilesLocSelectP(QStringLiteral("tavenor.db3"));
+  // A second instance on the same data folder leaves the first one's files
+  // alone: no settings written, its log lines appended to the first one's.
+  const bool fDataOwner = TKqDataLock::fAcquireF(sDataDirF(), xInst.sProject);
   // every storage kind falls back to the INI writer: all settings land in the INI file
   const auto xIni = std::make_shared<TKqConfReadWriteIni>();
   xIniWriter = xIni;
@@ -69,4 +75,12 @@ void ApplicationSetupP() {
   dmArgumentCache = new TdmArgumentCache(dm, xApp);
   LogP(QStringLiteral("setup: create [TfmMainTavenor]"), ltDebug);
   xKqCreateF<TfmMainTavenor>(xApp);
+  if (!fDataOwner) {
+    const QString sMsg = sFormatSafeF(
+        sTranslateF(QStringLiteral("Der Datenordner [%s] wird von einem anderen laufenden tavenor verwendet: "
+                                   "Einstellungen und Fensteranordnung werden nicht gespeichert.")),
+        {sDataDirF()});
+    LogP(sMsg, ltWarning);
+    if (fmMainTavenor) fmMainTavenor->InfoP(sMsg, ltWarning, 0, false);
+  }
 }

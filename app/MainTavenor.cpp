@@ -33,6 +33,7 @@
 #include "KqComponent.h"
 #include "KqComponentValue.h"
 #include "KqConfIni.h"
+#include "KqDataLock.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqProjStore.h"
@@ -1051,8 +1052,12 @@ void TfmMainTavenor::LangSelectP(int iTag) {
   frSettings->FrLangChange(iTag);
 }
 
-// What the exit writes, written before the window goes: a write that fails
-// is shown and the window stays until the user decides.
+// What the exit writes, written once before the window goes (the window's
+// close calls it): a changed project into its automatic-save twin whether or
+// not the timed automatic save is on (the next open offers it), the settings
+// with the page left open (the arrangement saved next keeps it), the layout.
+// A write that fails is shown and the window stays until the user decides;
+// after "quit without saving" nothing more is written.
 bool TfmMainTavenor::fExitWritesDoneF() {
   TKqExitWrites x;
   if (frKqProj) {
@@ -1066,27 +1071,11 @@ bool TfmMainTavenor::fExitWritesDoneF() {
       if (!xIni->UnsavedError().isEmpty() && !xIni->fReadOnlyF() && !xIni->fSaveAgainF())
         throw Exception(xIni->UnsavedError());
   });
-  x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
-  return x.fDoneF(this);
-}
-
-void TfmMainTavenor::closeEvent(QCloseEvent* e) {
-  if (!fExitWritesDoneF()) {
-    e->ignore();
-    return;
-  }
-  // A changed project goes into its automatic-save twin whether or not the
-  // timed automatic save is on: the next open offers it.
-  if (frKqProj) {
-    try {
-      frKqProj->xStore->AutoSaveP();
-    } catch (...) {
-      LogExceptionP(QStringLiteral("Proj"), ltError);
-    }
-  }
-  // the settings stored, the page left open: the arrangement saved next keeps it
-  if (frSettings && frSettings->xConf) frSettings->xConf->SaveP();
-  TfmKqMainDock::closeEvent(e);
+  // the layout file is the data folder owner's (another instance of the program on the same folder)
+  if (TKqDataLock::fOwnerF()) x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
+  if (!x.fDoneF(this)) return false;
+  fConfSaved = true;  // written above, or the user quits without: the form's close writes nothing more
+  return true;
 }
 
 bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {

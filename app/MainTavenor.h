@@ -158,8 +158,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   void InitOnTimerP() override;
   void acSettingsExecute() override;
   void LangSelectP(int iTag) override;
-  void closeEvent(QCloseEvent* e) override;
-  bool fExitWritesDoneF();
+  bool fExitWritesDoneF() override;
   bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
 
  private:

@@ -70,8 +70,18 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
 
 void TConsoleExecStat::ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri) {
   if (!xTask || !xLri || xLri->eLriType != lriBrekkan || !xDm || xTask->iTag <= 0) return;
-  xqry->Params = {sSqlDateTimeF(xTask->xTimeDuration), QString(), xTask->iTag};
+  xqry->Params = {sSqlDateTimeF(xTask->xTimeDuration), sEndNoteF(xTask, xLri), xTask->iTag};
   fWrittenF(sSqlUpdate);
+}
+
+QString TConsoleExecStat::sEndNoteF(const TConsoleTask* xTask, const TLasRunItem* xLri) {
+  const QString sEnd = xTask->EndState();
+  if (sEnd == QLatin1String("kill") || sEnd == QLatin1String("Timeout") || sEnd == QLatin1String("IdleTimeout"))
+    return sFormatSafeF(sTranslateF(QStringLiteral("Prozess beendet [%s]")),
+                        {sEnd == QLatin1String("kill") ? sTranslateF(QStringLiteral("Abbruch")) : sEnd});
+  if (xTask->ExitCode() != 0) return xTask->sExitTextF();
+  if (xLri->eLrirRes == lrirErr) return sTranslateF(QStringLiteral("Fehlerausgabe, Exitcode 0"));
+  return QString();
 }
 
 // A row that cannot be written (a full disk) is shown in the status line,

@@ -29,8 +29,14 @@ class TConsoleExecStat : public QObject {
   // history. Database errors are logged and shown in the status line, never
   // passed on.
   void ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* xLri);
-  // End of the run: completes the row with the running time.
+  // End of the run: completes the row with the running time; the note of a
+  // failed run says how it ended (sEndNoteF).
   void ExecStatDoneP(TConsoleTask* xTask, const TLasRunItem* xLri);
+  // How a run that failed ended, for its pane and its row: the end of a kill
+  // or a time-out, the exit status or signal, or error words in the output of
+  // a run that exited with 0. Empty for a good run. The item's result is
+  // judged already.
+  static QString sEndNoteF(const TConsoleTask* xTask, const TLasRunItem* xLri);
   // The total size of the files the blank-separated patterns match, relative
   // to sFolder, in MiB rounded to the nearest integer; folders count nothing.
   static qint64 iFileSizeMbF(const QString& sFiles, const QString& sFolder);

@@ -237,6 +237,8 @@ void TfrLasConsoleRes::ClearP() {
   textRes->Highlighter()->SuspendP(false);
   sConsoleLineRest.clear();
   sJudgeTail.clear();
+  sEndNote.clear();
+  sEndStatus.clear();
   iTextPositionCurrentOut = 0;
   iLinesDropped = 0;
   fDone = fDoneQueued = fNonBlank = fRunColoured = false;
@@ -479,6 +481,11 @@ void TfrLasConsoleRes::AppendShowP() {
   iTextPositionCurrentOut = c.position();
 }
 
+void TfrLasConsoleRes::EndStatusSetP(const QString& sNote, const QString& sStatus) {
+  sEndNote = sNote;
+  sEndStatus = sStatus;
+}
+
 void TfrLasConsoleRes::ConsoleDoneP() {
   if (!xBehind.isEmpty()) {
     fDoneQueued = true;  // finished once the waiting output is in
@@ -499,9 +506,17 @@ void TfrLasConsoleRes::DoneP() {
       textRes->setPlainText(sTranslateF(fVerbose ? QStringLiteral("Keine Ausgabe.")
                                                  : QStringLiteral("Keine Ausgabe. Eventuell -v verwenden.")));
     }
+    if (!sEndNote.isEmpty()) {
+      // on a line of its own after the output
+      QTextCursor c(textRes->document());
+      c.movePosition(QTextCursor::End);
+      c.insertText(c.block().text().isEmpty() ? sEndNote : u'\n' + sEndNote);
+      sEndNote.clear();  // once, however often the pane is finished
+    }
     xlbDuration->setText(sDurationUnitF(xLriObj->xDtEnd - xLriObj->xDtStart));
     xlbDuration->setToolTip(sTranslateF(QStringLiteral("Dauer")) + QStringLiteral(" [done at ") +
-                            QTime::currentTime().toString() + u']');
+                            QTime::currentTime().toString() + u']' +
+                            (sEndStatus.isEmpty() ? QString() : u'\n' + sEndStatus));
   }
   ColorsP();
   textRes->TopLineSetP(0);

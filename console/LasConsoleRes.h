@@ -71,6 +71,9 @@ class TfrLasConsoleRes : public TfrKq {
   // The run has ended: the pane becomes final, an empty one says so. Output
   // still waiting is appended first.
   void ConsoleDoneP();
+  // How the run ended, set before ConsoleDoneP: sStatus ("Exitcode 0", ...)
+  // goes into the duration's hint; a failed run's note becomes the last line.
+  void EndStatusSetP(const QString& sNote, const QString& sStatus);
   // Empties the pane for a new run.
   void ClearP();
   // Unless pinned, asks the console to close the pane (after the current event).
@@ -164,6 +167,7 @@ class TfrLasConsoleRes : public TfrKq {
   bool fNonBlank = false;     // the output holds more than white space
   bool fRunColoured = false;  // coloured since the first output
   QString sJudgeTail;         // the end of the output judged so far: words split between chunks
+  QString sEndNote, sEndStatus;  // how the run ended (EndStatusSetP)
   QList<QString> xBehind;     // output waiting to be appended
   qsizetype iBehind = 0;      // its characters
   qsizetype iBehindFrontDone = 0;  // of the first waiting text: appended already

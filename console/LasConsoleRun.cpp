@@ -237,9 +237,8 @@ void TfrLasConsole::ExecStatDoneP(TConsoleTask* xTask) {
     const bool fKilled = sEnd == QLatin1String("kill") || sEnd == QLatin1String("Timeout") ||
                          sEnd == QLatin1String("IdleTimeout");
     if ((xTask->Indirect() && xTask->IndirectError()) || xTask->ExitCode() != 0 || fKilled) x->eLrirRes = lrirErr;
-    if (fKilled && x->xFrOut)
-      x->xFrOut->TxtAddErrP(nullptr, u'\n' + sFormatSafeF(sTranslateF(QStringLiteral("Prozess beendet [%s]")),
-                                                          {sEnd == QLatin1String("kill") ? QStringLiteral("Abbruch") : sEnd}));
+    // the pane ends with how a failed run ended; its hint holds every run's status
+    if (x->xFrOut) x->xFrOut->EndStatusSetP(TConsoleExecStat::sEndNoteF(xTask, x), xTask->sExitTextF());
     x->SetLrisState(lrisDone);
     if (x->eLriType == lriBrekkan) xExecStat->ExecStatDoneP(xTask, x);
     FileCurrentUpdateP();

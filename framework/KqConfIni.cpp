@@ -4,6 +4,7 @@
 
 #include "KqCStr.h"
 #include "KqConsole.h"
+#include "KqDataLock.h"
 #include "KqIOUtils.h"
 #include "KqNumbers.h"
 #include "KqStrings.h"
@@ -24,8 +25,11 @@ void InvalidEntryLogP(const QString& sSection, const QString& sName, const QStri
 TKqConfReadWriteIni::TKqConfReadWriteIni(const QString& sIniName) {
   QString sName = sIniName.isEmpty() ? xKqInstanceF().sProject + QStringLiteral(".ini") : sIniName;
   if (QFileInfo(sName).fileName() == sName) sName = sDataFileF(sName);
-  LogP(sFormatSafeF(QStringLiteral("Open configuration [%s]"), {sName}), ltInfo);
-  xIni = std::make_unique<TKqIniFile>(sName);
+  const bool fGuest = sIniName.isEmpty() && !TKqDataLock::fOwnerF();
+  LogP(sFormatSafeF(QStringLiteral("Open configuration [%s]%s"),
+                    {sName, fGuest ? QStringLiteral(" (read only: another instance owns the data folder)") : QString()}),
+       ltInfo);
+  xIni = std::make_unique<TKqIniFile>(sName, fGuest);
   if (!xIni->Damage().isEmpty()) LogP(sDamageTextF(), ltWarning);
 }
 

@@ -15,7 +15,9 @@
 class TKqConfReadWriteIni : public IKqConfReadWrite {
  public:
   // An empty name means the project's name + ".ini"; a name without folder
-  // is found by the data-file rule (program folder or data folder).
+  // is found by the data-file rule (program folder or data folder). The
+  // project's file is not written while another instance owns the data
+  // folder (TKqDataLock): its settings hold for this run only.
   explicit TKqConfReadWriteIni(const QString& sIniName = QString());
 
   const QString& FileName() const { return xIni->FileName(); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "KqCmdLine.h"
 #include "KqCmdRedirects.h"
@@ -391,15 +392,23 @@ void TConsoleTask::WritersFreeP() {
 void TConsoleTask::DoneP(int iCode) {
   if (eConsoleTaskState != ctsRunning) return;
   eConsoleTaskState = ctsDone;
+  iExitSignal = 0;
   if (xPo->Running()) {
     xPo->Terminate(iCode);
     iExitCode = static_cast<quint32>(iCode);
   } else {
     iExitCode = xPo->ExitCode();
+    iExitSignal = xPo->ExitSignal();
   }
   xTimeDuration = Now() - xTimeStart;
-  LogP(sFormatSafeF(QStringLiteral("cmd done [%s] with [%s],state=%d (%s)"),
-                    {sInfoF(), sEndState, iExitCode, sDurationF(xTimeDuration)}),
+  // "Succeed" is the watchdog's word for "the process ended": the status tells.
+  QString sSignal;
+  if (iExitSignal != 0)
+    sSignal = sFormatSafeF(QStringLiteral(" signal=%d (%s)"),
+                           {iExitSignal, QString::fromLocal8Bit(strsignal(iExitSignal))});
+  LogP(sFormatSafeF(QStringLiteral("cmd %s [%s] with [%s],state=%d%s (%s)"),
+                    {iExitCode == 0 ? QStringLiteral("done") : QStringLiteral("failed"), sInfoF(), sEndState,
+                     iExitCode, sSignal, sDurationF(xTimeDuration)}),
        ltInfo);
   // Everything the child wrote reaches the callbacks before the end.
   try {
@@ -411,6 +420,17 @@ void TConsoleTask::DoneP(int iCode) {
   tmPipe->stop();
   if (xEnd) xEnd(this);
   if (fFreeOnDone) deleteLater();
+}
+
+QString TConsoleTask::sExitTextF() const {
+  if (iExitSignal != 0)
+    return sFormatSafeF(sTranslateF(QStringLiteral("Beendet durch Signal %d (%s)")),
+                        {iExitSignal, QString::fromLocal8Bit(strsignal(iExitSignal))});
+  QString s = sFormatSafeF(sTranslateF(QStringLiteral("Exitcode %d")), {iExitCode});
+  // A shell reports a command that a signal ended as 128 + the signal.
+  if (fIndirect && iExitCode > 128 && iExitCode < 128 + 65)
+    s += sFormatSafeF(QStringLiteral(" (%s)"), {QString::fromLocal8Bit(strsignal(int(iExitCode) - 128))});
+  return s;
 }
 
 QString TConsoleTask::sClassInfoF() const {

@@ -47,6 +47,12 @@ class TConsoleTask : public QObject {
   // refused at RunP with the reason. Set Indirect first.
   void SetCommand(const QString& sValue);
   quint32 ExitCode() const { return iExitCode; }
+  // The signal that ended the child by itself (a crash, a broken pipe, a
+  // kill from outside); 0 when it exited or the task ended it.
+  int ExitSignal() const { return iExitSignal; }
+  // How the run ended, for the user: "Exitcode 3", or the signal with its
+  // name (translated).
+  QString sExitTextF() const;
   bool Indirect() const { return fIndirect; }
   void SetIndirect(bool f) { fIndirect = f; }
   bool IndirectError() const { return fIndirectError; }
@@ -91,6 +97,7 @@ class TConsoleTask : public QObject {
 
   QTimer* tmPipe;
   quint32 iExitCode = 0;
+  int iExitSignal = 0;
   bool fIndirect = false;
   bool fIndirectError = false;  // indirect mode: the error stream delivered text
   bool fStdOutToFile = false;   // the output stream goes into a file

@@ -21,7 +21,7 @@ QString sFmtTrF(const char* sPattern, const QString& sArg) {
 
 }  // namespace
 
-TKqIniFile::TKqIniFile(const QString& sFileName) : sFile(sFileName) {
+TKqIniFile::TKqIniFile(const QString& sFileName, bool fWritesOffIn) : sFile(sFileName), fWritesOff(fWritesOffIn) {
   xSections.append({QString(), {}});
   // Opened without waiting, so that a FIFO in its place cannot block.
   const int iFd = ::open(QFile::encodeName(sFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -185,6 +185,7 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
 // The new state holds at once; writing it may fail.
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
   xSections = xNew;
+  if (fWritesOff) return;
   if (fWriteBlocked)
     throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
                                  {sFile, sDamagedCopy.isEmpty() && !sCopyError.isEmpty()

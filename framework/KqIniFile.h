@@ -17,8 +17,9 @@
 
 class TKqIniFile {
  public:
-  // Reads the file when it exists.
-  explicit TKqIniFile(const QString& sFileName);
+  // Reads the file when it exists. With fWritesOff the file is never written:
+  // changes hold in memory for this run only.
+  explicit TKqIniFile(const QString& sFileName, bool fWritesOff = false);
   const QString& FileName() const { return sFile; }
   // Why the file is damaged, translated; empty for a sound or missing file.
   QString Damage() const;
@@ -59,5 +60,6 @@ class TKqIniFile {
   const char* sDamagePattern = nullptr;  // German source text, "%s" for sDamageArg
   QString sDamageArg, sDamagedCopy, sCopyError;
   bool fWriteBlocked = false;  // unreadable, or no copy could be made
+  bool fWritesOff = false;
   QList<TSection> xSections;  // the first, nameless one holds lines before any header
 };

@@ -1,6 +1,7 @@
 #include "dprocess.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "KqCmdLine.h"
 #include "KqComponent.h"
@@ -88,6 +89,7 @@ bool TProcess::Running() {
   if (FRunning && !FChild->running()) {
     FRunning = false;
     FExitStatus = static_cast<quint32>(FChild->exitCode());
+    FExitSignal = FChild->termSignal();
   }
   return FRunning;
 }
@@ -99,6 +101,10 @@ quint32 TProcess::ExitStatus() {
 
 quint32 TProcess::ExitCode() {
   return Running() ? 0 : FExitStatus;
+}
+
+int TProcess::ExitSignal() {
+  return Running() ? 0 : FExitSignal;
 }
 
 QString TProcess::sCommandLineF() const {
@@ -149,7 +155,8 @@ void TProcess::Execute() {
   const int iErr = sProgram.isEmpty() ? ENOENT : FChild->start(r, xPipes);
   if (iErr != 0) {
     FRunning = false;
-    throw EProcess(QStringLiteral("Failed to execute %s : %d"), {sCommandLineF(), iErr});
+    throw EProcess(QStringLiteral("Failed to execute %s : %s"),
+                   {sCommandLineF(), QString::fromLocal8Bit(std::strerror(iErr))});
   }
   if (r.pipes) {
     FInput = std::make_unique<TOutputPipeStream>(xPipes.in);
@@ -158,6 +165,7 @@ void TProcess::Execute() {
   }
   FProcessID = static_cast<quint32>(FChild->pid());
   FExitStatus = STILL_ACTIVE;
+  FExitSignal = 0;
   FRunning = true;
   if (FOptions.Contains(poWaitOnExit)) WaitOnExit();  // SetOptions drops it with poRunSuspended
 }
@@ -168,6 +176,7 @@ bool TProcess::WaitOnExit() {
     FChild->wait();
     FRunning = false;
     FExitStatus = static_cast<quint32>(FChild->exitCode());
+    FExitSignal = FChild->termSignal();
   }
   return true;
 }
@@ -176,6 +185,7 @@ bool TProcess::Terminate(int AExitCode) {
   if (!Running() || !FChild->terminate()) return false;
   FRunning = false;
   FExitStatus = static_cast<quint32>(AExitCode);
+  FExitSignal = 0;
   return true;
 }
 

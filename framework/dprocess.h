@@ -101,11 +101,15 @@ class TProcess : public QObject {
   quint32 ThreadID() const { return FProcessID; }
   quint32 ExitStatus();
   quint32 ExitCode();
+  // The signal that ended the child by itself (not by Terminate); 0 when it
+  // exited, still runs or was terminated.
+  int ExitSignal();
   TOutputPipeStream* Input() const { return FInput.get(); }
   TInputPipeStream* Output() const { return FOutput.get(); }
   TInputPipeStream* Stderr() const { return FStderr.get(); }
 
-  // Raises EProcess when nothing is to run or the child cannot start.
+  // Raises EProcess when nothing is to run or the child cannot start (the
+  // system's reason in words).
   void Execute();
   bool WaitOnExit();
   // Ends a running child (and its group) and takes AExitCode as its status.
@@ -140,6 +144,7 @@ class TProcess : public QObject {
   bool FRunning = false;
   quint32 FProcessID = 0;
   quint32 FExitStatus = 0;
+  int FExitSignal = 0;
   // The streams come after the child: freed first, they close their pipes
   // before the child object ends and reaps a child that still runs.
   std::unique_ptr<posixplat::ChildProcess> FChild;

@@ -436,7 +436,9 @@ void TLasViewFileLas::StatCalcP() {
 }
 
 void TLasViewFileLas::PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDist) {
-  if (fNearSearchRunningF()) return;  // one search per layer at a time
+  // The newest pick wins: a search still running answers an older pick, its
+  // result is dropped (and its search skipped when it has not begun yet).
+  if (xTaskPointInfo) xTaskPointInfo->fCancel = true;
   auto xTask = std::make_shared<TNearTask>();
   xTaskPointInfo = xTask;
   // The worker reads a copy of the data record: it shares the points, so the

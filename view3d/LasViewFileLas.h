@@ -107,6 +107,7 @@ class TLasViewFileLas : public TLasViewFile {
   // A raw point's place in the data cube's coordinates.
   TKqVec3d xPntToSceneF(const TLasPnt& p) const;
   // Near points within xDist (per axis, real units) of the real position xVpos, on a worker.
+  // A search asked for while another runs replaces it: only the last one's result shows.
   void PointsNearGetP(const TKqVec3d& xVpos, const TKqVec3d& xDist);
   void LpaNearActiveSetP(int iLna);
   void PointsNearShowP();

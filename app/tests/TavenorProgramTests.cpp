@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 
@@ -26,6 +27,18 @@ struct TRun {
 QString sFileTextF(const QString& sFn) {
   QFile f(sFn);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The program's environment: a home folder of its own under sTmp, the
+// machine-wide data folders under sTmp + "/public", offscreen.
+QProcessEnvironment xEnvF(const QString& sTmp) {
+  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+  xEnv.insert("HOME", sTmp + "/home");
+  xEnv.remove("XDG_CONFIG_HOME");
+  xEnv.remove("XDG_DOCUMENTS_DIR");
+  xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
+  xEnv.insert("QT_QPA_PLATFORM", "offscreen");
+  return xEnv;
 }
 
 TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButton) {
@@ -54,13 +67,7 @@ TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButt
     }
 
     QProcess xProc;
-    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-    xEnv.insert("HOME", sTmp + "/home");
-    xEnv.remove("XDG_CONFIG_HOME");
-    xEnv.remove("XDG_DOCUMENTS_DIR");
-    xEnv.insert("XDG_DATA_DIRS", sTmp + "/public");
-    xEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    xProc.setProcessEnvironment(xEnv);
+    xProc.setProcessEnvironment(xEnvF(sTmp));
     xProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xProc.start(sExe, QStringList(x.asArgs) << "/log2file" << "/noproject");
     ASSERT_TRUE(xProc.waitForStarted());
@@ -83,6 +90,72 @@ TEST(TavenorProgram, SwitchesChooseTheDataFolderAndSigtermClosesLikeTheCloseButt
     EXPECT_FALSE(QFileInfo::exists(sOther + "tavenor.log"));
     EXPECT_FALSE(QFileInfo::exists(sOther + "layout_current.lay"));
   }
+}
+
+// Two instances on one data folder: the second is told that the folder is in
+// use and leaves the first one's files whole: its log lines go after the
+// first one's (never over them), and it writes neither the settings nor the
+// layout. The first one's log, read back line by line, is whole and in order.
+TEST(TavenorProgram, ASecondInstanceOnTheSameDataFolderLeavesTheFirstOnesFilesWhole) {
+  const QString sExe = QCoreApplication::applicationDirPath() + "/tavenor";
+  testkit::TempDir xTmp;
+  const QString sTmp = QString::fromStdString(xTmp.path().string());
+  const QString sData = sTmp + "/home/Documents/Corvanel/tavenor/";
+  QDir().mkpath(sData);
+  QFile(sData + "tavenor.db3").open(QIODevice::WriteOnly);
+  {
+    QFile f(sData + "tavenor.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[frSettings]\ncbxAskUserMode=0\n");
+  }
+  QProcess axProc[2];
+  auto fRunningF = [&](int i) {
+    if (!axProc[i].waitForStarted()) return false;
+    QElapsedTimer xT;
+    xT.start();
+    while (sFileTextF(sData + "tavenor.log").count("main window running") <= i && xT.elapsed() < 90000 &&
+           axProc[i].state() == QProcess::Running)
+      QThread::msleep(100);
+    return sFileTextF(sData + "tavenor.log").count("main window running") > i;
+  };
+  auto EndP = [&](int i) {
+    kill(pid_t(axProc[i].processId()), SIGTERM);
+    ASSERT_TRUE(axProc[i].waitForFinished(60000));
+    EXPECT_EQ(axProc[i].exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(axProc[i].exitCode(), 0);
+  };
+  for (QProcess& x : axProc) {
+    x.setProcessEnvironment(xEnvF(sTmp));
+    x.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  }
+  axProc[0].start(sExe, {"/log2file", "/noproject"});
+  ASSERT_TRUE(fRunningF(0));
+  QString sFirst = sFileTextF(sData + "tavenor.log");
+  sFirst.truncate(sFirst.lastIndexOf("\r\n"));  // the lines ended so far
+  const QStringList asFirst = sFirst.split("\r\n");
+
+  axProc[1].start(sExe, {"/log2file", "/noproject"});
+  ASSERT_TRUE(fRunningF(1));
+  EndP(1);
+  // what only a close writes: the first instance still runs
+  EXPECT_FALSE(sFileTextF(sData + "tavenor.ini").contains("[fmMainTavenor]")) << "the second instance wrote the settings";
+  EXPECT_FALSE(QFileInfo::exists(sData + "layout_current.lay")) << "the second instance wrote the layout";
+  EndP(0);
+
+  const QString sLog = sFileTextF(sData + "tavenor.log");
+  EXPECT_EQ(QByteArray::fromStdString(testkit::readFile((sData + "tavenor.log").toStdString())).count('\0'), 0);
+  const QStringList asLines = sLog.split("\r\n");
+  ASSERT_GT(asLines.size(), asFirst.size());
+  EXPECT_EQ(asLines.mid(0, asFirst.size()), asFirst) << "the first instance's lines were overwritten";
+  EXPECT_TRUE(asLines.last().isEmpty());  // every line ended
+  const QRegularExpression xLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\d [ .SAWE] "));
+  for (const QString& s : asLines.mid(0, asLines.size() - 1))
+    EXPECT_TRUE(xLine.match(s).hasMatch()) << s.toStdString();
+  EXPECT_EQ(sLog.count("### startup"), 2);
+  EXPECT_EQ(asLines.filter(QRegularExpression(" W (The data folder|Der Datenordner) ")).size(), 1)
+      << sLog.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(sData + "layout_current.lay")) << "the first instance's layout";
+  EXPECT_TRUE(sFileTextF(sData + "tavenor.ini").contains("[fmMainTavenor]")) << "the first instance's settings";
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "ConsoleRig.h"
 #include "KqConsoleWrap.h"
@@ -165,6 +168,59 @@ TEST(ConsoleRun, FailedExitsTimeOutsAndBadCommandsEndRed) {
   EXPECT_TRUE(x.fr->PanesF().isEmpty());
 }
 
+// Every failed run says how it ended, in its pane, the log and its row of the
+// run statistics: an exit status, a signal from outside, error output with
+// exit 0; a good run keeps an empty note and its status in the pane's hint.
+TEST(ConsoleRun, AFailedRunShowsHowItEndedInThePaneTheLogAndItsRow) {
+  TRecordingSink xSink;
+  TConsoleRig x;
+  x.TextSetP("quistal -i a.laz -exit 3\nquistor -i a.laz -sleep 30000\ndunmere -i a.laz -stderr ERROR:full\n"
+             "quistal -i a.laz\n");
+  x.fr->RunRangeP(0, 3);
+  ASSERT_TRUE(x.fWaitF([&] { return x.iStampF("start", "quistor") > 0 && x.xItemF(1)->xVrt; }));
+  const pid_t iPid = pid_t(x.xItemF(1)->xVrt->xCp->xPo->ProcessID());
+  ASSERT_GT(iPid, 0);
+  ASSERT_EQ(::kill(iPid, SIGKILL), 0);
+  ASSERT_TRUE(x.fWaitDoneF());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(x.fWaitF([&] { return !x.xItemF(i)->xFrOut->fAppendPendingF(); }));
+  const struct {
+    const char *sLastLine, *sNote;
+    TLasRunItmRes eRes;
+  } axCases[] = {{"Exitcode 3", "Exitcode 3", lrirErr},
+                 {"Beendet durch Signal 9 (Killed)", "Beendet durch Signal 9 (Killed)", lrirErr},
+                 {"Fehlerausgabe, Exitcode 0", "Fehlerausgabe, Exitcode 0", lrirErr},
+                 {"", "", lrirOk}};
+  QStringList asNotes;
+  for (int i = 0; i < 4; ++i) {
+    const TfrLasConsoleRes* xPane = x.xItemF(i)->xFrOut;
+    const QString sText = xPane->textRes->toPlainText();
+    EXPECT_EQ(x.xItemF(i)->eLrirRes, axCases[i].eRes) << i;
+    if (*axCases[i].sLastLine) EXPECT_EQ(sText.split(u'\n').last(), QString::fromUtf8(axCases[i].sLastLine)) << sText.toStdString();
+    else EXPECT_FALSE(sText.contains("Exitcode")) << sText.toStdString();
+    asNotes << QString::fromUtf8(axCases[i].sNote);
+  }
+  EXPECT_TRUE(x.xItemF(3)->xFrOut->xlbDuration->toolTip().endsWith("\nExitcode 0"))
+      << x.xItemF(3)->xFrOut->xlbDuration->toolTip().toStdString();
+  EXPECT_EQ(QString::fromStdString(testkit::sqlite3((x.sFolder + "user/tavenor.db3").toStdString(),
+                                                    "SELECT group_concat(Brekkan || '=' || ifnull(Note, ''), '|') "
+                                                    "FROM (SELECT * FROM ExecStat ORDER BY Id)")),
+            "quistal=" + asNotes[0] + "|quistor=" + asNotes[1] + "|dunmere=" + asNotes[2] + "|quistal=");
+  // The log says which runs failed and how.
+  QStringList asEnds;
+  for (const QString& s : xSink.xTexts())
+    if (s.startsWith("cmd done [") || s.startsWith("cmd failed [")) asEnds << s;
+  auto sEndOfF = [&](const QString& sTool) {
+    for (const QString& s : asEnds)
+      if (s.contains("] " + sTool)) return s;
+    return QString();
+  };
+  EXPECT_TRUE(sEndOfF("quistal -i a.laz -exit 3").startsWith("cmd failed [")) << asEnds.join('\n').toStdString();
+  EXPECT_TRUE(sEndOfF("quistal -i a.laz -exit 3").contains("],state=3 (")) << asEnds.join('\n').toStdString();
+  EXPECT_TRUE(sEndOfF("quistor").startsWith("cmd failed [")) << asEnds.join('\n').toStdString();
+  EXPECT_TRUE(sEndOfF("quistor").contains("state=137 signal=9 (Killed)")) << asEnds.join('\n').toStdString();
+  EXPECT_TRUE(sEndOfF("dunmere").startsWith("cmd done [")) << asEnds.join('\n').toStdString();
+}
+
 // A command that cannot start ends its run at once: when the message box
 // comes, the console is idle (stop button off), the pane is red with the
 // reason and the exit code, and the duration is that of the attempt.
@@ -194,6 +250,8 @@ TEST(ConsoleRun, AFailedStartEndsTheRunAtOnce) {
   EXPECT_EQ(xAtBox.eState, lrisDone);
   EXPECT_TRUE(xAtBox.sPane.contains("nosuchtool -v") && xAtBox.sPane.contains("Exitcode 127"))
       << xAtBox.sPane.toStdString();
+  // the reason in words, not its number
+  EXPECT_TRUE(xAtBox.sPane.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << xAtBox.sPane.toStdString();
   // The attempt took moments: "0.012 sec.", never hours.
   EXPECT_TRUE(xAtBox.sDuration.endsWith(" sec.")) << xAtBox.sDuration.toStdString();
   ASSERT_TRUE(x.fWaitDoneF());

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <csignal>
 
 #include "KqConsoleWrap.h"
 #include "KqLangTextfile.h"
@@ -63,8 +64,10 @@ TEST(ConsoleTask, DirectRunDeliversBothStreamsAndTheExitCode) {
     EXPECT_EQ(r.xT.ExitCode(), 3u);
     EXPECT_EQ(r.xT.eConsoleTaskState, ctsDone);
     EXPECT_GT(r.xT.xTimeDuration, 0);
-    const QString sDone = sLineWithF(xSink.xTexts(), "cmd done [");
+    // the watchdog saw the end; the status says it failed
+    const QString sDone = sLineWithF(xSink.xTexts(), "cmd failed [");
     EXPECT_TRUE(sDone.contains("] with [Succeed],state=3 (")) << sDone.toStdString();
+    EXPECT_EQ(r.xT.sExitTextF(), "Exitcode 3");
     EXPECT_FALSE(sLineWithF(xSink.xTexts(), "cmd start [[test] ").isEmpty());
 
     // A done task runs again with the same callbacks.
@@ -72,6 +75,7 @@ TEST(ConsoleTask, DirectRunDeliversBothStreamsAndTheExitCode) {
     EXPECT_EQ(r.sOut, "a\nc\nagain\n");
     EXPECT_EQ(r.iEnds, 2);
     EXPECT_EQ(r.xT.ExitCode(), 0u);
+    EXPECT_TRUE(sLineWithF(xSink.xTexts(), "cmd ").startsWith("cmd done [")) << sLineWithF(xSink.xTexts(), "cmd ").toStdString();
   }
   EXPECT_EQ(iOpenFdCountF(), iFdBefore);
 }
@@ -212,7 +216,7 @@ TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {
     EXPECT_LT(xT.elapsed(), 20000);  // long before the child's 30 s
     EXPECT_EQ(r.xT.ExitCode(), 1u);
     EXPECT_EQ(r.iEnds, 1);
-    const QString sDone = sLineWithF(xSink.xTexts(), "cmd done [");
+    const QString sDone = sLineWithF(xSink.xTexts(), "cmd failed [");
     EXPECT_TRUE(sDone.contains(QStringLiteral("] with [%1],state=1 (").arg(c.sState))) << sDone.toStdString();
     const pid_t iPid = static_cast<pid_t>(r.xT.xPo->ProcessID());
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid)));
@@ -230,6 +234,33 @@ TEST(ConsoleTask, TimeoutsKillTheRunWithExitCodeOne) {
   }
 }
 
+// How a run ended, as the user reads it: a signal of its own (from outside
+// here) with its name, a status, a shell's status for a command a signal ended.
+TEST(ConsoleTask, TheEndTextNamesTheStatusOrTheSignal) {
+  TRecordingSink xSink;
+  {
+    TRun r;
+    r.xT.SetCommand(sChildF("sleep 30000"));
+    r.xT.RunP();
+    ASSERT_EQ(::kill(pid_t(r.xT.xPo->ProcessID()), SIGTERM), 0);
+    r.xT.WaitP();
+    EXPECT_EQ(r.xT.ExitSignal(), SIGTERM);
+    EXPECT_EQ(r.xT.ExitCode(), 128u + SIGTERM);
+    EXPECT_EQ(r.xT.sExitTextF(), "Beendet durch Signal 15 (Terminated)");
+    const QString sEnd = sLineWithF(xSink.xTexts(), "cmd failed [");
+    EXPECT_TRUE(sEnd.contains(",state=143 signal=15 (Terminated) (")) << sEnd.toStdString();
+  }
+  const struct {
+    const char *sLine, *sText;
+  } axCases[] = {{"exit 4", "Exitcode 4"}, {"exit 141", "Exitcode 141 (Broken pipe)"}, {"true", "Exitcode 0"}};
+  for (const auto& c : axCases) {
+    TRun r;
+    r.RunP(QString::fromLatin1(c.sLine), true);
+    EXPECT_EQ(r.xT.ExitSignal(), 0) << c.sLine;
+    EXPECT_EQ(r.xT.sExitTextF(), c.sText) << c.sLine;
+  }
+}
+
 TEST(ConsoleTask, KillAndDestroyEndTheRun) {
   TRecordingSink xSink;
   TRun r;
@@ -241,7 +272,8 @@ TEST(ConsoleTask, KillAndDestroyEndTheRun) {
   r.xT.KillP(5);
   EXPECT_EQ(r.xT.ExitCode(), 5u);
   EXPECT_EQ(r.iEnds, 1);
-  EXPECT_TRUE(sLineWithF(xSink.xTexts(), "cmd done [").contains("with [kill],state=5"));
+  EXPECT_TRUE(sLineWithF(xSink.xTexts(), "cmd failed [").contains("with [kill],state=5"));
+  EXPECT_EQ(r.xT.ExitSignal(), 0);  // ended by the task, not by a signal of its own
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(iPid)));
   r.xT.KillP(6);  // done already: nothing happens
   EXPECT_EQ(r.iEnds, 1);

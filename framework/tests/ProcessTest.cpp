@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "ProcessTestSupport.h"
@@ -152,7 +154,8 @@ TEST(Process, StartFailuresRaiseAndLeakNothing) {
       x.Execute();
       FAIL();
     } catch (const EProcess& e) {
-      EXPECT_EQ(e.Message(), "Failed to execute /nonexistent/tool -x : 2");
+      // the system's reason in words
+      EXPECT_EQ(e.Message(), "Failed to execute /nonexistent/tool -x : " + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     EXPECT_FALSE(x.Running());
     EXPECT_EQ(x.Output(), nullptr);

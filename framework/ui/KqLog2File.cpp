@@ -1,8 +1,13 @@
 #include "KqLog2File.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "KqComponent.h"
+#include "KqDataLock.h"
 #include "KqDates.h"
 #include "KqIOUtils.h"
 #include "KqStrings.h"
@@ -12,8 +17,19 @@ TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
       sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
   setObjectName(QStringLiteral("xLog2File"));
   xFile.setFileName(sFilename);
-  if (!xFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailedP(xFile.errorString());
-  DoLogP(QStringLiteral("### startup"), ltInfo, {}, nullptr);
+  // Every line goes to the end of the file, wherever another instance on the
+  // same data folder has written meanwhile; only the folder's owner starts
+  // the file anew.
+  const bool fOwner = TKqDataLock::fOwnerF();
+  const int iFd = ::open(QFile::encodeName(sFilename).constData(),
+                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fOwner ? O_TRUNC : 0), 0666);
+  if (iFd < 0)
+    FailedP(QString::fromLocal8Bit(std::strerror(errno)));
+  else if (!xFile.open(iFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    FailedP(xFile.errorString());
+  DoLogP(fOwner ? QStringLiteral("### startup")
+                : QStringLiteral("### startup (data folder in use by another instance: its log goes on here)"),
+         ltInfo, {}, nullptr);
 }
 
 TKqLog2File::~TKqLog2File() {

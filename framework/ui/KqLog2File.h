@@ -1,7 +1,9 @@
 // The log file: every entry as one line "hh:mm:ss zzz L text" (L the type
 // letter), written and flushed at once, so that a crash loses no entry. The
 // file is named after the project with ".log" and starts anew at each run
-// with the entry "### startup".
+// with the entry "### startup" (another instance on a data folder whose owner
+// runs appends to the owner's log instead; every line is written at the
+// file's end, so the lines of two instances never overwrite each other).
 #pragma once
 
 #include <QFile>

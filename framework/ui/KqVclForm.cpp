@@ -126,7 +126,7 @@ void TfmKq::closeEvent(QCloseEvent* e) {
   QMainWindow::closeEvent(e);
   if (!e->isAccepted()) return;
   if (xModalLoop && iModalResult == mrNone) iModalResult = mrCancel;
-  ConfSaveLoggedP();
+  if (!fConfSaved) ConfSaveLoggedP();  // saved already by a close that makes its writes itself
   fConfSaved = true;
   if (xModalLoop) xModalLoop->quit();
 }

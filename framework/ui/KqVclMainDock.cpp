@@ -86,12 +86,20 @@ void TfmKqMainDock::AfterConstruction() {
 }
 
 void TfmKqMainDock::closeEvent(QCloseEvent* e) {
+  if (!fExitWritesDoneF()) {
+    e->ignore();
+    return;
+  }
   TfmKqMain::closeEvent(e);
+}
+
+bool TfmKqMainDock::fExitWritesDoneF() {
   try {
     DockSaveAs(sFnDockCurrent);
   } catch (...) {
     LogExceptionP(QStringLiteral("layout"), ltError);
   }
+  return true;
 }
 
 QWidget* TfmKqMainDock::xDockSiteF() {

@@ -46,7 +46,11 @@ class TfmKqMainDock : public TfmKqMain {
   // Called when an empty dock panel is shown.
   virtual void DockHookP() {}
   void KeyShortPressP(int iKey, Qt::KeyboardModifiers eShift) override;
+  // Makes the writes of the program's end, once, before the window closes;
+  // false keeps the window (the user goes back to the program).
   void closeEvent(QCloseEvent* e) override;
+  // The writes themselves: here the layout, a failure logged.
+  virtual bool fExitWritesDoneF();
   void OnDockPanelShow(TKqDockPanel* xPanel);
 
   QString sDirDock, sFnDockCurrent;

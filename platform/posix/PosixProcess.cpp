@@ -149,6 +149,7 @@ int ChildProcess::start(const SpawnRequest& request, ChildPipes& pipes) {
   pid_ = pid;
   running_ = true;
   exitCode_ = -1;
+  termSignal_ = 0;
   suspendCount_ = 0;
   if (request.nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(pid), request.nice);
   if (request.startStopped) {
@@ -173,9 +174,10 @@ void ChildProcess::reaped(int status) {
   suspendCount_ = 0;
   if (WIFEXITED(status))
     exitCode_ = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    exitCode_ = 128 + WTERMSIG(status);
-  else
+  else if (WIFSIGNALED(status)) {
+    termSignal_ = WTERMSIG(status);
+    exitCode_ = 128 + termSignal_;
+  } else
     exitCode_ = -1;
 }
 

@@ -57,6 +57,8 @@ class ChildProcess {
   // The exit status of the ended child, 128 + the signal number when a signal
   // ended it; -1 before the end.
   int exitCode() const { return exitCode_; }
+  // The signal that ended the child; 0 when it exited by itself or still runs.
+  int termSignal() const { return termSignal_; }
 
   // Ends the running child and its group: SIGTERM (with SIGCONT so that a
   // stopped group sees it), up to graceMs for the child to end, then SIGKILL
@@ -76,6 +78,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   bool running_ = false;
   int exitCode_ = -1;
+  int termSignal_ = 0;
   int suspendCount_ = 0;
 };
 

@@ -427,15 +427,20 @@ TEST_F(LasGL3dView, ComparingTheFirstFileWarnsNothing) {
   for (const TLogEntry& e : xSink.xEntries) EXPECT_LT(e.eLt, ltWarning) << e.sText.toStdString();
 }
 
-TEST_F(LasGL3dView, ASecondNearSearchWhileOneRunsIsDroppedAndAGoneLayerGetsNoResult) {
+TEST_F(LasGL3dView, ANewerNearSearchWinsOverOneStillRunningAndAGoneLayerGetsNoResult) {
   TLasViewFileLas* l = xLayerF("n.las", axLineF(50));
   const TKqVec3d xPos{1, 0.5, 0.1};  // point 1 in real units
+  // A pick among all points, then, while it still runs, a pick of point 1:
+  // the list answers the last pick, also once the first search has ended too.
+  l->PointsNearGetP({0, 0, 0}, {100, 100, 100});
+  EXPECT_TRUE(l->fNearSearchRunningF());
   l->PointsNearGetP(xPos, {0.01, 0.01, 0.01});
   EXPECT_TRUE(l->fNearSearchRunningF());
-  l->PointsNearGetP({0, 0, 0}, {100, 100, 100});  // dropped: the first still runs
   QDeadlineTimer xDl(20000);
   while (l->fNearSearchRunningF() && !xDl.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_FALSE(l->fNearSearchRunningF());
+  QThreadPool::globalInstance()->waitForDone(20000);
+  QCoreApplication::processEvents();
   ASSERT_EQ(l->LpaNear().iCountF(), 1);
   EXPECT_EQ(l->LpaNear()[0].X, 100);
   EXPECT_TRUE(l->xPointsNearF()->fVisible);

@@ -1,0 +1,60 @@
+#include "KqDataLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "KqConsole.h"
+#include "KqFormat.h"
+
+namespace {
+int iLockFd = -1;
+bool fOwner = true;
+}  // namespace
+
+bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName) {
+  ReleaseP();
+  const QString sFn = QDir(sDir).absoluteFilePath(sName + QStringLiteral(".lock"));
+  // close-on-exec: a tool started from the console must not keep the lock
+  // alive after this process ends
+  const int iFd = ::open(QFile::encodeName(sFn).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (iFd < 0) {
+    LogP(sFormatSafeF(QStringLiteral("data folder lock [%s] not taken: %s"),
+                      {sFn, QString::fromLocal8Bit(std::strerror(errno))}),
+         ltWarning);
+    return true;
+  }
+  int iRc;
+  do {
+    iRc = ::flock(iFd, LOCK_EX | LOCK_NB);
+  } while (iRc != 0 && errno == EINTR);
+  if (iRc == 0) {
+    iLockFd = iFd;
+    return true;
+  }
+  const int iErr = errno;
+  ::close(iFd);
+  if (iErr != EWOULDBLOCK) {
+    LogP(sFormatSafeF(QStringLiteral("data folder lock [%s] not taken: %s"),
+                      {sFn, QString::fromLocal8Bit(std::strerror(iErr))}),
+         ltWarning);
+    return true;
+  }
+  fOwner = false;
+  return false;
+}
+
+bool TKqDataLock::fOwnerF() {
+  return fOwner;
+}
+
+void TKqDataLock::ReleaseP() {
+  if (iLockFd >= 0) ::close(iLockFd);
+  iLockFd = -1;
+  fOwner = true;
+}
