@@ -123,15 +123,22 @@ qint64 TConsoleExecStat::iFileSizeMbF(const QStringList& asPatterns, const QStri
 void TConsoleExecStat::ArgValueHistAddP(QStringList& xSl, const QString& sArguments) {
   QString sName;
   int iPos = 0;
-  for (const QString& sPart : sArguments.split(u' ')) {
-    const QString sWord = sPart.trimmed();
-    if (sWord.isEmpty()) continue;  // two blanks in a row end nothing
+  // The words as the console reads them; a value is kept as written, quotes
+  // and all, so that it gives the same word when it is typed again.
+  const TCmdLine xL(sArguments);
+  for (const TCmdWord& w : xL.Words()) {
+    const QString& sWord = w.sRaw;
     if (fIsArgumentF(sWord)) {
       sName = sWord.mid(1);
       iPos = 0;
       continue;
     }
     if (sName.isEmpty()) continue;
+    // ";" parts the values of a line of the list.
+    if (sWord.contains(u';')) {
+      ++iPos;
+      continue;
+    }
     const QString sKey = sName + QString::number(iPos++);
     const QString sItem = sWord + u';';
     qsizetype i = 0;

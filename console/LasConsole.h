@@ -198,6 +198,8 @@ class TfrLasConsole : public TfrKqAll,
   void FileCurrentUpdateP();
   // The run actions follow the caret's item and the selection.
   void ExecActionsUpdateP();
+  // The run keys on a line that cannot run: the status line says why.
+  void NothingToRunInfoP();
   bool fEditorKeyDownF(QKeyEvent* e);
   void EditorEnterP();
   void EditorExitP();

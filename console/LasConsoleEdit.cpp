@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "KqConsole.h"
+#include "KqFormat.h"
 #include "KqInstance.h"
 #include "KqStrings.h"
 #include "KqVclTextEditor.h"
@@ -235,11 +236,13 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
     }
   }
   if (eMod == (Qt::ControlModifier | Qt::ShiftModifier) && fEnter) {
+    if (!acExecSel->isEnabled()) NothingToRunInfoP();
     acExecSel->trigger();
     return true;
   }
   if (eMod == Qt::ControlModifier || eMod == Qt::ShiftModifier) {
     if (fEnter) {
+      if (!acExecLine->isEnabled()) NothingToRunInfoP();
       acExecLine->trigger();
       return true;
     }
@@ -250,6 +253,20 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
   }
   // The assistant may take list keys while it shows.
   return xFrPop && xFrPop->fVisibleF() && xFrPop->fKeyForwardF(e);
+}
+
+void TfrLasConsole::NothingToRunInfoP() {
+  // The caret below a pasted line that ended in a line break, a comment, a
+  // running command: the key runs nothing, and says why.
+  const int iLine = textConsole->CaretLine();
+  const QString sMsg =
+      xEditLt.xLri ? sFormatSafeF(sTranslateF(QStringLiteral("Zeile %d: der Befehl läuft schon oder ist ein Kommentar")),
+                                  {iLine + 1})
+                   : sFormatSafeF(sTranslateF(QStringLiteral("Zeile %d enthält keinen Befehl: die Schreibmarke in die "
+                                                             "Zeile des Befehls setzen")),
+                                  {iLine + 1});
+  LogP(sMsg, ltInfo);
+  if (xKqMainForm) xKqMainForm->InfoP(sMsg, ltWarning, 10.0, false);
 }
 
 void TfrLasConsole::EditorEnterP() {

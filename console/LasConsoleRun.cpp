@@ -152,7 +152,8 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   TLriRunPlan xPlan = x->xRunPlanF(
       {sFolder, cbxVerbose->isChecked(), [](const QString& s) { xLasConsoleHostF().BrekkanHistAddP(s); }});
   if (xRunPlanAdjust) xRunPlanAdjust(xPlan);
-  if (x->eLriType == lriInternal) {
+  // An internal item starts no process; nor does a line refused before its start.
+  if (x->eLriType == lriInternal || !xPlan.sError.isEmpty()) {
     if (!xPlan.sDirectory.isEmpty()) xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
     if (!xPlan.sError.isEmpty()) {
       x->eLrirRes = lrirErr;

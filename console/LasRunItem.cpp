@@ -4,8 +4,10 @@
 #include <QRegularExpression>
 
 #include "KqCmdLine.h"
+#include "KqCmdRedirects.h"
 #include "KqConsole.h"
 #include "KqConsoleWrap.h"
+#include "KqFormat.h"
 #include "KqStrings.h"
 #include "LasBase.h"
 #include "ListLri.h"
@@ -39,6 +41,33 @@ TItemLines xItemLinesF(const ILriLines& xLines, int iLine) {
   return x;
 }
 
+TJoinedLines xJoinedLinesF(const QString& sLines) {
+  TJoinedLines x;
+  x.sText.reserve(sLines.size());
+  // Where the text ends: a "^" after it joins nothing.
+  qsizetype iLast = sLines.size() - 1;
+  while (iLast >= 0 && TCmdLine::fBlankF(sLines.at(iLast))) --iLast;
+  int iLine = 0, iCol = 0;
+  for (qsizetype i = 0; i < sLines.size(); ++i, ++iCol) {
+    const QChar c = sLines.at(i);
+    if (c == u'\n') continue;
+    if (c == u'^' && i < iLast) {
+      qsizetype j = i + 1;
+      while (j < sLines.size() && TCmdLine::fBlankF(sLines.at(j)) && sLines.at(j) != u'\r') ++j;
+      if (j < sLines.size() && sLines.at(j) == u'\r') x.aiBreak.append(x.sText.size());
+    }
+    const bool fBreak = !x.aiBreak.isEmpty() && x.aiBreak.last() == x.sText.size();
+    x.sText += c == u'\r' || fBreak ? QChar(u' ') : c;
+    // A line's end counts to the next line, before its first column.
+    if (c == u'\r') {
+      ++iLine;
+      iCol = -1;
+    }
+    x.xAt.append({iLine, iCol});
+  }
+  return x;
+}
+
 namespace {
 
 // The shell's own words and the usual utilities of this system: a command
@@ -54,15 +83,8 @@ bool fIsShellWordF(const QString& sWord) {
   return xSl.contains(sWord.toLower());
 }
 
-// Shell syntax: operators, expansions and globs outside quotes, and the
-// expansions ("$", back quotes) that the shell also makes inside double quotes.
-bool fHasShellSyntaxF(const QString& s) {
-  const TCmdLine xQ(s);
-  if (xQ.fExpandInDoubleF()) return true;
-  for (qsizetype i = 0; i < s.size(); ++i)
-    if (!xQ.fQuotedF(i) && QStringLiteral("|;&<>$*?~`").contains(s[i])) return true;
-  return false;
-}
+// Shell syntax: operators, comments, expansions, patterns, redirects.
+bool fHasShellSyntaxF(const QString& s) { return TCmdLine(s).iShellOnlyWordF(true) >= 0 || TCmdRedirects(s).fAnyF(); }
 
 // A word as the program receives it: quotes and escapes read as the
 // command-line splitter reads them.
@@ -281,45 +303,43 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
   iEditLineEnd = x.iLast;
   eLriType = lriComment;
 
-  // Each editor line is cut into words by the console's one tokenizer
-  // (quotes end with their line); a "^" that ends a line joins the next.
+  // The tokens are the words of the run text, each placed at its editor
+  // line and column; a lone "^" that joins two lines is a line-break token.
+  const TJoinedLines xJ = xJoinedLinesF(sLine);
+  const TCmdLine xL(xJ.sText);
   TArgumentPtr xArgCur;
-  int iParCnt = 0, iLine = iEditLineStart;
-  for (qsizetype iFrom = 0; iFrom < sLine.size(); ++iLine) {
-    qsizetype iEnd = sLine.indexOf(u'\r', iFrom);
-    if (iEnd < 0) iEnd = sLine.size();
-    const TCmdLine xL(sLine.mid(iFrom, iEnd - iFrom));
-    for (const TCmdWord& w : xL.Words()) {
-      QString sWord = w.sRaw;
-      WordEndP(sWord, int(w.iPos), iLine, xArgCur, iParCnt);
-    }
-    if (iEnd < sLine.size() && !xListLt.isEmpty() && xListLt.last().iCy == iLine &&
-        xListLt.last().sContent == QLatin1String("^"))
-      xListLt.last().eLtt = lttLinebreak;
-    iFrom = iEnd + 1;
+  int iParCnt = 0;
+  qsizetype iBreak = 0;
+  auto fLoneBreakF = [&](qsizetype i) {
+    return !xL.fQuotedF(i) && (i == 0 || TCmdLine::fBlankF(xJ.sText.at(i - 1)));
+  };
+  auto placeF = [&](qsizetype iPos, const QString& sWord) {
+    QString s = sWord;
+    const auto [iLine, iCol] = xJ.xAt.at(iPos);
+    WordEndP(s, iCol, iEditLineStart + iLine, xArgCur, iParCnt);
+  };
+  auto breaksBeforeF = [&](qsizetype iPos) {
+    for (; iBreak < xJ.aiBreak.size() && xJ.aiBreak.at(iBreak) < iPos; ++iBreak)
+      if (fLoneBreakF(xJ.aiBreak.at(iBreak))) {
+        placeF(xJ.aiBreak.at(iBreak), QStringLiteral("^"));
+        xListLt.last().eLtt = lttLinebreak;
+      }
+  };
+  for (const TCmdWord& w : xL.Words()) {
+    breaksBeforeF(w.iPos);
+    placeF(w.iPos, w.sRaw);
+    // A word quoted across a joined line is painted on its first line.
+    const int iLine = xJ.xAt.at(w.iPos).first;
+    qsizetype iEnd = w.iPos;
+    while (iEnd < w.iEndF() && xJ.xAt.at(iEnd).first == iLine) ++iEnd;
+    xListLt.last().iLen = int(iEnd - w.iPos);
   }
+  breaksBeforeF(xJ.sText.size());
   if (!fKeepState) {
     if (eLrisState == lrisDone) eLrisState = lrisNew;
     eLrirRes = lrirOk;
   }
-
-  // The run text: "^" at a line end becomes a blank, the lines one line.
-  QString s;
-  s.reserve(sLine.size());
-  for (qsizetype i = 0; i < sLine.size(); ++i) {
-    const QChar c = sLine.at(i);
-    if (c == u'^') {
-      qsizetype j = i + 1;
-      while (j < sLine.size() && sLine.at(j) == u' ') ++j;
-      if (j < sLine.size() && sLine.at(j) == u'\r') {
-        s += u' ';
-        continue;
-      }
-    }
-    if (c == u'\r') s += u' ';
-    else if (c != u'\n') s += c;
-  }
-  sLineRun = s.trimmed();
+  sLineRun = xJ.sText.trimmed();
   if (xList && xList->OnMarkUpdate) xList->OnMarkUpdate(this);
 }
 
@@ -468,6 +488,36 @@ void TLasRunItem::MoveToP(int iNewStart) {
   if (xList && xList->OnMarkUpdate) xList->OnMarkUpdate(this);
 }
 
+namespace {
+
+// "set NAME=value": the value is the second word's text; words after it are
+// kept to be named, not taken.
+struct TSetDef {
+  QString sName, sValue, sRest;
+};
+
+TSetDef xSetDefF(const TLasRunItem& xSet, const QList<TSetDef>& xBefore) {
+  if (xSet.xListLt.isEmpty() || xSet.xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
+    return {};
+  QString sLine = xSet.sLineRun;
+  for (const TSetDef& x : xBefore) sLine = TCmdLine::sSubstituteF(sLine, x.sName, x.sValue);
+  const TCmdLine xL(sLine);
+  const QString sDef = xL.Words().value(1).sText;
+  const qsizetype iEq = sDef.indexOf(u'=');
+  if (iEq <= 0 || iEq == sDef.size() - 1) return {};
+  TSetDef x{sDef.left(iEq), sDef.mid(iEq + 1), QString()};
+  if (xL.Words().size() > 2) x.sRest = sLine.mid(xL.Words().at(2).iPos).trimmed();
+  return x;
+}
+
+QString sSetManyWordsF(const TSetDef& x) {
+  return sFormatSafeF(sTranslateF(QStringLiteral(
+                          "set %s: der Wert [%s %s] ist mehr als ein Wort: in Anführungszeichen setzen (set %s=\"...\").")),
+                      {x.sName, x.sValue, x.sRest, x.sName});
+}
+
+}  // namespace
+
 TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
   TLriRunPlan x;
   x.sLineRun = sLineRun;
@@ -481,6 +531,7 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
       if (QDir(sDir).exists()) x.sDirectory = sDir;
       else x.sError = sTranslateF(QStringLiteral("Verzeichnis [%1] nicht gefunden")).arg(sDir);
     }
+    if (const TSetDef xDef = xSetDefF(*this, {}); !xDef.sRest.isEmpty()) x.sError = sSetManyWordsF(xDef);
     return x;
   }
   x.fIndirect = fIndirectF();
@@ -490,16 +541,21 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
     if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
   }
   if (xList) {
-    for (qsizetype i = xList->indexOf(const_cast<TLasRunItem*>(this)) - 1; i >= 0; --i) {
-      const TLasRunItem* xSet = xList->at(i);
-      if (xSet->xListLt.isEmpty() || xSet->xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
-        continue;
-      // "set NAME=value": the value is the word's text; it replaces %NAME%
-      // as the shell substitutes a variable (not inside single quotes).
-      const QString sDef = TCmdLine(xSet->sLineRun).Words().value(1).sText;
-      const qsizetype iEq = sDef.indexOf(u'=');
-      if (iEq <= 0 || iEq == sDef.size() - 1) continue;
-      x.sLineRun = TCmdLine::sSubstituteF(x.sLineRun, sDef.left(iEq), sDef.mid(iEq + 1));
+    // The "set" items before this one, from the first: each value is read
+    // after the variables set above it were replaced, so "set B=%A%2" holds
+    // A's value; a later definition of a name replaces an earlier one.
+    QList<TSetDef> xDefs;
+    for (qsizetype i = 0, iSelf = xList->indexOf(const_cast<TLasRunItem*>(this)); i < iSelf; ++i) {
+      const TSetDef xDef = xSetDefF(*xList->at(i), xDefs);
+      if (xDef.sName.isEmpty()) continue;
+      xDefs.removeIf([&](const TSetDef& d) { return d.sName.compare(xDef.sName, Qt::CaseInsensitive) == 0; });
+      xDefs.append(xDef);
+    }
+    for (const TSetDef& xDef : std::as_const(xDefs)) {
+      const QString s = TCmdLine::sSubstituteF(x.sLineRun, xDef.sName, xDef.sValue);
+      // A value written as several words is not guessed at.
+      if (s != x.sLineRun && !xDef.sRest.isEmpty()) x.sError = sSetManyWordsF(xDef);
+      x.sLineRun = s;
     }
   }
   if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;

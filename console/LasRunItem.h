@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,17 @@ struct TItemLines {
   int iFirst = 0, iLast = 0;
 };
 TItemLines xItemLinesF(const ILriLines& xLines, int iLine);
+
+// A command's lines (each followed by "\r") as the one line that runs: a
+// "^" that ends a line (blanks after it may follow) becomes a blank and joins
+// the next line, each "\r" a blank, line feeds are dropped. A "^" after the
+// command's last text joins nothing and stays.
+struct TJoinedLines {
+  QString sText;
+  QList<QPair<int, int>> xAt;  // for each character of sText: its line (from 0) and column (a "\r": -1 on the next line)
+  QList<qsizetype> aiBreak;    // where in sText a joining "^" stood
+};
+TJoinedLines xJoinedLinesF(const QString& sLines);
 
 struct TLriToken {
   TLriTokenType eLtt = lttCommentIntro;

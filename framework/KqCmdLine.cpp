@@ -4,9 +4,11 @@
 
 namespace {
 
-// What a backslash outside quotes takes literally: the quotes, a blank and the
-// characters that would otherwise redirect or end a command.
-const QString sEscapedOutside = QStringLiteral("'\" <>|;&");
+// What a backslash outside quotes takes literally: what the shell reads
+// specially there (quotes, blanks, operators, expansions, comments, patterns)
+// and the console's own "%" of %NAME%. The shell drops a backslash before any
+// other character too; the console keeps it and refuses such a direct line.
+const QString sEscapedOutside = QStringLiteral("'\" \t<>|;&()\\$`#~*?[]{}!%");
 // What a backslash inside double quotes takes literally.
 const QString sEscapedInDouble = QStringLiteral("\"\\$`");
 
@@ -17,7 +19,8 @@ TCmdLine::TCmdLine(const QString& sLineIn)
       xQuoted(sLineIn.size(), false),
       xSingle(sLineIn.size(), false),
       xDouble(sLineIn.size(), false),
-      xDropped(sLineIn.size(), false) {
+      xDropped(sLineIn.size(), false),
+      xEscaped(sLineIn.size(), false) {
   const qsizetype n = sLine.size();
   enum { qsNone, qsSingle, qsDouble } e = qsNone;
   for (qsizetype i = 0; i < n; ++i) {
@@ -39,8 +42,7 @@ TCmdLine::TCmdLine(const QString& sLineIn)
         xDropped.setBit(i);
         xQuoted.setBit(++i);
         xDouble.setBit(i);
-      } else if (c == u'$' || c == u'`') {
-        fExpandInDouble = true;
+        xEscaped.setBit(i);
       }
     } else if (c == u'\'' || c == u'"') {
       xQuoted.setBit(i);
@@ -51,6 +53,7 @@ TCmdLine::TCmdLine(const QString& sLineIn)
       xQuoted.setBit(i);
       xDropped.setBit(i);
       xQuoted.setBit(++i);
+      xEscaped.setBit(i);
     }
   }
   fOpenQuote = e != qsNone;
@@ -75,6 +78,49 @@ QStringList TCmdLine::xTextsF() const {
   QStringList x;
   for (const TCmdWord& w : xWords) x << w.sText;
   return x;
+}
+
+bool TCmdLine::fWordStartF(qsizetype i) const {
+  if (i <= 0) return true;
+  return !fQuotedF(i - 1) && (fBlankF(sLine[i - 1]) || fOperatorF(sLine[i - 1]));
+}
+
+TCmdLine::TShellOnly TCmdLine::eShellOnlyAtF(qsizetype i) const {
+  const qsizetype n = sLine.size();
+  if (i < 0 || i >= n || xSingle.testBit(i) || xEscaped.testBit(i) || xDropped.testBit(i)) return soNone;
+  const QChar c = sLine[i];
+  if (c == u'`') return soCommands;
+  if (c == u'$' && i + 1 < n) {
+    // Before a name, a digit, a special parameter or "{": the shell
+    // replaces it; before "(": it runs a command. Elsewhere "$" is text.
+    const QChar d = sLine[i + 1];
+    if (d == u'(') return soCommands;
+    if ((d.isLetterOrNumber() && d.unicode() < 128) || QStringView(u"_{@*#?$!-").contains(d)) return soExpansion;
+    return soNone;
+  }
+  if (xDouble.testBit(i)) return soNone;
+  if (c == u'\\') return i + 1 < n ? soExpansion : soNone;  // a backslash at the end stays, for sh too
+  // ">|", ">&" and "<&" are redirects.
+  if ((c == u'|' || c == u'&') && i > 0 && (sLine[i - 1] == u'>' || sLine[i - 1] == u'<') && !fQuotedF(i - 1))
+    return soNone;
+  if (QStringView(u";|&()").contains(c)) return soCommands;
+  if (c == u'#' && fWordStartF(i)) return soCommands;
+  if (c == u'~' && fWordStartF(i)) return soExpansion;
+  if ((c == u'{' || c == u'}') && fWordStartF(i) && (i + 1 == n || (fBlankF(sLine[i + 1]) && !fQuotedF(i + 1))))
+    return soCommands;
+  if (c == u'*' || c == u'?' || c == u'[') return soPattern;
+  return soNone;
+}
+
+int TCmdLine::iShellOnlyWordF(bool fPatterns) const {
+  for (int iW = 0; iW < xWords.size(); ++iW) {
+    const TCmdWord& w = xWords.at(iW);
+    for (qsizetype i = w.iPos; i < w.iEndF(); ++i) {
+      const TShellOnly e = eShellOnlyAtF(i);
+      if (e == soCommands || e == soExpansion || (fPatterns && e == soPattern)) return iW;
+    }
+  }
+  return -1;
 }
 
 int TCmdLine::iWordF(const QString& sRaw, int iFrom) const {
@@ -129,7 +175,7 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const
     bool fSingle = false, fEscaped = false, fDouble = true, fPlain = true;
     for (qsizetype j = i; j < iEnd; ++j) {
       fSingle = fSingle || xL.fInSingleF(j);
-      fEscaped = fEscaped || xL.xDropped.testBit(j);
+      fEscaped = fEscaped || xL.xDropped.testBit(j) || xL.xEscaped.testBit(j);
       fDouble = fDouble && xL.fInDoubleF(j);
       fPlain = fPlain && !xL.fQuotedF(j);
     }
@@ -156,9 +202,4 @@ QString sCommandLineWordCutF(QString& sLine) {
   return sWord;
 }
 
-QStringList xCommandLineSplitF(const QString& sLine) {
-  QStringList x;
-  for (const QString& s : TCmdLine(sLine).xTextsF())
-    if (!s.isEmpty()) x << s;
-  return x;
-}
+QStringList xCommandLineSplitF(const QString& sLine) { return TCmdLine(sLine).xTextsF(); }

@@ -1,12 +1,15 @@
 // A console command line cut into its words as the shell reads them. This is
 // the one place that knows the quoting: single quotes keep everything up to
 // the next single quote; double quotes keep everything but \", \\, \$ and \`
-// (the character after the backslash); outside quotes \', \", "\ " and \<,
-// \>, \|, \; and \& stand for the character itself (other backslashes stay,
-// so that paths with backslashes keep them). Quoted pieces and plain text next
-// to each other make one word. Every place that splits, searches, inserts
-// into or substitutes in a command line works on these words, so that quoted
-// text is never searched, split or changed.
+// (the character after the backslash); outside quotes a backslash before a
+// character the shell reads specially (quotes, blanks, operators, "\\", "$",
+// "#", "~", patterns) stands for that character. A backslash before any other
+// character stays in the word: the shell would drop it, so a direct line that
+// holds one is refused (eShellOnlyAtF), while the console's own reading of
+// paths keeps it. Quoted pieces and plain text next to each other make one
+// word; an empty pair of quotes is an empty word. Every place that splits,
+// searches, inserts into or substitutes in a command line works on these
+// words, so that quoted text is never searched, split or changed.
 #pragma once
 
 #include <QBitArray>
@@ -39,8 +42,20 @@ class TCmdLine {
   bool fInSingleF(qsizetype i) const { return i >= 0 && i < xSingle.size() && xSingle.testBit(i); }
   // The character at i stands inside double quotes (the quotes included).
   bool fInDoubleF(qsizetype i) const { return i >= 0 && i < xDouble.size() && xDouble.testBit(i); }
-  // "$" or "`" inside double quotes: the shell expands them there.
-  bool fExpandInDoubleF() const { return fExpandInDouble; }
+  // What only a shell reads at i, outside single quotes and not escaped:
+  // - soCommands: text that ends, joins or starts commands: an operator
+  //   (";", "|", "&", "(", ")"), a command substitution ("`", "$("), a
+  //   comment ("#" that begins a word), "{" or "}" as a word;
+  // - soExpansion: text the shell replaces: "$NAME", "${", "$1" (also inside
+  //   double quotes), "~" that begins a word, a backslash before a character
+  //   that is nothing special to the shell (the shell drops the backslash);
+  // - soPattern: "*", "?" and "[" outside quotes, which the shell may
+  //   replace by file names (the suite's tools expand them themselves).
+  enum TShellOnly { soNone, soCommands, soExpansion, soPattern };
+  TShellOnly eShellOnlyAtF(qsizetype i) const;
+  // The first word that holds text of soCommands or soExpansion (with
+  // fPatterns also soPattern); -1 when there is none.
+  int iShellOnlyWordF(bool fPatterns = false) const;
   // A quote that the line does not close.
   bool fOpenQuoteF() const { return fOpenQuote; }
   // The first word from iFrom on written exactly as sRaw (so never a quoted
@@ -56,6 +71,9 @@ class TCmdLine {
 
   // White space between words: blank, tab, carriage return, line feed.
   static bool fBlankF(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+  // The shell's operator characters: outside quotes they end a word as a
+  // blank does.
+  static bool fOperatorF(QChar c) { return QStringView(u"|&;<>()").contains(c); }
   // Every %NAME% (letter case ignored) replaced by sValue as the shell
   // substitutes a variable: outside quotes and inside double quotes, never
   // inside single quotes. The value is one word's text: it is quoted so
@@ -66,12 +84,17 @@ class TCmdLine {
   QString sLine;
   QBitArray xQuoted, xSingle, xDouble;
   QBitArray xDropped;  // quotes and escaping backslashes: not in the word's text
-  bool fExpandInDouble = false, fOpenQuote = false;
+  QBitArray xEscaped;  // characters after an escaping backslash
+  bool fOpenQuote = false;
+  // The character at i begins a word to the shell: at the line's start or
+  // after a blank or an operator outside quotes.
+  bool fWordStartF(qsizetype i) const;
   QList<TCmdWord> xWords;
 };
 
 // Cuts the first word off sLine and answers it as the program receives it.
 // White space before and after the word is removed as well.
 QString sCommandLineWordCutF(QString& sLine);
-// The words of the line as the program receives them.
+// The words of the line as the program receives them; a word written as
+// empty quotes is an empty argument.
 QStringList xCommandLineSplitF(const QString& sLine);

@@ -1,6 +1,27 @@
 #include "KqCmdRedirects.h"
 
+#include <unistd.h>
+
+#include <QDir>
+
 #include "KqCmdLine.h"
+
+int TCmdRedirects::iOwnStreamF(const QString& sPath) {
+  if (!QDir::isAbsolutePath(sPath)) return 0;
+  const QString s = QDir::cleanPath(sPath);
+  const QString sOwnProc = QStringLiteral("/proc/%1/").arg(::getpid());
+  for (const QString& sFd : {QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/"), sOwnProc + QStringLiteral("fd/")}) {
+    if (s == sFd + u'1') return 1;
+    if (s == sFd + u'2') return 2;
+  }
+  if (s == QLatin1String("/dev/stdout")) return 1;
+  if (s == QLatin1String("/dev/stderr")) return 2;
+  // Any other descriptor or file of the process itself.
+  for (const char* p : {"/dev/fd/", "/proc/self/", "/proc/thread-self/"})
+    if ((s + u'/').startsWith(QLatin1String(p))) return -1;
+  if ((s + u'/').startsWith(sOwnProc) || s == QLatin1String("/dev/stdin")) return -1;
+  return 0;
+}
 
 TCmdRedirects::TCmdRedirects(const QString& sLine) {
   const TCmdLine xQ(sLine);
@@ -8,18 +29,14 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
   auto fFreeF = [&](qsizetype i) { return i >= 0 && i < n && !xQ.fQuotedF(i); };
   auto fSpaceF = [&](qsizetype i) { return fFreeF(i) && TCmdLine::fBlankF(sLine[i]); };
   auto fWordStartF = [&](qsizetype i) { return i == 0 || fSpaceF(i - 1); };
-  static const QString sOperators = QStringLiteral("<>|;&()");
   for (qsizetype i = 0; i < n; ++i) {
     if (!fFreeF(i)) continue;
     const QChar c = sLine[i];
-    if (c == u'#' && fWordStartF(i)) {
-      // The rest is a comment to the shell.
+    if (xQ.eShellOnlyAtF(i) == TCmdLine::soCommands) {
+      // Several commands, or a command's output as text: only the shell
+      // places their redirects. After "#" the rest is a comment to it.
       fCompound = true;
-      break;
-    }
-    if (QStringLiteral("`;|&()").contains(c) || (c == u'$' && i + 1 < n && QStringLiteral("({").contains(sLine[i + 1])) ||
-        ((c == u'{' || c == u'}') && fWordStartF(i) && (i + 1 == n || fSpaceF(i + 1)))) {
-      fCompound = true;
+      if (c == u'#') break;
       continue;
     }
     if (c != u'>' && c != u'<') continue;
@@ -34,7 +51,7 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
     if (sOp == QLatin1String("<<") && fFreeF(j) && sLine[j] == u'-') sOp += sLine[j++];
     while (fSpaceF(j)) ++j;
     const qsizetype iTarget = j;
-    while (j < n && !(fFreeF(j) && (TCmdLine::fBlankF(sLine[j]) || sOperators.contains(sLine[j])))) ++j;
+    while (j < n && !(fFreeF(j) && (TCmdLine::fBlankF(sLine[j]) || TCmdLine::fOperatorF(sLine[j])))) ++j;
     const QString sTarget = sLine.mid(iTarget, j - iTarget);
     i = j - 1;
 
@@ -47,16 +64,22 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
       fOk = sTarget == QLatin1String("1") || sTarget == QLatin1String("2");
       x.iDupFd = sTarget.toInt();
     } else if (fOk) {
-      // A name the shell would expand (variables, patterns, "~") or read
-      // otherwise (a backslash the console keeps) is the shell's.
-      for (qsizetype k = iTarget; k < j && fOk; ++k)
-        fOk = !fFreeF(k) || !(QStringLiteral("$*?[\\").contains(sLine[k]) || (k == iTarget && sLine[k] == u'~'));
-      // Inside double quotes the shell still expands "$" and "`".
-      fOk = fOk && !TCmdLine(sTarget).fExpandInDoubleF();
+      // A name the shell would expand (variables, also inside double
+      // quotes, patterns, "~") or read otherwise (a backslash the console
+      // keeps) is the shell's.
+      for (qsizetype k = iTarget; k < j && fOk; ++k) fOk = xQ.eShellOnlyAtF(k) == TCmdLine::soNone;
       x.fAppend = sOp == QLatin1String(">>");
       QString s = sTarget;
       x.sFile = sCommandLineWordCutF(s);
       fOk = fOk && !x.sFile.isEmpty();
+      // The run's own streams are the descriptors the shell hands on: the
+      // pane, or where an earlier redirect sent them.
+      const int iStream = iOwnStreamF(x.sFile);
+      fOk = fOk && iStream >= 0;
+      if (iStream > 0) {
+        x.iDupFd = iStream;
+        x.sFile.clear();
+      }
     }
     if (fOk) xList.append(x);
     else if (sUnsupported.isEmpty()) sUnsupported = sLine.mid(iStart, j - iStart);

@@ -2,7 +2,10 @@
 // ">", ">|" and ">>" with an optional descriptor 1 or 2 before them ("2>",
 // "1>>"), "N>&M" for the descriptors 1 and 2, with or without blanks before
 // the file name, the name quoted or not; "\>" and anything inside quotes is
-// text. The console opens the files of these forms for a direct tool line.
+// text. The console opens the files of these forms for a direct tool line;
+// "/dev/stdout", "/dev/stderr" and "/dev/fd/1" or "2" name the run's own
+// streams, as "1>&1" or "1>&2" do, and other descriptors of the running
+// program (other "/dev/fd/N", "/proc/self/...") are the shell's.
 // Any other form (input, other descriptors, a name the shell would expand,
 // also inside double quotes) and any line of several commands (";", "|",
 // "&", brackets, command substitution, a comment) is marked, so that the
@@ -34,6 +37,11 @@ class TCmdRedirects {
   // The line holds more than one simple command (or syntax whose redirects
   // only the shell can place).
   bool fCompound = false;
+
+  // For an absolute path: 1 or 2 when it names that stream of the process
+  // that opens it, -1 for another descriptor or file of that process, 0
+  // for any other path.
+  static int iOwnStreamF(const QString& sPath);
 
   // True when the line has a redirect of any kind outside quotes.
   bool fAnyF() const { return !xList.isEmpty() || !sUnsupported.isEmpty(); }

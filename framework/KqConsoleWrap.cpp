@@ -88,19 +88,6 @@ TConsoleTask::~TConsoleTask() {
   }
 }
 
-namespace {
-
-// A "$" that the shell would expand outside quotes: before a name, a
-// digit, a special parameter, "{" or "(".
-bool fShellExpandsAtF(const QString& s, qsizetype i) {
-  if (s[i] == u'`') return true;
-  if (s[i] != u'$' || i + 1 >= s.size()) return false;
-  const QChar c = s[i + 1];
-  return c.isLetterOrNumber() || QStringLiteral("_{(@*#?$!-").contains(c);
-}
-
-}  // namespace
-
 void TConsoleTask::SetCommand(const QString& sValue) {
   sFileErr.clear();
   sFileOut.clear();
@@ -131,12 +118,11 @@ void TConsoleTask::SetCommand(const QString& sValue) {
     sCommandError = sFormatSafeF(
         sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
         {xR.sUnsupported.isEmpty() ? sCmd : xR.sUnsupported});
-  } else {
-    bool fExpands = xQ.fExpandInDoubleF();
-    for (qsizetype i = 0; i < sCmd.size() && !fExpands; ++i) fExpands = !xQ.fQuotedF(i) && fShellExpandsAtF(sCmd, i);
-    if (fExpands)
-      sCommandError = sFormatSafeF(
-          sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")), {sCmd});
+  } else if (const int iWord = xQ.iShellOnlyWordF(); iWord >= 0) {
+    // Operators, a comment, expansions: the tool would get them as words.
+    sCommandError =
+        sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
+                     {xQ.Words().at(iWord).sRaw});
   }
   if (sCommandError.isEmpty() && xR.fAnyF()) {
     // Applied from left to right as the shell does: "> f 2>&1" sends both
@@ -370,6 +356,14 @@ void TConsoleTask::WritersOpenP() {
   const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
   for (TRedirFile& x : xRedir) {
     const QString sPath = QDir(sBase).absoluteFilePath(x.sName);
+    // A relative name that reaches the program's own descriptors: only a
+    // shell has streams of its own to give there.
+    if (TCmdRedirects::iOwnStreamF(sPath) != 0) {
+      WritersFreeP();
+      throw EProcess(sFormatSafeF(
+          sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
+          {x.sName}));
+    }
     std::string sReason;
     x.iFd = posixplat::openRedirectTarget(QFile::encodeName(sPath).toStdString(), x.fAppend, sReason);
     if (x.iFd >= 0) continue;

@@ -52,14 +52,14 @@ struct TExecStatRig {
 
   // Runs the single line as the console does: the row at the start, its
   // completion at the end.
-  void RunP(const QString& sLine) {
+  void RunP(const QString& sLine, bool fThroughShell = false) {
     xLines.xSl = {sLine};
     xList.MatchFullP();
     TLasRunItem* xLri = nullptr;
     ASSERT_TRUE(xList.fLasRunItemOfLineF(0, xLri));
     const TLriRunPlan xPlan = xLri->xRunPlanF({sFolder, false, {}});
     TConsoleTask xTask;
-    xTask.SetIndirect(xPlan.fIndirect);
+    xTask.SetIndirect(xPlan.fIndirect || fThroughShell);
     xTask.SetCommand(xPlan.sLineRun);
     xTask.xPo->SetCurrentDirectory(sFolder);
     xTask.PrepareP([&](TConsoleTask* x) { xEs->ExecStatInsertP(x, xLri); },
@@ -107,7 +107,10 @@ TEST(ConsoleExecStat, TheSizeCountsEveryInput) {
 
 TEST(ConsoleExecStat, AToolLineRunThroughTheShellKeepsItsProgram) {
   TExecStatRig x;
-  x.RunP("quistal -i a.laz | cat");
+  x.RunP("quistal -i a.laz | cat", true);
+  EXPECT_EQ(x.sRowsF("Brekkan||','||Arguments"), "quistal,-i a.laz | cat");
+  // Run directly the line is refused before its start: no row.
+  EXPECT_THROW(x.RunP("quistal -i b.laz | cat"), EProcess);
   EXPECT_EQ(x.sRowsF("Brekkan||','||Arguments"), "quistal,-i a.laz | cat");
 }
 
@@ -153,6 +156,11 @@ TEST(ConsoleExecStat, ValueHistory) {
   TConsoleExecStat::ArgValueHistAddP(xSl, "-i a.laz");
   TConsoleExecStat::ArgValueHistAddP(xSl, "lead  -I c.laz  d.laz -scale -0.5 2 -v");
   EXPECT_EQ(xSl, QStringList({"i0=a.laz;c.laz;", "o0=b.laz;", "I1=d.laz;", "scale0=-0.5;", "scale1=2;"}));
+  // A quoted value is one value, kept as written; one with the list's ";"
+  // is left out and its place still counts.
+  QStringList xQuoted;
+  TConsoleExecStat::ArgValueHistAddP(xQuoted, "-i \"my file.las\" 'b  c.laz' -o 'x;y.laz' last.laz");
+  EXPECT_EQ(xQuoted, QStringList({"i0=\"my file.las\";", "i1='b  c.laz';", "o1=last.laz;"}));
   // An entry takes no values once it holds 200 characters.
   QStringList xLong;
   for (int i = 0; i < 60; ++i) TConsoleExecStat::ArgValueHistAddP(xLong, QStringLiteral("-i f%1.laz").arg(i, 2, 10, QChar('0')));

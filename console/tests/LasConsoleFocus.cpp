@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ConsoleRig.h"
+#include "KqInstance.h"
 #include "LasConsolePopup.h"
 
 namespace {
@@ -164,6 +165,23 @@ TEST(ConsoleEditor, APastedLineRunsAtOnce) {
     ASSERT_TRUE(x.xItemF(0)->xFrOut);
     EXPECT_TRUE(x.xItemF(0)->xFrOut->textRes->toPlainText().contains("pasted")) << c.sHow;
   }
+  // Pasted with its line break, the caret stands below the line: the key
+  // runs nothing, and the status line says why.
+  struct TMain : IKqMainForm {
+    QStringList xInfo;
+    void InfoP(const QString& s, TLogType, double, bool) override { xInfo << s; }
+  } xMain;
+  IKqMainForm* const xMainWas = xKqMainForm;
+  xKqMainForm = &xMain;
+  x.te()->selectAll();
+  x.KeyP(Qt::Key_Delete);
+  QGuiApplication::clipboard()->setText(QStringLiteral("quistal -i a.laz -print again\n"));
+  x.KeyP(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(x.te()->CaretLine(), 1);
+  x.KeyP(Qt::Key_Return, Qt::ControlModifier);
+  xKqMainForm = xMainWas;
+  EXPECT_EQ(xMain.xInfo, QStringList{"Zeile 2 enthält keinen Befehl: die Schreibmarke in die Zeile des Befehls setzen"});
+  EXPECT_EQ(x.xItemF(0)->eLrisState, lrisNew);
 }
 
 TEST(ConsoleEditor, KeysMoveByTokensAndRunTheLine) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <thread>
 #include <QProcess>
+#include <cstdio>
 #include <QTimer>
 
 #include "ConsoleRig.h"
@@ -46,9 +47,13 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   TConsoleRig x;
   x.fr->cbxVerbose->setChecked(false);  // the line as written, no " -v"
   const QString sA = x.sFolder + "console/", sB = x.sFolder + "shell/";
+  // Refused on a direct line, with the reason: nothing runs, nothing is written.
+  const char* const sReadOnly = "Nur die Shell kann";
+  const char* const sSetWords = "ist mehr als ein Wort";
   const struct {
     const char* sConsole;  // the console's text; its last line runs
     const char* sShell;    // what sh runs; nullptr: the last line without "!C "
+    const char* sRefused = nullptr;  // the console refuses the line with this reason
   } axLines[] = {
       // the tool run directly
       {"quistal64 -print a > o.txt", nullptr},
@@ -105,6 +110,41 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
        "D='a b'; quistal64 -print \"$D\" -print '%D%' -print \"$D\" > o.txt"},
       {"set D=\"say \\\"hi\\\" > x.txt\"\n!C echo \"%D%\" %D% '%D%' > o.txt",
        "D='say \"hi\" > x.txt'; echo \"$D\" \"$D\" '%D%' > o.txt"},
+      // a value holds the variables set before it
+      {"set A=x\nset B=%A%2\nquistal64 -print %B% > o.txt", "A=x; B=${A}2; quistal64 -print \"$B\" > o.txt"},
+      {"set A=\"a  b\"\nset B=%A%2\nquistal64 -print %B% > o.txt", "A='a  b'; B=${A}2; quistal64 -print \"$B\" > o.txt"},
+      {"set N=a b\nquistal64 -print %N% > o.txt", nullptr, sSetWords},
+      // a comment and the shell's operators on a direct line: the tool
+      // would get them as words
+      {"quistal64 -print a -o keep.las # -o old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a # -o commented.las", nullptr, sReadOnly},
+      {"quistal64 -print a ; rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a;rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a | rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a && rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -exit 1 -o or.txt || rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -o bg.txt &", nullptr, sReadOnly},
+      {"quistal64 -o sub.txt -print (a)", nullptr, sReadOnly},
+      // inside a word, quoted or escaped they are text
+      {"quistal64 -print a#b -print '#' -print \"a;b\" -print a\\;b\\&c\\|d\\#e > o.txt", nullptr},
+      {"!C quistal64 -print a > o.txt # -o old.txt", nullptr},
+      {"!C quistal64 -print a > o.txt ; rm -f old.txt", nullptr},
+      // an empty quoted word is a word
+      {"quistal64 -print \"\" -print b > o.txt", nullptr},
+      {"quistal64 -print '' -print b -print a\"\"b''c -print \"\"'' > o.txt", nullptr},
+      // a backslash: what the shell escapes is read so, else refused
+      {"quistal64 -print a\\\\b -print a\\ b -print \\$x\\~\\*\\%y -print 'c\\d' > o.txt", nullptr},
+      {"quistal64 -o end\\", nullptr},
+      {"quistal64 -print a\\b > o.txt", nullptr, sReadOnly},
+      {"quistal64 -o out\\a.las", nullptr, sReadOnly},
+      // "~" that begins a word is the shell's home
+      {"quistal64 -print ~ > o.txt", nullptr, sReadOnly},
+      {"quistal64 -o ~/tav-console-never.txt", nullptr, sReadOnly},
+      {"quistal64 -print a~ -print '~' -print \\~ -print \"~\" > o.txt", nullptr},
+      // "^" at the end of the last line is text; one that joins lines is not
+      {"quistal64 > o.txt -print O^", nullptr},
+      {"!C printf '%s\\n' > o.txt x^", nullptr},
+      {"quistal64 > o.txt -print a ^\n-print b^", "quistal64 > o.txt -print a -print b^"},
   };
   // A line the console refuses (sh fails on it too) shows a message box.
   QTimer xBoxes;
@@ -119,7 +159,17 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
     x.xHost.sDir = sA;
     x.TextSetP(c.sConsole);
     const int iLine = int(QString(c.sConsole).count(u'\n'));
-    x.sRunLineF(iLine);
+    const qsizetype iRuns = x.ArgsF("quistal64").size();
+    const QString sPane = x.sRunLineF(iLine);
+    if (c.sRefused) {
+      EXPECT_TRUE(sPane.contains(c.sRefused)) << sPane.toStdString();
+      EXPECT_TRUE(sPane.contains("!C") || sPane.contains("set")) << sPane.toStdString();
+      ASSERT_TRUE(x.xItemF(iLine));
+      EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirErr);
+      EXPECT_EQ(x.ArgsF("quistal64").size(), iRuns);
+      EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}}));
+      continue;
+    }
     QString sShLine = c.sShell ? QString(c.sShell) : QString(c.sConsole).section(u'\n', -1);
     if (!c.sShell && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
     QProcess xSh;
@@ -177,6 +227,75 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   EXPECT_EQ(QDir(x.sFolder).entryList({"three.txt", "o.txt", "*.part*", "$*", "`*"}, QDir::Files | QDir::Dirs),
             QStringList());
   EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_redirect_refused.png"));
+}
+
+// "/dev/stdout", "/dev/stderr" and "/dev/fd/1" or "2" as targets of a direct
+// line are the run's own streams, as for sh: the pane shows what sh prints.
+// The program's own streams (here a file, as after "tavenor > log 2>&1")
+// are never opened, cut or written by a run.
+TEST(ConsoleRedirect, TheRunsOwnStreamsAreThePane) {
+  TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(false);
+  const QString sOwn = x.sFolder + "own.log", sA = x.sFolder + "console/", sB = x.sFolder + "shell/";
+  x.WriteP("own.log", "own output\n");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int iOut = ::dup(1), iErr = ::dup(2), iOwn = ::open(QFile::encodeName(sOwn).constData(), O_WRONLY | O_APPEND);
+  ASSERT_GE(iOwn, 0);
+  ::dup2(iOwn, 1);
+  ::dup2(iOwn, 2);
+  const struct {
+    const char* sLine;
+    const char* sRefused = nullptr;
+  } axLines[] = {
+      {"quistal64 -print pane-O1 > /dev/stdout"},
+      {"quistal64 -stderr pane-E1 2> /dev/stderr"},
+      {"quistal64 -print pane-O2 > /dev/stderr"},
+      {"quistal64 -stderr pane-E2 2>/dev/stdout"},
+      {"quistal64 -print pane-O3 >> /dev/fd/1 -stderr pane-E3 2>/dev/fd/2"},
+      {"quistal64 -print pane-O4 > /proc/self/fd/1"},
+      {"quistal64 -print pane-O5 > //dev/./stdout"},
+      // another descriptor is the shell's to give
+      {"quistal64 -print pane-O7 > /dev/fd/5", "kann nur die Shell ausführen"},
+      {"quistal64 -print pane-O8 > /dev/stdin", "kann nur die Shell ausführen"},
+  };
+  auto sLinesF = [](QString s) {
+    QStringList x = s.split(u'\n', Qt::SkipEmptyParts);
+    x.sort();
+    return x.join(u'\n');
+  };
+  for (const auto& c : axLines) {
+    SCOPED_TRACE(c.sLine);
+    FolderFillP(sA);
+    FolderFillP(sB);
+    x.xHost.sDir = sA;
+    x.TextSetP(c.sLine);
+    if (c.sRefused) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
+    const QString sPane = x.sRunLineF(0);
+    if (c.sRefused) {
+      EXPECT_TRUE(sPane.contains(c.sRefused)) << sPane.toStdString();
+      continue;
+    }
+    QProcess xSh;
+    xSh.setWorkingDirectory(sB);
+    xSh.setProcessChannelMode(QProcess::MergedChannels);
+    xSh.start("/bin/sh", {"-c", c.sLine});
+    ASSERT_TRUE(xSh.waitForFinished(30000));
+    EXPECT_EQ(sLinesF(sPane).toStdString(), sLinesF(QString::fromUtf8(xSh.readAll())).toStdString());
+    EXPECT_EQ(xTreeF(sA), xTreeF(sB));
+    EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirOk);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(iOut, 1);
+  ::dup2(iErr, 2);
+  for (const int i : {iOut, iErr, iOwn}) ::close(i);
+  QFile f(sOwn);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray xOwn = f.readAll();
+  EXPECT_TRUE(xOwn.startsWith("own output\n")) << xOwn.toStdString();
+  // The program's log may name the lines; no tool wrote its text there.
+  for (const QByteArray& xLine : xOwn.split('\n')) EXPECT_FALSE(xLine.startsWith("pane-")) << xOwn.toStdString();
 }
 
 TEST(ConsoleRedirect, AFileThatCannotBeWrittenFailsTheRun) {

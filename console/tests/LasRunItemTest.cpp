@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "ConsoleTestSupport.h"
+#include "KqCmdLine.h"
 #include "ListLri.h"
 
 namespace {
@@ -55,10 +56,13 @@ TEST(LriLines, GroupingAndTokens) {
     const char* sLineRun;
   } axCases[] = {
       {{"quistal -i a.laz ^", "-o b.laz"}, 1, 0, 1, lriBrekkan, "BAPLAP", "quistal -i a.laz   -o b.laz"},
-      {{"quistal -i a.laz ^", "# note"}, 0, 0, 0, lriBrekkan, "BAPL", "quistal -i a.laz"},
+      // A "^" that joins nothing is text, as for the shell.
+      {{"quistal -i a.laz ^", "# note"}, 0, 0, 0, lriBrekkan, "BAPP", "quistal -i a.laz ^"},
       {{"quistal -i a.laz ^", "# note"}, 1, 1, 1, lriComment, "Cc", "# note"},
       {{"quistal -i ^", "  # x"}, 1, 0, 1, lriBrekkan, "BALPP", "quistal -i     # x"},
-      {{"quistal ^", "", "-v"}, 0, 0, 1, lriBrekkan, "BL", "quistal"},
+      {{"quistal ^", "", "-v"}, 0, 0, 1, lriBrekkan, "BP", "quistal ^"},
+      {{"quistal -print O^"}, 0, 0, 0, lriBrekkan, "BAP", "quistal -print O^"},
+      {{"quistal -print O ^", "-v ^  "}, 0, 0, 1, lriBrekkan, "BAPLAP", "quistal -print O   -v ^"},
       {{"SET A=1"}, 0, 0, 0, lriInternal, "IA", "SET A=1"},
       {{"Cd .."}, 0, 0, 0, lriInternal, "IA", "Cd .."},
       {{"cd.."}, 0, 0, 0, lriCommand, "X", "cd.."},
@@ -78,6 +82,38 @@ TEST(LriLines, GroupingAndTokens) {
     EXPECT_EQ(sClassesF(i), c.sClasses);
     EXPECT_EQ(i.sLineRun, c.sLineRun);
   }
+}
+
+// The tokens are the words of the run line, also where quotes span a "^"
+// that joins two lines; each stands where it was written.
+TEST(LriLines, TokensJoinLinesAsTheRunLineDoes) {
+  const struct {
+    QStringList xSl;
+    const char* sLast;  // the last token
+    int iCx, iCy;       // where it stands
+  } axCases[] = {
+      {{"quistal -i \"a ^", "b.laz\" -v"}, "-v", 7, 1},
+      {{"quistal -i 'x ^", "y' -o b.laz ^", "  -v"}, "-v", 2, 2},
+      {{"quistal -i a.laz^", "-v"}, "-v", 0, 1},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.xSl.join(" | ").toStdString());
+    TConsoleLines x(c.xSl);
+    TLasRunItem& i = x.xItemF(0);
+    QStringList xTokens;
+    for (const TLriToken& t : i.xListLt)
+      if (t.eLtt != lttLinebreak) xTokens << t.sContentUnquotedF();
+    EXPECT_EQ(xTokens, TCmdLine(i.sLineRun).xTextsF());
+    EXPECT_TRUE(i.fVerboseF());
+    const TLriToken& t = i.xListLt.last();
+    EXPECT_EQ(t.sContent, c.sLast);
+    EXPECT_EQ(t.iCx, c.iCx);
+    EXPECT_EQ(t.iCy, c.iCy);
+    EXPECT_EQ(i.xLriTokenF(c.iCx + 1, c.iCy).sContent, c.sLast);
+  }
+  // A word quoted across the lines is painted on its first line.
+  TConsoleLines x({"quistal -i \"a ^", "b.laz\" -v"});
+  EXPECT_EQ(x.xItemF(1).xListLt.at(2).iLen, 4);
 }
 
 TEST(LriLines, TokenDetails) {
@@ -175,7 +211,7 @@ TEST(LriLines, RunPlans) {
   testkit::TempDir xDir;
   const QString sDir = QString::fromStdString(xDir.path().string());
   QDir(sDir).mkpath("sub/deeper");
-  TConsoleLines x({"set IN=a.laz", "set OUT=a b", "SET in=near.laz", "quistal -i %in% -o %Out%",
+  TConsoleLines x({"set IN=a.laz", "set OUT=\"a b\"", "SET in=near.laz", "quistal -i %in% -o %Out%",
                    "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
                    "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\"",
                    "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\"",
@@ -188,7 +224,7 @@ TEST(LriLines, RunPlans) {
     bool fIndirect;
     int iIdle;
   } axCases[] = {
-      {3, "quistal -i near.laz -o a -v", false, 100},
+      {3, "quistal -i near.laz -o 'a b' -v", false, 100},
       {4, "quistal -i a.laz -v -cores 4", false, 86400},
       {5, "dunmere -cores4 -v", false, 100},
       {6, "quistal -i *.laz | wc -l", true, 100},
@@ -225,6 +261,15 @@ TEST(LriLines, RunPlans) {
   EXPECT_TRUE(p.sDirectory.isEmpty());
   EXPECT_EQ(p.sError, "Verzeichnis [" + sDir + "/sub/deeper/nowhere] nicht gefunden");
   EXPECT_TRUE(x.xItemF(0).xRunPlanF(xCtx).fInternal);
+
+  // A value takes the values set above it; a value of several words
+  // unquoted is not guessed at: the "set" line and a line that uses it fail.
+  x.SetP({"set A=x", "set B=%A%2", "set C='%A%'", "set N=a b", "quistal -print %b% -print %c%", "quistal -print %N%"});
+  EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sLineRun, "quistal -print x2 -print '%A%'");
+  EXPECT_TRUE(x.xItemF(4).xRunPlanF(xCtx).sError.isEmpty());
+  EXPECT_EQ(x.xItemF(3).xRunPlanF(xCtx).sError,
+            "set N: der Wert [a b] ist mehr als ein Wort: in Anführungszeichen setzen (set N=\"...\").");
+  EXPECT_EQ(x.xItemF(5).xRunPlanF(xCtx).sError, x.xItemF(3).xRunPlanF(xCtx).sError);
 }
 
 TEST(LriLines, FileRule) {

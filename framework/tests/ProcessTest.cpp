@@ -29,9 +29,11 @@ TEST(Process, CommandLineIsSplitIntoProgramAndParameters) {
   } cases[] = {
       {R"("C:\Program Files\x.exe" -a 'b c')", R"(C:\Program Files\x.exe)", {"-a", "b c"}},
       {" \ttool\r\n-i  a.laz\t", "tool", {"-i", "a.laz"}},
-      {R"(tool -m "it's" 'say "hi"' "" x)", "tool", {"-m", "it's", R"(say "hi")", "x"}},
+      // Empty quotes are an empty word, as for the shell.
+      {R"(tool -m "it's" 'say "hi"' "" x)", "tool", {"-m", "it's", R"(say "hi")", "", "x"}},
       // Words are read as the shell reads them: quoted pieces join the text
-      // beside them, '\'' writes a single quote, other backslashes stay.
+      // beside them, '\'' writes a single quote; a backslash before a
+      // character the shell takes as it is stays (a direct line refuses it).
       {R"(tool a"b c"d)", "tool", {"ab cd"}},
       {R"(tool 'it'\''s a$(x)' "a \"b\" \$c \d" out\a.laz a\ b)", "tool",
        {"it's a$(x)", R"(a "b" $c \d)", R"(out\a.laz)", "a b"}},

@@ -166,8 +166,15 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
     bool fOpened = false;
     for (const QString& sArg : asArgs) {
       if (!sArg.endsWith(sProjExt, Qt::CaseInsensitive) || !fOpenableF(sArg)) continue;
+      // The project open before (at the last exit, or named earlier on the
+      // command line) stays within reach in the history.
+      const QString sWas = sRegularFileF(sProjFile.isEmpty() ? sProjLast.trimmed() : sProjFile);
       OpenP(sArg, false);
       fOpened = true;
+      if (!sWas.isEmpty() && sHistKeyF(sWas) != sHistKeyF(sRegularFileF(sProjFile))) {
+        HistAddP(sWas);
+        ConfSaveP();
+      }
     }
     if (!fOpened && !fProjLastIgnore) {
       if (!sProjLast.trimmed().isEmpty() && !fOpenableF(sProjLast.trimmed())) throw EAbort();

@@ -480,6 +480,29 @@ TEST_F(ProjStore, StartOpensWhatTheCommandLineAsks) {
   EXPECT_TRUE(QFileInfo::exists(sFileF("default.quelt")));
 }
 
+// The project open at the last exit, and one named before on the same
+// command line, stay in the history when the start opens another one.
+TEST_F(ProjStore, AStartWithAnotherProjectKeepsTheLastOneInTheHistory) {
+  const QString sLast = sFileF("last.quelt"), sArg = sFileF("arg.quelt"), sArg2 = sFileF("arg2.quelt");
+  for (const QString& s : {sLast, sArg, sArg2}) WriteP(s, "{}");
+  xStore.SetHist({});
+  xStore.SetProjLast(sLast);
+  xStore.StartP({sArg});
+  EXPECT_EQ(xStore.ProjFile(), sArg);
+  EXPECT_EQ(xStore.Hist(), QStringList{sLast});
+  SettleP();
+  xStore.SetProjFile({});  // the next start
+  xStore.StartP({sArg, sArg2});
+  EXPECT_EQ(xStore.ProjFile(), sArg2);
+  EXPECT_EQ(xStore.Hist(), (QStringList{sArg, sLast}));
+  SettleP();
+  xStore.SetProjFile({});  // the next start
+  // The last one named again: nothing doubled, the open one not listed.
+  xStore.StartP({sArg});
+  EXPECT_EQ(xStore.Hist(), (QStringList{sArg2, sLast}));
+  SettleP();
+}
+
 TEST_F(ProjStore, InfoTextsOfAProjectFile) {
   const QString sFn = sFileF("info.quelt");
   WriteP(sFn, R"({"TView":{"v":"view"},"TNotes":{"v":"notes"}})");
