@@ -460,18 +460,34 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
 
 void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   if (!x) return;
-  edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(x->dInLower));
-  edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(x->dInUpper));
-  edValueInRange->setText(sNum6F(x->dInLower) + QStringLiteral(" - ") + sNum6F(x->dInUpper));
+  // the range the item colours over, also before it was first prepared
+  double lo = 0, hi = 0;
+  x->InRangeGetP(lo, hi);
+  edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(lo));
+  edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(hi));
+  edValueInRange->setText(sNum6F(lo) + QStringLiteral(" - ") + sNum6F(hi));
+  xLowerShown = {edInLower->text(), x->fInLowerSet};
+  xUpperShown = {edInUpper->text(), x->fInUpperSet};
+}
+
+void TfrLasColorPropItem::BoundToDataP(const QLineEdit* ed, const TBoundShown& xShown, double dNone, double& d,
+                                       bool& fSet) {
+  d = dEditNumF(ed, dNone);
+  // a bound left as shown keeps its origin: taken from the data (each layer's
+  // own) or set by the user; a bound typed anew is the user's, an empty one the data's
+  fSet = ed->text().trimmed() == xShown.sText ? xShown.fSet : d != dNone;
 }
 
 void TfrLasColorPropItem::GuiToDataP(TLasColorizerItem* x) {
   if (!x) return;
   LogP(QStringLiteral("gui to data: ") + x->sInfoF(), ltDebug);
   x->fActive = cbxActive->isChecked();
-  x->eLvcm = static_cast<TLasViewColorMode>(std::max(0, cbxValueIn->currentIndex()));
-  x->dInLower = dEditNumF(edInLower, dLowerNone);
-  x->dInUpper = dEditNumF(edInUpper, dUpperNone);
+  const auto eLvcmNew = static_cast<TLasViewColorMode>(std::max(0, cbxValueIn->currentIndex()));
+  BoundToDataP(edInLower, xLowerShown, dLowerNone, x->dInLower, x->fInLowerSet);
+  BoundToDataP(edInUpper, xUpperShown, dUpperNone, x->dInUpper, x->fInUpperSet);
+  // another mode colours over its own range
+  if (eLvcmNew != x->eLvcm) x->fInLowerSet = x->fInUpperSet = false;
+  x->eLvcm = eLvcmNew;
   x->fPrecise = cbxPrecise->isChecked();
   x->xC32Const = frKqEditColorPt->ValueColor32();
   x->fPrepared = frLca->Modified();
