@@ -460,7 +460,14 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
 
 void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   if (!x) return;
-  // the range the item colours over, also before it was first prepared
+  // the range the item colours over, also before it was first prepared; a
+  // constant colour and the points' own colours have none
+  if (x->eLvcm == lcConstant || x->eLvcm == lcRgb) {
+    for (QLineEdit* ed : {edInLower, edInUpper, edValueInRange}) ed->clear();
+    xLowerShown = {QString(), x->fInLowerSet};
+    xUpperShown = {QString(), x->fInUpperSet};
+    return;
+  }
   double lo = 0, hi = 0;
   x->InRangeGetP(lo, hi);
   edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(lo));
