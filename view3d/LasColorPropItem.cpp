@@ -464,8 +464,8 @@ void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   // constant colour and the points' own colours have none
   if (x->eLvcm == lcConstant || x->eLvcm == lcRgb) {
     for (QLineEdit* ed : {edInLower, edInUpper, edValueInRange}) ed->clear();
-    xLowerShown = {QString(), x->fInLowerSet};
-    xUpperShown = {QString(), x->fInUpperSet};
+    xLowerShown = {QString(), x->dInLower, x->fInLowerSet};
+    xUpperShown = {QString(), x->dInUpper, x->fInUpperSet};
     return;
   }
   double lo = 0, hi = 0;
@@ -473,16 +473,22 @@ void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(lo));
   edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(hi));
   edValueInRange->setText(sNum6F(lo) + QStringLiteral(" - ") + sNum6F(hi));
-  xLowerShown = {edInLower->text(), x->fInLowerSet};
-  xUpperShown = {edInUpper->text(), x->fInUpperSet};
+  xLowerShown = {edInLower->text(), x->dInLower == dLowerNone ? dLowerNone : lo, x->fInLowerSet};
+  xUpperShown = {edInUpper->text(), x->dInUpper == dUpperNone ? dUpperNone : hi, x->fInUpperSet};
 }
 
 void TfrLasColorPropItem::BoundToDataP(const QLineEdit* ed, const TBoundShown& xShown, double dNone, double& d,
                                        bool& fSet) {
+  // a bound left as shown keeps its value and origin: taken from the data
+  // (each layer's own) or set by the user; a bound typed anew is the user's,
+  // an empty one the data's
+  if (ed->text().trimmed() == xShown.sText) {
+    d = xShown.dValue;
+    fSet = xShown.fSet;
+    return;
+  }
   d = dEditNumF(ed, dNone);
-  // a bound left as shown keeps its origin: taken from the data (each layer's
-  // own) or set by the user; a bound typed anew is the user's, an empty one the data's
-  fSet = ed->text().trimmed() == xShown.sText ? xShown.fSet : d != dNone;
+  fSet = d != dNone;
 }
 
 void TfrLasColorPropItem::GuiToDataP(TLasColorizerItem* x) {

@@ -93,6 +93,7 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   // A bound's text as last shown, and whether the user had set it.
   struct TBoundShown {
     QString sText;
+    double dValue = 0;
     bool fSet = false;
   };
   static void BoundToDataP(const QLineEdit* ed, const TBoundShown& xShown, double dNone, double& d, bool& fSet);

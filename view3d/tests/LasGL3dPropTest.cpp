@@ -696,7 +696,7 @@ TEST_F(LasGL3dProp, AShapefileLayerIsDrawnAsStored) {
   TKqJson xProj = TKqJson::object();
   v->ProjSaveP(xProj);
   const TKqJson& xFile = xProj["ViewList"][0]["Files"][0];
-  EXPECT_EQ(xFile["Shape"], TKqJson({{"Draw", "Wall"}, {"Color", 0xFF00FF00u}, {"Size", 7}, {"Flat", true}}));
+  EXPECT_EQ(xFile.value("Shape", TKqJson()), TKqJson({{"Draw", "Wall"}, {"Color", 0xFF00FF00u}, {"Size", 7}, {"Flat", true}}));
   // Drawn otherwise, then the project opened again.
   p->rbtShpLine->click();
   p->cbxShpFlat->click();

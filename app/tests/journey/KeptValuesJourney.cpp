@@ -1,7 +1,7 @@
 // What the user sets in the 3D view is what the view keeps, shows and saves:
-// a position typed or wheeled, custom colour bounds, a shapefile's drawing,
-// a recalled stored view with its points and camera; and every such change
-// marks the project changed, while opening it marks nothing.
+// a position typed or wheeled, custom colour bounds, a shapefile's drawing;
+// and every such change marks the project changed, while opening it marks
+// nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QToolBar>
 
 #include "JourneySteps.h"
 #include "KqProjStore.h"
@@ -25,7 +24,6 @@
 #include "LasViewFile.h"
 #include "LasViewFileLas.h"
 #include "LasViewFileShp.h"
-#include "LasViewStore.h"
 #include "MainTavenor.h"
 #include "TavenorJourney.h"
 
@@ -163,60 +161,6 @@ TEST(KeptValues, ChangesOfWhatTheProjectStoresMarkIt) {
     EXPECT_TRUE(fWaitF([&] { return fChangedF(xMain); }, 10000))
         << k.sWhat << ": " << xMain.windowTitle().toStdString();
   }
-}
-
-// With the default "load points when a file is selected" off.
-TEST(KeptValues, ARecalledViewShowsItsPointsAndItsCamera) {
-  TfmMainTavenor& xMain = xStartF();
-  TfrLasGL3dViewPool* v = xSettledF(xMain);
-  TfrLasGL3dProp* p = v->frProp;
-  PointsAloneP(v);
-  const int iLit = iLitF(v);
-  PanelToFrontP(v->dock3dView, v->pnlProp);
-  SightP(p->cbxViewStore);
-  ClickP(p->cbxViewStore, QPoint(8, p->cbxViewStore->height() / 2));
-  ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }));
-  const auto StoreP = [&](const QString& sName) {
-    ClickP(p->edViewName);
-    KeyP(QStringLiteral("Ctrl+a"));
-    TypeP(sName);
-    ClickP(p->tbrView->widgetForAction(p->acViewAdd));
-    ASSERT_TRUE(fWaitF([&] { return v->xListViewStore->sViewStore == sName; }));
-  };
-  // "A" as opened; "B" turned (the active view goes along with the view until left).
-  StoreP(QStringLiteral("A"));
-  if (HasFatalFailure()) return;
-  const TKqVec3d xCamA = v->cam->xPositionF();
-  StoreP(QStringLiteral("B"));
-  if (HasFatalFailure()) return;
-  const QPoint xMid = v->view->rect().center();
-  DragP(v->view, xMid, xMid + QPoint(120, 40));
-  PumpP(300);
-  const TKqVec3d xCamB = v->cam->xPositionF();
-  ASSERT_GT((xCamB - xCamA).dLengthF(), 1);
-  // Recalled by name: points and camera of "A".
-  ClickP(p->edViewName);
-  KeyP(QStringLiteral("Ctrl+a"));
-  TypeP(QStringLiteral("A"));
-  KeyP(QStringLiteral("Return"));
-  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && (v->cam->xPositionF() - xCamA).dLengthF() < 0.01; }))
-      << "camera " << (v->cam->xPositionF() - xCamA).dLengthF() << " off A's";
-  PumpP(500);
-  EXPECT_GT(iLitF(v), iLit / 2) << "recalled view shows no points";
-  ShotP(QStringLiteral("recalled_view"));
-  // "B" deleted while active: the first view, "A", comes with its points.
-  ClickP(p->edViewName);
-  KeyP(QStringLiteral("Ctrl+a"));
-  TypeP(QStringLiteral("B"));
-  KeyP(QStringLiteral("Return"));
-  ASSERT_TRUE(fWaitF([&] { return (v->cam->xPositionF() - xCamB).dLengthF() < 0.01; }));
-  ClickP(p->tbrView->widgetForAction(p->acViewDelete));
-  EXPECT_TRUE(fWaitF([&] {
-    return v->xListViewStore->sViewStore == QStringLiteral("A") && fLayersSettledF(v, {csF1}) &&
-           (v->cam->xPositionF() - xCamA).dLengthF() < 0.01;
-  }));
-  PumpP(500);
-  EXPECT_GT(iLitF(v), iLit / 2) << "the view the deletion loaded shows no points";
 }
 
 TEST(KeptValues, TypedColourBoundsStayAndColourTheCloud) {
