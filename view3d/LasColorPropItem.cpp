@@ -460,18 +460,47 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
 
 void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   if (!x) return;
-  edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(x->dInLower));
-  edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(x->dInUpper));
-  edValueInRange->setText(sNum6F(x->dInLower) + QStringLiteral(" - ") + sNum6F(x->dInUpper));
+  // the range the item colours over, also before it was first prepared; a
+  // constant colour and the points' own colours have none
+  if (x->eLvcm == lcConstant || x->eLvcm == lcRgb) {
+    for (QLineEdit* ed : {edInLower, edInUpper, edValueInRange}) ed->clear();
+    xLowerShown = {QString(), x->dInLower, x->fInLowerSet};
+    xUpperShown = {QString(), x->dInUpper, x->fInUpperSet};
+    return;
+  }
+  double lo = 0, hi = 0;
+  x->InRangeGetP(lo, hi);
+  edInLower->setText(x->dInLower == dLowerNone ? QString() : sNum6F(lo));
+  edInUpper->setText(x->dInUpper == dUpperNone ? QString() : sNum6F(hi));
+  edValueInRange->setText(sNum6F(lo) + QStringLiteral(" - ") + sNum6F(hi));
+  xLowerShown = {edInLower->text(), x->dInLower == dLowerNone ? dLowerNone : lo, x->fInLowerSet};
+  xUpperShown = {edInUpper->text(), x->dInUpper == dUpperNone ? dUpperNone : hi, x->fInUpperSet};
+}
+
+void TfrLasColorPropItem::BoundToDataP(const QLineEdit* ed, const TBoundShown& xShown, double dNone, double& d,
+                                       bool& fSet) {
+  // a bound left as shown keeps its value and origin: taken from the data
+  // (each layer's own) or set by the user; a bound typed anew is the user's,
+  // an empty one the data's
+  if (ed->text().trimmed() == xShown.sText) {
+    d = xShown.dValue;
+    fSet = xShown.fSet;
+    return;
+  }
+  d = dEditNumF(ed, dNone);
+  fSet = d != dNone;
 }
 
 void TfrLasColorPropItem::GuiToDataP(TLasColorizerItem* x) {
   if (!x) return;
   LogP(QStringLiteral("gui to data: ") + x->sInfoF(), ltDebug);
   x->fActive = cbxActive->isChecked();
-  x->eLvcm = static_cast<TLasViewColorMode>(std::max(0, cbxValueIn->currentIndex()));
-  x->dInLower = dEditNumF(edInLower, dLowerNone);
-  x->dInUpper = dEditNumF(edInUpper, dUpperNone);
+  const auto eLvcmNew = static_cast<TLasViewColorMode>(std::max(0, cbxValueIn->currentIndex()));
+  BoundToDataP(edInLower, xLowerShown, dLowerNone, x->dInLower, x->fInLowerSet);
+  BoundToDataP(edInUpper, xUpperShown, dUpperNone, x->dInUpper, x->fInUpperSet);
+  // another mode colours over its own range
+  if (eLvcmNew != x->eLvcm) x->fInLowerSet = x->fInUpperSet = false;
+  x->eLvcm = eLvcmNew;
   x->fPrecise = cbxPrecise->isChecked();
   x->xC32Const = frKqEditColorPt->ValueColor32();
   x->fPrepared = frLca->Modified();

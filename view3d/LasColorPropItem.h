@@ -4,6 +4,7 @@
 // reads it only in DataToGuiP; every change goes up to the list.
 #pragma once
 
+#include <QString>
 #include <array>
 
 #include "KqVclList.h"
@@ -89,6 +90,14 @@ class TfrLasColorPropItem : public TfrKqVclLitem {
   void VisibilityP();
   void ModeChangeP();
   void btnColorMapClick();
+  // A bound's text as last shown, and whether the user had set it.
+  struct TBoundShown {
+    QString sText;
+    double dValue = 0;
+    bool fSet = false;
+  };
+  static void BoundToDataP(const QLineEdit* ed, const TBoundShown& xShown, double dNone, double& d, bool& fSet);
   bool fInDataToGui = false;
   bool fInDataToGuiInt = false;
+  TBoundShown xLowerShown, xUpperShown;
 };

@@ -148,6 +148,9 @@ void TLasColorizerItem::JsonSaveP(TKqJson& xSo) const {
   xSo["AlphaValue"] = bAlpha;
   xSo["InLower"] = dInLower;
   xSo["InUpper"] = dInUpper;
+  // only when set: an item of bounds from the data reads as written before
+  if (fInLowerSet) xSo["InLowerSet"] = true;
+  if (fInUpperSet) xSo["InUpperSet"] = true;
   xSo["Map1to1"] = fMap1to1;
   xSo["ColorMap"] = xListColorMap ? xListColorMap->sName.toStdString() : std::string();
   xSo["ColorConst"] = xC32Const;
@@ -169,6 +172,9 @@ void TLasColorizerItem::JsonLoadP() {
   bAlpha = static_cast<uint8_t>(iFldRangeF("AlphaValue", 0, 255));
   dInLower = TKqSo::dFldF(QStringLiteral("InLower"));
   dInUpper = TKqSo::dFldF(QStringLiteral("InUpper"));
+  // written before bounds could be set: both from the data
+  fInLowerSet = TKqSo::fFldDefaultF(QStringLiteral("InLowerSet"), false);
+  fInUpperSet = TKqSo::fFldDefaultF(QStringLiteral("InUpperSet"), false);
   fMap1to1 = TKqSo::fFldF(QStringLiteral("Map1to1"));
   const QString sMap = TKqSo::sFldF(QStringLiteral("ColorMap"));
   xC32Const = static_cast<TColor32>(iFldRangeF("ColorConst", 0, 0xFFFFFFFFLL));

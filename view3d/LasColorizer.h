@@ -75,6 +75,9 @@ class TLasColorizerItem {
   bool fAlpha = false;
   uint8_t bAlpha = 255;
   double dInLower = 0, dInUpper = 0;
+  // A bound the user set; a bound not set is taken from the data (heights, X,
+  // Y and point sources) each time the item is prepared.
+  bool fInLowerSet = false, fInUpperSet = false;
   bool fMap1to1 = false;
   TLasColorInput eLci = lciPrevious;
   TColor32 xC32Const = 0;
@@ -86,6 +89,9 @@ class TLasColorizerItem {
   void AssignP(const TLasColorizerItem& x);
   // Every field, tables and modifiers included; the owner stays.
   void CopyAllP(const TLasColorizerItem& x);
+  // The input range the item colours over: the mode's own, or the data's
+  // with each bound the user set in its place.
+  void InRangeGetP(double& dLo, double& dHi) const;
   // Builds the table for the mode (unless prepared), binds the modifiers and
   // picks the merge.
   void LciPrepareP();

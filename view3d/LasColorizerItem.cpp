@@ -35,6 +35,7 @@ void TLasColorizerItem::ResetP(TLasViewColorMode eLvcmIn) {
   fPrecise = false;
   fPrepared = false;
   dInLower = dInUpper = 0;
+  fInLowerSet = fInUpperSet = false;
   dRangeFactor = 1;
   fMap1to1 = true;
   if (iListIdx > 0)
@@ -55,6 +56,15 @@ void TLasColorizerItem::AssignP(const TLasColorizerItem& x) {
   if (!x.xListColorMap) LogP(QStringLiteral("cm miss"), ltDebug);
   xListColorMap = x.xListColorMap;
   xC32Const = x.xC32Const;
+  // the bounds the user set go with the item (a stored view keeps them); a
+  // change of them builds the table anew
+  if (fInLowerSet != x.fInLowerSet || fInUpperSet != x.fInUpperSet || (x.fInLowerSet && dInLower != x.dInLower) ||
+      (x.fInUpperSet && dInUpper != x.dInUpper))
+    fPrepared = false;
+  fInLowerSet = x.fInLowerSet;
+  fInUpperSet = x.fInUpperSet;
+  if (fInLowerSet) dInLower = x.dInLower;
+  if (fInUpperSet) dInUpper = x.dInUpper;
   xListLasColorModifier.clear();
   for (const auto& m : x.xListLasColorModifier) xLcmAddF(m->eLcm)->AssignP(*m);
 }
@@ -71,6 +81,8 @@ void TLasColorizerItem::CopyAllP(const TLasColorizerItem& x) {
   fAlpha = x.fAlpha;
   dInLower = x.dInLower;
   dInUpper = x.dInUpper;
+  fInLowerSet = x.fInLowerSet;
+  fInUpperSet = x.fInUpperSet;
   eLcc = x.eLcc;
   AssignP(x);
   for (const auto& m : xListLasColorModifier) m->pMapIdx = &aiMapIdx[m->eLcm];
@@ -142,6 +154,36 @@ void TLasColorizerItem::DirectTableP(int hi) {
   fPrepared = true;
 }
 
+void TLasColorizerItem::InRangeGetP(double& dLo, double& dHi) const {
+  switch (eLvcm) {
+    case lcClass:
+    case lcIntensity:
+    case lcUserData: dLo = 0, dHi = 255; return;
+    case lcReturn: dLo = 0, dHi = 16; return;
+    case lcScanAngle: dLo = -127, dHi = 127; return;
+    case lcCoordX:
+    case lcCoordY:
+    case lcCoordZ:
+      dLo = 0, dHi = 4294967295.0;
+      if (xLc && xLc->xVkd) {
+        const int iAxis = eLvcm - lcCoordX;
+        dLo = xLc->xVkd->xDataIntMinF()[iAxis];
+        dHi = xLc->xVkd->xDataIntMaxF()[iAxis];
+      }
+      break;
+    case lcPntSrc:
+      dLo = 0, dHi = 65535;
+      if (xLc && xLc->xVkd && xLc->xVkd->fPointStatDone) {
+        dLo = xLc->xVkd->xPointStat.iPointSourceMin;
+        dHi = xLc->xVkd->xPointStat.iPointSourceMax;
+      }
+      break;
+    default: dLo = dInLower, dHi = dInUpper; return;
+  }
+  if (fInLowerSet) dLo = dInLower;
+  if (fInUpperSet) dHi = dInUpper;
+}
+
 void TLasColorizerItem::LciPrepareP() {
   aiMapIdx = {};
   switch (eLvcm) {
@@ -170,22 +212,10 @@ void TLasColorizerItem::LciPrepareP() {
       break;
     case lcCoordX:
     case lcCoordY:
-    case lcCoordZ: {
-      double lo = 0, hi = 4294967295.0;
-      if (xLc && xLc->xVkd) {
-        const int iAxis = eLvcm - lcCoordX;
-        lo = xLc->xVkd->xDataIntMinF()[iAxis];
-        hi = xLc->xVkd->xDataIntMaxF()[iAxis];
-      }
-      RangeTableP(lo, hi);
-      break;
-    }
+    case lcCoordZ:
     case lcPntSrc: {
-      double lo = 0, hi = 65535;
-      if (xLc && xLc->xVkd && xLc->xVkd->fPointStatDone) {
-        lo = xLc->xVkd->xPointStat.iPointSourceMin;
-        hi = xLc->xVkd->xPointStat.iPointSourceMax;
-      }
+      double lo = 0, hi = 0;
+      InRangeGetP(lo, hi);
       RangeTableP(lo, hi);
       break;
     }

@@ -433,14 +433,16 @@ void TfrLasGL3dControl::InitP() {
   frEditVPos->OnChangeCoordinates = [this](QObject*, TAffineVector& a) {
     if (fInUpd) return;
     TLasViewFile* x = nullptr;
-    if (xView->xListLasViewFile->fLvfSelectedF(x)) x->FileCenter()->PositionSetP(x->xVectorPosRelF(xVecOfF(a)));
+    if (xView->xListLasViewFile->fLvfSelectedF(x)) x->FileCenter()->PositionSetP(x->xVectorRelPosF(xVecOfF(a)));
     xView->RefreshViewP();
+    xView->ProjChangedNotifyP();
   };
   frEditRangeSelDim->InitP(evtUser, 0, -300, 300, 1);
   frEditRangeSelDim->OnChangeCoordinates = [this](QObject*, TAffineVector& a) {
     if (fInUpd) return;
     xView->SetCutSize(xVecOfF(a));
     RangeSelVisibleSetP(true);
+    xView->ProjChangedNotifyP();
   };
 
   pnlCutDetail->hide();
@@ -450,44 +452,42 @@ void TfrLasGL3dControl::InitP() {
   frCutWidth->SetValueNum(5);
   frCutWidth->SetStep(0.1);
   for (TfrKqEditNumTbr* x : {frCutPitchAngle, frCutTurnAngle, frCutWidth})
-    x->OnChangeNum = [this](QObject*, double&) {
-      if (!fInUpd) xView->view->Invalidate();
-    };
-  connect(cbxCutTestPlane, &QCheckBox::toggled, this, [this] {
-    if (!fInUpd) xView->view->Invalidate();
-  });
+    x->OnChangeNum = [this](QObject*, double&) { StoredChangedP([this] { xView->view->Invalidate(); }); };
+  connect(cbxCutTestPlane, &QCheckBox::toggled, this,
+          [this] { StoredChangedP([this] { xView->view->Invalidate(); }); });
   CutDetailHideP();
 
   // View switches.
-  connect(cbxBoundingBox, &QCheckBox::toggled, this, [this](bool f) {
-    if (!fInUpd) xView->BoundingBoxP(f);
-  });
+  connect(cbxBoundingBox, &QCheckBox::toggled, this,
+          [this](bool f) { StoredChangedP([this, f] { xView->BoundingBoxP(f); }); });
   connect(cbxDataGrid, &QCheckBox::toggled, this, [this](bool f) {
     if (fInUpd) return;
     xView->GLGridData->fVisible = f;
     xView->RefreshViewP();
   });
   connect(cbxShowAxis, &QCheckBox::toggled, this, [this](bool f) {
-    if (fInUpd) return;
-    xView->cubeCam->ShowAxesSetP(f);
-    xView->RefreshViewP();
+    StoredChangedP([this, f] {
+      xView->cubeCam->ShowAxesSetP(f);
+      xView->RefreshViewP();
+    });
   });
   connect(cbxRotate, &QCheckBox::toggled, this, [this](bool f) {
     if (!fInUpd) xView->AnimateP(f);
   });
-  connect(cbxViewCentered, &QCheckBox::toggled, this, [this] {
-    if (!fInUpd) xView->xListLasViewFile->FileCenterAllSetP(false);
-  });
+  connect(cbxViewCentered, &QCheckBox::toggled, this,
+          [this] { StoredChangedP([this] { xView->xListLasViewFile->FileCenterAllSetP(false); }); });
   xView->BoundingBoxP(cbxBoundingBox->isChecked());
   xView->GLGridData->fVisible = cbxDataGrid->isChecked();
 
   // View actions; a missing layer ends them silently.
+  // Each changes what the project stores (the camera, the cut).
   auto xSafe = [this](QAction* a, std::function<void()> f) {
-    connect(a, &QAction::triggered, this, [f] {
+    connect(a, &QAction::triggered, this, [this, f] {
       try {
         f();
       } catch (const EAbort&) {
       }
+      StoredChangedP({});
     });
   };
   xSafe(acViewReset, [this] { xView->ResetViewP(); });
@@ -511,6 +511,7 @@ void TfrLasGL3dControl::InitP() {
     CutDetailHideP();
     xView->RefreshViewP();
     xView->InfoKeysP();
+    StoredChangedP({});
   });
   const std::pair<QAction*, TVectorPart> axCut[] = {{acCutX, vpX}, {acCutY, vpY}, {acCutZ, vpZ}};
   for (const auto& [a, e] : axCut) {
@@ -524,6 +525,7 @@ void TfrLasGL3dControl::InitP() {
       cbxRangeSelClick();
     } catch (const EAbort&) {
     }
+    StoredChangedP({});
   });
   connect(acRangeSelViewRefesh, &QAction::triggered, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
   connect(cbxRangeSelViewOnly, &QCheckBox::clicked, this, [this] { xView->xListLasViewFile->DataRefreshAllP(); });
@@ -562,6 +564,7 @@ void TfrLasGL3dControl::InitP() {
       // The point's place moves to the middle of the data cube.
       l->FileCenter()->MoveP(-l->xPntToSceneF(p));
       xView->RefreshViewP();
+      xView->ProjChangedNotifyP();
     });
   });
   cbxPickInfoClick();
@@ -588,6 +591,12 @@ void TfrLasGL3dControl::InitP() {
 
 // ---------------------------------------------------------------- camera
 
+void TfrLasGL3dControl::StoredChangedP(const std::function<void()>& xDo) {
+  if (fInUpd) return;
+  if (xDo) xDo();
+  xView->ProjChangedNotifyP();
+}
+
 void TfrLasGL3dControl::CamChangeP(QObject* xSender) {
   if (fInUpd) return;
   TKqCamera* c = xView->cam;
@@ -609,6 +618,7 @@ void TfrLasGL3dControl::CamChangeP(QObject* xSender) {
     xFrCamScaleZ->SetValueNum(s.z);
   }
   xView->view->Invalidate();
+  xView->ProjChangedNotifyP();
 }
 
 void TfrLasGL3dControl::RangeEqualSetP(double dMin, double dMax, int iSteps) {
@@ -643,12 +653,19 @@ void TfrLasGL3dControl::PosInfoUpdateP() {
   if (xView->xListLasViewFile->fLvfSelectedF(x)) {
     const TKqVec3d p = x->FileCenter()->xPositionF();
     r = x->xVectorPosRelF(p);
-    const TKqVec3d mn = x->xDataMinF();
-    TKqVec3d mx = x->xDataMaxF();
+    // The range holds the values the field shows: the data's extent around the
+    // value of the layer centred (a value beyond it would be cut to it, and
+    // a typed axis would move the others).
+    const TKqVec3d mn = x->xDataMinF(), mx = x->xDataMaxF();
+    const TKqVec3d c = x->xVectorPosRelF(x->xCenterF());
     const double d = std::max(10.0, (mx - mn).dLengthF());
-    for (int i = 0; i < 3; ++i)
-      if (std::abs(mn[i] - mx[i]) < 1) mx[i] = d;
-    frEditVPos->RangeSetP({mn.x, mn.y, mn.z}, {mx.x, mx.y, mx.z}, 2000);
+    TKqVec3d lo, hi;
+    for (int i = 0; i < 3; ++i) {
+      const double h = (std::abs(mn[i] - mx[i]) < 1 ? d : mx[i] - mn[i]) / 2;
+      lo[i] = c[i] - h;
+      hi[i] = c[i] + h;
+    }
+    frEditVPos->RangeSetP({lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}, 2000);
   }
   QString s;
   if (acPosInfoDetail->isChecked()) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "KqRes.h"
@@ -119,6 +120,9 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
  private:
   void BuildP();
   void CamChangeP(QObject* xSender);
+  // A change by the user of what the project stores: xDo runs, the project is
+  // marked changed; nothing while the panel shows the view's values.
+  void StoredChangedP(const std::function<void()>& xDo);
   // The active near point of the selected LAS layer with its layer.
   void PointDoP(const std::function<void(TLasViewFileLas*, const TLasPnt&)>& proc);
   TfrLasGL3dView* xView;

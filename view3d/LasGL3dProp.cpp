@@ -837,7 +837,10 @@ void TfrLasGL3dProp::FileSetP(TLasViewFile* x) {
   }
   auto* xItem = new QListWidgetItem(sItemTextF(x), xlbxFiles);
   xItem->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(x)));
-  xlbxFiles->setCurrentItem(xItem);
+  // The highlight stays on the view's selected layer: a new layer gets it
+  // when the view selects it (ColorToGuiP).
+  if (TLasViewFile* s = xView->xListLasViewFile->LvfSelected(); s && s != x)
+    if (const int i = iRowOfF(s); i >= 0) xlbxFiles->setCurrentRow(i);
   CaptionSetP();
 }
 
@@ -875,6 +878,7 @@ void TfrLasGL3dProp::FlagSetP(int iRow, int iFlag, bool f) {
     x->SetMultiSel(f);
   else
     x->SetPropSel(f);
+  xView->ProjChangedNotifyP();
   xView->RefreshViewP();
 }
 

@@ -482,7 +482,24 @@ bool TfrLasGL3dView::fKeypadToNavKeyF(int& iKey, Qt::KeyboardModifiers eShift) {
   return true;
 }
 
+std::vector<double> TfrLasGL3dView::adCamStateF() const {
+  std::vector<double> a = {cam->dSceneScale, cam->dFocalLength, cam->dDepthOfView};
+  for (const TKqVec3d& v : {cam->xPositionF(), cubeData->xPositionF(), cubeData->xScaleF(), cubeData->xDirectionF(),
+                            cubeData->xUpF()})
+    a.insert(a.end(), {v.x, v.y, v.z});
+  if (const TLasViewFile* x = xListLasViewFile->LvfSelected()) {
+    const TKqVec3d v = x->FileCenter()->xPositionF();
+    a.insert(a.end(), {v.x, v.y, v.z});
+  }
+  return a;
+}
+
+void TfrLasGL3dView::CamGestureEndP(const std::vector<double>& adBefore) {
+  if (adCamStateF() != adBefore) ProjChangedNotifyP();
+}
+
 void TfrLasGL3dView::viewKeyDown(int iKey, Qt::KeyboardModifiers eShift) {
+  const std::vector<double> adBefore = adCamStateF();
   SafeP([&] {
     fControlUpdateCam = true;
     fKeypadToNavKeyF(iKey, eShift);
@@ -554,6 +571,7 @@ void TfrLasGL3dView::viewKeyDown(int iKey, Qt::KeyboardModifiers eShift) {
     }
     RefreshViewP();
   });
+  CamGestureEndP(adBefore);
 }
 
 double TfrLasGL3dView::dFocalScaleF() const {
@@ -563,6 +581,7 @@ double TfrLasGL3dView::dFocalScaleF() const {
 void TfrLasGL3dView::viewMouseDown(Qt::MouseButton eButton, Qt::KeyboardModifiers eShift, QPoint xPt) {
   fMouseDown = true;
   fControlUpdateCam = true;
+  adCamMouseDown = adCamStateF();
   eMouseButtons = eButton;
   eShiftMouseDown = eShift;
   xPtMouseDown = xPtMouseLast = xPt;
@@ -621,12 +640,14 @@ void TfrLasGL3dView::CoordToClipboardP() {
 
 void TfrLasGL3dView::viewMouseUp(Qt::MouseButton eButton, QPoint xPt) {
   fMouseDown = false;
+  CamGestureEndP(adCamMouseDown);  // a drag is one change, however long
   const bool fClick = std::abs(xPt.x() - xPtMouseDown.x()) <= 1 && std::abs(xPt.y() - xPtMouseDown.y()) <= 1;
   if (fClick && eButton == Qt::RightButton) ppm->popup(view->mapToGlobal(xPt));
   if (fClick && eButton == Qt::LeftButton && !(eShiftMouseDown & Qt::ControlModifier)) MeasureClickP();
 }
 
 void TfrLasGL3dView::viewMouseWheel(Qt::KeyboardModifiers eShift, int iWheelDelta) {
+  const std::vector<double> adBefore = adCamStateF();
   SafeP([&] {
     fControlUpdateCam = true;
     const Qt::KeyboardModifiers e = eShift & (Qt::ShiftModifier | Qt::ControlModifier);
@@ -641,6 +662,7 @@ void TfrLasGL3dView::viewMouseWheel(Qt::KeyboardModifiers eShift, int iWheelDelt
       ZoomP(iWheelDelta);
     }
   });
+  CamGestureEndP(adBefore);
 }
 
 void TfrLasGL3dView::viewAfterRender() {

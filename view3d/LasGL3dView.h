@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "KqNotify.h"
 #include "KqScene3d.h"
@@ -184,4 +185,10 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   // Runs an input handler; a missing selected layer ends it silently.
   void SafeP(const std::function<void()>& proc);
   double dFocalScaleF() const;
+  // The camera, the data cube and the selected layer's place: what a gesture
+  // may move of what the project stores.
+  std::vector<double> adCamStateF() const;
+  // Marks the project changed when the gesture moved any of it.
+  void CamGestureEndP(const std::vector<double>& adBefore);
+  std::vector<double> adCamMouseDown;
 };

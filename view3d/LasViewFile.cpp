@@ -128,6 +128,10 @@ TKqVec3d TLasViewFile::xVectorPosRelF(const TKqVec3d& xRel) const {
   return xView->cubeData->xPositionF() + (xRel - xOffsetF());
 }
 
+TKqVec3d TLasViewFile::xVectorRelPosF(const TKqVec3d& xShown) const {
+  return xShown - xView->cubeData->xPositionF() + xOffsetF();
+}
+
 // ---------------------------------------------------------------- list
 
 TListLasViewFile::~TListLasViewFile() {
@@ -167,8 +171,11 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
 void TListLasViewFile::RemoveP(TLasViewFile* x) {
   const int i = iIndexOfF(x);
   if (i < 0) return;
-  if (x == xLvfSelected) SetLvfSelected(nullptr);
   axItems.erase(axItems.begin() + i);
+  // The selected layer going: its neighbour (the next, else the one before)
+  // is selected, as the layer panel highlights it, so that one stays selected.
+  if (x == xLvfSelected)
+    SetLvfSelected(fDestroying || axItems.empty() ? nullptr : axItems[size_t(std::min(i, iCountF() - 1))]);
   if (!fDestroying) {
     xView->ProjChangedNotifyP();
     NotifyP(vcsFileRemoved, false, x->xFileData);
@@ -180,7 +187,9 @@ void TListLasViewFile::SetLvfSelected(TLasViewFile* x) {
   if (x == xLvfSelected) return;
   xLvfSelected = x;
   for (TLasViewFile* l : axItems) l->SetSelected(l == x);
-  if (!fDestroying) xView->LvfSelectedChangedP();
+  if (fDestroying) return;
+  xView->LvfSelectedChangedP();
+  xView->ProjChangedNotifyP();  // the project stores which layer is selected
 }
 
 TLasViewFile* TListLasViewFile::GetLvfSelected() const {
@@ -396,6 +405,7 @@ void TListLasViewFile::LasViewColorModePropSetP(TLasViewColorMode e) {
       if (auto* l = dynamic_cast<TLasViewFileLas*>(x)) l->SetLasViewColorMode(e);
     });
   });
+  xView->ProjChangedNotifyP();
 }
 
 void TListLasViewFile::PropChangeAllP(const void* xSender, bool fMapReset) {

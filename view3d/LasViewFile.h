@@ -70,6 +70,8 @@ class TLasViewFile {
   TKqVec3d xVecWorld2ThisF(const TKqVec3d& v) const;
   TKqVec3d xVecThis2WorldF(const TKqVec3d& v) const;
   TKqVec3d xVectorPosRelF(const TKqVec3d& xRel) const;
+  // The centre position whose xVectorPosRelF is xShown: what the position field sets.
+  TKqVec3d xVectorRelPosF(const TKqVec3d& xShown) const;
   TKqVec3d WorldPos() const { return xVecThis2WorldF({}); }
 
  protected:

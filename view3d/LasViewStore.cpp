@@ -1,6 +1,7 @@
 #include "LasViewStore.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "KqConsole.h"
 #include "KqExceptions.h"
@@ -11,6 +12,7 @@
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
 #include "LasViewFileLas.h"
+#include "LasViewFileShp.h"
 #include "LasViewHost.h"
 
 namespace {
@@ -25,6 +27,24 @@ QString sAbsF(const TKqProjStore* xPs, const QString& s) {
 
 std::string sStdF(const QString& s) {
   return s.toStdString();
+}
+
+const char* const asShpDrawNames[] = {"Line", "Area", "Wall"};
+
+// A shapefile layer's look as stored; a part missing or of another kind keeps its default.
+TViewStoreFile::TShpLook xShpLookF(const TKqJson& o) {
+  TViewStoreFile::TShpLook x;
+  if (const auto it = o.find("Draw"); it != o.end() && it->is_string())
+    for (int i = 0; i < 3; ++i)
+      if (QString::fromStdString(it->get<std::string>()).compare(QLatin1String(asShpDrawNames[i]), Qt::CaseInsensitive) == 0)
+        x.iDraw = i;
+  if (const auto it = o.find("Color"); it != o.end() && it->is_number_integer() && it->get<int64_t>() >= 0 &&
+                                       it->get<int64_t>() <= 0xFFFFFFFFLL)
+    x.xColor = TColor32(it->get<int64_t>());
+  if (const auto it = o.find("Size"); it != o.end() && it->is_number())
+    x.iSize = int(std::clamp(it->get<double>(), 1.0, 160.0));
+  if (const auto it = o.find("Flat"); it != o.end() && it->is_boolean()) x.fFlat = it->get<bool>();
+  return x;
 }
 
 // Sets a flag and clears it again on leaving, also by an exception.
@@ -58,6 +78,7 @@ std::unique_ptr<TViewStoreFile> TViewStoreFile::CreateFromJson(const TKqJson& xS
     x->fMultiSel = TKqSo::fFldF(QStringLiteral("MultiSel"));
     x->fPropSel = TKqSo::fFldF(QStringLiteral("PropSel"));
     x->sFnFull = sAbsF(xPs, TKqSo::sFldF(QStringLiteral("Filename")));
+    if (const auto it = xSo.find("Shape"); it != xSo.end() && it->is_object()) x->xShpLook = xShpLookF(*it);
     // A raster or shapefile layer has no colourizer: no "Color", or (as
     // written before) one with no items.
     const auto it = xSo.find("Color");
@@ -80,6 +101,11 @@ void TViewStoreFile::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   xSo["PropSel"] = fPropSel;
   xSo["Filename"] = sStdF(sRelF(xPs, sFnFull));
   if (xLc->iCountF() > 0) xSo["Color"] = xLc->xJsonSaveF();
+  if (xShpLook)
+    xSo["Shape"] = {{"Draw", asShpDrawNames[std::clamp(xShpLook->iDraw, 0, 2)]},
+                    {"Color", xShpLook->xColor},
+                    {"Size", xShpLook->iSize},
+                    {"Flat", xShpLook->fFlat}};
 }
 
 // ---------------------------------------------------------------- one view
@@ -276,6 +302,8 @@ std::unique_ptr<TViewStoreFile> TListViewStore::xViewStoreFileNewF(const TLasVie
   f->fPropSel = x->PropSel();
   f->sFnFull = x->xFileData.sFnFull;
   if (const auto* l = dynamic_cast<const TLasViewFileLas*>(x); l && l->xLcF()) f->xLc->AssignP(l->xLcF());
+  if (const auto* s = dynamic_cast<const TLasViewFileShp*>(x))
+    f->xShpLook = TViewStoreFile::TShpLook{s->eLasShpDraw, s->xColor32, s->iShpSize, s->fFlat};
   return f;
 }
 
@@ -283,11 +311,23 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   if (!xVsf) return;
   x->LvfLogP(sFormatSafeF(QStringLiteral("set view store props [%s]"), {xVsf->sFnFull}), ltDebug);
   x->FileCenter()->PositionSetP(xVsf->xVFileCenter);
-  x->SetSelected(xVsf->fSelected);
-  // the selected entry is the list's selected layer again
+  // the selected entry is the list's selected layer again; the others leave
+  // the selection as it is (a layer stays selected until another is)
   if (xVsf->fSelected) xView->xListLasViewFile->SetLvfSelected(x);
   x->SetMultiSel(xVsf->fMultiSel);
   x->SetPropSel(xVsf->fPropSel);
+  if (auto* s = dynamic_cast<TLasViewFileShp*>(x); s && xVsf->xShpLook) {
+    const TViewStoreFile::TShpLook& k = *xVsf->xShpLook;
+    if (s->eLasShpDraw != k.iDraw || s->xColor32 != k.xColor || s->iShpSize != k.iSize || s->fFlat != k.fFlat) {
+      s->eLasShpDraw = TLasShpDraw(k.iDraw);
+      s->xColor32 = k.xColor;
+      s->iShpSize = k.iSize;
+      s->fFlat = k.fFlat;
+      s->DrawShpP();
+    }
+    // the panel shows the selected layer's look
+    if (xView->xListLasViewFile->LvfSelected() == s) xView->frProp->ColorToGuiP(s, false);
+  }
   if (auto* l = dynamic_cast<TLasViewFileLas*>(x); l && l->xLcF()) {
     // the stored settings go to the colourizer of their own mode, which colours the layer then
     // (and stay with it when its points come later: the mode it had before in this session does not)
@@ -345,6 +385,14 @@ void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList, bool 
   QStringList asOrder;
   for (const auto& f : xList) asOrder << f->sFnFull;
   xLvfl.OrderByP(asOrder);
+  // stored without a selected layer (as older projects may be): the first of the view's
+  // layers, not the one whose read happened to end first
+  if (std::none_of(xList.begin(), xList.end(), [](const auto& f) { return f->fSelected; }))
+    for (const auto& f : xList)
+      if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull)) {
+        xLvfl.SetLvfSelected(x);
+        break;
+      }
   if (fListFollows && !xLasViewHostF().fFileSelectF(xList.front()->sFnFull) && !sMissing.isEmpty())
     xLasViewHostF().FileByNameToViewP(sMissing);
 }

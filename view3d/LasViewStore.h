@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Color32.h"
 #include "KqSceneMath.h"
 #include "KqSo.h"
 #include "LasColorizer.h"
@@ -37,6 +39,15 @@ class TViewStoreFile {
   bool fPropSel = false;
   QString sFnFull;
   std::unique_ptr<TLasColorizer> xLc;
+  // How a shapefile layer is drawn; none for other layers and in views stored
+  // before it was kept (the layer then keeps its own).
+  struct TShpLook {
+    int iDraw = 0;  // line, area, wall
+    TColor32 xColor = 0xFFFF0000;
+    int iSize = 3;
+    bool fFlat = false;
+  };
+  std::optional<TShpLook> xShpLook;
 };
 
 class TViewStoreFileList : public std::vector<std::unique_ptr<TViewStoreFile>> {

@@ -100,13 +100,13 @@ TEST(LasColorFrames, ListShowsTheChainAndLayersTakeIt) {
   EXPECT_TRUE(x.ItemF(1)->axFrMod[lcmBright]->cbxActive->isChecked());
   EXPECT_EQ(x.ItemF(1)->axFrMod[lcmBright]->edModMap->text(), "0-255=60-200");
   EXPECT_FALSE(x.ItemF(0)->cbxActive->isVisibleTo(x.ItemF(0)));  // the base item has no Active box
-  // A layer holding the same chain takes everything the editor shows; the
-  // range text carries 6 significant digits, the map comes by the chooser.
+  // A layer holding the same chain takes everything the editor shows; bounds
+  // left as shown keep their whole value (the text has 6 significant digits),
+  // the map comes by the chooser.
   x.xLayers.xLayer.AssignP(&x.xLc);
   x.xFr->DoOnChangeP();
   EXPECT_EQ(x.xLayers.iApplied, 1);
   TKqJson xShown = x.xLc.xJsonSaveF(), xTaken = x.xLayers.xLayer.xJsonSaveF();
-  xShown["I1"]["InUpper"] = 4294970000.0;
   EXPECT_EQ(xTaken.dump(), xShown.dump());
   // The base item's mode box sets the layers' mode; a later item's is an item change.
   x.ItemF(0)->cbxValueIn->setCurrentIndex(lcClass);

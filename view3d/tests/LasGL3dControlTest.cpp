@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,9 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QThreadPool>
 #include <QMainWindow>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "KqDockPanel.h"
@@ -416,6 +419,114 @@ TEST_F(LasGL3dControl, ClipboardActionsAndThePanelLeavingItAlone) {
   // The panel's end leaves what the user copied.
   xTop.reset();
   EXPECT_EQ(QApplication::clipboard()->text(), "1|2|3");
+}
+
+// The position field shows the selected layer's place; a value typed there
+// or a wheel notch over it moves the layer to exactly the value shown, and
+// the old value typed back brings the layer back.
+TEST_F(LasGL3dControl, ATypedPositionMovesTheLayerToItAndTheOldValueBack) {
+  TLasViewFileLas* l = xLayerF("a.las", axLineF(10), 2000);
+  v->cubeData->PositionSetP({-7, 5, -3});
+  c->PosInfoUpdateP();
+  const TKqVec3d p0 = l->FileCenter()->xPositionF();
+  TfrKqEditVector* e = c->frEditVPos;
+  const auto xShownF = [&] { return TKqVec3d(e->frX->ValueNum(), e->frY->ValueNum(), e->frZ->ValueNum()); };
+  const TKqVec3d r0 = xShownF();
+  const auto TypeP = [&](TfrKqEditNum* x, double d) {
+    x->edValue->setText(QString::number(d, 'f', 3));
+    x->EditCommitP();
+    c->PosInfoUpdateP();
+  };
+  TypeP(e->frZ, r0.z - 10);
+  ExpectVec(l->FileCenter()->xPositionF(), p0 - TKqVec3d(0, 0, 10), 1e-3);
+  ExpectVec(xShownF(), r0 - TKqVec3d(0, 0, 10), 1e-3);
+  TypeP(e->frZ, r0.z);
+  ExpectVec(l->FileCenter()->xPositionF(), p0, 1e-3);
+  TypeP(e->frX, r0.x + 2.5);
+  ExpectVec(l->FileCenter()->xPositionF(), p0 + TKqVec3d(2.5, 0, 0), 1e-3);
+  TypeP(e->frX, r0.x);
+  // A wheel notch away from the user: one step up.
+  const double dStep = e->frY->Step();
+  QWheelEvent xWheel(QPointF(5, 5), e->frY->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(e->frY, &xWheel);
+  ExpectVec(l->FileCenter()->xPositionF(), p0 + TKqVec3d(0, dStep, 0), 1e-3);
+  ExpectVec(c->LasGL3dData().xVPos, r0 + TKqVec3d(0, dStep, 0), 1e-3);
+}
+
+// A view stored without a selected layer (as older projects hold it) selects
+// its first layer, whichever file's read ends first.
+TEST_F(LasGL3dControl, AViewStoredWithoutASelectionSelectsItsFirstLayer) {
+  const TKqJson xFileA = {{"Filename", "/data/a.las"}, {"Selected", false}};
+  const TKqJson xFileB = {{"Filename", "/data/b.las"}, {"Selected", false}};
+  const TKqJson xView = {{"Name", "v"}, {"Multiple", true}, {"Files", TKqJson::array({xFileA, xFileB})}};
+  v->fProjLoadF({{"ViewAct", "v"}, {"ViewList", TKqJson::array({xView})}});
+  EXPECT_EQ(xHost.asShow, QStringList({"/data/a.las", "/data/b.las"}));
+  for (const char* s : {"b.las", "a.las"}) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(5), 0, false);
+    x->xFd.fShowNow = true;
+    xLayerOfF(v, axLfl, std::move(x));
+  }
+  v->xListViewStore->AssignAfterLoadTickP();
+  ASSERT_EQ(v->xListLasViewFile->iCountF(), 2);
+  ASSERT_TRUE(v->xListLasViewFile->LvfSelected());
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "a.las");
+  EXPECT_EQ(v->frProp->xLvfOfRowF(v->frProp->xlbxFiles->currentRow()), v->xListLasViewFile->LvfSelected());
+}
+
+// Every change of what the project stores marks it changed, a drag once
+// however long; a click that moves nothing and the recall of a stored view
+// by the program mark nothing.
+TEST_F(LasGL3dControl, ChangesTheProjectStoresMarkItChanged) {
+  xLayerF("a.las", axLineF(10));
+  const QPoint xMid(v->view->width() / 2, v->view->height() / 2);
+  const struct {
+    const char* sWhat;
+    std::function<void()> xDo;
+    int iMarks;  // -1: at least one
+  } axCases[] = {
+      {"colour mode", [&] { v->frProp->rbtColorIntensity->click(); }, -1},
+      {"wheel zoom", [&] { v->viewMouseWheel(Qt::NoModifier, 120); }, 1},
+      {"arrow key turn", [&] { v->viewKeyDown(Qt::Key_Left, Qt::NoModifier); }, 1},
+      {"drag turn",
+       [&] {
+         v->viewMouseDown(Qt::LeftButton, Qt::NoModifier, xMid);
+         for (int i = 1; i <= 5; ++i) v->viewMouseMove(Qt::LeftButton, Qt::NoModifier, xMid + QPoint(8 * i, 3 * i));
+         v->viewMouseUp(Qt::LeftButton, xMid + QPoint(40, 15));
+       },
+       1},
+      {"click moving nothing",
+       [&] {
+         v->viewMouseDown(Qt::LeftButton, Qt::NoModifier, xMid);
+         v->viewMouseUp(Qt::LeftButton, xMid);
+       },
+       0},
+      {"zoom typed",
+       [&] {
+         c->xFrCamSceneScale->edValue->setText(QStringLiteral("0.5"));
+         c->xFrCamSceneScale->EditCommitP();
+       },
+       -1},
+      {"bounding box", [&] { c->cbxBoundingBox->click(); }, -1},
+      {"cut", [&] { c->acCutZ->trigger(); }, -1},
+      {"part of changes", [&] { v->frProp->FlagSetP(0, 1, false); }, -1},
+      {"view stored", [&] { v->xListViewStore->SetP(QStringLiteral("one"), true); }, -1},
+      {"recall by the program",
+       [&] {
+         v->viewKeyDown(Qt::Key_Up, Qt::NoModifier);
+         v->xListViewStore->SetP(QStringLiteral("two"), false);
+         v->xListViewStore->SetP(QStringLiteral("one"), false);
+       },
+       1},  // the key's turn only
+  };
+  for (const auto& k : axCases) {
+    const int n = xHost.iProjChanged;
+    k.xDo();
+    if (k.iMarks < 0)
+      EXPECT_GT(xHost.iProjChanged, n) << k.sWhat;
+    else
+      EXPECT_EQ(xHost.iProjChanged, n + k.iMarks) << k.sWhat;
+  }
 }
 
 TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {

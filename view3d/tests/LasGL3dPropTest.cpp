@@ -299,8 +299,8 @@ struct TLangEnSome : TKqLang {
 };
 
 // The colouring window shows a layer's colourizer; when that layer goes (removed,
-// or trimmed away by the simple mode) the window lets go of it and shows
-// nothing until a layer is selected again, and paints in between.
+// or trimmed away by the simple mode) the window lets go of it and shows the
+// layer selected then, and paints in between.
 TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   ThreeLayersP();
   TLasViewFileLas *a = v->xListLasViewFile->xLvfF(axLfl[0].get()),
@@ -326,10 +326,8 @@ TEST_F(LasGL3dProp, TheColouringWindowLetsGoOfALayerThatGoes) {
   };
   ASSERT_TRUE(fShowsF(c));
 
-  delete c;  // as "Datei entfernen" does
-  EXPECT_EQ(xList->xLc, nullptr);
-  EXPECT_EQ(xList->Count(), 0);
-  EXPECT_FALSE(xList->pnlCli->isEnabled());
+  delete c;  // as "Datei entfernen" does: its neighbour is selected and shown
+  EXPECT_TRUE(fShowsF(b));
   EXPECT_FALSE(p->xFmColorEx->grab().isNull());
   v->xListLasViewFile->SetLvfSelected(a);
   EXPECT_TRUE(fShowsF(a));
@@ -398,6 +396,57 @@ TEST_F(LasGL3dProp, TheColouringWindowShowsTheInputRangeOfTheChosenMode) {
   p->xFmColorEx->hide();
 }
 
+// Bounds typed in the colouring window stay, in 1:1 and Interpolation alike,
+// and the layer is coloured over them; an emptied bound is the data's again.
+// An item not coloured yet shows its data's range, and a stored view brings
+// the typed bounds back.
+TEST_F(LasGL3dProp, TypedColourBoundsStayAndColourTheLayer) {
+  TLasViewFileLas* a = xLayerF("a.las", 5);  // raw heights 0 to 40
+  p->btnColorExtended->click();
+  p->rbtColorZ->click();
+  auto* f = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0));
+  const auto xTypeP = [](QLineEdit* x, const char* s) {
+    x->setText(QString::fromLatin1(s));
+    emit x->editingFinished();
+  };
+  const auto xColourF = [&](int iZ) {
+    TLasPnt x;
+    x.Z = iZ;
+    return a->xLcF()->xColorOfPointF(x);
+  };
+  for (QRadioButton* rbt : {f->rbtMapDirect, f->rbtMapInterpolate}) {
+    rbt->click();
+    xTypeP(f->edInLower, "10");
+    xTypeP(f->edInUpper, "20");
+    EXPECT_EQ(f->edInLower->text() + " | " + f->edInUpper->text() + " | " + f->edValueInRange->text(), "10 | 20 | 10 - 20");
+    const TLasColorizerItem& x = (*a->xLcF())[0];
+    EXPECT_EQ(x.dInLower, 10);
+    EXPECT_EQ(x.dInUpper, 20);
+    // at and below the lower bound one colour, at and above the upper another
+    EXPECT_EQ(xColourF(0), xColourF(10));
+    EXPECT_EQ(xColourF(20), xColourF(40));
+    EXPECT_NE(xColourF(10), xColourF(20));
+  }
+  xTypeP(f->edInLower, "");
+  EXPECT_EQ(f->edValueInRange->text(), "0 - 20");
+  EXPECT_NE(xColourF(0), xColourF(10));
+  // A stored view keeps the bound typed; the layer set otherwise takes it back.
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  xTypeP(f->edInUpper, "30");
+  v->fProjLoadF(TKqJson::parse(xProj.dump()));
+  EXPECT_EQ((*a->xLcF())[0].dInUpper, 20);
+  f = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0));
+  EXPECT_EQ(f->edValueInRange->text(), "0 - 20");
+  // Another layer's height colouring, never prepared, shows that layer's heights.
+  v->xListLasViewFile->SetMultiple(true);
+  TLasViewFileLas* b = xLayerF("b.las", 9);  // raw heights 0 to 80
+  p->frLasColorPropList->DataToGuiP(b->xLcOfModeF(lcCoordZ));
+  f = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0));
+  EXPECT_EQ(f->edValueInRange->text(), "0 - 80");
+  p->xFmColorEx->hide();
+}
+
 // The range of point sources comes with the point statistics, read after the
 // points: when they come, the layer is coloured over the sources it holds.
 TEST_F(LasGL3dProp, PointSourcesAreColouredOverTheirRangeOnceTheStatisticsCome) {
@@ -461,6 +510,58 @@ TEST_F(LasGL3dProp, RemovalAsksOnceOrForAllFlaggedLayersAndKeepsADontAskAgain) {
   p->acFileRemoveThis->trigger();  // no question now
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
   p->acFileRemoveThis->trigger();  // nothing left: nothing happens
+}
+
+// Whenever layers are shown one is selected and the panel highlights it: the
+// selected layer going hands the selection to the neighbour the panel moves
+// to (whose mode the buttons then show and set), a layer arriving beside
+// leaves it where it is, and the project stores the selection so kept.
+TEST_F(LasGL3dProp, RemovingTheSelectedLayerSelectsTheNeighbourThePanelHighlights) {
+  ThreeLayersP();
+  TListLasViewFile& l = *v->xListLasViewFile;
+  TLasViewFileLas* a = l.xLvfF(axLfl[0].get());
+  TLasViewFileLas* b = l.xLvfF(axLfl[1].get());
+  TLasViewFileLas* c = l.xLvfF(axLfl[2].get());
+  const auto xHighlightedF = [&] { return p->xLvfOfRowF(p->xlbxFiles->currentRow()); };
+  c->SetLasViewColorMode(lcClass);
+  l.SetLvfSelected(b);
+  p->rbtColorIntensity->click();
+  ASSERT_EQ(b->LasViewColorMode(), lcIntensity);
+  xHost.Ask3dViewRemoveSetP(false);
+  // A layer coming beside the selected one does not take the highlight.
+  auto xD = xLflF(QStringLiteral("d.las"), axLineF(5), 0, false);
+  xD->xFd.fShowNow = true;
+  TLasViewFileLas* d = xLayerOfF(v, axLfl, std::move(xD));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(l.LvfSelected(), b);
+  EXPECT_EQ(xHighlightedF(), b);
+  const struct {
+    TLasViewFile* xGoes;
+    TLasViewFile* xNext;  // the one below, else the one above
+  } axCases[] = {{b, c}, {d, c}, {c, a}, {a, nullptr}};
+  for (const auto& k : axCases) {
+    l.SetLvfSelected(k.xGoes);
+    const QString sGoes = k.xGoes->xFileData.sFn;
+    p->acFileRemoveThis->trigger();
+    ASSERT_EQ(l.iIndexOfF(k.xGoes), -1) << sGoes.toStdString();
+    EXPECT_EQ(l.LvfSelected(), k.xNext) << sGoes.toStdString();
+    EXPECT_EQ(xHighlightedF(), k.xNext) << sGoes.toStdString();
+    if (k.xNext != c) continue;
+    EXPECT_TRUE(p->rbtColorClassify->isChecked()) << sGoes.toStdString();
+    if (k.xGoes == b) {
+      // The mode buttons act on the layer now selected; the project stores it as selected.
+      p->rbtColorReturn->click();
+      EXPECT_EQ(c->LasViewColorMode(), lcReturn);
+      c->SetLasViewColorMode(lcClass);
+      TKqJson xProj = TKqJson::object();
+      v->ProjSaveP(xProj);
+      QStringList asSelected;
+      for (const TKqJson& f : xProj["ViewList"][0]["Files"])
+        if (f["Selected"].get<bool>()) asSelected << QString::fromStdString(f["Filename"].get<std::string>());
+      EXPECT_EQ(asSelected, QStringList({c->xFileData.sFnFull}));
+    }
+  }
+  EXPECT_EQ(p->xlbxFiles->count(), 0);
 }
 
 // Leaving "Mehrere" asks; the one layer kept follows the file list again, which selects it.
@@ -563,6 +664,54 @@ TEST_F(LasGL3dProp, ShapefileThinsRecordsAndVerticesByTheLimit) {
   for (size_t i : {size_t(1), size_t(2), size_t(11666)}) EXPECT_EQ(axN[i].x - x0, 3.0 * i);
   EXPECT_EQ(s->iShpSize, 3);
   EXPECT_EQ(axLines[1]->dLineWidth, 3);
+}
+
+// How a shapefile layer is drawn goes into the project with it and comes back
+// on opening, also into the panel; a view stored before it was kept leaves
+// the layer's own.
+TEST_F(LasGL3dProp, AShapefileLayerIsDrawnAsStored) {
+  TShpRec r;
+  r.axPnt = {{{10, 20, 100}}, {{14, 23, 110}}, {{20, 20, 90}}};
+  ShpWriteP((xDir / "z.shp").string(), 15, {r});
+  v->fFileSelectLoadF(xFdOfF(sDir() + "z.shp"));
+  auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  const auto sLookF = [](const TLasViewFileShp* x) {
+    return QStringLiteral("%1 %2 %3 %4").arg(int(x->eLasShpDraw)).arg(x->xColor32, 0, 16).arg(x->iShpSize).arg(x->fFlat);
+  };
+  const auto sPanelF = [&] {
+    const int i = p->rbtShpLine->isChecked() ? 0 : p->rbtShpArea->isChecked() ? 1 : p->rbtShpWall->isChecked() ? 2 : -1;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(i)
+        .arg(p->frKqEditColorShp->ValueColor32(), 0, 16)
+        .arg(p->frKqEditNumShpSize->ValueInt())
+        .arg(p->cbxShpFlat->isChecked());
+  };
+  p->frKqEditColorShp->SetValueColor32(0xFF00FF00);
+  p->frKqEditNumShpSize->SetValueNum(7);
+  p->rbtShpWall->click();
+  p->cbxShpFlat->click();
+  const QString sStored = sLookF(s);
+  ASSERT_EQ(sStored, "2 ff00ff00 7 1");
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  const TKqJson& xFile = xProj["ViewList"][0]["Files"][0];
+  EXPECT_EQ(xFile.value("Shape", TKqJson()), TKqJson({{"Draw", "Wall"}, {"Color", 0xFF00FF00u}, {"Size", 7}, {"Flat", true}}));
+  // Drawn otherwise, then the project opened again.
+  p->rbtShpLine->click();
+  p->cbxShpFlat->click();
+  v->fProjLoadF(TKqJson::parse(xProj.dump()));
+  EXPECT_EQ(sLookF(s), sStored);
+  EXPECT_EQ(sPanelF(), sStored);
+  // Written before the look was kept: the layer keeps its own.
+  TKqJson xOld = TKqJson::parse(xProj.dump());
+  xOld["ViewList"][0]["Files"][0].erase("Shape");
+  xOld["ViewList"][0]["Name"] = "old";
+  xOld["ViewAct"] = "old";
+  p->rbtShpArea->click();
+  const QString sOwn = sLookF(s);
+  v->fProjLoadF(xOld);
+  EXPECT_EQ(sLookF(s), sOwn);
 }
 
 TEST_F(LasGL3dProp, ShapeZIsRelativeToTheHeaderUnlessFlatOrMissingAndWallsSkipEqualVertices) {

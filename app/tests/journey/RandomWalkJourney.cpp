@@ -60,6 +60,10 @@
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
+#include "KqVclEditNum.h"
+#include "KqVclEditVector.h"
+#include "LasColorPropItem.h"
+#include "LasColorPropList.h"
 #include "LasColorizer.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
@@ -426,6 +430,20 @@ class TWalker {
                         .arg(xLas->xFileData.sFn, rbt->text(), sChecked);
       }
     }
+    // whenever layers exist one is selected, and the layer panel highlights it
+    if (xV->xListLasViewFile->iCountF() > 0) {
+      TLasViewFile* xLvf = xV->xListLasViewFile->LvfSelected();
+      TLasViewFile* xLit = p()->xLvfOfRowF(p()->xlbxFiles->currentRow());
+      if (!xLvf)
+        asBroken << QStringLiteral("layers %1 and none selected").arg(asLayersF(xV).join(u','));
+      else if (xLit != xLvf)
+        asBroken << QStringLiteral("layer [%1] selected, the layer panel highlights [%2]")
+                        .arg(xLvf->xFileData.sFn, xLit ? xLit->xFileData.sFn : QStringLiteral("none"));
+    }
+    // a selected point layer read whole is drawn
+    if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone &&
+        xLas->xVkdF().iPointDataCntF() > 0 && xLas->xListPgF().axItems.empty())
+      asBroken << QStringLiteral("layer [%1] is read whole and shows no points").arg(xLas->xFileData.sFn);
     // the console idle unless a run is active
     if (TfrLasConsole* fr = xMain.frLasConsole) {
       const bool fRun = fConsoleRunningF(fr);
@@ -649,6 +667,86 @@ const std::vector<TAction>& axActionsF() {
            return;
          }
          ClickP(r, xAt);
+       }},
+      {"type or wheel the position", 4,
+       [](TWalker& w) { return w.c()->frEditVPos->isVisible() && w.v()->xListLasViewFile->LvfSelected(); },
+       [](TWalker& w) {
+         TfrKqEditVector* e = w.c()->frEditVPos;
+         TfrKqEditNum* const axAxis[] = {e->frX, e->frY, e->frZ};
+         const int iAxis = w.iRndF(3);
+         TfrKqEditNum* x = axAxis[iAxis];
+         TWalker::SightP(x->edValue);
+         const QPoint xAt = x->edValue->rect().center();
+         if (!TWalker::fReachableF(x->edValue, xAt)) {
+           w.sDetail = QStringLiteral("(covered by another window)");
+           return;
+         }
+         TLasViewFile* l = w.v()->xListLasViewFile->LvfSelected();
+         const double dBefore = x->ValueNum(), dCentre = l->FileCenter()->xPositionF()[iAxis];
+         const QString sAxis = QStringLiteral("xyz").mid(iAxis, 1);
+         if (w.iRndF(2) == 0) {
+           const double d = dBefore + (w.iRndF(2) ? 1 : -1) * (1 + w.iRndF(20));
+           w.sDetail = QStringLiteral("%1 typed %2").arg(sAxis).arg(d, 0, 'f', 1);
+           ClickP(x->edValue, xAt);
+           KeyP(QStringLiteral("Ctrl+a"));
+           TypeP(QString::number(d, 'f', 1));
+           KeyP(QStringLiteral("Return"));
+         } else {
+           w.sDetail = QStringLiteral("%1 wheeled").arg(sAxis);
+           WheelP(x->edValue, xAt, w.iRndF(2) ? 1 : -1);
+         }
+         PumpP(300);
+         // the layer moves by what the field moved, no more
+         if (w.v()->xListLasViewFile->LvfSelected() == l &&
+             std::abs((l->FileCenter()->xPositionF()[iAxis] - dCentre) - (x->ValueNum() - dBefore)) > 0.05)
+           w.asBroken << QStringLiteral("position %1: the field moved by %2, the layer by %3")
+                             .arg(sAxis)
+                             .arg(x->ValueNum() - dBefore)
+                             .arg(l->FileCenter()->xPositionF()[iAxis] - dCentre);
+       }},
+      {"draw the shapefile otherwise", 3, [](TWalker& w) { return w.p()->rbtShpLine->isVisible(); },
+       [](TWalker& w) {
+         QAbstractButton* const ax[] = {w.p()->rbtShpLine, w.p()->rbtShpArea, w.p()->rbtShpWall, w.p()->cbxShpFlat};
+         QAbstractButton* b = ax[w.iRndF(4)];
+         w.sDetail = b->text();
+         TWalker::SightP(b);
+         const QPoint xAt(8, b->height() / 2);
+         if (!TWalker::fReachableF(b, xAt)) {
+           w.sDetail += QStringLiteral(" (covered by another window)");
+           return;
+         }
+         ClickP(b, xAt);
+       }},
+      {"type colour bounds", 3,
+       [](TWalker& w) {
+         TLasViewFileLas* l = nullptr;
+         return w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible() && w.p()->frLasColorPropList->Count() > 0 &&
+                w.v()->xListLasViewFile->fLvfSelectedLasF(l) && l->LasViewColorMode() == lcCoordZ;
+       },
+       [](TWalker& w) {
+         auto* f = static_cast<TfrLasColorPropItem*>(w.p()->frLasColorPropList->Item(0));
+         TLasViewFileLas* l = nullptr;
+         w.v()->xListLasViewFile->fLvfSelectedLasF(l);
+         const Tvennik_header& h = l->xVkdF().xHeader;
+         const double lo = h.min_z / h.z_scale_factor, hi = h.max_z / h.z_scale_factor;
+         const int a = int(lo + (hi - lo) * (1 + w.iRndF(4)) / 10), b = int(lo + (hi - lo) * (6 + w.iRndF(4)) / 10);
+         w.sDetail = QStringLiteral("%1 - %2").arg(a).arg(b);
+         for (const auto& [ed, i] : {std::pair{f->edInLower, a}, std::pair{f->edInUpper, b}}) {
+           TWalker::SightP(ed);
+           if (!TWalker::fReachableF(ed, ed->rect().center())) {
+             w.sDetail += QStringLiteral(" (covered by another window)");
+             return;
+           }
+           ClickP(ed);
+           KeyP(QStringLiteral("Ctrl+a"));
+           TypeP(QString::number(i));
+           KeyP(QStringLiteral("Return"));
+           PumpP(300);
+         }
+         f = static_cast<TfrLasColorPropItem*>(w.p()->frLasColorPropList->Item(0));
+         const QString sRange = QStringLiteral("%1 - %2").arg(a).arg(b);
+         if (f->edValueInRange->text() != sRange)
+           w.asBroken << QStringLiteral("colour bounds %1 typed, the window shows %2").arg(sRange, f->edValueInRange->text());
        }},
       {"cut", 5, [](TWalker& w) { return w.c()->pnlExpert->isVisible(); },
        [](TWalker& w) {
