@@ -413,6 +413,9 @@ void order_rectangle(bool typed) {
   if (swap_x) std::swap(rect_min_x, rect_max_x);
   if (swap_y) std::swap(rect_min_y, rect_max_y);
   if (!typed) return show_rectangle();
+  // The typed value moved to the other field of its pair: said.
+  if (swap_x || swap_y)
+    show_message(launcher_tables::rect_swapped_format, swap_x && swap_y ? "x and y" : swap_x ? "x" : "y");
   // A typed field keeps its own state (a refused input stays marked); only a
   // pair that was swapped shows its new values.
   for (GLUI_EditText* f : {swap_x ? controls.rect_min_x : nullptr, swap_x ? controls.rect_max_x : nullptr,
