@@ -1544,6 +1544,54 @@ TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
   controls.right_panel->set_scroll(0);
 }
 
+// The dialog runs nothing that differs from what it says: an emptied
+// command is refused, and so is a run whose input is gone since it was
+// loaded (the tool would skip it and end with status 0).
+TEST_F(Launcher, EmptiedCommandsAndGoneInputsRunNothing) {
+  ToolFolder tools;
+  const int input_before = input_mode;
+  input_mode = 0;
+  write_square_las(start_folder / "gone.las", 0);
+  const int files = summary_count;
+  pattern_text = "gone.las";
+  control_changed(4);
+  ASSERT_EQ(summary_count, files + 1);
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  const fs::path log = tools.dir / "record.log";
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  GLUI_EditText* command = nullptr;
+  for (GLUI_Control* c : confirm_dialog->get_main_panel()->children())
+    if (auto* f = dynamic_cast<GLUI_EditText*>(c)) command = f;
+  ASSERT_NE(command, nullptr);
+  type_into(confirm_dialog, command, "");
+  EXPECT_STREQ(command->get_text(), "");
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_FALSE(fs::exists(log)) << "the command it replaced ran";
+  EXPECT_EQ(shown_message(), launcher_tables::command::empty_command);
+  ASSERT_NE(confirm_dialog, nullptr) << "the dialog stays for another command or cancel";
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 2));
+  pump();
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  fs::remove(start_folder / "gone.las");
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_FALSE(fs::exists(log)) << "a run without its input";
+  EXPECT_EQ(confirm_dialog, nullptr);
+  EXPECT_NE(shown_message().find("'" + (start_folder / "gone.las").string() + "' is gone"), std::string::npos)
+      << shown_message();
+  pattern_text = launcher_tables::pattern_initial;
+  input_mode = input_before;
+  picked_file = 0;
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
 template <class T>
 T* control_named(GLUI_Node* node, const char* name) {
   for (GLUI_Control* c : node->children()) {
@@ -1603,11 +1651,16 @@ TEST_F(Launcher, JourneyTypedCornersAreSentAsOrderedPairs) {
   control_changed(20);
   ASSERT_TRUE(rectangle_mode);
   ASSERT_TRUE(controls.rect_max_y->enabled());
-  type_into(b, controls.rect_min_x, "90");
-  type_into(b, controls.rect_max_x, "10");
-  type_into(b, controls.rect_min_y, "20");
+  for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y})
+    f->set_double_val(0);
+  type_into(b, controls.rect_max_x, "90");
+  type_into(b, controls.rect_min_x, "10");
   type_into(b, controls.rect_max_y, "80");
+  type_into(b, controls.rect_min_y, "20");
+  const int said = shown_message_count();
   type_into(b, controls.rect_max_y, "5");
+  EXPECT_EQ(shown_message_count(), said + 1);
+  EXPECT_NE(shown_message().find("swapped"), std::string::npos) << shown_message();
   EXPECT_EQ(controls.rect_min_x->displayed_text(), "10");
   EXPECT_EQ(controls.rect_max_x->displayed_text(), "90");
   EXPECT_EQ(controls.rect_min_y->displayed_text(), "5");
