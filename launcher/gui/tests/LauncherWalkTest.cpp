@@ -297,10 +297,11 @@ std::vector<std::string> said_messages(const std::string& said) {
 }
 
 // Whether the window lists the message: one of its message lines holds it
-// whole (a tool's own lines come after the tool's name).
+// (a tool's own lines come after the tool's name; a message of several
+// lines is one line in the window).
 bool listed_in_window(const std::string& message) {
   for (const std::string& m : shown_messages())
-    if (m == message || m.ends_with(": " + message)) return true;
+    if (m.starts_with(message) || m.find(": " + message) != std::string::npos) return true;
   return false;
 }
 
@@ -909,9 +910,9 @@ class Walker {
       // A second run while the first waits: refused, the first one stays.
       const int other = kFirstTool + int(pick(kToolCount));
       GLUI* first = confirm_dialog;
+      // (By its button's callback: the dialog may cover the button.)
       note(std::string("press run of ") + launcher_tables::tool_name(other) + " while it waits");
-      bring_into_view(controls.right_panel, controls.tool_run[other - kFirstTool]);
-      click(controls.right_panel, controls.tool_run[other - kFirstTool]);
+      ::run_tool(other);
       pump(5);
       if (confirm_dialog != first || !listed_in_window(trimmed(launcher_tables::command::dialog_open)))
         fail("a second run while one waits", "the dialog changed or no word in the window");
