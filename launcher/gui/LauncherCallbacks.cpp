@@ -379,8 +379,11 @@ void control_changed(int id) {
     case 117:
     case 119:
       // "nearest" sends a whole count: the field shows the one sent.
-      if (t.t108_1 == 2 && c.t108_2 && double(nearest_count(t.t108_2)) != t.t108_2)
+      if (t.t108_1 == 2 && c.t108_2 && double(nearest_count(t.t108_2)) != t.t108_2) {
+        show_message(nearest_whole_format, tool_name(108), numtext::whole_number_text(t.t108_2).c_str(),
+                     nearest_count(t.t108_2));
         c.t108_2->set_double_val(nearest_count(t.t108_2));
+      }
       break;
     case 118:
       enable_if(c.t108_6, t.t108_5);

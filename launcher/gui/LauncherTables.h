@@ -174,6 +174,7 @@ inline constexpr const char* unknown_projection_text = "unknown projection";
 inline constexpr float kOriginGridSteps = 10000.0f;
 // Coordinates beyond this are taken for a damaged header: not drawn.
 inline constexpr double kMaxDrawnCoordinate = 1e12;
+inline constexpr const char* nearest_whole_format = "%s's nearest takes a whole count: %s is sent as %d";
 inline constexpr const char* rect_swapped_format = "the rectangle's min and max %s were swapped: min is not above max";
 inline constexpr const char* bounds_not_drawn_format =
     "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";

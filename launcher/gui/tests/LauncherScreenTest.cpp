@@ -1627,8 +1627,10 @@ TEST_F(Launcher, JourneyTilbreksNearestIsSentAsShown) {
   } cases[] = {{"3.9", "3"}, {"-2.5", "-2"}, {"1e20", "2147483647"}, {"7", "7"}};
   for (const auto& c : cases) {
     bring_into_view(p, value);
+    const int said = shown_message_count();
     type_into(p, value, c.typed);
     EXPECT_EQ(value->get_text(), std::string(c.sent)) << c.typed << ", shown as '" << value->displayed_text() << "'";
+    EXPECT_EQ(shown_message_count(), said + (c.sent != std::string(c.typed))) << "said when the count is cut";
     EXPECT_EQ(after(run_confirmed(108, tools), "-nearest"), c.sent) << c.typed;
   }
   capture(p, shot("launcher-nearest.png"));
