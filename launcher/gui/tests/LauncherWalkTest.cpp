@@ -743,9 +743,12 @@ class Walker {
         continue;
       }
       // A file the tool reads or writes: by its whole path.
-      if ((a == C::input_option || a == C::list_option || a == C::path || a == C::output_directory ||
-           a == launcher_tables::tool_options::t110_polygons) &&
-          i + 1 < c.argv.size() && !c.argv[i + 1].empty() && c.argv[i + 1][0] != '/') {
+      // (An option list's item may carry the same text: only where the tool
+      // takes its file.)
+      const bool file_option = a == C::input_option || a == C::list_option || a == C::output_directory ||
+                               (id == 110 && a == launcher_tables::tool_options::t110_polygons) ||
+                               (id == 117 && a == C::path);
+      if (file_option && i + 1 < c.argv.size() && !c.argv[i + 1].empty() && c.argv[i + 1][0] != '/') {
         fail("a file named to a tool by a relative name", name + " gets '" + a + " " + c.argv[i + 1] + "': " + c.text);
         ++i;
         continue;
