@@ -1,22 +1,34 @@
 #include "FileBrowser.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "Draw.h"
-#include "LauncherTables.h"
 #include "WindowMessages.h"
 
+namespace {
+std::string process_folder() {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+}  // namespace
+
 FileBrowser::FileBrowser(GLUI_Node* parent, const char* name, int id, GLUI_CB cb)
-    : GLUI_Panel(parent, name, GLUI_PANEL_NONE), current_dir(launcher_tables::current_dir_text) {
+    : GLUI_Panel(parent, name, GLUI_PANEL_NONE), current_dir(process_folder()) {
   user_id = id;
   callback = std::move(cb);
   folder = new GLUI_StaticText(this, "");
@@ -43,11 +55,11 @@ bool FileBrowser::matches_extension(const char* name) const {
 }
 
 namespace {
-bool is_folder(const dirent* e) {
+bool is_folder(int dir_fd, const dirent* e) {
   if (e->d_type == DT_DIR) return true;
   if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
   struct stat st;
-  return stat(e->d_name, &st) == 0 && S_ISDIR(st.st_mode);
+  return fstatat(dir_fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // "." first, ".." second, then by name, folders among the files.
@@ -63,15 +75,15 @@ void FileBrowser::read_directory(const char* text) {
   list->delete_all();
   listed_at_ = clock();
   show_folder();
-  DIR* dir = opendir(".");
+  DIR* dir = opendir(current_dir.c_str());
   if (!dir) {
-    show_message("ERROR: cannot list folder: %s", std::strerror(errno));
+    show_message("ERROR: cannot list the folder '%s': %s", current_dir.c_str(), std::strerror(errno));
     return;
   }
   std::vector<std::string> items;
   errno = 0;
   while (const dirent* e = readdir(dir)) {
-    if (is_folder(e))
+    if (is_folder(dirfd(dir), e))
       items.push_back(std::string("/") + e->d_name);
     else if (matches_extension(e->d_name))
       items.emplace_back(e->d_name);
@@ -99,12 +111,33 @@ void FileBrowser::list_callback() {
     file = text;
     execute_callback();
   } else if (allow_change_dir) {
-    if (chdir(text.c_str() + 1) != 0) {
-      show_message("ERROR: cannot change to folder '%s': %s", text.c_str() + 1, std::strerror(errno));
-      return;
-    }
-    read_directory(current_dir.c_str());
+    enter_folder(text.substr(1));
   }
+}
+
+std::string FileBrowser::path_of(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
+  return current_dir == "/" ? "/" + name : current_dir + "/" + name;
+}
+
+bool FileBrowser::enter_folder(const std::string& name) {
+  // The folder's own path, with its links and ".." resolved as the system
+  // resolves them; a path too long to open by name is refused.
+  const std::string path = path_of(name);
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (path.size() >= PATH_MAX || !realpath(path.c_str(), resolved)) {
+    show_message("ERROR: cannot change to folder '%s': %s", name.c_str(),
+                 std::strerror(path.size() >= PATH_MAX ? ENAMETOOLONG : errno));
+    return false;
+  }
+  if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    show_message("ERROR: cannot change to folder '%s': %s", name.c_str(), std::strerror(ENOTDIR));
+    return false;
+  }
+  current_dir = resolved;
+  read_directory(current_dir.c_str());
+  return true;
 }
 
 void FileBrowser::set_list_height(int n) {
@@ -120,14 +153,4 @@ void FileBrowser::set_list_width(int n) {
 const char* FileBrowser::shown_folder() const { return folder->get_text(); }
 
 // The path's end as far as it fits over the list, after "...".
-void FileBrowser::show_folder() {
-  char buf[4096];
-  std::string shown = getcwd(buf, sizeof buf) ? buf : "?";
-  const int room = list_width_;
-  if (glui_draw::text_width(shown) > room) {
-    size_t cut = 0;
-    while (cut < shown.size() && glui_draw::text_width("..." + shown.substr(cut)) > room) ++cut;
-    shown = "..." + shown.substr(cut);
-  }
-  folder->set_text(shown.c_str());
-}
+void FileBrowser::show_folder() { folder->set_text(glui_draw::fitting_tail(current_dir, list_width_).c_str()); }

@@ -1,7 +1,8 @@
-// A control that lists the current folder: sub-folders (marked with a
-// leading '/') and the files whose ending is accepted. Choosing a file
-// records its name and runs the control's callback; choosing a folder makes
-// it the current folder and lists it. The list is ordered: "/.", "/..", then
+// A control that lists a folder, at first the process's current one:
+// sub-folders (marked with a leading '/') and the files whose ending is
+// accepted. Choosing a file records its name and runs the control's callback;
+// choosing a folder lists that folder. The process's current folder never
+// changes: names chosen or typed are read from the listed folder by its path. The list is ordered: "/.", "/..", then
 // the other entries by name, so the first item is always the folder itself.
 // The folder's path shows above the list. A click that comes within the
 // double-click time after the list changed was aimed at the list before
@@ -23,8 +24,13 @@ class FileBrowser : public GLUI_Panel {
   void add_extension(const char* text);
   bool matches_extension(const char* name) const;
   void refresh() { read_directory(current_dir.c_str()); }
-  // Lists the process's current folder; a null text does nothing.
+  // Lists the folder current_dir names; a null text does nothing.
   void read_directory(const char* text);
+  // Lists the folder the name leads to from the listed one (or the absolute
+  // one); false, after a message, when it cannot be listed.
+  bool enter_folder(const std::string& name);
+  // The absolute path of a name as the listed folder reads it.
+  std::string path_of(const std::string& name) const;
   // The list's callback: acts on the chosen item.
   void list_callback();
   void set_list_height(int n);
@@ -37,8 +43,8 @@ class FileBrowser : public GLUI_Panel {
   std::chrono::milliseconds double_click_time{500};
   // What the double-click time is measured by (a test sets its own clock).
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
-  std::string current_dir;
-  std::string file;   // the name chosen last
+  std::string current_dir;   // the absolute path of the listed folder
+  std::string file;          // the name chosen last, in that folder
   bool allow_change_dir = true;
   int extension_count = 0;
   char extensions[16][5] = {};

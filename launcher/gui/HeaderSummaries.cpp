@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -101,6 +103,12 @@ void drop_files_beyond_table() {
 }
 }  // namespace
 
+bool drawable_bounds(const SummaryHeader& h) {
+  for (const double v : {h.min_x, h.min_y, h.max_x, h.max_y})
+    if (!(std::fabs(v) <= launcher_tables::kMaxDrawnCoordinate)) return false;
+  return true;
+}
+
 void load_summaries() {
   const int s = summary_count;
   for (int i = s; i < int(reader_factory.file_count());) {
@@ -167,12 +175,34 @@ void load_summaries() {
     ++i;
   }
   if (s >= summary_count) return;
+  // Bounds that are no numbers or lie far beyond any survey (a damaged
+  // header) would leave nothing to see: such a file is listed, said, and
+  // left out of the map's extent, and is not drawn.
+  bool any_drawn = false;
+  for (int i = 0; i < summary_count; ++i) {
+    const SummaryHeader& h = summaries[size_t(i)].header;
+    if (!drawable_bounds(h)) {
+      if (i >= s) show_message(launcher_tables::bounds_not_drawn_format, reader_factory.name_at(uint32_t(i)));
+      continue;
+    }
+    if (!any_drawn) {
+      bounds_min_x = h.min_x, bounds_min_y = h.min_y, bounds_min_z = h.min_z;
+      bounds_max_x = h.max_x, bounds_max_y = h.max_y, bounds_max_z = h.max_z;
+      any_drawn = true;
+      continue;
+    }
+    bounds_min_x = std::min(bounds_min_x, h.min_x), bounds_min_y = std::min(bounds_min_y, h.min_y);
+    bounds_min_z = std::min(bounds_min_z, h.min_z), bounds_max_x = std::max(bounds_max_x, h.max_x);
+    bounds_max_y = std::max(bounds_max_y, h.max_y), bounds_max_z = std::max(bounds_max_z, h.max_z);
+  }
+  if (!any_drawn) bounds_min_x = bounds_min_y = bounds_min_z = bounds_max_x = bounds_max_y = bounds_max_z = 0;
   extent_x = float(bounds_max_x - bounds_min_x);
   extent_y = float(bounds_max_y - bounds_min_y);
   if (s == 0) {
     auto snap = [](double centre, double scale) {
       const float g = float(scale) * launcher_tables::kOriginGridSteps;
       const double steps = centre / g;
+      if (!(g > 0) || !std::isfinite(steps)) return 0.0f;
       return float(g * double(int64_t(steps >= 0 ? steps + 0.5 : steps - 0.5)));
     };
     view_origin_x = snap((bounds_max_x + bounds_min_x) / 2, summaries[0].header.x_scale_factor);
@@ -180,6 +210,10 @@ void load_summaries() {
   }
   for (int i = s; i < summary_count; ++i) {
     FileSummary& f = summaries[size_t(i)];
+    if (!drawable_bounds(f.header)) {
+      f.view_min_x = f.view_min_y = f.view_max_x = f.view_max_y = std::numeric_limits<float>::quiet_NaN();
+      continue;
+    }
     f.view_min_x = float(f.header.min_x - view_origin_x);
     f.view_min_y = float(f.header.min_y - view_origin_y);
     f.view_max_x = float(f.header.max_x - view_origin_x);

@@ -2,9 +2,7 @@
 #include "LauncherCallbacks.h"
 
 #include <GL/glut.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,14 +219,11 @@ bool has_any_ending(const std::string& name) {
   return false;
 }
 
-std::string current_folder() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : ".";
-}
-
 void add_files(const std::string& pattern) {
-  // An absolute pattern stays as it is.
-  const std::string full = !pattern.empty() && pattern[0] == '/' ? pattern : current_folder() + "/" + pattern;
+  // Read from the folder the window shows, by its whole path, so that a file
+  // named twice (relative and absolute) is listed once.
+  const std::string full = absolute_name(pattern);
+  if (full.empty()) return;
   reader_factory.add_input(full.c_str(), true);
   load_summaries();
   redisplay();
@@ -279,11 +274,7 @@ void control_changed(int id) {
       break;
     case 5:
       if (directory_text.empty()) break;
-      if (chdir(directory_text.c_str()) != 0) {
-        show_message("ERROR: cannot change to folder '%s': %s", directory_text.c_str(), std::strerror(errno));
-        break;
-      }
-      c.browser->read_directory(current_dir_text);
+      c.browser->enter_folder(directory_text);
       break;
     case 10: case 11: case 12:
       option_chosen(group(1), size_t(id - 10));
@@ -384,6 +375,15 @@ void control_changed(int id) {
     case 116:
       enable_if(c.t105_22, t.t105_21);
       rebuild_parse_string();
+      break;
+    case 117:
+    case 119:
+      // "nearest" sends a whole count: the field shows the one sent.
+      if (t.t108_1 == 2 && c.t108_2 && double(nearest_count(t.t108_2)) != t.t108_2) {
+        show_message(nearest_whole_format, tool_name(108), numtext::whole_number_text(t.t108_2).c_str(),
+                     nearest_count(t.t108_2));
+        c.t108_2->set_double_val(nearest_count(t.t108_2));
+      }
       break;
     case 118:
       enable_if(c.t108_6, t.t108_5);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,10 @@ void read_command_line(int argc, char* argv[]) {
       print_version();
       byebye(0, false);
     } else if (arg[0] != '-') {
-      reader_factory.add_names(arg, false);
+      // By its whole path, as the files added in the window: the same file
+      // named again another way is found present.
+      const std::string name = arg[0] == '/' ? arg : start_directory + "/" + arg;
+      reader_factory.add_names(std::filesystem::path(name).lexically_normal().c_str(), false);
     } else {
       std::fprintf(stderr, unknown_option_format, arg);
       byebye(1, false);

@@ -1,6 +1,12 @@
 #include "LauncherState.h"
 
+#include <limits.h>
+
 #include <cstring>
+#include <filesystem>
+
+#include "FileBrowser.h"
+#include "WindowMessages.h"
 
 // Built in this order before main() and released in the reverse order.
 CoordinateProjector projector;
@@ -25,6 +31,22 @@ std::string start_directory;
 std::string program_directory;
 int extra_option_flag = 0;
 int main_window = 0;
+
+std::string window_folder() {
+  if (controls.browser) return controls.browser->current_dir;
+  return start_directory;
+}
+
+std::string absolute_name(const std::string& name) {
+  if (name.empty()) return {};
+  std::string full = name[0] == '/' ? name : window_folder() + "/" + name;
+  full = std::filesystem::path(full).lexically_normal().string();
+  if (full.size() >= PATH_MAX) {
+    show_message("ERROR: a path of %zu bytes is too long to be read: '%s'", full.size(), name.c_str());
+    return {};
+  }
+  return full;
+}
 
 float view_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float view_pan[2] = {0, 0}, view_zoom = 0;

@@ -36,6 +36,15 @@ extern std::string program_directory;   // the launcher's own folder, without a 
 extern int extra_option_flag;           // 1: tools get the suite's verbose option
 extern int main_window;
 
+// The folder that names typed or chosen in the panels are read from: the one
+// the file browser lists, the start folder before it exists. The process's
+// own current folder stays the start folder.
+std::string window_folder();
+// A name as the window reads it, as an absolute path without "." and ".."
+// parts (an absolute name is only tidied so). Empty for an empty name, and
+// after a message for a path too long to open.
+std::string absolute_name(const std::string& name);
+
 // Live variables of the bottom and left panels.
 extern float view_rotation[16], view_pan[2], view_zoom;
 extern double rect_min_x, rect_min_y, rect_max_x, rect_max_y, tile_size;
@@ -152,7 +161,7 @@ struct LauncherControls {
   GLUI_List* t104_5 = nullptr;
   GLUI_Checkbox* t107_6 = nullptr;
   GLUI_EditText *t107_7 = nullptr, *t107_8 = nullptr;
-  GLUI_EditText *t108_4 = nullptr, *t108_6 = nullptr, *t108_8 = nullptr;
+  GLUI_EditText *t108_2 = nullptr, *t108_4 = nullptr, *t108_6 = nullptr, *t108_8 = nullptr;
   GLUI_EditText* t110_4 = nullptr;
   GLUI_EditText* t117_7 = nullptr;
   GLUI_Checkbox *t112_2 = nullptr, *t112_3 = nullptr;

@@ -69,7 +69,6 @@ inline constexpr double kTileSizeInitial = 1000.0;
 
 // Left panel.
 inline constexpr const char* browser_label = "browse";
-inline constexpr const char* current_dir_text = ".";
 // The endings the browser lists: LAS and LAZ in both cases, then two of the
 // text point format.
 inline constexpr const char* browser_endings[] = {".las", ".LAS", ".laz", ".LAZ", ".txt", ".TXT"};
@@ -173,6 +172,12 @@ inline constexpr const char* info_vertical_unit_format = "elevation in %s";
 inline constexpr const char* no_projection_text = "no projection keys";
 inline constexpr const char* unknown_projection_text = "unknown projection";
 inline constexpr float kOriginGridSteps = 10000.0f;
+// Coordinates beyond this are taken for a damaged header: not drawn.
+inline constexpr double kMaxDrawnCoordinate = 1e12;
+inline constexpr const char* nearest_whole_format = "%s's nearest takes a whole count: %s is sent as %d";
+inline constexpr const char* rect_swapped_format = "the rectangle's min and max %s were swapped: min is not above max";
+inline constexpr const char* bounds_not_drawn_format =
+    "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";
 inline constexpr int kMaxSummaries = 4096;
 inline constexpr const char* too_many_files_format =
     "WARNING: only %d files can be loaded; %u further files are not\n";
@@ -416,6 +421,10 @@ inline constexpr const char* edited_command = "running the edited command: %s\n"
 inline constexpr const char* tool_failed = "ERROR: '%s' ended with status %d\n";
 inline constexpr const char* tool_finished = "'%s' ended with status 0\n";
 inline constexpr const char* tool_not_started = "ERROR: cannot start '%s': %s\n";
+inline constexpr const char* empty_command = "ERROR: the command is empty: nothing is run";
+inline constexpr const char* input_gone = "ERROR: '%s' is gone since it was loaded: nothing is run";
+inline constexpr const char* quit_with_dialog =
+    "a command is waiting for confirmation: press q or Esc again to quit without running it";
 inline constexpr const char* dialog_title = "run";
 inline constexpr const char* dialog_run = "run";
 inline constexpr const char* dialog_cancel = "cancel";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <span>
+#include <vector>
 
 #include "FileBrowser.h"
 #include "GLUI.h"
@@ -110,18 +111,26 @@ void build_bottom_panel() {
   controls.rect_pick = sized(new GLUI_Button(rect, rect_pick_label, 21, control_changed), 60);
   controls.rect_switch = disabled(sized(new GLUI_Button(rect, rect_off_label, 20, control_changed), 60));
   new GLUI_Column(rect, false);
-  controls.rect_min_x = disabled(sized(new GLUI_EditText(rect, rect_min_x_label, &rect_min_x, 22, control_changed), 150));
-  controls.rect_min_y = disabled(sized(new GLUI_EditText(rect, rect_min_y_label, &rect_min_y, 22, control_changed), 150));
+  // Whichever corner is typed, the pairs are ordered again; a refused input
+  // changes nothing (the field keeps its value and its mark).
+  const GLUI_CB corner_typed([](GLUI_Control* field) {
+    if (static_cast<GLUI_EditText*>(field)->input_state() != GLUI_EditText::INPUT_REFUSED) control_changed(22);
+  });
+  controls.rect_min_x = disabled(sized(new GLUI_EditText(rect, rect_min_x_label, &rect_min_x, 22, corner_typed), 150));
+  controls.rect_min_y = disabled(sized(new GLUI_EditText(rect, rect_min_y_label, &rect_min_y, 22, corner_typed), 150));
   new GLUI_Column(rect, false);
-  controls.rect_max_x = disabled(sized(new GLUI_EditText(rect, rect_max_x_label, &rect_max_x), 160));
-  controls.rect_max_y = disabled(sized(new GLUI_EditText(rect, rect_max_y_label, &rect_max_y), 160));
+  controls.rect_max_x = disabled(sized(new GLUI_EditText(rect, rect_max_x_label, &rect_max_x, 22, corner_typed), 160));
+  controls.rect_max_y = disabled(sized(new GLUI_EditText(rect, rect_max_y_label, &rect_max_y, 22, corner_typed), 160));
   new GLUI_Column(rect, false);
   controls.tile_switch = disabled(sized(new GLUI_Button(rect, tile_label, 23, control_changed), 115));
   controls.tile_size = sized(new GLUI_EditText(rect, tile_size_label, &tile_size, 24, control_changed), 115);
   controls.tile_size->set_float_limits(0, 10000000, GLUI_LIMIT_CLAMP);
   controls.tile_size->disable();
   controls.status = new GLUI_StaticText(p, status_initial);
-  set_message_line(new GLUI_StaticText(p, ""));
+  controls.status->set_w(kMessageLineWidth);
+  std::vector<GLUI_StaticText*> message_lines;
+  for (int i = 0; i < kMessageLines; ++i) message_lines.push_back(new GLUI_StaticText(p, ""));
+  set_message_lines(message_lines);
 }
 
 void build_left_panel() {

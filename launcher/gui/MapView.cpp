@@ -23,7 +23,9 @@
 #include "FileSummary.h"
 #include "GLUI.h"
 #include "LauncherState.h"
+#include "Messages.h"
 #include "NumberText.h"
+#include "ToolRunner.h"
 #include "WindowMessages.h"
 
 float picked_rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -32,6 +34,7 @@ bool picked_view = false;
 bool rectangle_mode = false, tile_mode = false;
 int mouse_mode = 0;
 OverlayReader* overlay = nullptr;
+NamedFile overlay_file, marker_file;
 
 namespace {
 // The frustum's half height at the near plane, and the sizes the whole data
@@ -61,7 +64,8 @@ void set_matrices() {
   glFrustum(-aspect * kFrustum, aspect * kFrustum, -kFrustum, kFrustum, 0.1, 15);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  if (picked_view && picked_file >= 0 && picked_file < summary_count) {
+  if (picked_view && picked_file >= 0 && picked_file < summary_count &&
+      drawable_bounds(summaries[size_t(picked_file)].header)) {
     const FileSummary& f = summaries[size_t(picked_file)];
     glTranslatef(0, 0, -10);
     glTranslatef(picked_pan[0], picked_pan[1], -picked_zoom);
@@ -135,6 +139,20 @@ bool has_ending(const std::string& name, std::span<const char* const> endings) {
   return false;
 }
 
+// The overlay is read again at every redraw: what it has to say about its
+// file is said once for each time the file is named.
+class OnceSink final : public MessageSink {
+ public:
+  void message(MessageKind kind, const char* text) override {
+    if (said_.insert(std::to_string(int(kind)) + text).second) window_message_sink()->message(kind, text);
+  }
+  void clear() { said_.clear(); }
+
+ private:
+  std::set<std::string> said_;
+};
+OnceSink overlay_messages;
+
 // The marker file's text, read when the file is named.
 std::string marker_text;
 
@@ -197,30 +215,42 @@ void show_rectangle() {
 }
 }  // namespace
 
+std::string file_for_tool(const NamedFile& loaded, const std::string& text) {
+  if (text.empty()) return {};
+  return text == loaded.text && !loaded.path.empty() ? loaded.path : absolute_name(text);
+}
+
 void load_overlay(const char* name) {
   delete overlay;
   overlay = nullptr;
   const std::string text = name ? name : "";
+  overlay_messages.clear();
+  overlay_file = {text, absolute_name(text)};
+  const char* path = overlay_file.path.c_str();
+  if (text.empty() || overlay_file.path.empty()) return;
   if (has_ending(text, launcher_tables::shapefile_endings)) {
     auto* shp = new OverlayReader_shp();
-    shp->sink = window_message_sink();
-    if (shp->open(name, false)) overlay = shp; else delete shp;
+    shp->sink = &overlay_messages;
+    if (shp->open(path, false)) overlay = shp; else delete shp;
   } else if (has_ending(text, launcher_tables::text_endings)) {
     auto* txt = new OverlayReader_txt();
-    txt->sink = window_message_sink();
-    if (txt->open(name)) overlay = txt; else delete txt;
-  } else if (!text.empty()) {
+    txt->sink = &overlay_messages;
+    if (txt->open(path)) overlay = txt; else delete txt;
+  } else {
     show_message("ERROR: '%s' is no shapefile and no text file", name);
   }
 }
 
 void load_markers(const char* name, bool quiet_when_missing) {
   marker_text.clear();
-  if (!name || !*name) return;
+  const std::string text = name ? name : "";
+  marker_file = {text, absolute_name(text)};
+  if (marker_file.path.empty()) return;
+  const char* path = marker_file.path.c_str();
   struct stat st;
-  if (quiet_when_missing && ::stat(name, &st) != 0 && errno == ENOENT) return;
+  if (quiet_when_missing && ::stat(path, &st) != 0 && errno == ENOENT) return;
   OverlayReader_txt limits;
-  read_overlay_file(name, limits.size_limit, marker_text, window_message_sink());
+  read_overlay_file(path, limits.size_limit, marker_text, window_message_sink());
 }
 
 void display_map() {
@@ -250,7 +280,7 @@ void reshape_map(int, int) {
 }
 
 void key_pressed(unsigned char key, int, int) {
-  if (key == 27 || key == 'q') std::exit(0);
+  if ((key == 27 || key == 'q') && may_quit_by_key()) std::exit(0);
   glutPostRedisplay();
 }
 
@@ -258,8 +288,8 @@ void draw_extents() {
   glDisable(GL_LIGHTING);
   glColor3f(0, 0.2f, 0.2f);
   for (int i = 0; i < summary_count; ++i) {
-    if (i == picked_file) continue;
     const FileSummary& f = summaries[size_t(i)];
+    if (i == picked_file || !drawable_bounds(f.header)) continue;
     outline(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
   }
   if (picked_file >= 0 && picked_file < summary_count) draw_picked_file(picked_file);
@@ -267,6 +297,7 @@ void draw_extents() {
 
 void draw_picked_file(int index) {
   const FileSummary& f = summaries[size_t(index)];
+  if (!drawable_bounds(f.header)) return;
   glColor3f(0, 0.8f, 0.8f);
   fill(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
   glColor3f(0, 0.2f, 0.2f);
@@ -298,7 +329,7 @@ int pick_file(int x, int y) {
     const uint32_t id = uint32_t(i) + 1;
     glColor3ub(GLubyte(id), GLubyte(id >> 8), GLubyte(id >> 16));
     const FileSummary& f = summaries[size_t(i)];
-    fill(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
+    if (drawable_bounds(f.header)) fill(f.view_min_x, f.view_min_y, f.view_max_x, f.view_max_y);
   }
   glDisable(GL_DEPTH_TEST);
   unsigned char rgb[3];
@@ -382,6 +413,9 @@ void order_rectangle(bool typed) {
   if (swap_x) std::swap(rect_min_x, rect_max_x);
   if (swap_y) std::swap(rect_min_y, rect_max_y);
   if (!typed) return show_rectangle();
+  // The typed value moved to the other field of its pair: said.
+  if (swap_x || swap_y)
+    show_message(launcher_tables::rect_swapped_format, swap_x && swap_y ? "x and y" : swap_x ? "x" : "y");
   // A typed field keeps its own state (a refused input stays marked); only a
   // pair that was swapped shows its new values.
   for (GLUI_EditText* f : {swap_x ? controls.rect_min_x : nullptr, swap_x ? controls.rect_max_x : nullptr,

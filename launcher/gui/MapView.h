@@ -11,9 +11,21 @@ extern bool picked_view;
 extern bool rectangle_mode, tile_mode;
 extern int mouse_mode;
 
+#include <string>
+
 class OverlayReader;
 // The overlay drawn over the map, or null.
 extern OverlayReader* overlay;
+// A file named in a text field: the text and the absolute path it was read
+// from when it was named (the folder the window showed then).
+struct NamedFile {
+  std::string text, path;
+};
+extern NamedFile overlay_file, marker_file;
+// The path a tool gets for the text a field shows: the file drawn when the
+// text is the one loaded, else the text as the window reads it now. Empty for
+// an empty text, or after a message when the path cannot be opened.
+std::string file_for_tool(const NamedFile& loaded, const std::string& text);
 // Replaces the overlay by the file named: a shapefile or a text file by its
 // ending; an empty name only removes it.
 void load_overlay(const char* name);
@@ -48,3 +60,6 @@ void order_rectangle(bool typed = false);
 
 // Reads the headers of the opener's files into the summary table.
 void load_summaries();
+struct SummaryHeader;
+// Bounds the map can draw: numbers, within any survey's reach.
+bool drawable_bounds(const SummaryHeader& h);

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "CoordinateProjector.h"
 #include "FileSummary.h"
@@ -44,6 +47,11 @@ void ToolCommand::add(std::string_view arg) {
 
 void ToolCommand::add(double value) { add(numtext::whole_number_text(value)); }
 
+int nearest_count(double value) {
+  if (!(value == value)) return 0;
+  return int(std::trunc(std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
+
 namespace {
 std::string list_file;   // the list file of the command last built, empty when none
 }  // namespace
@@ -56,6 +64,13 @@ void discard_list_file() {
 }
 
 namespace {
+
+// A name the tool is to read or write in the start folder, where it runs, as
+// an absolute path: a name that begins with '-' is no option to it.
+std::string start_folder_path(const std::string& name) {
+  if (name.empty()) return name;
+  return std::filesystem::path(name[0] == '/' ? name : start_directory + "/" + name).lexically_normal().string();
+}
 
 bool overlaps(const FileSummary& f) {
   return f.view_min_x + double(view_origin_x) <= rect_max_x && f.view_min_y + double(view_origin_y) <= rect_max_y &&
@@ -160,7 +175,7 @@ void add_output(ToolCommand& c, const char* form, const char* output) {
 
 void add_output_directory(ToolCommand& c, const std::string& dir, const char* output) {
   c.add(C::output_directory);
-  c.add(dir);
+  c.add(start_folder_path(dir));
   c.add(output);
 }
 
@@ -223,11 +238,6 @@ void add_projection(ToolCommand& c) {
   }
 }
 
-std::string current_folder_file(const std::string& name) {
-  char buf[4096];
-  const std::string dir = getcwd(buf, sizeof buf) ? buf : ".";
-  return name.size() && name[0] == '/' ? name : dir + "/" + name;
-}
 
 // False after a message when a value cannot be sent as the panel shows it.
 bool add_tool_options(int id, ToolCommand& c) {
@@ -328,7 +338,7 @@ bool add_tool_options(int id, ToolCommand& c) {
     case 108:
       c.add(O::t108_forms[std::clamp(t.t108_1, 0, 2)]);
       if (t.t108_1 == 2)
-        c.add(std::to_string(int64_t(t.t108_2)));
+        c.add(std::to_string(nearest_count(t.t108_2)));
       else
         c.add(t.t108_2);
       if (t.t108_3) c.add(O::t108_kill), c.add(std::to_string(t.t108_4));
@@ -341,11 +351,15 @@ bool add_tool_options(int id, ToolCommand& c) {
       if (t.t109_1 != O::d1) c.add(O::s7), c.add(t.t109_1);
       if (t.t109_2) c.add(O::s6);
       break;
-    case 110:
-      c.add(O::t110_polygons), c.add(overlay_file_text);
+    case 110: {
+      // The file drawn over the map, by the path it was read from.
+      const std::string polygons = file_for_tool(overlay_file, overlay_file_text);
+      if (polygons.empty() && !overlay_file_text.empty()) return false;
+      c.add(O::t110_polygons), c.add(polygons);
       if (t.t110_1) c.add(O::t110_a);
       if (t.t110_3) c.add(O::t110_class), c.add(std::to_string(t.t110_4));
       break;
+    }
     case 111:
       if (t.t111_1) c.add(O::s10);
       if (t.t111_2) c.add(O::s11);
@@ -363,8 +377,8 @@ bool add_tool_options(int id, ToolCommand& c) {
           if (text.empty()) continue;
           double value = 0;
           if (!numtext::read_whole_number(text, value)) {
-            std::fprintf(stderr, "ERROR: '%s' in the field '%s' of %s is no number\n", text.c_str(),
-                         labels::t112_4_5[i], tool_name(id));
+            show_message("ERROR: '%s' in the field '%s' of %s is no number", text.c_str(), labels::t112_4_5[i],
+                         tool_name(id));
             return false;
           }
           c.add(between[i].second), c.add(value);
@@ -390,8 +404,10 @@ bool add_tool_options(int id, ToolCommand& c) {
       if (t.t115_2) c.add(O::t115[0]);
       if (t.t115_3) c.add(O::t115[1]);
       break;
-    case 117:
-      c.add(C::path), c.add(current_folder_file(tool117_text_a));
+    case 117: {
+      const std::string marks = file_for_tool(marker_file, tool117_text_a);
+      if (marks.empty() && !tool117_text_a.empty()) return false;
+      c.add(C::path), c.add(marks);
       if (t.t117_7 != O::d5) c.add(O::s9), c.add(t.t117_7);
       if (t.t117_3 && t.t117_4)
         c.add(O::t117_both);
@@ -403,6 +419,7 @@ bool add_tool_options(int id, ToolCommand& c) {
       if (!tool117_text_b.empty()) c.add(O::s8), c.add(tool117_text_b);
       if (!tool117_text_c.empty()) c.add(O::t117_name), c.add(tool117_text_c);
       break;
+    }
     default:
       break;
   }
@@ -476,7 +493,7 @@ bool build_tool_command(int id, ToolCommand& c) {
       return false;
     }
     c.add(C::input_option);
-    c.add(reader_factory.name_at(uint32_t(picked_file)));
+    c.add(start_folder_path(reader_factory.name_at(uint32_t(picked_file))));
     if (output) {
       if (id == 103 && tool.t103_1) {
         if (!tool103_text.empty())

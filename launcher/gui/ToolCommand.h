@@ -32,6 +32,10 @@ extern std::vector<std::vector<std::string>> option_items_1, option_items_2, too
 // in that message ("tool", "help text"); `executable` asks for a program.
 std::string locate_suite_file(const std::string& name, const char* what, bool executable);
 
+// tilbrek's "nearest" takes a whole count: the value cut toward zero and
+// kept within the range of an int. Its field shows the value so.
+int nearest_count(double value);
+
 // The list file of the all-files mode that the command last built names: a
 // file of its own in the start folder, empty when there is none.
 std::string list_file_path();

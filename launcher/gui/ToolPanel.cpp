@@ -200,7 +200,7 @@ void build_tool(GLUI* p, int id) {
     }
     case 108:
       radios(r, &t.t108_1, L::t108_1, 117);
-      plain_float(r, L::t108_2, &t.t108_2);
+      c.t108_2 = field(new GLUI_EditText(r, L::t108_2, &t.t108_2, 119, control_cb(119)), 5);
       check(r, L::t108_3, &t.t108_3, 217);
       c.t108_4 = disabled(int_field(r, "", &t.t108_4, 1, 50));
       check(r, L::t108_5, &t.t108_5, 118);

@@ -39,6 +39,10 @@ void close_dialog() {
 // which can only unlink a name it finds ready.
 char pending_list_file[4096];
 volatile sig_atomic_t list_file_pending = 0;
+// The process group of the tool while it runs: it ends with the launcher.
+volatile sig_atomic_t running_tool_group = 0;
+// A quit key was pressed once while the dialog waits.
+bool quit_asked = false;
 
 void remove_list_file() {
   list_file_pending = 0;
@@ -48,17 +52,13 @@ void remove_list_file() {
 // Ended by a signal while the list file is there: it goes, then the signal
 // ends the launcher as it would have.
 void end_by_signal(int signal_number) {
+  if (running_tool_group > 0) ::kill(-pid_t(running_tool_group), SIGTERM);
   if (list_file_pending) unlink(pending_list_file);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
 
-void keep_list_file_until_closed() {
-  if (!tool_command.list_mode) return;
-  const std::string path = list_file_path();
-  if (path.size() >= sizeof pending_list_file) return;
-  std::memcpy(pending_list_file, path.c_str(), path.size() + 1);
-  list_file_pending = 1;
+void set_signal_handlers() {
   static const bool handlers_set = [] {
     for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
       struct sigaction was {};
@@ -74,6 +74,30 @@ void keep_list_file_until_closed() {
   (void)handlers_set;
 }
 
+void keep_list_file_until_closed() {
+  if (!tool_command.list_mode) return;
+  const std::string path = list_file_path();
+  if (path.size() >= sizeof pending_list_file) return;
+  std::memcpy(pending_list_file, path.c_str(), path.size() + 1);
+  list_file_pending = 1;
+  set_signal_handlers();
+}
+
+// The files the command reads that are gone since they were loaded: a tool
+// that skips them would end with status 0 as if it read them.
+std::vector<std::string> missing_inputs() {
+  std::vector<std::string> gone;
+  for (int i = 0; i < summary_count; ++i) {
+    const bool read = tool_command.list_mode ? summaries[size_t(i)].listed != 0 : i == picked_file;
+    if (!read) continue;
+    const char* name = reader_factory.name_at(uint32_t(i));
+    const std::string path = name[0] == '/' ? std::string(name) : start_directory + "/" + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) gone.push_back(name);
+  }
+  return gone;
+}
+
 void open_dialog() {
   // The launcher may end while the dialog is open (its quit button, its
   // keys, its window closed, a signal): the list file goes as on cancel.
@@ -82,6 +106,7 @@ void open_dialog() {
   }) == 0;
   (void)cleanup_registered;
   keep_list_file_until_closed();
+  quit_asked = false;
   confirm_dialog = GLUI_Master.create_glui(C::dialog_title, 0, 0, 50);
   dialog_text = tool_command.text;
   dialog_field = new GLUI_EditText(confirm_dialog, "", dialog_text);
@@ -139,19 +164,62 @@ int run_command(const std::vector<std::string>& argv, const std::string& shell_t
     shown = shell_text.substr(first, shell_text.find_first_of(" \t\n", first) - first);
   }
   shown = base_name(shown);
+  // Its standard output goes where the launcher's goes; its standard error
+  // is read here: copied to the launcher's, and its error and warning lines
+  // shown in the window, each once.
+  request.pipes = true;
+  request.outTo = STDOUT_FILENO;
+  request.errTo = posixplat::SpawnRequest::toErrPipe;
   posixplat::ChildPipes pipes;
   posixplat::ChildProcess child;
   if (const int error = child.start(request, pipes)) {
     show_message(C::tool_not_started, shown.c_str(), std::strerror(error));
     return -1;
   }
+  set_signal_handlers();
+  running_tool_group = child.pid();
+  if (pipes.in >= 0) close(pipes.in);
+  if (pipes.out >= 0) close(pipes.out);
+  std::string pending;
+  std::vector<std::string> said;
+  auto take_line = [&](std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    const size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+    const bool problem = line.compare(start, 5, "ERROR") == 0 || line.compare(start, 7, "WARNING") == 0;
+    if (problem && std::find(said.begin(), said.end(), line) == said.end()) {
+      said.push_back(line);
+      show_message("%s: %s", shown.c_str(), line.c_str() + start);
+    }
+  };
+  if (pipes.err >= 0) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(pipes.err, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(buf, size_t(n));
+      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        take_line(pending.substr(0, end));
+    }
+    if (!pending.empty()) take_line(pending);
+    close(pipes.err);
+  }
   child.wait();
+  running_tool_group = 0;
   const int status = child.exitCode();
   if (status != 0)
     show_message(C::tool_failed, shown.c_str(), status);
   else
     show_message(C::tool_finished, shown.c_str());
   return status;
+}
+
+bool may_quit_by_key() {
+  if (!confirm_dialog || quit_asked) return true;
+  quit_asked = true;
+  show_message("%s", C::quit_with_dialog);
+  return false;
 }
 
 void run_tool(int id) {
@@ -165,8 +233,18 @@ void run_tool(int id) {
     const std::string text = dialog_field ? dialog_field->get_text() : tool_command.text;
     std::string shell_text;
     if (text != tool_command.text) {
+      // An emptied command runs nothing, not the one it replaced.
+      if (text.find_first_not_of(" \t\n") == std::string::npos) {
+        show_message("%s", C::empty_command);
+        return;
+      }
       std::fprintf(stderr, C::edited_command, text.c_str());
       shell_text = text;
+    } else if (const std::vector<std::string> gone = missing_inputs(); !gone.empty()) {
+      for (const std::string& name : gone) show_message(C::input_gone, name.c_str());
+      remove_list_file();
+      close_dialog();
+      return;
     }
     glutSetCursor(GLUT_CURSOR_WAIT);
     run_command(tool_command.argv, shell_text);

@@ -14,7 +14,11 @@ extern GLUI* confirm_dialog;
 std::string find_tool(const std::string& name);
 // Runs the argument vector without a shell, or, when shell_text is not
 // empty, that text through /bin/sh -c; from the start folder, with the
-// launcher's folder first in PATH and the standard streams inherited.
+// launcher's folder first in PATH; its standard error is copied to the
+// launcher's, and its ERROR and WARNING lines are shown in the window.
 // Waits for the end; the exit status (printed when not 0), -1 when it did
 // not start.
 int run_command(const std::vector<std::string>& argv, const std::string& shell_text);
+// A quit key over the map: true when the launcher may end. While a command
+// waits for confirmation the first press only says so; a second one ends it.
+bool may_quit_by_key();

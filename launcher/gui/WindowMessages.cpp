@@ -8,14 +8,27 @@
 #include "Messages.h"
 
 namespace {
-std::string last_message;
+std::vector<std::string> listed;    // oldest first
+std::vector<int> repeats;           // how often each came in a row
 int message_count = 0;
-GLUI_StaticText* line_control = nullptr;
+std::vector<GLUI_StaticText*> line_controls;
+const std::string no_message;
 
-// The line keeps its width, so that a long message moves no other control:
-// what does not fit ends in "..." (standard error has it whole).
-void show_in_line() {
-  if (line_control) line_control->set_text(glui_draw::fitting_words(last_message, kMessageLineWidth));
+// Each line keeps its width, so that a long message moves no other control:
+// what does not fit ends in "..." (standard error has it whole). The newest
+// message is on the last line.
+void show_in_lines() {
+  const size_t n = line_controls.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t back = n - 1 - i;   // 0: the newest
+    std::string text;
+    if (back < listed.size()) {
+      const size_t k = listed.size() - 1 - back;
+      text = listed[k];
+      if (repeats[k] > 1) text += " (" + std::to_string(repeats[k]) + " times)";
+    }
+    line_controls[i]->set_text(glui_draw::fitting_words(text, kMessageLineWidth));
+  }
 }
 
 void show(std::string text) {
@@ -24,9 +37,23 @@ void show(std::string text) {
   // One line in the window: the breaks inside a message become blanks.
   for (char& c : text)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  last_message = std::move(text);
   ++message_count;
-  show_in_line();
+  // Each message once: one listed already becomes the newest, counted.
+  int count = 1;
+  for (size_t k = 0; k < listed.size(); ++k) {
+    if (listed[k] != text) continue;
+    count += repeats[k];
+    listed.erase(listed.begin() + long(k));
+    repeats.erase(repeats.begin() + long(k));
+    break;
+  }
+  listed.push_back(std::move(text));
+  repeats.push_back(count);
+  if (listed.size() > size_t(kMessageLines)) {
+    listed.erase(listed.begin());
+    repeats.erase(repeats.begin());
+  }
+  show_in_lines();
 }
 
 class WindowSink final : public MessageSink {
@@ -51,17 +78,19 @@ void show_message(const char* format, ...) {
   show(text);
 }
 
-const std::string& shown_message() { return last_message; }
+const std::string& shown_message() { return listed.empty() ? no_message : listed.back(); }
+
+const std::vector<std::string>& shown_messages() { return listed; }
 
 int shown_message_count() { return message_count; }
 
-void set_message_line(GLUI_StaticText* line) {
-  line_control = line;
-  if (line_control) line_control->set_w(kMessageLineWidth);
-  show_in_line();
+void set_message_lines(const std::vector<GLUI_StaticText*>& lines) {
+  line_controls = lines;
+  for (GLUI_StaticText* line : line_controls) line->set_w(kMessageLineWidth);
+  show_in_lines();
 }
 
-GLUI_StaticText* message_line() { return line_control; }
+GLUI_StaticText* message_line() { return line_controls.empty() ? nullptr : line_controls.back(); }
 
 MessageSink* window_message_sink() {
   static WindowSink sink;

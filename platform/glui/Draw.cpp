@@ -33,6 +33,13 @@ std::string fitting_last_word(std::string_view text, int width) {
   return std::string(text.substr(0, static_cast<size_t>(fitting(text.substr(0, blank), room)))).append(tail);
 }
 
+std::string fitting_tail(std::string_view text, int width) {
+  size_t cut = 0;
+  if (text_width(text) <= width) return std::string(text);
+  while (cut < text.size() && text_width(std::string("...").append(text.substr(cut))) > width) ++cut;
+  return std::string("...").append(text.substr(cut));
+}
+
 namespace {
 void* const kFont = GLUT_BITMAP_HELVETICA_12;
 constexpr int kFallbackWidth = 7;   // before GLUT is initialised (no display)

@@ -28,6 +28,9 @@ std::string fitting_words(std::string_view text, int width);
 // rest as fits and "..." (as fitting_words where the last word alone is too
 // long).
 std::string fitting_last_word(std::string_view text, int width);
+// The text as it fits: whole, else "..." and as much of its end as fits
+// (for paths, whose end names the file).
+std::string fitting_tail(std::string_view text, int width);
 
 // Shapes and text are collected and sent to GL in a few batches per frame:
 // flush() draws what was collected: filled shapes, then one-pixel lines along

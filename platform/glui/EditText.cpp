@@ -64,12 +64,19 @@ std::string fitted_number(const std::string& whole, T v, int room) {
   if (text_width(whole) <= room) return whole;
   if (const std::string e = exponent_text(v, -1); text_width(e) <= room) return e;
   const std::string mark(1, kShortened);
-  // Fewer decimals, the whole part kept.
+  // Fewer decimals, the whole part kept: the value rounded to them (cut
+  // digits would show another number).
   std::string cut;
   const size_t point = whole.find('.');
   if (point != std::string::npos)
-    for (size_t n = whole.size() - 1; n > point + 1 && cut.empty(); --n)
-      if (text_width(whole.substr(0, n)) + text_width(mark) <= room) cut = whole.substr(0, n) + mark;
+    for (int decimals = int(whole.size() - point) - 2; decimals >= 1 && cut.empty(); --decimals) {
+      char buf[400];
+      const auto end = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, decimals).ptr;
+      std::string text(buf, end);
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+      if (text_width(text) + text_width(mark) <= room) cut = text + mark;
+    }
   // Fewer digits in the exponent form.
   std::string rounded;
   for (int digits = 15; digits >= 0 && rounded.empty(); --digits)

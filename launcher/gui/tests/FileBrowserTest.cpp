@@ -70,7 +70,7 @@ TEST_F(Browser, ListsFoldersAndAcceptedEndingsInAFixedOrder) {
 
 TEST_F(Browser, ChoosingActsOnFilesAndFolders) {
   choose(0);   // the folder itself
-  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_EQ(browser->current_dir, dir.path().string());
   EXPECT_TRUE(ids.empty());
   EXPECT_TRUE(browser->file.empty());
 
@@ -79,16 +79,24 @@ TEST_F(Browser, ChoosingActsOnFilesAndFolders) {
   EXPECT_EQ(ids, std::vector<int>{3}) << "the browser's callback with its id";
 
   choose(5);   // "/sub"
-  EXPECT_EQ(std::filesystem::current_path(), dir.path() / "sub");
+  EXPECT_EQ(browser->current_dir, (dir.path() / "sub").string());
+  EXPECT_EQ(std::filesystem::current_path(), dir.path()) << "the process's folder stays";
   EXPECT_EQ(texts(browser->list), (std::vector<std::string>{"/.", "/..", "g.laz"}));
+  choose(2);
+  EXPECT_EQ(browser->path_of(browser->file), (dir.path() / "sub" / "g.laz").string());
   choose(1);   // "/.."
-  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_EQ(browser->current_dir, dir.path().string());
   EXPECT_EQ(texts(browser->list).size(), 6u);
-  EXPECT_EQ(ids.size(), 1u) << "folders call no callback";
+  EXPECT_EQ(ids.size(), 2u) << "folders call no callback";
 
   browser->allow_change_dir = false;
   choose(5);
-  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_EQ(browser->current_dir, dir.path().string());
+
+  // A folder whose path is too long to open by name is refused.
+  browser->allow_change_dir = true;
+  EXPECT_FALSE(browser->enter_folder(std::string(5000, 'x')));
+  EXPECT_EQ(browser->current_dir, dir.path().string());
 }
 
 // The second click of a double click on a folder lands on the new list: it
@@ -104,18 +112,18 @@ TEST_F(Browser, AClickOnAListJustChangedDoesNothing) {
   };
   EXPECT_TRUE(names(browser->shown_folder(), dir.path())) << browser->shown_folder();
   choose(5);   // "/sub"
-  ASSERT_EQ(std::filesystem::current_path(), dir.path() / "sub");
+  ASSERT_EQ(browser->current_dir, (dir.path() / "sub").string());
   EXPECT_TRUE(names(browser->shown_folder(), dir.path() / "sub")) << browser->shown_folder();
   choose_after(2, milliseconds(150));   // "g.laz" now under the pointer
   choose_after(1, milliseconds(150));   // "/.."
   EXPECT_TRUE(ids.empty());
   EXPECT_TRUE(browser->file.empty());
   EXPECT_EQ(browser->list->get_current_item(), -1) << "nothing shown as chosen";
-  EXPECT_EQ(std::filesystem::current_path(), dir.path() / "sub") << "one level, not two";
+  EXPECT_EQ(browser->current_dir, (dir.path() / "sub").string()) << "one level, not two";
   choose_after(2, milliseconds(600));
   EXPECT_EQ(browser->file, "g.laz");
   choose_after(1, milliseconds(150));   // choosing a file left the list as it was
-  EXPECT_EQ(std::filesystem::current_path(), dir.path());
+  EXPECT_EQ(browser->current_dir, dir.path().string());
 }
 
 }  // namespace

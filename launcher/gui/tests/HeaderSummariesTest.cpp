@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -202,11 +203,11 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   fs::current_path(dir.path());
   const struct {
     const char* name;
-    const char* message;   // empty: none
+    std::string message;   // empty: none
     const char* points;
     double max_x;   // of the summary's header
   } cases[] = {
-      {"nosuch.las", "ERROR: cannot find 'nosuch.las'", nullptr, 0},
+      {"nosuch.las", "ERROR: cannot find '" + (dir / "nosuch.las").string() + "'", nullptr, 0},
       {"bad.las", "bad.las", nullptr, 0},
       {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file", 1010},
       {"whole.las", "", "4 points", 1010},
@@ -229,7 +230,7 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
     read_command_line(2, argv);
     load_summaries();
     const std::string err = testing::internal::GetCapturedStderr();
-    if (*c.message) {
+    if (!c.message.empty()) {
       EXPECT_GT(shown_message_count(), before);
       EXPECT_NE(shown_message().find(c.message), std::string::npos) << shown_message();
       EXPECT_NE(err.find(shown_message()), std::string::npos) << "and on standard error: " << err;
@@ -358,6 +359,42 @@ TEST(MarkerLine, FieldsByFormatLetters) {
       EXPECT_EQ(x, c.x) << c.format;
       EXPECT_EQ(y, c.y) << c.format;
       EXPECT_EQ(z, c.z) << c.format;
+    }
+  }
+}
+
+// A header whose bounds are no numbers, or lie far beyond any survey, would
+// leave the map nothing to show: such a file is listed with a warning and
+// kept out of the map's extent, wherever it comes in the list.
+TEST_F(Summaries, DamagedBoundsAreListedButKeptOutOfTheMap) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<double> bounds;
+  } cases[] = {{"no numbers", {nan, nan, 0, nan, nan, 0}},
+               {"huge", {-1e300, 2000, 0, 1e300, 2010, 0}},
+               {"infinite", {1000, -std::numeric_limits<double>::infinity(), 0, 1010, 2010, 0}}};
+  for (const auto& c : cases) {
+    for (bool bad_first : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (bad_first ? ", first" : ", second"));
+      forget();
+      LasBuilder bad = tile(5000, 5000);
+      bad.bounds = c.bounds;
+      const std::string bad_name = put("bad.las", bad), good_name = put("good.las", tile(1000, 2000));
+      add(bad_first ? bad_name : good_name);
+      add(bad_first ? good_name : bad_name);
+      const int before = shown_message_count();
+      load_summaries();
+      ASSERT_EQ(summary_count, 2) << "both are listed";
+      EXPECT_EQ(shown_message_count(), before + 1);
+      EXPECT_NE(shown_message().find("'" + bad_name + "'"), std::string::npos) << shown_message();
+      EXPECT_EQ(shown_message().rfind("WARNING", 0), 0u) << shown_message();
+      EXPECT_EQ(bounds_min_x, 1000);
+      EXPECT_EQ(bounds_max_x, 1010);
+      EXPECT_EQ(bounds_min_y, 2000);
+      EXPECT_EQ(bounds_max_y, 2010);
+      EXPECT_NEAR(extent_x, 10, 1e-3);
+      EXPECT_NEAR(extent_y, 10, 1e-3);
     }
   }
 }

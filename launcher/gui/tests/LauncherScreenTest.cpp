@@ -526,7 +526,7 @@ TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
 TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   write_square_las(dir / "west.las", 0);
   write_square_las(dir / "east.las", 200);
-  Child child(dir.path(), {"west.las", "east.las"}, standin_environment(dir.path()));
+  Child child(dir.path(), {"west.las", "east.las"}, standin_environment(dir.path()), dir / "errors.txt");
   ASSERT_NE(child.window, 0u);
   std::string why;
   EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
@@ -546,7 +546,14 @@ TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   // (as a click on it does under a window manager) and quits by its key.
   XRaiseWindow(dpy, child.window);
   XSync(dpy, False);
+  // A command waits: the first press only asks, the second quits.
   press_in(child.window, 450, 300, XK_q);
+  EXPECT_TRUE(wait_for([&] {
+    return testkit::readFile(dir / "errors.txt").find(launcher_tables::command::quit_with_dialog) != std::string::npos;
+  }));
+  EXPECT_TRUE(child.process.running());
+  EXPECT_TRUE(fs::exists(list));
+  press_in(child.window, 450, 300, XK_Escape);
   EXPECT_EQ(child.ended(), 0);
   EXPECT_FALSE(fs::exists(list));
 }
@@ -1679,6 +1686,180 @@ TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
   controls.right_panel->set_scroll(0);
 }
 
+// The dialog runs nothing that differs from what it says: an emptied
+// command is refused, and so is a run whose input is gone since it was
+// loaded (the tool would skip it and end with status 0).
+TEST_F(Launcher, EmptiedCommandsAndGoneInputsRunNothing) {
+  ToolFolder tools;
+  const int input_before = input_mode;
+  input_mode = 0;
+  write_square_las(start_folder / "gone.las", 0);
+  const int files = summary_count;
+  pattern_text = "gone.las";
+  control_changed(4);
+  ASSERT_EQ(summary_count, files + 1);
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  const fs::path log = tools.dir / "record.log";
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  GLUI_EditText* command = nullptr;
+  for (GLUI_Control* c : confirm_dialog->get_main_panel()->children())
+    if (auto* f = dynamic_cast<GLUI_EditText*>(c)) command = f;
+  ASSERT_NE(command, nullptr);
+  type_into(confirm_dialog, command, "");
+  EXPECT_STREQ(command->get_text(), "");
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_FALSE(fs::exists(log)) << "the command it replaced ran";
+  EXPECT_EQ(shown_message(), launcher_tables::command::empty_command);
+  ASSERT_NE(confirm_dialog, nullptr) << "the dialog stays for another command or cancel";
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 2));
+  pump();
+
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  fs::remove(start_folder / "gone.las");
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  EXPECT_FALSE(fs::exists(log)) << "a run without its input";
+  EXPECT_EQ(confirm_dialog, nullptr);
+  EXPECT_NE(shown_message().find("'" + (start_folder / "gone.las").string() + "' is gone"), std::string::npos)
+      << shown_message();
+  pattern_text = launcher_tables::pattern_initial;
+  input_mode = input_before;
+  picked_file = 0;
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+template <class T>
+T* control_named(GLUI_Node* node, const char* name) {
+  for (GLUI_Control* c : node->children()) {
+    if (auto* t = dynamic_cast<T*>(c); t && std::strcmp(t->get_name(), name) == 0) return t;
+    if (T* t = control_named<T>(c, name)) return t;
+  }
+  return nullptr;
+}
+
+// tilbrek's "nearest" takes a whole count: its field shows the count the
+// tool gets, also for a value beyond any count.
+TEST_F(Launcher, JourneyTilbreksNearestIsSentAsShown) {
+  namespace L = launcher_tables::labels;
+  ToolFolder tools({108});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  const ToolValues before = tool;
+  GLUI* p = controls.right_panel;
+  GLUI_Rollout* rollout = controls.tool_rollout[108 - kFirstTool];
+  GLUI_EditText* value = field_named(rollout, L::t108_2);
+  GLUI_RadioButton* nearest = control_named<GLUI_RadioButton>(rollout, L::t108_1[2]);
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(nearest, nullptr);
+  bring_into_view(p, value);
+  type_into(p, value, "2.7");
+  click(p, nearest);
+  ASSERT_EQ(tool.t108_1, 2);
+  EXPECT_EQ(value->displayed_text(), "2") << "choosing nearest shows the count";
+  EXPECT_EQ(after(run_confirmed(108, tools), "-nearest"), "2");
+  const struct {
+    const char* typed;
+    const char* sent;
+  } cases[] = {{"3.9", "3"}, {"-2.5", "-2"}, {"1e20", "2147483647"}, {"7", "7"}};
+  for (const auto& c : cases) {
+    bring_into_view(p, value);
+    const int said = shown_message_count();
+    type_into(p, value, c.typed);
+    EXPECT_EQ(value->get_text(), std::string(c.sent)) << c.typed << ", shown as '" << value->displayed_text() << "'";
+    EXPECT_EQ(shown_message_count(), said + (c.sent != std::string(c.typed))) << "said when the count is cut";
+    EXPECT_EQ(after(run_confirmed(108, tools), "-nearest"), c.sent) << c.typed;
+  }
+  capture(p, shot("launcher-nearest.png"));
+  tool = before;
+  input_mode = input_before;
+  rollout->close();
+  p->set_scroll(0);
+  pump(5);
+}
+
+// Whichever corner is typed, the rectangle's pairs are ordered, and the
+// tool gets them as the fields show them; refused input changes nothing.
+TEST_F(Launcher, JourneyTypedCornersAreSentAsOrderedPairs) {
+  ToolFolder tools({114});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  GLUI* b = controls.bottom_panel;
+  if (rectangle_mode) control_changed(20);
+  if (tile_mode) control_changed(23);
+  control_changed(20);
+  ASSERT_TRUE(rectangle_mode);
+  ASSERT_TRUE(controls.rect_max_y->enabled());
+  for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y})
+    f->set_double_val(0);
+  type_into(b, controls.rect_max_x, "90");
+  type_into(b, controls.rect_min_x, "10");
+  type_into(b, controls.rect_max_y, "80");
+  type_into(b, controls.rect_min_y, "20");
+  const int said = shown_message_count();
+  type_into(b, controls.rect_max_y, "5");
+  EXPECT_EQ(shown_message_count(), said + 1);
+  EXPECT_NE(shown_message().find("swapped"), std::string::npos) << shown_message();
+  EXPECT_EQ(controls.rect_min_x->displayed_text(), "10");
+  EXPECT_EQ(controls.rect_max_x->displayed_text(), "90");
+  EXPECT_EQ(controls.rect_min_y->displayed_text(), "5");
+  EXPECT_EQ(controls.rect_max_y->displayed_text(), "20");
+  type_into(b, controls.rect_min_y, "abc");
+  EXPECT_EQ(controls.rect_min_y->input_state(), GLUI_EditText::INPUT_REFUSED);
+  EXPECT_EQ(controls.rect_min_y->displayed_text(), "5");
+  EXPECT_EQ(controls.rect_max_y->displayed_text(), "20");
+  capture(b, shot("launcher-rectangle-typed.png"));
+  const std::vector<std::string> args = run_confirmed(114, tools);
+  const auto inside = std::find(args.begin(), args.end(), launcher_tables::command::rectangle);
+  ASSERT_LE(inside + 5, args.end()) << testing::PrintToString(args);
+  EXPECT_EQ(std::vector<std::string>(inside + 1, inside + 5), (std::vector<std::string>{"10", "5", "90", "20"}));
+  control_changed(20);
+  rect_min_x = rect_min_y = rect_max_x = rect_max_y = 0;
+  input_mode = input_before;
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+}
+
+// An overlay named after browsing to another folder is read from there, and
+// the tool that clips by it gets that file: the one drawn.
+TEST_F(Launcher, JourneyAnOverlayNamedAfterBrowsingIsTheOneTheToolReads) {
+  namespace L = launcher_tables::labels;
+  ToolFolder tools({110});
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  fs::create_directories(start_folder / "far");
+  testkit::writeFile(start_folder / "far" / "contours.txt", "10 10\n90 90\n");
+  fs::remove(start_folder / "contours.txt");
+  directory_text = "far";
+  control_changed(5);
+  ASSERT_EQ(controls.browser->current_dir, (start_folder / "far").string());
+  GLUI* p = controls.right_panel;
+  GLUI_EditText* name = field_named(controls.tool_rollout[110 - kFirstTool], L::t110_2);
+  ASSERT_NE(name, nullptr);
+  bring_into_view(p, name);
+  type_into(p, name, "contours.txt");
+  EXPECT_NE(overlay, nullptr) << "drawn from the folder browsed to";
+  EXPECT_EQ(fs::current_path(), start_folder);
+  // Browsing on changes neither the drawing nor what the tool reads.
+  directory_text = "..";
+  control_changed(5);
+  const std::vector<std::string> args = run_confirmed(110, tools);
+  EXPECT_EQ(after(args, launcher_tables::tool_options::t110_polygons), (start_folder / "far" / "contours.txt").string())
+      << testing::PrintToString(args);
+  EXPECT_EQ(after(args, "-i"), (start_folder / "west.las").string());
+  overlay_file_text = launcher_tables::overlay_initial;
+  load_overlay("");
+  input_mode = input_before;
+  controls.tool_rollout[110 - kFirstTool]->close();
+  p->set_scroll(0);
+  pump(5);
+}
+
 // A double click on a folder of the browser enters it; its second click,
 // on the same line of the new list, adds no file. A click later does.
 TEST_F(Launcher, ADoubleClickOnAFolderAddsNoFile) {
@@ -1701,7 +1882,8 @@ TEST_F(Launcher, ADoubleClickOnAFolderAddsNoFile) {
   move_to(sx, sy);
   for (int i = 0; i < 2; ++i) button(1, true), button(1, false);
   pump(20);
-  EXPECT_EQ(fs::current_path(), start_folder / "deep");
+  EXPECT_EQ(b->current_dir, (start_folder / "deep").string());
+  EXPECT_EQ(fs::current_path(), start_folder) << "the launcher's own folder stays";
   EXPECT_EQ(summary_count, before) << "the second click added " << b->file;
   EXPECT_NE(std::string(b->shown_folder()).find("deep"), std::string::npos) << b->shown_folder();
   pump(10);
@@ -1709,9 +1891,9 @@ TEST_F(Launcher, ADoubleClickOnAFolderAddsNoFile) {
   now += std::chrono::seconds(1);
   click_at(sx, sy);
   EXPECT_EQ(summary_count, before + 1) << "a click after the double-click time";
+  EXPECT_EQ(std::string(reader_factory.name_at(uint32_t(before))), (start_folder / "deep" / b->file).string());
   b->clock = [] { return std::chrono::steady_clock::now(); };
-  fs::current_path(start_folder);
-  b->refresh();
+  ASSERT_TRUE(b->enter_folder(start_folder.string()));
   controls.browser_rollout->close();
   controls.left_panel->set_scroll(0);
 }
@@ -1741,11 +1923,17 @@ TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
   EXPECT_EQ(summary_count, before + 2);
   directory_text = "sub";
   control_changed(5);
-  EXPECT_EQ(fs::current_path(), start_folder / "sub");
+  EXPECT_EQ(controls.browser->current_dir, (start_folder / "sub").string());
   EXPECT_EQ(controls.browser->list->items().size(), 2u) << "/. and /..";
   directory_text = "..";
   control_changed(5);
+  EXPECT_EQ(controls.browser->current_dir, start_folder.string());
   EXPECT_EQ(fs::current_path(), start_folder);
+  // A file named again another way, here as the launcher's command line
+  // named it, is present already.
+  pattern_text = "./west.las";
+  control_changed(4);
+  EXPECT_EQ(summary_count, before + 2);
 }
 
 }  // namespace

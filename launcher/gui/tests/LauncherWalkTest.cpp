@@ -59,6 +59,7 @@
 #include "TestKit.h"
 #include "ToolCommand.h"
 #include "ToolRunner.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -279,17 +280,28 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Whether a message said on standard error can be read in the window: its
-// words after the ERROR prefix, up to the first quoted name or 40
-// characters, in one of its texts.
-bool in_window(const std::string& message, const std::set<std::string>& texts) {
-  std::string key = message.substr(message.find(':') == std::string::npos ? 0 : message.find(':') + 1);
-  key = key.substr(std::min(key.find_first_not_of(' '), key.size()));
-  key = lower(key.substr(0, std::min<size_t>({key.find('\''), key.find('('), 40})));
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  if (key.empty()) return true;
-  for (const std::string& t : texts)
-    if (lower(t).find(key) != std::string::npos) return true;
+// The messages a step said on standard error: its ERROR and WARNING lines,
+// each once, in the order said.
+std::vector<std::string> said_messages(const std::string& said) {
+  std::vector<std::string> out;
+  for (size_t b = 0, e; b < said.size(); b = e + 1) {
+    e = std::min(said.find('\n', b), said.size());
+    std::string line = said.substr(b, e - b);
+    if (!line.starts_with("ERROR") && !line.starts_with("WARNING")) continue;
+    for (char& c : line)
+      if (c == '\t' || c == '\r') c = ' ';
+    out.erase(std::remove(out.begin(), out.end(), line), out.end());
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Whether the window lists the message: one of its message lines holds it
+// (a tool's own lines come after the tool's name; a message of several
+// lines is one line in the window).
+bool listed_in_window(const std::string& message) {
+  for (const std::string& m : shown_messages())
+    if (m.starts_with(message) || m.find(": " + message) != std::string::npos) return true;
   return false;
 }
 
@@ -323,7 +335,6 @@ class Walker {
   // One random step and the checks after it; false when the walk stops.
   bool step() {
     record.next_step();
-    const std::set<std::string> texts_before = window_texts();
     testing::internal::CaptureStderr();
     failed_now_ = false;
     const int what = int(pick(100));
@@ -335,15 +346,18 @@ class Walker {
     else if (what < 61) add_by_pattern();
     else if (what < 70) pick_rectangle();
     else if (what < 75) name_overlay();
-    else if (what < 88) run_tool();
-    else if (what < 93) resize();
-    else if (what < 96) click_map();
+    else if (what < 86) run_tool();
+    else if (what < 88) keys_over_the_map();
+    else if (what < 92) resize();
+    else if (what < 95) click_map();
     else scroll_panel();
     pump(10);
     const std::string said = testing::internal::GetCapturedStderr();
     std::fputs(said.c_str(), stderr);
-    check_errors_shown(said, texts_before);
+    check_messages_listed(said);
     check_fields();
+    check_rectangle();
+    check_map_extent();
     check_commands();
     return keep_going_ || !failed_now_;
   }
@@ -530,7 +544,9 @@ class Walker {
   void browse() {
     FileBrowser* b = controls.browser;
     // Kept inside its own folders: back by the folder field once it went above.
-    const std::string here = fs::current_path().string(), home = fs::canonical(typed_folder).string();
+    if (fs::current_path() != fs::canonical(typed_folder))
+      fail("browsing changed the launcher's own folder", "it is " + fs::current_path().string());
+    const std::string here = b->current_dir, home = fs::canonical(typed_folder).string();
     if (here.compare(0, home.size(), home) != 0) {
       note("back to the start folder by the folder field (from " + here + ")");
       bring_into_view(controls.left_panel, controls.directory);
@@ -544,7 +560,7 @@ class Walker {
     const bool twice = pick(3) == 0;
     const std::string name = b->list->items()[size_t(b->list->get_start_line() + line)].text;
     note(std::string(twice ? "double-click '" : "click '") + name + "' in the browser (in " +
-         fs::current_path().filename().string() + ")");
+         fs::path(b->current_dir).filename().string() + ")");
     const int files_before = summary_count;
     int sx, sy;
     control_pos(controls.left_panel, b->list, 20, 1 + line * 15 + 7, &sx, &sy);
@@ -563,7 +579,7 @@ class Walker {
 
   void add_by_pattern() {
     static const std::vector<std::string> patterns = {"*.las", "s*.las", "nosuch*.las", "sub/*.las", "[.las",
-                                                      "short.las"};
+                                                      "short.las", "-dash.las", "blank.las ", "damaged.las"};
     const std::string p = one_of(patterns);
     note("add the pattern '" + p + "'");
     bring_into_view(controls.left_panel, controls.pattern);
@@ -643,15 +659,23 @@ class Walker {
     if (name.starts_with("pipe") && std::getenv("LAUNCHER_WALK_NO_FIFO")) name = "area.txt";
     GLUI_EditText* f = field_of(&overlay_file_text);
     if (!f) return note("no overlay field");
-    note("name the overlay '" + name + "'");
+    // By its whole path, or by its name in the folder the browser shows.
+    const bool whole = pick(2) == 0;
+    note("name the overlay '" + name + "'" + (whole ? "" : " in " + controls.browser->current_dir));
     bring_into_view(controls.right_panel, f);
     click(controls.right_panel, f, -12, 8);
-    select_all_and_type(typed_folder + "/" + name);
+    if (!f->is_editing()) return note("the field took no click");
+    select_all_and_type(whole ? typed_folder + "/" + name : name);
+    const std::string meant = whole ? typed_folder + "/" + name : controls.browser->current_dir + "/" + name;
+    if (overlay_file.path != meant)
+      fail("an overlay read from another file than named", "named '" + overlay_file_text + "', read '" +
+                                                             overlay_file.path + "', meant '" + meant + "'");
   }
 
   // The words a tool's panels show: every field's text, list lines and their
-  // words, chosen list-box entries; of the bottom and left panels, the run
-  // settings and the tool's own rollout.
+  // words, chosen list-box entries; of the left panel, the run settings and
+  // the tool's own rollout. (The bottom panel's corners are checked where
+  // the rectangle's option takes them.)
   std::set<std::string> shown_words(int id) {
     std::set<std::string> out;
     auto add = [&](GLUI_Control* c, bool) {
@@ -669,7 +693,6 @@ class Walker {
         if (const auto* item = b->current_item()) out.insert(item->text);
       }
     };
-    each_control(controls.bottom_panel->get_main_panel(), true, add);
     each_control(controls.left_panel->get_main_panel(), true, add);
     for (GLUI_Control* c : controls.right_panel->get_main_panel()->children()) {
       auto* r = dynamic_cast<GLUI_Rollout*>(c);
@@ -704,8 +727,32 @@ class Walker {
     }
     const std::set<std::string> foreign = foreign_texts(id, own);
     const std::string name = launcher_tables::tool_name(id);
+    namespace C = launcher_tables::command;
     for (size_t i = 1; i < c.argv.size(); ++i) {
       const std::string& a = c.argv[i];
+      // The rectangle's values are the corner fields' texts, in order.
+      if (a == C::rectangle || a == C::tile) {
+        std::vector<GLUI_EditText*> fields = {controls.rect_min_x, controls.rect_min_y};
+        fields.push_back(a == C::tile ? controls.tile_size : controls.rect_max_x);
+        if (a == C::rectangle) fields.push_back(controls.rect_max_y);
+        for (size_t k = 0; k < fields.size(); ++k)
+          if (i + 1 + k >= c.argv.size() || c.argv[i + 1 + k] != fields[k]->get_text())
+            fail("a corner sent other than shown", name + ": " + field_label(fields[k]) + " shows '" +
+                                                       fields[k]->get_text() + "': " + c.text);
+        i += fields.size();
+        continue;
+      }
+      // A file the tool reads or writes: by its whole path.
+      // (An option list's item may carry the same text: only where the tool
+      // takes its file.)
+      const bool file_option = a == C::input_option || a == C::list_option || a == C::output_directory ||
+                               (id == 110 && a == launcher_tables::tool_options::t110_polygons) ||
+                               (id == 117 && a == C::path);
+      if (file_option && i + 1 < c.argv.size() && !c.argv[i + 1].empty() && c.argv[i + 1][0] != '/') {
+        fail("a file named to a tool by a relative name", name + " gets '" + a + " " + c.argv[i + 1] + "': " + c.text);
+        ++i;
+        continue;
+      }
       double v;
       if (whole_number(a, &v) && !own.count(a) &&
           std::none_of(numbers.begin(), numbers.end(), [&](double n) { return n == v || float(n) == float(v); }))
@@ -751,16 +798,78 @@ class Walker {
       });
   }
 
-  void check_errors_shown(const std::string& said, const std::set<std::string>& texts_before) {
-    const std::set<std::string> texts = window_texts();
-    for (size_t b = 0, e; b < said.size(); b = e + 1) {
-      e = std::min(said.find('\n', b), said.size());
-      const std::string line = said.substr(b, e - b);
-      if (!line.starts_with("ERROR")) continue;
-      if (!in_window(line, texts))
-        fail("an error said only on standard error", "'" + line + "' is not shown in the window");
+  // The message list holds the step's messages: as many of the last ones as
+  // it has lines, each whole.
+  void check_messages_listed(const std::string& said) {
+    const std::vector<std::string> messages = said_messages(said);
+    const size_t from = messages.size() > size_t(kMessageLines) ? messages.size() - size_t(kMessageLines) : 0;
+    for (size_t i = from; i < messages.size(); ++i)
+      if (!listed_in_window(messages[i]))
+        fail("a message said only on standard error", "'" + messages[i] + "' is not in the window's list");
+  }
+
+  // The rectangle's pairs are ordered, whatever was typed or picked.
+  void check_rectangle() {
+    if (!rectangle_mode) return;
+    if (!(rect_min_x <= rect_max_x) || !(rect_min_y <= rect_max_y))
+      fail("a rectangle's pair inverted", "x " + numtext::whole_number_text(rect_min_x) + " to " +
+                                              numtext::whole_number_text(rect_max_x) + ", y " +
+                                              numtext::whole_number_text(rect_min_y) + " to " +
+                                              numtext::whole_number_text(rect_max_y));
+  }
+
+  // The map's extent is that of the files it can draw: a damaged header
+  // leaves it as it was.
+  void check_map_extent() {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < summary_count; ++i) {
+      const SummaryHeader& h = summaries[size_t(i)].header;
+      if (!(std::fabs(h.min_x) <= 1e12 && std::fabs(h.max_x) <= 1e12 && std::fabs(h.min_y) <= 1e12 &&
+            std::fabs(h.max_y) <= 1e12))
+        continue;
+      x0 = any ? std::min(x0, h.min_x) : h.min_x, x1 = any ? std::max(x1, h.max_x) : h.max_x;
+      y0 = any ? std::min(y0, h.min_y) : h.min_y, y1 = any ? std::max(y1, h.max_y) : h.max_y;
+      any = true;
     }
-    (void)texts_before;
+    if (any && (bounds_min_x != x0 || bounds_max_x != x1 || bounds_min_y != y0 || bounds_max_y != y1))
+      fail("the map's extent is not that of the drawable files",
+           "x " + numtext::whole_number_text(bounds_min_x) + " to " + numtext::whole_number_text(bounds_max_x) +
+               ", y " + numtext::whole_number_text(bounds_min_y) + " to " + numtext::whole_number_text(bounds_max_y));
+  }
+
+  // Esc or q over the map while a command waits: the first press asks and
+  // ends nothing. (Without a dialog the key would end the walk: another key.)
+  void keys_over_the_map() {
+    int x, y, w, h;
+    map_area(&x, &y, &w, &h);
+    if (!confirm_dialog && pick(2) == 0) {
+      const int id = kFirstTool + int(pick(kToolCount));
+      note(std::string("press run of ") + launcher_tables::tool_name(id));
+      bring_into_view(controls.right_panel, controls.tool_run[id - kFirstTool]);
+      click(controls.right_panel, controls.tool_run[id - kFirstTool]);
+      pump(5);
+    }
+    // Near the map's foot: the dialog covers its top.
+    move_to(x, y + h / 2 - 8);
+    if (!confirm_dialog) {
+      note("press x over the map");
+      key(XK_x);
+      return;
+    }
+    const KeySym k = pick(2) ? XK_q : XK_Escape;
+    note(std::string("press ") + (k == XK_q ? "q" : "Esc") + " over the map with a command waiting");
+    const int before = shown_message_count();
+    key(k);
+    pump(5);
+    if (shown_message_count() == before || shown_message() != launcher_tables::command::quit_with_dialog)
+      fail("a quit key with a command waiting said nothing", "the newest message: '" + shown_message() + "'");
+    GLUI_Button* cancel = nullptr;
+    each_control(confirm_dialog->get_main_panel(), true, [&](GLUI_Control* c, bool) {
+      if (auto* b = dynamic_cast<GLUI_Button*>(c); b && b->get_id() == 2) cancel = b;
+    });
+    if (cancel) click(confirm_dialog, cancel);
+    pump(5);
   }
 
   void run_tool() {
@@ -809,11 +918,45 @@ class Walker {
       if (auto* b = dynamic_cast<GLUI_Button*>(c)) (b->get_id() == 1 ? go : cancel) = b;
     });
     if (!go || !cancel) return fail("the dialog lacks its buttons", name);
+    if (pick(5) == 0) {
+      // A second run while the first waits: refused, the first one stays.
+      const int other = kFirstTool + int(pick(kToolCount));
+      GLUI* first = confirm_dialog;
+      // (By its button's callback: the dialog may cover the button.)
+      note(std::string("press run of ") + launcher_tables::tool_name(other) + " while it waits");
+      ::run_tool(other);
+      pump(5);
+      if (confirm_dialog != first || !listed_in_window(trimmed(launcher_tables::command::dialog_open)))
+        fail("a second run while one waits", "the dialog changed or no word in the window");
+      if (!confirm_dialog) return;
+    }
     if (pick(4) == 0) {
       note("cancel");
       click(confirm_dialog, cancel);
       pump(10);
       return;
+    }
+    // Sometimes the command is edited: emptied (nothing runs) or extended.
+    std::vector<std::string> sent(expected.argv.begin() + 1, expected.argv.end());
+    const int edit = field ? int(pick(6)) : 5;
+    if (edit == 0) {
+      note("empty the command and run it");
+      field->set_text("");
+      const std::string log = tools_folder + "/record.log";
+      ::unlink(log.c_str());
+      click(confirm_dialog, go);
+      pump(10);
+      if (fs::exists(log)) fail("an emptied command ran", name + " ran: " + testkit::readFile(log));
+      if (!confirm_dialog || !listed_in_window(launcher_tables::command::empty_command))
+        fail("an emptied command not refused in the window", name);
+      if (confirm_dialog) click(confirm_dialog, cancel);
+      pump(10);
+      return;
+    }
+    if (edit == 1) {
+      note("add -edited to the command");
+      field->set_text(expected.text + " -edited");
+      sent.push_back("-edited");
     }
     const int status = pick(3) == 0 ? 1 + int(pick(3)) : 0;
     ::setenv("RECORDING_TOOL_EXIT", std::to_string(status).c_str(), 1);
@@ -829,11 +972,11 @@ class Walker {
       if (e == std::string::npos) break;
       args.push_back(recorded.substr(b + 1, e - b - 1));
     }
-    const std::vector<std::string> sent(expected.argv.begin() + 1, expected.argv.end());
     if (tool_runs(id) && args != sent)
       fail("a tool got another command than its dialog showed",
            name + ": shown '" + expected.text + "', the tool got " + std::to_string(args.size()) + " arguments");
     if (!tool_runs(id)) return;
+    check_what_the_tool_read(name, args);
     const std::set<std::string> after = window_texts();
     bool ended = false;
     // A new text with the status, or one that names the tool with it (the
@@ -846,6 +989,30 @@ class Walker {
   }
 
   static bool tool_runs(int id) { return id != kMissingTool; }
+
+  // The files the stand-in was given are the ones the window shows: the
+  // picked file, the overlay drawn, each by its whole path.
+  void check_what_the_tool_read(const std::string& name, const std::vector<std::string>& args) {
+    auto after = [&](const std::string& option) {
+      const auto it = std::find(args.begin(), args.end(), option);
+      return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string("(none)");
+    };
+    const std::string input = after(launcher_tables::command::input_option);
+    if (input != "(none)" && picked_file >= 0 && picked_file < summary_count) {
+      const std::string picked = reader_factory.name_at(uint32_t(picked_file));
+      if (input != picked)
+        fail("a tool read another file than the picked one", name + " read '" + input + "', picked '" + picked + "'");
+    }
+    const std::string polygons = after(launcher_tables::tool_options::t110_polygons);
+    if (polygons != "(none)" && overlay_file.text == overlay_file_text && polygons != overlay_file.path)
+      fail("a tool read another overlay than the one drawn", name + " read '" + polygons + "', drawn '" +
+                                                                  overlay_file.path + "'");
+  }
+
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
 
   void resize() {
     const int w = 700 + int(pick(800)), h = 560 + int(pick(420));
@@ -922,7 +1089,16 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   fs::create_directories(dir / "sub" / "deeper");
   write_square_las(dir / "sub" / "north.las", 600);
   write_square_las(dir / "sub" / "deeper" / "far.las", 800);
+  write_square_las(dir / "-dash.las", 1000);
+  write_square_las(dir / "blank.las ", 1200);
+  {
+    lastest::LasBuilder damaged(2, 1);
+    damaged.add_point(lastest::BuilderPoint{});
+    damaged.bounds = std::vector<double>{std::nan(""), std::nan(""), 0, 1e300, 1e300, 0};
+    testkit::writeFile(dir / "damaged.las", damaged.build());
+  }
   testkit::writeFile(dir / "area.txt", "480000 5420000\n480300 5420000\n480300 5420100\n");
+  testkit::writeFile(dir / "sub" / "area.txt", "480600 5420000\n480700 5420100\n");
   testkit::writeFile(dir / "empty.txt", "");
   testkit::writeFile(dir / "notes.doc", "not an overlay");
   ::mkfifo((dir / "pipe.txt").c_str(), 0600);

@@ -4,6 +4,7 @@
 // with shell characters must arrive unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -47,6 +48,8 @@ struct Commands : ::testing::Test {
   testkit::TempDir dir;
   fs::path was = fs::current_path();
   std::vector<std::string> names = {"west tile.las", "east;$(rm -rf x)`id`'q'*ü.las"};
+  // The picked file as every tool gets it: by its whole path.
+  const std::string west = "-i " + (dir / names[0]).string();
 
   void SetUp() override {
     for (size_t i = 0; i < names.size(); ++i) testkit::writeFile(dir / names[i], tile_bytes(int(i) * 200, 0));
@@ -88,7 +91,7 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   ToolCommand c;
   ASSERT_TRUE(build_tool_command(99, c));
   EXPECT_EQ(c.argv[0], "skelding") << "started in its own folder: the name alone";
-  EXPECT_EQ(c.text, "skelding -i 'west tile.las' -olaz -step_choice 2 lowest");
+  EXPECT_EQ(c.text, "skelding -i " + shell_quote((dir / names[0]).string()) + " -olaz -step_choice 2 lowest");
   EXPECT_FALSE(c.list_mode);
 
   program_directory = (dir / "suite").string();
@@ -97,7 +100,7 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   run_text = "out dir";
   ASSERT_TRUE(build_tool_command(99, c));
   EXPECT_EQ(c.argv[0], program_directory + "/skelding");
-  EXPECT_EQ(args(99), "-v -i west tile.las -odir out dir -olaz -step_choice 2 lowest");
+  EXPECT_EQ(args(99), "-v " + west + " -odir " + (dir / "out dir").string() + " -olaz -step_choice 2 lowest");
 
   // All files: the list file, one full name per line, every file listed.
   program_directory = start_directory;
@@ -106,8 +109,9 @@ TEST_F(Commands, InputOutputAndProgramForms) {
   output_switch = 1;
   ASSERT_TRUE(build_tool_command(99, c));
   EXPECT_TRUE(c.list_mode);
-  const std::string listed = args(99);
-  EXPECT_EQ(listed, "-lof " + list_file_path() + " -each -odir out dir -olaz -step_choice 2 lowest");
+  const std::string listed = args(99);  // builds the run's list file
+  EXPECT_EQ(listed, "-lof " + list_file_path() + " -each -odir " + (dir / "out dir").string() +
+                        " -olaz -step_choice 2 lowest");
   EXPECT_EQ(testkit::readFile(list_file_path()),
             (dir / names[0]).string() + "\n" + (dir / names[1]).string() + "\n");
   EXPECT_EQ(summaries[1].listed, 1);
@@ -183,8 +187,8 @@ TEST_F(Commands, RectanglesSelectFilesAndEndCommands) {
   // Tool 116 gets neither option items nor the rectangle.
   rect_min_x = 0, rect_max_x = 10;
   option_items_1 = {{"only_class", "2"}};
-  EXPECT_EQ(args(116), "-i west tile.las");
-  EXPECT_EQ(args(114), "-i west tile.las -olaz -only_class 2 -inside 0 0 10 0.1");
+  EXPECT_EQ(args(116), west);
+  EXPECT_EQ(args(114), west + " -olaz -only_class 2 -inside 0 0 10 0.1");
 }
 
 TEST_F(Commands, EveryToolWritesItsOptions) {
@@ -195,37 +199,41 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
     std::function<void()> set;
     std::string args;
   } cases[] = {
-      {96, [&] { t.t96_2_5[1] = 1, t.t96_1 = 2; }, "-i west tile.las -repair_counts -histograms"},
-      {97, [&] { tool117_text_a = "missing.txt"; }, "-i west tile.las"},
-      {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; }, "-i west tile.las -cell_points 1000000"},
+      {96, [&] { t.t96_2_5[1] = 1, t.t96_1 = 2; }, west + " -repair_counts -histograms"},
+      {97, [&] { tool117_text_a = "missing.txt"; }, west},
+      {97, [&] { t.t97_1 = 1000000, tool117_text_a = "marks.txt"; }, west + " -cell_points 1000000"},
       {98, [&] { t.t98_2 = 8, t.t98_6 = 1, t.t98_7 = 1, t.t98_8 = 0.1, t.t98_11 = 600; },
-       "-i west tile.las -olas -step_choice 1 custom -compute_height -height_range 0.1 0 -step_size 600"},
-      {100, [&] { t.t100_1 = 1, t.t100_6 = 1; }, "-i west tile.las -otxt -grid grid 10 -extra_pass"},
-      {101, [&] { t.t101_1 = 1, t.t101_4 = 3; }, "-i west tile.las -olaz -by_bounds"},
-      {101, [&] { t.t101_4 = 3, t.t101_5 = 7; }, "-i west tile.las -olaz -levels 3 -threshold 7"},
-      {102, [&] { t.t102_1 = 0.5, t.t102_3 = 1; }, "-i west tile.las -olaz -tolerance 0.5 -report"},
-      {103, [&] { t.t103_1 = 1; }, "-i west tile.las -odir tiles -olaz -split_points 1000000"},
+       west + " -olas -step_choice 1 custom -compute_height -height_range 0.1 0 -step_size 600"},
+      {100, [&] { t.t100_1 = 1, t.t100_6 = 1; }, west + " -otxt -grid grid 10 -extra_pass"},
+      {101, [&] { t.t101_1 = 1, t.t101_4 = 3; }, west + " -olaz -by_bounds"},
+      {101, [&] { t.t101_4 = 3, t.t101_5 = 7; }, west + " -olaz -levels 3 -threshold 7"},
+      {102, [&] { t.t102_1 = 0.5, t.t102_3 = 1; }, west + " -olaz -tolerance 0.5 -report"},
+      {103, [&] { t.t103_1 = 1; }, west + " -odir " + (dir / "tiles").string() + " -olaz -split_points 1000000"},
       {104, [&] { tool104_items = {{"set_creation_year", "2024"}, {"auto_date"}}; },
-       "-i west tile.las -olaz -set_creation_year 2024 -auto_date"},
+       west + " -olaz -set_creation_year 2024 -auto_date"},
       {105, [&] { parse_string_text = "xyzi", t.t105_19 = 1, t.t105_20 = 2; },
-       "-i west tile.las -olaz -parse xyzi -point_type 2"},
-      {106, [&] { t.t106_2 = 2048; }, "-i west tile.las -tile_size 2048"},
-      {106, [&] { t.t106_1 = 1, t.t106_2 = 2048; }, "-i west tile.las -one_file"},
-      {107, [&] { t.t107_5 = 1, t.t107_9 = 1; }, "-i west tile.las -olas -step 5 -normalise -extra_pass"},
+       west + " -olaz -parse xyzi -point_type 2"},
+      {106, [&] { t.t106_2 = 2048; }, west + " -tile_size 2048"},
+      {106, [&] { t.t106_1 = 1, t.t106_2 = 2048; }, west + " -one_file"},
+      {107, [&] { t.t107_5 = 1, t.t107_9 = 1; }, west + " -olas -step 5 -normalise -extra_pass"},
       {107, [&] { t.t107_3 = 2, t.t107_5 = 3, t.t107_6 = 1; },
-       "-i west tile.las -olas -step 5 -average -replace_z -height_range 0 0"},
-      {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7; }, "-i west tile.las -olaz -nearest 2"},
-      {109, [&] { t.t109_2 = 1; }, "-i west tile.las -oshp -extra_pass"},
-      {110, [&] { t.t110_3 = 1; }, "-i west tile.las -otxt -polygons clip.shp -classify_as 2"},
-      {111, [&] { t.t111_2 = 1, t.t111_3 = 3, t.t111_4 = 1; }, "-i west tile.las -olaz -last_only -by_z -min"},
+       west + " -olas -step 5 -average -replace_z -height_range 0 0"},
+      // "nearest" takes a whole count: cut toward zero, within an int.
+      {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7; }, west + " -olaz -nearest 2"},
+      {108, [&] { t.t108_1 = 2, t.t108_2 = 1e20; }, west + " -olaz -nearest 2147483647"},
+      {108, [&] { t.t108_1 = 2, t.t108_2 = -1e20; }, west + " -olaz -nearest -2147483648"},
+      {108, [&] { t.t108_1 = 0, t.t108_2 = 2.7; }, west + " -olaz -step 2.7"},
+      {109, [&] { t.t109_2 = 1; }, west + " -oshp -extra_pass"},
+      {110, [&] { t.t110_3 = 1; }, west + " -otxt -polygons " + (dir / "clip.shp").string() + " -classify_as 2"},
+      {111, [&] { t.t111_2 = 1, t.t111_3 = 3, t.t111_4 = 1; }, west + " -olaz -last_only -by_z -min"},
       {112, [&] { t.t112_3 = 1, tool112_text_a = "2.50", tool112_text_b = "12,5"; },
-       "-i west tile.las -olaz -from 2.5 -to 12.5"},
-      {113, [&] { t.t113_6 = 0; }, "-i west tile.las -olaz -drop_y"},
-      {113, [&] {}, "-i west tile.las -olaz"},
-      {114, [&] { t.t114_1 = 2; }, "-i west tile.las -olaz -last"},
-      {115, [&] { t.t115_1 = 60000, t.t115_3 = 1; }, "-i west tile.las -otxt -buffer_points 60000 -keep_order"},
+       west + " -olaz -from 2.5 -to 12.5"},
+      {113, [&] { t.t113_6 = 0; }, west + " -olaz -drop_y"},
+      {113, [&] {}, west + " -olaz"},
+      {114, [&] { t.t114_1 = 2; }, west + " -olaz -last"},
+      {115, [&] { t.t115_1 = 60000, t.t115_3 = 1; }, west + " -otxt -buffer_points 60000 -keep_order"},
       {117, [&] { tool117_text_a = "marks.txt", t.t117_3 = 0, t.t117_7 = 0.5, tool117_text_c = "n"; },
-       "-i west tile.las -points " + (dir / "marks.txt").string() + " -step 0.5 -mark_objects -parse xyz -name n"},
+       west + " -points " + (dir / "marks.txt").string() + " -step 0.5 -mark_objects -parse xyz -name n"},
   };
   for (const Case& c : cases) {
     reset_tool_values();
@@ -238,7 +246,7 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
   reset_tool_values();
   parse_string_text.clear();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(args(105), "-i west tile.las -olaz -parse_default");
+  EXPECT_EQ(args(105), west + " -olaz -parse_default");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no parse string"), std::string::npos);
   parse_string_text = "xyz";
 }
@@ -250,10 +258,11 @@ TEST_F(Commands, BetweenValuesThatAreNoNumberStopTheCommand) {
     reset_tool_values();
     tool.t112_3 = 1, tool112_text_a = "1", tool112_text_b = text;
     ToolCommand c;
-    testing::internal::CaptureStderr();
+    const int before = shown_message_count();
     EXPECT_FALSE(build_tool_command(112, c)) << text;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("'") + text + "' in the field 'to'"),
-              std::string::npos);
+    EXPECT_EQ(shown_message_count(), before + 1) << text;
+    EXPECT_NE(shown_message().find(std::string("'") + text + "' in the field 'to'"), std::string::npos)
+        << shown_message();
   }
   tool112_text_a.clear(), tool112_text_b.clear();
 }
@@ -293,8 +302,8 @@ TEST_F(Commands, ProjectionsOfEveryKind) {
     projection_kind = c.kind, projection_zone = c.zone, projection_flag = c.flag;
     projection_unit_1 = c.unit_1, projection_unit_2 = c.unit_2, projection_choice = c.choice;
     for (size_t i = 0; i < c.values.size(); ++i) projection_value[i] = c.values[i];
-    EXPECT_EQ(args(114), "-i west tile.las -olaz " + c.projection) << "kind " << c.kind;
-    EXPECT_EQ(args(106), "-i west tile.las") << "tool 106 takes no projection";
+    EXPECT_EQ(args(114), west + " -olaz " + c.projection) << "kind " << c.kind;
+    EXPECT_EQ(args(106), west) << "tool 106 takes no projection";
   }
 }
 
@@ -312,7 +321,53 @@ TEST_F(Commands, ANameWithALineBreakCannotBeListed) {
   input_mode = 0;
   picked_file = 2;
   EXPECT_TRUE(build_tool_command(114, c)) << "as the one input it is an argument like any other";
-  EXPECT_EQ(c.argv[2], "line\nbreak.las");
+  EXPECT_EQ(c.argv[2], (dir / "line\nbreak.las").string());
+}
+
+// Every file name a tool gets is the whole path of the file the launcher
+// means, whatever the name looks like: one that begins with '-' is no option
+// to the tool, a trailing blank stays, and a path too long to open is
+// refused with a message rather than sent cut.
+TEST_F(Commands, FileNamesReachToolsAsWholePaths) {
+  for (const char* name : {"-dash.las", "blank.las "}) {
+    testkit::writeFile(dir / name, tile_bytes(400, 0));
+    reader_factory.add_name(name, false);
+  }
+  load_summaries();
+  ASSERT_EQ(summary_count, 4);
+  struct Case {
+    int id, picked;
+    std::function<void()> set;
+    const char* option;
+    std::string path;
+  } cases[] = {
+      {114, 2, [] {}, "-i", (dir / "-dash.las").string()},
+      {114, 3, [] {}, "-i", (dir / "blank.las ").string()},
+      {114, 0, [] { run_text = "-out"; }, "-odir", (dir / "-out").string()},
+      {110, 0, [] { overlay_file_text = "-clip.shp"; }, "-polygons", (dir / "-clip.shp").string()},
+      {110, 0, [] { overlay_file_text = "./sub/../area .txt "; }, "-polygons", (dir / "area .txt ").string()},
+      {117, 0, [] { tool117_text_a = "-marks.txt"; }, "-points", (dir / "-marks.txt").string()},
+  };
+  for (const Case& c : cases) {
+    picked_file = c.picked;
+    run_text.clear();
+    c.set();
+    ToolCommand command;
+    ASSERT_TRUE(build_tool_command(c.id, command)) << c.path;
+    const auto at = std::find(command.argv.begin(), command.argv.end(), c.option);
+    ASSERT_NE(at, command.argv.end()) << command.text;
+    EXPECT_EQ(*(at + 1), c.path) << command.text;
+  }
+  // An overlay whose path is too long to open.
+  overlay_file_text = std::string(5000, 'a') + ".shp";
+  ToolCommand command;
+  const int before = shown_message_count();
+  EXPECT_FALSE(build_tool_command(110, command));
+  EXPECT_EQ(shown_message_count(), before + 1);
+  EXPECT_NE(shown_message().find("too long"), std::string::npos) << shown_message();
+  overlay_file_text = launcher_tables::overlay_initial;
+  tool117_text_a = launcher_tables::tool117_a_initial;
+  run_text.clear();
 }
 
 // A tool or help text is taken from beside the launcher first, then from the
@@ -408,7 +463,8 @@ TEST_F(Running, NamesWithShellCharactersArriveUnchanged) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(run_command(c.argv, ""), 0);
   ::testing::internal::GetCapturedStdout();
-  const std::vector<std::string> expected = {dir.path().string(), "-i", names[1], "-odir", run_text, "-olaz"};
+  const std::vector<std::string> expected = {dir.path().string(), "-i", (dir / names[1]).string(), "-odir",
+                                             (dir / run_text).string(), "-olaz"};
   EXPECT_EQ(recorded(), expected);
 
   // The text is what a shell reads back as the same words.
@@ -439,6 +495,32 @@ TEST_F(Running, EditedCommandsRunThroughTheShellAndFailuresAreReported) {
     EXPECT_EQ(shown_message(), "ERROR: 'gaulden' ended with status 3") << shell;
   }
   unsetenv("RECORDING_TOOL_EXIT");
+}
+
+// What a tool says on its standard error as an error or a warning shows in
+// the window too, each line once, before the end of its run.
+TEST_F(Running, TheToolsErrorLinesShowInTheWindow) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command({}, "echo 'ERROR: cannot read a.las' >&2; echo 'progress 50%' >&2; "
+                            "echo '  WARNING: a.las ends early' >&2; echo 'ERROR: cannot read a.las' >&2; exit 2"),
+            2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("progress 50%"), std::string::npos) << "all of it still on standard error";
+  EXPECT_EQ(shown_messages(), (std::vector<std::string>{"echo: ERROR: cannot read a.las",
+                                                        "echo: WARNING: a.las ends early",
+                                                        "ERROR: 'echo' ended with status 2"}));
+}
+
+// The window lists the last few messages, each once: one that comes again
+// becomes the newest, not a second line.
+TEST(WindowMessages, TheLastFewEachOnce) {
+  for (const char* text : {"old", "a", "b", "c"}) show_message("%s", text);
+  EXPECT_EQ(shown_messages(), (std::vector<std::string>{"a", "b", "c"}));
+  show_message("a");
+  EXPECT_EQ(shown_messages(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(shown_message(), "a");
+  show_message("a\n");
+  EXPECT_EQ(shown_messages(), (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
