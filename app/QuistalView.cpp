@@ -483,7 +483,10 @@ void TfrQuistalView::LasLazFailedP(const TLasFileLoad* xLflIn) {
   fHdrKept = false;
   ClearP();
   FactsP(xFd);
-  textInfo->setPlainText(sTrF("Datei kann nicht gelesen werden") + QStringLiteral(":\n") + xLflIn->sReadError);
+  // the file's name is above: the reason names it short, its parts on lines of their own
+  QString sWhy = xLflIn->sReadError;
+  sWhy.replace(xFd.sFnFull, xFd.sFn).replace(QStringLiteral("]: "), QStringLiteral("]:\n"));
+  textInfo->setPlainText(sTrF("Datei kann nicht gelesen werden") + QStringLiteral(":\n") + sWhy);
 }
 
 void TfrQuistalView::HeaderTextBuildP() {

@@ -130,8 +130,9 @@ bool TViewRoom::fRestoreF() {
 bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
   // a separator between panels is the window's own: a press and release on
   // it that moved panels is the user's arrangement
-  const TfrLasGL3dView* vSep = xViewF ? xViewF() : nullptr;
-  if (xObj == xMain || (vSep && xObj == vSep->dock3dView)) {
+  const bool fMouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease;
+  const TfrLasGL3dView* vSep = fMouse && xViewF ? xViewF() : nullptr;
+  if (fMouse && (xObj == xMain || (vSep && xObj == vSep->dock3dView))) {
     // a press between the panels (one inside a panel that it did not take reaches the window too)
     if (e->type() == QEvent::MouseButtonPress) {
       const QPoint xAt = static_cast<QMouseEvent*>(e)->position().toPoint();

@@ -292,7 +292,7 @@ TEST_F(QuistalViewTest, APointFileThatCannotBeReadIsNamedWithTheReason) {
   ASSERT_TRUE(fWaitForF([&] { return !sWhy.isEmpty(); }));
   EXPECT_TRUE(sWhy.contains(QStringLiteral("Invalid file size"))) << sWhy.toStdString();
   EXPECT_EQ(fr->frEditFilename->text(), xEmpty.sFnFull);
-  EXPECT_TRUE(sText().contains(sWhy)) << sText().toStdString();
+  EXPECT_TRUE(sText().contains(QStringLiteral("LAS/LAZ[empty.las]:\nInvalid file size"))) << sText().toStdString();
   // a notice of another file changes nothing
   xLfl->sReadError = QStringLiteral("not this one");
   fr->LasLazFailedP(xLfl.get());

@@ -164,8 +164,12 @@ TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
   QToolButton* xTwo = xHistButtonF(xMain, QStringLiteral("p_two"));
   ASSERT_TRUE(xTwo);
   const qsizetype iOpensBefore = sLogF().count(QStringLiteral("] open"));
+  // a question to save the project before, if any, is answered No
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
   DoubleClickP(xTwo);
-  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sTwo && !s->Loading(); })) << s->ProjFile().toStdString();
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sTwo && !s->Loading(); }))
+      << s->ProjFile().toStdString() << ", questions " << *iNo << "\n"
+      << sLogF().split(u'\n').filter(QStringLiteral("proj")).join(u'\n').toStdString();
   PumpP(QApplication::doubleClickInterval() + 1500);
   ShotP("double_click");
   EXPECT_EQ(s->ProjFile(), sTwo);
@@ -193,7 +197,9 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
     ASSERT_TRUE(f.setFileTime(QFileInfo(xDemoF().sProject).lastModified().addSecs(60),
                               QFileDevice::FileModificationTime));
   }
-  ActionClickP(xMain.frLasFiles->acFileRefresh);
+  // the list listed again, as F5 in it does
+  ClickP(xMain.frLasFiles->ListView()->viewport(), QPoint(5, 5));
+  KeyP(QStringLiteral("F5"));
   ASSERT_TRUE(fWaitF([&] { return xFileRowF(xMain.frLasFiles, QStringLiteral("demo.auto.quelt")).isValid(); }));
   const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
   ProjectOpenP(xMain, xDemoF().sProject);

@@ -102,7 +102,7 @@ TEST(ShellPanels, EachModeComesBackAsTheUserLeftIt) {
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   PumpP(1000);
   MenuP({xMain.mniFunction->title().remove(u'&'), xMain.acLasExecStat->text().remove(u'&')});
-  ASSERT_TRUE(fWaitF([&] { return asShownF(xMain).contains(QStringLiteral("pnlLasExecStat")); }))
+  ASSERT_TRUE(fWaitF([&] { return asShownF(xMain).contains(QStringLiteral("pnlLasExecStat0")); }))
       << asShownF(xMain).join(u' ').toStdString();
   PumpP(1000);
   const QStringList asExpert = asShownF(xMain);
