@@ -900,6 +900,19 @@ void TfmMainTavenor::SettingsChangedP() {
 void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (!frSettings) return;
   const TLasUserMode eWas = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
+  // the mode left as the user left it, before its frames hide their panels for the new one
+  if (MainState() == msRunning && eWas != eLum && xDockSite) {
+    // what the user closed in the mode left
+    aasClosedInMode[eWas].clear();
+    for (TKqDockPanel* x : xDockSite->xPanelsF())
+      if (x->isHidden() && !x->fEmptyF()) aasClosedInMode[eWas] << x->objectName();
+    // the arrangement left, for the way back
+    try {
+      DockSaveAs(sFnDockOfModeF(eWas));
+    } catch (...) {
+      LogExceptionP(QStringLiteral("layout"), ltError);
+    }
+  }
   sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
     ToolButtonShowP(x, fExpert);
@@ -916,18 +929,6 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // it (the 3D view's side panels), so that the arrangement's widths hold.
   if (MainState() == msRunning) {
     const TLayoutQuiet xQuiet(iLayoutQuiet);
-    if (eWas != eLum && xDockSite) {
-      // what the user closed in the mode left
-      aasClosedInMode[eWas].clear();
-      for (TKqDockPanel* x : xDockSite->xPanelsF())
-        if (x->isHidden() && !x->fEmptyF()) aasClosedInMode[eWas] << x->objectName();
-      // the arrangement left, for the way back
-      try {
-        DockSaveAs(sFnDockOfModeF(eWas));
-      } catch (...) {
-        LogExceptionP(QStringLiteral("layout"), ltError);
-      }
-    }
     if (eWas != eLum && QFileInfo::exists(sDirDock + sFnDockOfModeF(eLum))) {
       // the arrangement the user left in this mode; a panel it does not hold
       // (opened since) stays out of the simple mode

@@ -319,6 +319,9 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
   const QString sLarge = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(fWaitF([&] { return xMain.width() == 1600 && asTabGroupsF(xMain).join(u' ') == sLarge; }, 20000))
       << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sLarge.toStdString();
+  // the panels settle in their widths
+  fWaitF([&] { return asCutInPanelsF(xMain.frLasGL3dView->dock3dView).isEmpty(); }, 20000);
+  ShotP("next_start_settled");
   MainWholeP(xMain, "next start");
 }
 
