@@ -315,14 +315,16 @@ bool TViewRoom::fEnsureF() {
   // not under the user's hands while a panel shows or goes
   const bool fStack = fMayStack;
   fMayStack = false;
-  // what the program changes from here is undone when the window grows again;
-  // meanwhile a layout saved holds the arrangement before
-  if (TKqDockSite* s = xSiteF(); s && s->xKeptF().isEmpty()) {
-    s->KeepInsteadP(s->xLayoutF());
-    iKeptAt = xMain->width();
-    iViewerKept = iViewerWidthF();
-  }
   iSqueezedAt = xMain->width();
+  // panels about to change places: the arrangement before comes back when the
+  // window grows again, and meanwhile a layout saved holds it
+  const auto xKeepP = [this] {
+    if (TKqDockSite* s = xSiteF(); s && s->xKeptF().isEmpty()) {
+      s->KeepInsteadP(s->xLayoutF());
+      iKeptAt = xMain->width();
+      iViewerKept = iViewerWidthF();
+    }
+  };
   const auto xArrangeP = [&] {
     // the window's side columns' shares before they give way: stacking, or a
     // wider window, may give them back their room
@@ -334,6 +336,7 @@ bool TViewRoom::fEnsureF() {
     // the window's side columns keep a fair width while the 3D view's own panels can make room
     NarrowAllP(xMain->width() * iSideFloorPercent / 100);
     if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
+    if (fStack && iViewerWidthF() < iViewerNeedF()) xKeepP();
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
       NarrowAllP();
       WidenBackP(xOuter);
