@@ -87,7 +87,7 @@ const QColor cxSalmon(250, 128, 114);
 // The subscriptions of the window, removed when it goes.
 struct TfmMainTavenor::TNotifierProcs {
   TKqNotifier<TFileData>::TProcRef xFile;
-  TKqNotifier<TLasFileLoad*>::TProcRef xHeader, xTotal;
+  TKqNotifier<TLasFileLoad*>::TProcRef xHeader, xTotal, xFailed;
   TKqNotifier<TLasFileNotiBlock>::TProcRef xBlock;
   TKqNotifier<T3dViewChange>::TProcRef x3dView;
   TKqNotifier<TConsoleTask*>::TProcRef xConsole;
@@ -111,6 +111,7 @@ TfmMainTavenor::~TfmMainTavenor() {
   if (xNotiProcs) {
     if (xNotiPoolHeader) xNotiPoolHeader->RemoveP(xNotiProcs->xHeader);
     if (xNotiPoolTotal) xNotiPoolTotal->RemoveP(xNotiProcs->xTotal);
+    if (xNotiPoolFailed) xNotiPoolFailed->RemoveP(xNotiProcs->xFailed);
     if (xNotiPoolBlock) xNotiPoolBlock->RemoveP(xNotiProcs->xBlock);
   }
   // The frames go with the window; the pool's reads end before them.
@@ -522,11 +523,14 @@ void TfmMainTavenor::ProjectCreateP() {
     frKqProj->OnNew = [] {};
     frKqProj->OnLoad = [this] { asProjOpenReads.clear(); };
     frKqProj->OnHistChanged = [this] { HistBarUpdateP(); };
-    // a project written into the listed folder shows in the list at once
-    frKqProj->xStore->OnSaved = [this](const QString& sFn) {
+    // a project written into the listed folder, or an automatic save deleted
+    // there, shows in the list at once
+    const auto xListFollowsP = [this](const QString& sFn) {
       if (frLasFiles && QFileInfo(sFn).absolutePath() + u'/' == frLasFiles->Directory())
         frLasFiles->FileRefreshP({froKeepIndex});
     };
+    frKqProj->xStore->OnSaved = xListFollowsP;
+    frKqProj->xStore->OnRemoved = xListFollowsP;
     // the open lasts until the 3D view has read the files it selected
     frKqProj->xStore->xLoadSettledF = [this] { return asProjOpenReads.isEmpty(); };
     btnProjLoad->setDefaultAction(frKqProj->acProjOpen);
@@ -560,6 +564,9 @@ void TfmMainTavenor::NotifiersWireP() {
     frQuistalView->LasLazInfoShowP(xLfl);
     LogP(sFormatSafeF(QStringLiteral("file information [%s] shown"), {xLfl->xFd.sFn}), ltInfo);
   });
+  xNotiProcs->xFailed = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
+    if (frQuistalView && xLfl) frQuistalView->LasLazFailedP(xLfl);
+  });
   xNotiProcs->xTotal = TKqNotifier<TLasFileLoad*>::xProcF([this](TLasFileLoad* const& xLfl) {
     MemLabelUpdateP();
     // after the view's own handling of the read
@@ -568,6 +575,7 @@ void TfmMainTavenor::NotifiersWireP() {
   xNotiProcs->xBlock = TKqNotifier<TLasFileNotiBlock>::xProcF([this](const TLasFileNotiBlock&) { MemLabelUpdateP(); });
   if (xNotiPoolHeader) xNotiPoolHeader->AddP(xNotiProcs->xHeader);
   if (xNotiPoolTotal) xNotiPoolTotal->AddP(xNotiProcs->xTotal);
+  if (xNotiPoolFailed) xNotiPoolFailed->AddP(xNotiProcs->xFailed);
   if (xNotiPoolBlock) xNotiPoolBlock->AddP(xNotiProcs->xBlock);
   if (frLasConsole) {
     // the runs may have written files: the file list lists its folder again
@@ -598,7 +606,12 @@ void TfmMainTavenor::InitOnTimerP() {
   };
   connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, xArrangedP);
   for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
-    connect(xPanel, &QDockWidget::dockLocationChanged, this, xArrangedP);
+    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this, xArrangedP] {
+      // a panel the user moved: the arrangement is theirs
+      if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000 && xViewRoom)
+        xViewRoom->UserArrangedP();
+      xArrangedP();
+    });
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);
@@ -680,6 +693,7 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
         {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
         {iViewW * 26 / 100, iViewW * 49 / 100, iViewW * 25 / 100}, Qt::Horizontal);
   }
+  xDockSite->ProgramMadeSetP(true);
   if (xViewRoom) xViewRoom->ArrangedP();
 }
 
@@ -731,23 +745,41 @@ void TfmMainTavenor::LayoutDefaultsWriteP() {
     }
   }
   // writing arranged the panels anew: back to the stored arrangement, if any
-  if (fWritten && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnDockCurrent))
-    TfmKqMainDock::DockLoadFrom(sFnDockCurrent);
+  const QString sFnStart = fUserModeSwitchedOnStart ? sFnDockOfModeF(eNow) : sFnDockCurrent;
+  if (fWritten && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnStart))
+    TfmKqMainDock::DockLoadFrom(sFnStart);
+}
+
+QString TfmMainTavenor::sFnDockOfModeF(TLasUserMode e) {
+  return e == lumSimple ? QStringLiteral("layout_user_simple.lay") : QStringLiteral("layout_user_expert.lay");
 }
 
 void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   const TLayoutQuiet xQuiet(iLayoutQuiet);
   // a mode's default arrangement is the program's; a saved one the user's
   bool fDefault = sFn == sFnDockDefaultSimple || sFn == sFnDockDefaultExpert;
-  if (MainState() == msInit && sFn == sFnDockCurrent &&
-      (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
-    // the first start, or a start in the other mode than the last run: the mode's default
+  const TLasUserMode eNow = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
+  if (MainState() == msInit && sFn == sFnDockCurrent && fUserModeSwitchedOnStart &&
+      QFileInfo::exists(sDirDock + sFnDockCurrent)) {
+    // a start in the other mode than the last run: the last run's arrangement
+    // is its mode's, this mode shows what the user left in it
+    const QString sLeft = sDirDock + sFnDockOfModeF(eNow == lumSimple ? lumExpert : lumSimple);
+    QFile::remove(sLeft);
+    QFile::copy(sDirDock + sFnDockCurrent, sLeft);
+  }
+  if (MainState() == msInit && sFn == sFnDockCurrent && fUserModeSwitchedOnStart &&
+      QFileInfo::exists(sDirDock + sFnDockOfModeF(eNow))) {
+    TfmKqMainDock::DockLoadFrom(sFnDockOfModeF(eNow));
+  } else if (MainState() == msInit && sFn == sFnDockCurrent &&
+             (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
+    // the first start, or the first start in this mode: the mode's default
     fLayoutDefaultOnStart = fDefault = true;
     if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
   } else {
     TfmKqMainDock::DockLoadFrom(sFn);
   }
   if (frSettings) frSettings->DockLoadAdjustP();
+  if (fDefault) xDockSite->ProgramMadeSetP(true);
   if (xViewRoom) xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF());
 }
 
@@ -869,6 +901,19 @@ void TfmMainTavenor::SettingsChangedP() {
 void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (!frSettings) return;
   const TLasUserMode eWas = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
+  // the mode left as the user left it, before its frames hide their panels for the new one
+  if (MainState() == msRunning && eWas != eLum && xDockSite) {
+    // what the user closed in the mode left
+    aasClosedInMode[eWas].clear();
+    for (TKqDockPanel* x : xDockSite->xPanelsF())
+      if (x->isHidden() && !x->fEmptyF()) aasClosedInMode[eWas] << x->objectName();
+    // the arrangement left, for the way back
+    try {
+      DockSaveAs(sFnDockOfModeF(eWas));
+    } catch (...) {
+      LogExceptionP(QStringLiteral("layout"), ltError);
+    }
+  }
   sFnDockDefault = eLum == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
   for (QToolButton* x : {btnConsole, btnFileInfo, btnLasGL3dView, btnLasNote, btnBrekkanInfo})
     ToolButtonShowP(x, fExpert);
@@ -885,14 +930,17 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // it (the 3D view's side panels), so that the arrangement's widths hold.
   if (MainState() == msRunning) {
     const TLayoutQuiet xQuiet(iLayoutQuiet);
-    if (eWas != eLum && xDockSite) {
-      // what the user closed in the mode left
-      aasClosedInMode[eWas].clear();
-      for (TKqDockPanel* x : xDockSite->xPanelsF())
-        if (x->isHidden() && !x->fEmptyF()) aasClosedInMode[eWas] << x->objectName();
-    }
-    if (QFileInfo::exists(sDirDock + sFnDockDefault)) {
-      TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+    if (eWas != eLum && QFileInfo::exists(sDirDock + sFnDockOfModeF(eLum))) {
+      // the arrangement the user left in this mode; a panel it does not hold
+      // (opened since) stays out of the simple mode
+      if (eLum == lumSimple) {
+        const QList<TKqDockPanel*> axShown = axSimplePanelsF();
+        for (TKqDockPanel* x : xDockSite->xPanelsF())
+          if (!axShown.contains(x)) x->hide();
+      }
+      DockLoadFrom(sFnDockOfModeF(eLum));
+    } else if (QFileInfo::exists(sDirDock + sFnDockDefault)) {
+      DockLoadFrom(sFnDockDefault);
       // Panels opened after the default was written (the colour maps) are not
       // in it and stay where they were, squeezing the mode's own: the simple
       // mode, which leaves them out, is then arranged anew.
@@ -985,6 +1033,10 @@ void TfmMainTavenor::HistBarUpdateP() {
   if (!frKqProj || !frSettings) return;
   const QStringList& asHist = frKqProj->xStore->Hist();
   const int iMax = frSettings->udProjHistTbrCnt->value();
+  if (const QStringList asNow = asHist.mid(0, std::max(0, iMax)); asNow != asHistBarShown) {
+    asHistBarShown = asNow;
+    xHistBarChanged.start();
+  }
   lbHistT->setVisible(!asHist.isEmpty() && iMax > 0);
   tbrProjHist->setVisible(lbHistT->isVisibleTo(pnlHist));
   const QList<QAction*> axButtons = tbrProjHist->actions();
@@ -1001,6 +1053,11 @@ void TfmMainTavenor::HistBarUpdateP() {
       xBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
       TagSetP(xBtn, i);
       connect(xBtn, &QToolButton::clicked, this, [this, xBtn] {
+        // the second click of a double click lands on whatever moved into the button
+        if (xHistBarChanged.isValid() && xHistBarChanged.elapsed() < QApplication::doubleClickInterval()) {
+          LogP(QStringLiteral("project history: click on a changed bar skipped"), ltInfo);
+          return;
+        }
         if (frKqProj) frKqProj->HistOpenIdxP(iTagF(xBtn));
       });
       tbrProjHist->addWidget(xBtn);

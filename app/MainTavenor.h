@@ -208,6 +208,10 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   QSet<QString> asProjOpenReads;
   // Since the user's last mouse press or key.
   QElapsedTimer xUserInput;
+  // The files the history bar shows, and since when: a click on a bar that
+  // changed under it within the double-click time does nothing.
+  QStringList asHistBarShown;
+  QElapsedTimer xHistBarChanged;
   struct TLayoutQuiet {
     int& i;
     explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }
@@ -220,6 +224,8 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   bool fLayoutDefaultOnStart = false;
   QString sFnDockDefaultSimple = QStringLiteral("layout_default_simple.lay");
   QString sFnDockDefaultExpert = QStringLiteral("layout_default.lay");
+  // The arrangement each mode had when the user last left it.
+  static QString sFnDockOfModeF(TLasUserMode e);
   struct TNotifierProcs;
   std::unique_ptr<TNotifierProcs> xNotiProcs;
 };

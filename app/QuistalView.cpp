@@ -271,12 +271,25 @@ void TfrQuistalView::FileAssignP(const TFileData& x) {
 void TfrQuistalView::PreviewReadP() {
   const quint64 iGen = ++iGeneration;
   if (!QFileInfo(xFd.sFnFull).isFile()) {
+    // a file gone since it was listed: its name and that it is gone
     ClearP();
+    frEditFilename->setText(xFd.sFnFull);
+    textInfo->setPlainText(sFormatSafeF(sTrF("Datei [%s] nicht gefunden."), {xFd.sFnFull}));
     return;
   }
   TFilePreviewType eOrg = fptHex;
   const TFilePreviewType eKind = eFilePreviewTypeF(xFd.sFn, eOrg);
-  if (!fHexForce && eKind == fptLaz) return;  // the header arrives through LasLazInfoShowP
+  if (!fHexForce && eKind == fptLaz) {
+    // the header arrives through LasLazInfoShowP; until then this file's
+    // facts show, not another file's header
+    if (!xLfl || xLfl->xFd.sFnFull != xFd.sFnFull) {
+      ClearP();
+      xLfl = nullptr;
+      fHdrKept = false;
+      FactsP(xFd);
+    }
+    return;
+  }
   xLfl = nullptr;
   fHdrKept = false;
   FactsP(xFd);
@@ -460,6 +473,20 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
   }
   HeaderTextBuildP();
   PreviewShowP();
+}
+
+void TfrQuistalView::LasLazFailedP(const TLasFileLoad* xLflIn) {
+  if (!xLflIn || xLflIn->xFd.sFnFull != xFd.sFnFull) return;
+  ++iGeneration;
+  RemoveSubscribeP();
+  xLfl = nullptr;
+  fHdrKept = false;
+  ClearP();
+  FactsP(xFd);
+  // the file's name is above: the reason names it short, its parts on lines of their own
+  QString sWhy = xLflIn->sReadError;
+  sWhy.replace(xFd.sFnFull, xFd.sFn).replace(QStringLiteral("]: "), QStringLiteral("]:\n"));
+  textInfo->setPlainText(sTrF("Datei kann nicht gelesen werden") + QStringLiteral(":\n") + sWhy);
 }
 
 void TfrQuistalView::HeaderTextBuildP() {

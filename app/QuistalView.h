@@ -30,6 +30,9 @@ class TfrQuistalView : public TfrKqAll, public ILasUserMode {
 
   void FileAssignP(const TFileData& xFd);
   void LasLazInfoShowP(TLasFileLoad* xLfl);
+  // The read of a point file failed: when it is the file assigned, its name,
+  // size and date show with the reason (the loader's sReadError).
+  void LasLazFailedP(const TLasFileLoad* xLfl);
   void ClearP() override;
   QString sHelpContextGetF() const override;
   void UserModeChangeP(TLasUserMode, bool fExpert) override;

@@ -366,7 +366,8 @@ void TfrSettings::InitP() {
                                                     cbxVlrLoadSkip,
                                                     udProjAutoSaveMin,
                                                     udProjHistTbrCnt,
-                                                    cbxAskAbortExecute})
+                                                    cbxAskAbortExecute,
+                                                    udViewPntCntTotal})
     xConf->AddP(x, QString(), QString(), ctDbLocal);
 
   // wiring after the restore: nothing here fires for the restored values

@@ -4,12 +4,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
 #include "KqDockPanel.h"
+#include "KqDockSite.h"
 #include "LasGL3dView.h"
 
 namespace {
@@ -67,10 +69,83 @@ TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xVie
   tmSoon->setInterval(50);
   connect(tmSoon, &QTimer::timeout, this, [this] { fEnsureF(); });
   xMain->installEventFilter(this);
-  if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->pnlMain) v->pnlMain->installEventFilter(this);
+  if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->pnlMain) {
+    v->pnlMain->installEventFilter(this);
+    if (v->dock3dView) v->dock3dView->installEventFilter(this);
+  }
+}
+
+TKqDockSite* TViewRoom::xSiteF() const {
+  return xMain->findChild<TKqDockSite*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QList<QRect> TViewRoom::axPlacesF() const {
+  QList<QRect> ax;
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr})
+    if (w)
+      for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) ax << x->geometry();
+  return ax;
+}
+
+void TViewRoom::UserArrangedP() {
+  axShare.clear();
+  iMadeFor = xMain->width();
+  if (TKqDockSite* s = xSiteF()) {
+    s->KeepInsteadP({});
+    s->ProgramMadeSetP(false);
+  }
+}
+
+bool TViewRoom::fRestoreF() {
+  // only a window grown since the room was made last: at one width the
+  // arrangement is always the same
+  const int iW = xMain->width();
+  TKqDockSite* s = xSiteF();
+  if (!s || s->xKeptF().isEmpty() || iW <= iSqueezedAt) return false;
+  // as wide as when it was kept (room is made there anew as it was then), as
+  // wide as the user made it for, or wide enough for the viewer to have its room in it
+  const bool fWide = iW >= iKeptAt || (iMadeFor > 0 && iW >= iMadeFor) ||
+                     iViewerKept + iW - iKeptAt >= iViewerNeedF();
+  if (!fWide) return false;
+  const QByteArray x = s->xKeptF();
+  axShare.clear();
+  const auto xApplyP = [&] {
+    try {
+      s->LayoutApplyP(x, QStringLiteral("arrangement before the room was made"));
+    } catch (...) {
+      s->KeepInsteadP({});
+    }
+    s->ProgramMadeSetP(iMadeFor == 0);
+    LayoutNowP(xMain);
+    if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->dock3dView) LayoutNowP(v->dock3dView);
+  };
+  if (xQuietP)
+    xQuietP(xApplyP);
+  else
+    xApplyP();
+  return true;
 }
 
 bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
+  // a separator between panels is the window's own: a press and release on
+  // it that moved panels is the user's arrangement
+  const bool fMouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease;
+  const TfrLasGL3dView* vSep = fMouse && xViewF ? xViewF() : nullptr;
+  if (fMouse && (xObj == xMain || (vSep && xObj == vSep->dock3dView))) {
+    // a press between the panels (one inside a panel that it did not take reaches the window too)
+    if (e->type() == QEvent::MouseButtonPress) {
+      const QPoint xAt = static_cast<QMouseEvent*>(e)->position().toPoint();
+      const auto axDocks = static_cast<QWidget*>(xObj)->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+      if (std::none_of(axDocks.cbegin(), axDocks.cend(),
+                       [&xAt](const QDockWidget* x) { return x->isVisible() && x->geometry().contains(xAt); }))
+        axPressPlaces = axPlacesF();
+    }
+    if (e->type() == QEvent::MouseButtonRelease && !axPressPlaces.isEmpty()) {
+      if (axPressPlaces != axPlacesF()) UserArrangedP();
+      axPressPlaces.clear();
+    }
+  }
   if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
     // the window's new size, or the viewer squeezed by a panel the program
     // showed (a separator the user drags stays where it is let go)
@@ -89,6 +164,7 @@ void TViewRoom::EnsureSoonP() { tmSoon->start(); }
 
 void TViewRoom::ArrangedP(int iMadeForWidth) {
   axShare.clear();
+  if (TKqDockSite* s = xSiteF()) s->KeepInsteadP({});
   iMadeFor = iMadeForWidth;
   fMayStack = true;
   EnsureSoonP();
@@ -212,6 +288,16 @@ bool TViewRoom::fEnsureF() {
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
   // a floating or closed 3D view has the room its own window gives it
   if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
+  // the window grew: the arrangement before the room was made comes back;
+  // the room is checked anew once its panels have their places
+  fBusy = true;
+  const bool fRestored = fRestoreF();
+  fBusy = false;
+  if (fRestored) {
+    fMayStack = true;
+    EnsureSoonP();
+    return true;
+  }
   // room to spare (the window grew): the side columns narrowed before get it back
   if (iViewerWidthF() >= iViewerNeedF() + 16 && !axShare.isEmpty() && !fBusy) {
     fBusy = true;
@@ -229,6 +315,16 @@ bool TViewRoom::fEnsureF() {
   // not under the user's hands while a panel shows or goes
   const bool fStack = fMayStack;
   fMayStack = false;
+  iSqueezedAt = xMain->width();
+  // panels about to change places: the arrangement before comes back when the
+  // window grows again, and meanwhile a layout saved holds it
+  const auto xKeepP = [this] {
+    if (TKqDockSite* s = xSiteF(); s && s->xKeptF().isEmpty()) {
+      s->KeepInsteadP(s->xLayoutF());
+      iKeptAt = xMain->width();
+      iViewerKept = iViewerWidthF();
+    }
+  };
   const auto xArrangeP = [&] {
     // the window's side columns' shares before they give way: stacking, or a
     // wider window, may give them back their room
@@ -240,6 +336,7 @@ bool TViewRoom::fEnsureF() {
     // the window's side columns keep a fair width while the 3D view's own panels can make room
     NarrowAllP(xMain->width() * iSideFloorPercent / 100);
     if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
+    if (fStack && iViewerWidthF() < iViewerNeedF()) xKeepP();
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
       NarrowAllP();
       WidenBackP(xOuter);

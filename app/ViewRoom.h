@@ -5,7 +5,9 @@
 // view's control and layer panels share one column as tabs, then the panels
 // beside the 3D view join the tabs of the outermost column. The check runs
 // when the window changes its size and when an arrangement was made or
-// loaded; a wide window is left as it is.
+// loaded; a wide window is left as it is. What the program changed is undone
+// when the window grows again: the arrangement before comes back, and it is
+// what a layout saved meanwhile holds.
 #pragma once
 
 #include <QObject>
@@ -17,6 +19,7 @@
 class QDockWidget;
 class QMainWindow;
 class QTimer;
+class TKqDockSite;
 class TfrLasGL3dView;
 
 class TViewRoom : public QObject {
@@ -42,6 +45,9 @@ class TViewRoom : public QObject {
   // iMadeForWidth (0: unknown) is the user's own as long as the window is at
   // least as wide: it is left as it is.
   void ArrangedP(int iMadeForWidth = 0);
+  // The user changed the arrangement (moved a panel, dragged a separator):
+  // it is theirs at the window's present width; nothing before it comes back.
+  void UserArrangedP();
   // The viewer's width and the least width it keeps in this window.
   int iViewerWidthF() const;
   int iViewerNeedF() const;
@@ -61,6 +67,19 @@ class TViewRoom : public QObject {
   // width before they gave way, as far as the viewer keeps its own.
   void WidenBackP(QDockWidget* xOuter);
   QList<std::pair<QPointer<QDockWidget>, double>> axShare;
+  TKqDockSite* xSiteF() const;
+  // Brings back the arrangement before the room was made, once the window is
+  // wide enough for it; whether it did.
+  bool fRestoreF();
+  // The panels' places in the windows a separator drag may change.
+  QList<QRect> axPlacesF() const;
+  // The window's width and the viewer's width when the site kept the
+  // arrangement before the program made room.
+  int iKeptAt = 0;
+  int iViewerKept = 0;
+  // The window's width when room was made last.
+  int iSqueezedAt = 0;
+  QList<QRect> axPressPlaces;
 
   QMainWindow* xMain;
   std::function<TfrLasGL3dView*()> xViewF;

@@ -560,8 +560,10 @@ bool TfrLasConsole::fProjLoadF(const TKqJson& xJson) {
   textConsole->setPlainText(it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                                  : QString());
   const auto itH = xJson.find(csKeyConHeight);
-  if (itH != xJson.end() && itH->is_number_integer() && itH->get<int>() > 0)
-    EditHeightSetP(std::max(30, std::min(itH->get<int>(), height() - 30)));
+  if (itH != xJson.end() && itH->is_number_integer() && itH->get<int>() > 0) {
+    iEditWanted = itH->get<int>();
+    EditHeightSetP(std::max(30, std::min(iEditWanted, height() - 30)));
+  }
   textConsole->viewport()->update();
   return !textConsole->toPlainText().trimmed().isEmpty();
 }
@@ -596,8 +598,12 @@ void TfrLasConsole::resizeEvent(QResizeEvent* e) {
   const int iH = e->size().height(), iTop = pnlTop->height();
   if (dSpRatio > 0) {
     EditHeightSetP(std::max(30, std::min(int(std::lround(iH * dSpRatio)), iH - iTop - 50)));
-  } else if (iH - iTop - 30 < EditHeight()) {
-    EditHeightSetP(iH - iTop - 30 < 60 ? 30 : iH - iTop - 30);
+  } else {
+    // as high as wanted while the frame has the room (a frame hidden or
+    // squeezed before it shows has almost none)
+    const int iRoom = iH - iTop - 30;
+    const int iWant = iRoom < 60 ? 30 : std::min(iEditWanted, iRoom);
+    if (iWant != EditHeight() && (iWant < EditHeight() || EditHeight() < iEditWanted)) EditHeightSetP(iWant);
   }
 }
 

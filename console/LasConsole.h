@@ -159,6 +159,9 @@ class TfrLasConsole : public TfrKqAll,
   QString sEditRes;
   std::unique_ptr<ILasConsolePopup> xFrPop;
   double dSpRatio = 0;
+  // The editor's height the console keeps where it has the room (a project's,
+  // or the first one); a frame squeezed for a while gives it back when it grows.
+  int iEditWanted = 107;
   // The file name for "save as script" when no first comment names one;
   // empty: nothing is saved. Tests replace the dialog.
   std::function<QString()> xSaveNameAskF;

@@ -18,6 +18,7 @@
 #include "KqNumbers.h"
 #include "KqStrings.h"
 #include "KqSystemTools.h"
+#include "LasRecords.h"
 #include "dprocess.h"
 
 std::atomic<uint32_t> iBlockSize = 1000;
@@ -101,6 +102,13 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
                        {sFn, sByteSizeF(iSize, false)});
   lasFileHandle = xVennik->OpenReader(sFn, bCompressed, xHeaderRead);
   if (!lasFileHandle) throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Invalid file"), {sFn});
+  // a scale factor 0 puts every point of its axis at the offset: the header is damaged
+  if (!fScaleValidF(xHeaderRead)) {
+    const QString sScale = QStringLiteral("%1 %2 %3").arg(xHeaderRead.x_scale_factor).arg(xHeaderRead.y_scale_factor).arg(xHeaderRead.z_scale_factor);
+    xVennik->CloseReader();
+    lasFileHandle = nullptr;
+    throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Damaged header: scale factor 0 [%s]"), {sFn, sScale});
+  }
 }
 
 int64_t TLasFileLoad::iHeaderReadF() {

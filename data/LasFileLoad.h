@@ -85,6 +85,8 @@ class TLasFileLoad {
   std::atomic<bool> fAbortLoad = false;
   TFileData xFd;
   std::atomic<TDateTime> xDtData = 0;
+  // Why the last read of the file failed (GUI thread); empty when it did not.
+  QString sReadError;
 
  private:
   std::unique_ptr<TVennik> xVennik;

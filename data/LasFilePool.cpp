@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "KqConsole.h"
+#include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqStrings.h"
@@ -21,6 +22,7 @@ TKqNotifier<TLasFileNotiBlock>* xNotiPoolBlock = nullptr;
 TKqNotifier<TLasFileLoad*>* xNotiPoolData = nullptr;
 TKqNotifier<TLasFileLoad*>* xNotiPoolStat = nullptr;
 TKqNotifier<TLasFileLoad*>* xNotiPoolTotal = nullptr;
+TKqNotifier<TLasFileLoad*>* xNotiPoolFailed = nullptr;
 std::atomic<bool> fUsePreview = false;
 
 namespace {
@@ -52,6 +54,19 @@ int64_t iKeptPointsF(const Tvennik_header& x) {
   if (fLoadAllPoints || iMax == 0 || static_cast<uint64_t>(iTotal) <= iMax) return iTotal;
   const int64_t m = static_cast<int64_t>((static_cast<uint64_t>(iTotal) + iMax - 1) / iMax);
   return (iTotal + m - 1) / m;
+}
+// The text of the exception being handled; empty for an abort or one without text.
+QString sReadErrorF() {
+  try {
+    throw;
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QString();
 }
 }  // namespace
 
@@ -103,6 +118,7 @@ void TLasPoolFile::DoAsyncFileReadP(bool fHeaderOnly, bool fPreview) {
       l.ReadIncP(
           fHeaderOnly, fPreview,
           [&] {
+            l.sReadError.clear();
             if (f->fInDestroy) return;
             xP->MemoryCleanupP(f);
             xNotiPoolHeader->NotifyP(&l);
@@ -125,7 +141,19 @@ void TLasPoolFile::DoAsyncFileReadP(bool fHeaderOnly, bool fPreview) {
         if (!f->fInDestroy) xNotiPoolTotal->NotifyP(&l);
       });
     } catch (...) {
+      const QString sWhy = sReadErrorF();
       LogExceptionP(QStringLiteral("pool read"), ltError);
+      // the views of the file hear why it shows nothing
+      if (!sWhy.isEmpty()) {
+        try {
+          TLasFileLoad::GuiCallP([&] {
+            l.sReadError = sWhy;
+            if (!f->fInDestroy && xNotiPoolFailed) xNotiPoolFailed->NotifyP(&l);
+          });
+        } catch (...) {
+          LogExceptionP(QStringLiteral("pool read failed"), ltError);
+        }
+      }
     }
     f->fInProgress = false;
     // The pool file is let go on the GUI thread, after the waiting request is served.
@@ -161,6 +189,7 @@ TLasPool::TLasPool() : xCtx(std::make_unique<QObject>()) {
   xNotiPoolData = xNotifierNewF<TLasFileLoad*>("pool.data");
   xNotiPoolStat = xNotifierNewF<TLasFileLoad*>("pool.stat");
   xNotiPoolTotal = xNotifierNewF<TLasFileLoad*>("pool.total");
+  xNotiPoolFailed = xNotifierNewF<TLasFileLoad*>("pool.failed");
   const TMemoryStatus x = TKqSystemTools::xMemoryStatusF();
   iMemTotal = static_cast<int64_t>(x.dwTotalPhys);
   iMemBudget = iMemTotal / 2;
@@ -179,7 +208,8 @@ TLasPool::~TLasPool() {
   if (QCoreApplication::instance())
     while (iTasksLive > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   xCtx.reset();  // drops the pool files still waiting to be let go
-  for (auto** x : {&xNotiPoolRemove, &xNotiPoolHeader, &xNotiPoolData, &xNotiPoolStat, &xNotiPoolTotal}) {
+  for (auto** x :
+       {&xNotiPoolRemove, &xNotiPoolHeader, &xNotiPoolData, &xNotiPoolStat, &xNotiPoolTotal, &xNotiPoolFailed}) {
     delete *x;
     *x = nullptr;
   }

@@ -1,6 +1,6 @@
 // The process-wide cache of loaded point files. A request either replays
 // what the pool holds or reads the file on a pool task; every result reaches
-// the GUI thread through six notifiers. Before a read's header is published
+// the GUI thread through seven notifiers. Before a read's header is published
 // the oldest other files are cleared until the new points fit the memory
 // budget. Requests arriving while their file is read wait, and the newest of
 // them is served when the read ends. A pool file outlives its task.
@@ -31,6 +31,8 @@ extern TKqNotifier<TLasFileNotiBlock>* xNotiPoolBlock;
 extern TKqNotifier<TLasFileLoad*>* xNotiPoolData;
 extern TKqNotifier<TLasFileLoad*>* xNotiPoolStat;
 extern TKqNotifier<TLasFileLoad*>* xNotiPoolTotal;
+// A read failed; its loader's sReadError says why.
+extern TKqNotifier<TLasFileLoad*>* xNotiPoolFailed;
 // The 3D view asks for previews first (settings page).
 extern std::atomic<bool> fUsePreview;
 

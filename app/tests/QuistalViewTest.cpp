@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "KqNumbers.h"
 #include "KqVclFr.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
@@ -75,6 +76,18 @@ class QuistalViewTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   QString sText() const { return fr->textInfo->toPlainText(); }
+  // The header of a demo file read by a loader of its own and shown (without
+  // the information tool's text).
+  void HeaderShowP(std::unique_ptr<TLasFileLoad>& xLfl) {
+    WriteDemoFilesP(xDir.path());
+    xLfl = std::make_unique<TLasFileLoad>();
+    xLfl->xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / "demo_f1.las").string())));
+    bool fHeader = false;
+    xLfl->ReadIncP(true, false, [&] { fHeader = true; }, {}, {});
+    ASSERT_TRUE(fWaitForF([&] { return fHeader; }));
+    fr->acQuistalSkip->setChecked(true);
+    fr->LasLazInfoShowP(xLfl.get());
+  }
 };
 
 TEST_F(QuistalViewTest, PreviewsByKindAndSize) {
@@ -236,14 +249,9 @@ TEST_F(QuistalViewTest, HighlightersTitleAreaAndSearch) {
 TEST_F(QuistalViewTest, TheHeaderOutlivesTheLoaderThePoolRemoves) {
   TLasPool::xInstF();
   ASSERT_TRUE(xNotiPoolRemove);
-  WriteDemoFilesP(xDir.path());
-  auto xLfl = std::make_unique<TLasFileLoad>();
-  xLfl->xFd.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString((xDir / "demo_f1.las").string())));
-  bool fHeader = false;
-  xLfl->ReadIncP(true, false, [&] { fHeader = true; }, {}, {});
-  ASSERT_TRUE(fWaitForF([&] { return fHeader; }));
-  fr->acQuistalSkip->setChecked(true);
-  fr->LasLazInfoShowP(xLfl.get());
+  std::unique_ptr<TLasFileLoad> xLfl;
+  HeaderShowP(xLfl);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(fr->LoaderShown(), xLfl.get());
   xNotiPoolRemove->NotifyP(xLfl.get());
   EXPECT_EQ(fr->LoaderShown(), nullptr);
@@ -253,6 +261,43 @@ TEST_F(QuistalViewTest, TheHeaderOutlivesTheLoaderThePoolRemoves) {
   EXPECT_NE(sText(), sWith);
   EXPECT_TRUE(sText().contains(QStringLiteral("point count:")));
   EXPECT_FALSE(sText().section(u'\n', 1, 1).contains(u','));
+  TLasPool::FreeP();
+}
+
+// A point file that cannot be read, selected after a good one: its name and
+// size show at once (not the header shown before), and the pool's notice of
+// the failed read adds why.
+TEST_F(QuistalViewTest, APointFileThatCannotBeReadIsNamedWithTheReason) {
+  TLasPool::xInstF();
+  ASSERT_TRUE(xNotiPoolFailed);
+  std::unique_ptr<TLasFileLoad> xLfl;
+  HeaderShowP(xLfl);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(sText().contains(QStringLiteral("point count:")));
+
+  const TFileData xEmpty = xFdF("empty.las", "");
+  fr->FileAssignP(xEmpty);
+  EXPECT_EQ(fr->frEditFilename->text(), xEmpty.sFnFull);
+  EXPECT_EQ(fr->frEditSize->text(), sByteSizeF(0, false));
+  EXPECT_FALSE(sText().contains(QStringLiteral("point count:"))) << sText().toStdString();
+
+  // the pool's read fails and says why
+  QString sWhy;
+  auto xSub = TKqNotifier<TLasFileLoad*>::xProcF([&](TLasFileLoad* const& l) {
+    sWhy = l->sReadError;
+    fr->LasLazFailedP(l);
+  });
+  xNotiPoolFailed->AddP(xSub);
+  TLasPool::xInstF().PoolAsyncDataGetP(xEmpty, true, false);
+  ASSERT_TRUE(fWaitForF([&] { return !sWhy.isEmpty(); }));
+  EXPECT_TRUE(sWhy.contains(QStringLiteral("Invalid file size"))) << sWhy.toStdString();
+  EXPECT_EQ(fr->frEditFilename->text(), xEmpty.sFnFull);
+  EXPECT_TRUE(sText().contains(QStringLiteral("LAS/LAZ[empty.las]:\nInvalid file size"))) << sText().toStdString();
+  // a notice of another file changes nothing
+  xLfl->sReadError = QStringLiteral("not this one");
+  fr->LasLazFailedP(xLfl.get());
+  EXPECT_FALSE(sText().contains(QStringLiteral("not this one")));
+  xNotiPoolFailed->RemoveP(xSub);
   TLasPool::FreeP();
 }
 

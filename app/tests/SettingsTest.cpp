@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractSlider>
+#include <QHash>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -273,41 +278,6 @@ TEST_F(SettingsTest, PageGoingWhileTheSearchRunsWaitsForIt) {
   EXPECT_FALSE(fLoggedLikeF(QStringLiteral("full search: no dir found")));
 }
 
-TEST_F(SettingsTest, EveryStoredControlSurvivesARestart) {
-  {
-    auto fr = xPageF();
-    fr->edDbFile->setText(QStringLiteral("/data/t.db3"));
-    fr->edDbBrekkans->setText(QStringLiteral("/data/b.db3"));
-    fr->edBrekkanDir->setText(QStringLiteral("/tools/bin/"));
-    fr->edDiffToolExt->setText(QStringLiteral("meld"));
-    for (QCheckBox* x : fr->findChildren<QCheckBox*>()) x->setChecked(!x->isChecked());
-    for (QSpinBox* x : fr->findChildren<QSpinBox*>()) x->setValue(x->minimum() + 7);
-    fr->rgpUserMode->SetItemIndex(lumSimple);
-    fr->HideP();
-  }
-  auto fr = xPageF();
-  EXPECT_EQ(fr->edDbFile->text(), QStringLiteral("/data/t.db3"));
-  EXPECT_EQ(fr->edDbBrekkans->text(), QStringLiteral("/data/b.db3"));
-  EXPECT_EQ(fr->edBrekkanDir->text(), QStringLiteral("/tools/bin/"));
-  EXPECT_EQ(fr->edDiffToolExt->text(), QStringLiteral("meld"));
-  EXPECT_EQ(fr->LasUserMode(), lumSimple);
-  // the check boxes flipped from their defaults, except those never stored
-  const std::pair<QCheckBox*, bool> axCbx[] = {
-      {fr->cbxProjAutoSave, true},          {fr->cbxViewPreloadOnSelect, true},
-      {fr->cbxAsk3dViewRemove, false},      {fr->cbxAskMultiFileOff, false},
-      {fr->cbxAskUserMode, false},          {fr->cbxNoMultiThread, true},
-      {fr->cbxViewUsePreview, true},        {fr->cbxFilePointsLoadAll, true},
-      {fr->cbxTextSizeSaveIndividual, true}, {fr->cbxConsoleAssistantOff, true},
-      {fr->cbxUserModeFastSwitch, true},    {fr->cbxProjLastIgnore, true},
-      {fr->cbxVlrLoadSkip, true},           {fr->cbxAskAbortExecute, false},
-      {fr->cbxShowLangInToolbar, false},    {fr->xcbxNoDebugExceptions, false}};
-  for (const auto& [x, f] : axCbx) EXPECT_EQ(x->isChecked(), f) << x->objectName().toStdString();
-  for (QSpinBox* x : fr->findChildren<QSpinBox*>()) {
-    const int iWant = x == fr->udViewPntCntTotal ? 5000 : x->minimum() + 7;  // every start begins at 5000
-    EXPECT_EQ(x->value(), iWant) << x->objectName().toStdString();
-  }
-}
-
 TEST_F(SettingsTest, ControlDefaultsAndRanges) {
   auto fr = xPageF();
   const struct {
@@ -329,7 +299,7 @@ TEST_F(SettingsTest, ControlDefaultsAndRanges) {
   EXPECT_EQ(fr->PreviewPntCnt(), 100000);
   fr->udViewPntCntTotal->setValue(9000000);
   EXPECT_EQ(fr->ViewPntCntTotal(), Q_INT64_C(9000000000));  // beyond 32 bits
-  EXPECT_EQ(fr->xConf->Count(), 28);
+  EXPECT_EQ(fr->xConf->Count(), 29);
 }
 
 TEST_F(SettingsTest, ImmediateChangesHidingAndLeavingTellTheMainWindow) {
@@ -432,6 +402,87 @@ TEST_F(SettingsTest, LanguageButtonsSwitchTheTranslator) {
   fr->frLang->SetValueText(QString::number(iEn));
   fr->HideP();
   EXPECT_EQ(sIniF("frLang"), QString::number(iEn));
+  xLang.xLang.SetLangIsoApplication(eLi_de);
+}
+
+// Every control a user can change on the pages, found by walking the pages:
+// each set to another value, the page left, a new page made; each holds what
+// was set. A control of a kind the walk does not know fails the test, so that
+// a new control cannot slip past it.
+TEST_F(SettingsTest, EveryEditableControlSurvivesARestart) {
+  TLangSwap xLang;
+  // left out, each with its reason
+  const QHash<QString, QString> axLeftOut = {
+      {QStringLiteral("cbxShowLangInToolbar"), QStringLiteral("never shown, nothing reads it")},
+      {QStringLiteral("xcbxNoDebugExceptions"), QStringLiteral("a debugging switch for the run it is set in")},
+  };
+  // the controls below the pages, each once (the fields inside a spin box,
+  // the buttons of a radio group or button row belong to their control)
+  const auto axControlsF = [](TfrSettings& fr) {
+    QList<QWidget*> ax;
+    for (QWidget* x : fr.pc->findChildren<QWidget*>()) {
+      bool fPart = false;
+      for (QWidget* p = x->parentWidget(); p && p != fr.pc; p = p->parentWidget())
+        fPart = fPart || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<TKqRadioGroup*>(p) ||
+                qobject_cast<TfrKqEditBtnRow*>(p);
+      if (!fPart) ax << x;
+    }
+    return ax;
+  };
+  // the value a control shows, as text; empty for what is no control
+  const auto sValueF = [](QWidget* x) -> QString {
+    if (auto* y = qobject_cast<QCheckBox*>(x)) return y->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto* y = qobject_cast<QSpinBox*>(x)) return QString::number(y->value());
+    if (auto* y = qobject_cast<QLineEdit*>(x)) return y->text();
+    if (auto* y = qobject_cast<TKqRadioGroup*>(x)) return QString::number(y->ItemIndex());
+    if (auto* y = qobject_cast<TfrKqEditBtnRow*>(x)) return QString::number(y->ItemIndex());
+    return QString();
+  };
+  QHash<QString, QString> axSet;
+  {
+    auto fr = xPageF();
+    for (QWidget* x : axControlsF(*fr)) {
+      const QString sName = x->objectName();
+      if (auto* y = qobject_cast<QCheckBox*>(x)) {
+        y->setChecked(!y->isChecked());
+      } else if (auto* y = qobject_cast<QSpinBox*>(x)) {
+        y->setValue(y->value() == y->minimum() + 7 ? y->minimum() + 8 : y->minimum() + 7);
+      } else if (auto* y = qobject_cast<QLineEdit*>(x)) {
+        y->setText(QStringLiteral("/set/") + sName);
+      } else if (auto* y = qobject_cast<TKqRadioGroup*>(x)) {
+        y->SetItemIndex((y->ItemIndex() + 1) % y->Count());
+      } else if (auto* y = qobject_cast<TfrKqEditBtnRow*>(x)) {
+        ASSERT_GE(fr->axLang.size(), 2);
+        y->SetValueText(QString::number((y->ItemIndex() + 1) % fr->axLang.size()));
+      } else {
+        // a kind of control the walk would not set
+        EXPECT_TRUE(!(qobject_cast<QAbstractButton*>(x) && static_cast<QAbstractButton*>(x)->isCheckable()) &&
+                    !qobject_cast<QComboBox*>(x) && !qobject_cast<QAbstractSlider*>(x) &&
+                    !qobject_cast<QAbstractSpinBox*>(x) && !qobject_cast<QTextEdit*>(x) &&
+                    !qobject_cast<QPlainTextEdit*>(x))
+            << "not walked: " << sName.toStdString() << " (" << x->metaObject()->className() << ")";
+        continue;
+      }
+      EXPECT_FALSE(sName.isEmpty()) << x->metaObject()->className();
+      axSet.insert(sName, sValueF(x));
+    }
+    fr->HideP();
+  }
+  // the walk found the controls of every kind
+  for (const char* s : {"cbxProjAutoSave", "udViewPntCntTotal", "edDiffToolExt", "rgpUserMode", "frLang"})
+    EXPECT_TRUE(axSet.contains(QString::fromLatin1(s))) << s;
+  auto fr = xPageF();
+  int iKept = 0;
+  for (QWidget* x : axControlsF(*fr)) {
+    const QString sName = x->objectName();
+    if (!axSet.contains(sName) || axLeftOut.contains(sName)) continue;
+    EXPECT_EQ(sValueF(x), axSet[sName]) << sName.toStdString();
+    ++iKept;
+  }
+  EXPECT_EQ(iKept, axSet.size() - axLeftOut.size());
+  // what is left out starts afresh
+  EXPECT_FALSE(fr->cbxShowLangInToolbar->isChecked());
+  EXPECT_FALSE(fr->xcbxNoDebugExceptions->isChecked());
   xLang.xLang.SetLangIsoApplication(eLi_de);
 }
 

@@ -123,6 +123,24 @@ TEST(Console, ProjectKeepsTextAndClampedHeight) {
   EXPECT_TRUE(x.fr->xListLri->isEmpty());
 }
 
+// A console squeezed for a while (hidden in the simple mode, a panel made
+// small) keeps its editor's height: grown again, the editor has it back.
+TEST(Console, ASqueezedConsoleGivesTheEditorItsHeightBack) {
+  TConsoleRig x;
+  for (int iWanted : {0, 200}) {
+    SCOPED_TRACE(iWanted);
+    if (iWanted > 0) x.fr->fProjLoadF(TKqJson{{"Console", ""}, {"ConHeight", iWanted}});
+    const int iBefore = x.fr->EditHeight();
+    ASSERT_GT(iBefore, 60);
+    x.fr->setGeometry(0, 0, 900, 70);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x.fr->EditHeight(), 30);
+    x.fr->setGeometry(0, 0, 900, 560);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x.fr->EditHeight(), iBefore);
+  }
+}
+
 TEST(Console, SimpleUsersAlwaysRunVerbose) {
   TConsoleRig x;
   x.fr->cbxVerbose->setChecked(false);

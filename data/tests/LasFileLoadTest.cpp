@@ -188,7 +188,18 @@ TEST(LasFileLoad, RefusedFilesRaiseTheirTextsAndReportNothing) {
   const QString sJunk = x.sFileF("j.laz", std::string(400, 'J'));
   const QString sText = x.sFileF("t.txt", sLasF(10));
   const QString sMissing = QString::fromStdString((x.xDir / "none.las").string());
+  // a header whose scale factor of one axis, or of every axis, is 0
+  const auto sScaleZeroF = [&](const std::string& sName, std::initializer_list<int> aiAxis) {
+    lastest::LasBuilder b(2, 3);
+    for (int i : aiAxis) b.scale[i] = 0;
+    b.add_point(lastest::BuilderPoint{});
+    return x.sFileF(sName, b.build());
+  };
+  const QString sScaleZ = sScaleZeroF("z0.las", {2});
+  const QString sScaleAll = sScaleZeroF("all0.las", {0, 1, 2});
   const std::pair<QString, QString> axCases[] = {
+      {sScaleZ, "LAS/LAZ[" + sScaleZ + "]: Damaged header: scale factor 0 [0.01 0.01 0]"},
+      {sScaleAll, "LAS/LAZ[" + sScaleAll + "]: Damaged header: scale factor 0 [0 0 0]"},
       {sText, "LAS/LAZ[" + sText + "]: Invalid file extension"},
       {sShort, "LAS/LAZ[" + sShort + "]: Invalid file size [" + sByteSizeF(226, false) + "]"},
       {sJunk, "LAS/LAZ[" + sJunk + "]: Invalid file"},

@@ -92,6 +92,7 @@ QString TKqProjStore::sRegularFileF(const QString& sFnAuto) {
 
 void TKqProjStore::SetProjFile(const QString& sFn) {
   sProjFile = sFn;
+  fTwinNewer = false;
   sProjName = sFn.isEmpty() ? QString() : QFileInfo(sFn).completeBaseName();
   if (QWidget* xMain = xMainWindowF(); xMain && !fSecondary)
     xMain->setWindowTitle(xKqInstanceF().sTitle + QStringLiteral(" [") + sProjName + u']');
@@ -192,7 +193,13 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   if (sFn.isEmpty()) throw EAbort();
   FileExistsCheckP(sFn, {});
   LogP(sFormatSafeF(QStringLiteral("● proj [%s] open"), {sFn}), ltInfo);
-  if (!fIsAutoFileF(sFn)) {
+  // the file the project is read from: its own, or its twin
+  QString sRead;
+  if (fIsAutoFileF(sFn)) {
+    // a twin opened is its project, in the state the twin holds
+    sRead = sFn;
+    sFn = sRegularFileF(sFn);
+  } else {
     const QString sTwin = sAutoFileF(sFn);
     if (QFileInfo(sTwin).isFile()) {
       if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
@@ -202,12 +209,13 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
             QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
         switch (xAskF ? xAskF(sQuestion) : anCancel) {
           case anYes:
-            sFn = sTwin;
+            sRead = sTwin;
             break;
           case anNo:
             LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
             QFile::remove(sTwin);
             HistRemoveP(sTwin);
+            if (OnRemoved) OnRemoved(sTwin);
             break;
           default:
             throw EAbort();
@@ -215,22 +223,27 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
       } else {
         QFile::remove(sTwin);
         HistRemoveP(sTwin);
+        if (OnRemoved) OnRemoved(sTwin);
       }
     }
   }
   if (fCloseCurrent) CloseP();
   SetProjFile(sFn);
   fLoading = true;
+  sIoFile = sRead;
   try {
     // nothing of the project before stays: what the file holds lands on a clean state
     DoResetP();
     DoLoadP(false);
   } catch (...) {
+    sIoFile.clear();
     LogExceptionP(QStringLiteral("load"), ltError);
     SetProjFile({});
     fLoading = false;
     throw EAbort();
   }
+  sIoFile.clear();
+  fTwinNewer = !sRead.isEmpty();
   iLoadDoneWaits = 0;
   xTmLoadDone.start();
   // what the user does from now on is a change of the project, even before the reads settled
@@ -290,13 +303,13 @@ void TKqProjStore::CloseToDefaultP() {
 }
 
 void TKqProjStore::SaveAskP() {
-  if (!fProjChanged && !fIsAutoFileF(sProjFile)) return;
+  if (!fProjChanged && !fTwinNewer) return;
   switch (xAskF ? xAskF(sFmtTrF("Projekt [%s] wurde geändert. Speichern?", sProjName)) : anCancel) {
     case anYes:
       SaveDoP(true);
       break;
     case anNo:
-      if (fIsAutoFileF(sProjFile)) SetProjFile(sRegularFileF(sProjFile));
+      // a twin written stays: the next open offers it
       break;
     case anCancel:
       throw EAbort();
@@ -305,40 +318,42 @@ void TKqProjStore::SaveAskP() {
   }
 }
 
-void TKqProjStore::SaveDoP(bool fSwitchBack) {
+void TKqProjStore::SaveDoP(bool fDropTwin) {
   if (sProjFile.isEmpty()) return;
-  QString sTwin;
-  if (fSwitchBack && fIsAutoFileF(sProjFile)) {
-    sTwin = sProjFile;
-    SetProjFile(sRegularFileF(sProjFile));
-    sProjLast = sProjFile;
-  }
+  const QString sTwin = sAutoFileF(sProjFile);
   DoSaveP();
   SetProjChanged(false);
   xDtSavedLast = Now();
-  ConfSaveP();
-  if (!sTwin.isEmpty()) {
+  // the project file holds the latest state: its twin is no longer wanted
+  if (fDropTwin) {
+    fTwinNewer = false;
     HistRemoveP(sTwin);
-    QFile::remove(sTwin);
+    if (QFile::exists(sTwin)) {
+      QFile::remove(sTwin);
+      if (OnRemoved) OnRemoved(sTwin);
+    }
   }
+  ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
 }
 
 void TKqProjStore::AutoSaveP() {
-  if (!fProjChanged) return;
-  const QString sWas = sProjFile, sLastWas = sProjLast;
-  SetProjFile(sAutoFileF(sProjFile));
-  sProjLast = sProjFile;
+  if (!fProjChanged || sProjFile.isEmpty()) return;
+  // the twin is written; the project keeps its file, name and history
+  const QString sTwin = sAutoFileF(sProjFile);
+  sIoFile = sTwin;
   try {
-    SaveDoP(false);
+    DoSaveP();
   } catch (...) {
-    // A twin that could not be written is not the project to reopen.
-    if (!QFileInfo(sProjFile).isFile()) {
-      SetProjFile(sWas);
-      sProjLast = sLastWas;
-    }
+    sIoFile.clear();
     throw;
   }
+  sIoFile.clear();
+  fTwinNewer = true;
+  SetProjChanged(false);
+  xDtSavedLast = Now();
+  ConfSaveP();
+  if (OnSaved) OnSaved(sTwin);
 }
 
 void TKqProjStore::SaveAsP(const QString& sName) {
@@ -476,8 +491,8 @@ void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
   xProj = TKqJson::object();  // a file gone meanwhile: nothing to load, nothing to lose
   QByteArray xData;
   QString sWhy;
-  if (QFileInfo::exists(sProjFile)) {
-    QFile xF(sProjFile);
+  if (QFileInfo::exists(sIoFileF())) {
+    QFile xF(sIoFileF());
     if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
     if (xF.error() != QFileDevice::NoError)
       sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
@@ -494,10 +509,10 @@ void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
   }
   if (!sWhy.isEmpty()) {
     xProj = TKqJson::object();
-    QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sProjFile, sWhy});
+    QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sIoFileF(), sWhy});
     if (!fInfoOnlyIn && !xData.isEmpty()) {
       QString sError;
-      const QString sCopy = TKqSafeFile::sKeepDamagedF(sProjFile, xData, sError);
+      const QString sCopy = TKqSafeFile::sKeepDamagedF(sIoFileF(), xData, sError);
       if (!sCopy.isEmpty()) sMsg += u' ' + sFmtTrF("Eine Kopie liegt in [%s].", sCopy);
     }
     throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
@@ -562,13 +577,13 @@ void TKqProjStore::DoSaveP() {
       LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
     }
   });
-  LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sProjFile}), ltInfo);
+  LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sIoFileF()}), ltInfo);
   WriteDocP();
 }
 
 void TKqProjStore::WriteDocP() const {
   const std::string sText = xProj.dump(2, ' ', true);
-  TKqSafeFile::WriteAllP(sProjFile, QByteArrayView(sText.data(), qsizetype(sText.size())));
+  TKqSafeFile::WriteAllP(sIoFileF(), QByteArrayView(sText.data(), qsizetype(sText.size())));
 }
 
 void TKqProjStore::DoCloseP() {

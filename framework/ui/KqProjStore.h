@@ -46,6 +46,10 @@ class TKqProjStore : public QObject {
   void SetProjChanged(bool f);
   bool Loading() const { return fLoading; }
   bool InfoOnly() const { return fInfoOnly; }
+  // The automatic-save twin holds a later state than the project file (written
+  // by an automatic save, or taken at the open). The twin is a backup: the
+  // project keeps its own file, name and place in the history.
+  bool TwinNewer() const { return fTwinNewer; }
   bool AutoSave() const { return xTmAutoSave.isActive(); }
   void SetAutoSave(bool f);
   // The history of project files, the newest first, each file once. A file
@@ -71,7 +75,8 @@ class TKqProjStore : public QObject {
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
   void SaveAskP();
-  void SaveDoP(bool fSwitchBack);
+  // Writes the project file; with fDropTwin its automatic-save twin goes.
+  void SaveDoP(bool fDropTwin);
   void AutoSaveP();
   // Saves under a new name; the old file goes into the history.
   void SaveAsP(const QString& sFn);
@@ -109,6 +114,8 @@ class TKqProjStore : public QObject {
   std::function<void(bool fChanged)> OnProjChanged;
   // The project file was written (its full name).
   std::function<void(const QString& sFn)> OnSaved;
+  // The store deleted a file (an automatic save no longer wanted; its full name).
+  std::function<void(const QString& sFn)> OnRemoved;
   // Whether what the open started (reads of the files it selected) has
   // settled; until then changes count as part of the open. None: settled
   // 200 ms after the load. A click, wheel turn or key of the user ends the
@@ -126,6 +133,10 @@ class TKqProjStore : public QObject {
 
  private:
   QString sProjFile, sProjName, sProjLast;
+  // The file a load reads or a save writes when not the project file (its twin).
+  QString sIoFile;
+  bool fTwinNewer = false;
+  const QString& sIoFileF() const { return sIoFile.isEmpty() ? sProjFile : sIoFile; }
   QStringList asHist;
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
   TDateTime xDtSavedLast = 0;

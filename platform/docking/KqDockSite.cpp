@@ -116,17 +116,26 @@ QList<TKqDockSite*> TKqDockSite::xNestedF() const {
   return x;
 }
 
-void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
+QByteArray TKqDockSite::xShownLayoutF() const {
   const QByteArray xData = xLayoutStateF().toBase64();
   QByteArray xOut = sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n';
-  // the width of the window the arrangement was made in (a reader of an older
-  // file skips the line: it is no site's)
-  xOut += "width " + QByteArray::number(xMain->width()) + '\n';
+  // the width of the window the user made the arrangement in (a reader of an
+  // older file skips the line: it is no site's)
+  if (!fProgramMade) xOut += "width " + QByteArray::number(xMain->width()) + '\n';
   // One line per nested site: its window's name, check sum and state.
   for (const TKqDockSite* xSite : xNestedF()) {
     const QByteArray xNested = xSite->xLayoutStateF().toBase64();
     xOut += xSite->xMain->objectName().toUtf8() + ' ' + xHashF(xNested) + ' ' + xNested + '\n';
   }
+  return xOut;
+}
+
+QByteArray TKqDockSite::xLayoutF() const {
+  return xKept.isEmpty() ? xShownLayoutF() : xKept;
+}
+
+void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
+  const QByteArray xOut = xLayoutF();
   TKqSafeFile xFile(sFn);
   if (!xFile.open(QIODevice::WriteOnly) || xFile.write(xOut) != xOut.size() || !xFile.commit())
     throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
@@ -136,7 +145,10 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
   QFile xFile(sFn);
   if (!xFile.open(QIODevice::ReadOnly))
     throw EDockLayout(QStringLiteral("cannot read [%1]: %2").arg(sFn, xFile.errorString()));
-  const QByteArray xContent = xFile.readAll();
+  LayoutApplyP(xFile.readAll(), sFn);
+}
+
+void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
   const QList<QByteArray> axLines = xContent.split('\n');
   if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1]) {
     // The next save writes over it: a copy keeps what was there.
@@ -149,6 +161,7 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
   const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))
     throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));
+  xKept.clear();
   // Nested sites that exist now take their lines; a damaged line or one
   // without its site leaves that site as it is.
   const QList<TKqDockSite*> axNested = xNestedF();
@@ -161,4 +174,5 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
       if (xSite->xMain->objectName().toUtf8() == axPart[0])
         xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);
   }
+  fProgramMade = iLayoutWidth == 0;
 }

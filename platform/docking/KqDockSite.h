@@ -69,7 +69,27 @@ class TKqDockSite : public QWidget {
   // The width of the window the last layout read was made in; 0 when its file does not say.
   int iLayoutWidthF() const { return iLayoutWidth; }
 
+  // The layout as its file holds it: the arrangement shown, or the one kept
+  // in its place. An arrangement the user made says the width of the window
+  // it was made in; the program's says none.
+  QByteArray xLayoutF() const;
+  // Applies a layout as xLayoutF gives it (sFn names it in errors), as
+  // LayoutLoadFromFileP does; what was kept in place of the shown one is dropped.
+  void LayoutApplyP(const QByteArray& xContent, const QString& sFn);
+  // The arrangement shown is the program's (a default), or the user's, made
+  // in a window of the present width. A layout read says which by its width.
+  void ProgramMadeSetP(bool f) { fProgramMade = f; }
+  bool fProgramMadeF() const { return fProgramMade; }
+  // While the program shows the panels arranged for a smaller window: the
+  // arrangement to save in place of the shown one (a layout as xLayoutF gave
+  // it before); empty: the shown one.
+  void KeepInsteadP(const QByteArray& xLayout) { xKept = xLayout; }
+  const QByteArray& xKeptF() const { return xKept; }
+
  private:
+  QByteArray xShownLayoutF() const;
   QMainWindow* xMain;
   int iLayoutWidth = 0;
+  bool fProgramMade = false;
+  QByteArray xKept;
 };

@@ -8,9 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "JourneySteps.h"
+#include "KqNumbers.h"
+#include "KqStrings.h"
 #include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
 #include "LasFiles.h"
 #include "MainTavenor.h"
+#include "QuistalView.h"
 #include "TavenorJourney.h"
 
 namespace {
@@ -49,6 +54,54 @@ TEST(DamagedFilesJourney, ReadOnlySettingsKeepTheProjectAndAreReportedOnce) {
   struct stat xSt {};
   ASSERT_EQ(::stat(QFile::encodeName(sIni).constData(), &xSt), 0);
   EXPECT_EQ(xSt.st_mode & 07777, 0444u);
+}
+
+// Point files that cannot be read, selected in the file list after a good
+// one: File information shows the selected file's name and size and why it
+// cannot be read, never the file shown before. A header whose scale factor
+// is 0 is such a file.
+TEST(DamagedFilesJourney, FileInformationNamesAPointFileThatCannotBeRead) {
+  const QString sDir = xDemoF().sDir;
+  QString sGood;
+  for (const QString& s : QDir(sDir).entryList({QStringLiteral("*.las")}, QDir::Files, QDir::Name))
+    if (QFileInfo(sDir + u'/' + s).size() > 1000) {
+      sGood = s;
+      break;
+    }
+  ASSERT_FALSE(sGood.isEmpty());
+  { QFile f(sDir + QStringLiteral("/empty.las")); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+  // the good file with the z scale factor (8 bytes at 147 of the header) 0
+  QByteArray xNoScale = xBytesF(sDir + u'/' + sGood);
+  xNoScale.replace(147, 8, QByteArray(8, '\0'));
+  {
+    QFile f(sDir + QStringLiteral("/noscale.las"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xNoScale);
+  }
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 7; })) << xMain.frLasFiles->FileCount();
+  TfrQuistalView* q = xMain.frQuistalView;
+  FileClickP(xMain, sGood);
+  ASSERT_TRUE(fWaitF([&] { return q->frEditFilename->text().endsWith(sGood) && !q->textInfo->toPlainText().isEmpty(); }));
+  const struct {
+    const char* sName;
+    qint64 iSize;
+    const char* sWhy;
+  } ax[] = {{"empty.las", 0, "Invalid file size"}, {"noscale.las", xNoScale.size(), "scale factor 0"}};
+  for (const auto& c : ax) {
+    SCOPED_TRACE(c.sName);
+    const QString sName = QString::fromLatin1(c.sName);
+    FileClickP(xMain, sName);
+    EXPECT_TRUE(fWaitF([&] {
+      return q->frEditFilename->text().endsWith(u'/' + sName) &&
+             q->textInfo->toPlainText().contains(sTranslateF(QStringLiteral("Datei kann nicht gelesen werden"))) &&
+             q->textInfo->toPlainText().contains(QString::fromLatin1(c.sWhy));
+    })) << q->frEditFilename->text().toStdString() << ": " << q->textInfo->toPlainText().toStdString();
+    EXPECT_EQ(q->frEditSize->text(), sByteSizeF(c.iSize, false));
+    EXPECT_FALSE(q->textInfo->toPlainText().contains(sGood)) << q->textInfo->toPlainText().toStdString();
+    PumpP(300);
+    ShotP(QStringLiteral("info_") + sName);
+  }
 }
 
 // A cut-off project named on the command line: the status line names it and

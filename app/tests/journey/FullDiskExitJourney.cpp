@@ -102,7 +102,10 @@ TEST(FullDiskExit, TheFailureIsShownAndNothingIsLost) {
   EXPECT_TRUE(xTwin.readAll().contains(csNote.toUtf8()));
   QFile xIni(sIni);
   ASSERT_TRUE(xIni.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(xIni.readAll().contains("demo.auto.quelt"));
+  // the project reopened next is demo itself; its open offers the automatic save
+  const QByteArray xIniText = xIni.readAll();
+  EXPECT_TRUE(xIniText.contains("demo.quelt"));
+  EXPECT_FALSE(xIniText.contains("demo.auto.quelt"));
   CloseP();
 }
 

@@ -1,10 +1,12 @@
 // The project's automatic-save twin and the history of projects as a user
 // meets them: the program starts on the twin "demo.auto.quelt" that an earlier
-// run left; the user saves (the regular file is written, the twin goes), closes
+// run left (the project demo in the twin's state); the user saves (the regular file is written, the twin goes), closes
 // the project (a fresh "default" one opens), reopens demo from the history bar
 // "Letzte Projekte", then switches the language. The bar lists each project
 // that is there once; the language is a setting, not a change of the project.
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,10 +15,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "JourneySteps.h"
 #include "KqInstance.h"
 #include "KqLang.h"
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
+#include "LasFiles.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 #include "TavenorJourney.h"
@@ -68,16 +72,19 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   const QString sProj = d.sDir + "/demo.quelt", sTwin = d.sDir + "/demo.auto.quelt";
   ASSERT_TRUE(QFile::copy(sProj, sTwin));
   TfmMainTavenor& xMain = xStartF({"/user_private", sTwin});
-  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj && xMain.frKqProj->xStore->ProjFile() == sTwin; }));
+  // the twin opened is the project demo in the twin's state
+  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj && xMain.frKqProj->xStore->ProjFile() == sProj; }));
   TKqProjStore* s = xMain.frKqProj->xStore;
   ASSERT_TRUE(fWaitF([&] { return !s->Loading(); }));
-  EXPECT_TRUE(xMain.windowTitle().contains("[demo.auto]")) << xMain.windowTitle().toStdString();
+  EXPECT_TRUE(s->TwinNewer());
+  EXPECT_TRUE(xMain.windowTitle().contains("[demo]")) << xMain.windowTitle().toStdString();
 
   // Saved: the regular file, the twin gone.
   QAction* xSave = xActionF(xMain, "mniProjSave");
   ASSERT_TRUE(xSave);
   MenuP(asMenuPathF(xSave));
-  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj; }));
+  ASSERT_TRUE(fWaitF([&] { return !s->TwinNewer(); }));
+  EXPECT_EQ(s->ProjFile(), sProj);
   EXPECT_FALSE(QFile::exists(sTwin));
   EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
 
@@ -139,6 +146,69 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   EXPECT_FALSE(s->ProjChanged());
   EXPECT_TRUE(xMain.windowTitle().endsWith("[demo]")) << xMain.windowTitle().toStdString();
   ShotP("4_language_settings");
+}
+
+// A double click on a button of the history bar opens that one project: the
+// bar changes under the pointer after the first click, and the second click
+// lands on whatever moved into the button.
+TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  ProjectSaveAsP(xMain, QStringLiteral("p_two"));
+  ProjectSaveAsP(xMain, QStringLiteral("p_three"));
+  const QString sTwo = xDemoF().sDir + QStringLiteral("/p_two.quelt");
+  ASSERT_TRUE(fWaitF([&] { return asHistBarF(xMain) == (QStringList{sTwo, xDemoF().sProject}); }))
+      << asHistBarF(xMain).join(u' ').toStdString();
+  PumpP(1000);
+  QToolButton* xTwo = xHistButtonF(xMain, QStringLiteral("p_two"));
+  ASSERT_TRUE(xTwo);
+  const qsizetype iOpensBefore = sLogF().count(QStringLiteral("] open"));
+  // a question to save the project before, if any, is answered No
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  DoubleClickP(xTwo);
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sTwo && !s->Loading(); }))
+      << s->ProjFile().toStdString() << ", questions " << *iNo << "\n"
+      << sLogF().split(u'\n').filter(QStringLiteral("proj")).join(u'\n').toStdString();
+  PumpP(QApplication::doubleClickInterval() + 1500);
+  ShotP("double_click");
+  EXPECT_EQ(s->ProjFile(), sTwo);
+  EXPECT_EQ(sLogF().count(QStringLiteral("] open")) - iOpensBefore, 1) << sLogF().toStdString();
+  // a single click later opens what the button shows now
+  QToolButton* xThree = xHistButtonF(xMain, QStringLiteral("p_three"));
+  ASSERT_TRUE(xThree);
+  ClickP(xThree);
+  EXPECT_TRUE(fWaitF([&] { return s->ProjFile().endsWith(QStringLiteral("/p_three.quelt")) && !s->Loading(); }))
+      << s->ProjFile().toStdString();
+}
+
+// The newer automatic save of a project refused at its open is deleted: the
+// file list no longer lists it.
+TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  const QString sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+  ASSERT_TRUE(QFile::copy(xDemoF().sProject, sTwin));
+  {
+    QFile f(sTwin);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(xDemoF().sProject).lastModified().addSecs(60),
+                              QFileDevice::FileModificationTime));
+  }
+  // the list listed again, as F5 in it does
+  ClickP(xMain.frLasFiles->ListView()->viewport(), QPoint(5, 5));
+  KeyP(QStringLiteral("F5"));
+  ASSERT_TRUE(fWaitF([&] { return xFileRowF(xMain.frLasFiles, QStringLiteral("demo.auto.quelt")).isValid(); }));
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  ProjectOpenP(xMain, xDemoF().sProject);
+  ASSERT_EQ(*iNo, 1);
+  EXPECT_FALSE(QFile::exists(sTwin));
+  EXPECT_TRUE(fWaitF([&] { return !xFileRowF(xMain.frLasFiles, QStringLiteral("demo.auto.quelt")).isValid(); }))
+      << "the deleted automatic save is still listed";
+  PumpP(500);
+  ShotP("twin_refused");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // main window, the colouring window and every page of the settings are
 // photographed; on each, no caption or number is cut or lies under another.
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QMainWindow>
@@ -245,6 +246,84 @@ void SavedThenOtherScreenP(QSize xFirst, QSize xSecond) {
 TEST(ScreenSizesSaved, LargeScreensLayoutOnASmallOne) { SavedThenOtherScreenP({1920, 1080}, {1024, 700}); }
 
 TEST(ScreenSizesSaved, SmallScreensLayoutOnALargeOne) { SavedThenOtherScreenP({1024, 700}, {1600, 1000}); }
+
+// The groups of panels sharing a place as tabs, in the window and in the 3D
+// view, as "a+b" (one entry per group of two or more).
+QStringList asTabGroupsF(TfmMainTavenor& xMain) {
+  QStringList as;
+  for (QMainWindow* w : {static_cast<QMainWindow*>(&xMain), xMain.frLasGL3dView->dock3dView})
+    for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (x->isHidden() || x->isFloating()) continue;
+      QStringList asGroup{x->objectName()};
+      for (QDockWidget* y : w->tabifiedDockWidgets(x))
+        if (!y->isHidden()) asGroup << y->objectName();
+      if (asGroup.size() < 2) continue;
+      asGroup.sort();
+      if (!as.contains(asGroup.join(u'+'))) as << asGroup.join(u'+');
+    }
+  as.sort();
+  return as;
+}
+
+// The window made small and large again, as a user drags its corner: the
+// panels made room for the 3D view in the small window, and the large one
+// shows them as they were before; what the small window saved is the
+// arrangement before, not the squeezed one.
+TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  PumpP(1500);
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  const QSize xLarge = xMain.size();
+  const QStringList asLarge = asTabGroupsF(xMain);
+  ASSERT_GE(v->view->width() * 100, xMain.width() * 40);
+  ShotP("1_large");
+
+  xMain.resize(1024, 700);
+  ASSERT_TRUE(fWaitF([&] { return xMain.width() == 1024 && asTabGroupsF(xMain) != asLarge; }))
+      << asTabGroupsF(xMain).join(u' ').toStdString();
+  ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }));
+  PumpP(800);
+  ShotP("2_small");
+
+  xMain.resize(xLarge);
+  EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }, 20000))
+      << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+  PumpP(800);
+  ShotP("3_large_again");
+  MainWholeP(xMain, "large again");
+
+  // small once more and closed there: the next start on the large screen shows it large
+  {
+    QFile f(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(asLarge.join(u' ').toUtf8());
+  }
+  xMain.resize(1024, 700);
+  ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge; }));
+  PumpP(500);
+  CloseP();
+  EXPECT_EQ(iRestartF("ScreenSizesGrow.NextStartIsLarge"), 0);
+}
+
+TEST(ScreenSizesGrow, NextStartIsLarge) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  // the window keeps the size it was closed with; made large again, nothing stays squeezed
+  xMain.resize(1600, 1000);
+  PumpP(1500);
+  ShotP("next_start_large");
+  QFile f(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sLarge = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(fWaitF([&] { return xMain.width() == 1600 && asTabGroupsF(xMain).join(u' ') == sLarge; }, 20000))
+      << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sLarge.toStdString();
+  // the panels settle in their widths
+  fWaitF([&] { return asCutInPanelsF(xMain.frLasGL3dView->dock3dView).isEmpty(); }, 20000);
+  ShotP("next_start_settled");
+  MainWholeP(xMain, "next start");
+}
 
 TEST(ScreenSizesSaved, SecondStart) {
   JOURNEY_RESTART_ONLY();

@@ -122,8 +122,12 @@ TEST(ShellLayout, NextStartShowsTheNoteAndTheWidth) {
   });
   TfmMainTavenor& xMain = xStartF();
   EXPECT_TRUE(*fAsked) << "no question about the newer save";
-  EXPECT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")); }))
-      << xMain.frKqProj->xStore->ProjFile().toStdString();
+  // the automatic save taken is a backup: the project is still demo
+  EXPECT_TRUE(fWaitF([&] {
+    return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("/demo.quelt")) &&
+           xMain.frKqProj->xStore->TwinNewer();
+  })) << xMain.frKqProj->xStore->ProjFile().toStdString();
+  EXPECT_TRUE(xMain.windowTitle().contains(QStringLiteral("[demo]"))) << xMain.windowTitle().toStdString();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csNote); }))
       << xMain.frLasNote->textNote->toPlainText().toStdString();

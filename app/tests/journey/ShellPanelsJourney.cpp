@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BrekkanList.h"
+#include "KqDockPanel.h"
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
 #include "JourneySteps.h"
@@ -72,6 +73,65 @@ void TabFrontP(TfmMainTavenor& xMain, QDockWidget* x) {
       }
 }
 
+// Closes the panel by the button in its title, as a user does, brought to the
+// front first; returns once it is closed.
+void PanelCloseP(TfmMainTavenor& xMain, const QString& sName) {
+  QDockWidget* x = xPanelF(xMain, sName);
+  ASSERT_TRUE(x && x->isVisible()) << sName.toStdString();
+  TabFrontP(xMain, x);
+  auto* xCross = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+  ASSERT_TRUE(xCross && fSettledF(xCross)) << sName.toStdString();
+  ClickP(xCross);
+  ASSERT_TRUE(fWaitF([&] { return x->isHidden(); }, 10000)) << sName.toStdString();
+}
+
+// The panels of the window that show (open and holding a frame).
+QStringList asShownF(TfmMainTavenor& xMain) {
+  QStringList as;
+  for (auto* x : xMain.findChildren<TKqDockPanel*>(Qt::FindDirectChildrenOnly))
+    if (!x->isHidden() && !x->fEmptyF()) as << x->objectName();
+  as.sort();
+  return as;
+}
+
+// Each mode comes back as the user left it: in the expert mode the user opens
+// the run statistics, in the simple mode closes the notes; a switch to the
+// other mode and back shows what was left, not the mode's default.
+TEST(ShellPanels, EachModeComesBackAsTheUserLeftIt) {
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  PumpP(1000);
+  MenuP({xMain.mniFunction->title().remove(u'&'), xMain.acLasExecStat->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([&] { return asShownF(xMain).contains(QStringLiteral("pnlLasExecStat0")); }))
+      << asShownF(xMain).join(u' ').toStdString();
+  PumpP(1000);
+  const QStringList asExpert = asShownF(xMain);
+  ShotP("1_expert");
+
+  SimpleModeBySettingsP();
+  if (HasFatalFailure()) return;
+  PumpP(1500);
+  PanelCloseP(xMain, QStringLiteral("pnlLasNote0"));
+  if (HasFatalFailure()) return;
+  const QStringList asSimple = asShownF(xMain);
+  ShotP("2_simple");
+
+  ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
+  ActionClickP(xMain.acExpertMode);
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+  EXPECT_TRUE(fWaitF([&] { return asShownF(xMain) == asExpert; }, 10000))
+      << asShownF(xMain).join(u' ').toStdString() << " instead of " << asExpert.join(u' ').toStdString();
+  PumpP(1500);
+  ShotP("3_expert_again");
+
+  SimpleModeBySettingsP();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fWaitF([&] { return asShownF(xMain) == asSimple; }, 10000))
+      << asShownF(xMain).join(u' ').toStdString() << " instead of " << asSimple.join(u' ').toStdString();
+  PumpP(1500);
+  ShotP("4_simple_again");
+}
+
 TEST(ShellPanels, ClosedPanelsStayClosedAfterARestart) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
@@ -84,13 +144,8 @@ TEST(ShellPanels, ClosedPanelsStayClosedAfterARestart) {
   TypeP(csPanelNote);
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csPanelNote); }));
   for (const QString& s : casClosed) {
-    QDockWidget* x = xPanelF(xMain, s);
-    ASSERT_TRUE(x && x->isVisible()) << s.toStdString();
-    TabFrontP(xMain, x);
-    auto* xCross = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
-    ASSERT_TRUE(xCross && fSettledF(xCross)) << s.toStdString();
-    ClickP(xCross);
-    ASSERT_TRUE(fWaitF([&] { return x->isHidden(); }, 10000)) << s.toStdString();
+    PanelCloseP(xMain, s);
+    if (HasFatalFailure()) return;
   }
   PumpP(500);
   ShotP("closed");
@@ -120,8 +175,8 @@ TEST(ShellPanels, NextStartKeepsThemClosed) {
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] {
-    return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("demo.auto.quelt")) &&
-           !xMain.frKqProj->xStore->Loading();
+    return xMain.frKqProj->xStore->ProjFile().endsWith(QStringLiteral("/demo.quelt")) &&
+           xMain.frKqProj->xStore->TwinNewer() && !xMain.frKqProj->xStore->Loading();
   })) << xMain.frKqProj->xStore->ProjFile().toStdString();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csPanelNote); }));
   ASSERT_TRUE(fWaitF([&] {
@@ -156,12 +211,8 @@ TEST(ShellPanels, ClosedStaysClosedThroughTheModesAndSettingsStayThroughTheExit)
 
   // the tool arguments closed by the button in their title
   QDockWidget* xArgs = xPanelF(xMain, QStringLiteral("pnlBrekkanArgumentList"));
-  ASSERT_TRUE(xArgs && xArgs->isVisible());
-  TabFrontP(xMain, xArgs);
-  auto* xCross = xArgs->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
-  ASSERT_TRUE(xCross && fSettledF(xCross));
-  ClickP(xCross);
-  ASSERT_TRUE(fWaitF([&] { return xArgs->isHidden(); }, 10000));
+  PanelCloseP(xMain, QStringLiteral("pnlBrekkanArgumentList"));
+  if (HasFatalFailure()) return;
 
   // simple on the settings page, back to expert with the tool bar's button
   SimpleModeBySettingsP();

@@ -253,18 +253,36 @@ TEST_F(ProjStore, AutoSaveTwinAndCaption) {
   xNotes->sValue = "changed";
   xStore.ProjChangedP(false);
   EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2] *");
+  QStringList asSaved;
+  xStore.OnSaved = [&](const QString& s) { asSaved << s; };
   xStore.AutoSaveP();
-  EXPECT_EQ(xStore.ProjFile(), sTwin);
-  EXPECT_EQ(xStore.ProjLast(), sTwin);
-  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2.auto]");
+  // the twin is a backup: the project keeps its file, its name and the file reopened next
+  EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xStore.ProjName(), QStringLiteral("p2"));
+  EXPECT_EQ(xStore.ProjLast(), sFn);
+  EXPECT_TRUE(xStore.TwinNewer());
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2]");
   EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "changed");
   EXPECT_FALSE(xReadF(sFn)["TNotes"].contains("v"));
+  EXPECT_EQ(asSaved, QStringList{sTwin});
+  // a second change and automatic save go to the twin again
+  xNotes->sValue = "changed again";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "changed again");
+  EXPECT_EQ(xStore.ProjFile(), sFn);
 
-  // An explicit save writes the real file, switches back and drops the twin.
+  // An explicit save writes the real file and drops the twin.
+  QStringList asRemoved;
+  xStore.OnRemoved = [&](const QString& s) { asRemoved << s; };
   xStore.SaveDoP(true);
   EXPECT_EQ(xStore.ProjFile(), sFn);
-  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "changed");
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "changed again");
   EXPECT_FALSE(QFileInfo::exists(sTwin));
+  EXPECT_FALSE(xStore.TwinNewer());
+  EXPECT_EQ(asRemoved, QStringList{sTwin});
+  xStore.OnSaved = nullptr;
+  xStore.OnRemoved = nullptr;
   xKqMainForm = nullptr;
 }
 
@@ -343,8 +361,21 @@ TEST_F(ProjStore, OpeningWithATwin) {
     EXPECT_TRUE(asQuestions[0].contains("[p3]")) << asQuestions[0].toStdString();
     EXPECT_EQ(xNotes->sValue, c.sValue);
     EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays);
+    // the twin taken is a backup: the project is still the regular file
+    if (!c.fAborts) EXPECT_EQ(xStore.ProjFile(), sFn);
+    EXPECT_EQ(xStore.TwinNewer(), c.eAnswer == TKqProjStore::anYes);
     SettleP();
   }
+  // The twin opened by its own name (from the file list): the project, in the twin's state.
+  TwinP(-60);
+  asQuestions.clear();
+  xStore.OpenP(sTwin, false);
+  EXPECT_TRUE(asQuestions.isEmpty());
+  EXPECT_EQ(xNotes->sValue, "twin");
+  EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xStore.ProjLast(), sFn);
+  EXPECT_TRUE(xStore.TwinNewer());
+  SettleP();
 }
 
 TEST_F(ProjStore, CloseAsksAndKeepsTheHistory) {

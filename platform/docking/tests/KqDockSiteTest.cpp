@@ -179,6 +179,45 @@ TEST(KqDockSite, NestedSitesKeepTheirArrangement) {
   }
 }
 
+// The program's arrangement says no width, the user's the window's; an
+// arrangement kept in place of the shown one is what a save writes, and
+// applying it brings it back.
+TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout_current.lay").string());
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  EXPECT_FALSE(w.xSite->fProgramMadeF());
+  EXPECT_TRUE(w.xSite->xLayoutF().contains("\nwidth 800\n"));
+  w.xSite->ProgramMadeSetP(true);
+  const QByteArray xArranged = w.xSite->xLayoutF();
+  EXPECT_FALSE(xArranged.contains("\nwidth ")) << xArranged.toStdString();
+
+  // squeezed for a while: B goes into A's tabs; the save writes the arrangement before
+  w.xSite->KeepInsteadP(xArranged);
+  w.xMain.tabifyDockWidget(w["A"], w["B"]);
+  QTest::qWait(50);
+  ASSERT_NE(w.asZonesF(), asArranged);
+  w.xSite->LayoutSaveToFileP(sFn);
+  EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(sFn.toStdString())), xArranged);
+  {
+    TWindow w2;
+    for (const char* s : {"A", "B", "C", "D"}) w2.xSite->DockIntoSpaceP(w2[s]);
+    w2.ShowP();
+    w2.xSite->LayoutLoadFromFileP(sFn);
+    QTest::qWait(50);
+    EXPECT_EQ(w2.asZonesF(), asArranged);
+    EXPECT_TRUE(w2.xSite->fProgramMadeF());  // still the program's: no width
+    EXPECT_EQ(w2.xSite->iLayoutWidthF(), 0);
+  }
+  // applied, it shows again and nothing is kept any more
+  w.xSite->LayoutApplyP(w.xSite->xKeptF(), sFn);
+  QTest::qWait(50);
+  EXPECT_EQ(w.asZonesF(), asArranged);
+  EXPECT_TRUE(w.xSite->xKeptF().isEmpty());
+}
+
 TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
   testkit::TempDir xDir;
   const QString sFn = QString::fromStdString((xDir / "layout.lay").string());
