@@ -3,9 +3,12 @@
 // the pane holds every line and saves them exactly, within 30 s, while no
 // turn of the event loop takes over 100 ms (a 10 ms probe timer) and the
 // resident memory stays under 600 MB. Second: two 10,000-line panes with 5 %
-// differing lines compare in place in under 1 s.
+// differing lines compare in place in under 1 s. Third: one line of 5, 10,
+// 20 and 50 MB without a line break: the time per MB stays the same, no turn
+// of the event loop takes over 100 ms.
 //
-// The stand-in is this program: "console_output --print N" writes N lines.
+// The stand-in is this program: "console_output --print N" writes N lines,
+// "--print-line N" one line of N MB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -36,6 +39,15 @@ QByteArray xLineF(int i) {
   std::snprintf(s, sizeof s, "point block %07d read: x=%06d y=%06d ok....\r\n", i, (i * 7) % 1000000,
                 (i * 13) % 1000000);
   return QByteArray(s);
+}
+
+// N MB of "x" without a line break, then CR LF.
+int StandInPrintLineP(int iMb) {
+  const QByteArray x(1 << 20, 'x');
+  for (int i = 0; i < iMb; ++i) std::fwrite(x.constData(), 1, static_cast<size_t>(x.size()), stdout);
+  std::fputs("\r\n", stdout);
+  std::fflush(stdout);
+  return 0;
 }
 
 int StandInPrintP(int n) {
@@ -97,6 +109,79 @@ TfrLasConsoleRes* xPaneF(QWidget* xOwner, TLasRunItem* xLri) {
   return x;
 }
 
+// What a run into a pane took: its time, the longest gap between two 10 ms
+// ticks of a probe timer, the gaps over 100 ms, and the most processor time
+// this thread spent within one gap (the rest of a long gap is the machine's
+// other work).
+struct TRunFigures {
+  double dSec = 0;
+  double dCpuMs = 0;  // this thread's processor time until the pane took all
+  qint64 iGapMax = 0;
+  int iGapsOver = 0;
+  double dCpuGapMax = 0;
+};
+
+// Runs this program with the arguments, its output into the pane, until the
+// pane took all of it; then the finished pane is scrolled to its top and its
+// end while the probe goes on.
+TRunFigures RunIntoPaneF(TfrLasConsoleRes* xPane, const QString& sArgs) {
+  TConsoleTask xTask;
+  xTask.xTimeoutIdle = xTask.xTimeoutTotal = 0;
+  xTask.PrepareP({}, [xPane](TConsoleTask*) { xPane->ConsoleDoneP(); }, {},
+                 [xPane](TConsoleTask* t, const QString& s) { xPane->TxtAddOutP(t, s); },
+                 [xPane](TConsoleTask* t, const QString& s) { xPane->TxtAddErrP(t, s); });
+  xTask.SetCommand(QCoreApplication::applicationFilePath() + u' ' + sArgs);
+  TRunFigures r;
+  QElapsedTimer xProbe;
+  double dCpuRef = dThreadCpuMsF();
+  QTimer xTm;
+  xTm.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&xTm, &QTimer::timeout, [&] {
+    const qint64 iGap = xProbe.restart();
+    const double dCpu = dThreadCpuMsF();
+    r.iGapMax = std::max(r.iGapMax, iGap);
+    r.iGapsOver += iGap > 110 ? 1 : 0;
+    r.dCpuGapMax = std::max(r.dCpuGapMax, dCpu - dCpuRef);
+    dCpuRef = dCpu;
+  });
+  QElapsedTimer xRun;
+  const double dCpuStart = dThreadCpuMsF();
+  xRun.start();
+  xProbe.start();
+  xTm.start(10);
+  xTask.RunP();
+  while (xTask.eConsoleTaskState != ctsDone || xPane->fAppendPendingF())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  r.dSec = xRun.nsecsElapsed() / 1e9;
+  r.dCpuMs = dThreadCpuMsF() - dCpuStart;
+  // The finished pane is highlighted where it is seen: at the top and at the end.
+  QElapsedTimer xAfter;
+  xAfter.start();
+  bool fEnd = false;
+  while (xAfter.elapsed() < 400) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (!fEnd && xAfter.elapsed() > 200) {
+      fEnd = true;
+      xPane->textRes->TopLineSetP(xPane->iLineCountF());
+    }
+  }
+  return r;
+}
+
+// A pane on screen for the item, in a window of its own.
+struct TPaneOnScreen {
+  QWidget xWindow;
+  TfrLasConsoleRes* xPane;
+  explicit TPaneOnScreen(TLasRunItem* xLri) {
+    xWindow.resize(900, 500);
+    xLri->eLrirRes = lrirOk;
+    xPane = xPaneF(&xWindow, xLri);
+    xPane->resize(900, 500);
+    xWindow.show();
+    QCoreApplication::processEvents();
+  }
+};
+
 void BM_OutputFlatOut(benchmark::State& state) {
   const QByteArray xExpectedHash = [] {
     QCryptographicHash h(QCryptographicHash::Sha1);
@@ -108,64 +193,15 @@ void BM_OutputFlatOut(benchmark::State& state) {
   int iStallsOver = 0;
   bool fWhole = true;
   for (auto _ : state) {
-    QWidget xWindow;
-    xWindow.resize(900, 500);
     TLasRunItem* xLri = xItemsF().xItemF(0);
-    xLri->eLrirRes = lrirOk;
-    TfrLasConsoleRes* xPane = xPaneF(&xWindow, xLri);
-    xPane->resize(900, 500);
-    xWindow.show();
-    QCoreApplication::processEvents();
-
-    TConsoleTask xTask;
-    xTask.xTimeoutIdle = xTask.xTimeoutTotal = 0;
-    xTask.PrepareP({}, [xPane](TConsoleTask*) { xPane->ConsoleDoneP(); }, {},
-                   [xPane](TConsoleTask* t, const QString& s) { xPane->TxtAddOutP(t, s); },
-                   [xPane](TConsoleTask* t, const QString& s) { xPane->TxtAddErrP(t, s); });
-    xTask.SetCommand(QCoreApplication::applicationFilePath() + QStringLiteral(" --print ") + QString::number(iLines));
-
-    // The probe: the longest gap between two 10 ms ticks, the gaps over
-    // 100 ms, and the most processor time this thread spent within one gap
-    // (the rest of a long gap is the machine's other work).
-    QElapsedTimer xProbe;
-    qint64 iGapMax = 0;
-    int iGapsOver = 0;
-    double dCpuRef = dThreadCpuMsF(), dCpuGapMax = 0;
-    QTimer xTm;
-    xTm.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&xTm, &QTimer::timeout, [&] {
-      const qint64 iGap = xProbe.restart();
-      const double dCpu = dThreadCpuMsF();
-      iGapMax = std::max(iGapMax, iGap);
-      iGapsOver += iGap > 110 ? 1 : 0;
-      dCpuGapMax = std::max(dCpuGapMax, dCpu - dCpuRef);
-      dCpuRef = dCpu;
-    });
-    QElapsedTimer xRun;
-    xRun.start();
-    xProbe.start();
-    xTm.start(10);
-    xTask.RunP();
-    while (xTask.eConsoleTaskState != ctsDone || xPane->fAppendPendingF())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double dSec = xRun.nsecsElapsed() / 1e9;
-    // The finished pane is highlighted where it is seen: at the top and at the end.
-    QElapsedTimer xAfter;
-    xAfter.start();
-    bool fEnd = false;
-    while (xAfter.elapsed() < 400) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-      if (!fEnd && xAfter.elapsed() > 200) {
-        fEnd = true;
-        xPane->textRes->TopLineSetP(xPane->iLineCountF());
-      }
-    }
-    xTm.stop();
+    TPaneOnScreen x(xLri);
+    TfrLasConsoleRes* xPane = x.xPane;
+    const TRunFigures r = RunIntoPaneF(xPane, QStringLiteral("--print ") + QString::number(iLines));
     state.PauseTiming();
-    dSecMax = std::max(dSecMax, dSec);
-    dStallMax = std::max(dStallMax, static_cast<double>(iGapMax));
-    dStallCpuMax = std::max(dStallCpuMax, dCpuGapMax);
-    iStallsOver = std::max(iStallsOver, iGapsOver);
+    dSecMax = std::max(dSecMax, r.dSec);
+    dStallMax = std::max(dStallMax, static_cast<double>(r.iGapMax));
+    dStallCpuMax = std::max(dStallCpuMax, r.dCpuGapMax);
+    iStallsOver = std::max(iStallsOver, r.iGapsOver);
     // Whole: every line, and the saved file equal to what the tool printed.
     QTemporaryDir xDir;
     const QString sFn = xDir.filePath("out.txt");
@@ -186,6 +222,39 @@ void BM_OutputFlatOut(benchmark::State& state) {
   state.counters["MB_per_s"] = 50.0 / dSecMax;
 }
 BENCHMARK(BM_OutputFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// One line of N MB without a line break, then CR LF: the pane shows the
+// line cut with a mark, and its time grows with N, not with N squared.
+void BM_OutputOneLongLine(benchmark::State& state) {
+  const int iMb = static_cast<int>(state.range(0));
+  double dSecMax = 0, dCpuMax = 0, dStallMax = 0, dStallCpuMax = 0;
+  int iStallsOver = 0;
+  bool fWhole = true;
+  for (auto _ : state) {
+    TPaneOnScreen x(xItemsF().xItemF(0));
+    const TRunFigures r = RunIntoPaneF(x.xPane, QStringLiteral("--print-line ") + QString::number(iMb));
+    state.PauseTiming();
+    dSecMax = std::max(dSecMax, r.dSec);
+    dCpuMax = std::max(dCpuMax, r.dCpuMs);
+    dStallMax = std::max(dStallMax, static_cast<double>(r.iGapMax));
+    dStallCpuMax = std::max(dStallCpuMax, r.dCpuGapMax);
+    iStallsOver = std::max(iStallsOver, r.iGapsOver);
+    fWhole = fWhole && x.xPane->iLineCountF() == 2 &&
+             x.xPane->textRes->LineText(0).startsWith(QString(x.xPane->iLineLenMax, u'x') + u' ');
+    delete x.xPane;
+    state.ResumeTiming();
+  }
+  state.counters["seconds_max"] = dSecMax;
+  // the window's share: processor time of the GUI thread (the clock time
+  // also holds the tool's own pace and the wait for its end)
+  state.counters["gui_cpu_ms"] = dCpuMax;
+  state.counters["gui_cpu_ms_per_MB"] = dCpuMax / iMb;
+  state.counters["stall_max_ms"] = dStallMax - 10;
+  state.counters["stall_cpu_max_ms"] = dStallCpuMax;
+  state.counters["stalls_over_100ms"] = iStallsOver;
+  state.counters["cut_line_shown"] = fWhole ? 1 : 0;
+}
+BENCHMARK(BM_OutputOneLongLine)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 // Two panes of 10,000 lines, every twentieth line differing.
 void BM_CompareTwoPanes(benchmark::State& state) {
@@ -230,6 +299,7 @@ BENCHMARK(BM_CompareTwoPanes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseR
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--print") == 0) return StandInPrintP(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--print-line") == 0) return StandInPrintLineP(std::atoi(argv[2]));
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication xApp(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -178,11 +178,21 @@ TfrLasConsole::TfrLasConsole(QObject* AOwner, TdmArgumentCache* xCache, TdmUser*
   pnlBtm->setObjectName(QStringLiteral("pnlBtm"));
   auto* xBtm = new QHBoxLayout(pnlBtm);
   xBtm->setContentsMargins(0, 0, 0, 0);
-  spPanes = new QSplitter(Qt::Horizontal, pnlBtm);
+  // However many panes there are, they share the panel's room: beyond their
+  // least widths the row scrolls, it never widens the console.
+  sbxPanes = new QScrollArea(pnlBtm);
+  sbxPanes->setObjectName(QStringLiteral("sbxPanes"));
+  sbxPanes->setFrameShape(QFrame::NoFrame);
+  sbxPanes->setWidgetResizable(true);
+  // not the scroll area's own least size (room for both scroll bars): the
+  // editor above may take all but a sliver, as without panes
+  sbxPanes->setMinimumSize(1, 1);
+  spPanes = new QSplitter(Qt::Horizontal);
   spPanes->setObjectName(QStringLiteral("xspPanes"));
   spPanes->setHandleWidth(3);
   spPanes->setChildrenCollapsible(false);
-  xBtm->addWidget(spPanes);
+  sbxPanes->setWidget(spPanes);
+  xBtm->addWidget(sbxPanes);
   spHor->addWidget(pnlEdit);
   spHor->addWidget(pnlBtm);
   spHor->setStretchFactor(0, 0);

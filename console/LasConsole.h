@@ -147,6 +147,7 @@ class TfrLasConsole : public TfrKqAll,
   QAction* xacShowPopup;  // the button's place in the tool bar: its visibility
   QCheckBox* cbxVerbose;
   QScrollArea* sbxRunStack;
+  QScrollArea* sbxPanes;  // the panes side by side; scrolls sideways when they do not fit
   QSplitter *spHor, *spPanes;
   QTimer *tmRunList, *tmEdit;
   QAction *acExecAll, *acExecSel, *acExecLine, *acExecAbort, *acSaveAsCmd, *acSequential, *acFileCurrentVisualize;

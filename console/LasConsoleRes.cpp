@@ -241,6 +241,8 @@ void TfrLasConsoleRes::ClearP() {
   sEndStatus.clear();
   iTextPositionCurrentOut = 0;
   iLinesDropped = 0;
+  iLastLineLen = 0;
+  fLastLineCut = false;
   fDone = fDoneQueued = fNonBlank = fRunColoured = false;
   xCompIndex.reset();
   xlbDuration->setText(QStringLiteral("..."));
@@ -404,6 +406,10 @@ void TfrLasConsoleRes::AppendP(const QString& s) {
   bool fLastOpen = true;      // the current line is the document's last line
   bool fCr = !sConsoleLineRest.isEmpty();
   int iNewLines = 0;
+  // The current line's length as shown, and whether it was cut: a cut line
+  // takes no more text until it ends (or a CR starts it anew).
+  qsizetype iLen = iLastLineLen;
+  bool fCut = fLastLineCut;
   auto LineClearP = [&] {
     if (fLastOpen) {
       fReplaceLast = true;
@@ -411,41 +417,65 @@ void TfrLasConsoleRes::AppendP(const QString& s) {
     } else {
       sAdd.truncate(iLineStart);
     }
+    iLen = 0;
+    fCut = false;
+  };
+  auto LineEndP = [&] {
+    sAdd += u'\n';
+    ++iNewLines;
+    iLineStart = sAdd.size();
+    fLastOpen = false;
+    iLen = 0;
+    fCut = false;
   };
   qsizetype i = 0;
   const qsizetype n = s.size();
+  // The next CR and LF at or after i, each searched for again only once passed:
+  // one pass over the text, however its lines are cut.
+  qsizetype iCr = -1, iLf = -1;
+  auto NextF = [&](char16_t c, qsizetype& iAt) {
+    if (iAt < i) {
+      iAt = s.indexOf(QChar(c), i);
+      if (iAt < 0) iAt = n;
+    }
+    return iAt;
+  };
   while (i < n) {
     if (fCr) {
       fCr = false;
       if (s.at(i) == u'\n') {
-        sAdd += u'\n';
-        ++iNewLines;
-        iLineStart = sAdd.size();
-        fLastOpen = false;
+        LineEndP();
         ++i;
         continue;
       }
       LineClearP();
     }
-    qsizetype iEnd = i;
-    while (iEnd < n && s.at(iEnd) != u'\r' && s.at(iEnd) != u'\n') ++iEnd;
+    const qsizetype iEnd = std::min(NextF(u'\r', iCr), NextF(u'\n', iLf));
     if (iEnd > i) {
       if (!fNonBlank)
         for (qsizetype k = i; k < iEnd && !fNonBlank; ++k) fNonBlank = !s.at(k).isSpace();
-      sAdd.append(QStringView(s).mid(i, iEnd - i));
+      if (!fCut) {
+        qsizetype iTake = std::min(iEnd - i, std::max<qsizetype>(0, iLineLenMax - iLen));
+        if (iTake > 0 && iTake < iEnd - i && s.at(i + iTake - 1).isHighSurrogate()) --iTake;  // never half a character
+        sAdd.append(QStringView(s).mid(i, iTake));
+        iLen += iTake;
+        if (iTake < iEnd - i) {
+          sAdd += u' ' + sTranslateF(QStringLiteral("… [Zeile gekürzt nach %1 Zeichen]")).arg(iLineLenMax);
+          fCut = true;
+        }
+      }
     }
     if (iEnd == n) break;
     if (s.at(iEnd) == u'\n') {
-      sAdd += u'\n';
-      ++iNewLines;
-      iLineStart = sAdd.size();
-      fLastOpen = false;
+      LineEndP();
     } else {
       fCr = true;
     }
     i = iEnd + 1;
   }
   sConsoleLineRest = fCr ? QStringLiteral("\r") : QString();
+  iLastLineLen = iLen;
+  fLastLineCut = fCut;
   if (sAdd.isEmpty() && !fReplaceLast) return;
   QTextDocument* xDoc = textRes->document();
   const int iBlocksBefore = xDoc->isEmpty() ? 0 : xDoc->blockCount();

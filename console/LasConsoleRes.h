@@ -9,7 +9,9 @@
 // Output is appended in slices of about 30 ms per event-loop turn; while
 // more than 8 MiB wait, the task stops reading (the tool waits, as in a
 // terminal). Beyond 2,000,000 lines the oldest lines are dropped and the line
-// count says so; the judgement sees every line all the same.
+// count says so; a line longer than 10,000 characters is cut with a mark (the
+// rest of it is passed over, so its cost does not grow with its length). The
+// judgement sees every line whole all the same.
 #pragma once
 
 #include <QColor>
@@ -88,6 +90,8 @@ class TfrLasConsoleRes : public TfrKq {
 
   // Beyond this many lines the oldest are dropped (from the next ClearP on).
   int iLinesMax = 2000000;
+  // A line is shown up to this many characters, then a mark; the rest of it is not shown.
+  qsizetype iLineLenMax = 10000;
   // Output lines waiting to be appended, or a finish waiting for them.
   bool fAppendPendingF() const { return !xBehind.isEmpty() || fDoneQueued; }
   int iLineCountF() const;
@@ -173,6 +177,8 @@ class TfrLasConsoleRes : public TfrKq {
   qsizetype iBehindFrontDone = 0;  // of the first waiting text: appended already
   qsizetype iAppendedAtOnce = 0;   // characters appended outside the slices since the last one
   qint64 iLinesDropped = 0;
+  qsizetype iLastLineLen = 0;  // the document's last line: its length as shown
+  bool fLastLineCut = false;   // it ends in the cut mark
   QTimer* tmAppend;
   QPointer<TConsoleTask> xTask;
   QString sHlName, sHlTheme;  // the highlighter and theme on the editor

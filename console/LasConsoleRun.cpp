@@ -312,6 +312,8 @@ TfrLasConsoleRes* TfrLasConsole::xPaneNewF(TLasRunItem* x) {
   xPane->xClickF = [this](TLasRunItem* x) { MarkUpdateP(x); };
   xPane->textRes->installEventFilter(this);
   xPane->show();
+  // a new pane beyond the panel's right edge is scrolled into view once laid out
+  QTimer::singleShot(0, xPane, [this, xPane] { sbxPanes->ensureWidgetVisible(xPane, 0, 0); });
   return xPane;
 }
 
@@ -320,7 +322,8 @@ void TfrLasConsole::PanesLayoutP() {
   const int n = int(xPanes.size());
   for (TfrLasConsoleRes* x : xPanes) x->SetCompareEnabled(n >= 2);
   if (n == 0) return;
-  const int w = std::max(1, spPanes->width() / n);
+  // the panel's room shared; a pane never narrower than it can be (then the row scrolls)
+  const int w = std::max(1, sbxPanes->viewport()->width() / n);
   spPanes->setSizes(QList<int>(n, w));
 }
 

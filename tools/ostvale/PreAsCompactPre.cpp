@@ -46,7 +46,7 @@ int PreAsCompactPre::pull() {
   switch (inner->read_element()) {
     case SL_VERTEX: {
       FilterVertex* v = vertex_pool.take();
-      *v = FilterVertex{inner->v_pos, -1, nullptr};
+      *v = FilterVertex{inner->v_pos, -1, nullptr, 0, false};
       if (!table->insert(inner->v_idx, v)) vertex_pool.give(v);
       return 1;
     }
@@ -60,9 +60,11 @@ int PreAsCompactPre::pull() {
       *line = FilterLine{0, {v[0], v[1]}, 0};
       waiting->push(line);
       for (int i = 0; i < 2; i++) {
+        if (i == 0 || v[1] != v[0]) v[i]->pending++;
         if (v[i]->last_line) resolve(v[i]->last_line);
         v[i]->last_line = line;
         if (inner->l_fin[i]) {
+          v[i]->closed = true;
           resolve(line);
           table->remove(inner->l_idx[i]);
         }
@@ -76,6 +78,7 @@ int PreAsCompactPre::pull() {
         return -1;
       }
       if (v->last_line) {
+        v->closed = true;
         resolve(v->last_line);
       } else {
         vertex_pool.give(v);  // no line uses it: it is never delivered
@@ -83,8 +86,8 @@ int PreAsCompactPre::pull() {
       return 1;
     }
     case SL_END:
-      while (table->remove_first()) {
-      }
+      // no line follows: the lines still waiting are the last ones
+      while (FilterVertex* v = table->remove_first()) v->closed = true;
       if (waiting->size() == 0) {
         waiting.reset();
         return 0;
@@ -116,11 +119,15 @@ int PreAsCompactPre::fetch() {
     }
     l_idx[i] = w->out_index;
     positions[i] = w->pos;
-    l_fin[i] = w->last_line == line;
+    // The line delivered last among the vertex's lines ends it. Without kept
+    // order that need not be its last line of the input: a line resolved
+    // early may leave before an earlier line that uses the same vertex.
+    if (i == 0 || w != line->v[0]) w->pending--;
+    l_fin[i] = w->closed && w->pending == 0;
     if (l_fin[i]) fin_list[fin_count++] = i;
   }
-  // a vertex whose last line this is goes back to the pool (once, also for a
-  // line from a vertex to itself); its position was copied above
+  // a vertex ended here goes back to the pool (once, also for a line from a
+  // vertex to itself); its position was copied above
   for (int i = 0; i < 2; i++)
     if (l_fin[i] && (i == 0 || line->v[1] != line->v[0])) vertex_pool.give(line->v[i]);
   line_pool.give(line);

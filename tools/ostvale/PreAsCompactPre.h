@@ -19,6 +19,8 @@ struct FilterVertex {
   Float3 pos;
   int32_t out_index;      // -1 until delivered
   FilterLine* last_line;  // the latest line that uses the vertex
+  int32_t pending;        // lines that use it and are not delivered yet
+  bool closed;            // no later line uses it
 };
 
 struct FilterLine {

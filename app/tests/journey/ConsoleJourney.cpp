@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <csignal>
-#include <QToolButton>
 
+#include "JourneySteps.h"
 #include "KqVclTextEditor.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
@@ -28,15 +28,10 @@ QWidget* xAssistantF() {
 
 TEST(ConsoleJourney, TypeATakeTheAssistantsEntryRunAndSeeThePane) {
   TfmMainTavenor& xMain = xStartF();
-  TfrLasConsole* fr = xMain.frLasConsole;
-  ASSERT_TRUE(fr);
   // The console is brought forward by its tool button, as a user does.
-  QToolButton* xBtn = nullptr;
-  for (QToolButton* b : xMain.findChildren<QToolButton*>())
-    if (b->isVisible() && b->text().remove(u'&') == "Console") xBtn = b;
-  ASSERT_TRUE(xBtn);
-  ClickP(xBtn);
-  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
+  ConsoleToFrontP(xMain);
+  if (HasFatalFailure()) return;
+  TfrLasConsole* fr = xMain.frLasConsole;
   PumpP(500);
   // At start: the console's highlighter loaded, the assistant not shown.
   EXPECT_FALSE(sLogF().contains("console.jhl")) << sLogF().toStdString();
@@ -85,14 +80,9 @@ TEST(ConsoleJourney, ACommandThatCannotStartEndsItsRunAtOnce) {
   struct sigaction xPipe {};
   ASSERT_EQ(sigaction(SIGPIPE, nullptr, &xPipe), 0);
   EXPECT_EQ(xPipe.sa_handler, SIG_IGN);
+  ConsoleToFrontP(xMain);
+  if (HasFatalFailure()) return;
   TfrLasConsole* fr = xMain.frLasConsole;
-  ASSERT_TRUE(fr);
-  QToolButton* xBtn = nullptr;
-  for (QToolButton* b : xMain.findChildren<QToolButton*>())
-    if (b->isVisible() && b->text().remove(u'&') == "Console") xBtn = b;
-  ASSERT_TRUE(xBtn);
-  ClickP(xBtn);
-  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
   ClickP(fr->textConsole->viewport());
   KeyP("Ctrl+A");
   KeyP("Delete");

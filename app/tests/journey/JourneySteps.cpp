@@ -11,12 +11,15 @@
 #include <QRadioButton>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "KqProjStore.h"
 #include "KqRadioGroup.h"
 #include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
+#include "LasConsole.h"
 #include "LasFiles.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dViewPool.h"
@@ -124,6 +127,17 @@ void SimpleModeBySettingsP() {
 void MultipleClickP(TfrLasGL3dProp* p) {
   ASSERT_TRUE(fWaitF([&] { return p->cbxMultipleFiles->isVisible(); }));
   ClickP(p->cbxMultipleFiles, QPoint(8, p->cbxMultipleFiles->height() / 2));
+}
+
+void ConsoleToFrontP(TfmMainTavenor& xMain) {
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ASSERT_TRUE(fr);
+  QToolButton* xBtn = nullptr;
+  for (QToolButton* b : xMain.findChildren<QToolButton*>())
+    if (b->isVisible() && b->text().remove(u'&') == "Console") xBtn = b;
+  ASSERT_TRUE(xBtn);
+  ClickP(xBtn);
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
 }
 
 std::shared_ptr<int> AnswerQuestionsP(const QString& sButton) {

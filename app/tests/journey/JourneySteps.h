@@ -37,6 +37,10 @@ void SimpleModeBySettingsP();
 // Ticks or unticks "Mehrere" by a click; a question the untick asks is answered by the caller.
 void MultipleClickP(TfrLasGL3dProp* p);
 
+// The console brought forward by a click on its tool button; returns once its
+// editor shows.
+void ConsoleToFrontP(TfmMainTavenor& xMain);
+
 // Answers every question of the program (Yes / No / Cancel) that shows from
 // now on with the button of that name; counts the answers.
 std::shared_ptr<int> AnswerQuestionsP(const QString& sButton);

@@ -513,6 +513,19 @@ TEST(PreAsCompactPre, KeepOrderHoldsBackLinesResolvedEarly) {
   EXPECT_EQ(compact(in, false), "v0 2 0 0\nv1 3 0 0\nl0* 1*\nx0\nx1\nv2 0 0 0\nv3 1 0 0\nl2* 3*\nx2\nx3\n");
 }
 
+TEST(PreAsCompactPre, WithoutKeptOrderTheLineDeliveredLastEndsTheVertex) {
+  // (0,2) is resolved before the earlier (0,1), which waits for (1,4); the
+  // vertex 9 9 9 comes after (0,2) has left, into a record of the pool
+  const std::string in =
+      "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nl 1 2\nl 1 3\nx 1\nx 3\nv 9 9 9\nl 2 5\nx 2\nx 5\n";
+  EXPECT_EQ(compact(in, false),
+            "v0 0 0 0\nv1 2 0 0\nl0 1*\nx1\n"   // vertex 0 is still used by (0,1)
+            "v2 1 0 0\nl0* 2\nx0\n"              // (0,1) leaves last: it ends vertex 0
+            "v3 9 9 9\nl2* 3*\nx2\nx3\n");
+  EXPECT_EQ(compact(in, true),
+            "v0 0 0 0\nv1 1 0 0\nl0 1\nv2 2 0 0\nl0* 2*\nx0\nx2\nv3 9 9 9\nl1* 3*\nx1\nx3\n");
+}
+
 TEST(PreAsCompactPre, UnknownVertexIsReportedAndSkipped) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(compact("v 0 0 0\nv 1 0 0\nl 1 7\nl 1 2\n", true), "error\nv0 0 0 0\nv1 1 0 0\nl0* 1*\nx0\nx1\n");
