@@ -63,7 +63,7 @@ TKqVec3d xVecOfF(const TAffineVector& a) {
 }
 
 TAffineVector xAffineOfF(const TKqVec3d& v) {
-  return {float(v.x), float(v.y), float(v.z)};
+  return {v.x, v.y, v.z};
 }
 
 QVBoxLayout* xColumnF(QWidget* x) {

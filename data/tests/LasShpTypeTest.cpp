@@ -92,6 +92,19 @@ std::string sGeometryF(const TLasShp& x) {
   return s;
 }
 
+// The file reads as that shape type, geometry and bounds (x min, y min,
+// x max, y max, z min, z max).
+void ExpectReadP(const std::string& sShp, TShpType eType, const std::string& sGeometry, const double (&adBb)[6]) {
+  SCOPED_TRACE(sShp);
+  TLasShp x;
+  x.ReadFromFileP(QString::fromStdString(sShp), false);
+  EXPECT_EQ(x.xLasShpHdr.eShapeType, eType);
+  EXPECT_EQ(sGeometryF(x), sGeometry);
+  const TShpHdr& h = x.xLasShpHdr;
+  const double adRead[6] = {h.aBbX[0], h.aBbY[0], h.aBbX[1], h.aBbY[1], h.aBbZ[0], h.aBbZ[1]};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(adRead[i], adBb[i]) << i;
+}
+
 class ShpRead : public ::testing::Test {
  protected:
   QString sWriteF(const std::string& sBytes, const char* sName = "t.shp") {
@@ -164,13 +177,7 @@ TEST_F(ShpRead, SetsOfEachShapeType) {
     std::vector<std::vector<std::string>> aasRows(c.axRec.size(), {"1"});
     const std::string sShp = shapes::write(xDir / (std::string(c.sName) + ".shp"), c.eType, c.axRec,
                                            {{"id", 'N', 10, 0}}, aasRows, o);
-    TLasShp x;
-    x.ReadFromFileP(QString::fromStdString(sShp), false);
-    EXPECT_EQ(x.xLasShpHdr.eShapeType, c.eType) << c.sName;
-    EXPECT_EQ(sGeometryF(x), c.sGeometry) << c.sName;
-    const TShpHdr& h = x.xLasShpHdr;
-    const double adRead[6] = {h.aBbX[0], h.aBbY[0], h.aBbX[1], h.aBbY[1], h.aBbZ[0], h.aBbZ[1]};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(adRead[i], c.adBb[i]) << c.sName << " " << i;
+    ExpectReadP(sShp, c.eType, c.sGeometry, c.adBb);
   }
   for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
 }
@@ -240,13 +247,7 @@ TEST_F(ShpRead, FilesWrittenByAGisTool) {
     if (*c.sGeomType) asArgs.insert(asArgs.end(), {"-nlt", c.sGeomType});
     const auto r = testkit::run(asArgs);
     ASSERT_EQ(r.exitCode, 0) << c.sName << ": " << r.err;
-    TLasShp x;
-    x.ReadFromFileP(QString::fromStdString(sShp), false);
-    EXPECT_EQ(x.xLasShpHdr.eShapeType, c.eType) << c.sName;
-    EXPECT_EQ(sGeometryF(x), c.sGeometry) << c.sName;
-    const TShpHdr& h = x.xLasShpHdr;
-    const double adRead[6] = {h.aBbX[0], h.aBbY[0], h.aBbX[1], h.aBbY[1], h.aBbZ[0], h.aBbZ[1]};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(adRead[i], c.adBb[i]) << c.sName << " " << i;
+    ExpectReadP(sShp, c.eType, c.sGeometry, c.adBb);
   }
   for (const TLogEntry& e : xSink.xEntries) EXPECT_NE(e.eLt, ltWarning) << e.sText.toStdString();
 }

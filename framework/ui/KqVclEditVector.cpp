@@ -76,8 +76,7 @@ void TfrKqEditVector::SetCaption(const QString& s) {
 
 void TfrKqEditVector::AxisChangeP() {
   if (fInChange) return;
-  FGLCoordinates3 = {static_cast<float>(frX->ValueNum()), static_cast<float>(frY->ValueNum()),
-                     static_cast<float>(frZ->ValueNum())};
+  FGLCoordinates3 = {frX->ValueNum(), frY->ValueNum(), frZ->ValueNum()};
   if (OnChangeCoordinates) OnChangeCoordinates(this, FGLCoordinates3);
 }
 

@@ -10,7 +10,9 @@ class QLabel;
 class QPushButton;
 class TfrKqEditNum;
 
-using TAffineVector = std::array<float, 3>;
+// Doubles: a coordinate of a projected system (millions of metres) keeps its
+// centimetres, which a float does not.
+using TAffineVector = std::array<double, 3>;
 using TOnChangeCoordinates = std::function<void(QObject* Sender, TAffineVector& xCoord)>;
 enum TEditVectorType : quint8 { evtNormal, evtUser };
 

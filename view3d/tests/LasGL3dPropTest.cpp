@@ -875,86 +875,58 @@ TEST_F(LasGL3dProp, ShapefilesAndGeoTiffLoadAsLayers) {
   xArea.axPnt = {{0, 0, 5}, {0, 10, 6}, {10, 10, 6}, {10, 0, 5}, {0, 0, 5},
                  {2, 2, 5}, {4, 2, 5},  {4, 4, 5},   {2, 2, 5}};
   xFlat.axPnt = {{0, 0, 0}, {3, 4, 0}, {6, 0, 0}};
+  // Each set twice: written here, and by an outside GIS tool (GDAL's ogr2ogr)
+  // from the same geometry as text.
   struct TCase {
     const char* sName;
     int32_t iType;
     std::vector<TShpRec> axRec;
+    const char* sToolType;
+    const char* sWkt;
     TShpType eType;
     size_t iObjects;
     TKqVec3d xRange;
-  } const axCases[] = {{"lines", 13, {xLine1, xLine2}, shtPolyLineZ, 2, {30, 10, 10}},
-                       {"areas", 15, {xArea}, shtPolygonZ, 2, {10, 10, 1}},
-                       {"flat", 3, {xFlat}, shtPolyLine, 1, {6, 4, 0}}};
+  } const axCases[] = {
+      {"lines", 13, {xLine1, xLine2}, "LINESTRING25D",
+       "1,\"LINESTRING Z (100 200 10,110 205 12,120 200 14)\"\n2,\"LINESTRING Z (100 210 20,130 210 20)\"\n",
+       shtPolyLineZ, 2, {30, 10, 10}},
+      {"areas", 15, {xArea}, "POLYGON25D",
+       "1,\"POLYGON Z ((0 0 5,0 10 6,10 10 6,10 0 5,0 0 5),(2 2 5,4 2 5,4 4 5,2 2 5))\"\n", shtPolygonZ, 2,
+       {10, 10, 1}},
+      {"flat", 3, {xFlat}, "LINESTRING", "1,\"LINESTRING (0 0,3 4,6 0)\"\n", shtPolyLine, 1, {6, 4, 0}}};
   v->xListLasViewFile->SetMultiple(true);
-  for (const TCase& c : axCases) {
-    const std::string sShp = (xDir.path() / (std::string(c.sName) + ".shp")).string();
-    ShpWriteP(sShp, c.iType, c.axRec);
-    TFileData x = xFdOfF(QString::fromStdString(sShp));
+  const auto xLoadF = [&](const std::string& sFile) {
+    TFileData x = xFdOfF(QString::fromStdString(sFile));
     x.fShowNow = true;
     v->fFileSelectLoadF(x);
-    auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
-    ASSERT_NE(s, nullptr) << c.sName;
-    EXPECT_EQ(s->xShpF().xLasShpHdr.eShapeType, c.eType) << c.sName;
-    size_t n = 0;
-    for (TKqSceneObject* o : s->FileCenter()->xChildrenF()) n += dynamic_cast<TKqLines*>(o) != nullptr;
-    EXPECT_EQ(n, c.iObjects) << c.sName;
-    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << c.sName << " axis " << a;
-  }
-  // A 4 x 3 GeoTIFF grid with its corner at (1000, 2030) and cells of 10.
-  const std::string sTif = (xDir.path() / "grid.tif").string();
-  testkit::writeFile(
-      sTif, sGeoTiffGreyF(4, 3, {0, 40, 80, 120, 160, 200, 240, 255, 10, 20, 30, 40}, 1000, 2030, 10));
-  TFileData x = xFdOfF(QString::fromStdString(sTif));
-  x.fShowNow = true;
-  v->fFileSelectLoadF(x);
-  auto* b = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
-  ASSERT_NE(b, nullptr);
-  EXPECT_FALSE(b->fDummyF());
-  EXPECT_EQ(b->xRangeF(), TKqVec3d(4, 3, 1));
-  EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(1, 1)), 200);
-  EXPECT_EQ(v->xListLasViewFile->iCountF(), 4);
-}
-
-
-// The same layers from files an outside GIS tool (GDAL's ogr2ogr and
-// gdal_translate, from scripts/packages.txt) writes, the GeoTIFF in the
-// layouts it offers: one strip, tiles, and compressed.
-TEST_F(LasGL3dProp, ShapefilesAndGeoTiffFromAGisToolLoadAsLayers) {
-  testkit::writeFile(xDir.path() / "lines.csv",
-                     "id,WKT\n"
-                     "1,\"LINESTRING Z (100 200 10,110 205 12,120 200 14)\"\n"
-                     "2,\"LINESTRING Z (100 210 20,130 210 20)\"\n");
-  testkit::writeFile(xDir.path() / "areas.csv",
-                     "id,WKT\n1,\"POLYGON Z ((0 0 5,10 0 5,10 10 6,0 10 6,0 0 5),(2 2 5,4 2 5,4 4 5,2 2 5))\"\n");
-  testkit::writeFile(xDir.path() / "flat.csv", "id,WKT\n1,\"LINESTRING (0 0,3 4,6 0)\"\n");
-  struct TCase {
-    const char* sName;
-    const char* sType;
-    TShpType eType;
-    size_t iObjects;
-    TKqVec3d xRange;
-  } const axCases[] = {{"lines", "LINESTRING25D", shtPolyLineZ, 2, {30, 10, 10}},
-                       {"areas", "POLYGON25D", shtPolygonZ, 2, {10, 10, 1}},
-                       {"flat", "LINESTRING", shtPolyLine, 1, {6, 4, 0}}};
-  v->xListLasViewFile->SetMultiple(true);
+    return v->xListLasViewFile->xLvfByNameF(x.sFnFull);
+  };
   for (const TCase& c : axCases) {
+    const std::string sOurs = (xDir.path() / (std::string(c.sName) + ".shp")).string();
+    ShpWriteP(sOurs, c.iType, c.axRec);
     const std::string sCsv = (xDir.path() / (std::string(c.sName) + ".csv")).string();
-    const std::string sShp = (xDir.path() / (std::string(c.sName) + ".shp")).string();
-    const auto r = testkit::run({"ogr2ogr", "-f", "ESRI Shapefile", "-nlt", c.sType, sShp, sCsv, "-oo",
+    const std::string sTools = (xDir.path() / (std::string(c.sName) + "_tool.shp")).string();
+    testkit::writeFile(sCsv, std::string("id,WKT\n") + c.sWkt);
+    const auto r = testkit::run({"ogr2ogr", "-f", "ESRI Shapefile", "-nlt", c.sToolType, sTools, sCsv, "-oo",
                                  "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    TFileData x = xFdOfF(QString::fromStdString(sShp));
-    x.fShowNow = true;
-    v->fFileSelectLoadF(x);
-    auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
-    ASSERT_NE(s, nullptr) << c.sName;
-    EXPECT_EQ(s->xShpF().xLasShpHdr.eShapeType, c.eType) << c.sName;
-    size_t n = 0;
-    for (TKqSceneObject* o : s->FileCenter()->xChildrenF()) n += dynamic_cast<TKqLines*>(o) != nullptr;
-    EXPECT_EQ(n, c.iObjects) << c.sName;
-    for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << c.sName << " axis " << a;
+    for (const std::string& sShp : {sOurs, sTools}) {
+      SCOPED_TRACE(sShp);
+      auto* s = dynamic_cast<TLasViewFileShp*>(xLoadF(sShp));
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->xShpF().xLasShpHdr.eShapeType, c.eType);
+      size_t n = 0;
+      for (TKqSceneObject* o : s->FileCenter()->xChildrenF()) n += dynamic_cast<TKqLines*>(o) != nullptr;
+      EXPECT_EQ(n, c.iObjects);
+      for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(s->xRangeF()[a], c.xRange[a]) << "axis " << a;
+    }
   }
-  // GeoTIFFs made from a text grid.
+  // A 4 x 3 grid: a GeoTIFF written here with its corner at (1000, 2030) and
+  // cells of 10, and the tool's GeoTIFFs of it in the layouts it offers (one
+  // strip, tiles, compressed).
+  const std::vector<uint8_t> aiGrid = {0, 40, 80, 120, 160, 200, 240, 255, 10, 20, 30, 40};
+  std::vector<std::string> asTif = {(xDir.path() / "grid.tif").string()};
+  testkit::writeFile(asTif[0], sGeoTiffGreyF(4, 3, aiGrid, 1000, 2030, 10));
   testkit::writeFile(xDir.path() / "grid.asc",
                      "ncols 4\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
                      "0 40 80 120\n160 200 240 255\n10 20 30 40\n");
@@ -962,23 +934,24 @@ TEST_F(LasGL3dProp, ShapefilesAndGeoTiffFromAGisToolLoadAsLayers) {
       {}, {"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16"}, {"-co", "COMPRESS=LZW"},
       {"-co", "COMPRESS=DEFLATE"}};
   for (size_t i = 0; i < aasLayouts.size(); ++i) {
-    const std::string sTif = (xDir.path() / ("grid" + std::to_string(i) + ".tif")).string();
+    asTif.push_back((xDir.path() / ("grid_tool" + std::to_string(i) + ".tif")).string());
     std::vector<std::string> asArgs = {"gdal_translate", "-q", "-of", "GTiff", "-ot", "Byte"};
     asArgs.insert(asArgs.end(), aasLayouts[i].begin(), aasLayouts[i].end());
-    asArgs.insert(asArgs.end(), {(xDir.path() / "grid.asc").string(), sTif});
+    asArgs.insert(asArgs.end(), {(xDir.path() / "grid.asc").string(), asTif.back()});
     const auto r = testkit::run(asArgs);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    TFileData x = xFdOfF(QString::fromStdString(sTif));
-    x.fShowNow = true;
-    v->fFileSelectLoadF(x);
-    auto* b = dynamic_cast<TLasViewFileBmp*>(v->xListLasViewFile->xLvfByNameF(x.sFnFull));
-    ASSERT_NE(b, nullptr) << i;
-    EXPECT_FALSE(b->fDummyF()) << i;
-    EXPECT_EQ(b->xRangeF(), TKqVec3d(4, 3, 1)) << i;
-    EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(1, 1)), 200) << i;
-    EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(3, 2)), 40) << i;
   }
-  EXPECT_EQ(v->xListLasViewFile->iCountF(), 3 + int(aasLayouts.size()));
+  for (const std::string& sTif : asTif) {
+    SCOPED_TRACE(sTif);
+    auto* b = dynamic_cast<TLasViewFileBmp*>(xLoadF(sTif));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->fDummyF());
+    EXPECT_EQ(b->xRangeF(), TKqVec3d(4, 3, 1));
+    for (int iRow = 0; iRow < 3; ++iRow)
+      for (int iCol = 0; iCol < 4; ++iCol)
+        EXPECT_EQ(qGray(b->xRasterF()->xImageF().pixel(iCol, iRow)), aiGrid[size_t(iRow * 4 + iCol)]);
+  }
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 2 * 3 + int(asTif.size()));
 }
 
 }  // namespace

@@ -295,6 +295,13 @@ TEST(KqVclEditNum, TrackBarPointSizeAndVector) {
   frV->SetValueCoordinates({7, 8, 9});
   EXPECT_EQ(frV->frY->ValueNum(), 8);
   EXPECT_EQ(xSeen.last(), (TAffineVector{7, 8, 9}));
+  // A northing of a projected system keeps its centimetres, typed or set.
+  frV->InitP(evtUser, 2, -1e7, 1e7, 1);
+  frV->frY->edValue->setText("5420075.19");
+  QTest::keyClick(frV->frY->edValue, Qt::Key_Return);
+  EXPECT_EQ(xSeen.last()[1], 5420075.19);
+  frV->SetValueCoordinates({480061.37, -5420075.81, 274.92});
+  EXPECT_EQ(frV->ValueCoordinates()[1], -5420075.81);
   frV->InitP(evtNormal, 0, 0, 0, 0);
   EXPECT_EQ(frV->frX->Decimals(), 5);
   EXPECT_EQ(frV->frX->Max(), 1);

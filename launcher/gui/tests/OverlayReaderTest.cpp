@@ -1,6 +1,8 @@
 // Overlays and attribute tables: shapefile sets of polylines and polygons
 // give their vertices and part breaks, again after a rewind, and the fields
-// of their tables; text overlays; damaged shapefiles.
+// of their tables; text overlays; damaged shapefiles. Each set comes twice:
+// written here from the format's layout, and written by an outside GIS tool
+// (GDAL's ogr2ogr, whose ogrinfo also lists the fields it wrote).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 
 #include <array>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,36 +54,66 @@ std::vector<shapes::Record> line_records() {
   return {points({kA}), points({kB1, kB2})};
 }
 
-TEST(OverlayShp, ShapefileOverlaysGiveTheVerticesAndParts) {
-  testkit::TempDir dir;
+// The same polylines and polygon as the GIS tool's source text.
+const char* kSource = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"a","len":1.5,"n":3},
+ "geometry":{"type":"LineString","coordinates":[[0,0,1],[10,0,2],[10,5,3]]}},
+{"type":"Feature","properties":{"name":"b","len":2.25,"n":4},
+ "geometry":{"type":"MultiLineString","coordinates":[[[20,0,4],[30,0,5]],[[20,5,6],[30,5,7],[30,9,8]]]}}]})";
+const char* kPolygon = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"id":1},
+ "geometry":{"type":"Polygon","coordinates":[[[0,0],[0,10],[10,10],[10,0],[0,0]],[[2,2],[4,2],[4,4],[2,4],[2,2]]]}}]})";
+
+// The GIS tool's shapefile of the source text.
+std::string tool_shapefile(const testkit::TempDir& dir, const char* source, const char* name,
+                           const std::vector<std::string>& options) {
+  testkit::writeFile(dir / "source.geojson", source);
+  std::vector<std::string> argv = {"ogr2ogr", "-f", "ESRI Shapefile", (dir / name).string(),
+                                   (dir / "source.geojson").string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  const testkit::RunResult r = testkit::run(argv);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return (dir / name).string();
+}
+
+// The shapefile holds "a" and "b" (flat without z) of that shape type, again after a rewind.
+void expect_the_lines(const std::string& file, int type, bool keeps_z) {
+  SCOPED_TRACE(file);
   auto flat = [](Line l) {
     for (auto& p : l) p[2] = 0;
     return l;
   };
+  OverlayReader_shp r;
+  ASSERT_TRUE(r.open(file.c_str(), false));
+  EXPECT_EQ(r.shape_type, type);
+  EXPECT_FALSE(r.closed_rings());
+  const std::vector<Line> expected =
+      keeps_z ? std::vector<Line>{kA, kB1, kB2} : std::vector<Line>{flat(kA), flat(kB1), flat(kB2)};
+  EXPECT_EQ(read_all(r), expected);
+  EXPECT_DOUBLE_EQ(r.bb_max[0], 30);
+  ASSERT_TRUE(r.rewind());
+  EXPECT_EQ(read_all(r), expected) << "after a rewind";
+}
+
+TEST(OverlayShp, ShapefileOverlaysGiveTheVerticesAndParts) {
+  testkit::TempDir dir;
   struct Case {
     const char* name;
     int32_t type;
     bool with_m, keeps_z;
+    std::vector<std::string> tool_options;
   } cases[] = {
-      {"lines.shp", 3, false, false},
-      {"lines_z.shp", 13, false, true},
-      {"lines_m.shp", 23, true, false},
-      {"lines_zm.shp", 13, true, true},
+      {"lines.shp", 3, false, false, {"-dim", "XY"}},
+      {"lines_z.shp", 13, false, true, {}},
+      {"lines_m.shp", 23, true, false, {"-nlt", "LINESTRINGM"}},
+      {"lines_zm.shp", 13, true, true, {"-nlt", "LINESTRINGZM"}},
   };
   for (const Case& c : cases) {
     shapes::Options o;
     o.z_with_m = c.with_m;
-    const std::string file = shapes::write(dir / c.name, c.type, line_records(), {}, {}, o);
-    OverlayReader_shp r;
-    ASSERT_TRUE(r.open(file.c_str(), false)) << c.name;
-    EXPECT_EQ(r.shape_type, c.type) << c.name;
-    EXPECT_FALSE(r.closed_rings());
-    const std::vector<Line> expected =
-        c.keeps_z ? std::vector<Line>{kA, kB1, kB2} : std::vector<Line>{flat(kA), flat(kB1), flat(kB2)};
-    EXPECT_EQ(read_all(r), expected) << c.name;
-    EXPECT_DOUBLE_EQ(r.bb_max[0], 30);
-    ASSERT_TRUE(r.rewind());
-    EXPECT_EQ(read_all(r), expected) << c.name << " after a rewind";
+    expect_the_lines(shapes::write(dir / c.name, c.type, line_records(), {}, {}, o), c.type, c.keeps_z);
+    expect_the_lines(tool_shapefile(dir, kSource, (std::string("tool_") + c.name).c_str(), c.tool_options), c.type,
+                     c.keeps_z);
   }
 }
 
@@ -89,33 +123,53 @@ TEST(OverlayShp, APolygonWithAHoleGivesTwoClosedRings) {
   shapes::Record area;
   area.parts = {0, 5};
   area.points = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
-  OverlayReader_shp r;
-  ASSERT_TRUE(r.open(shapes::write(dir / "area.shp", 5, {area}).c_str(), false));
-  EXPECT_EQ(r.shape_type, 5);
-  EXPECT_TRUE(r.closed_rings());
-  const std::vector<Line> rings = read_all(r);
-  ASSERT_EQ(rings.size(), 2u);
-  EXPECT_EQ(rings[0].size(), 5u);
-  EXPECT_EQ(rings[1].size(), 5u);
-  EXPECT_DOUBLE_EQ(rings[1][0][0] + rings[1][2][0], 6) << "the hole";
+  for (const std::string& file :
+       {shapes::write(dir / "area.shp", 5, {area}), tool_shapefile(dir, kPolygon, "tool_area.shp", {})}) {
+    SCOPED_TRACE(file);
+    OverlayReader_shp r;
+    ASSERT_TRUE(r.open(file.c_str(), false));
+    EXPECT_EQ(r.shape_type, 5);
+    EXPECT_TRUE(r.closed_rings());
+    const std::vector<Line> rings = read_all(r);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0].size(), 5u);
+    EXPECT_EQ(rings[1].size(), 5u);
+    EXPECT_DOUBLE_EQ(rings[1][0][0] + rings[1][2][0], 6) << "the hole";
+  }
 }
 
+// The fields: as written here, and as the GIS tool lists those it wrote.
 TEST(OverlayShp, AttributeTableHasTheFieldsWritten) {
   testkit::TempDir dir;
   const std::vector<shapes::Field> fields = {{"name", 'C', 80, 0}, {"len", 'N', 24, 15}, {"n", 'N', 10, 0}};
-  const std::string file =
+  const std::string ours =
       shapes::write(dir / "attr.shp", 13, line_records(), fields, {{"a", "1.5", "3"}, {"b", "2.25", "4"}});
-  OverlayReader_shp r;
-  ASSERT_TRUE(r.open(file.c_str(), true));
-  ASSERT_NE(r.attributes, nullptr);
-  const DbfTable& t = *r.attributes;
-  EXPECT_EQ(t.header_length, 32 + 3 * 32 + 1);
-  ASSERT_EQ(t.field_count, 3);
-  EXPECT_EQ(t.record_length, 80 + 24 + 10);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_STREQ(t.fields[i].name, fields[i].name.c_str());
-    EXPECT_EQ(t.fields[i].length, fields[i].length);
-    EXPECT_EQ(t.fields[i].decimals, fields[i].decimals);
+  const std::string tools = tool_shapefile(dir, kSource, "tool_attr.shp", {});
+  const testkit::RunResult info = testkit::run({"ogrinfo", "-so", tools, "tool_attr"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  std::vector<shapes::Field> listed;
+  const std::regex field(R"(^(\w+): \w+ \((\d+)\.(\d+)\)$)");
+  std::smatch m;
+  std::istringstream lines(info.out);
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, m, field)) listed.push_back({m[1], 'N', uint8_t(std::stoi(m[2])), uint8_t(std::stoi(m[3]))});
+  ASSERT_EQ(listed.size(), 3u) << info.out;
+  for (const auto& [file, expected] : {std::pair{ours, fields}, std::pair{tools, listed}}) {
+    SCOPED_TRACE(file);
+    OverlayReader_shp r;
+    ASSERT_TRUE(r.open(file.c_str(), true));
+    ASSERT_NE(r.attributes, nullptr);
+    const DbfTable& t = *r.attributes;
+    EXPECT_EQ(t.header_length, 32 + 3 * 32 + 1);
+    ASSERT_EQ(t.field_count, 3);
+    int record_length = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_STREQ(t.fields[i].name, expected[i].name.c_str());
+      EXPECT_EQ(t.fields[i].length, expected[i].length);
+      EXPECT_EQ(t.fields[i].decimals, expected[i].decimals);
+      record_length += expected[i].length;
+    }
+    EXPECT_EQ(t.record_length, record_length);
   }
 }
 

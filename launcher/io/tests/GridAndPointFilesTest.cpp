@@ -1,5 +1,6 @@
 // Whole rasters and point shapefiles written here from the layouts their
-// formats publish: the readers give exactly the cells and points written.
+// formats publish, and the same written by an outside GIS tool (GDAL's
+// programs): the readers give exactly the cells and points written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,39 @@ std::vector<Cell> expected_cells(bool integer) {
           {kLeft + (c + 0.5) * kCell, kBottom + (kRows - r - 0.5) * kCell, integer ? std::round(v) : v});
     }
   return out;
+}
+
+// --- the same formats written by an outside GIS tool (GDAL's programs): our
+// readers give exactly the cells and points the tool lists for them.
+
+void run_ok(const std::vector<std::string>& command) {
+  auto result = testkit::run(command);
+  ASSERT_EQ(result.exitCode, 0) << command[0] << ": " << result.err;
+}
+
+// Band 1 as the tool lists it, without the no-data cells.
+std::vector<Cell> tool_cells(const std::string& raster, const testkit::TempDir& dir) {
+  std::string xyz = (dir / "list.xyz").string();
+  run_ok({"gdal_translate", "-q", "-of", "XYZ", "-b", "1", raster, xyz});
+  std::vector<Cell> out;
+  std::istringstream in(testkit::readFile(xyz));
+  Cell c;
+  while (in >> c.x >> c.y >> c.z)
+    if (c.z != kNoData) out.push_back(c);
+  return out;
+}
+
+// The grid as an ASCII grid for the tool to convert.
+std::string source_grid(const testkit::TempDir& dir) {
+  std::ostringstream g;
+  g.precision(17);
+  g << "ncols " << kCols << "\nnrows " << kRows << "\nxllcorner " << kLeft << "\nyllcorner " << kBottom
+    << "\ncellsize " << kCell << "\nNODATA_value " << kNoData << "\n";
+  for (int r = 0; r < kRows; r++) {
+    for (int c = 0; c < kCols; c++) g << source_value(r, c) << " ";
+    g << "\n";
+  }
+  return fixtures::write(dir, "source.asc", g.str());
 }
 
 }  // namespace
@@ -167,5 +201,82 @@ TEST(PointShapefiles, EveryPointType) {
     }
     EXPECT_FALSE(reader.read_point()) << type;
     EXPECT_TRUE(sink.errors.empty() && sink.warnings.empty()) << type;
+  }
+}
+
+TEST(GridFiles, BilRastersFromAGisTool) {
+  testkit::TempDir dir;
+  std::string source = source_grid(dir);
+  for (const char* type : {"Byte", "Int16", "UInt16", "Int32", "UInt32", "Float32"}) {
+    for (int bands : {1, 3}) {
+      std::string what = std::string(type) + " x" + std::to_string(bands);
+      std::string bil = (dir / "r.bil").string();
+      std::vector<std::string> command = {"gdal_translate", "-q", "-of", "EHdr", "-ot", type};
+      if (bands == 3) command.insert(command.end(), {"-b", "1", "-b", "1", "-b", "1", "-scale_2", "0", "200", "200", "0"});
+      command.insert(command.end(), {source, bil});
+      run_ok(command);
+      PointReader_bil reader;
+      CollectingSink sink;
+      reader.set_message_sink(&sink);
+      ASSERT_TRUE(reader.open(bil.c_str())) << what;
+      expect_same_cells(reader, tool_cells(bil, dir), what);
+      EXPECT_TRUE(sink.errors.empty()) << what;
+    }
+  }
+}
+
+TEST(GridFiles, AsciiGridsFromAGisTool) {
+  testkit::TempDir dir;
+  std::string source = source_grid(dir);
+  for (const char* type : {"Float32", "Int16"}) {
+    std::string asc = (dir / "g.asc").string();
+    run_ok({"gdal_translate", "-q", "-of", "AAIGrid", "-ot", type, source, asc});
+    PointReader_asc reader;
+    ASSERT_TRUE(reader.open(asc.c_str())) << type;
+    expect_same_cells(reader, tool_cells(asc, dir), type);
+  }
+}
+
+TEST(PointShapefiles, FromAGisTool) {
+  testkit::TempDir dir;
+  std::vector<Cell> points = {{431000.25, 5210000.5, 12.75}, {431010, 5210003.125, -3.5}, {431020.5, 5210010, 0}};
+  struct {
+    const char* type;
+    bool multi, z;
+  } cases[] = {{"POINT", false, false},     {"POINTZ", false, true},     {"POINTM", false, false},
+               {"MULTIPOINT", true, false}, {"MULTIPOINTZ", true, true}, {"MULTIPOINTM", true, false}};
+  for (auto& c : cases) {
+    std::ostringstream csv;
+    csv.precision(12);
+    csv << "id,WKT\n";
+    std::string kind = std::string(c.type).find("Z") != std::string::npos ? " Z" : std::string(c.type).back() == 'M' ? " M" : "";
+    auto coordinates = [&](const Cell& p) {
+      std::ostringstream s;
+      s.precision(12);
+      s << p.x << " " << p.y << (kind.empty() ? "" : " " + std::to_string(p.z));
+      return s.str();
+    };
+    if (c.multi) {
+      csv << "1,\"MULTIPOINT" << kind << " (";
+      for (size_t i = 0; i < points.size(); i++) csv << (i ? "," : "") << "(" << coordinates(points[i]) << ")";
+      csv << ")\"\n";
+    } else {
+      for (size_t i = 0; i < points.size(); i++) csv << i << ",\"POINT" << kind << " (" << coordinates(points[i]) << ")\"\n";
+    }
+    std::string source = fixtures::write(dir, "points.csv", csv.str());
+    std::string shp = (dir / "points.shp").string();
+    run_ok({"ogr2ogr", "-q", "-overwrite", "-f", "ESRI Shapefile", "-nlt", c.type, shp, source});
+    PointReader_shp reader;
+    CollectingSink sink;
+    reader.set_message_sink(&sink);
+    ASSERT_TRUE(reader.open(shp.c_str())) << c.type;
+    for (const Cell& p : points) {
+      ASSERT_TRUE(reader.read_point()) << c.type;
+      EXPECT_NEAR(reader.point.get_x(), p.x, 0.005) << c.type;
+      EXPECT_NEAR(reader.point.get_y(), p.y, 0.005) << c.type;
+      EXPECT_NEAR(reader.point.get_z(), c.z ? p.z : 0.0, 0.005) << c.type;
+    }
+    EXPECT_FALSE(reader.read_point()) << c.type;
+    EXPECT_TRUE(sink.errors.empty() && sink.warnings.empty()) << c.type;
   }
 }
