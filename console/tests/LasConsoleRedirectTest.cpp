@@ -3,10 +3,13 @@
 // a form the console cannot place is refused with a message, and a redirect
 // that cannot be written fails the run.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <cstdio>
 #include <QTimer>
+#include <algorithm>
 
 #include "ConsoleRig.h"
 #include "FifoRescue.h"
@@ -409,6 +413,12 @@ struct TStalledReader {
     xThread.join();
     if (iFd >= 0) ::close(iFd);
   }
+  // Whether the writer has filled at least half of the pipe.
+  bool fHalfFullF() const {
+    int iHeld = 0;
+    const int iSize = ::fcntl(iFd, F_GETPIPE_SZ);
+    return ::ioctl(iFd, FIONREAD, &iHeld) == 0 && iSize > 0 && iHeld >= iSize / 2;
+  }
 };
 
 }  // namespace
@@ -424,25 +434,36 @@ TEST(ConsoleRedirect, AFifoTargetNeverHoldsOrEndsTheProgram) {
   testkit::makeFifo(sFifo);
   const auto xOldPipe = std::signal(SIGPIPE, SIG_DFL);
   {
-    auto xReader = std::make_unique<TStalledReader>(sFifo, 20000);
+    // The reader's deadline only frees a window that waits for it: far
+    // longer than any answer below may take.
+    auto xReader = std::make_unique<TStalledReader>(sFifo, 60000);
     ASSERT_GE(xReader->iFd, 0);
     // Far more than a pipe holds: the writer waits for the reader.
     x.TextSetP("quistal64 -bytes 4000000 > fifo");
     x.fr->textConsole->CaretSetP(0, 0);
     x.fr->acExecLine->trigger();
-    ASSERT_TRUE(x.fWaitF([&] { return x.xItemF(0)->eLrisState == lrisRunning; }));
-    // The window answers clicks while the run waits for the reader.
+    ASSERT_TRUE(x.fWaitF([&] { return x.xItemF(0)->eLrisState == lrisRunning && xReader->fHalfFullF(); }))
+        << (xReader->fDrained ? "the window waited for the FIFO's reader" : "the run did not fill the FIFO");
+    // The window answers each click while the run waits for the reader, and
+    // between two clicks it goes on with its own work (its polls of the run
+    // come every half second). Each step is timed on its own: a busy machine
+    // may slow a step, only a window that waits for the reader holds one
+    // until the reader's deadline.
     QCheckBox* xCbx = x.fr->cbxVerbose;
-    int iClicks = 0;
-    const QDeadlineTimer xFor(1500);
-    while (!xFor.hasExpired()) {
+    qint64 iLongestMs = 0;
+    for (int i = 0; i < 10; ++i) {
+      QElapsedTimer xT;
+      xT.start();
       const bool fWas = xCbx->isChecked();
       QTest::mouseClick(xCbx, Qt::LeftButton, {}, QPoint(8, xCbx->height() / 2));
-      if (xCbx->isChecked() != fWas) ++iClicks;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      EXPECT_NE(xCbx->isChecked(), fWas) << "click " << i;
+      QEventLoop xLoop;
+      QTimer::singleShot(200, &xLoop, &QEventLoop::quit);
+      xLoop.exec();
+      iLongestMs = std::max(iLongestMs, xT.elapsed());
     }
     EXPECT_FALSE(xReader->fDrained) << "the window waited for the FIFO's reader";
-    EXPECT_GE(iClicks, 10);
+    EXPECT_LT(iLongestMs, 15000) << "a click and its pause took " << iLongestMs << " ms";
     EXPECT_EQ(x.xItemF(0)->eLrisState, lrisRunning);
     // The reader goes without reading.
     xReader.reset();
