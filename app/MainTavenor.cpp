@@ -1035,7 +1035,7 @@ void TfmMainTavenor::HistBarUpdateP() {
   const int iMax = frSettings->udProjHistTbrCnt->value();
   if (const QStringList asNow = asHist.mid(0, std::max(0, iMax)); asNow != asHistBarShown) {
     asHistBarShown = asNow;
-    xHistBarChanged.start();
+    ++iHistBarGen;
   }
   lbHistT->setVisible(!asHist.isEmpty() && iMax > 0);
   tbrProjHist->setVisible(lbHistT->isVisibleTo(pnlHist));
@@ -1052,12 +1052,17 @@ void TfmMainTavenor::HistBarUpdateP() {
       xBtn->setObjectName(sComponentNameUniqueF(QStringLiteral("xbtnProjHist"), this));
       xBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
       TagSetP(xBtn, i);
+      xBtn->installEventFilter(this);
       connect(xBtn, &QToolButton::clicked, this, [this, xBtn] {
-        // the second click of a double click lands on whatever moved into the button
-        if (xHistBarChanged.isValid() && xHistBarChanged.elapsed() < QApplication::doubleClickInterval()) {
+        // The second click of a double click lands on whatever the first one moved into the
+        // button: timed by the input's own stamps, since a busy window handles it later.
+        if (iHistOpenStamp && iHistReleaseStamp - iHistOpenStamp < quint64(QApplication::doubleClickInterval()) &&
+            iHistBarGen != iHistOpenGen) {
           LogP(QStringLiteral("project history: click on a changed bar skipped"), ltInfo);
           return;
         }
+        iHistOpenStamp = iHistReleaseStamp;
+        iHistOpenGen = iHistBarGen;
         if (frKqProj) frKqProj->HistOpenIdxP(iTagF(xBtn));
       });
       tbrProjHist->addWidget(xBtn);
@@ -1139,6 +1144,8 @@ bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {
   const QEvent::Type e = xEvent->type();
   if (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonRelease || e == QEvent::KeyPress)
     xUserInput.start();
+  if (e == QEvent::MouseButtonRelease && xWatched->parent() == tbrProjHist)
+    iHistReleaseStamp = static_cast<QInputEvent*>(xEvent)->timestamp();
   if (xWatched == xlbInfo && (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonDblClick)) {
     InfoCopyP();
     return true;

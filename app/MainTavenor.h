@@ -211,7 +211,10 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // The files the history bar shows, and since when: a click on a bar that
   // changed under it within the double-click time does nothing.
   QStringList asHistBarShown;
-  QElapsedTimer xHistBarChanged;
+  int iHistBarGen = 0;             // counts the changes of the bar's entries
+  int iHistOpenGen = 0;            // that count when a click on the bar last opened a project
+  quint64 iHistReleaseStamp = 0;   // the input's time of the last release on a bar button
+  quint64 iHistOpenStamp = 0;      // that time for the click that last opened a project
   struct TLayoutQuiet {
     int& i;
     explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }

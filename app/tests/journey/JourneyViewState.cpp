@@ -91,7 +91,10 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut) {
 }
 
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
-  QStringList as = asControlsShownF(v->frControl, v->frControl->pnlCamera) + asControlsShownF(v->frProp);
+  QStringList as = asControlsShownF(v->frControl, v->frControl->pnlCamera) +
+                   asControlsShownF(v->frProp, v->frProp->pnlViewStore);
+  // whether the stored views' panel shows is no stored state: a project that stores views opens with it shown
+  as.removeIf([](const QString& s) { return s.contains(QLatin1String("cbxViewStore = ")); });
   // the colouring window, while it is open
   if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
     as += asControlsShownF(v->frProp->frLasColorPropList);

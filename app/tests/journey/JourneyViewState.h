@@ -54,7 +54,8 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nul
 // window (while it is open), as asControlsShownF reads them, less the camera's own number fields
 // (zoom, focal length, depth, z scale, camera position): the scene's camera
 // is compared instead (sCameraShownF), and those fields may still show a
-// value the camera had before its last fit.
+// value the camera had before its last fit; and the stored views' panel and
+// its "Views" switch, which a project that stores views opens shown.
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v);
 
 // The camera as the scene holds it: eye, view direction, up, focal length,

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFile>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
@@ -163,7 +165,9 @@ TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
   PumpP(1000);
   QToolButton* xTwo = xHistButtonF(xMain, QStringLiteral("p_two"));
   ASSERT_TRUE(xTwo);
-  const qsizetype iOpensBefore = sLogF().count(QStringLiteral("] open"));
+  // the project opens the log names (not the point files the projects read)
+  const auto iProjOpensF = [] { return sLogF().count(QRegularExpression(QStringLiteral("proj \\[[^\\]]*\\] open"))); };
+  const qsizetype iOpensBefore = iProjOpensF();
   // a question to save the project before, if any, is answered No
   const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
   DoubleClickP(xTwo);
@@ -173,7 +177,7 @@ TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
   PumpP(QApplication::doubleClickInterval() + 1500);
   ShotP("double_click");
   EXPECT_EQ(s->ProjFile(), sTwo);
-  EXPECT_EQ(sLogF().count(QStringLiteral("] open")) - iOpensBefore, 1) << sLogF().toStdString();
+  EXPECT_EQ(iProjOpensF() - iOpensBefore, 1) << sLogF().toStdString();
   // a single click later opens what the button shows now
   QToolButton* xThree = xHistButtonF(xMain, QStringLiteral("p_three"));
   ASSERT_TRUE(xThree);

@@ -289,6 +289,8 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   xMain.resize(xLarge);
   EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }, 20000))
       << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+  // the panels take their room again as the window lays them out (a while, on a busy machine)
+  fWaitF([&] { return asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty(); }, 20000);
   PumpP(800);
   ShotP("3_large_again");
   MainWholeP(xMain, "large again");
