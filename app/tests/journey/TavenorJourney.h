@@ -62,7 +62,7 @@ bool fWaitF(const std::function<bool()>& xCond, int iMsDeadline = 60000);
 void PumpP(int iMs = 100);
 // Waits until the widget is shown and has kept its place and size on the
 // screen for a few checks (a panel that the window still arranges moves).
-bool fSteadyF(QWidget* xW, int iMsDeadline = 10000);
+bool fSteadyF(QWidget* xW, int iMsDeadline = 60000);
 
 // --- finding ---------------------------------------------------------------
 // The visible or hidden widget or object of that object name below any

@@ -300,6 +300,21 @@ bool wait_for(const std::function<bool()>& condition) {
   return condition();
 }
 
+// The run dialog once it is mapped at its full width and drawn: the dialog
+// sizes its window to its controls (the command field is 1006 px wide) when
+// it first lays them out, and a click before then lands beside it.
+Window shown_dialog() {
+  const Window w = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title);
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable || a.width <= 1006) return 0;
+  int x, y;
+  Window unused;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &unused);
+  size_t dark = 0;  // the texts of its buttons
+  for (const auto& p : grab(Rect{x, y, a.width, a.height})) dark += p[0] < 90 && p[1] < 90 && p[2] < 90;
+  return dark >= 200 ? w : 0;
+}
+
 void x_click(int sx, int sy) {
   XTestFakeMotionEvent(dpy, -1, sx, sy, 0);
   XTestFakeButtonEvent(dpy, 1, True, 0);
@@ -394,8 +409,7 @@ TEST_F(LauncherProgram, JourneyPanelsDrawnAtStartAndAfterResizeAndAToolRuns) {
   x_click(r.x + 80, r.y + 142);
   x_click(r.x + 75, r.y + 190);
   Window dialog = 0;
-  ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(wait_for([&] { return (dialog = shown_dialog()); }));
   int dx, dy;
   Window unused;
   XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &unused);
@@ -495,8 +509,7 @@ TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
   x_click(r.x + 80, r.y + 142);
   x_click(r.x + 75, r.y + 190);
   Window dialog = 0;
-  ASSERT_TRUE(wait_for([&] { return (dialog = find_window(DefaultRootWindow(dpy), launcher_tables::command::dialog_title)); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(wait_for([&] { return (dialog = shown_dialog()); }));
   EXPECT_EQ(list_files(dir.path()).size(), 1u);
   int dx, dy;
   Window unused;
