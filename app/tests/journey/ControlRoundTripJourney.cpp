@@ -176,9 +176,11 @@ QStringList asSettingsShownF() {
 }
 
 // A question at the start (a newer automatic save; the user mode, when the
-// settings ask for it): "Yes", else the dialog's own default button.
+// settings ask for it): "Yes", the expert mode the test ran in, else the
+// dialog's own default button.
 void AnswerAtStartP(QWidget* xDlg) {
   QWidget* xBtn = xDlg->findChild<QWidget*>(QStringLiteral("Yes"));
+  if (!xBtn) xBtn = xDlg->findChild<QWidget*>(QStringLiteral("btnUserModeExpert"));
   for (QPushButton* b : xDlg->findChildren<QPushButton*>())
     if (!xBtn && b->isVisible() && b->isDefault()) xBtn = b;
   ASSERT_TRUE(xBtn) << "a question at the start without an answer: " << xDlg->objectName().toStdString();
@@ -254,18 +256,6 @@ QStringList asViewShownF(TfrLasGL3dViewPool* v) {
   return as;
 }
 
-// The demo's terrain_f1.las and contours.shp with "Mehrere", both read.
-void TwoLayersP(TfmMainTavenor& xMain) {
-  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }));
-  MultipleClickP(v->frProp);
-  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
-  FileShow3dP(xMain, QStringLiteral("contours.shp"));
-  if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
-      << asLayersF(v->frProp).join(u',').toStdString();
-}
-
 // Every control of the 3D control panel, the layer panel for a point layer
 // and for a shapefile layer, and the colouring window set to another value;
 // each change marks the project changed; the project saved, another opened
@@ -276,7 +266,7 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
-  TwoLayersP(xMain);
+  TwoLayersP(xMain, QStringLiteral("contours.shp"));
   if (HasFatalFailure()) return;
   const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
   ProjectSaveAsP(xMain, csViewProject);

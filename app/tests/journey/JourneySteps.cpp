@@ -195,4 +195,15 @@ void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn) {
   })) << xMain.frKqProj->xStore->ProjFile().toStdString();
 }
 
+void TwoLayersP(TfmMainTavenor& xMain, const QString& sSecond) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }));
+  MultipleClickP(v->frProp);
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
+  FileShow3dP(xMain, sSecond);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las"), sSecond}); }, 120000))
+      << asLayersF(v->frProp).join(u',').toStdString();
+}
+
 }  // namespace journey

@@ -36,6 +36,9 @@ void LayerClickP(TfrLasGL3dProp* p, const QString& sFn);
 void SimpleModeBySettingsP();
 // Ticks or unticks "Mehrere" by a click; a question the untick asks is answered by the caller.
 void MultipleClickP(TfrLasGL3dProp* p);
+// The demo's terrain_f1.las read, "Mehrere" ticked and sSecond shown beside it
+// by its "3D" button; returns once both layers are read.
+void TwoLayersP(TfmMainTavenor& xMain, const QString& sSecond);
 
 // The console brought forward by a click on its tool button; returns once its
 // editor shows.

@@ -24,18 +24,6 @@ void ExpectEmptyP(const QString& sWhat, const QString& sFound) {
   EXPECT_TRUE(sFound.isEmpty()) << sWhat.toStdString() << "\n" << sFound.toStdString();
 }
 
-// The demo's terrain_f1.las with terrain_f3.laz beside it ("Mehrere"), both read whole.
-void TwoLayersP(TfmMainTavenor& xMain) {
-  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }));
-  MultipleClickP(v->frProp);
-  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
-  FileShow3dP(xMain, QStringLiteral("terrain_f3.laz"));
-  if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "terrain_f3.laz"}); }, 120000))
-      << asLayersF(v->frProp).join(u',').toStdString();
-}
-
 // A layer chosen in the layer panel, coloured by the mode of that button.
 void LayerColourP(TfrLasGL3dProp* p, const QString& sFn, QRadioButton* rbt) {
   LayerClickP(p, sFn);
@@ -51,7 +39,7 @@ TEST(ShownFile, LeavingMehrereKeepsTheSelectedLayerAndItsMode) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
-  TwoLayersP(xMain);
+  TwoLayersP(xMain, QStringLiteral("terrain_f3.laz"));
   if (HasFatalFailure()) return;
   LayerColourP(p, QStringLiteral("terrain_f3.laz"), p->rbtColorByRgb);
   if (HasFatalFailure()) return;
@@ -82,7 +70,7 @@ TEST(ShownFile, AnOpenedProjectAndTheSimpleModeShowTheSelectedFile) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
-  TwoLayersP(xMain);
+  TwoLayersP(xMain, QStringLiteral("terrain_f3.laz"));
   if (HasFatalFailure()) return;
   FileClickP(xMain, QStringLiteral("terrain_f1.las"));
   if (HasFatalFailure()) return;
