@@ -260,8 +260,9 @@ QStringList asViewShownF(TfrLasGL3dViewPool* v) {
 // and for a shapefile layer, and the colouring window set to another value;
 // each change marks the project changed; the project saved, another opened
 // and this one again, then the next start: the panels show what was set.
-// Disabled: under the full suite its first click on the shapefile's row of
-// the layer panel did not select the row; it has not been walked to its end.
+// Disabled until it is walked to its end: after the first controls of the
+// shapefile's page, a save by the tool button did not clear the changed mark
+// within a minute, so each further control waited its full deadline.
 TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
