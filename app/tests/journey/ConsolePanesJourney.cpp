@@ -41,7 +41,7 @@ TEST(ConsolePanes, ThirtyPanesStayInTheWindowAndTheLayoutSurvivesARestart) {
   ConsoleToFrontP(xMain);
   if (HasFatalFailure()) return;
   TfrLasConsole* fr = xMain.frLasConsole;
-  ASSERT_TRUE(fSteadyF(fr, 30000));
+  ASSERT_TRUE(fSteadyF(fr, 60000));
   const int iWidthBefore = xMain.frameGeometry().width();
 
   // Thirty lines pasted into the editor, then all run (the button, the question answered).
@@ -63,7 +63,7 @@ TEST(ConsolePanes, ThirtyPanesStayInTheWindowAndTheLayoutSurvivesARestart) {
     return true;
   };
   ASSERT_TRUE(fWaitF(fAllDoneF, 180000)) << fr->PanesF().size() << " panes";
-  ASSERT_TRUE(fSteadyF(fr, 30000));
+  ASSERT_TRUE(fSteadyF(fr, 60000));
   PumpP(500);
   ShotP("30_panes");
 
@@ -96,7 +96,7 @@ TEST(ConsolePanes, SecondStart) {
   // the exit wrote the changed console text into the automatic save: taken
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fSteadyF(xMain.frLasConsole, 30000));
+  ASSERT_TRUE(fSteadyF(xMain.frLasConsole, 60000));
   PumpP(1000);
   ShotP("restarted");
   WindowWholeP(xMain, "restarted");

@@ -143,7 +143,7 @@ bool fSetOtherF(QWidget* w) {
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
     EditTypeP(e, sOtherNumberF(e->text()));
   }
-  return fWaitF([&] { return sShownF(w) != sWas; }, 5000);
+  return fWaitF([&] { return sShownF(w) != sWas; });
 }
 
 // Every control of the list set to another value; the controls whose value
@@ -277,7 +277,7 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   // then saved, so that the next change is seen on its own.
   QStringList asUnmarked;
   const auto xMarkedP = [&](QWidget* w) {
-    if (!fWaitF([&] { return xStore->ProjChanged(); }, 3000))
+    if (!fWaitF([&] { return xStore->ProjChanged(); }))
       asUnmarked << sControlNameF(w);
     ActionClickP(xMain.frKqProj->acProjSave);
     EXPECT_TRUE(fWaitF([&] { return !xStore->ProjChanged(); })) << "saved";

@@ -159,7 +159,7 @@ TEST(KeptValues, ChangesOfWhatTheProjectStoresMarkIt) {
     SaveP(xMain);
     if (HasFatalFailure()) return;
     k.xDo();
-    EXPECT_TRUE(fWaitF([&] { return fChangedF(xMain); }, 10000))
+    EXPECT_TRUE(fWaitF([&] { return fChangedF(xMain); }))
         << k.sWhat << ": " << xMain.windowTitle().toStdString();
   }
 }

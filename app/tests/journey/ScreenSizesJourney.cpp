@@ -287,10 +287,10 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   ShotP("2_small");
 
   xMain.resize(xLarge);
-  EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }, 20000))
+  EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }))
       << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
   // the panels take their room again as the window lays them out (a while, on a busy machine)
-  fWaitF([&] { return asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty(); }, 20000);
+  fWaitF([&] { return asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty(); });
   PumpP(800);
   ShotP("3_large_again");
   MainWholeP(xMain, "large again");
@@ -319,10 +319,10 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
   QFile f(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString sLarge = QString::fromUtf8(f.readAll());
-  EXPECT_TRUE(fWaitF([&] { return xMain.width() == 1600 && asTabGroupsF(xMain).join(u' ') == sLarge; }, 20000))
+  EXPECT_TRUE(fWaitF([&] { return xMain.width() == 1600 && asTabGroupsF(xMain).join(u' ') == sLarge; }))
       << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sLarge.toStdString();
   // the panels settle in their widths
-  fWaitF([&] { return asCutInPanelsF(xMain.frLasGL3dView->dock3dView).isEmpty(); }, 20000);
+  fWaitF([&] { return asCutInPanelsF(xMain.frLasGL3dView->dock3dView).isEmpty(); });
   ShotP("next_start_settled");
   MainWholeP(xMain, "next start");
 }

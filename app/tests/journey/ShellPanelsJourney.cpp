@@ -82,7 +82,7 @@ void PanelCloseP(TfmMainTavenor& xMain, const QString& sName) {
   auto* xCross = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
   ASSERT_TRUE(xCross && fSettledF(xCross)) << sName.toStdString();
   ClickP(xCross);
-  ASSERT_TRUE(fWaitF([&] { return x->isHidden(); }, 10000)) << sName.toStdString();
+  ASSERT_TRUE(fWaitF([&] { return x->isHidden(); })) << sName.toStdString();
 }
 
 // The panels of the window that show (open and holding a frame).
@@ -119,7 +119,7 @@ TEST(ShellPanels, EachModeComesBackAsTheUserLeftIt) {
   ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
   ActionClickP(xMain.acExpertMode);
   ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
-  EXPECT_TRUE(fWaitF([&] { return asShownF(xMain) == asExpert; }, 10000))
+  EXPECT_TRUE(fWaitF([&] { return asShownF(xMain) == asExpert; }))
       << asShownF(xMain).join(u' ').toStdString() << " instead of " << asExpert.join(u' ').toStdString();
   PumpP(1500);
   ShotP("3_expert_again");
