@@ -62,7 +62,8 @@ TEST(ColourMaps, ExpertOpensThemBelowTheViewWhole) {
   ASSERT_TRUE(xInfo);
   // the file information has its room back; it gives way only to the 3D view
   EXPECT_GE(xInfo->width(), xInfo->minimumSizeHint().width());
-  EXPECT_GE(xMain.frLasGL3dView->view->width() * 100, xMain.width() * 40);
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasGL3dView->view->width() * 100 >= xMain.width() * 40; }))
+      << "the 3D view is " << xMain.frLasGL3dView->view->width() << " of " << xMain.width() << " px";
 }
 
 TEST(ColourMaps, SimpleOpensThemBelowTheViewWhole) {

@@ -115,13 +115,18 @@ double dContrastF(const QImage& xImg) {
 
 // The window whole on the screen and nothing cut in its panels.
 void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  // the panels settle in their places first (a while, on a busy machine)
+  fWaitF([&] {
+    return v->view->width() * 100 >= xMain.width() * 40 && asCutInPanelsF(&xMain).isEmpty() &&
+           asCutInPanelsF(v->dock3dView).isEmpty();
+  });
   const QRect rScreen(QPoint(0, 0), ScreenSizeF());
   EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
       << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
   EXPECT_EQ(asCutInPanelsF(&xMain), QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
   // the 3D view is what the window is for: the viewer keeps 40 % of its width
-  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   EXPECT_GE(v->view->width() * 100, xMain.width() * 40)
       << sWhen << ": the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
@@ -272,11 +277,13 @@ QStringList asTabGroupsF(TfmMainTavenor& xMain) {
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
-  PumpP(1500);
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  // the viewer has its room once the panels have their places (a while, on a busy machine)
+  ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }))
+      << "the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
+  PumpP(800);
   const QSize xLarge = xMain.size();
   const QStringList asLarge = asTabGroupsF(xMain);
-  ASSERT_GE(v->view->width() * 100, xMain.width() * 40);
   ShotP("1_large");
 
   xMain.resize(1024, 700);
