@@ -617,7 +617,14 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   xP.setProcessChannelMode(QProcess::ForwardedChannels);
   xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest),
                      QStringLiteral("--gtest_output=xml:") + sReport});
+  if (!xP.waitForStarted(iMsDeadline)) {
+    // not the program's fault: the test program itself is gone (rebuilt meanwhile?)
+    ADD_FAILURE() << "the test program could not be started again (" << sExeF().toStdString() << ": "
+                  << xP.errorString().toStdString() << ")";
+    return -3;
+  }
   if (!xP.waitForFinished(iMsDeadline)) {
+    ADD_FAILURE() << "the second start did not end within " << iMsDeadline / 1000 << " s";
     xP.kill();
     xP.waitForFinished();
     return -1;

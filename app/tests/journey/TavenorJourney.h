@@ -136,7 +136,9 @@ QString sLogF();
 void CloseP();
 // Runs the test named (e.g. "ShellLayout.RestartKeepsTheWidth") in a new
 // process, which starts the program again on this test's demo folder; its
-// exit code (0: passed). The named test begins with JOURNEY_RESTART_ONLY().
+// exit code (0: passed). Below 0 it could not start, did not end in time or
+// ran no test to its end, each a failure of its own with its reason. The
+// named test begins with JOURNEY_RESTART_ONLY().
 int iRestartF(const char* sTest, int iMsDeadline = 400000);
 // Whether this process is such a second start.
 bool fRestartedF();
