@@ -2,11 +2,14 @@
 // selected" off: a view recalled from the views' list, by deleting the
 // active view (which brings the next one), while another file is selected and
 // at the next start shows its files' points and its own camera.
+#include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QToolBar>
