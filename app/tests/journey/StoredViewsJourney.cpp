@@ -197,11 +197,12 @@ void ViewDeleteActiveP(TfrLasGL3dViewPool* v, const QString& sNext) {
 // The view shows exactly these files, each with its points, and the stored
 // camera; what it shows is drawn (about as much as when it was stored).
 void ExpectRecalledP(TfrLasGL3dViewPool* v, const QStringList& asFiles, const TSeen& xStored, const QString& sShot) {
+  // the files read whole, and their layers holding points to draw
   const auto fPointsF = [&] {
-    if (asLayersF(v->frProp) != asFiles) return false;
+    if (!fLayersSettledF(v, asFiles)) return false;
     for (const QString& s : asFiles)
       if (iPointsHeldF(v, s) == 0) return false;
-    return !v->tmViewStoreAssignAfterLoad->isActive();
+    return true;
   };
   EXPECT_TRUE(fWaitF(fPointsF)) << sShot.toStdString() << ": layers " << asLayersF(v->frProp).join(u',').toStdString()
                                 << ", points of the first " << iPointsHeldF(v, asFiles.front());
@@ -223,7 +224,7 @@ TfrLasGL3dViewPool* xSettledF(TfmMainTavenor& xMain) {
   return v;
 }
 
-// One file and "Mehrere" (two files), two views: "A" picked from the list
+// One file (also written anew meanwhile) and "Mehrere" (two files), two views: "A" picked from the list
 // shows A's points and camera, "B" picked B's; deleting B (the active view)
 // brings A again, the same.
 TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
@@ -233,10 +234,12 @@ TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
   if (HasFatalFailure()) return;
   ViewsOnP(v);
   if (HasFatalFailure()) return;
+  // "rewritten": the file is written anew (its time changes) before the recall
   const struct {
     const char* sCase;
     QStringList asFiles;
-  } axCases[] = {{"one_file", {csF1}}, {"mehrere", {csF1, csF3}}};
+    bool fRewritten;
+  } axCases[] = {{"one_file", {csF1}, false}, {"rewritten", {csF1}, true}, {"mehrere", {csF1, csF3}, false}};
   for (const auto& k : axCases) {
     SCOPED_TRACE(k.sCase);
     const QString sCase = QString::fromLatin1(k.sCase);
@@ -253,6 +256,12 @@ TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
     const TSeen xA = xTwoViewsF(v, sA, sB);
     if (HasFatalFailure()) return;
     const TSeen xB = xSeenF(v);
+    if (k.fRewritten) {
+      QFile f(xDemoF().sDir + u'/' + k.asFiles.front());
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                QFileDevice::FileModificationTime));
+    }
     ViewPickP(v, sA);
     if (HasFatalFailure()) return;
     ExpectRecalledP(v, k.asFiles, xA, sCase + QStringLiteral("_picked"));
