@@ -216,11 +216,14 @@ void ExpectRecalledP(TfrLasGL3dViewPool* v, const QStringList& asFiles, const TS
                                           << " pixels, when stored " << xStored.iPixels;
 }
 
-// The demo project settled: terrain_f1.las read whole, the open over.
-TfrLasGL3dViewPool* xSettledF(TfmMainTavenor& xMain) {
+// The demo project settled (terrain_f1.las read whole, the open over), points
+// on selection off and the views' row shown.
+TfrLasGL3dViewPool* xReadyF(TfmMainTavenor& xMain) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xMain.frKqProj->xStore->Loading(); }));
   PumpP(500);
+  PreloadOffP(xMain);
+  if (!::testing::Test::HasFatalFailure()) ViewsOnP(v);
   return v;
 }
 
@@ -229,10 +232,7 @@ TfrLasGL3dViewPool* xSettledF(TfmMainTavenor& xMain) {
 // brings A again, the same.
 TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
   TfmMainTavenor& xMain = xStartF();
-  TfrLasGL3dViewPool* v = xSettledF(xMain);
-  PreloadOffP(xMain);
-  if (HasFatalFailure()) return;
-  ViewsOnP(v);
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
   if (HasFatalFailure()) return;
   // "rewritten": the file is written anew (its time changes) before the recall
   const struct {
@@ -281,10 +281,7 @@ TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
 // file list (and shown): the view's file comes with its points and camera.
 TEST(StoredViews, AViewRecalledOverAnotherFileShowsItsOwn) {
   TfmMainTavenor& xMain = xStartF();
-  TfrLasGL3dViewPool* v = xSettledF(xMain);
-  PreloadOffP(xMain);
-  if (HasFatalFailure()) return;
-  ViewsOnP(v);
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
   if (HasFatalFailure()) return;
   const TSeen xA = xTwoViewsF(v, QStringLiteral("A"), QStringLiteral("B"));
   if (HasFatalFailure()) return;
@@ -307,10 +304,7 @@ QString sCameraFileF() {
 // Two views, "A" picked and the project saved: the next start shows A.
 TEST(StoredViews, TheNextStartShowsTheSelectedView) {
   TfmMainTavenor& xMain = xStartF();
-  TfrLasGL3dViewPool* v = xSettledF(xMain);
-  PreloadOffP(xMain);
-  if (HasFatalFailure()) return;
-  ViewsOnP(v);
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
   if (HasFatalFailure()) return;
   const TSeen xA = xTwoViewsF(v, QStringLiteral("A"), QStringLiteral("B"));
   if (HasFatalFailure()) return;
