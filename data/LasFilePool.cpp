@@ -265,6 +265,12 @@ void TLasPool::PoolAsyncDataGetP(const TFileData& xFd, bool fHeaderOnly, bool fP
     xMine.fForceReload = xFd.fForceReload;
   }
   if (xFd.fForceReload || f->fLoadNeededF(fHeaderOnly, fPreview)) {
+    // A file the 3D view shows is read whole: its header alone would take the
+    // points from the layer (a stored view recalled, the file changed on disk).
+    if (fHeaderOnly && f->iUseCnt > 0) {
+      LogP(sFormatSafeF(QStringLiteral("pool[%s] shown: read whole"), {xFd.sFn}), ltInfo);
+      fHeaderOnly = false;
+    }
     if (f->fInProgress) {
       LogP(sFormatSafeF(QStringLiteral("● pool[%s] stack add"), {xFd.sInfoFullF()}), ltInfo);
       xReadStack.push_back({xFd, fHeaderOnly, fPreview});

@@ -1,0 +1,339 @@
+// Stored views as a fresh user meets them, with "Load points when a file is
+// selected" off: a view recalled from the views' list, by deleting the
+// active view (which brings the next one), while another file is selected and
+// at the next start shows its files' points and its own camera.
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "JourneySteps.h"
+#include "JourneyViewState.h"
+#include "KqProjStore.h"
+#include "KqVclHist.h"
+#include "KqVclProjJson.h"
+#include "LasFiles.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
+#include "LasViewFile.h"
+#include "LasViewFileLas.h"
+#include "LasViewStore.h"
+#include "MainTavenor.h"
+#include "Settings.h"
+#include "TavenorJourney.h"
+
+namespace {
+
+using namespace journey;
+
+const QString csF1 = QStringLiteral("terrain_f1.las");
+const QString csF3 = QStringLiteral("terrain_f3.laz");
+
+// The points the layer of that file holds for drawing (0 without the layer).
+int64_t iPointsHeldF(TfrLasGL3dViewPool* v, const QString& sFn) {
+  int64_t n = 0;
+  v->xListLasViewFile->IterateAllLasP([&](TLasViewFileLas* l) {
+    if (l->xFileData.sFn != sFn) return;
+    for (const auto& g : l->xListPgF().axItems)
+      if (g->xGPoints) n += int64_t(g->xGPoints->iCountF());
+  });
+  return n;
+}
+
+// The view's pixels unlike its background (its most frequent colour): the
+// points cover tens of thousands, the box and the axes a few thousand.
+int iDrawnPixelsF(TfrLasGL3dViewPool* v) {
+  const QImage x = ScreenOfF(v->view).convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, int> axCount;
+  for (int y = 0; y < x.height(); ++y)
+    for (int i = 0; i < x.width(); ++i) ++axCount[x.pixel(i, y)];
+  int iMost = 0;
+  for (const int n : axCount) iMost = std::max(iMost, n);
+  return int(x.width()) * x.height() - iMost;
+}
+
+// The two cameras alike to within what the project's text keeps of them.
+bool fCameraNearF(const QString& a, const QString& b) {
+  static const QRegularExpression xNum(QStringLiteral("-?[0-9.]+(e[-+]?[0-9]+)?"));
+  QList<double> ad, bd;
+  for (auto it = xNum.globalMatch(a); it.hasNext();) ad << it.next().captured().toDouble();
+  for (auto it = xNum.globalMatch(b); it.hasNext();) bd << it.next().captured().toDouble();
+  if (ad.size() != bd.size() || ad.isEmpty()) return false;
+  for (qsizetype i = 0; i < ad.size(); ++i)
+    if (std::abs(ad[i] - bd[i]) > 1e-4 * std::max(1.0, std::abs(ad[i]))) return false;
+  return true;
+}
+
+// What a stored view shows: its camera and how much of the view is drawn.
+struct TSeen {
+  QString sCamera;
+  int iPixels = 0;
+};
+
+TSeen xSeenF(TfrLasGL3dViewPool* v) {
+  return {sCameraShownF(v), iDrawnPixelsF(v)};
+}
+
+// "Load points when a file is selected" off, as a fresh user has it: the
+// settings page shows it, and a tick there is taken off by a click.
+void PreloadOffP(TfmMainTavenor& xMain) {
+  SettingsPageP(frSettings->tsh3dView);
+  if (::testing::Test::HasFatalFailure()) return;
+  QCheckBox* x = frSettings->cbxViewPreloadOnSelect;
+  ASSERT_TRUE(fWaitF([&] { return x->isVisible(); }));
+  EXPECT_FALSE(x->isChecked()) << "a fresh user's program loads points on a file's selection";
+  if (x->isChecked()) ClickP(x, QPoint(8, x->height() / 2));
+  ASSERT_FALSE(x->isChecked());
+  xMain.frLasGL3dView->xDockPanelF()->show();
+  xMain.frLasGL3dView->xDockPanelF()->raise();
+  PumpP(300);
+}
+
+// The layer panel in front and its "Ansichten" ticked: the views' row shows.
+void ViewsOnP(TfrLasGL3dViewPool* v) {
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  if (::testing::Test::HasFatalFailure()) return;
+  TfrLasGL3dProp* p = v->frProp;
+  if (!p->cbxViewStore->isChecked()) ClickP(p->cbxViewStore, QPoint(8, p->cbxViewStore->height() / 2));
+  ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }));
+}
+
+QWidget* xViewButtonF(TfrLasGL3dProp* p, QAction* xAc) {
+  QWidget* b = p->tbrView->widgetForAction(xAc);
+  EXPECT_TRUE(b && b->isVisible()) << xAc->objectName().toStdString();
+  return b && b->isVisible() ? b : nullptr;
+}
+
+// The name typed and "Hinzufügen" clicked: the view is stored and active.
+void ViewStoreP(TfrLasGL3dViewPool* v, const QString& sName) {
+  TfrLasGL3dProp* p = v->frProp;
+  ClickP(p->edViewName);
+  KeyP(QStringLiteral("Ctrl+a"));
+  TypeP(sName);
+  QWidget* b = xViewButtonF(p, p->acViewAdd);
+  ASSERT_TRUE(b);
+  ClickP(b);
+  ASSERT_TRUE(fWaitF([&] { return v->xListViewStore->sViewStore == sName && v->xListViewStore->xGetF(sName); }))
+      << sName.toStdString();
+}
+
+// A drag over the view turns the camera.
+void RotateP(TfrLasGL3dViewPool* v) {
+  const QString sBefore = sCameraShownF(v);
+  const QPoint xMid = v->view->rect().center();
+  DragP(v->view, xMid, xMid + QPoint(90, 40));
+  ASSERT_TRUE(fWaitF([&] { return sCameraShownF(v) != sBefore; })) << "the drag did not turn the view";
+  PumpP(300);
+}
+
+// The row of the views' list that names the view (its label), null when none.
+QListWidgetItem* xItemOfF(QListWidget* xList, const QString& sName) {
+  for (int i = 0; i < xList->count(); ++i) {
+    QWidget* w = xList->itemWidget(xList->item(i));
+    auto* lb = w ? w->findChild<QLabel*>(QStringLiteral("xlbItem")) : nullptr;
+    if (lb && lb->text() == sName) return xList->item(i);
+  }
+  return nullptr;
+}
+
+// "A" stored, the view turned (A, the active view, goes along), "B" stored
+// and the view turned again (B goes along): what A shows when it is left.
+TSeen xTwoViewsF(TfrLasGL3dViewPool* v, const QString& sA, const QString& sB) {
+  ViewStoreP(v, sA);
+  if (::testing::Test::HasFatalFailure()) return {};
+  RotateP(v);
+  if (::testing::Test::HasFatalFailure()) return {};
+  const TSeen xA = xSeenF(v);
+  ViewStoreP(v, sB);
+  if (::testing::Test::HasFatalFailure()) return {};
+  RotateP(v);
+  EXPECT_FALSE(fCameraNearF(sCameraShownF(v), xA.sCamera));
+  return xA;
+}
+
+// The views' list opened by its button ("Auswahl") and the view's name clicked.
+void ViewPickP(TfrLasGL3dViewPool* v, const QString& sName) {
+  TfrLasGL3dProp* p = v->frProp;
+  QWidget* b = xViewButtonF(p, p->acViewSelect);
+  ASSERT_TRUE(b);
+  ClickP(b);
+  QListWidget* xList = nullptr;
+  QListWidgetItem* xItem = nullptr;
+  ASSERT_TRUE(fWaitF([&] {
+    xList = p->xFrViewStore ? p->xFrViewStore->lst : nullptr;
+    xItem = xList && xList->isVisible() ? xItemOfF(xList, sName) : nullptr;
+    return xItem != nullptr;
+  })) << "the views' list does not show " << sName.toStdString() << ": "
+         << (p->xFrViewStore ? p->xFrViewStore->xLinesF().join(u'|').toStdString() + (xList && xList->isVisible() ? " shown" : " hidden")
+                             : std::string("no list"))
+         << " " << ShotP(QStringLiteral("no_views_list")).toStdString();
+  PumpP(200);
+  const QRect r = xList->visualItemRect(xItem);
+  ClickP(xList->viewport(), QPoint(r.left() + 20, r.center().y()));
+  ASSERT_TRUE(fWaitF([&] { return v->xListViewStore->sViewStore == sName; })) << sName.toStdString();
+}
+
+// "Entfernen" with the active view's name in the field: the view goes, the first one left comes.
+void ViewDeleteActiveP(TfrLasGL3dViewPool* v, const QString& sNext) {
+  TfrLasGL3dProp* p = v->frProp;
+  const QString sGone = v->xListViewStore->sViewStore;
+  ASSERT_EQ(p->edViewName->text(), sGone);
+  QWidget* b = xViewButtonF(p, p->acViewDelete);
+  ASSERT_TRUE(b);
+  ClickP(b);
+  ASSERT_TRUE(fWaitF([&] { return !v->xListViewStore->xGetF(sGone) && v->xListViewStore->sViewStore == sNext; }))
+      << "deleting " << sGone.toStdString() << " did not bring " << sNext.toStdString();
+}
+
+// The view shows exactly these files, each with its points, and the stored
+// camera; what it shows is drawn (about as much as when it was stored).
+void ExpectRecalledP(TfrLasGL3dViewPool* v, const QStringList& asFiles, const TSeen& xStored, const QString& sShot) {
+  // the files read whole, and their layers holding points to draw
+  const auto fPointsF = [&] {
+    if (!fLayersSettledF(v, asFiles)) return false;
+    for (const QString& s : asFiles)
+      if (iPointsHeldF(v, s) == 0) return false;
+    return true;
+  };
+  EXPECT_TRUE(fWaitF(fPointsF)) << sShot.toStdString() << ": layers " << asLayersF(v->frProp).join(u',').toStdString()
+                                << ", points of the first " << iPointsHeldF(v, asFiles.front());
+  EXPECT_TRUE(fWaitF([&] { return fCameraNearF(sCameraShownF(v), xStored.sCamera); }, 10000))
+      << sShot.toStdString() << ": camera " << sCameraShownF(v).toStdString() << "\n stored "
+      << xStored.sCamera.toStdString();
+  PumpP(500);
+  const int iPixels = iDrawnPixelsF(v);
+  ShotP(sShot);
+  EXPECT_GT(iPixels, xStored.iPixels / 2) << sShot.toStdString() << ": the view draws " << iPixels
+                                          << " pixels, when stored " << xStored.iPixels;
+}
+
+// The demo project settled (terrain_f1.las read whole, the open over), points
+// on selection off and the views' row shown.
+TfrLasGL3dViewPool* xReadyF(TfmMainTavenor& xMain) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xMain.frKqProj->xStore->Loading(); }));
+  PumpP(500);
+  PreloadOffP(xMain);
+  if (!::testing::Test::HasFatalFailure()) ViewsOnP(v);
+  return v;
+}
+
+// One file (also written anew meanwhile) and "Mehrere" (two files), two views: "A" picked from the list
+// shows A's points and camera, "B" picked B's; deleting B (the active view)
+// brings A again, the same.
+TEST(StoredViews, ARecalledViewShowsItsPointsAndCamera) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
+  if (HasFatalFailure()) return;
+  // "rewritten": the file is written anew (its time changes) before the recall
+  const struct {
+    const char* sCase;
+    QStringList asFiles;
+    bool fRewritten;
+  } axCases[] = {{"one_file", {csF1}, false}, {"rewritten", {csF1}, true}, {"mehrere", {csF1, csF3}, false}};
+  for (const auto& k : axCases) {
+    SCOPED_TRACE(k.sCase);
+    const QString sCase = QString::fromLatin1(k.sCase);
+    if (k.asFiles.size() > 1) {
+      MultipleClickP(v->frProp);
+      ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->Multiple(); }));
+      FileShow3dP(xMain, k.asFiles[1]);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, k.asFiles); }, 120000));
+      PanelToFrontP(v->dock3dView, v->pnlProp);
+      PumpP(500);
+    }
+    const QString sA = sCase + QStringLiteral("_A"), sB = sCase + QStringLiteral("_B");
+    const TSeen xA = xTwoViewsF(v, sA, sB);
+    if (HasFatalFailure()) return;
+    const TSeen xB = xSeenF(v);
+    if (k.fRewritten) {
+      QFile f(xDemoF().sDir + u'/' + k.asFiles.front());
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                QFileDevice::FileModificationTime));
+    }
+    ViewPickP(v, sA);
+    if (HasFatalFailure()) return;
+    ExpectRecalledP(v, k.asFiles, xA, sCase + QStringLiteral("_picked"));
+    ViewPickP(v, sB);
+    if (HasFatalFailure()) return;
+    ExpectRecalledP(v, k.asFiles, xB, sCase + QStringLiteral("_B_picked"));
+    ViewDeleteActiveP(v, sA);
+    if (HasFatalFailure()) return;
+    ExpectRecalledP(v, k.asFiles, xA, sCase + QStringLiteral("_after_delete"));
+    // the next case starts without views of this one
+    ViewDeleteActiveP(v, QString());
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A view of terrain_f1.las recalled while terrain_f3.laz is selected in the
+// file list (and shown): the view's file comes with its points and camera.
+TEST(StoredViews, AViewRecalledOverAnotherFileShowsItsOwn) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
+  if (HasFatalFailure()) return;
+  const TSeen xA = xTwoViewsF(v, QStringLiteral("A"), QStringLiteral("B"));
+  if (HasFatalFailure()) return;
+  FileClickP(xMain, csF3);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF3}); }));
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  if (HasFatalFailure()) return;
+  ViewPickP(v, QStringLiteral("A"));
+  if (HasFatalFailure()) return;
+  ExpectRecalledP(v, {csF1}, xA, QStringLiteral("over_another_file"));
+  EXPECT_EQ(xMain.frLasFiles->LasFileSel() ? xMain.frLasFiles->LasFileSel()->xFileData.sFn : QString(), csF1)
+      << "the file list selects the view's file";
+}
+
+QString sCameraFileF() {
+  return xDemoF().sDir + QStringLiteral("/stored_view_camera.txt");
+}
+
+// Two views, "A" picked and the project saved: the next start shows A.
+TEST(StoredViews, TheNextStartShowsTheSelectedView) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
+  if (HasFatalFailure()) return;
+  const TSeen xA = xTwoViewsF(v, QStringLiteral("A"), QStringLiteral("B"));
+  if (HasFatalFailure()) return;
+  ViewPickP(v, QStringLiteral("A"));
+  if (HasFatalFailure()) return;
+  ExpectRecalledP(v, {csF1}, xA, QStringLiteral("before_the_restart"));
+  ActionClickP(xMain.frKqProj->acProjSave);
+  ASSERT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->ProjChanged(); }));
+  {
+    QFile f(sCameraFileF());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("%1\n%2").arg(xA.sCamera).arg(xA.iPixels).toUtf8());
+  }
+  CloseP();
+  EXPECT_EQ(iRestartF("StoredViews.NextStartShowsViewA"), 0);
+}
+
+TEST(StoredViews, NextStartShowsViewA) {
+  JOURNEY_RESTART_ONLY();
+  QFile f(sCameraFileF());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList as = QString::fromUtf8(f.readAll()).split(u'\n');
+  ASSERT_EQ(as.size(), 2);
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_FALSE(frSettings->cbxViewPreloadOnSelect->isChecked());
+  EXPECT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->Loading(); }));
+  EXPECT_EQ(v->xListViewStore->sViewStore, QStringLiteral("A"));
+  ExpectRecalledP(v, {csF1}, {as[0], as[1].toInt()}, QStringLiteral("after_the_restart"));
+}
+
+}  // namespace
