@@ -121,11 +121,15 @@ QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
   // list and limits while picking is off (they show a pick, which no project
   // stores), and the expert panels in the simple mode (the mode hides them).
   // Left out though shown: the pointer's position above the pick panel (it
-  // follows the mouse).
+  // follows the mouse) and the picked point's distance (no project stores a
+  // pick).
   const QList<const QWidget*> axKept = {c->pnlCutDetail, c->pnlRangeSelDetail, p->pnlViewStore};
   QStringList as = asControlsShownF(c, nullptr, axKept) + asControlsShownF(p, nullptr, axKept);
-  const QString sPointer = sPathF(c->edInfoTop, c) + QStringLiteral(" = ");
-  as.removeIf([&](const QString& s) { return s.startsWith(sPointer); });
+  const QStringList asNotStored = {sPathF(c->edInfoTop, c) + QStringLiteral(" = "),
+                                   sPathF(c->edInfoDist, c) + QStringLiteral(" = ")};
+  as.removeIf([&](const QString& s) {
+    return std::any_of(asNotStored.begin(), asNotStored.end(), [&](const QString& t) { return s.startsWith(t); });
+  });
   // the stored views' list as its popup shows it
   if (p->xFrViewStore) as << QStringLiteral("stored views = ") + p->xFrViewStore->xLinesF().join(u',');
   // the colouring window, while it is open
