@@ -144,9 +144,14 @@ TEST(ProjectRoundTrip, ATurnedAndZoomedCameraOpensAsSaved) {
 // save brings the shapefile's layer and the camera back.
 const QString csStateFile = QStringLiteral("/view_state_before_quit.txt");
 
-// Layers, selection, mode and camera (the quit's save adds the view it stores them in).
+// Layers, selection, mode and camera (the quit's save adds the view it stores
+// them in: the stored views' name and list are left out).
 QString sStateTextF(const TViewState& x) {
-  return (QStringList{x.asShown.join(u'\n'), x.sCamera, x.asLayers.join(u'\n'), x.sSelected,
+  QStringList asShown = x.asShown;
+  asShown.removeIf([](const QString& s) {
+    return s.startsWith(QLatin1String("pnlViewStore/")) || s.startsWith(QLatin1String("stored views = "));
+  });
+  return (QStringList{asShown.join(u'\n'), x.sCamera, x.asLayers.join(u'\n'), x.sSelected,
                       QString::number(x.fMultiple), x.sControl})
       .join(QStringLiteral("\n--\n"));
 }
