@@ -53,7 +53,7 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nul
                              const QList<const QWidget*>& axHiddenKept = {});
 
 // The controls of the 3D control panel (the camera's fields among them), the
-// layer panel with the stored views' name, list and switch, and the colouring
+// layer panel with the stored views' name and list, and the colouring
 // window (while it is open), as asControlsShownF reads them; the hidden
 // panels kept and left out are listed in the code.
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v);
