@@ -859,13 +859,13 @@ TLasGL3dControlData TfrLasGL3dControl::LasGL3dData() const {
   x.xCamPos = xVecOfF(frEditCamPos->ValueCoordinates());
   x.xVPos = xVecOfF(frEditVPos->ValueCoordinates());
   x.xSelDim = xVecOfF(frEditRangeSelDim->ValueCoordinates());
-  x.dCutPitchAngle = float(frCutPitchAngle->ValueNum());
-  x.dCutTurnAngle = float(frCutTurnAngle->ValueNum());
-  x.dCutWidth = float(frCutWidth->ValueNum());
-  x.dCamSceneScale = float(xFrCamSceneScale->ValueNum());
-  x.dCamFocalLength = float(xFrCamFocalLength->ValueNum());
-  x.dCamDephtOfView = float(xFrCamDephtOfView->ValueNum());
-  x.dCamScaleZ = float(xFrCamScaleZ->ValueNum());
+  x.dCutPitchAngle = frCutPitchAngle->ValueNum();
+  x.dCutTurnAngle = frCutTurnAngle->ValueNum();
+  x.dCutWidth = frCutWidth->ValueNum();
+  x.dCamSceneScale = xFrCamSceneScale->ValueNum();
+  x.dCamFocalLength = xFrCamFocalLength->ValueNum();
+  x.dCamDephtOfView = xFrCamDephtOfView->ValueNum();
+  x.dCamScaleZ = xFrCamScaleZ->ValueNum();
   x.eVpCutDirection = eCutDirectionF();
   return x;
 }

@@ -1,5 +1,9 @@
 #include "LasGL3dControlData.h"
 
+#include <QStringList>
+
+#include "KqNumbers.h"
+
 namespace {
 
 bool fBoolF(const TKqJson& x, const char* sKey) {
@@ -7,9 +11,25 @@ bool fBoolF(const TKqJson& x, const char* sKey) {
   return it != x.end() && it->is_boolean() && it->get<bool>();
 }
 
-float dNumF(const TKqJson& x, const char* sKey) {
+double dNumF(const TKqJson& x, const char* sKey) {
   const auto it = x.find(sKey);
-  return it != x.end() && it->is_number() ? it->get<float>() : 0.f;
+  return it != x.end() && it->is_number() ? it->get<double>() : 0.;
+}
+
+// A vector text as the view store writes it, each part with the fewest
+// decimals (at least 3) that read back as the same number.
+QString sVectorExactF(const TKqVec3d& v) {
+  QStringList as;
+  for (int i = 0; i < 3; ++i) {
+    QString s;
+    for (int n = 3; n <= 17; ++n) {
+      s = sFloatThousandsF(v[i], n);
+      double d = 0;
+      if (fTryStrToFloatF(s, d) && d == v[i]) break;
+    }
+    as << s;
+  }
+  return u'[' + as.join(u'|') + u']';
 }
 
 QString sStrF(const TKqJson& x, const char* sKey) {
@@ -58,16 +78,16 @@ void TLasGL3dControlData::JsonSaveP(TKqJson& xSo) const {
   xSo["ViewCentered"] = fViewCentered;
   xSo["ShowAxis"] = fShowAxis;
   xSo["RangeSel"] = fRangeSel;
-  xSo["CamPos"] = sVectorToStrF(xCamPos).toStdString();
+  xSo["CamPos"] = sVectorExactF(xCamPos).toStdString();
   xSo["VPos"] = sVectorToStrF(xVPos).toStdString();
   xSo["SelDim"] = sVectorToStrF(xSelDim).toStdString();
-  xSo["CutPitchAngle"] = double(dCutPitchAngle);
-  xSo["CutTurnAngle"] = double(dCutTurnAngle);
-  xSo["CutWidth"] = double(dCutWidth);
+  xSo["CutPitchAngle"] = dCutPitchAngle;
+  xSo["CutTurnAngle"] = dCutTurnAngle;
+  xSo["CutWidth"] = dCutWidth;
   xSo["CutTestPlane"] = fCutTestPlane;
-  xSo["CamSceneScale"] = double(dCamSceneScale);
-  xSo["CamFocalLength"] = double(dCamFocalLength);
-  xSo["CamDephtOfView"] = double(dCamDephtOfView);
-  xSo["CamScaleZ"] = double(dCamScaleZ);
+  xSo["CamSceneScale"] = dCamSceneScale;
+  xSo["CamFocalLength"] = dCamFocalLength;
+  xSo["CamDephtOfView"] = dCamDephtOfView;
+  xSo["CamScaleZ"] = dCamScaleZ;
   xSo["CutDirection"] = sVectorPartF(eVpCutDirection).toStdString();
 }

@@ -16,16 +16,19 @@ struct TLasGL3dControlData {
   bool fRangeSel = false;
   TKqVec3d xVPos;
   TKqVec3d xSelDim;
-  float dCutPitchAngle = 0;
-  float dCutTurnAngle = 0;
-  float dCutWidth = 0;
+  double dCutPitchAngle = 0;
+  double dCutTurnAngle = 0;
+  double dCutWidth = 0;
   bool fCutTestPlane = false;
-  float dCamSceneScale = 0;
-  float dCamFocalLength = 0;
-  float dCamDephtOfView = 0;
-  float dCamScaleZ = 0;
+  double dCamSceneScale = 0;
+  double dCamFocalLength = 0;
+  double dCamDephtOfView = 0;
+  double dCamScaleZ = 0;
   TVectorPart eVpCutDirection = vpW;
 
+  // The numbers are kept as the panel holds them (doubles), the camera
+  // position to the last digit: an opened view is the one saved, and its
+  // fields show what they showed.
   // A null object does nothing; missing values read as false and 0, an
   // unreadable vector text leaves that vector, an unknown cut direction is off.
   void JsonLoadP(const TKqJson* xSo);

@@ -665,6 +665,45 @@ TEST_F(LasGL3dControl, AOneFileViewRecalledWithSyncOnIsSelectedInTheFileList) {
   v->tmViewStoreAssignAfterLoad->stop();
 }
 
+// A stored camera comes back as it was, to the last digit: the fields show
+// what they showed before the save. A zoom of 0.01024999995 shows "0.0102";
+// rounded to a float on its way through the file it came back as "0.0103".
+TEST_F(LasGL3dControl, AStoredCameraComesBackExactlyAsItWasShown) {
+  xLayerF("a.las", axLineF(20));
+  const TKqVec3d xPos{-852.85230766292216, -51.190834529031491, 19.1145157619419};
+  const double dScale = 0.01024999995, dDepth = c->xFrCamDephtOfView->Max() * 0.61234567891, dFocal = 5.0123456789;
+  v->cam->PositionSetP(xPos);
+  v->cam->dSceneScale = dScale;
+  v->cam->dDepthOfView = dDepth;
+  v->cam->dFocalLength = dFocal;
+  c->ControlUpdateCamP();
+  const auto asShownF = [&] {
+    QStringList as;
+    for (TfrKqEditNum* x : {c->frEditCamPos->frX, c->frEditCamPos->frY, c->frEditCamPos->frZ,
+                            static_cast<TfrKqEditNum*>(c->xFrCamSceneScale), static_cast<TfrKqEditNum*>(c->xFrCamFocalLength),
+                            static_cast<TfrKqEditNum*>(c->xFrCamDephtOfView)})
+      as << x->edValue->text();
+    return as;
+  };
+  const QStringList asBefore = asShownF();
+  TKqJson o = TKqJson::object();
+  c->LasGL3dData().JsonSaveP(o);
+  // another view in between, as another project shows
+  v->cam->PositionSetP({1, 2, 3});
+  v->cam->dSceneScale = 1;
+  v->cam->dDepthOfView = 100;
+  v->cam->dFocalLength = 50;
+  c->ControlUpdateCamP();
+  TLasGL3dControlData y;
+  y.JsonLoadP(&o);
+  c->SetLasGL3dData(y);
+  EXPECT_EQ(asShownF().join(u' ').toStdString(), asBefore.join(u' ').toStdString());
+  EXPECT_EQ(v->cam->xPositionF(), xPos) << o["CamPos"];
+  EXPECT_EQ(v->cam->dSceneScale, dScale);
+  EXPECT_EQ(v->cam->dDepthOfView, dDepth);
+  EXPECT_EQ(v->cam->dFocalLength, dFocal);
+}
+
 // A camera stored over other layers than those read when it comes back keeps
 // its depth of view, also beyond what the layers read so far would offer.
 TEST_F(LasGL3dControl, AStoredDepthOfViewComesBackWhole) {

@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <algorithm>
 
 #include "KqSceneCamera.h"
+#include "KqVclHist.h"
 #include "KqSo.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -59,14 +62,29 @@ QString sPathF(const QWidget* x, const QWidget* xRoot) {
   return as.join(u'/');
 }
 
+// Whether the user reaches x by a click although it is hidden: a page
+// behind a tab of a tab widget whose tabs show.
+bool fTabPageF(const QWidget* x) {
+  const QWidget* xStack = x->parentWidget();
+  const auto* xTabs = xStack ? qobject_cast<const QTabWidget*>(xStack->parentWidget()) : nullptr;
+  if (!xTabs || xTabs->tabBar()->isHidden()) return false;
+  const int i = xTabs->indexOf(const_cast<QWidget*>(x));
+  return i >= 0 && xTabs->isTabVisible(i) && xTabs->isTabEnabled(i);
+}
+
 }  // namespace
 
-QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut) {
+QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut, const QList<const QWidget*>& axHiddenKept) {
   QStringList as;
   if (!xRoot) return as;
+  // what is hidden counts where a click reaches it or the caller keeps it
+  const auto fReachedF = [&](const QWidget* w) {
+    for (const QWidget* a = w; a && a != xRoot; a = a->parentWidget())
+      if (a->isHidden() && !fTabPageF(a) && !axHiddenKept.contains(a)) return false;
+    return true;
+  };
   for (const QWidget* w : xRoot->findChildren<QWidget*>()) {
-    // what a hidden page or panel holds is not shown
-    if (!w->isVisibleTo(xRoot) || (xLeftOut && xLeftOut->isAncestorOf(w))) continue;
+    if (!fReachedF(w) || (xLeftOut && xLeftOut->isAncestorOf(w))) continue;
     QString sValue;
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
       if (!b->isCheckable()) continue;
@@ -78,8 +96,8 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut) {
     } else if (const auto* x = qobject_cast<const QLineEdit*>(w)) {
       // a spin box's or combo box's own edit is read with its owner
       if (qobject_cast<const QAbstractSpinBox*>(w->parent()) || qobject_cast<const QComboBox*>(w->parent())) continue;
-      if (x->isReadOnly()) continue;  // a display, not a control
       sValue = x->text();
+      if (x->isReadOnly()) sValue += QStringLiteral(" (read-only)");
     } else if (const auto* x = qobject_cast<const QSlider*>(w)) {
       sValue = QString::number(x->value());
     } else {
@@ -91,13 +109,34 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut) {
 }
 
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
-  QStringList as = asControlsShownF(v->frControl, v->frControl->pnlCamera) +
-                   asControlsShownF(v->frProp, v->frProp->pnlViewStore);
-  // whether the stored views' panel shows is no stored state: a project that stores views opens with it shown
+  TfrLasGL3dControl* c = v->frControl;
+  TfrLasGL3dProp* p = v->frProp;
+  // Hidden panels compared all the same: the project stores what they hold
+  // while their switch is off, and turning it on shows it.
+  //  - the cut's angles and width (cut off),
+  //  - the range selection's size (range selection off),
+  //  - the stored views' name (the "Views" switch off).
+  // Left out as hidden by design: the other layer kinds' pages of the layer
+  // panel (no tabs: the selected layer picks its page), the pick panel's
+  // list and limits while picking is off (they show a pick, which no project
+  // stores), and the expert panels in the simple mode (the mode hides them).
+  // Left out though shown: the pointer's position above the pick panel (it
+  // follows the mouse) and the picked point's distance (no project stores a
+  // pick).
+  const QList<const QWidget*> axKept = {c->pnlCutDetail, c->pnlRangeSelDetail, p->pnlViewStore};
+  QStringList as = asControlsShownF(c, nullptr, axKept) + asControlsShownF(p, nullptr, axKept);
+  const QStringList asNotStored = {sPathF(c->edInfoTop, c) + QStringLiteral(" = "),
+                                   sPathF(c->edInfoDist, c) + QStringLiteral(" = ")};
+  as.removeIf([&](const QString& s) {
+    return std::any_of(asNotStored.begin(), asNotStored.end(), [&](const QString& t) { return s.startsWith(t); });
+  });
+  // Nor is the "Views" switch stored: a project that stores views opens with it on.
   as.removeIf([](const QString& s) { return s.contains(QLatin1String("cbxViewStore = ")); });
+  // the stored views' list as its popup shows it
+  if (p->xFrViewStore) as << QStringLiteral("stored views = ") + p->xFrViewStore->xLinesF().join(u',');
   // the colouring window, while it is open
-  if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
-    as += asControlsShownF(v->frProp->frLasColorPropList);
+  if (p->frLasColorPropList && p->xFmColorEx && p->xFmColorEx->isVisible())
+    as += asControlsShownF(p->frLasColorPropList);
   return as;
 }
 
@@ -105,14 +144,14 @@ QString sCameraShownF(TfrLasGL3dViewPool* v) {
   const TKqCamera* c = v->cam;
   if (!c) return {};
   const auto sVecF = [](const TKqVec3d& p) {
-    return QStringLiteral("(%1 %2 %3)").arg(p[0], 0, 'g', 6).arg(p[1], 0, 'g', 6).arg(p[2], 0, 'g', 6);
+    return QStringLiteral("(%1 %2 %3)").arg(p[0], 0, 'g', 17).arg(p[1], 0, 'g', 17).arg(p[2], 0, 'g', 17);
   };
   return QStringLiteral("eye ") + sVecF(c->xEyeF()) + QStringLiteral(" looking ") + sVecF(c->xViewDirectionF()) +
          QStringLiteral(" up ") + sVecF(c->xScreenUpF()) +
          QStringLiteral(" focal %1 depth %2 scale %3")
-             .arg(c->dFocalLength, 0, 'g', 6)
-             .arg(c->dDepthOfView, 0, 'g', 6)
-             .arg(c->dSceneScale, 0, 'g', 6);
+             .arg(c->dFocalLength, 0, 'g', 17)
+             .arg(c->dDepthOfView, 0, 'g', 17)
+             .arg(c->dSceneScale, 0, 'g', 17);
 }
 
 QString sColouringShownF(TfrLasGL3dViewPool* v) {

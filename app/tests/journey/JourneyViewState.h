@@ -4,6 +4,7 @@
 // stores of the 3D view (to compare before a save and after an open).
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,24 +43,23 @@ QString sColouringNameF(TfrLasGL3dViewPool* v);
 // (the checked mode button is the mode its colourizer draws with); else why not.
 QString sPanelModeMismatchF(TfrLasGL3dViewPool* v);
 
-// Every control below xRoot that the user can set and sees (hidden pages and
-// panels left out), as "path = value" (the
-// path of object names, or class and index where a widget has no name):
-// check boxes, radio and tool buttons that check, spin boxes, combo boxes,
-// line edits, sliders. What the window shows, read from the widgets; those
-// within xLeftOut are left out.
-QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nullptr);
+// Every control below xRoot that the user can set and reaches, as "path =
+// value" (the path of object names, or class and index where a widget has
+// no name): check boxes, radio and tool buttons that check, spin boxes,
+// combo boxes, line edits (read-only ones marked so), sliders. What the
+// window shows, read from the widgets. Hidden ones count on a page behind a
+// tab and within axHiddenKept; those within xLeftOut are left out.
+QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nullptr,
+                             const QList<const QWidget*>& axHiddenKept = {});
 
-// The controls of the 3D control panel, the layer panel and the colouring
-// window (while it is open), as asControlsShownF reads them, less the camera's own number fields
-// (zoom, focal length, depth, z scale, camera position): the scene's camera
-// is compared instead (sCameraShownF), and those fields may still show a
-// value the camera had before its last fit; and the stored views' panel and
-// its "Views" switch, which a project that stores views opens shown.
+// The controls of the 3D control panel (the camera's fields among them), the
+// layer panel with the stored views' name and list, and the colouring
+// window (while it is open), as asControlsShownF reads them; the hidden
+// panels kept and left out are listed in the code.
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v);
 
 // The camera as the scene holds it: eye, view direction, up, focal length,
-// depth of view and scale, six significant digits.
+// depth of view and scale, to the last digit (the project keeps them so).
 QString sCameraShownF(TfrLasGL3dViewPool* v);
 
 // What a project stores of the 3D view, as comparable texts: what the window

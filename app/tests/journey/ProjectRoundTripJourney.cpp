@@ -123,13 +123,35 @@ TEST(ProjectRoundTrip, EveryLayerKindOpensAgainAsSaved) {
   EXPECT_EQ(*iNo, 0) << "every project left was saved";
 }
 
+// A camera turned and zoomed by the mouse opens as it was saved: every camera
+// field shows what it showed, and the scene's camera is the same to the last
+// digit.
+TEST(ProjectRoundTrip, ATurnedAndZoomedCameraOpensAsSaved) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }));
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  const QPoint xMid = v->view->rect().center();
+  const QString sCamera = sCameraShownF(v);
+  DragP(v->view, xMid, xMid + QPoint(60, 20));
+  WheelP(v->view, xMid, 3);
+  ASSERT_TRUE(fWaitF([&] { return sCameraShownF(v) != sCamera; })) << "the mouse moved the camera";
+  SaveOpenCompareP(xMain, QStringLiteral("kamera"), {QStringLiteral("terrain_f1.las")});
+  EXPECT_EQ(*iNo, 0) << "every project left was saved";
+}
+
 // Quitting with a shapefile shown and starting again: the project's automatic
 // save brings the shapefile's layer and the camera back.
 const QString csStateFile = QStringLiteral("/view_state_before_quit.txt");
 
-// Layers, selection, mode and camera (the quit's save adds the view it stores them in).
+// Layers, selection, mode and camera (the quit's save adds the view it stores
+// them in: the stored views' name and list are left out).
 QString sStateTextF(const TViewState& x) {
-  return (QStringList{x.asShown.join(u'\n'), x.sCamera, x.asLayers.join(u'\n'), x.sSelected,
+  QStringList asShown = x.asShown;
+  asShown.removeIf([](const QString& s) {
+    return s.startsWith(QLatin1String("pnlViewStore/")) || s.startsWith(QLatin1String("stored views = "));
+  });
+  return (QStringList{asShown.join(u'\n'), x.sCamera, x.asLayers.join(u'\n'), x.sSelected,
                       QString::number(x.fMultiple), x.sControl})
       .join(QStringLiteral("\n--\n"));
 }
