@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <algorithm>
 
 #include "KqSceneCamera.h"
@@ -78,13 +79,18 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut, cons
   QStringList as;
   if (!xRoot) return as;
   // what is hidden counts where a click reaches it or the caller keeps it
+  // (a tool bar's box that does not fit is reached through its overflow menu)
   const auto fReachedF = [&](const QWidget* w) {
     for (const QWidget* a = w; a && a != xRoot; a = a->parentWidget())
-      if (a->isHidden() && !fTabPageF(a) && !axHiddenKept.contains(a)) return false;
+      if (a->isHidden() && !fTabPageF(a) && !axHiddenKept.contains(a) &&
+          !qobject_cast<const QToolBar*>(a->parentWidget()))
+        return false;
     return true;
   };
   for (const QWidget* w : xRoot->findChildren<QWidget*>()) {
-    if (!fReachedF(w) || (xLeftOut && xLeftOut->isAncestorOf(w))) continue;
+    if (!fReachedF(w) || (xLeftOut && (xLeftOut == w || xLeftOut->isAncestorOf(w)))) continue;
+    // the tool bar's overflow button holds no value; which boxes it takes depends on the width
+    if (w->inherits("QToolBarExtension")) continue;
     QString sValue;
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
       if (!b->isCheckable()) continue;
@@ -124,9 +130,13 @@ QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
   // follows the mouse) and the picked point's distance (no project stores a
   // pick).
   const QList<const QWidget*> axKept = {c->pnlCutDetail, c->pnlRangeSelDetail, p->pnlViewStore};
-  QStringList as = asControlsShownF(c, nullptr, axKept) + asControlsShownF(p, nullptr, axKept);
-  const QStringList asNotStored = {sPathF(c->edInfoTop, c) + QStringLiteral(" = "),
-                                   sPathF(c->edInfoDist, c) + QStringLiteral(" = ")};
+  QStringList as = asControlsShownF(c, nullptr, axKept) + asControlsShownF(p, p->xFmColorEx, axKept);
+  // Nor does a project store the pointer's mode: the pick switch and its
+  // X/Y/Z limits keep their state across a project switch.
+  QStringList asNotStored = {sPathF(c->edInfoTop, c) + QStringLiteral(" = "),
+                             sPathF(c->edInfoDist, c) + QStringLiteral(" = ")};
+  for (const QWidget* x : {c->cbxPickInfo, c->cbxPickX, c->cbxPickY, c->cbxPickZ})
+    asNotStored << sPathF(x, c) + QStringLiteral(" = ");
   as.removeIf([&](const QString& s) {
     return std::any_of(asNotStored.begin(), asNotStored.end(), [&](const QString& t) { return s.startsWith(t); });
   });
@@ -134,10 +144,19 @@ QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
   as.removeIf([](const QString& s) { return s.contains(QLatin1String("cbxViewStore = ")); });
   // the stored views' list as its popup shows it
   if (p->xFrViewStore) as << QStringLiteral("stored views = ") + p->xFrViewStore->xLinesF().join(u',');
-  // the colouring window, while it is open
+  // the colouring window, while it is open (a compare leaves these out when
+  // the window was open at one end only: whether it is open is not stored)
   if (p->frLasColorPropList && p->xFmColorEx && p->xFmColorEx->isVisible())
-    as += asControlsShownF(p->frLasColorPropList);
+    for (const QString& s : asControlsShownF(p->frLasColorPropList)) as << sColouringPrefix + s;
   return as;
+}
+
+void ColouringBothOrNoneP(QStringList& asA, QStringList& asB) {
+  const auto fHasF = [](const QStringList& as) {
+    return std::any_of(as.begin(), as.end(), [](const QString& s) { return s.startsWith(sColouringPrefix); });
+  };
+  if (fHasF(asA) == fHasF(asB)) return;
+  for (QStringList* as : {&asA, &asB}) as->removeIf([](const QString& s) { return s.startsWith(sColouringPrefix); });
 }
 
 QString sCameraShownF(TfrLasGL3dViewPool* v) {
@@ -241,15 +260,17 @@ QString sViewStateDiffF(const TViewState& a, const TViewState& b) {
     if (sA != sB) as << sWhat + QStringLiteral(":\n  was ") + sA + QStringLiteral("\n  now ") + sB;
   };
   // What the window shows first: a field the store never writes differs here.
-  for (const QString& s : a.asShown)
-    if (!b.asShown.contains(s)) {
+  QStringList asA = a.asShown, asB = b.asShown;
+  ColouringBothOrNoneP(asA, asB);
+  for (const QString& s : asA)
+    if (!asB.contains(s)) {
       const QString sPath = s.section(QStringLiteral(" = "), 0, 0) + QStringLiteral(" = ");
-      const auto i = std::find_if(b.asShown.begin(), b.asShown.end(), [&](const QString& t) { return t.startsWith(sPath); });
-      xDiffP(QStringLiteral("control"), s, i == b.asShown.end() ? QStringLiteral("(gone)") : *i);
+      const auto i = std::find_if(asB.begin(), asB.end(), [&](const QString& t) { return t.startsWith(sPath); });
+      xDiffP(QStringLiteral("control"), s, i == asB.end() ? QStringLiteral("(gone)") : *i);
     }
-  for (const QString& s : b.asShown) {
+  for (const QString& s : asB) {
     const QString sPath = s.section(QStringLiteral(" = "), 0, 0) + QStringLiteral(" = ");
-    if (std::none_of(a.asShown.begin(), a.asShown.end(), [&](const QString& t) { return t.startsWith(sPath); }))
+    if (std::none_of(asA.begin(), asA.end(), [&](const QString& t) { return t.startsWith(sPath); }))
       xDiffP(QStringLiteral("control"), QStringLiteral("(none)"), s);
   }
   xDiffP(QStringLiteral("camera"), a.sCamera, b.sCamera);

@@ -57,6 +57,11 @@ QStringList asControlsShownF(const QWidget* xRoot, const QWidget* xLeftOut = nul
 // window (while it is open), as asControlsShownF reads them; the hidden
 // panels kept and left out are listed in the code.
 QStringList asViewControlsShownF(TfrLasGL3dViewPool* v);
+// What the colouring window's entries there begin with.
+inline const QString sColouringPrefix = QStringLiteral("colouring window: ");
+// Leaves the colouring window's entries out of both lists when one of them
+// has none (the window was open at one end only).
+void ColouringBothOrNoneP(QStringList& asA, QStringList& asB);
 
 // The camera as the scene holds it: eye, view direction, up, focal length,
 // depth of view and scale, to the last digit (the project keeps them so).
