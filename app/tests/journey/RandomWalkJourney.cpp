@@ -237,6 +237,8 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
     x["Layers"].push_back(y);
   });
   x["Selected"] = sLayerSelF(v).toStdString();
+  // the panels show fewer controls in the simple mode, a setting of the program's, not the project's
+  x["Expert"] = !frSettings || frSettings->LasUserMode() == lumExpert;
   // What the panels show and where the scene's camera is, read from the
   // window: a setting the store never writes differs here.
   // The colouring window's controls apart: whether it is open is the user's, not the project's, so
@@ -263,6 +265,8 @@ QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
     if (!xWas.contains(sKey) || !xNow.contains(sKey)) continue;
     if (xWas[sKey] == xNow[sKey]) continue;
     if (std::string(sKey) == "Colouring" && (xWas[sKey].empty() || xNow[sKey].empty())) continue;
+    if ((std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") && xWas.value("Expert", true) != xNow.value("Expert", true))
+      continue;
     if (std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") {
       // the controls that differ, not the whole panel
       QStringList as;
@@ -539,6 +543,14 @@ class TWalker {
     PumpP(100);
   }
   // Whether a click there reaches the widget: no other window (the colouring window) lies over it.
+  // What lies at that point of the widget instead of it, for a record.
+  static QString sCoverF(QWidget* x, QPoint xAt) {
+    QWidget* y = QApplication::widgetAt(x->mapToGlobal(xAt));
+    if (!y) return QStringLiteral("nothing there");
+    return QStringLiteral("%1 %2 in %3")
+        .arg(QString::fromLatin1(y->metaObject()->className()), y->objectName(),
+             y->window() ? y->window()->objectName() : QString());
+  }
   static bool fReachableF(QWidget* x, QPoint xAt) {
     QWidget* y = QApplication::widgetAt(x->mapToGlobal(xAt));
     return y && (y == x || x->isAncestorOf(y));
@@ -548,7 +560,7 @@ class TWalker {
     SightP(x);
     const QPoint xAt(8, x->height() / 2);
     if (!fReachableF(x, xAt)) {
-      NotDoneP(QStringLiteral("\"%1\" covered by another window").arg(x->text()));
+      NotDoneP(QStringLiteral("\"%1\" covered by %2").arg(x->text(), sCoverF(x, xAt)));
       return false;
     }
     ClickP(x, xAt);
@@ -745,7 +757,11 @@ const std::vector<TAction>& axActionsF() {
              TWalker::SightP(r);
              if (TWalker::fReachableF(r, QPoint(8, r->height() / 2))) ax << r;
            }
-         if (ax.isEmpty()) return w.NotDoneP(QStringLiteral("no mode button shown and uncovered"));
+         if (ax.isEmpty()) {
+           QRadioButton* r = w.p()->rbtColorClassify;
+           return w.NotDoneP(QStringLiteral("no mode button shown and uncovered; over the first is ") +
+                             TWalker::sCoverF(r, QPoint(8, r->height() / 2)));
+         }
          QRadioButton* r = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = r->text();
          TWalker::SightP(r);
@@ -956,7 +972,8 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          QWidget* b = w.p()->btnColorExtended;
          TWalker::SightP(b);
-         if (!TWalker::fReachableF(b, b->rect().center())) return w.NotDoneP(QStringLiteral("its button covered"));
+         if (!TWalker::fReachableF(b, b->rect().center()))
+           return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
          ClickP(b);
          if (!fWaitF([&] { return w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible(); }, 20000))
            w.asBroken << QStringLiteral("the colouring window did not open");
@@ -1103,7 +1120,10 @@ const std::vector<TAction>& axActionsF() {
            if (a->objectName() == (xKqLang->LangIsoApplication() == eLi_de ? QStringLiteral("acLangen")
                                                                             : QStringLiteral("acLangde")))
              xTo = a;
-         ASSERT_TRUE(xTo) << "no language to switch to";
+         QStringList asHave;
+         for (QAction* a : xLang->actions()) asHave << a->objectName();
+         ASSERT_TRUE(xTo) << "no language to switch to from " << int(xKqLang->LangIsoApplication()) << " in "
+                          << asHave.join(u' ').toStdString();
          w.sDetail = xTo->objectName();
          MenuP({w.xMain.mniFile->title().remove(u'&'), xLang->title().remove(u'&'), xTo->text().remove(u'&')});
          PumpP(500);
@@ -1340,7 +1360,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
         TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
                    true},
-        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true}),
+        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true},
+        TFixedWalk{51002, 61,
+                   "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
+                   "on and the list and the layer apart"}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
