@@ -248,7 +248,17 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
   QStringList asColouring;
   if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
     asColouring = asControlsShownF(v->frProp->frLasColorPropList);
+  // Left out: a tool bar's overflow button, there or not by the window's width; the mode
+  // buttons without a point layer selected, which stand for no layer's mode then; the pick
+  // panel ("Info" and its axes), the user's for the session, kept over a project switch, not stored.
+  TLasViewFileLas* xLas = nullptr;
+  const bool fLasSel = v->xListLasViewFile->fLvfSelectedLasF(xLas);
+  QStringList asPick = asControlsShownF(v->frControl, v->frControl->pnlCamera);
+  for (const QString& sOther : asControlsShownF(v->frControl, v->frControl->pnlPickInfo)) asPick.removeAll(sOther);
   for (const QString& sControl : asViewControlsShownF(v)) {
+    if (asPick.contains(sControl) || sControl.contains(QStringLiteral("QToolBarExtension")) ||
+        (!fLasSel && sControl.contains(QStringLiteral("/tshLaz/rbtColor"))))
+      continue;
     const bool fColouring = sControl.startsWith(QStringLiteral("fmColorEx/")) || asColouring.contains(sControl);
     x[fColouring ? "Colouring" : "Controls"].push_back(sControl.toStdString());
   }
@@ -918,14 +928,22 @@ const std::vector<TAction>& axActionsF() {
          }
          const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
          w.sDetail = sName;
+         // typed only into the name's field: keys that land elsewhere (the file list's filter) do harm
+         TWalker::SightP(p->edViewName);
+         QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
+         ASSERT_TRUE(b);
+         for (QWidget* x : {static_cast<QWidget*>(p->edViewName), b})
+           if (!x->isVisible() || !TWalker::fReachableF(x, x->rect().center()))
+             return w.NotDoneP(QStringLiteral("%1 covered by %2").arg(x->objectName(), TWalker::sCoverF(x, x->rect().center())));
          w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(sName);
-         QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
-         ASSERT_TRUE(b && b->isVisible());
          ClickP(b);
          PumpP(300);
+         if (!w.v()->xListViewStore->xGetF(sName))
+           w.asBroken << QStringLiteral("view %1 typed and added, the views are %2")
+                             .arg(sName, w.v()->xListViewStore->asNamesF().join(u','));
          // the camera, with the layers it was stored over
          w.axViews[sName] = w.xViewNowF();
        }},
@@ -941,6 +959,10 @@ const std::vector<TAction>& axActionsF() {
          const auto it = aIt.at(size_t(w.iRndF(int(aIt.size()))));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
+         TWalker::SightP(p->edViewName);
+         if (!TWalker::fReachableF(p->edViewName, p->edViewName->rect().center()))
+           return w.NotDoneP(QStringLiteral("the name's field covered by ") +
+                             TWalker::sCoverF(p->edViewName, p->edViewName->rect().center()));
          w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
