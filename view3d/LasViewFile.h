@@ -125,6 +125,7 @@ class TListLasViewFile {
   // Without "Mehrere" the last file asked for is the one to show: a read
   // asked for before it adds no layer when it arrives.
   void SetFnWanted(const QString& sFnFull) { sFnWanted = sFnFull; }
+  const QString& FnWanted() const { return sFnWanted; }
   void LasAddOrUpdateP(TLasFileLoad* xLfl);
   // A raster / shapefile layer for the file; a shapefile the reader refuses
   // gets its error in the status line and no layer.

@@ -203,7 +203,14 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       LogP(sFormatSafeF(QStringLiteral("3d view load [%s]"), {sVs}), ltInfo);
       // several files, or one shown with "Mehrere" on, as it was stored
       const bool fMultiple = xViewStoreAct->fMultiple || xViewStoreAct->xListFile->size() > 1;
-      xView->frProp->cbxFileSync->setChecked(!fMultiple);
+      // A project's view of one file other than the file the list selects (told before the view, as
+      // the project opens) was stored with Sync off: so it opens, the list and the layer as saved.
+      // Applied once more, the view keeps the Sync it has.
+      const QString& sListWanted = xView->xListLasViewFile->FnWanted();
+      const bool fOther = !fProjChange && !fMultiple && xViewStoreAct->xListFile->size() == 1 &&
+                          !sListWanted.isEmpty() && sListWanted != xViewStoreAct->xListFile->front()->sFnFull;
+      if (!fReapplying || fMultiple) xView->frProp->cbxFileSync->setChecked(!fMultiple && !fOther);
+      xView->SyncLookP();
       xView->xListLasViewFile->SetMultiple(fMultiple);
       SetViewStoreFileList(*xViewStoreAct->xListFile, fProjChange);
       if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
@@ -424,6 +431,7 @@ void TListViewStore::AssignAfterLoadTickP() {
   const QString sName = sViewStore;
   xViewStoreAct = nullptr;
   sViewStore = QStringLiteral("-");
+  const TFlagScope xReapply(fReapplying);
   SetP(sName, false);
 }
 
@@ -443,6 +451,8 @@ void TfrLasGL3dView::ProjResetP() {
   if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
   if (xListLasViewFile->Multiple()) xListLasViewFile->SetMultiple(false);
   xListLasViewFile->LayersTrimP(0);
+  // the file the last project's list asked for is no wish of the next one's
+  xListLasViewFile->SetFnWanted(QString());
   if (!frProp->cbxFileSync->isChecked()) {
     frProp->cbxFileSync->setChecked(true);
     SyncLookP();

@@ -125,6 +125,7 @@ class TListViewStore {
   int iAssignTag = 0, iAssignTicks = 0;
 
  private:
+  bool fReapplying = false;  // the active view applied once more, its files all read
   void AppendP(std::unique_ptr<TViewStore> x);
   std::unique_ptr<TViewStore> TakeP(int i);
   TfrLasGL3dView* xView;

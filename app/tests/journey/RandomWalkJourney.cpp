@@ -43,6 +43,9 @@
 #include <QToolButton>
 #include <QWindow>
 #include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,7 +63,9 @@
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
+#include "KqRadioGroup.h"
 #include "KqVclEditNum.h"
+#include "KqVclEditNumTbr.h"
 #include "KqVclEditVector.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -99,6 +104,8 @@ struct TWalkState {
   QString sSavedFile;    // the project file the walk saved last
   TJson xSaved;          // what the window showed when it was saved
   int iStretches = 0;
+  // per action: how often drawn, and how often it could not do what it drew
+  std::map<std::string, std::array<int, 2>> axCounts;
 };
 
 // Beside the demo folder, out of the file list's sight.
@@ -115,6 +122,8 @@ void StateWriteP(const TWalkState& s) {
   x["SavedFile"] = s.sSavedFile.toStdString();
   x["Saved"] = s.xSaved;
   x["Stretches"] = s.iStretches;
+  x["Counts"] = TJson::object();
+  for (const auto& [sName, ai] : s.axCounts) x["Counts"][sName] = {ai[0], ai[1]};
   QFile f(sStateFileF());
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(QByteArray::fromStdString(x.dump(1)));
@@ -134,6 +143,8 @@ TWalkState xStateReadF() {
   s.sSavedFile = QString::fromStdString(x.value("SavedFile", std::string()));
   s.xSaved = x.value("Saved", TJson());
   s.iStretches = x.value("Stretches", 0);
+  const TJson xCounts = x.value("Counts", TJson::object());
+  for (const auto& [sName, y] : xCounts.items()) s.axCounts[sName] = {y.at(0).get<int>(), y.at(1).get<int>()};
   return s;
 }
 
@@ -144,6 +155,23 @@ QString sReportF(const TWalkState& s) {
       .arg(s.iSteps)
       .arg(s.iNext)
       .arg(s.sFailure, s.asDone.join(QStringLiteral("\n  ")));
+}
+
+// Per action: drawn, done, not done; then the actions drawn and never done.
+QString sCountsF(const TWalkState& s) {
+  QStringList as, asNever;
+  for (const auto& [sName, ai] : s.axCounts) {
+    as << QStringLiteral("%1: drawn %2, done %3, not done %4")
+              .arg(QString::fromStdString(sName))
+              .arg(ai[0])
+              .arg(ai[0] - ai[1])
+              .arg(ai[1]);
+    if (ai[0] > 0 && ai[1] == ai[0]) asNever << QString::fromStdString(sName);
+  }
+  QString sOut = QStringLiteral("actions:\n  ") + as.join(QStringLiteral("\n  "));
+  if (!asNever.isEmpty())
+    sOut += QStringLiteral("\ndrawn but never done: ") + asNever.join(QStringLiteral(", "));
+  return sOut;
 }
 
 // ---------------------------------------------------------------- the log's red lines
@@ -209,10 +237,34 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
     x["Layers"].push_back(y);
   });
   x["Selected"] = sLayerSelF(v).toStdString();
+  // the panels show fewer controls in the simple mode, a setting of the program's, not the project's
+  x["Expert"] = !frSettings || frSettings->LasUserMode() == lumExpert;
   // What the panels show and where the scene's camera is, read from the
   // window: a setting the store never writes differs here.
+  // The colouring window's controls apart: whether it is open is the user's, not the project's, so
+  // they are compared only where it is open after the save and after the open.
   x["Controls"] = TJson::array();
-  for (const QString& sControl : asViewControlsShownF(v)) x["Controls"].push_back(sControl.toStdString());
+  x["Colouring"] = TJson::array();
+  QStringList asColouring;
+  if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
+    asColouring = asControlsShownF(v->frProp->frLasColorPropList);
+  // Left out: a tool bar's overflow button, there or not by the window's width; the mode
+  // buttons without a point layer selected, which stand for no layer's mode then, and the
+  // layer pages without any layer selected (the page of the last layer stays); the pick
+  // panel ("Info" and its axes), the user's for the session, kept over a project switch, not stored.
+  TLasViewFileLas* xLas = nullptr;
+  const bool fLasSel = v->xListLasViewFile->fLvfSelectedLasF(xLas);
+  const bool fLayerSel = v->xListLasViewFile->LvfSelected() != nullptr;
+  QStringList asPick = asControlsShownF(v->frControl, v->frControl->pnlCamera);
+  for (const QString& sOther : asControlsShownF(v->frControl, v->frControl->pnlPickInfo)) asPick.removeAll(sOther);
+  for (const QString& sControl : asViewControlsShownF(v)) {
+    if (asPick.contains(sControl) || sControl.contains(QStringLiteral("QToolBarExtension")) ||
+        (!fLasSel && sControl.contains(QStringLiteral("/tshLaz/rbtColor"))) ||
+        (!fLayerSel && (sControl.contains(QStringLiteral("/tshLaz/")) || sControl.contains(QStringLiteral("/tshShp/")))))
+      continue;
+    const bool fColouring = sControl.startsWith(QStringLiteral("fmColorEx/")) || asColouring.contains(sControl);
+    x[fColouring ? "Colouring" : "Controls"].push_back(sControl.toStdString());
+  }
   x["SceneCamera"] = sCameraShownF(v).toStdString();
   TJson xCam;
   v->frControl->LasGL3dData().JsonSaveP(xCam);
@@ -222,10 +274,13 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
 
 // The first difference of two views shown, or empty.
 QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
-  for (const char* sKey : {"Layers", "Selected", "Camera", "SceneCamera", "Controls"}) {
+  for (const char* sKey : {"Layers", "Selected", "Camera", "SceneCamera", "Controls", "Colouring"}) {
     if (!xWas.contains(sKey) || !xNow.contains(sKey)) continue;
     if (xWas[sKey] == xNow[sKey]) continue;
-    if (std::string(sKey) == "Controls") {
+    if (std::string(sKey) == "Colouring" && (xWas[sKey].empty() || xNow[sKey].empty())) continue;
+    if ((std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") && xWas.value("Expert", true) != xNow.value("Expert", true))
+      continue;
+    if (std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") {
       // the controls that differ, not the whole panel
       QStringList as;
       for (const auto& x : xWas[sKey])
@@ -234,7 +289,7 @@ QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
       for (const auto& x : xNow[sKey])
         if (std::find(xWas[sKey].begin(), xWas[sKey].end(), x) == xWas[sKey].end())
           as << QStringLiteral("  opened: ") + QString::fromStdString(x.get<std::string>());
-      return QStringLiteral("Controls differ:\n") + as.join(u'\n');
+      return QString::fromLatin1(sKey) + QStringLiteral(" differ:\n") + as.join(u'\n');
     }
     return QStringLiteral("%1 saved: %2\n  %1 opened: %3")
           .arg(QString::fromLatin1(sKey), QString::fromStdString(xWas[sKey].dump()),
@@ -253,6 +308,14 @@ bool fConsoleRunningF(TfrLasConsole* fr) {
       f = true;
   }
   return f;
+}
+
+// Whether anything is drawn: some pixels brighter than the dark background.
+bool fLitF(const QImage& x) {
+  for (int y = 0; y < x.height(); y += 4)
+    for (int i = 0; i < x.width(); i += 4)
+      if (qGray(x.pixel(i, y)) > 40) return true;
+  return false;
 }
 
 // Every pick row's three texts, in order.
@@ -274,7 +337,8 @@ class TWalker {
   std::mt19937 xRnd;
   QString sDetail;          // what the step did, for the record
   QStringList asBroken;     // what the step broke
-  QString sAnswer = QStringLiteral("No");  // the answer to the program's questions
+  QString sAnswer;          // the answer to the question the step expects; empty: none expected
+  bool fNotDone = false;    // the step could not do what it drew
   int iMessagesAllowed = 0; // message boxes the step expects (a command that cannot start)
   QString sRedAllowed;      // red messages the step expects name this
   QStringList asMessages;   // message boxes seen
@@ -292,6 +356,11 @@ class TWalker {
   TfrLasGL3dControl* c() const { return xMain.frLasGL3dView->frControl; }
   bool fExpertF() const { return frSettings && frSettings->LasUserMode() == lumExpert; }
   int iRndF(int n) { return n <= 1 ? 0 : int(xRnd() % quint32(n)); }
+  // The step could not do what it drew: counted, and said in its record.
+  void NotDoneP(const QString& sWhy) {
+    fNotDone = true;
+    sDetail += QStringLiteral(" (not done: %1)").arg(sWhy);
+  }
 
   // Answers every dialog the program opens while the walk runs.
   void DialogsWatchP() {
@@ -329,7 +398,9 @@ class TWalker {
     auto* xMsg = xDlg->findChild<QLabel*>(QStringLiteral("Message"));
     const QString sMsg = xMsg ? xMsg->text() : QString::fromLatin1(xDlg->metaObject()->className());
     if (xYes && xNo) {
-      sDetail += QStringLiteral(" [asked \"%1\": %2]").arg(sMsg.left(80), sAnswer);
+      // a question the step does not expect is a fault; it is answered "No" to go on
+      if (sAnswer.isEmpty()) asBroken << QStringLiteral("an unexpected question: ") + sMsg;
+      sDetail += QStringLiteral(" [asked \"%1\": %2]").arg(sMsg.left(80), sAnswer.isEmpty() ? QStringLiteral("No") : sAnswer);
       ClickP(sAnswer == QStringLiteral("Yes") ? xYes : xNo);
       return;
     }
@@ -444,6 +515,16 @@ class TWalker {
     if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone &&
         xLas->xVkdF().iPointDataCntF() > 0 && xLas->xListPgF().axItems.empty())
       asBroken << QStringLiteral("layer [%1] is read whole and shows no points").arg(xLas->xFileData.sFn);
+    // and the view shows them: something lit on the screen where the view is
+    if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone && xLas->xVkdF().iPointDataCntF() > 0 &&
+        xV->view->isVisible() && !xV->view->visibleRegion().isEmpty() && xV->view->width() > 50 &&
+        xV->view->height() > 50 && !fLitF(ScreenOfF(xV->view)))
+      asBroken << QStringLiteral("layer [%1] is selected and the view shows nothing").arg(xLas->xFileData.sFn);
+    // every file the list shows is there
+    if (TfrLasFiles* fr = xMain.frLasFiles)
+      for (const QString& sFn : asFilesF(false))
+        if (!QFileInfo::exists(fr->Directory() + sFn))
+          asBroken << QStringLiteral("the file list shows [%1], which is not in %2").arg(sFn, fr->Directory());
     // the console idle unless a run is active
     if (TfrLasConsole* fr = xMain.frLasConsole) {
       const bool fRun = fConsoleRunningF(fr);
@@ -475,6 +556,14 @@ class TWalker {
     PumpP(100);
   }
   // Whether a click there reaches the widget: no other window (the colouring window) lies over it.
+  // What lies at that point of the widget instead of it, for a record.
+  static QString sCoverF(QWidget* x, QPoint xAt) {
+    QWidget* y = QApplication::widgetAt(x->mapToGlobal(xAt));
+    if (!y) return QStringLiteral("nothing there");
+    return QStringLiteral("%1 %2 in %3")
+        .arg(QString::fromLatin1(y->metaObject()->className()), y->objectName(),
+             y->window() ? y->window()->objectName() : QString());
+  }
   static bool fReachableF(QWidget* x, QPoint xAt) {
     QWidget* y = QApplication::widgetAt(x->mapToGlobal(xAt));
     return y && (y == x || x->isAncestorOf(y));
@@ -484,7 +573,7 @@ class TWalker {
     SightP(x);
     const QPoint xAt(8, x->height() / 2);
     if (!fReachableF(x, xAt)) {
-      sDetail += QStringLiteral(" (\"%1\" covered by another window)").arg(x->text());
+      NotDoneP(QStringLiteral("\"%1\" covered by %2").arg(x->text(), sCoverF(x, xAt)));
       return false;
     }
     ClickP(x, xAt);
@@ -501,6 +590,26 @@ class TWalker {
       }
     PumpP(100);
     return b->isVisible() && !b->visibleRegion().isEmpty() ? b : nullptr;
+  }
+  // The settings page closed by its panel's close button, as a user does.
+  void SettingsCloseP() {
+    QDockWidget* x = frSettings ? frSettings->xDockPanelF() : nullptr;
+    if (!x || x->isHidden()) return;
+    auto* b = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    if (!b || !b->isVisible() || !fReachableF(b, b->rect().center())) return;
+    ClickP(b);
+    fWaitF([&] { return x->isHidden(); }, 10000);
+  }
+  // The history bar's buttons the pointer reaches, of projects that are there.
+  QList<QToolButton*> axHistButtonsF() {
+    QList<QToolButton*> ax;
+    if (!xMain.tbrProjHist->isVisible()) return ax;
+    for (QAction* a : xMain.tbrProjHist->actions())
+      if (auto* b = qobject_cast<QToolButton*>(xMain.tbrProjHist->widgetForAction(a));
+          b && a->isVisible() && b->isVisible() && QFile::exists(b->toolTip()) &&
+          fReachableF(b, b->rect().center()))
+        ax << b;
+    return ax;
   }
   // The file's row, the file list raised and the row scrolled into sight.
   QModelIndex xRowShownF(const QString& sName) {
@@ -618,7 +727,7 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          QStringList as = w.asFilesF(true);
          for (const QString& s : asLayersF(w.v())) as.removeAll(s);
-         if (as.isEmpty()) return;
+         if (as.isEmpty()) return w.NotDoneP(QStringLiteral("every file shown already"));
          const QString sFn = as.at(w.iRndF(int(as.size())));
          w.sDetail = sFn;
          const QModelIndex xRow = w.xRowShownF(sFn);
@@ -654,19 +763,22 @@ const std::vector<TAction>& axActionsF() {
          return w.v()->xListLasViewFile->fLvfSelectedLasF(l) && w.p()->rbtColorClassify->isVisible();
        },
        [](TWalker& w) {
+         // a button the pointer reaches: shown, and no other window (the colouring window) over it
          QList<QRadioButton*> ax;
          for (QRadioButton* r : w.p()->arbtMode)
-           if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) ax << r;
-         if (ax.isEmpty()) return;
+           if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) {
+             TWalker::SightP(r);
+             if (TWalker::fReachableF(r, QPoint(8, r->height() / 2))) ax << r;
+           }
+         if (ax.isEmpty()) {
+           QRadioButton* r = w.p()->rbtColorClassify;
+           return w.NotDoneP(QStringLiteral("no mode button shown and uncovered; over the first is ") +
+                             TWalker::sCoverF(r, QPoint(8, r->height() / 2)));
+         }
          QRadioButton* r = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = r->text();
          TWalker::SightP(r);
-         const QPoint xAt(8, r->height() / 2);
-         if (!TWalker::fReachableF(r, xAt)) {
-           w.sDetail += QStringLiteral(" (covered by another window)");
-           return;
-         }
-         ClickP(r, xAt);
+         ClickP(r, QPoint(8, r->height() / 2));
        }},
       {"type or wheel the position", 4,
        [](TWalker& w) { return w.c()->frEditVPos->isVisible() && w.v()->xListLasViewFile->LvfSelected(); },
@@ -677,10 +789,7 @@ const std::vector<TAction>& axActionsF() {
          TfrKqEditNum* x = axAxis[iAxis];
          TWalker::SightP(x->edValue);
          const QPoint xAt = x->edValue->rect().center();
-         if (!TWalker::fReachableF(x->edValue, xAt)) {
-           w.sDetail = QStringLiteral("(covered by another window)");
-           return;
-         }
+         if (!TWalker::fReachableF(x->edValue, xAt)) return w.NotDoneP(QStringLiteral("covered by another window"));
          TLasViewFile* l = w.v()->xListLasViewFile->LvfSelected();
          const double dBefore = x->ValueNum(), dCentre = l->FileCenter()->xPositionF()[iAxis];
          const QString sAxis = QStringLiteral("xyz").mid(iAxis, 1);
@@ -706,16 +815,17 @@ const std::vector<TAction>& axActionsF() {
        }},
       {"draw the shapefile otherwise", 3, [](TWalker& w) { return w.p()->rbtShpLine->isVisible(); },
        [](TWalker& w) {
-         QAbstractButton* const ax[] = {w.p()->rbtShpLine, w.p()->rbtShpArea, w.p()->rbtShpWall, w.p()->cbxShpFlat};
-         QAbstractButton* b = ax[w.iRndF(4)];
+         QList<QAbstractButton*> ax;
+         for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.p()->rbtShpLine), static_cast<QAbstractButton*>(w.p()->rbtShpArea),
+                                    static_cast<QAbstractButton*>(w.p()->rbtShpWall), static_cast<QAbstractButton*>(w.p()->cbxShpFlat)}) {
+           TWalker::SightP(b);
+           if (b->isVisible() && b->isEnabled() && TWalker::fReachableF(b, QPoint(8, b->height() / 2))) ax << b;
+         }
+         if (ax.isEmpty()) return w.NotDoneP(QStringLiteral("no drawing button shown and uncovered"));
+         QAbstractButton* b = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = b->text();
          TWalker::SightP(b);
-         const QPoint xAt(8, b->height() / 2);
-         if (!TWalker::fReachableF(b, xAt)) {
-           w.sDetail += QStringLiteral(" (covered by another window)");
-           return;
-         }
-         ClickP(b, xAt);
+         ClickP(b, QPoint(8, b->height() / 2));
        }},
       {"type colour bounds", 3,
        [](TWalker& w) {
@@ -733,10 +843,8 @@ const std::vector<TAction>& axActionsF() {
          w.sDetail = QStringLiteral("%1 - %2").arg(a).arg(b);
          for (const auto& [ed, i] : {std::pair{f->edInLower, a}, std::pair{f->edInUpper, b}}) {
            TWalker::SightP(ed);
-           if (!TWalker::fReachableF(ed, ed->rect().center())) {
-             w.sDetail += QStringLiteral(" (covered by another window)");
-             return;
-           }
+           if (!TWalker::fReachableF(ed, ed->rect().center()))
+             return w.NotDoneP(QStringLiteral("covered by another window"));
            ClickP(ed);
            KeyP(QStringLiteral("Ctrl+a"));
            TypeP(QString::number(i));
@@ -754,10 +862,7 @@ const std::vector<TAction>& axActionsF() {
          QAction* a = axCut[w.iRndF(4)];
          w.sDetail = a->text();
          QWidget* b = w.xButtonOfF(w.c()->tbrCut, a);
-         if (!b) {
-           w.sDetail += QStringLiteral(" (its button out of sight)");
-           return;
-         }
+         if (!b) return w.NotDoneP(QStringLiteral("its button out of sight"));
          ClickP(b);
        }},
       {"pick", 5,
@@ -776,18 +881,14 @@ const std::vector<TAction>& axActionsF() {
          for (int y = 0; y < x.height(); y += 5)
            for (int i = 0; i < x.width(); i += 5)
              if (qGray(x.pixel(i, y)) > 40) axLit << QPoint(i, y);
-         if (axLit.isEmpty()) {
-           w.sDetail = QStringLiteral("nothing drawn");
-           return;
-         }
+         if (axLit.isEmpty()) return w.NotDoneP(QStringLiteral("nothing drawn"));
          // a point no other window covers (the colouring window may lie over the view)
          w.xPickAt = axLit.at(w.iRndF(int(axLit.size())));
          for (int i = 0; i < 20 && !TWalker::fReachableF(w.v()->view, w.xPickAt); ++i)
            w.xPickAt = axLit.at(w.iRndF(int(axLit.size())));
          if (!TWalker::fReachableF(w.v()->view, w.xPickAt)) {
-           w.sDetail = QStringLiteral("the view covered by another window");
            w.xPickAt = {-1, -1};
-           return;
+           return w.NotDoneP(QStringLiteral("the view covered by another window"));
          }
          w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
          ClickP(w.v()->view, w.xPickAt);
@@ -830,27 +931,42 @@ const std::vector<TAction>& axActionsF() {
          }
          const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
          w.sDetail = sName;
+         // typed only into the name's field: keys that land elsewhere (the file list's filter) do harm
+         TWalker::SightP(p->edViewName);
+         QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
+         ASSERT_TRUE(b);
+         for (QWidget* x : {static_cast<QWidget*>(p->edViewName), b})
+           if (!x->isVisible() || !TWalker::fReachableF(x, x->rect().center()))
+             return w.NotDoneP(QStringLiteral("%1 covered by %2").arg(x->objectName(), TWalker::sCoverF(x, x->rect().center())));
          w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(sName);
-         QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
-         ASSERT_TRUE(b && b->isVisible());
          ClickP(b);
          PumpP(300);
+         if (!w.v()->xListViewStore->xGetF(sName))
+           w.asBroken << QStringLiteral("view %1 typed and added, the views are %2")
+                             .arg(sName, w.v()->xListViewStore->asNamesF().join(u','));
          // the camera, with the layers it was stored over
          w.axViews[sName] = w.xViewNowF();
        }},
       {"recall a view", 3,
        [](TWalker& w) { return !w.axViews.empty() && w.p()->edViewName->isVisible(); },
        [](TWalker& w) {
-         auto it = w.axViews.begin();
-         std::advance(it, w.iRndF(int(w.axViews.size())));
+         // the active view goes along with what the user changes since: recalling it compares
+         // nothing, so another one is drawn
+         std::vector<std::map<QString, TJson>::iterator> aIt;
+         for (auto it = w.axViews.begin(); it != w.axViews.end(); ++it)
+           if (w.v()->xListViewStore->sViewStore != it->first) aIt.push_back(it);
+         if (aIt.empty()) return w.NotDoneP(QStringLiteral("no view but the active one"));
+         const auto it = aIt.at(size_t(w.iRndF(int(aIt.size()))));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
-         // the active view goes along with what the user changes since: recalling it changes nothing
-         const bool fActive = w.v()->xListViewStore->sViewStore == it->first;
-         if (!fActive) w.ViewLeaveP();
+         TWalker::SightP(p->edViewName);
+         if (!TWalker::fReachableF(p->edViewName, p->edViewName->rect().center()))
+           return w.NotDoneP(QStringLiteral("the name's field covered by ") +
+                             TWalker::sCoverF(p->edViewName, p->edViewName->rect().center()));
+         w.ViewLeaveP();
          ClickP(p->edViewName);
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(it->first);
@@ -861,10 +977,9 @@ const std::vector<TAction>& axActionsF() {
          const TJson xShown = xViewShownF(w.xMain);
          TJson xLayers = TJson::array();
          for (const auto& y : xShown["Layers"]) xLayers.push_back(y["File"]);
-         if (fActive) {
-           w.sDetail += QStringLiteral(" (the active view)");
-           return;
-         }
+         if (w.v()->xListViewStore->sViewStore != it->first)
+           w.asBroken << QStringLiteral("view %1 recalled, the active view is [%2]")
+                             .arg(it->first, w.v()->xListViewStore->sViewStore);
          if (xLayers != it->second["Layers"]) {
            w.sDetail += QStringLiteral(" (over other layers)");
            return;
@@ -880,10 +995,13 @@ const std::vector<TAction>& axActionsF() {
          return w.p()->btnColorExtended->isVisible() && !(w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible());
        },
        [](TWalker& w) {
-         TWalker::SightP(w.p()->btnColorExtended);
-         ClickP(w.p()->btnColorExtended);
+         QWidget* b = w.p()->btnColorExtended;
+         TWalker::SightP(b);
+         if (!TWalker::fReachableF(b, b->rect().center()))
+           return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
+         ClickP(b);
          if (!fWaitF([&] { return w.p()->xFmColorEx && w.p()->xFmColorEx->isVisible(); }, 20000))
-           w.sDetail = QStringLiteral("it did not open");
+           w.asBroken << QStringLiteral("the colouring window did not open");
          PumpP(300);
        }},
       {"close the colouring window", 2,
@@ -892,13 +1010,131 @@ const std::vector<TAction>& axActionsF() {
          w.p()->xFmColorEx->close();
          PumpP(200);
        }},
-      {"switch the user mode", 3, [](TWalker& w) { return w.xMain.acExpertMode->isVisible(); },
+      // by the tool bar's button where it shows (always in the simple mode), else on the settings page
+      {"switch the user mode", 3, [](TWalker&) { return frSettings != nullptr; },
        [](TWalker& w) {
          const TLasUserMode e = frSettings->LasUserMode();
          w.sDetail = e == lumExpert ? QStringLiteral("to simple") : QStringLiteral("to expert");
          w.sAnswer = QStringLiteral("Yes");
-         ActionClickP(w.xMain.acExpertMode);
-         fWaitF([&] { return frSettings->LasUserMode() != e; }, 20000);
+         const bool fSettings = !w.xMain.acExpertMode->isVisible() || w.iRndF(2) == 0;
+         if (fSettings) {
+           w.sDetail += QStringLiteral(" on the settings page");
+           SettingsPageP(frSettings->tshOperation);
+           const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
+           ASSERT_EQ(axMode.size(), 2);
+           QRadioButton* r = axMode[e == lumExpert ? lumSimple : lumExpert];
+           ASSERT_TRUE(fWaitF([&] { return r->isVisible(); }, 10000));
+           if (!TWalker::fReachableF(r, QPoint(8, r->height() / 2))) return w.NotDoneP(QStringLiteral("its button covered"));
+           ClickP(r, QPoint(8, r->height() / 2));
+         } else {
+           ActionClickP(w.xMain.acExpertMode);
+         }
+         if (!fWaitF([&] { return frSettings->LasUserMode() != e; }, 20000))
+           w.asBroken << QStringLiteral("the user mode stayed %1").arg(e == lumExpert ? "expert" : "simple");
+         PumpP(500);
+         if (fSettings) w.SettingsCloseP();
+       }},
+      {"tick or untick Sync", 3, [](TWalker& w) { return w.p()->cbxFileSync->isVisible(); },
+       [](TWalker& w) {
+         QCheckBox* x = w.p()->cbxFileSync;
+         const bool fOn = x->isChecked();
+         w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
+         if (!w.fCheckClickF(x)) return;
+         if (!fWaitF([&] { return x->isChecked() != fOn; }, 10000)) w.asBroken << QStringLiteral("Sync did not turn");
+       }},
+      {"type or wheel a camera field", 4,
+       [](TWalker& w) { return w.c()->pnlCamera->isVisible() && w.v()->xListLasViewFile->LvfSelected(); },
+       [](TWalker& w) {
+         TfrLasGL3dControl* c = w.c();
+         const std::pair<const char*, TfrKqEditNum*> axAll[] = {
+             {"zoom", c->xFrCamSceneScale},      {"focal length", c->xFrCamFocalLength},
+             {"depth", c->xFrCamDephtOfView},    {"camera x", c->frEditCamPos->frX},
+             {"camera y", c->frEditCamPos->frY}, {"camera z", c->frEditCamPos->frZ}};
+         std::vector<std::pair<const char*, TfrKqEditNum*>> ax;
+         for (const auto& y : axAll) {
+           if (!y.second || !y.second->edValue->isVisible() || !y.second->edValue->isEnabled()) continue;
+           TWalker::SightP(y.second->edValue);
+           if (TWalker::fReachableF(y.second->edValue, y.second->edValue->rect().center())) ax.push_back(y);
+         }
+         if (ax.empty()) return w.NotDoneP(QStringLiteral("no camera field shown and uncovered"));
+         const auto [sName, x] = ax.at(size_t(w.iRndF(int(ax.size()))));
+         TWalker::SightP(x->edValue);
+         const QPoint xAt = x->edValue->rect().center();
+         const double dBefore = x->ValueNum();
+         const QString sCamBefore = sCameraShownF(w.v());
+         const bool fTyped = w.iRndF(2) == 0;
+         double d = 0;
+         if (fTyped) {
+           // the position a few units on, the others by a factor
+           const bool fPos = QString::fromLatin1(sName).startsWith(QStringLiteral("camera"));
+           d = fPos ? dBefore + (w.iRndF(2) ? 1 : -1) * (1 + w.iRndF(20))
+                    : dBefore * (0.5 + 0.1 * (1 + w.iRndF(10)));
+           d = std::clamp(d, x->Min(), x->Max());
+           const QString sTyped = QString::number(d, 'f', std::max(1, x->Decimals()));
+           d = sTyped.toDouble();
+           w.sDetail = QStringLiteral("%1 typed %2 (was %3)").arg(QString::fromLatin1(sName), sTyped).arg(dBefore);
+           ClickP(x->edValue, xAt);
+           KeyP(QStringLiteral("Ctrl+a"));
+           TypeP(sTyped);
+           KeyP(QStringLiteral("Return"));
+         } else {
+           const int n = w.iRndF(2) ? 1 : -1;
+           w.sDetail = QStringLiteral("%1 wheeled %2 (was %3)").arg(QString::fromLatin1(sName)).arg(n).arg(dBefore);
+           WheelP(x->edValue, xAt, n);
+         }
+         PumpP(300);
+         w.fSettleF();
+         const double dNow = x->ValueNum();
+         const double dEps = std::max(1e-9, std::pow(10.0, -x->Decimals()));
+         if (fTyped && std::abs(dNow - d) > dEps)
+           w.asBroken << QStringLiteral("camera field %1: typed %2, it shows %3").arg(QString::fromLatin1(sName)).arg(d).arg(dNow);
+         // the scene's camera follows the field
+         if (std::abs(dNow - dBefore) > dEps && sCameraShownF(w.v()) == sCamBefore)
+           w.asBroken << QStringLiteral("camera field %1 went from %2 to %3, the scene's camera stayed %4")
+                             .arg(QString::fromLatin1(sName))
+                             .arg(dBefore)
+                             .arg(dNow)
+                             .arg(sCamBefore);
+       }},
+      {"open a project from the history bar", 2, [](TWalker& w) { return !w.axHistButtonsF().isEmpty(); },
+       [](TWalker& w) {
+         const QList<QToolButton*> ax = w.axHistButtonsF();
+         if (ax.isEmpty()) return w.NotDoneP(QStringLiteral("no button left"));
+         QToolButton* b = ax.at(w.iRndF(int(ax.size())));
+         const QString sFn = b->toolTip();
+         w.sDetail = QFileInfo(sFn).fileName();
+         w.sAnswer = QStringLiteral("No");  // the changes of the project before are not saved
+         ClickP(b);
+         TKqProjStore* xStore = w.xMain.frKqProj->xStore;
+         if (!fWaitF([&] { return xStore->ProjFile() == sFn && !xStore->Loading(); }, 60000))
+           w.asBroken << QStringLiteral("the history bar's [%1] clicked, the project is [%2]").arg(sFn, xStore->ProjFile());
+         w.sOpenedFile = xStore->ProjFile();
+         w.axViews.clear();
+       }},
+      {"turn automatic saving on or off", 1, [](TWalker&) { return frSettings != nullptr; },
+       [](TWalker& w) {
+         SettingsPageP(frSettings->tshGeneral);
+         QCheckBox* x = frSettings->cbxProjAutoSave;
+         const bool fOn = x->isChecked();
+         w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
+         if (w.fCheckClickF(x) && !fWaitF([&] { return x->isChecked() != fOn; }, 10000))
+           w.asBroken << QStringLiteral("automatic saving did not turn");
+         w.SettingsCloseP();
+       }},
+      {"change the screen size", 1, [](TWalker&) { return true; },
+       [](TWalker& w) {
+         const QSize x = w.xMain.width() > 1300 ? QSize(1024, 700) : QSize(1600, 1000);
+         w.sDetail = QStringLiteral("%1 x %2").arg(x.width()).arg(x.height());
+         if (w.xMain.isMaximized() || w.xMain.isFullScreen()) w.xMain.showNormal();
+         w.xMain.resize(x);
+         if (!fWaitF([&] { return w.xMain.size() == x; }, 20000))
+           w.asBroken << QStringLiteral("the window is %1 x %2, not %3 x %4")
+                             .arg(w.xMain.width())
+                             .arg(w.xMain.height())
+                             .arg(x.width())
+                             .arg(x.height());
+         // the viewer has its room once the panels have their places
+         fWaitF([&] { return w.v()->view->width() * 100 >= w.xMain.width() * 40; }, 20000);
          PumpP(500);
        }},
       {"switch the language", 2, [](TWalker&) { return true; },
@@ -909,7 +1145,10 @@ const std::vector<TAction>& axActionsF() {
            if (a->objectName() == (xKqLang->LangIsoApplication() == eLi_de ? QStringLiteral("acLangen")
                                                                             : QStringLiteral("acLangde")))
              xTo = a;
-         ASSERT_TRUE(xTo) << "no language to switch to";
+         QStringList asHave;
+         for (QAction* a : xLang->actions()) asHave << a->objectName();
+         ASSERT_TRUE(xTo) << "no language to switch to from " << int(xKqLang->LangIsoApplication()) << " in "
+                          << asHave.join(u' ').toStdString();
          w.sDetail = xTo->objectName();
          MenuP({w.xMain.mniFile->title().remove(u'&'), xLang->title().remove(u'&'), xTo->text().remove(u'&')});
          PumpP(500);
@@ -926,21 +1165,27 @@ const std::vector<TAction>& axActionsF() {
        }},
       {"save the project as walk", 2, [](TWalker&) { return true; },
        [](TWalker& w) {
-         w.xDialogDo = [](QWidget* xDlg) {
+         // the whole name: the dialog starts in the folder of the project open, which may be another
+         const QString sFn = xDemoF().sDir + QStringLiteral("/walk.quelt");
+         w.xDialogDo = [sFn](QWidget* xDlg) {
            auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
            ASSERT_TRUE(ed) << "no name edit in " << xDlg->metaObject()->className();
            ClickP(ed);
            KeyP(QStringLiteral("Ctrl+A"));
-           TypeP(QStringLiteral("walk"));
+           TypeP(sFn);
            QWidget* xOk = xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk"));
            ASSERT_TRUE(xOk);
            ClickP(xOk);
          };
          w.sAnswer = QStringLiteral("Yes");  // over the walk's project of before
          MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
-         const QString sFn = xDemoF().sDir + QStringLiteral("/walk.quelt");
-         fWaitF([&] { return w.xMain.frKqProj->xStore->ProjFile() == sFn && !w.xMain.frKqProj->xStore->ProjChanged(); },
-                20000);
+         if (!fWaitF([&] { return w.xMain.frKqProj->xStore->ProjFile() == sFn && !w.xMain.frKqProj->xStore->ProjChanged(); },
+                     20000)) {
+           w.asBroken << QStringLiteral("saved as [%1], the project is [%2]%3")
+                             .arg(sFn, w.xMain.frKqProj->xStore->ProjFile(),
+                                  w.xMain.frKqProj->xStore->ProjChanged() ? QStringLiteral(", changed") : QString());
+           return;
+         }
          PumpP(300);
          w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
          w.s.xSaved = xViewShownF(w.xMain);
@@ -1006,6 +1251,8 @@ void StretchP() {
   ASSERT_TRUE(xMain.frLasGL3dView && xMain.frLasFiles && xMain.frLasConsole && xMain.frQuistalView);
   fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; });
   w.fSettleF();
+  // the stored views are walked as the program comes: points read when a file is shown, not on its selection
+  EXPECT_FALSE(frSettings->cbxViewPreloadOnSelect->isChecked());
   if (fAfterRestart) {
     w.sOpenedFile = xMain.frKqProj->xStore->ProjFile();
     w.CheckP();
@@ -1031,7 +1278,8 @@ void StretchP() {
       iPick -= a->iWeight;
     }
     w.sDetail.clear();
-    w.sAnswer = QStringLiteral("No");
+    w.fNotDone = false;
+    w.sAnswer.clear();
     w.iMessagesAllowed = 0;
     w.sRedAllowed.clear();
     w.asMessages.clear();
@@ -1041,6 +1289,9 @@ void StretchP() {
     xT.start();
     xA->Do(w);
     const bool fSettled = w.fRestart || w.fSettleF();
+    auto& aiCount = s.axCounts[xA->sName];
+    ++aiCount[0];
+    if (w.fNotDone) ++aiCount[1];
     s.asDone << QStringLiteral("%1 %2%3 (%4 s)")
                     .arg(s.iNext)
                     .arg(QString::fromLatin1(xA->sName), w.sDetail.isEmpty() ? QString() : QStringLiteral(": ") + w.sDetail)
@@ -1087,15 +1338,15 @@ void WalkP(quint32 iSeed, int iSteps) {
     if (iRc != 0 && s.sFailure.isEmpty())
       s.sFailure = QStringLiteral("the program's process ended with %1 (a crash or a sanitizer report: see its output above)").arg(iRc);
     if (!s.sFailure.isEmpty()) {
-      ADD_FAILURE() << sReportF(s).toStdString();
+      ADD_FAILURE() << sReportF(s).toStdString() << "\n" << sCountsF(s).toStdString();
       return;
     }
     if (s.iNext >= iSteps) break;
     ASSERT_GT(s.iNext, iNextBefore) << "a stretch of the walk took no step";
   }
   EXPECT_EQ(s.iNext, iSteps);
-  std::printf("random walk, seed %u: %d steps in %d stretches, nothing broken:\n  %s\n", iSeed, s.iNext, s.iStretches,
-              qPrintable(s.asDone.join(QStringLiteral("\n  "))));
+  std::printf("random walk, seed %u: %d steps in %d stretches, nothing broken:\n  %s\n%s\n", iSeed, s.iNext,
+              s.iStretches, qPrintable(s.asDone.join(QStringLiteral("\n  "))), qPrintable(sCountsF(s)));
 }
 
 TEST(RandomWalk, Stretch) {
@@ -1134,7 +1385,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
         TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
                    true},
-        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true}),
+        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true},
+        TFixedWalk{51002, 61,
+                   "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
+                   "on and the list and the layer apart"}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
