@@ -245,25 +245,16 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
   // they are compared only where it is open after the save and after the open.
   x["Controls"] = TJson::array();
   x["Colouring"] = TJson::array();
-  QStringList asColouring;
-  if (v->frProp->frLasColorPropList && v->frProp->xFmColorEx && v->frProp->xFmColorEx->isVisible())
-    asColouring = asControlsShownF(v->frProp->frLasColorPropList);
-  // Left out: a tool bar's overflow button, there or not by the window's width; the mode
-  // buttons without a point layer selected, which stand for no layer's mode then, and the
-  // layer pages without any layer selected (the page of the last layer stays); the pick
-  // panel ("Info" and its axes), the user's for the session, kept over a project switch, not stored.
+  // Left out: the mode buttons without a point layer selected, which stand for no layer's mode
+  // then, and the layer pages without any layer selected (the page of the last layer stays).
   TLasViewFileLas* xLas = nullptr;
   const bool fLasSel = v->xListLasViewFile->fLvfSelectedLasF(xLas);
   const bool fLayerSel = v->xListLasViewFile->LvfSelected() != nullptr;
-  QStringList asPick = asControlsShownF(v->frControl, v->frControl->pnlCamera);
-  for (const QString& sOther : asControlsShownF(v->frControl, v->frControl->pnlPickInfo)) asPick.removeAll(sOther);
   for (const QString& sControl : asViewControlsShownF(v)) {
-    if (asPick.contains(sControl) || sControl.contains(QStringLiteral("QToolBarExtension")) ||
-        (!fLasSel && sControl.contains(QStringLiteral("/tshLaz/rbtColor"))) ||
+    if ((!fLasSel && sControl.contains(QStringLiteral("/tshLaz/rbtColor"))) ||
         (!fLayerSel && (sControl.contains(QStringLiteral("/tshLaz/")) || sControl.contains(QStringLiteral("/tshShp/")))))
       continue;
-    const bool fColouring = sControl.startsWith(QStringLiteral("fmColorEx/")) || asColouring.contains(sControl);
-    x[fColouring ? "Colouring" : "Controls"].push_back(sControl.toStdString());
+    x[sControl.startsWith(sColouringPrefix) ? "Colouring" : "Controls"].push_back(sControl.toStdString());
   }
   x["SceneCamera"] = sCameraShownF(v).toStdString();
   TJson xCam;
