@@ -209,8 +209,9 @@ void ExpectRecalledP(TfrLasGL3dViewPool* v, const QStringList& asFiles, const TS
   EXPECT_TRUE(fWaitF([&] { return fCameraNearF(sCameraShownF(v), xStored.sCamera); }, 10000))
       << sShot.toStdString() << ": camera " << sCameraShownF(v).toStdString() << "\n stored "
       << xStored.sCamera.toStdString();
-  PumpP(500);
-  const int iPixels = iDrawnPixelsF(v);
+  // drawn once the view has drawn its frame after the read (a while, on a busy machine)
+  int iPixels = 0;
+  fWaitF([&] { return (iPixels = iDrawnPixelsF(v)) > xStored.iPixels / 2; });
   ShotP(sShot);
   EXPECT_GT(iPixels, xStored.iPixels / 2) << sShot.toStdString() << ": the view draws " << iPixels
                                           << " pixels, when stored " << xStored.iPixels;
