@@ -225,6 +225,7 @@ void TfrLasGL3dControl::BuildP() {
   xLay->addWidget(pnlExpert);
 
   pnlCamera = new QWidget(pnlExpert);
+  pnlCamera->setObjectName(QStringLiteral("pnlCamera"));
   auto* xCam = xColumnF(pnlCamera);
   xCam->setContentsMargins(0, 0, 0, 0);
   frEditCamPos = xKqCreateF<TfrKqEditVector>(pnlCamera);
