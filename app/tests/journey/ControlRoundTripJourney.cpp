@@ -51,15 +51,24 @@ const TLeftOut caxSettingsLeftOut[] = {
     {"pnlInvisible", "the hidden controls"},
 };
 
-// 3D controls and layer panel controls the test does not change.
+// 3D controls and layer panel controls the test does not change. Lists are
+// not walked either: the layer list is what the test clicks to select, and the
+// colour table's rows (their ticks and swatches) are a table the colouring
+// item builds again from its colour map; the project stores the map's name,
+// not the rows, so a row's change does not last (an open question).
 const TLeftOut caxViewLeftOut[] = {
+    {"tbrMainTop", "\"Pin\" holds the camera while layers come and go: a mode of the session, stored nowhere"},
+    {"cbxRotate", "\"Animate\" turns the cloud without end: a show, stored nowhere, and it moves the camera compared below"},
     {"pnlCamera", "the camera's fields follow the camera: compared as the scene's camera"},
     {"cbxFileSync", "ties the layer to the file list: ShownFileJourney"},
     {"cbxViewStore", "shows the stored views' panel: not stored, a project with views opens it shown"},
     {"cbxMultipleFiles", "one file or several: ProjectRoundTrip and ShownFile"},
     {"tbrColorMode", "locks the colour mode for the next files: no state of this layer"},
-    {"cbxRangeSel", "starts the cut, which asks to load points (CutJourney)"},
+    {"pnlRangeSelTop", "\"Clip\": the clip box, which asks to load all points; a tool over the cloud like the cut"},
+    {"pnlRangeSelDetail", "the clip box's own fields, shown with it"},
+    {"pnlCutTop", "the cut's axis buttons: a cut shown, not a value of the layer (CutJourney)"},
     {"pnlCutDetail", "the cut's own fields: CutJourney"},
+    {"pnlPickInfo", "the pick mode and its axes: a mode of the pointer, stored neither in the project nor in the settings (PickJourney)"},
     {"xrbtOther", "the hidden stand-in of the user-data mode"},
     {"qt_toolbar_ext_button", "opens a tool bar's overflow: shows tool buttons, holds no value"},
 };
