@@ -242,6 +242,7 @@ void TfrLasGL3dControl::BuildP() {
   ppmPos->addAction(mniPosToClip);
 
   pnlPosInfo = new QWidget(pnlExpert);
+  pnlPosInfo->setObjectName(QStringLiteral("pnlPosInfo"));
   auto* xPosLay = new QHBoxLayout(pnlPosInfo);
   xPosLay->setContentsMargins(0, 0, 0, 0);
   mmoPosInfo = new QPlainTextEdit(pnlPosInfo);

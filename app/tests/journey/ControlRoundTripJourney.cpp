@@ -64,6 +64,7 @@ const TLeftOut caxViewLeftOut[] = {
     {"cbxViewStore", "shows the stored views' panel: not stored, a project with views opens it shown"},
     {"cbxMultipleFiles", "one file or several: ProjectRoundTrip and ShownFile"},
     {"tbrColorMode", "locks the colour mode for the next files: no state of this layer"},
+    {"pnlPosInfo", "\"Details\" shows more of the position's text: a way of showing, stored nowhere"},
     {"pnlRangeSelTop", "\"Clip\": the clip box, which asks to load all points; a tool over the cloud like the cut"},
     {"pnlRangeSelDetail", "the clip box's own fields, shown with it"},
     {"pnlCutTop", "the cut's axis buttons: a cut shown, not a value of the layer (CutJourney)"},
