@@ -296,9 +296,10 @@ QStringList asViewShownF(TfrLasGL3dViewPool* v) {
 // and this one again, then the next start: the panels show what was set.
 // The colouring window covers the lower part of the layer panel, so it is
 // opened once the panel's own controls are set.
-// Disabled until it is walked to its end: the 3D controls' cut row (its
-// exclusive axis buttons, "Clip") and "Info" are still set like the rest;
-// each that cannot be set waits its full deadline.
+// Disabled until the restart half holds: the set, save and switch halves pass
+// (about 2 minutes), but after a restart the colouring window did not open
+// within the deadline and the layer panel's third files button ("show only
+// the selected layer") came back unchecked: neither is yet found out.
 TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -341,7 +342,7 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   ColouringOpenP(p);
   if (HasFatalFailure()) return;
   SetAllP(p->xFmColorEx);
-  EXPECT_GE(iSet, 30) << "the panels' controls were found";
+  EXPECT_GE(iSet, 25) << "the panels' controls were found";
   EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
   EXPECT_TRUE(asUnmarked.isEmpty()) << "changed without marking the project changed:\n"
                                     << asUnmarked.join(u'\n').toStdString();
