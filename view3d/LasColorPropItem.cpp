@@ -461,8 +461,11 @@ void TfrLasColorPropItem::DataToGuiP(TLasColorizerItem* xLciIn) {
 void TfrLasColorPropItem::RangeShowP(const TLasColorizerItem* x) {
   if (!x) return;
   // the range the item colours over, also before it was first prepared; a
-  // constant colour and the points' own colours have none
-  if (x->eLvcm == lcConstant || x->eLvcm == lcRgb) {
+  // constant colour and the points' own colours have none, and their bounds
+  // take no input (a typed bound would be dropped without a word)
+  const bool fNoRange = x->eLvcm == lcConstant || x->eLvcm == lcRgb;
+  for (QLineEdit* ed : {edInLower, edInUpper}) ed->setReadOnly(fNoRange);
+  if (fNoRange) {
     for (QLineEdit* ed : {edInLower, edInUpper, edValueInRange}) ed->clear();
     xLowerShown = {QString(), x->dInLower, x->fInLowerSet};
     xUpperShown = {QString(), x->dInUpper, x->fInUpperSet};

@@ -192,6 +192,7 @@ void TfrLasGL3dControl::BuildP() {
   xOuter->addWidget(xScroll, 1);
   auto* xLay = xColumnF(pnlScroll);
   tbrMainTop = new QToolBar(this);
+  tbrMainTop->setObjectName(QStringLiteral("tbrMainTop"));
   tbrMainTop->setMovable(false);
   tbrMainTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (QAction* a : {acViewLock, acViewReset, acViewTop, acViewFront, acViewSide}) tbrMainTop->addAction(a);
@@ -210,6 +211,7 @@ void TfrLasGL3dControl::BuildP() {
   cbxDataGrid->setEnabled(false);
   cbxShowAxis = xCheckF(pnlChecks, "Achsen", "Achsen anzeigen", true);
   cbxRotate = xCheckF(pnlChecks, "Animieren", "Punktwolke animieren", false);
+  cbxRotate->setObjectName(QStringLiteral("cbxRotate"));
   cbxViewCentered = xCheckF(pnlChecks, "Zentrieren", "Neue Daten zentrieren", true);
   cbxViewCentered->setEnabled(false);
   xGrid->addWidget(cbxBoundingBox, 0, 0);
@@ -225,6 +227,7 @@ void TfrLasGL3dControl::BuildP() {
   xLay->addWidget(pnlExpert);
 
   pnlCamera = new QWidget(pnlExpert);
+  pnlCamera->setObjectName(QStringLiteral("pnlCamera"));
   auto* xCam = xColumnF(pnlCamera);
   xCam->setContentsMargins(0, 0, 0, 0);
   frEditCamPos = xKqCreateF<TfrKqEditVector>(pnlCamera);
@@ -239,6 +242,7 @@ void TfrLasGL3dControl::BuildP() {
   ppmPos->addAction(mniPosToClip);
 
   pnlPosInfo = new QWidget(pnlExpert);
+  pnlPosInfo->setObjectName(QStringLiteral("pnlPosInfo"));
   auto* xPosLay = new QHBoxLayout(pnlPosInfo);
   xPosLay->setContentsMargins(0, 0, 0, 0);
   mmoPosInfo = new QPlainTextEdit(pnlPosInfo);
@@ -257,6 +261,7 @@ void TfrLasGL3dControl::BuildP() {
   auto* xCutLay = xColumnF(pnlCutOuter);
   xCutLay->setContentsMargins(0, 0, 0, 0);
   pnlCutTop = new QWidget(pnlCutOuter);
+  pnlCutTop->setObjectName(QStringLiteral("pnlCutTop"));
   pnlCutTop->setFixedHeight(26);
   auto* xCutTopLay = new QHBoxLayout(pnlCutTop);
   xCutTopLay->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +274,7 @@ void TfrLasGL3dControl::BuildP() {
   xCutTopLay->addWidget(tbrCut);
   xCutLay->addWidget(pnlCutTop);
   pnlCutDetail = new QWidget(pnlCutOuter);
+  pnlCutDetail->setObjectName(QStringLiteral("pnlCutDetail"));
   auto* xCd = xColumnF(pnlCutDetail);
   cbxCutTestPlane = xCheckF(pnlCutDetail, "Nur Schnittfläche anzeigen", nullptr, true);
   xCd->addWidget(cbxCutTestPlane);
@@ -287,12 +293,14 @@ void TfrLasGL3dControl::BuildP() {
 
   // Range selection.
   pnlRangeSelTop = new QWidget(pnlExpert);
+  pnlRangeSelTop->setObjectName(QStringLiteral("pnlRangeSelTop"));
   auto* xRsTop = new QHBoxLayout(pnlRangeSelTop);
   xRsTop->setContentsMargins(0, 0, 0, 0);
   cbxRangeSel = xCheckF(pnlRangeSelTop, "Ausschnitt", "Auswahlbereich anzeigen", false);
   xRsTop->addWidget(cbxRangeSel);
   xExp->addWidget(pnlRangeSelTop);
   pnlRangeSelDetail = new QWidget(pnlExpert);
+  pnlRangeSelDetail->setObjectName(QStringLiteral("pnlRangeSelDetail"));
   auto* xRs = xColumnF(pnlRangeSelDetail);
   pnlRangeSelDetailTop = new QWidget(pnlRangeSelDetail);
   pnlRangeSelDetailTop->setFixedHeight(26);
@@ -327,6 +335,7 @@ void TfrLasGL3dControl::BuildP() {
 
   // Pick information.
   pnlPickInfo = new QWidget(this);
+  pnlPickInfo->setObjectName(QStringLiteral("pnlPickInfo"));
   auto* xPi = xColumnF(pnlPickInfo);
   xPi->setContentsMargins(0, 0, 0, 0);
   pnlPickInfoTop = new QWidget(pnlPickInfo);

@@ -51,15 +51,27 @@ const TLeftOut caxSettingsLeftOut[] = {
     {"pnlInvisible", "the hidden controls"},
 };
 
-// 3D controls and layer panel controls the test does not change.
+// 3D controls and layer panel controls the test does not change. Lists are
+// not walked either: the layer list is what the test clicks to select, and the
+// colour table's rows (their ticks and swatches) are a table the colouring
+// item builds again from its colour map; the project stores the map's name,
+// not the rows, so a row's change does not last (an open question).
 const TLeftOut caxViewLeftOut[] = {
+    {"tbrMainTop", "\"Pin\" holds the camera while layers come and go: a mode of the session, stored nowhere"},
+    {"cbxRotate", "\"Animate\" turns the cloud without end: a show, stored nowhere, and it moves the camera compared below"},
     {"pnlCamera", "the camera's fields follow the camera: compared as the scene's camera"},
     {"cbxFileSync", "ties the layer to the file list: ShownFileJourney"},
+    {"cbxViewStore", "shows the stored views' panel: not stored, a project with views opens it shown"},
     {"cbxMultipleFiles", "one file or several: ProjectRoundTrip and ShownFile"},
     {"tbrColorMode", "locks the colour mode for the next files: no state of this layer"},
-    {"cbxRangeSel", "starts the cut, which asks to load points (CutJourney)"},
+    {"pnlPosInfo", "\"Details\" shows more of the position's text: a way of showing, stored nowhere"},
+    {"pnlRangeSelTop", "\"Clip\": the clip box, which asks to load all points; a tool over the cloud like the cut"},
+    {"pnlRangeSelDetail", "the clip box's own fields, shown with it"},
+    {"pnlCutTop", "the cut's axis buttons: a cut shown, not a value of the layer (CutJourney)"},
     {"pnlCutDetail", "the cut's own fields: CutJourney"},
+    {"pnlPickInfo", "the pick mode and its axes: a mode of the pointer, stored neither in the project nor in the settings (PickJourney)"},
     {"xrbtOther", "the hidden stand-in of the user-data mode"},
+    {"qt_toolbar_ext_button", "opens a tool bar's overflow: shows tool buttons, holds no value"},
 };
 
 bool fLeftOutF(const QWidget* w, const QWidget* xRoot, const TLeftOut* a, size_t n) {
@@ -123,12 +135,10 @@ void EditTypeP(QWidget* w, const QString& s) {
 }
 
 // Sets the control to another value through the window; false when it shows
-// the same value afterwards. A radio button that is on is left as it is (its
-// group changes by another of its buttons).
+// the same value afterwards.
 bool fSetOtherF(QWidget* w) {
   const QString sWas = sShownF(w);
   if (auto* r = qobject_cast<QRadioButton*>(w)) {
-    if (r->isChecked()) return true;
     ClickP(r, QPoint(8, r->height() / 2));
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     ClickP(b, qobject_cast<QCheckBox*>(b) ? QPoint(8, b->height() / 2) : QPoint(-1, -1));
@@ -147,13 +157,17 @@ bool fSetOtherF(QWidget* w) {
 }
 
 // Every control of the list set to another value; the controls whose value
-// did not change are named in the failure.
+// did not change are named in the failure; xAfter follows each change.
 QStringList asSetAllF(const QList<QWidget*>& ax, const std::function<void(QWidget*)>& xAfter = {}) {
   QStringList asStuck;
   for (QWidget* w : ax) {
     if (!w->isVisible() || !w->isEnabled()) continue;  // an earlier change hid or disabled it
-    if (!fSetOtherF(w)) asStuck << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
-    if (xAfter) xAfter(w);
+    // a radio button that is on is left as it is: its group changes by another of its buttons
+    if (auto* r = qobject_cast<QRadioButton*>(w); r && r->isChecked()) continue;
+    if (!fSetOtherF(w))
+      asStuck << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
+    else if (xAfter)
+      xAfter(w);
   }
   return asStuck;
 }
@@ -165,6 +179,18 @@ void ExpectSameP(const QString& sWhen, const QStringList& asWas, const QStringLi
   for (const QString& s : asNow)
     if (!asWas.contains(s)) asDiff << QStringLiteral("  shown: ") + s;
   EXPECT_TRUE(asDiff.isEmpty()) << sWhen.toStdString() << ":\n" << asDiff.join(u'\n').toStdString();
+}
+
+// The controls show what was set, once the window has settled (read again until then).
+void ExpectShownP(const QString& sWhen, const QStringList& asWas, const std::function<QStringList()>& xShownF) {
+  QStringList asNow, asWasSorted = asWas;
+  asWasSorted.sort();
+  fWaitF([&] {
+    asNow = xShownF();
+    asNow.sort();
+    return asNow == asWasSorted;
+  }, 30000);
+  ExpectSameP(sWhen, asWas, asNow);
 }
 
 // The settings pages' controls, all pages.
@@ -242,15 +268,23 @@ TEST(ControlRoundTrip, SettingsNextStart) {
 const QString csViewFile = QStringLiteral("/controls_view.txt");
 const QString csViewProject = QStringLiteral("regler");
 
+// The colouring window shown (a click on its button), as a user opens it.
+void ColouringOpenP(TfrLasGL3dProp* p) {
+  if (p->xFmColorEx && p->xFmColorEx->isVisible()) return;
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible() && fSteadyF(p->xFmColorEx); }));
+}
+
 // What the 3D panels show of the point layer and of the shapefile layer, each
 // selected in turn (the point layer last, as the test leaves it), with the
-// scene's camera.
+// colouring window open and the scene's camera.
 QStringList asViewShownF(TfrLasGL3dViewPool* v) {
   TfrLasGL3dProp* p = v->frProp;
   LayerClickP(p, QStringLiteral("contours.shp"));
   QStringList as = asControlsShownF(p->tshShp);
   for (QString& s : as) s.prepend(QStringLiteral("contours.shp: "));
   LayerClickP(p, QStringLiteral("terrain_f1.las"));
+  ColouringOpenP(p);
   as += asViewControlsShownF(v);
   as << QStringLiteral("camera: ") + sCameraShownF(v);
   return as;
@@ -260,9 +294,12 @@ QStringList asViewShownF(TfrLasGL3dViewPool* v) {
 // and for a shapefile layer, and the colouring window set to another value;
 // each change marks the project changed; the project saved, another opened
 // and this one again, then the next start: the panels show what was set.
-// Disabled until it is walked to its end: after the first controls of the
-// shapefile's page, a save by the tool button did not clear the changed mark
-// within a minute, so each further control waited its full deadline.
+// The colouring window covers the lower part of the layer panel, so it is
+// opened once the panel's own controls are set.
+// Disabled until the restart half holds: the set, save and switch halves pass
+// (about 2 minutes), but after a restart the colouring window did not open
+// within the deadline and the layer panel's third files button ("show only
+// the selected layer") came back unchecked: neither is yet found out.
 TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -273,36 +310,49 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   ProjectSaveAsP(xMain, csViewProject);
   if (HasFatalFailure()) return;
   TKqProjStore* xStore = xMain.frKqProj->xStore;
-  // After each change: marked changed when the project stores what changed,
-  // then saved, so that the next change is seen on its own.
-  QStringList asUnmarked;
-  const auto xMarkedP = [&](QWidget* w) {
-    if (!fWaitF([&] { return xStore->ProjChanged(); }))
-      asUnmarked << sControlNameF(w);
+  const auto SaveP = [&] {
     ActionClickP(xMain.frKqProj->acProjSave);
-    EXPECT_TRUE(fWaitF([&] { return !xStore->ProjChanged(); })) << "saved";
+    return fWaitF([&] { return !xStore->ProjChanged(); });
+  };
+  // After each change: marked changed, then saved, so that the next change is
+  // seen on its own.
+  QStringList asUnmarked, asUnsaved;
+  const auto xMarkedP = [&](QWidget* w) {
+    if (!fWaitF([&] { return xStore->ProjChanged(); })) asUnmarked << sControlNameF(w);
+    if (!SaveP()) asUnsaved << sControlNameF(w);
   };
   QStringList asStuck;
+  int iSet = 0;
+  const auto SetAllP = [&](QWidget* xRoot) {
+    const QList<QWidget*> ax = axEditableF(xRoot, caxViewLeftOut);
+    iSet += int(ax.size());
+    asStuck += asSetAllF(ax, xMarkedP);
+  };
   // The shapefile layer's page.
   LayerClickP(p, QStringLiteral("contours.shp"));
   if (HasFatalFailure()) return;
-  asStuck += asSetAllF(axEditableF(p->tshShp, caxViewLeftOut), xMarkedP);
-  // The point layer's page, the 3D controls and the colouring window.
+  ASSERT_TRUE(SaveP()) << "saved after the layer's selection";
+  SetAllP(p->tshShp);
+  // The point layer's page and the layer panel, the 3D controls, then the colouring window.
   LayerClickP(p, QStringLiteral("terrain_f1.las"));
   if (HasFatalFailure()) return;
-  ClickP(p->btnColorExtended);
-  ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
-  for (QWidget* xRoot : {static_cast<QWidget*>(p), static_cast<QWidget*>(v->frControl),
-                         static_cast<QWidget*>(p->xFmColorEx)})
-    asStuck += asSetAllF(axEditableF(xRoot, caxViewLeftOut), xMarkedP);
+  ASSERT_TRUE(SaveP()) << "saved after the layer's selection";
+  SetAllP(p);
+  SetAllP(v->frControl);
+  ColouringOpenP(p);
+  if (HasFatalFailure()) return;
+  SetAllP(p->xFmColorEx);
+  EXPECT_GE(iSet, 25) << "the panels' controls were found";
   EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
   EXPECT_TRUE(asUnmarked.isEmpty()) << "changed without marking the project changed:\n"
                                     << asUnmarked.join(u'\n').toStdString();
+  EXPECT_TRUE(asUnsaved.isEmpty()) << "still marked changed after a save:\n" << asUnsaved.join(u'\n').toStdString();
   ShotP(QStringLiteral("panels_changed"));
   const QStringList asSet = asViewShownF(v);
   WriteLinesP(csViewFile, asSet);
-  ActionClickP(xMain.frKqProj->acProjSave);
-  ASSERT_TRUE(fWaitF([&] { return !xStore->ProjChanged(); }));
+  ASSERT_TRUE(SaveP());
+  ExpectShownP(QStringLiteral("after a save"), asSet, [&] { return asViewShownF(v); });
+  ASSERT_TRUE(SaveP()) << "saved after the reading's layer clicks";
 
   ProjectOpenP(xMain, xDemoF().sProject);
   if (HasFatalFailure()) return;
@@ -310,8 +360,7 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   if (HasFatalFailure()) return;
   ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
       << asLayersF(p).join(u',').toStdString();
-  PumpP(500);
-  ExpectSameP(QStringLiteral("after a switch to another project and back"), asSet, asViewShownF(v));
+  ExpectShownP(QStringLiteral("after a switch to another project and back"), asSet, [&] { return asViewShownF(v); });
   EXPECT_EQ(*iNo, 0) << "every project left was saved";
   CloseP();
   EXPECT_EQ(iRestartF("ControlRoundTrip.DISABLED_ViewNextStart"), 0);
@@ -324,8 +373,7 @@ TEST(ControlRoundTrip, DISABLED_ViewNextStart) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {"terrain_f1.las", "contours.shp"}); }, 120000))
       << asLayersF(v->frProp).join(u',').toStdString();
-  PumpP(500);
-  ExpectSameP(QStringLiteral("after a restart"), asReadLinesF(csViewFile), asViewShownF(v));
+  ExpectShownP(QStringLiteral("after a restart"), asReadLinesF(csViewFile), [&] { return asViewShownF(v); });
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ bool fLayersSettledF(TfrLasGL3dViewPool* v, const QStringList& asNames) {
 void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
   const int i = asLayersF(p).indexOf(sFn);
   ASSERT_GE(i, 0) << sFn.toStdString();
+  // The panel moves a little after a save as (the window lays itself out again
+  // a moment later): the row is clicked where it stands once it stands still,
+  // else the click selects its neighbour.
+  ASSERT_TRUE(fSteadyF(p->xlbxFiles->viewport()));
   const QRect r = p->xlbxFiles->visualItemRect(p->xlbxFiles->item(i));
   ClickP(p->xlbxFiles->viewport(), QPoint(r.left() + 60, r.center().y()));  // right of the two flag columns
   ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
