@@ -588,13 +588,16 @@ void TfrLasGL3dProp::ViewStoreRemoveP(const QString& sName) {
 
 void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   if (eLum == lumSimple) {
+    // "Mehrere" ends before Sync comes on: ending it keeps the selected layer and
+    // drops reads still under way, and Sync then brings the file list's file,
+    // so the layer is the list's file whenever its read ends.
+    cbxViewStore->setChecked(false);
+    cbxMultipleFiles->setChecked(false);
+    if (xView->xListLasViewFile->Multiple()) xView->xListLasViewFile->SetMultiple(false);
     if (!cbxFileSync->isChecked()) {
       cbxFileSync->setChecked(true);
       xView->SyncChangedP();
     }
-    cbxViewStore->setChecked(false);
-    cbxMultipleFiles->setChecked(false);
-    if (xView->xListLasViewFile->Multiple()) xView->xListLasViewFile->SetMultiple(false);
   }
   pnlLayer->setVisible(fExpert);
   pnlLazTop->setVisible(fExpert);

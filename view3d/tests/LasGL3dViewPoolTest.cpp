@@ -3,6 +3,8 @@
 // the pool removes the layers, and the view's observers end with it.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
 #include "KqTestSupport.h"
 #include "LasGL3dProp.h"
 #include "PoolViewSupport.h"
@@ -75,6 +77,31 @@ TEST_F(LasGL3dViewPool, AReadOfAFileLeftBeforeItCameAddsNoLayer) {
   ASSERT_TRUE(p.fWaitF([&] { return p.iData == 5; }));
   ASSERT_EQ(p.v->xListLasViewFile->iCountF(), 1);
   EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "d.laz");
+}
+
+// The simple mode ends "Mehrere" and turns Sync on: the one layer left is the
+// file list's file, not the layer selected while Sync was off, however long its read takes.
+TEST_F(LasGL3dViewPool, TheSimpleModeShowsTheListsFileAfterMehrereWithSyncOff) {
+  const TFileData a = p.xFdF("a.laz", 2000), b = p.xFdF("b.laz", 150000);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 1; }));
+  p.v->frProp->cbxMultipleFiles->setChecked(true);
+  p.v->xListLasViewFile->SetMultiple(true);
+  ASSERT_FALSE(p.v->frProp->cbxFileSync->isChecked());
+  // The list selects b; with Sync off the layer stays a.
+  EXPECT_FALSE(p.v->fFileSelectLoadF(b));
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "a.laz");
+  // As the file list does: Sync turned on tells the view the list's file again.
+  const auto xList = TKqNotifier<T3dViewChange>::xProcF([&](const T3dViewChange& x) {
+    if (x.eVcs == vcsFileSync && x.fValue) p.v->fFileSelectLoadF(b);
+  });
+  p.v->xNoti3dView->AddP(xList);
+  p.v->frProp->UserModeChangeP(lumSimple, false);
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 2; }));
+  EXPECT_TRUE(p.v->frProp->cbxFileSync->isChecked());
+  EXPECT_FALSE(p.v->xListLasViewFile->Multiple());
+  ASSERT_EQ(p.v->xListLasViewFile->iCountF(), 1);
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.laz");
 }
 
 TEST_F(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
