@@ -56,7 +56,10 @@ rm -f "$demo/contours.sla"
 echo "== tools folder and sample catalogue"
 tools="$demo/brekkans"
 mkdir -p "$tools"
-find "$bin/brekkans" -maxdepth 1 -type f ! -name '*.db3' -exec cp {} "$tools/" \;
+# The tools are one program under many names (hard links): linked to the build
+# where the demo folder shares its file system, else copied with the links kept.
+mapfile -t files < <(find "$bin/brekkans" -maxdepth 1 -type f ! -name '*.db3')
+cp -al "${files[@]}" "$tools/" 2>/dev/null || cp -a "${files[@]}" "$tools/"
 home="$demo/home"
 data="$home/Documents/Corvanel/tavenor"
 mkdir -p "$data"
