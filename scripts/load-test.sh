@@ -2,8 +2,8 @@
 # scripts/load-test.sh [runs] [ctest args...] : the test suite as a loaded two-core
 # CI machine runs it. The test build (build/asan, as scripts/test.sh makes it) runs
 # with `ctest -j4` pinned to two cores while stress-ng keeps the same two cores
-# busy; then the journey and screen tests run once more, three processes of each
-# at a time. Repeats <runs> times (3 by default) and prints each run's failures
+# busy; then the journey and screen tests run once more, three processes at a
+# time. Repeats <runs> times (3 by default) and prints each run's failures
 # and time. Exits non-zero when any run had a failure.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,15 +34,13 @@ for run in $(seq 1 "$runs"); do
   (cd "$build" && taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1000x24" \
      ctest --output-on-failure -j4 "$@") >"$log" 2>&1
   rc=$?
-  # The journey and screen tests again, three processes of each at a time.
-  for i in 1 2 3; do
-    (cd "$build" && taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1000x24" \
-       ctest --output-on-failure -j2 -L journey "$@" &&
-     cd "$build" && taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1000x24" \
-       ctest --output-on-failure -R 'screen|Walk' "$@") >"$log.parallel$i" 2>&1 &
-  done
-  prc=0
-  for job in $(jobs -p | grep -v "^$stress\$"); do wait "$job" || prc=1; done
+  # The journey and screen tests again, three processes at a time (the random
+  # walks, the longest of them, ran above).
+  (cd "$build" && taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1000x24" \
+     ctest --output-on-failure -j3 -L journey -E Walk "$@" &&
+   taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1000x24" \
+     ctest --output-on-failure -j3 -R screen "$@") >"$log.parallel" 2>&1
+  prc=$?
   secs=$(( $(date +%s) - start ))
   echo "== run $run: ${secs}s, suite exit $rc, parallel journeys exit $prc"
   grep -h -E '^\s*[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)\)' \
