@@ -442,7 +442,7 @@ void TfrLasGL3dControl::InitP() {
   frEditVPos->OnChangeCoordinates = [this](QObject*, TAffineVector& a) {
     if (fInUpd) return;
     TLasViewFile* x = nullptr;
-    if (xView->xListLasViewFile->fLvfSelectedF(x)) x->FileCenter()->PositionSetP(x->xVectorRelPosF(xVecOfF(a)));
+    if (xView->xListLasViewFile->fLvfSelectedF(x)) x->FileCenterPositionSetP(x->xVectorRelPosF(xVecOfF(a)));
     xView->RefreshViewP();
     xView->ProjChangedNotifyP();
   };
@@ -630,12 +630,24 @@ void TfrLasGL3dControl::CamChangeP(QObject* xSender) {
   xView->ProjChangedNotifyP();
 }
 
+// The camera field's range: the layers' range with its border, widened to
+// where the camera is, so that the field shows the camera's position and never
+// one cut to the range (which would also differ with the order the layers came).
+void TfrLasGL3dControl::CamPosRangeP(const TKqVec3d& p) {
+  const double dBorder = (dPosRangeMax - dPosRangeMin) / 100 * iPosRangeSteps;
+  const double m = std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+  const std::pair<double, double> x{std::min(dPosRangeMin - dBorder, -m), std::max(dPosRangeMax + dBorder, m)};
+  if (x == xCamPosRange) return;
+  xCamPosRange = x;
+  frEditCamPos->RangeEqualSetP(x.first, x.second, 0);
+}
+
 void TfrLasGL3dControl::RangeEqualSetP(double dMin, double dMax, int iSteps) {
   dPosRangeMin = dMin;
   dPosRangeMax = dMax;
   iPosRangeSteps = iSteps;
   const QScopedValueRollback xGuard(fInUpd, true);
-  frEditCamPos->RangeEqualSetP(dMin, dMax, iSteps);
+  CamPosRangeP(xView->cam->xPositionF());
   // the depth of view set stays in the range, however small the layers read
   xFrCamDephtOfView->MinMaxSetP(
       0, std::max(100 * std::max(std::abs(dMin), std::abs(dMax)), xFrCamDephtOfView->ValueNum()), 0);
@@ -645,6 +657,7 @@ void TfrLasGL3dControl::ControlUpdateCamP() {
   if (fInUpd) return;
   const QScopedValueRollback xGuard(fInUpd, true);
   const TKqCamera* c = xView->cam;
+  CamPosRangeP(c->xPositionF());
   frEditCamPos->SetValueCoordinates(xAffineOfF(c->xPositionF()));
   xFrCamDephtOfView->SetValueNum(c->dDepthOfView);
   xFrCamFocalLength->SetValueNum(c->dFocalLength);
@@ -895,6 +908,10 @@ void TfrLasGL3dControl::SetLasGL3dData(const TLasGL3dControlData& x) {
     } catch (const EAbort&) {
     }
   });
+  {
+    const QScopedValueRollback xGuard(fInUpd, true);
+    CamPosRangeP(x.xCamPos);  // stored over other layers than those read now
+  }
   frEditCamPos->SetValueCoordinates(xAffineOfF(x.xCamPos));
   frEditVPos->SetValueCoordinates(xAffineOfF(x.xVPos));
   frEditRangeSelDim->SetValueCoordinates(xAffineOfF(x.xSelDim));

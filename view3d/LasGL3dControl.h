@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "KqRes.h"
@@ -42,6 +43,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   void UserModeChangeP(TLasUserMode eLum, bool fExpert) override;
   // The camera position edit's range (-d .. d in iSteps steps).
   void RangeEqualSetP(double dMin, double dMax, int iSteps);
+  void CamPosRangeP(const TKqVec3d& xCamPos);
   // Shows the camera's values.
   void ControlUpdateCamP();
   // The selected layer's position edit, its range and the position text.
@@ -93,6 +95,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   std::array<int, 3> aiPickInfoColWidth{{60, 60, 60}};  // the pick list's x, y and z columns
   double dPosRangeMin = 0, dPosRangeMax = 0, dDepthOfViewMax = 0;
   int iPosRangeSteps = 0;
+  std::pair<double, double> xCamPosRange{0, 0};  // what the camera field's range was last set to
 
   // Handlers, public for the view and the tests.
   void CutAxisSetP(TVectorPart e);

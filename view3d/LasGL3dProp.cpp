@@ -450,8 +450,8 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
   connect(cbxMultipleFiles, &QCheckBox::clicked, this, [this] { GuardedP([this] { cbxMultipleFilesClick(); }); });
   connect(cbxFileSync, &QCheckBox::clicked, this, [this] { xView->SyncChangedP(); });
   connect(cbxViewStore, &QCheckBox::clicked, this, [this] {
-    pnlViewStore->setVisible(cbxViewStore->isChecked());
-    ResizeP();
+    ViewStoreShowP(cbxViewStore->isChecked());
+    xView->ProjChangedNotifyP();  // the project keeps whether its views are shown
   });
   connect(xlbxFiles, &QListWidget::itemClicked, this, [this] { GuardedP([this] { ListClickP(); }); });
   connect(xlbxFiles, &QListWidget::customContextMenuRequested, this,
@@ -584,6 +584,13 @@ void TfrLasGL3dProp::ViewStoreAddP(const QString& sName) {
 
 void TfrLasGL3dProp::ViewStoreRemoveP(const QString& sName) {
   xViewStoreHistF(true)->DeleteP(sName, true);
+}
+
+// "Ansichten": the stored views' panel shown (in the expert mode, where the box is).
+void TfrLasGL3dProp::ViewStoreShowP(bool f) {
+  cbxViewStore->setChecked(f);
+  pnlViewStore->setVisible(f && !pnlLayer->isHidden());
+  ResizeP();
 }
 
 void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {

@@ -86,6 +86,7 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   bool fFlagF(int iRow, int iFlag) const;
   void FlagSetP(int iRow, int iFlag, bool f);
   void FlagToggleP(int iRow, int iFlag);
+  void ViewStoreShowP(bool f);
   void ExclusiveP();
   void ListClickP();
   // The press and release of a mouse button over the list, and a double click (list coordinates).

@@ -89,11 +89,16 @@ void TLasViewFile::FileCenterSetP(bool fCenterForce) {
   if (!xFileCenter) return;
   TListLasViewFile& xList = *xView->xListLasViewFile;
   if (xView->frControl->cbxViewCentered->isChecked() || xList.iCountF() < 2 || fCenterForce) {
-    xFileCenter->PositionSetP(xCenterF());
+    FileCenterPositionSetP(xCenterF());
     return;
   }
   TLasViewFile* xFirst = xList[0];
-  xFileCenter->PositionSetP(xFirst->FileCenter()->xPositionF() - xFirst->xOffsetF() + xOffsetF());
+  FileCenterPositionSetP(xFirst->FileCenter()->xPositionF() - xFirst->xOffsetF() + xOffsetF());
+}
+
+void TLasViewFile::FileCenterPositionSetP(const TKqVec3d& v) {
+  xFileCenter->PositionSetP(v);
+  xView->CamRangeSetP();
 }
 
 void TLasViewFile::PropChangeP(const void* xSender, bool fMapReset) {
@@ -154,6 +159,7 @@ void TListLasViewFile::NotifyP(TViewChangeSubject e, bool fValue, const TFileDat
 
 void TListLasViewFile::CountChangedP() const {
   xView->frControl->cbxViewCentered->setEnabled(iCountF() > 1);
+  xView->CamRangeSetP();  // the camera's range follows the layers, whichever came last
 }
 
 void TListLasViewFile::AddP(TLasViewFile* x) {

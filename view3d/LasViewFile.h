@@ -65,6 +65,7 @@ class TLasViewFile {
   // Whether the control panel's "Umrandung" asks for the border boxes.
   bool fBoundingBoxWantedF() const;
   void FileCenterSetP(bool fCenterForce);
+  void FileCenterPositionSetP(const TKqVec3d& v);  // moves the layer; the camera's range follows
   // A property change from the layer panel, its colour list or a layer.
   void PropChangeP(const void* xSender, bool fMapReset);
   TKqVec3d xVecWorld2ThisF(const TKqVec3d& v) const;

@@ -317,7 +317,7 @@ std::unique_ptr<TViewStoreFile> TListViewStore::xViewStoreFileNewF(const TLasVie
 void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const {
   if (!xVsf) return;
   x->LvfLogP(sFormatSafeF(QStringLiteral("set view store props [%s]"), {xVsf->sFnFull}), ltDebug);
-  x->FileCenter()->PositionSetP(xVsf->xVFileCenter);
+  x->FileCenterPositionSetP(xVsf->xVFileCenter);
   // the selected entry is the list's selected layer again; the others leave
   // the selection as it is (a layer stays selected until another is)
   if (xVsf->fSelected) xView->xListLasViewFile->SetLvfSelected(x);
@@ -464,11 +464,16 @@ bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
   // A project opened at the start may come before the view's deferred start:
   // the stored colourizers find their maps by name all the same.
   frProp->ColorMapSourceSetP();
+  // whether the views are shown, first: a layer added takes its stored entry only then (older projects
+  // without it leave the box as it is; the simple mode keeps it off)
+  const auto it = xJson.find("ViewsShown");
+  if (it != xJson.end() && it->is_boolean() && !frProp->pnlLayer->isHidden()) frProp->ViewStoreShowP(it->get<bool>());
   xListViewStore->ProjLoadP(xJson);
   return true;
 }
 
 void TfrLasGL3dView::ProjSaveP(TKqJson& xJson) {
+  xJson["ViewsShown"] = frProp->cbxViewStore->isChecked();
   xListViewStore->ProjSaveP(xJson);
 }
 

@@ -454,6 +454,26 @@ TEST_F(LasGL3dControl, ATypedPositionMovesTheLayerToItAndTheOldValueBack) {
   ExpectVec(c->LasGL3dData().xVPos, r0 + TKqVec3d(0, dStep, 0), 1e-3);
 }
 
+// The camera's fields show where the camera is, also far beyond the layers
+// (a zoom out, a stored camera over a smaller layer); a layer moved away widens
+// their range, so that the same layers and camera read the same whatever the
+// order they came in.
+TEST_F(LasGL3dControl, TheCameraFieldsShowTheCameraBeyondTheLayersAndFollowAMovedLayer) {
+  TLasViewFileLas* l = xLayerF("a.las", axLineF(10), 2000);
+  const auto xShownF = [&] {
+    TfrKqEditVector* e = c->frEditCamPos;
+    return TKqVec3d(e->frX->edValue->text().remove(u',').toDouble(), e->frY->edValue->text().remove(u',').toDouble(),
+                    e->frZ->edValue->text().remove(u',').toDouble());
+  };
+  v->cam->PositionSetP({-25000, 40000, 7});
+  c->ControlUpdateCamP();
+  ExpectVec(xShownF(), TKqVec3d(-25000, 40000, 7), 0.5);
+  ExpectVec(v->cam->xPositionF(), TKqVec3d(-25000, 40000, 7), 0);
+  const double dMax = c->frEditCamPos->frX->Max();
+  l->FileCenterPositionSetP(l->FileCenter()->xPositionF() + TKqVec3d(0, 0, 900000));
+  EXPECT_GT(c->frEditCamPos->frX->Max(), 900000) << "was " << dMax;
+}
+
 // A view stored without a selected layer (as older projects hold it) selects
 // its first layer, whichever file's read ends first.
 TEST_F(LasGL3dControl, AViewStoredWithoutASelectionSelectsItsFirstLayer) {

@@ -7,6 +7,7 @@
 // project stores marks the project changed. The controls left out are listed
 // below, each with its reason.
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QToolButton>
 
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
@@ -61,9 +63,10 @@ const TLeftOut caxViewLeftOut[] = {
     {"cbxRotate", "\"Animate\" turns the cloud without end: a show, stored nowhere, and it moves the camera compared below"},
     {"pnlCamera", "the camera's fields follow the camera: compared as the scene's camera"},
     {"cbxFileSync", "ties the layer to the file list: ShownFileJourney"},
-    {"cbxViewStore", "shows the stored views' panel: not stored, a project with views opens it shown"},
     {"cbxMultipleFiles", "one file or several: ProjectRoundTrip and ShownFile"},
     {"tbrColorMode", "locks the colour mode for the next files: no state of this layer"},
+    {"acFileShowExclusive", "\"Exklusiv (X)\" makes a click on the list show that layer alone: a mode of the "
+                            "session's clicks, stored nowhere; the layers' visibility it sets is compared"},
     {"pnlPosInfo", "\"Details\" shows more of the position's text: a way of showing, stored nowhere"},
     {"pnlRangeSelTop", "\"Clip\": the clip box, which asks to load all points; a tool over the cloud like the cut"},
     {"pnlRangeSelDetail", "the clip box's own fields, shown with it"},
@@ -74,7 +77,12 @@ const TLeftOut caxViewLeftOut[] = {
     {"qt_toolbar_ext_button", "opens a tool bar's overflow: shows tool buttons, holds no value"},
 };
 
+// Left out by its own name, a panel's that holds it or the name of the action a tool button shows.
 bool fLeftOutF(const QWidget* w, const QWidget* xRoot, const TLeftOut* a, size_t n) {
+  const auto* t = qobject_cast<const QToolButton*>(w);
+  const QString sAction = t && t->defaultAction() ? t->defaultAction()->objectName() : QString();
+  for (size_t i = 0; i < n; ++i)
+    if (sAction == QLatin1String(a[i].sName)) return true;
   for (const QObject* o = w; o && o != xRoot; o = o->parent())
     for (size_t i = 0; i < n; ++i)
       if (o->objectName() == QLatin1String(a[i].sName)) return true;
@@ -138,6 +146,7 @@ void EditTypeP(QWidget* w, const QString& s) {
 // the same value afterwards.
 bool fSetOtherF(QWidget* w) {
   const QString sWas = sShownF(w);
+  SightP(w);
   if (auto* r = qobject_cast<QRadioButton*>(w)) {
     ClickP(r, QPoint(8, r->height() / 2));
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -271,8 +280,12 @@ const QString csViewProject = QStringLiteral("regler");
 // The colouring window shown (a click on its button), as a user opens it.
 void ColouringOpenP(TfrLasGL3dProp* p) {
   if (p->xFmColorEx && p->xFmColorEx->isVisible()) return;
+  SightP(p->btnColorExtended);
   ClickP(p->btnColorExtended);
-  ASSERT_TRUE(fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible() && fSteadyF(p->xFmColorEx); }));
+  const bool f = fWaitF([&] { return p->xFmColorEx && p->xFmColorEx->isVisible() && fSteadyF(p->xFmColorEx); });
+  if (!f) ShotP(QStringLiteral("colouring_not_open"));
+  ASSERT_TRUE(f) << "window " << (p->xFmColorEx ? "made" : "not made") << ", visible "
+                 << (p->xFmColorEx && p->xFmColorEx->isVisible()) << ", button visible " << p->btnColorExtended->isVisible();
 }
 
 // What the 3D panels show of the point layer and of the shapefile layer, each
@@ -296,11 +309,7 @@ QStringList asViewShownF(TfrLasGL3dViewPool* v) {
 // and this one again, then the next start: the panels show what was set.
 // The colouring window covers the lower part of the layer panel, so it is
 // opened once the panel's own controls are set.
-// Disabled until the restart half holds: the set, save and switch halves pass
-// (about 2 minutes), but after a restart the colouring window did not open
-// within the deadline and the layer panel's third files button ("show only
-// the selected layer") came back unchecked: neither is yet found out.
-TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
+TEST(ControlRoundTrip, EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
@@ -363,10 +372,10 @@ TEST(ControlRoundTrip, DISABLED_EveryControlOfThe3dViewIsBackAfterASwitchAndARes
   ExpectShownP(QStringLiteral("after a switch to another project and back"), asSet, [&] { return asViewShownF(v); });
   EXPECT_EQ(*iNo, 0) << "every project left was saved";
   CloseP();
-  EXPECT_EQ(iRestartF("ControlRoundTrip.DISABLED_ViewNextStart"), 0);
+  EXPECT_EQ(iRestartF("ControlRoundTrip.ViewNextStart"), 0);
 }
 
-TEST(ControlRoundTrip, DISABLED_ViewNextStart) {
+TEST(ControlRoundTrip, ViewNextStart) {
   JOURNEY_RESTART_ONLY();
   OnModalP(AnswerAtStartP);
   TfmMainTavenor& xMain = xStartF({QStringLiteral("/user_private"), xDemoF().sDir + u'/' + csViewProject + QStringLiteral(".quelt")});

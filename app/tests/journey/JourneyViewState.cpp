@@ -140,8 +140,6 @@ QStringList asViewControlsShownF(TfrLasGL3dViewPool* v) {
   as.removeIf([&](const QString& s) {
     return std::any_of(asNotStored.begin(), asNotStored.end(), [&](const QString& t) { return s.startsWith(t); });
   });
-  // Nor is the "Views" switch stored: a project that stores views opens with it on.
-  as.removeIf([](const QString& s) { return s.contains(QLatin1String("cbxViewStore = ")); });
   // the stored views' list as its popup shows it
   if (p->xFrViewStore) as << QStringLiteral("stored views = ") + p->xFrViewStore->xLinesF().join(u',');
   // the colouring window, while it is open (a compare leaves these out when

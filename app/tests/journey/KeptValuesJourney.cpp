@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 
 #include "JourneySteps.h"
 #include "KqProjStore.h"
@@ -33,13 +32,6 @@ namespace {
 using namespace journey;
 
 const QString csF1 = QStringLiteral("terrain_f1.las");
-
-// Scrolls the widget into sight within its panel.
-void SightP(QWidget* x) {
-  for (QWidget* y = x->parentWidget(); y; y = y->parentWidget())
-    if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(x);
-  PumpP(100);
-}
 
 // The view's pixels that are not near black: the points (axes and box off) cover thousands.
 int iLitF(TfrLasGL3dViewPool* v) {

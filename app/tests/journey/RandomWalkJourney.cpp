@@ -540,12 +540,6 @@ class TWalker {
     x->raise();
     PumpP(200);
   }
-  // Scrolls the widget into sight in the scrolled panels it sits in, as a user does.
-  static void SightP(QWidget* x) {
-    for (QWidget* y = x->parentWidget(); y; y = y->parentWidget())
-      if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(x);
-    PumpP(100);
-  }
   // Whether a click there reaches the widget: no other window (the colouring window) lies over it.
   // What lies at that point of the widget instead of it, for a record.
   static QString sCoverF(QWidget* x, QPoint xAt) {
@@ -758,7 +752,7 @@ const std::vector<TAction>& axActionsF() {
          QList<QRadioButton*> ax;
          for (QRadioButton* r : w.p()->arbtMode)
            if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) {
-             TWalker::SightP(r);
+             SightP(r);
              if (TWalker::fReachableF(r, QPoint(8, r->height() / 2))) ax << r;
            }
          if (ax.isEmpty()) {
@@ -768,7 +762,7 @@ const std::vector<TAction>& axActionsF() {
          }
          QRadioButton* r = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = r->text();
-         TWalker::SightP(r);
+         SightP(r);
          ClickP(r, QPoint(8, r->height() / 2));
        }},
       {"type or wheel the position", 4,
@@ -778,7 +772,7 @@ const std::vector<TAction>& axActionsF() {
          TfrKqEditNum* const axAxis[] = {e->frX, e->frY, e->frZ};
          const int iAxis = w.iRndF(3);
          TfrKqEditNum* x = axAxis[iAxis];
-         TWalker::SightP(x->edValue);
+         SightP(x->edValue);
          const QPoint xAt = x->edValue->rect().center();
          if (!TWalker::fReachableF(x->edValue, xAt)) return w.NotDoneP(QStringLiteral("covered by another window"));
          TLasViewFile* l = w.v()->xListLasViewFile->LvfSelected();
@@ -809,13 +803,13 @@ const std::vector<TAction>& axActionsF() {
          QList<QAbstractButton*> ax;
          for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.p()->rbtShpLine), static_cast<QAbstractButton*>(w.p()->rbtShpArea),
                                     static_cast<QAbstractButton*>(w.p()->rbtShpWall), static_cast<QAbstractButton*>(w.p()->cbxShpFlat)}) {
-           TWalker::SightP(b);
+           SightP(b);
            if (b->isVisible() && b->isEnabled() && TWalker::fReachableF(b, QPoint(8, b->height() / 2))) ax << b;
          }
          if (ax.isEmpty()) return w.NotDoneP(QStringLiteral("no drawing button shown and uncovered"));
          QAbstractButton* b = ax.at(w.iRndF(int(ax.size())));
          w.sDetail = b->text();
-         TWalker::SightP(b);
+         SightP(b);
          ClickP(b, QPoint(8, b->height() / 2));
        }},
       {"type colour bounds", 3,
@@ -833,7 +827,7 @@ const std::vector<TAction>& axActionsF() {
          const int a = int(lo + (hi - lo) * (1 + w.iRndF(4)) / 10), b = int(lo + (hi - lo) * (6 + w.iRndF(4)) / 10);
          w.sDetail = QStringLiteral("%1 - %2").arg(a).arg(b);
          for (const auto& [ed, i] : {std::pair{f->edInLower, a}, std::pair{f->edInUpper, b}}) {
-           TWalker::SightP(ed);
+           SightP(ed);
            if (!TWalker::fReachableF(ed, ed->rect().center()))
              return w.NotDoneP(QStringLiteral("covered by another window"));
            ClickP(ed);
@@ -923,7 +917,7 @@ const std::vector<TAction>& axActionsF() {
          const QString sName = QStringLiteral("w%1").arg(w.s.iNext);
          w.sDetail = sName;
          // typed only into the name's field: keys that land elsewhere (the file list's filter) do harm
-         TWalker::SightP(p->edViewName);
+         SightP(p->edViewName);
          QWidget* b = p->tbrView->widgetForAction(p->acViewAdd);
          ASSERT_TRUE(b);
          for (QWidget* x : {static_cast<QWidget*>(p->edViewName), b})
@@ -953,7 +947,7 @@ const std::vector<TAction>& axActionsF() {
          const auto it = aIt.at(size_t(w.iRndF(int(aIt.size()))));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
-         TWalker::SightP(p->edViewName);
+         SightP(p->edViewName);
          if (!TWalker::fReachableF(p->edViewName, p->edViewName->rect().center()))
            return w.NotDoneP(QStringLiteral("the name's field covered by ") +
                              TWalker::sCoverF(p->edViewName, p->edViewName->rect().center()));
@@ -987,7 +981,7 @@ const std::vector<TAction>& axActionsF() {
        },
        [](TWalker& w) {
          QWidget* b = w.p()->btnColorExtended;
-         TWalker::SightP(b);
+         SightP(b);
          if (!TWalker::fReachableF(b, b->rect().center()))
            return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
          ClickP(b);
@@ -1044,12 +1038,12 @@ const std::vector<TAction>& axActionsF() {
          std::vector<std::pair<const char*, TfrKqEditNum*>> ax;
          for (const auto& y : axAll) {
            if (!y.second || !y.second->edValue->isVisible() || !y.second->edValue->isEnabled()) continue;
-           TWalker::SightP(y.second->edValue);
+           SightP(y.second->edValue);
            if (TWalker::fReachableF(y.second->edValue, y.second->edValue->rect().center())) ax.push_back(y);
          }
          if (ax.empty()) return w.NotDoneP(QStringLiteral("no camera field shown and uncovered"));
          const auto [sName, x] = ax.at(size_t(w.iRndF(int(ax.size()))));
-         TWalker::SightP(x->edValue);
+         SightP(x->edValue);
          const QPoint xAt = x->edValue->rect().center();
          const double dBefore = x->ValueNum();
          const QString sCamBefore = sCameraShownF(w.v());

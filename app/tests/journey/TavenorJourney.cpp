@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -356,6 +357,12 @@ void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
   XTestFakeButtonEvent(xDpy, iButton, False, CurrentTime);
   XFlushWaitP();
   WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 1, "a click");
+}
+
+void SightP(QWidget* xW) {
+  for (QWidget* y = xW->parentWidget(); y; y = y->parentWidget())
+    if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(xW);
+  PumpP(100);
 }
 
 void DoubleClickP(QWidget* xW, QPoint xAt) {
