@@ -144,10 +144,16 @@ void TfrKqProj::ClearFramesP() {
 
 void TfrKqProj::MenuAssignP(QMenu* xMi) {
   QAction* xBefore = xMi->actions().value(0);
+  // The entries show the actions' keys; the keys stay with the actions, which the
+  // window holds: an entry holding a key too would make it ambiguous wherever the
+  // action is also on a tool bar, and the key would do nothing.
+  QWidget* xWin = window();
   auto xEntry = [&](const char* sName, QAction* xAc) {
     auto* x = new QAction(xAc->icon(), xAc->text(), xMi);
     x->setObjectName(QString::fromLatin1(sName));
     x->setShortcut(xAc->shortcut());
+    x->setShortcutContext(Qt::WidgetShortcut);
+    if (xWin && !xAc->shortcut().isEmpty()) xWin->addAction(xAc);
     connect(x, &QAction::triggered, xAc, &QAction::trigger);
     connect(xAc, &QAction::changed, x, [x, xAc] { x->setIcon(xAc->icon()); });
     xMi->insertAction(xBefore, x);

@@ -154,6 +154,11 @@ TEST(KeptValues, ChangesOfWhatTheProjectStoresMarkIt) {
     EXPECT_TRUE(fWaitF([&] { return fChangedF(xMain); }))
         << k.sWhat << ": " << xMain.windowTitle().toStdString();
   }
+  // The save key, shown beside "Save project" in the File menu and on no other entry, saves it.
+  ASSERT_TRUE(fChangedF(xMain));
+  KeyP(QStringLiteral("Ctrl+s"));
+  EXPECT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->ProjChanged() && !xMain.windowTitle().endsWith(u'*'); }))
+      << "Ctrl+S left the project unsaved: " << xMain.windowTitle().toStdString();
 }
 
 TEST(KeptValues, TypedColourBoundsStayAndColourTheCloud) {
