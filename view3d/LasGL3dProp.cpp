@@ -735,6 +735,9 @@ void TfrLasGL3dProp::cbxMultipleFilesClick() {
     if (TLasViewFile* x = xView->xListLasViewFile->LvfSelected()) xLasViewHostF().fFileSelectF(x->xFileData.sFnFull);
     cbxFileSync->setChecked(true);
     xView->SyncChangedP();
+  } else if (fLeaving) {
+    // Sync on: the file list's file is the one to show, also while it is still being read
+    xView->SyncChangedP();
   }
 }
 

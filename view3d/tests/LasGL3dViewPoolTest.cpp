@@ -104,6 +104,30 @@ TEST_F(LasGL3dViewPool, TheSimpleModeShowsTheListsFileAfterMehrereWithSyncOff) {
   EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.laz");
 }
 
+// "Mehrere" unticked by hand while Sync is on and the list's file is still
+// being read: that file, not the layer selected before it, is the one left.
+TEST_F(LasGL3dViewPool, LeavingMehrereWithSyncOnShowsTheListsFileStillBeingRead) {
+  const TFileData a = p.xFdF("a.laz", 2000), b = p.xFdF("b.laz", 150000);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(a));
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 1; }));
+  TfrLasGL3dProp* x = p.v->frProp;
+  x->cbxMultipleFiles->setChecked(true);
+  p.v->xListLasViewFile->SetMultiple(true);
+  x->cbxFileSync->setChecked(true);  // ticked again by hand
+  p.v->SyncChangedP();
+  const auto xList = TKqNotifier<T3dViewChange>::xProcF([&](const T3dViewChange& c) {
+    if (c.eVcs == vcsFileSync && c.fValue) p.v->fFileSelectLoadF(b);
+  });
+  p.v->xNoti3dView->AddP(xList);
+  ASSERT_TRUE(p.v->fFileSelectLoadF(b));  // the list selects b
+  x->cbxMultipleFiles->setChecked(false);
+  x->cbxMultipleFilesClick();
+  ASSERT_TRUE(p.fWaitF([&] { return p.iData == 2; }));
+  ASSERT_TRUE(p.fWaitF([&] { return p.v->xListLasViewFile->iCountF() == 1 && p.v->xListLasViewFile->LvfSelected(); }));
+  EXPECT_EQ(p.v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.laz");
+  EXPECT_TRUE(x->cbxFileSync->isChecked());
+}
+
 TEST_F(LasGL3dViewPool, FullLoadsAskForAllPointsAndObserversEndWithTheView) {
   iPreviewPntCnt = 500;
   fUsePreview = true;
