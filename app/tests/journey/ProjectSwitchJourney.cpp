@@ -21,6 +21,7 @@
 
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
+#include "LasGL3dControl.h"
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
 #include "KqVclTextEditor.h"
@@ -191,6 +192,10 @@ TEST(ProjectSwitch, ASecondProjectShowsOnlyItsOwnState) {
       << "the demo's cloud is drawn";
 
   // saved, the demo project holds no note of the first
+  // (the box off and on again: a change to save, the view as it was)
+  QCheckBox* cbxBox = xMain.frLasGL3dView->frControl->cbxBoundingBox;
+  for (int i = 0; i < 2; ++i) ClickP(cbxBox, QPoint(8, cbxBox->height() / 2));
+  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjChanged() && cbxBox->isChecked(); }));
   KeyP(QStringLiteral("Ctrl+s"));
   ASSERT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->ProjChanged(); }));
   QFile f(xDemoF().sProject);
