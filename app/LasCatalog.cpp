@@ -27,6 +27,7 @@
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
 #include "LasViewFile.h"
+#include "LasViewFileLas.h"
 
 namespace {
 
@@ -228,12 +229,16 @@ void TfrLasCatalog::NextP() {
 
 void TfrLasCatalog::PoolTotalP(TLasFileLoad* const& xLfl) {
   if (!fInProgress || !xLfl || sWaitFn.isEmpty() || xLfl->xFd.sFnFull != sWaitFn) return;
-  tmWait->stop();
-  sWaitFn.clear();
   // the view takes the points in its own handler of this notice: draw after it
   const TFileData xFd = xLfl->xFd;
   QTimer::singleShot(0, this, [this, xFd] {
-    if (!fInProgress) return;
+    if (!fInProgress || sWaitFn != xFd.sFnFull) return;
+    // A picture of the whole layer only: when this read ended before the view's own one
+    // brought the layer, that read's end comes next (or the wait ends it).
+    const auto* l = dynamic_cast<const TLasViewFileLas*>(fr3dView->xListLasViewFile->xLvfByNameF(xFd.sFnFull));
+    if (!l || !l->fAllBlocksDrawnF()) return;
+    tmWait->stop();
+    sWaitFn.clear();
     SnapshotP(xFd);
     NextP();
   });

@@ -45,6 +45,16 @@ TPointGroup* TListPointGroup::xNewF(int32_t iBlock) {
   return axItems.back().get();
 }
 
+bool TLasViewFileLas::fAllBlocksDrawnF() const {
+  const int32_t n = xLfl ? xLfl->BlockCnt() : 0;
+  std::vector<bool> afDrawn(size_t(std::max(n, 0)), false);
+  for (const auto& g : xListPg->axItems) {
+    if (g->iBlock < 0) return true;  // all points in one group
+    if (g->iBlock < n) afDrawn[size_t(g->iBlock)] = true;
+  }
+  return std::all_of(afDrawn.begin(), afDrawn.end(), [](bool f) { return f; });
+}
+
 void TListPointGroup::ClearP() {
   for (auto& g : axItems) delete g->xGPoints;
   axItems.clear();

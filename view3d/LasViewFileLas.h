@@ -73,6 +73,8 @@ class TLasViewFileLas : public TLasViewFile {
   TLasColorizer* xLcF() const { return xLc; }
   TLasColorizer* xLcOfModeF(TLasViewColorMode e) const { return axLasColorizer[e].get(); }
   const TListPointGroup& xListPgF() const { return *xListPg; }
+  // Every block of its read is drawn: a picture of the layer shows all it was read with.
+  bool fAllBlocksDrawnF() const;
   const TLasPntArray& LpaNear() const { return xLpaNear; }
   TKqPoints* xPointsNearF() const { return xPointsNear; }
   bool fNearSearchRunningF() const { return xTaskPointInfo && !xTaskPointInfo->fDone; }

@@ -6,6 +6,7 @@
 
 #include "KqRadioGroup.h"
 #include "LasCatalogSupport.h"
+#include "LasViewFileLas.h"
 
 namespace {
 
@@ -59,6 +60,23 @@ TEST_F(LasCatalogTest, FileThatNeverCompletesIsSkippedAfterTheWait) {
   ASSERT_TRUE(x.fRunF());
   EXPECT_EQ(x.fr->iWrittenF() + x.fr->iSkippedF(), 5);
   EXPECT_GT(x.fr->iSkippedF(), 1);
+}
+
+// Another read of the file ending before the view's own read brought its layer
+// takes no picture of the empty view: the picture waits for the layer.
+TEST_F(LasCatalogTest, AReadEndingBeforeTheViewShowsTheFileTakesNoPicture) {
+  TCatalogRig x;
+  x.fr->acStart->trigger();
+  ASSERT_TRUE(x.fr->fInProgressF());
+  TLasFileLoad xOther;
+  xOther.xFd.sFnFull = x.fr3dView->xListLasViewFile->FnWanted();
+  ASSERT_FALSE(xOther.xFd.sFnFull.isEmpty());
+  xNotiPoolTotal->NotifyP(&xOther);
+  QCoreApplication::processEvents();
+  const auto* l = dynamic_cast<const TLasViewFileLas*>(x.fr3dView->xListLasViewFile->xLvfByNameF(xOther.xFd.sFnFull));
+  EXPECT_TRUE(x.fr->iWrittenF() == 0 || (l && l->fAllBlocksDrawnF())) << "a picture of a view without the file";
+  ASSERT_TRUE(fWaitForF([&] { return !x.fr->fInProgressF(); }, 120000));
+  EXPECT_EQ(x.fr->iWrittenF(), 4);
 }
 
 TEST_F(LasCatalogTest, OneOfLasAndLazStaysTicked) {
