@@ -232,7 +232,7 @@ void TfrLasCatalog::PoolTotalP(TLasFileLoad* const& xLfl) {
   // the view takes the points in its own handler of this notice: draw after it
   const TFileData xFd = xLfl->xFd;
   QTimer::singleShot(0, this, [this, xFd] {
-    if (!fInProgress || sWaitFn != xFd.sFnFull) return;
+    if (!fInProgress || sWaitFn != xFd.sFnFull || !fr3dView) return;
     // A picture of the whole layer only: when this read ended before the view's own one
     // brought the layer, that read's end comes next (or the wait ends it).
     const auto* l = dynamic_cast<const TLasViewFileLas*>(fr3dView->xListLasViewFile->xLvfByNameF(xFd.sFnFull));
