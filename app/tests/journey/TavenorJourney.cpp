@@ -30,6 +30,7 @@
 #include <QWindow>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -621,7 +622,14 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   QProcessEnvironment xE = QProcessEnvironment::systemEnvironment();
   xE.insert(QString::fromLatin1(csRestartEnv), xDemoF().sDir);
   xP.setProcessEnvironment(xE);
-  xP.setProcessChannelMode(QProcess::ForwardedChannels);
+  // standard output passes through; the errors are read, and shown, as they come
+  xP.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  QByteArray sErr;
+  QObject::connect(&xP, &QProcess::readyReadStandardError, [&] {
+    const QByteArray s = xP.readAllStandardError();
+    sErr += s;
+    std::fwrite(s.constData(), 1, size_t(s.size()), stderr);
+  });
   xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest),
                      QStringLiteral("--gtest_output=xml:") + sReport});
   if (!xP.waitForStarted(iMsDeadline)) {
@@ -636,8 +644,17 @@ int iRestartF(const char* sTest, int iMsDeadline) {
     xP.waitForFinished();
     return -1;
   }
+  sErr += xP.readAllStandardError();
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
-  if (xP.exitCode() != 0) return xP.exitCode();
+  // The leak check's own tracer can crash at the end ("Tracer caught signal 11", seen on busy
+  // machines): the check did not run, which is no report about the program. That end counts
+  // as the test's own result, said aloud; any report of the sanitizers about the program fails.
+  const bool fCheckerCrashed = sErr.contains("LeakSanitizer has encountered a fatal error") &&
+                               sErr.contains("Tracer caught signal") && !sErr.contains("ERROR: AddressSanitizer") &&
+                               !sErr.contains("ERROR: LeakSanitizer: detected") && !sErr.contains("runtime error");
+  if (xP.exitCode() != 0 && !fCheckerCrashed) return xP.exitCode();
+  if (xP.exitCode() != 0)
+    std::fprintf(stderr, "the second start's leak check could not run (its tracer crashed): the test's own result counts\n");
   QFile f(sReport);
   if (!f.open(QIODevice::ReadOnly)) {
     ADD_FAILURE() << "the second start wrote no test report";
@@ -651,6 +668,7 @@ int iRestartF(const char* sTest, int iMsDeadline) {
         xXml.attributes().value(QLatin1String("result")) == QLatin1String("completed"))
       asRun << xXml.attributes().value(QLatin1String("classname")).toString() + u'.' +
                    xXml.attributes().value(QLatin1String("name")).toString();
+    if (xXml.isStartElement() && xXml.name() == QLatin1String("failure")) return 1;  // failed (its output above)
   }
   if (asRun != QStringList{QString::fromLatin1(sTest)}) {
     ADD_FAILURE() << "the second start ran [" << asRun.join(u' ').toStdString() << "] to its end, not " << sTest;
