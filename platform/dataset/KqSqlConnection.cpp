@@ -18,6 +18,18 @@ QString sSqlIdentF(const QString& s) {
 TSqlConnection::TSqlConnection(QObject* xOwner) : QObject(xOwner) {}
 
 TSqlConnection::~TSqlConnection() {
+  // Each data set posts its pending edit while the database is still there.
+  // One the database refuses is given up, its error logged, so that it never
+  // posts without a connection and the data sets after it still post theirs.
+  for (TDataSet* x : QList<TDataSet*>(xDataSets)) {
+    try {
+      x->Close();
+    } catch (...) {
+      LogExceptionP(QStringLiteral("Edit given up as database [%1] closes").arg(sDatabase), ltError);
+      x->Cancel();
+      x->Close();
+    }
+  }
   try {
     Disconnect();
   } catch (...) {

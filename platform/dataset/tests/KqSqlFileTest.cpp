@@ -130,6 +130,32 @@ TEST(SqlFile, ClosingPostsAPendingEditAndPostsNestInTransactions) {
   EXPECT_EQ(x.Sqlite3F("SELECT count(*) FROM People WHERE Name='Zweiter'"), "0");
 }
 
+// A connection that goes before its tables: each pending edit is posted while
+// the database is still there; one the database refuses is given up (its
+// error logged), and the tables after it still post theirs.
+TEST(SqlFile, AConnectionGoingFirstPostsItsTablesEditsAndGivesUpOnlyARefusedOne) {
+  TPeopleTable x;
+  x.xTb.Close();
+  auto* xConn = new TSqlConnection;
+  xConn->SetDatabaseName(x.sFile);
+  TSqlTable xRefused, xGood;
+  for (TSqlTable* t : {&xRefused, &xGood}) {
+    t->SetConnection(xConn);
+    t->TableName = "People";
+    t->Open();
+  }
+  xRefused.Edit();
+  xRefused.FieldByName("Name")->SetAsString("Schmidt");  // taken: the unique index refuses it
+  xGood.Last();
+  xGood.Edit();
+  xGood.FieldByName("Age")->SetAsInteger(55);
+  delete xConn;
+  EXPECT_FALSE(xRefused.Active());
+  EXPECT_FALSE(xGood.Active());
+  EXPECT_EQ(x.Sqlite3F("SELECT Name FROM People WHERE Id=1"), "Maier");
+  EXPECT_EQ(x.Sqlite3F("SELECT Age FROM People WHERE Name='adler'"), "55");
+}  // the tables end after their connection
+
 TEST(SqlFile, BadFilesGiveAnErrorNamingTheFile) {
   testkit::TempDir xDir;
   const QStringList asDamaged = asDamagedDbsF(xDir);
