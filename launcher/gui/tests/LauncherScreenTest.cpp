@@ -1947,6 +1947,26 @@ TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
   pattern_text = "./west.las";
   control_changed(4);
   EXPECT_EQ(summary_count, before + 2);
+  // A picked file with a long path moves no control of the bottom panel:
+  // its line shows the path's end.
+  const int pick_x = controls.rect_pick->x_abs, max_x = controls.rect_max_x->x_abs, status_w = controls.status->w;
+  const fs::path far = start_folder / std::string(140, 'd');
+  fs::create_directory(far);
+  fs::copy_file(start_folder / "north.las", far / "far.las");
+  ASSERT_TRUE(controls.browser->enter_folder(far.string()));
+  controls.browser->file = "far.las";
+  control_changed(3);
+  ASSERT_EQ(picked_file, before + 2);
+  pump(10);
+  const std::string status = controls.status->get_text();
+  EXPECT_LT(status.size(), (far / "far.las").string().size());
+  EXPECT_EQ(status.substr(status.size() - 8), "/far.las") << status;
+  EXPECT_EQ(controls.rect_pick->x_abs, pick_x);
+  EXPECT_EQ(controls.rect_max_x->x_abs, max_x);
+  EXPECT_EQ(controls.status->w, status_w);
+  EXPECT_LE(controls.rect_max_x->x_abs + controls.rect_max_x->w, geometry(main_window, GLUT_WINDOW_WIDTH));
+  capture(controls.bottom_panel, shot("launcher-bottom-long-path.png"));
+  ASSERT_TRUE(controls.browser->enter_folder(start_folder.string()));
 }
 
 }  // namespace
