@@ -28,7 +28,9 @@ void closeFd(int& fd) {
 }  // namespace
 
 std::string sqlite3(const std::string& file, const std::string& sql) {
-  const RunResult r = run({"sqlite3", file, sql});
+  // The program under test may be reading the same file on a worker of its
+  // own just then: wait for its lock, as its own connections do.
+  const RunResult r = run({"sqlite3", "-cmd", ".timeout 60000", file, sql});
   if (r.exitCode != 0) throw std::runtime_error("sqlite3: " + r.err);
   std::string s = r.out;
   while (!s.empty() && s.back() == '\n') s.pop_back();

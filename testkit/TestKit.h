@@ -45,8 +45,8 @@ struct ChildLimits {
 int runInChild(const std::function<int()>& work, const ChildLimits& limits);
 
 // The output of the sqlite3 program for the SQL on the database file, without
-// its trailing line feeds; a failing run throws std::runtime_error with its
-// error output.
+// its trailing line feeds; a lock another connection holds is waited for (up
+// to a minute); a failing run throws std::runtime_error with its error output.
 std::string sqlite3(const std::string& file, const std::string& sql);
 
 // A fresh folder below the system's temporary folder, removed with the object.

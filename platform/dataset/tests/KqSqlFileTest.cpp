@@ -9,9 +9,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "DatasetTestSupport.h"
 
@@ -310,6 +312,37 @@ TEST(SqlFile, SchemaOfTheSqlite3ProgramAndOurRowsReadBoth) {
   b.Post();
   EXPECT_EQ(x.Sqlite3F("SELECT group_concat(Active || ifnull(\"Order\", ''), ',') FROM Brekkan"), "112,0");
   EXPECT_EQ(b.FieldByName("Active")->DisplayText(), QStringLiteral("False"));
+}
+
+// The sqlite3 program the tests read and write the program's databases with
+// waits while one of the program's connections reads (a worker loading the
+// run history, say), rather than failing at once with "database is locked".
+TEST(SqlFile, TheSqlite3ProgramOfTheTestsWaitsForAReadersLock) {
+  TDbFile x;
+  x.PeopleP();
+  x.xConn.Disconnect();
+  sqlite3* xDb = nullptr;
+  ASSERT_EQ(sqlite3_open(x.sFile.toUtf8().constData(), &xDb), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(xDb, "BEGIN; SELECT count(*) FROM People;", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The read ends once the writer has its journal and waits to commit, or
+  // once the writer has given up.
+  std::atomic<bool> fWriterDone{false};
+  const std::filesystem::path xJournal = x.xDir / "test.db3-journal";
+  std::thread xReader([&] {
+    while (!fWriterDone && !std::filesystem::exists(xJournal)) usleep(2000);
+    sqlite3_exec(xDb, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  std::string sError;
+  try {
+    testkit::sqlite3(x.sFile.toStdString(), "INSERT INTO People(Name) VALUES ('Neu')");
+  } catch (const std::exception& e) {
+    sError = e.what();
+  }
+  fWriterDone = true;
+  xReader.join();
+  sqlite3_close(xDb);
+  EXPECT_EQ(sError, "");
+  EXPECT_EQ(x.Sqlite3F("SELECT count(*) FROM People"), "6");
 }
 
 }  // namespace
