@@ -43,8 +43,8 @@ extern double bounds_min_x, bounds_min_y, bounds_min_z, bounds_max_x, bounds_max
 extern float extent_x, extent_y;
 extern float view_origin_x, view_origin_y;
 
-// The part of a path after its last '/' or '\' (a separator in the first
-// place is not looked at); the whole path without one.
+// The part of a path after its last '/' (a separator in the first place is
+// not looked at); the whole path without one. A '\' is part of a name.
 std::string base_name(const std::string& path);
 // Packs a compression description's version and chunk size.
 uint32_t pack_vennik_version(unsigned major, unsigned minor, unsigned revision, uint32_t chunk_size);

@@ -28,7 +28,7 @@ float view_origin_x = 0, view_origin_y = 0;
 
 std::string base_name(const std::string& path) {
   for (size_t i = path.size(); i-- > 1;)
-    if (path[i] == '/' || path[i] == '\\') return path.substr(i + 1);
+    if (path[i] == '/') return path.substr(i + 1);
   return path;
 }
 

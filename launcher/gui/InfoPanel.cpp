@@ -8,6 +8,7 @@
 #include "FileSummary.h"
 #include "GLUI.h"
 #include "LauncherState.h"
+#include "MapView.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -82,9 +83,14 @@ void show_info_panel() {
   else
     set(info_index(44), format(info_points_format, static_cast<unsigned long long>(h.point_count())));
   set(info_index(45), format(info_format_format, h.point_data_format, h.point_data_record_length));
-  set(info_index(46), format(info_range_format[0], number(h.min_x).c_str(), number(h.max_x).c_str()));
-  set(info_index(47), format(info_range_format[1], number(h.min_y).c_str(), number(h.max_y).c_str()));
-  set(info_index(48), format(info_range_format[2], number(h.min_z).c_str(), number(h.max_z).c_str()));
+  // The bounds as the file stores coordinates: a header written from sums
+  // holds digits beyond its scale (480000.16000000003).
+  const double scale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
+  const double offset[3] = {h.x_offset, h.y_offset, h.z_offset};
+  const double low[3] = {h.min_x, h.min_y, h.min_z}, high[3] = {h.max_x, h.max_y, h.max_z};
+  for (int a = 0; a < 3; ++a)
+    set(info_index(46 + a), format(info_range_format[a], number(to_file_precision(low[a], scale[a], offset[a])).c_str(),
+                                   number(to_file_precision(high[a], scale[a], offset[a])).c_str()));
   const uint32_t v = s.vennik_version;
   set(info_index(49), v & 0xF ? format(info_compression_format, v & 0xF, (v >> 4) & 0xF, (v >> 8) & 0xF, v >> 12)
                               : std::string(info_uncompressed));

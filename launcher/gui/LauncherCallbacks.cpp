@@ -3,6 +3,8 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 #include "MapView.h"
 #include "NumberText.h"
 #include "ToolCommand.h"
+#include "ToolRunner.h"
 #include "WindowMessages.h"
 
 using namespace launcher_tables;
@@ -85,12 +88,43 @@ void option_chosen(const OptionGroup& g, size_t box) {
   enable_if(g.add, choice > 0);
 }
 
+// Why an option cannot take the value (its range), or empty when it can.
+std::string option_value_refusal(const char* option, double value) {
+  if (!std::isfinite(value)) return "it is no number";
+  for (const OptionRange& r : option_ranges) {
+    if (std::strcmp(r.name, option) != 0) continue;
+    const bool low_ok = r.above_low ? value > r.low : value >= r.low;
+    if (low_ok && value <= r.high && (!r.whole || value == std::floor(value))) return {};
+    std::string range = r.whole ? "a whole number" : "a number";
+    if (r.high >= kAnyValue)
+      range += std::string(r.above_low ? " above " : " of at least ") + numtext::whole_number_text(r.low);
+    else
+      range += " from " + numtext::whole_number_text(r.low) + " to " + numtext::whole_number_text(r.high);
+    return "it takes " + range;
+  }
+  return {};
+}
+
 void option_added(const OptionGroup& g) {
   for (size_t i = 0; i < g.boxes.size(); ++i) {
     const int choice = g.boxes[i]->get_int_val();
     if (choice == 0) continue;
-    std::vector<std::string> item = {g.tables[i][size_t(choice)]};
-    if (choice <= g.valued[i]) item.push_back(numtext::whole_number_text(g.value->get_double_val()));
+    const char* option = g.tables[i][size_t(choice)];
+    std::vector<std::string> item = {option};
+    if (choice <= g.valued[i]) {
+      // A refused input leaves the field's old value: nothing is added.
+      if (g.value->input_state() == GLUI_EditText::INPUT_REFUSED) {
+        show_message("ERROR: '%s' is not added: its value was refused (%s)", option, g.value->refusal().c_str());
+        return;
+      }
+      const double value = g.value->get_double_val();
+      if (const std::string why = option_value_refusal(option, value); !why.empty()) {
+        show_message("ERROR: '%s %s' is not added: %s", option, numtext::whole_number_text(value).c_str(),
+                     why.c_str());
+        return;
+      }
+      item.push_back(numtext::whole_number_text(value));
+    }
     g.items.push_back(item);
     fill_list(g);
     g.list->set_start_line(int(g.items.size()));
@@ -236,6 +270,10 @@ void control_changed(int id) {
   switch (id) {
     case 1: {
       const int line = c.file_list->get_current_item();
+      if (line != picked_file && !may_pick_file()) {
+        c.file_list->set_current_item(picked_file);
+        break;
+      }
       if (line == picked_file) {
         picked_view = !picked_view;
         attach_view_controls();
@@ -326,10 +364,9 @@ void control_changed(int id) {
       redisplay();
       break;
     case 22:
-      if (tile_mode)
-        place_tile();
-      else
-        order_rectangle(true);
+      // A typed corner is not ordered against the other yet: that one may
+      // be typed next. The command orders the pairs (both corners set).
+      if (tile_mode) place_tile();
       redisplay();
       break;
     case 23:
@@ -378,11 +415,12 @@ void control_changed(int id) {
       break;
     case 117:
     case 119:
-      // "nearest" sends a whole count: the field shows the one sent.
-      if (t.t108_1 == 2 && c.t108_2 && double(nearest_count(t.t108_2)) != t.t108_2) {
-        show_message(nearest_whole_format, tool_name(108), numtext::whole_number_text(t.t108_2).c_str(),
-                     nearest_count(t.t108_2));
-        c.t108_2->set_double_val(nearest_count(t.t108_2));
+      // "nearest" sends a whole count of 1 or more: the field shows the one
+      // sent.
+      if (t.t108_1 == 2 && c.t108_2 && double(std::max(1, nearest_count(t.t108_2))) != t.t108_2) {
+        const int count = std::max(1, nearest_count(t.t108_2));
+        show_message(nearest_whole_format, tool_name(108), numtext::whole_number_text(t.t108_2).c_str(), count);
+        c.t108_2->set_double_val(count);
       }
       break;
     case 118:

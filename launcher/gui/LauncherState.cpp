@@ -56,7 +56,7 @@ int option_choice_1a = 0, option_choice_1b = 0, option_choice_1c = 0, option_cho
 double option_value_1 = 0, option_value_2 = 0;
 int projection_kind = 0, projection_zone = 0, projection_flag = launcher_tables::kProjectionFlagInitial,
     projection_unit_1 = 0, projection_choice = 0, projection_unit_2 = 0;
-double projection_value[7] = {};
+double projection_value[7] = {0, 0, 0, 0, 0, 0, launcher_tables::kScaleFactorInitial};
 
 int input_mode = launcher_tables::kInputModeInitial, output_switch = 0;
 namespace {

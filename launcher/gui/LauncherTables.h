@@ -66,6 +66,9 @@ inline constexpr const char* rect_max_y_label = "max y";
 inline constexpr const char* tile_label = "square tile";
 inline constexpr const char* tile_size_label = "size";
 inline constexpr double kTileSizeInitial = 1000.0;
+// The projection's scale factor (L35) starts at 1: a transverse Mercator
+// chosen without typing one is a projection that works.
+inline constexpr double kScaleFactorInitial = 1.0;
 
 // Left panel.
 inline constexpr const char* browser_label = "browse";
@@ -104,6 +107,48 @@ inline constexpr const char* transform_options_b[] = {
     "set_number_of_returns", "swap_x_y", "classification_from_user_data", "fix_zero_return_numbers",
     "convert_rgb_to_8_bit", "gps_time_adjusted_to_week"};
 inline constexpr int transform_b_valued = 5;
+
+// The values the option lists take, by option name: between low and high
+// (both included), whole numbers only where `whole` is set, and above low
+// (not at it) where `above_low` is set. An option not listed takes any
+// number.
+struct OptionRange {
+  const char* name;
+  double low, high;
+  bool whole, above_low;
+};
+inline constexpr double kAnyValue = 1e300;
+inline constexpr OptionRange option_ranges[] = {
+    {"only_class", 0, 255, true, false},
+    {"omit_class", 0, 255, true, false},
+    {"only_return_number", 0, 15, true, false},
+    {"omit_return_number", 0, 15, true, false},
+    {"only_point_source", 0, 65535, true, false},
+    {"omit_point_source", 0, 65535, true, false},
+    {"only_user_data", 0, 255, true, false},
+    {"omit_user_data", 0, 255, true, false},
+    {"only_every_nth", 1, 4294967295.0, true, false},
+    {"only_random_fraction", 0, 1, false, false},
+    {"only_intensity_over", 0, 65535, false, false},
+    {"only_intensity_under", 0, 65535, false, false},
+    {"sift_points_by_grid", 0, kAnyValue, false, true},
+    {"omit_scan_angle_over", -180, 180, false, false},
+    {"omit_abs_scan_angle_over", 0, 180, false, false},
+    {"set_classification", 0, 255, true, false},
+    {"set_user_data", 0, 255, true, false},
+    {"set_point_source", 0, 65535, true, false},
+    {"set_intensity", 0, 65535, true, false},
+    {"multiply_intensity", 0, kAnyValue, false, false},
+    {"set_scan_angle", -180, 180, false, false},
+    {"set_return_number", 0, 7, true, false},
+    {"set_number_of_returns", 0, 7, true, false},
+    {"set_version_minor", 0, 4, true, false},
+    {"set_file_source_id", 0, 65535, true, false},
+    {"set_global_encoding", 0, 65535, true, false},
+    {"set_creation_day", 1, 366, true, false},
+    {"set_creation_year", 0, 65535, true, false},
+    {"set_point_type", 0, 10, true, false},
+};
 
 inline constexpr const char* projection_rollout_label = "projection";
 inline constexpr const char* projection_kind_label = "kind";
@@ -174,7 +219,7 @@ inline constexpr const char* unknown_projection_text = "unknown projection";
 inline constexpr float kOriginGridSteps = 10000.0f;
 // Coordinates beyond this are taken for a damaged header: not drawn.
 inline constexpr double kMaxDrawnCoordinate = 1e12;
-inline constexpr const char* nearest_whole_format = "%s's nearest takes a whole count: %s is sent as %d";
+inline constexpr const char* nearest_whole_format = "%s's nearest takes a whole count of 1 or more: %s is sent as %d";
 inline constexpr const char* rect_swapped_format = "the rectangle's min and max %s were swapped: min is not above max";
 inline constexpr const char* bounds_not_drawn_format =
     "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";
@@ -389,8 +434,9 @@ namespace command {
 inline constexpr const char* extra_option = "-v";          // the suite's verbose option
 inline constexpr const char* list_option = "-lof";         // followed by the list file
 // The list file of a run: prefix, six random characters, suffix; a new
-// file in the start folder for every run, so that launchers side by side
-// never share one.
+// file for every run, so that launchers side by side never share one: in
+// the start folder, or in the temporary folder where the start folder
+// takes no new file.
 inline constexpr const char* list_file_prefix = "launcher_tool_inputs.";
 inline constexpr const char* list_file_suffix = ".txt";
 inline constexpr const char* input_option = "-i";
@@ -415,8 +461,11 @@ inline constexpr const char* no_files = "ERROR: no file is loaded\n";
 inline constexpr const char* dialog_open = "ERROR: a command is waiting for confirmation\n";
 inline constexpr const char* no_file_in_rectangle = "ERROR: no file lies in the rectangle\n";
 inline constexpr const char* picked_outside = "ERROR: the picked file lies outside the rectangle\n";
-inline constexpr const char* line_break_name = "ERROR: the file name '%s' holds a line break and cannot be listed\n";
-inline constexpr const char* list_not_written = "ERROR: cannot write the list file '%s'\n";
+inline constexpr const char* name_not_carried =
+    "ERROR: the file name '%s' cannot reach the tool: a list file cannot hold it (a line break, or a blank, tab or "
+    "carriage return at its end) and as an argument the tool reads its '*' or '?' as a pattern\n";
+// The folders tried and the reason of the last.
+inline constexpr const char* list_not_written = "ERROR: cannot write a list file in '%s' nor in '%s': %s\n";
 inline constexpr const char* edited_command = "running the edited command: %s\n";
 inline constexpr const char* tool_failed = "ERROR: '%s' ended with status %d\n";
 inline constexpr const char* tool_finished = "'%s' ended with status 0\n";
@@ -425,6 +474,8 @@ inline constexpr const char* empty_command = "ERROR: the command is empty: nothi
 inline constexpr const char* input_gone = "ERROR: '%s' is gone since it was loaded: nothing is run";
 inline constexpr const char* quit_with_dialog =
     "a command is waiting for confirmation: press q or Esc again to quit without running it";
+inline constexpr const char* pick_with_dialog =
+    "a command is waiting for confirmation: run or cancel it before picking another file";
 inline constexpr const char* dialog_title = "run";
 inline constexpr const char* dialog_run = "run";
 inline constexpr const char* dialog_cancel = "cancel";

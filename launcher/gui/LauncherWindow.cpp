@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "FileBrowser.h"
@@ -12,6 +13,7 @@
 #include "LauncherCallbacks.h"
 #include "LauncherState.h"
 #include "MapView.h"
+#include "ToolCommand.h"
 #include "WindowMessages.h"
 
 using namespace launcher_tables;
@@ -77,6 +79,12 @@ void build_window() {
   GLUI_Master.set_glutSpecialFunc(nullptr);
   GLUI_Master.set_glutMouseFunc(mouse_button);
   glutMotionFunc(mouse_motion);
+  // A refused input says why, naming its field and the value it keeps.
+  GLUI_Master.on_input_refused = [](GLUI_EditText& field, const std::string& why) {
+    const std::string name = field.get_name();
+    show_message("ERROR: %s%s%s: %s; the field keeps %s", name.empty() ? "" : "'", name.empty() ? "a field" : name.c_str(),
+                 name.empty() ? "" : "'", why.c_str(), field.displayed_text().c_str());
+  };
   build_bottom_panel();
   build_left_panel();
   build_right_panel();
@@ -125,6 +133,7 @@ void build_bottom_panel() {
   controls.tile_switch = disabled(sized(new GLUI_Button(rect, tile_label, 23, control_changed), 115));
   controls.tile_size = sized(new GLUI_EditText(rect, tile_size_label, &tile_size, 24, control_changed), 115);
   controls.tile_size->set_float_limits(0, 10000000, GLUI_LIMIT_CLAMP);
+  controls.tile_size->set_check(tile_size_refusal);
   controls.tile_size->disable();
   controls.status = new GLUI_StaticText(p, status_initial);
   controls.status->set_w(kMessageLineWidth);

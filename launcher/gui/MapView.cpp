@@ -144,12 +144,16 @@ bool has_ending(const std::string& name, std::span<const char* const> endings) {
 class OnceSink final : public MessageSink {
  public:
   void message(MessageKind kind, const char* text) override {
+    if (kind == MessageKind::error) ++errors_;
     if (said_.insert(std::to_string(int(kind)) + text).second) window_message_sink()->message(kind, text);
   }
   void clear() { said_.clear(); }
+  // The errors told so far, each time it came.
+  int errors() const { return errors_; }
 
  private:
   std::set<std::string> said_;
+  int errors_ = 0;
 };
 OnceSink overlay_messages;
 
@@ -217,6 +221,11 @@ void show_rectangle() {
 
 std::string file_for_tool(const NamedFile& loaded, const std::string& text) {
   if (text.empty()) return {};
+  if (text == loaded.text && loaded.refused) {
+    show_message("ERROR: '%s' was refused when it was read (the messages above say why): it is not sent to a tool",
+                 loaded.path.empty() ? text.c_str() : loaded.path.c_str());
+    return {};
+  }
   return text == loaded.text && !loaded.path.empty() ? loaded.path : absolute_name(text);
 }
 
@@ -239,6 +248,13 @@ void load_overlay(const char* name) {
   } else {
     show_message("ERROR: '%s' is no shapefile and no text file", name);
   }
+  // Read through once as the map reads it: a file with a record the map
+  // cannot read is refused, also for the tools.
+  const int errors = overlay_messages.errors();
+  if (overlay && overlay->rewind())
+    while (overlay->next_point()) {
+    }
+  overlay_file.refused = overlay == nullptr || overlay_messages.errors() > errors;
 }
 
 void load_markers(const char* name, bool quiet_when_missing) {
@@ -250,7 +266,7 @@ void load_markers(const char* name, bool quiet_when_missing) {
   struct stat st;
   if (quiet_when_missing && ::stat(path, &st) != 0 && errno == ENOENT) return;
   OverlayReader_txt limits;
-  read_overlay_file(path, limits.size_limit, marker_text, window_message_sink());
+  marker_file.refused = !read_overlay_file(path, limits.size_limit, marker_text, window_message_sink());
 }
 
 void display_map() {
@@ -429,7 +445,7 @@ void mouse_button(int button, int state, int x, int y) {
     right_button_down = false;
     if (state == GLUT_DOWN && mouse_mode == 0) {
       const int hit = pick_file(x, y);
-      if (hit >= 0 && hit < summary_count) {
+      if (hit >= 0 && hit < summary_count && (hit == picked_file || may_pick_file())) {
         if (controls.file_list) controls.file_list->set_current_item(hit);
         if (hit == picked_file) {
           picked_view = !picked_view;

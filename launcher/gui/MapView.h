@@ -17,14 +17,17 @@ class OverlayReader;
 // The overlay drawn over the map, or null.
 extern OverlayReader* overlay;
 // A file named in a text field: the text and the absolute path it was read
-// from when it was named (the folder the window showed then).
+// from when it was named (the folder the window showed then), and whether
+// the window refused what it read there.
 struct NamedFile {
   std::string text, path;
+  bool refused = false;
 };
 extern NamedFile overlay_file, marker_file;
 // The path a tool gets for the text a field shows: the file drawn when the
 // text is the one loaded, else the text as the window reads it now. Empty for
-// an empty text, or after a message when the path cannot be opened.
+// an empty text, or after a message when the path cannot be opened or the
+// window refused the file it read under that text.
 std::string file_for_tool(const NamedFile& loaded, const std::string& text);
 // Replaces the overlay by the file named: a shapefile or a text file by its
 // ending; an empty name only removes it.

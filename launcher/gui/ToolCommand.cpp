@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
+#include <tuple>
 #include <utility>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "LauncherState.h"
 #include "MapView.h"
 #include "NumberText.h"
+#include "PointReaderFactory.h"
 #include "WindowMessages.h"
 
 using namespace launcher_tables;
@@ -52,6 +56,49 @@ int nearest_count(double value) {
   return int(std::trunc(std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
+std::string tile_size_refusal(double size) {
+  if (size > 0 && std::isfinite(size)) return {};
+  return "the tile size " + numtext::whole_number_text(size) + " makes no tile: it must be above 0";
+}
+
+std::string tool108_value_refusal(int form, double value) {
+  if (form == 2 && !(value >= 1))
+    return "nearest takes a count of 1 or more, not " + numtext::whole_number_text(value);
+  if (form == 0 && !(value > 0 && std::isfinite(value)))
+    return "the step must be above 0, not " + numtext::whole_number_text(value);
+  return {};
+}
+
+namespace {
+// Why the angle cannot be one, or empty.
+std::string angle_refusal(int field, double low, double high, bool open_ends) {
+  const double v = projection_value[field];
+  const bool inside = open_ends ? v > low && v < high : v >= low && v <= high;
+  if (inside) return {};
+  return std::string("the ") + launcher_tables::projection_value_labels[field] + " " +
+         numtext::whole_number_text(v) + " lies outside " + numtext::whole_number_text(low) + " to " +
+         numtext::whole_number_text(high) + (open_ends ? " (both excluded)" : "");
+}
+}  // namespace
+
+std::string projection_refusal() {
+  const double* v = projection_value;
+  if (projection_kind != 6 && projection_kind != 7) return {};
+  for (const auto& [field, low, high, open] : {std::tuple{2, -90.0, 90.0, false}, std::tuple{3, -180.0, 180.0, false}})
+    if (std::string why = angle_refusal(field, low, high, open); !why.empty()) return why;
+  if (projection_kind == 7) {
+    if (v[6] > 0 && std::isfinite(v[6])) return {};
+    return std::string("the ") + launcher_tables::projection_value_labels[6] + " " + numtext::whole_number_text(v[6]) +
+           " makes no projection: it must be above 0";
+  }
+  for (int field : {4, 5})
+    if (std::string why = angle_refusal(field, -90, 90, true); !why.empty()) return why;
+  if (v[4] == -v[5])
+    return "the parallels " + numtext::whole_number_text(v[4]) + " and " + numtext::whole_number_text(v[5]) +
+           " make no cone: they must not lie at equal distances on both sides of the equator";
+  return {};
+}
+
 namespace {
 std::string list_file;   // the list file of the command last built, empty when none
 }  // namespace
@@ -77,40 +124,77 @@ bool overlaps(const FileSummary& f) {
          f.view_max_x + double(view_origin_x) >= rect_min_x && f.view_max_y + double(view_origin_y) >= rect_min_y;
 }
 
-// Writes a new list file, created by this call alone (never an existing
-// file or a link); false after a message.
-bool write_list_file() {
+// A new list file in `folder`, created by this call alone (never an
+// existing file or a link), holding the names; its path, or empty with
+// errno set.
+std::string write_names(const std::string& folder, const std::vector<std::string>& names) {
+  const std::string suffix = C::list_file_suffix;
+  std::string name = folder + "/" + C::list_file_prefix + "XXXXXX" + suffix;
+  const int fd = ::mkstemps(name.data(), int(suffix.size()));
+  if (fd < 0) return {};
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = error;
+    return {};
+  }
+  bool ok = true;
+  for (size_t i = 0; ok && i < names.size(); ++i) ok = std::fprintf(f, "%s\n", names[i].c_str()) > 0;
+  const int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 || !ok) {
+    ::unlink(name.c_str());
+    errno = ok ? errno : error;
+    return {};
+  }
+  return name;
+}
+
+// The inputs of an all-files run, as the tool gets them: the names a list
+// file carries through the list file, and the names it cannot carry as
+// arguments, before it. False after a message when there is none or a name
+// can go neither way.
+bool add_listed_inputs(ToolCommand& c) {
   discard_list_file();
-  std::vector<std::string> names;
+  std::vector<std::string> listed, direct;
   for (int i = 0; i < summary_count; ++i) {
     FileSummary& f = summaries[size_t(i)];
     f.listed = !rectangle_mode || overlaps(f);
     if (!f.listed) continue;
     const char* name = reader_factory.name_at(uint32_t(i));
-    if (std::strchr(name, '\n')) {
-      show_message(C::line_break_name, name);
+    const std::string path = name[0] == '/' ? name : start_directory + "/" + name;
+    if (PointReaderFactory::list_line_carries(path)) {
+      listed.push_back(path);
+    } else if (path.find_first_of("*?") == std::string::npos) {
+      direct.push_back(path);
+    } else {
+      show_message(C::name_not_carried, name);
       return false;
     }
-    names.push_back(name[0] == '/' ? name : start_directory + "/" + name);
   }
-  if (names.empty()) {
+  if (listed.empty() && direct.empty()) {
     show_message("%s", C::no_file_in_rectangle);
     return false;
   }
-  const std::string suffix = C::list_file_suffix;
-  std::string name = start_directory + "/" + C::list_file_prefix + "XXXXXX" + suffix;
-  const int fd = ::mkstemps(name.data(), int(suffix.size()));
-  std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-  if (fd >= 0 && !f) ::close(fd);
-  bool ok = f != nullptr;
-  for (size_t i = 0; ok && i < names.size(); ++i) ok = std::fprintf(f, "%s\n", names[i].c_str()) > 0;
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    if (fd >= 0) ::unlink(name.c_str());
-    show_message(C::list_not_written, name.c_str());
+  if (!direct.empty()) {
+    c.add(C::input_option);
+    for (const std::string& path : direct) c.add(path);
+  }
+  if (listed.empty()) return true;
+  // The start folder first; where it takes no new file (read-only, full),
+  // the temporary folder.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string temporary = tmp && *tmp ? tmp : "/tmp";
+  std::string written = write_names(start_directory, listed);
+  if (written.empty()) written = write_names(temporary, listed);
+  if (written.empty()) {
+    show_message(C::list_not_written, start_directory.c_str(), temporary.c_str(), std::strerror(errno));
     return false;
   }
-  list_file = name;
+  list_file = written;
+  c.add(C::list_option);
+  c.add(list_file);
   return true;
 }
 
@@ -425,6 +509,17 @@ bool add_tool_options(int id, ToolCommand& c) {
   }
   return true;
 }
+// False after a message naming the value and the reason when a value the
+// command would send cannot work.
+bool values_work(int id) {
+  std::string why;
+  if (id == 108) why = tool108_value_refusal(tool.t108_1, tool.t108_2);
+  if (why.empty() && takes_projection(id)) why = projection_refusal();
+  if (why.empty() && id != 116 && rectangle_mode && tile_mode) why = tile_size_refusal(tile_size);
+  if (why.empty()) return true;
+  show_message("ERROR: %s is not run: %s", tool_name(id), why.c_str());
+  return false;
+}
 }  // namespace
 
 std::string locate_suite_file(const std::string& name, const char* what, bool executable) {
@@ -456,6 +551,7 @@ bool build_tool_command(int id, ToolCommand& c) {
     show_message("%s", C::no_files);
     return false;
   }
+  if (!values_work(id)) return false;
   // The program: beside the launcher or on PATH. Started in the launcher's
   // own folder, a tool there is named alone.
   const std::string name = tool_name(id);
@@ -464,13 +560,13 @@ bool build_tool_command(int id, ToolCommand& c) {
   c.add(start_directory == program_directory && program == program_directory + "/" + name ? name : program);
   if (extra_option_flag) c.add(C::extra_option);
 
+  // The rectangle as typed is ordered now that both corners are set.
+  if (rectangle_mode && !tile_mode) order_rectangle(true);
   c.list_mode = input_mode == 1 && summary_count > 1;
   const int out = output_choice(id);
   const char* output = out >= 0 ? entry(output_table(id), out) : nullptr;
   if (c.list_mode) {
-    if (!write_list_file()) return false;
-    c.add(C::list_option);
-    c.add(list_file_path());
+    if (!add_listed_inputs(c)) return false;
     if (output) {
       if (id == 103) {
         c.add(C::multiple_output);

@@ -36,14 +36,29 @@ std::string locate_suite_file(const std::string& name, const char* what, bool ex
 // kept within the range of an int. Its field shows the value so.
 int nearest_count(double value);
 
+// Values that no tool can work with, each checked here for the field that
+// takes it and for the command that sends it: the reason a value is
+// refused, or an empty text.
+// The tile's size: above 0.
+std::string tile_size_refusal(double size);
+// tilbrek's value in its form (0 step, 1 subcircle, 2 nearest): a step
+// above 0, a nearest count of 1 or more (a fraction is cut as
+// nearest_count says).
+std::string tool108_value_refusal(int form, double value);
+// The projection the left panel sets: angles within their ranges, a scale
+// factor above 0, parallels that make a cone.
+std::string projection_refusal();
+
 // The list file of the all-files mode that the command last built names: a
-// file of its own in the start folder, empty when there is none.
+// file of its own in the start folder (the temporary folder where the start
+// folder takes none), empty when there is none.
 std::string list_file_path();
 // Removes that list file (when there is one) and forgets it.
 void discard_list_file();
 
 // Builds the command of tool `id` (96-117). False, after a message on
 // standard error, when no dialog is to open. In list mode the list file is
-// written (and the listed flags set) as part of it; the list file of the
-// command built before goes.
+// written (and the listed flags set) as part of it, and names that a list
+// file cannot hold go to the tool as arguments of the input option; the
+// list file of the command built before goes.
 bool build_tool_command(int id, ToolCommand& command);

@@ -7,6 +7,7 @@
 #include "LauncherCallbacks.h"
 #include "LauncherState.h"
 #include "LauncherWindow.h"
+#include "ToolCommand.h"
 
 using namespace launcher_tables;
 namespace L = launcher_tables::labels;
@@ -201,6 +202,7 @@ void build_tool(GLUI* p, int id) {
     case 108:
       radios(r, &t.t108_1, L::t108_1, 117);
       c.t108_2 = field(new GLUI_EditText(r, L::t108_2, &t.t108_2, 119, control_cb(119)), 5);
+      c.t108_2->set_check([](double v) { return tool108_value_refusal(tool.t108_1, v); });
       check(r, L::t108_3, &t.t108_3, 217);
       c.t108_4 = disabled(int_field(r, "", &t.t108_4, 1, 50));
       check(r, L::t108_5, &t.t108_5, 118);

@@ -1,8 +1,12 @@
 // Running a tool: the confirmation dialog with the command, and the run
 // itself from the start folder while the launcher waits.
 #include <GL/glut.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <utility>
 
 #include "FileSummary.h"
 #include "GLUI.h"
@@ -135,6 +141,64 @@ void open_dialog() {
 }
 }  // namespace
 
+ToolErrorLines::ToolErrorLines(std::function<void(std::string_view)> on_line) : on_line_(std::move(on_line)) {}
+
+void ToolErrorLines::take(const char* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = bytes[i];
+    if (ch == '\n' || ch == '\r') {
+      end_line();
+      continue;
+    }
+    if (line_.size() < kKept) line_ += ch;
+  }
+}
+
+void ToolErrorLines::finish() { end_line(); }
+
+void ToolErrorLines::end_line() {
+  if (!line_.empty()) on_line_(line_);
+  line_.clear();
+}
+
+void read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::function<void(const char*, size_t)>& take) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  // The tool's end is seen through a descriptor of its own where the system
+  // gives one; else the pipe is watched in short turns and the tool asked
+  // between them.
+  const int ended = int(::syscall(SYS_pidfd_open, child.pid(), 0));
+  char buf[65536];
+  // Reads what the pipe holds now, at most `limit` bytes; false at its end.
+  auto drain = [&](size_t limit) {
+    while (limit > 0) {
+      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n == 0) return false;
+      take(buf, size_t(n));
+      limit -= size_t(n);
+    }
+    return true;
+  };
+  bool open = true;
+  while (open) {
+    pollfd watched[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+    const int ready = ::poll(watched, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 50);
+    if (ready < 0 && errno != EINTR) break;
+    if (watched[0].revents) open = drain(SIZE_MAX);
+    if (!open) break;
+    if (ended >= 0 ? watched[1].revents != 0 : !child.running()) {
+      // The tool has ended: what it wrote is in the pipe now. What a child
+      // it left behind writes later is not waited for.
+      int held = 0;
+      if (::ioctl(fd, FIONREAD, &held) == 0 && held > 0) drain(size_t(held));
+      break;
+    }
+  }
+  if (ended >= 0) ::close(ended);
+}
+
 std::string find_tool(const std::string& name) {
   if (name.find('/') != std::string::npos || program_directory.empty()) return name;
   const std::string own = program_directory + "/" + name;
@@ -180,29 +244,27 @@ int run_command(const std::vector<std::string>& argv, const std::string& shell_t
   running_tool_group = child.pid();
   if (pipes.in >= 0) close(pipes.in);
   if (pipes.out >= 0) close(pipes.out);
-  std::string pending;
   std::vector<std::string> said;
-  auto take_line = [&](std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::fprintf(stderr, "%s\n", line.c_str());
+  ToolErrorLines lines([&](std::string_view line) {
     const size_t start = std::min(line.find_first_not_of(" \t"), line.size());
     const bool problem = line.compare(start, 5, "ERROR") == 0 || line.compare(start, 7, "WARNING") == 0;
     if (problem && std::find(said.begin(), said.end(), line) == said.end()) {
-      said.push_back(line);
-      show_message("%s: %s", shown.c_str(), line.c_str() + start);
+      said.emplace_back(line);
+      show_message("%s: %.*s", shown.c_str(), int(line.size() - start), line.data() + start);
     }
-  };
+  });
   if (pipes.err >= 0) {
-    char buf[4096];
-    for (;;) {
-      const ssize_t n = read(pipes.err, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      pending.append(buf, size_t(n));
-      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-        take_line(pending.substr(0, end));
-    }
-    if (!pending.empty()) take_line(pending);
+    read_until_tool_ends(child, pipes.err, [&](const char* bytes, size_t n) {
+      // Copied as the tool wrote it, its carriage returns too.
+      for (size_t done = 0; done < n;) {
+        const ssize_t w = ::write(STDERR_FILENO, bytes + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+      }
+      lines.take(bytes, n);
+    });
+    lines.finish();
     close(pipes.err);
   }
   child.wait();
@@ -219,6 +281,12 @@ bool may_quit_by_key() {
   if (!confirm_dialog || quit_asked) return true;
   quit_asked = true;
   show_message("%s", C::quit_with_dialog);
+  return false;
+}
+
+bool may_pick_file() {
+  if (!confirm_dialog) return true;
+  show_message("%s", C::pick_with_dialog);
   return false;
 }
 

@@ -128,33 +128,66 @@ const char* skip_blanks(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// One line of a list file as the reader takes it: an ID, a count and an
+// extent before the name; an ID before it; or the name (or pattern) alone.
+struct ListLine {
+  enum Form { kEmpty, kExtent, kId, kPlain } form = kEmpty;
+  int32_t id = 0;
+  int64_t count = 0;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  std::string name;
+};
+
+ListLine read_list_line(std::string line) {
+  ListLine l;
+  // Trailing line ends, blanks and tabs go, the first character stays.
+  size_t keep = line.size();
+  while (keep > 1 && std::strchr("\r\n \t", line[keep - 1])) keep--;
+  line.resize(keep);
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%d ,%" SCNd64 " ,%lf ,%lf ,%lf ,%lf ,%n", &l.id, &l.count, &l.min_x, &l.min_y,
+                  &l.max_x, &l.max_y, &used) == 6 &&
+      used > 0 && *skip_blanks(line.c_str() + used)) {
+    l.form = ListLine::kExtent;
+    l.name = skip_blanks(line.c_str() + used);
+  } else if (used = 0; std::sscanf(line.c_str(), "%d ,%n", &l.id, &used) == 1 && used > 0 &&
+                       *skip_blanks(line.c_str() + used)) {
+    l.form = ListLine::kId;
+    l.name = skip_blanks(line.c_str() + used);
+  } else if (!line.empty()) {
+    l.form = ListLine::kPlain;
+    l.name = line;
+  }
+  return l;
+}
+
+}  // namespace
+
+bool PointReaderFactory::list_line_carries(const std::string& name) {
+  if (name.find('\n') != std::string::npos) return false;
+  const ListLine l = read_list_line(name);
+  return l.form == ListLine::kPlain && l.name == name;
+}
+
 bool PointReaderFactory::add_list_file_to(FileList& list, const char* list_file_name, bool unique) {
   std::ifstream in(list_file_name);
   if (!in) {
     report_error(sink_, "cannot open the list file '%s'", list_file_name);
     return false;
   }
-  std::string line;
-  while (std::getline(in, line)) {
-    // Trailing line ends, blanks and tabs go, the first character stays.
-    size_t keep = line.size();
-    while (keep > 1 && std::strchr("\r\n \t", line[keep - 1])) keep--;
-    line.resize(keep);
-    int32_t id;
-    int64_t count;
-    double min_x, min_y, max_x, max_y;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "%d ,%" SCNd64 " ,%lf ,%lf ,%lf ,%lf ,%n", &id, &count, &min_x, &min_y,
-                    &max_x, &max_y, &used) == 6 &&
-        used > 0 && *skip_blanks(line.c_str() + used)) {
-      Rectangle extent{min_x, min_y, max_x, max_y};
-      add_to(list, skip_blanks(line.c_str() + used), unique, &list == &main_ ? &id : nullptr, count,
-             &extent);
-    } else if (used = 0; std::sscanf(line.c_str(), "%d ,%n", &id, &used) == 1 && used > 0 &&
-                         *skip_blanks(line.c_str() + used)) {
-      add_to(list, skip_blanks(line.c_str() + used), unique, &list == &main_ ? &id : nullptr);
-    } else if (!line.empty()) {
-      add_names_to(list, line.c_str(), unique);
+  std::string text;
+  while (std::getline(in, text)) {
+    const ListLine l = read_list_line(text);
+    int32_t id = l.id;
+    if (l.form == ListLine::kExtent) {
+      Rectangle extent{l.min_x, l.min_y, l.max_x, l.max_y};
+      add_to(list, l.name.c_str(), unique, &list == &main_ ? &id : nullptr, l.count, &extent);
+    } else if (l.form == ListLine::kId) {
+      add_to(list, l.name.c_str(), unique, &list == &main_ ? &id : nullptr);
+    } else if (l.form == ListLine::kPlain) {
+      add_names_to(list, l.name.c_str(), unique);
     }
   }
   return true;

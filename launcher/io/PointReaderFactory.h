@@ -61,6 +61,10 @@ class PointReaderFactory {
   bool add_name_with_extent(const char* name, int32_t id, int64_t count, double min_x, double min_y,
                             double max_x, double max_y, bool unique);
   bool add_list_file(const char* list_file_name, bool unique);
+  // True when a list file line holding exactly this name reads back as this
+  // one name: false for a name with a line break, one that ends in a blank,
+  // a tab or a carriage return, and one that reads as an ID and a name.
+  static bool list_line_carries(const std::string& name);
   // The neighbour list (no IDs).
   bool add_neighbour_names(const char* pattern, bool unique);
   bool add_neighbour_name(const char* name, bool unique);

@@ -148,6 +148,7 @@ void GLUI_EditText::set_int_val(int value) {
   GLUI_Control::set_int_val(value);
   editing_ = false;
   input_state_ = INPUT_TAKEN;
+  refusal_.clear();
 }
 
 float GLUI_EditText::get_float_val() const {
@@ -169,6 +170,7 @@ void GLUI_EditText::set_float_val(float value) {
   GLUI_Control::set_float_val(value);
   editing_ = false;
   input_state_ = INPUT_TAKEN;
+  refusal_.clear();
 }
 
 double GLUI_EditText::get_double_val() const {
@@ -198,6 +200,7 @@ void GLUI_EditText::set_double_val(double value) {
   if (ptr_val_) *static_cast<double*>(ptr_val_) = value;
   editing_ = false;
   input_state_ = INPUT_TAKEN;
+  refusal_.clear();
   redraw();
 }
 
@@ -215,6 +218,7 @@ void GLUI_EditText::set_text(const char* text) {
   if (ptr_val_) *static_cast<std::string*>(ptr_val_) = text_;
   editing_ = false;
   input_state_ = INPUT_TAKEN;
+  refusal_.clear();
   first_shown_ = 0;
   redraw();
 }
@@ -259,10 +263,11 @@ void GLUI_EditText::commit() {
     if (trimmed(buffer_).empty()) return set_text("");
     if (number) return set_text(whole_number_text(v));
   }
-  if (!number || (data_type_ == GLUI_EDITTEXT_INT && v != std::floor(v))) {
-    input_state_ = INPUT_REFUSED;
-    return redraw();
-  }
+  if (trimmed(buffer_).empty()) return refuse("it is empty: it needs a number");
+  if (!number) return refuse("'" + buffer_ + "' is no number");
+  if (data_type_ == GLUI_EDITTEXT_INT && v != std::floor(v)) return refuse("'" + buffer_ + "' is no whole number");
+  if (check_)
+    if (std::string why = check_(v); !why.empty()) return refuse(std::move(why));
   bool clamped = false;
   if (data_type_ == GLUI_EDITTEXT_INT) {
     const double in_range = std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -278,7 +283,15 @@ void GLUI_EditText::commit() {
     clamped = get_double_val() != v;
   }
   input_state_ = clamped ? INPUT_CLAMPED : INPUT_TAKEN;
+  refusal_.clear();
   redraw();
+}
+
+void GLUI_EditText::refuse(std::string reason) {
+  input_state_ = INPUT_REFUSED;
+  refusal_ = std::move(reason);
+  redraw();
+  if (GLUI_Master.on_input_refused) GLUI_Master.on_input_refused(*this, refusal_);
 }
 
 int GLUI_EditText::box_x() const { return x_abs + label_room(name_); }

@@ -311,6 +311,14 @@ class GLUI_EditText : public GLUI_Control {
   // before it, a value past the limits is clamped to the nearer one.
   enum InputState { INPUT_TAKEN, INPUT_REFUSED, INPUT_CLAMPED };
   InputState input_state() const { return input_state_; }
+  // Why the last input was refused ("'abc' is no number", "it is empty",
+  // or what the check said); empty while the input is not refused. Each
+  // refusal is also told to GLUI_Master's on_input_refused.
+  const std::string& refusal() const { return refusal_; }
+  // A number a number field cannot use although it is one: the check gives
+  // the reason for a value it refuses, an empty text for one it takes. A
+  // refused value leaves the field's value as it was.
+  void set_check(std::function<std::string(double)> check) { check_ = std::move(check); }
   // A text field that holds one number or nothing: other input is refused
   // as in a number field; a number is kept as the field writes numbers.
   void set_number_text(bool on) { number_text_ = on; }
@@ -347,6 +355,9 @@ class GLUI_EditText : public GLUI_Control {
   bool editing_ = false;
   bool number_text_ = false;
   InputState input_state_ = INPUT_TAKEN;
+  std::string refusal_;
+  std::function<std::string(double)> check_;
+  void refuse(std::string reason);
   std::string buffer_;
   int caret_ = 0, sel_anchor_ = 0, first_shown_ = 0;
 };
@@ -584,6 +595,9 @@ class GLUI_Master_Object {
   void auto_set_viewport();
   void sync_live_all();
   void close_all();
+  // Told of every input an edit field refuses, with the field and the
+  // reason, so that the program can show why.
+  std::function<void(GLUI_EditText&, const std::string&)> on_input_refused;
 
   GLUI* find_glui(int window_id) const;
   const std::vector<GLUI*>& windows() const { return windows_; }

@@ -36,39 +36,47 @@ long long monotonic_ms() {
       .count();
 }
 
-// "start|end <name> <pid> <ms>" lines for tests that check the order of runs
-// and what a run was given.
-void log_event(const char* what) {
-  const char* path = std::getenv("TAV_STANDIN_LOG");
-  if (!path || !*path) return;
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd < 0) return;
-  const std::string line = std::string(what) + " " + g_name + " " + std::to_string(::getpid()) + " " +
-                           std::to_string(monotonic_ms()) + "\n";
-  [[maybe_unused]] const auto n = ::write(fd, line.data(), line.size());
-  ::close(fd);
+// A text as the log writes it: a backslash, a line feed and a carriage
+// return as \\, \n and \r, so that one entry stays one line.
+std::string log_text(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\\') out += "\\\\";
+    else if (*p == '\n') out += "\\n";
+    else if (*p == '\r') out += "\\r";
+    else out += *p;
+  }
+  return out;
 }
 
-// "arg <name> <pid> <text>" lines, one per argument as it arrived, with a
-// backslash, a line feed and a carriage return written as \\, \n and \r.
-void log_args(int argc, char* argv[]) {
+void log_lines(const std::string& text) {
   const char* path = std::getenv("TAV_STANDIN_LOG");
   if (!path || !*path) return;
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    text += "arg " + g_name + " " + std::to_string(::getpid()) + " ";
-    for (const char* p = argv[i]; *p; ++p) {
-      if (*p == '\\') text += "\\\\";
-      else if (*p == '\n') text += "\\n";
-      else if (*p == '\r') text += "\\r";
-      else text += *p;
-    }
-    text += "\n";
-  }
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   [[maybe_unused]] const auto n = ::write(fd, text.data(), text.size());
   ::close(fd);
+}
+
+// "start|end <name> <pid> <ms>" lines for tests that check the order of runs
+// and what a run was given.
+void log_event(const char* what) {
+  log_lines(std::string(what) + " " + g_name + " " + std::to_string(::getpid()) + " " +
+            std::to_string(monotonic_ms()) + "\n");
+}
+
+// "arg <name> <pid> <text>" lines, one per argument as it arrived.
+void log_args(int argc, char* argv[]) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) text += "arg " + g_name + " " + std::to_string(::getpid()) + " " + log_text(argv[i]) + "\n";
+  log_lines(text);
+}
+
+// A "read <name> <pid> <file>" line for each input file the run opened, by
+// the name it opened it with: what the tool really read, whichever way its
+// name came (an argument, a list file, a pattern).
+void log_read(const std::string& file) {
+  log_lines("read " + g_name + " " + std::to_string(::getpid()) + " " + log_text(file.c_str()) + "\n");
 }
 
 // The reason the standard output first failed, 0 while it is fine.
@@ -303,6 +311,7 @@ int main(int argc, char* argv[]) {
       std::cerr << "ERROR: cannot open '" << f << "'\n";
       return finish(1);
     }
+    log_read(f);
     if (verbose) std::cout << g_name << ": processing '" << f << "' (" << data.size() << " bytes)\n";
     std::string target;
     if (!odir.empty()) target = (fs::path(odir) / fs::path(f).filename()).string();

@@ -399,11 +399,12 @@ TEST_F(Summaries, DamagedBoundsAreListedButKeptOutOfTheMap) {
   }
 }
 
+// A backslash is a character of the name, as the file system has it.
 TEST(BaseName, CutsAtTheLastSeparator) {
   struct Case {
     const char* path;
     const char* name;
-  } cases[] = {{"C:\\data\\tile.las", "tile.las"}, {"/data/x/tile.laz", "tile.laz"}, {"tile.las", "tile.las"},
+  } cases[] = {{"/data/back\\slash.las", "back\\slash.las"}, {"/data/x/tile.laz", "tile.laz"}, {"tile.las", "tile.las"},
                {"dir/", ""}, {"/", "/"}, {"", ""}};
   for (auto c : cases) EXPECT_EQ(base_name(c.path), c.name) << c.path;
 }

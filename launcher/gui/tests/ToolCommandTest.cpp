@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "FileSummary.h"
@@ -221,7 +224,6 @@ TEST_F(Commands, EveryToolWritesItsOptions) {
       // "nearest" takes a whole count: cut toward zero, within an int.
       {108, [&] { t.t108_1 = 2, t.t108_2 = 2.7; }, west + " -olaz -nearest 2"},
       {108, [&] { t.t108_1 = 2, t.t108_2 = 1e20; }, west + " -olaz -nearest 2147483647"},
-      {108, [&] { t.t108_1 = 2, t.t108_2 = -1e20; }, west + " -olaz -nearest -2147483648"},
       {108, [&] { t.t108_1 = 0, t.t108_2 = 2.7; }, west + " -olaz -step 2.7"},
       {109, [&] { t.t109_2 = 1; }, west + " -oshp -extra_pass"},
       {110, [&] { t.t110_3 = 1; }, west + " -otxt -polygons " + (dir / "clip.shp").string() + " -classify_as 2"},
@@ -307,21 +309,175 @@ TEST_F(Commands, ProjectionsOfEveryKind) {
   }
 }
 
-TEST_F(Commands, ANameWithALineBreakCannotBeListed) {
-  testkit::writeFile(dir / "line\nbreak.las", tile_bytes(400, 0));
-  reader_factory.add_name("line\nbreak.las", false);
+// The stand-in tools' log: what each run really read, by the list reader of
+// the tools themselves ("read <tool> <pid> <file>" lines, with \\, \n and \r
+// for a backslash, a line feed and a carriage return).
+std::vector<std::string> files_read(const fs::path& log) {
+  std::vector<std::string> read;
+  const std::string all = testkit::readFile(log);
+  for (size_t start = 0, end; start < all.size(); start = end + 1) {
+    end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(start, end - start);
+    if (line.rfind("read ", 0) != 0) continue;
+    const size_t text = line.find(' ', line.find(' ', 5) + 1) + 1;
+    std::string name;
+    for (size_t i = text; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        const char e = line[++i];
+        name += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+      } else {
+        name += line[i];
+      }
+    }
+    read.push_back(name);
+  }
+  std::sort(read.begin(), read.end());
+  return read;
+}
+
+// In the all-files mode a tool reads exactly the files the window lists,
+// whatever their names: a name that a list file line cannot hold (a trailing
+// blank, tab or carriage return, a line break) reaches the tool as an
+// argument, and a twin whose name lacks the trailing blank is not read in
+// its place. The stand-in tools read the list as the suite's tools do.
+TEST_F(Commands, AllFilesReachTheToolAsTheWindowListsThem) {
+  const std::vector<std::string> odd = {"trail.las ", "trail.las", "tab.las\t", "cr.las\r", "line\nbreak.las"};
+  for (size_t i = 0; i < odd.size(); ++i) {
+    testkit::writeFile(dir / odd[i], tile_bytes(400 + 200 * int(i), 0));
+    reader_factory.add_name(odd[i].c_str(), false);
+  }
   load_summaries();
-  ASSERT_EQ(summary_count, 3);
+  ASSERT_EQ(summary_count, 7);
+  std::vector<std::string> listed;
+  for (int i = 0; i < summary_count; ++i) listed.push_back((dir / reader_factory.name_at(uint32_t(i))).string());
+  std::sort(listed.begin(), listed.end());
+  input_mode = 1;
+  program_directory = BREKKANS_DIR;
+  const fs::path log = dir / "standin.log";
+  setenv("TAV_STANDIN_LOG", log.c_str(), 1);
+  ToolCommand c;
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_EQ(c.argv[1], "-i") << c.text;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command(c.argv, ""), 0);
+  EXPECT_EQ(files_read(log), listed) << c.text;
+  // The text the dialog shows, run by the shell, reads the same files.
+  fs::remove(log);
+  EXPECT_EQ(run_command({}, c.text), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(files_read(log), listed) << c.text;
+  unsetenv("TAV_STANDIN_LOG");
+
+  // A name that neither way carries (a trailing blank, and a '*' the tool
+  // would expand as an argument) stops the command, saying why.
+  testkit::writeFile(dir / "star*.las ", tile_bytes(2000, 0));
+  reader_factory.add_name("star*.las ", false);
+  load_summaries();
+  const int before = shown_message_count();
+  EXPECT_FALSE(build_tool_command(114, c));
+  EXPECT_EQ(shown_message_count(), before + 1);
+  EXPECT_NE(shown_message().find("'star*.las ' cannot reach the tool: a list file cannot hold it"), std::string::npos)
+      << shown_message();
+  EXPECT_TRUE(list_file_path().empty());
+}
+
+// A start folder that takes no new file: the list goes to the temporary
+// folder; where that fails too, the message names both folders and why.
+TEST_F(Commands, TheListFileGoesToTheTemporaryFolderWhereTheStartFolderTakesNone) {
+  const char* tmp_was = std::getenv("TMPDIR");
+  const std::string tmp_before = tmp_was ? tmp_was : "";
+  fs::create_directories(dir / "tmp");
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  start_directory = "/proc";   // no process, not even root's, makes a file there
   input_mode = 1;
   ToolCommand c;
-  testing::internal::CaptureStderr();
+  ASSERT_TRUE(build_tool_command(114, c));
+  EXPECT_EQ(fs::path(list_file_path()).parent_path(), dir / "tmp");
+  EXPECT_EQ(testkit::readFile(list_file_path()), "/proc/" + names[0] + "\n/proc/" + names[1] + "\n");
+
+  setenv("TMPDIR", "/proc/self", 1);
   EXPECT_FALSE(build_tool_command(114, c));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("line break"), std::string::npos);
-  EXPECT_FALSE(fs::exists(list_file_path()));
-  input_mode = 0;
-  picked_file = 2;
-  EXPECT_TRUE(build_tool_command(114, c)) << "as the one input it is an argument like any other";
-  EXPECT_EQ(c.argv[2], (dir / "line\nbreak.las").string());
+  EXPECT_TRUE(list_file_path().empty());
+  EXPECT_EQ(shown_message().rfind("ERROR: cannot write a list file in '/proc' nor in '/proc/self': ", 0), 0u)
+      << shown_message();
+  EXPECT_GT(shown_message().size(), std::string("ERROR: cannot write a list file in '/proc' nor in '/proc/self': ").size())
+      << "with the reason";
+  if (tmp_was)
+    setenv("TMPDIR", tmp_before.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+// Values no tool can work with are refused with the reason, no command
+// built; the projection chosen without typing a scale factor is one that
+// works.
+TEST_F(Commands, ValuesThatCannotWorkAreRefusedWithTheReason) {
+  for (double& v : projection_value) v = 0;
+  projection_value[6] = launcher_tables::kScaleFactorInitial;   // as the launcher starts
+  projection_kind = 7;
+  EXPECT_EQ(args(114), west + " -olaz -tm 0 0 meter 0 0 1") << "the scale factor starts at 1";
+  struct Case {
+    int id;
+    std::function<void()> set;
+    const char* reason;
+  } cases[] = {
+      {108, [] { tool.t108_1 = 2, tool.t108_2 = -3; }, "nearest takes a count of 1 or more, not -3"},
+      {108, [] { tool.t108_1 = 2, tool.t108_2 = 0.5; }, "nearest takes a count of 1 or more, not 0.5"},
+      {108, [] { tool.t108_1 = 0, tool.t108_2 = 0; }, "the step must be above 0, not 0"},
+      {114, [] { rectangle_mode = tile_mode = true, tile_size = 0; }, "the tile size 0 makes no tile"},
+      {114, [] { projection_kind = 7, projection_value[6] = 0; }, "the scale factor 0 makes no projection"},
+      {114, [] { projection_kind = 7, projection_value[2] = 91; }, "the latitude of origin 91 lies outside -90 to 90"},
+      {114, [] { projection_kind = 6, projection_value[4] = projection_value[5] = 0; },
+       "the parallels 0 and 0 make no cone"},
+      {114, [] { projection_kind = 6, projection_value[4] = 90, projection_value[5] = 30; },
+       "the first parallel 90 lies outside -90 to 90 (both excluded)"},
+  };
+  for (const Case& c : cases) {
+    reset_tool_values();
+    projection_kind = 0;
+    for (double& v : projection_value) v = 0;
+    projection_value[6] = launcher_tables::kScaleFactorInitial;
+    rectangle_mode = tile_mode = false;
+    c.set();
+    ToolCommand command;
+    const int before = shown_message_count();
+    EXPECT_FALSE(build_tool_command(c.id, command)) << c.reason;
+    EXPECT_EQ(shown_message_count(), before + 1) << c.reason;
+    EXPECT_NE(shown_message().find(c.reason), std::string::npos) << shown_message();
+  }
+  rectangle_mode = tile_mode = false;
+  tile_size = launcher_tables::kTileSizeInitial;
+  projection_kind = 6, projection_value[4] = 30, projection_value[5] = 60;
+  EXPECT_EQ(args(114), west + " -olaz -lcc 0 0 meter 0 0 30 60");
+  projection_kind = 0;
+}
+
+// An overlay the window refused to read is not sent to the tool as if it
+// were fine: no command, and a message naming it.
+TEST_F(Commands, ARefusedOverlayIsNotSent) {
+  // A shapefile of polylines whose first record claims 100,000 words.
+  auto be = [](int32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  auto le = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::string shp = be(9994) + std::string(20, '\0') + be(50 + 4 + 18) + le(int32_t(1000)) + le(int32_t(3));
+  for (int i = 0; i < 8; ++i) shp += le(0.0);
+  shp += be(1) + be(100000) + le(int32_t(3)) + std::string(32, '\0');
+  testkit::writeFile(dir / "bad.shp", shp);
+  overlay_file_text = "bad.shp";
+  load_overlay(overlay_file_text.c_str());
+  ToolCommand c;
+  const int before = shown_message_count();
+  EXPECT_FALSE(build_tool_command(110, c)) << c.text;
+  EXPECT_GT(shown_message_count(), before);
+  EXPECT_NE(shown_message().find("'" + (dir / "bad.shp").string() + "' was refused"), std::string::npos)
+      << shown_message();
+  // Named again once mended, it is read and sent.
+  testkit::writeFile(dir / "good.txt", "0 0\n10 0\n10 10\n");
+  overlay_file_text = "good.txt";
+  load_overlay(overlay_file_text.c_str());
+  EXPECT_EQ(args(110), west + " -otxt -polygons " + (dir / "good.txt").string());
+  load_overlay("");
+  overlay_file_text = launcher_tables::overlay_initial;
 }
 
 // Every file name a tool gets is the whole path of the file the launcher
@@ -509,6 +665,49 @@ TEST_F(Running, TheToolsErrorLinesShowInTheWindow) {
   EXPECT_EQ(shown_messages(), (std::vector<std::string>{"echo: ERROR: cannot read a.las",
                                                         "echo: WARNING: a.las ends early",
                                                         "ERROR: 'echo' ended with status 2"}));
+}
+
+// The run waits for the tool, not for a child it leaves behind holding its
+// standard error: the child still runs when the run is over, and what it
+// says later is not waited for. The child ends by itself once released (or
+// after 20 s, so that a run that waits for it still ends).
+TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
+  testkit::writeFile(dir / "linger.sh",
+                     "i=0\n"
+                     "while [ ! -e released ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                     ": > ended\n"
+                     "echo 'ERROR: said after the tool ended' >&2\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command({}, "echo 'WARNING: the tool says this' >&2; sh linger.sh >&2 &"), 0);
+  EXPECT_FALSE(fs::exists(dir / "ended")) << "the run waited for the child";
+  const std::vector<std::string> shown = shown_messages();
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+            (std::vector<std::string>{"echo: WARNING: the tool says this", "'echo' ended with status 0"}));
+  testkit::writeFile(dir / "released", "");
+  for (int i = 0; i < 3000 && !fs::exists(dir / "ended"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(dir / "ended"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown_message(), "'echo' ended with status 0");
+}
+
+// Lines end at a line feed or a carriage return, also when they arrive in
+// pieces; a progress counter's text is no line of its own in the window.
+TEST(ToolErrorLines, LinesEndAtEitherEndWhereverThePiecesBreak) {
+  const std::string text = "10%\r20%\rERROR: a.las\r\nWARNING: b\n\nlast";
+  for (size_t piece : {size_t(1), size_t(3), text.size()}) {
+    std::vector<std::string> lines;
+    ToolErrorLines split([&](std::string_view line) { lines.emplace_back(line); });
+    for (size_t at = 0; at < text.size(); at += piece) split.take(text.data() + at, std::min(piece, text.size() - at));
+    split.finish();
+    EXPECT_EQ(lines, (std::vector<std::string>{"10%", "20%", "ERROR: a.las", "WARNING: b", "last"})) << piece;
+  }
+  std::vector<std::string> lines;
+  ToolErrorLines split([&](std::string_view line) { lines.emplace_back(line); });
+  const std::string long_line = "ERROR: " + std::string(3 * ToolErrorLines::kKept, 'x');
+  split.take(long_line.data(), long_line.size());
+  split.finish();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], long_line.substr(0, ToolErrorLines::kKept)) << "its start";
 }
 
 // The window lists the last few messages, each once: one that comes again
