@@ -72,7 +72,8 @@ BENCHMARK(BM_ListFolderOf10000Files)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 }  // namespace
 
-// The map benchmarks are in launcher_map.cpp; one main for both.
+// The map benchmarks are in launcher_map.cpp, the runner's in
+// launcher_runner.cpp; one main for all.
 int main(int argc, char** argv) {
   glutInit(&argc, argv);
   benchmark::Initialize(&argc, argv);

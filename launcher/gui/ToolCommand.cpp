@@ -57,8 +57,17 @@ int nearest_count(double value) {
 }
 
 std::string tile_size_refusal(double size) {
-  if (size > 0 && std::isfinite(size)) return {};
-  return "the tile size " + numtext::whole_number_text(size) + " makes no tile: it must be above 0";
+  if (!(size > 0 && std::isfinite(size)))
+    return "the tile size " + numtext::whole_number_text(size) + " makes no tile: it must be above 0";
+  // Below the step in which the picked file stores coordinates a tile holds
+  // at most one of its positions across.
+  if (picked_file >= 0 && picked_file < summary_count) {
+    const double scale = summaries[size_t(picked_file)].header.x_scale_factor;
+    if (scale > 0 && size < scale)
+      return "the tile size " + numtext::whole_number_text(size) + " is below the picked file's precision " +
+             numtext::whole_number_text(scale);
+  }
+  return {};
 }
 
 std::string tool108_value_refusal(int form, double value) {

@@ -39,7 +39,8 @@ int nearest_count(double value);
 // Values that no tool can work with, each checked here for the field that
 // takes it and for the command that sends it: the reason a value is
 // refused, or an empty text.
-// The tile's size: above 0.
+// The tile's size: above 0, and not below the picked file's precision (its
+// x scale factor).
 std::string tile_size_refusal(double size);
 // tilbrek's value in its form (0 step, 1 subcircle, 2 nearest): a step
 // above 0, a nearest count of 1 or more (a fraction is cut as

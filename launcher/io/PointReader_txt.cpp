@@ -124,7 +124,8 @@ bool PointReader_txt::add_property(const std::string& type, const std::string& n
   else if (type == "int" || type == "int32") t = 'I';
   else if (type == "uint" || type == "uint32") t = 'U';
   if (!t) {
-    report_error(sink_, "vertex property '%s' has the type '%s', which cannot be read", name.c_str(), type.c_str());
+    report_error(sink_, "'%s': vertex property '%s' has the type '%s', which cannot be read", name_.c_str(),
+                 name.c_str(), type.c_str());
     return false;
   }
   char letter = 0;
@@ -148,8 +149,8 @@ bool PointReader_txt::add_property(const std::string& type, const std::string& n
   if (attribute_type) {
     size_t index = fields_.attributes.size();
     if (index >= size_t(PointFieldParser::max_attributes)) {
-      report_error(sink_, "vertex property '%s' would be attribute %zu; no more than %d are possible", name.c_str(),
-                   index + 1, PointFieldParser::max_attributes);
+      report_error(sink_, "'%s': vertex property '%s' would be attribute %zu; no more than %d are possible",
+                   name_.c_str(), name.c_str(), index + 1, PointFieldParser::max_attributes);
       return false;
     }
     PointFieldParser::Attribute a;
@@ -162,7 +163,7 @@ bool PointReader_txt::add_property(const std::string& type, const std::string& n
     letters = std::string(text);
   }
   if (parse_string.size() + letters.size() > max_letters) {
-    report_error(sink_, "the vertex element has more properties than can be read");
+    report_error(sink_, "'%s': the vertex element has more properties than can be read", name_.c_str());
     return false;
   }
   parse_string += letters;
@@ -202,7 +203,7 @@ bool PointReader_txt::read_header() {
       else if (kind == "binary_little_endian") encoding_ = little;
       else if (kind == "binary_big_endian") encoding_ = big;
       else {
-        report_error(sink_, "unknown PLY format '%s'", kind.c_str());
+        report_error(sink_, "'%s': unknown PLY format '%s'", name_.c_str(), kind.c_str());
         return false;
       }
     } else if (keyword == "element") {
@@ -213,11 +214,11 @@ bool PointReader_txt::read_header() {
         in_vertex = have_vertex = true;
       } else if (!have_vertex) {
         // Its data would come first and be taken for vertices.
-        report_error(sink_, "the PLY element '%s' comes before the vertices; such files cannot be read",
-                     element.c_str());
+        report_error(sink_, "'%s': the PLY element '%s' comes before the vertices; such files cannot be read",
+                     name_.c_str(), element.c_str());
         return false;
       } else {
-        report_warning(sink_, "the PLY element '%s' is not read", element.c_str());
+        report_warning(sink_, "'%s': the PLY element '%s' is not read", name_.c_str(), element.c_str());
         in_vertex = false;
         after_vertex = true;
       }
@@ -226,7 +227,7 @@ bool PointReader_txt::read_header() {
       words >> type >> name;
       if (!add_property(type, name)) return false;
     } else {
-      report_warning(sink_, "PLY header line '%s' is not understood", text.c_str());
+      report_warning(sink_, "'%s': PLY header line '%s' is not understood", name_.c_str(), text.c_str());
     }
   }
   if (!have_vertex || count_ == 0) {
@@ -299,8 +300,8 @@ bool PointReader_txt::read_vertex() {
       ssize_t n = getline(&line_, &line_capacity_, file_);
       if (n < 0) return false;
       if (fields_.parse_line(line_, line_ + n, parse_string, point, point.coordinates)) return true;
-      report_warning(sink_, "PLY vertex line '%.*s' does not fit its properties; skipped", int(n > 80 ? 80 : n),
-                     line_);
+      report_warning(sink_, "'%s': PLY vertex line '%.*s' does not fit its properties; skipped", name_.c_str(),
+                     int(n > 80 ? 80 : n), line_);
     }
   }
   const uint8_t* p = nullptr;

@@ -1537,6 +1537,89 @@ TEST_F(Launcher, JourneyTypedNumbersAreSentAsTheFieldsShowThem) {
   pump(5);
 }
 
+// An option list takes no value its field refused and none outside the
+// option's range: nothing is added and the window says why, with the
+// range. The one check serves the filter, transform and tool 104 lists.
+TEST_F(Launcher, RefusedAndOutOfRangeOptionValuesAreNotAdded) {
+  LauncherControls& c = controls;
+  GLUI* l = c.left_panel;
+  c.option_1[0]->set_int_val(10);   // only_random_fraction
+  control_changed(10);
+  bring_into_view(l, c.option_value_1);
+  type_into(l, c.option_value_1, "nan");
+  EXPECT_EQ(c.option_value_1->input_state(), GLUI_EditText::INPUT_REFUSED);
+  EXPECT_NE(shown_message().find("'nan' is no number"), std::string::npos) << shown_message();
+  capture(l, shot("launcher-option-refused.png"));
+  control_changed(13);
+  EXPECT_TRUE(option_items_1.empty()) << "a refused value is not added as the field's old one";
+  EXPECT_EQ(shown_message(), "ERROR: 'only_random_fraction' is not added: its value was refused ('nan' is no number)");
+  for (const char* typed : {"1.5", "-0.5", "7"}) {
+    type_into(l, c.option_value_1, typed);
+    control_changed(13);
+    EXPECT_TRUE(option_items_1.empty()) << typed;
+    EXPECT_EQ(shown_message(), std::string("ERROR: 'only_random_fraction ") + typed +
+                                   "' is not added: it takes a number from 0 to 1");
+  }
+  type_into(l, c.option_value_1, "0.25");
+  control_changed(13);
+  EXPECT_EQ(option_items_1, (std::vector<std::vector<std::string>>{{"only_random_fraction", "0.25"}}));
+  // The transform list and tool 104's list, by the same check.
+  c.option_2[0]->set_int_val(7);   // set_classification
+  control_changed(31);
+  c.option_value_2->set_double_val(300);
+  control_changed(33);
+  EXPECT_TRUE(option_items_2.empty());
+  EXPECT_EQ(shown_message(), "ERROR: 'set_classification 300' is not added: it takes a whole number from 0 to 255");
+  c.t104_2->set_int_val(4);   // set_creation_day
+  control_changed(130);
+  c.t104_3->set_double_val(0);
+  control_changed(131);
+  EXPECT_TRUE(tool104_items.empty());
+  EXPECT_EQ(shown_message(), "ERROR: 'set_creation_day 0' is not added: it takes a whole number from 1 to 366");
+  option_items_1.clear(), option_items_2.clear(), tool104_items.clear();
+  c.option_list_1->delete_all();
+  for (GLUI_Listbox* b : {c.option_1[0], c.option_2[0]}) b->set_int_val(0);
+  c.t104_2->set_int_val(0);
+  c.filter_rollout->close();
+  l->set_scroll(0);
+  pump(5);
+}
+
+// While a command waits for confirmation the picked file stays: another
+// pick is held, with a word, so that the header shown is the one the dialog
+// runs on.
+TEST_F(Launcher, APickWaitsWhileACommandWaits) {
+  ToolFolder tools;
+  const int input_before = input_mode;
+  input_mode = 0, picked_file = 0;
+  show_info_panel();
+  const std::string status = controls.status->get_text();
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  controls.file_list->set_current_item(1);
+  control_changed(1);
+  EXPECT_EQ(picked_file, 0);
+  EXPECT_EQ(controls.file_list->get_current_item(), 0);
+  EXPECT_EQ(controls.status->get_text(), status);
+  EXPECT_EQ(shown_message(), launcher_tables::command::pick_with_dialog);
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  const std::string log = testkit::readFile(tools.dir / "record.log");
+  EXPECT_NE(log.find(std::string("-i") + '\0' + (start_folder / "west.las").string()), std::string::npos);
+  controls.file_list->set_current_item(1);
+  control_changed(1);
+  EXPECT_EQ(picked_file, 1) << "answered, the pick is free again";
+  picked_file = 0;
+  controls.file_list->set_current_item(0);
+  show_info_panel();
+  input_mode = input_before;
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+  pump(5);
+}
+
 // A rectangle picked on the map: its four corners are shown whole, to the
 // file's precision (scale 0.01), and the command gets what they show.
 TEST_F(Launcher, JourneyAPickedRectangleIsShownAndSentAsTheFileStoresIt) {
@@ -1776,16 +1859,25 @@ TEST_F(Launcher, JourneyTilbreksNearestIsSentAsShown) {
   ASSERT_EQ(tool.t108_1, 2);
   EXPECT_EQ(value->displayed_text(), "2") << "choosing nearest shows the count";
   EXPECT_EQ(after(run_confirmed(108, tools), "-nearest"), "2");
+  // A count below 1 is refused, with the reason; the field keeps its count.
   const struct {
     const char* typed;
     const char* sent;
-  } cases[] = {{"3.9", "3"}, {"-2.5", "-2"}, {"1e20", "2147483647"}, {"7", "7"}};
+    bool refused;
+  } cases[] = {{"3.9", "3", false}, {"-2.5", "3", true}, {"0.5", "3", true}, {"1e20", "2147483647", false},
+               {"7", "7", false}};
   for (const auto& c : cases) {
     bring_into_view(p, value);
     const int said = shown_message_count();
     type_into(p, value, c.typed);
     EXPECT_EQ(value->get_text(), std::string(c.sent)) << c.typed << ", shown as '" << value->displayed_text() << "'";
-    EXPECT_EQ(shown_message_count(), said + (c.sent != std::string(c.typed))) << "said when the count is cut";
+    EXPECT_EQ(value->input_state() == GLUI_EditText::INPUT_REFUSED, c.refused) << c.typed;
+    EXPECT_EQ(shown_message_count(), said + (c.sent != std::string(c.typed))) << "said when the count is cut or refused";
+    if (c.refused) {
+      EXPECT_NE(shown_message().find("nearest takes a count of 1 or more, not " + std::string(c.typed)),
+                std::string::npos)
+          << shown_message();
+    }
     EXPECT_EQ(after(run_confirmed(108, tools), "-nearest"), c.sent) << c.typed;
   }
   capture(p, shot("launcher-nearest.png"));
@@ -1796,8 +1888,10 @@ TEST_F(Launcher, JourneyTilbreksNearestIsSentAsShown) {
   pump(5);
 }
 
-// Whichever corner is typed, the rectangle's pairs are ordered, and the
-// tool gets them as the fields show them; refused input changes nothing.
+// A corner is typed as it comes: a min typed before its max is not swapped
+// with the max's old value. The pairs are ordered once both corners are set,
+// when the command is built, and the tool gets them as the fields then show
+// them; refused input changes nothing.
 TEST_F(Launcher, JourneyTypedCornersAreSentAsOrderedPairs) {
   ToolFolder tools({114});
   const int input_before = input_mode;
@@ -1810,24 +1904,29 @@ TEST_F(Launcher, JourneyTypedCornersAreSentAsOrderedPairs) {
   ASSERT_TRUE(controls.rect_max_y->enabled());
   for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y})
     f->set_double_val(0);
-  type_into(b, controls.rect_max_x, "90");
   type_into(b, controls.rect_min_x, "10");
-  type_into(b, controls.rect_max_y, "80");
+  type_into(b, controls.rect_max_x, "90");
+  EXPECT_EQ(controls.rect_min_x->displayed_text(), "10") << "the min typed first stays";
   type_into(b, controls.rect_min_y, "20");
+  type_into(b, controls.rect_max_y, "80");
   const int said = shown_message_count();
   type_into(b, controls.rect_max_y, "5");
-  EXPECT_EQ(shown_message_count(), said + 1);
-  EXPECT_NE(shown_message().find("swapped"), std::string::npos) << shown_message();
+  EXPECT_EQ(shown_message_count(), said) << "nothing swapped while typing";
+  EXPECT_EQ(controls.rect_min_y->displayed_text(), "20");
+  EXPECT_EQ(controls.rect_max_y->displayed_text(), "5");
+  type_into(b, controls.rect_min_y, "abc");
+  EXPECT_EQ(controls.rect_min_y->input_state(), GLUI_EditText::INPUT_REFUSED);
+  EXPECT_NE(shown_message().find("'abc' is no number; the field keeps 20"), std::string::npos) << shown_message();
+  EXPECT_EQ(controls.rect_min_y->displayed_text(), "20");
+  capture(b, shot("launcher-rectangle-typed.png"));
+  const std::vector<std::string> args = run_confirmed(114, tools);
+  EXPECT_NE(std::find(shown_messages().begin(), shown_messages().end(),
+                      "the rectangle's min and max y were swapped: min is not above max"),
+            shown_messages().end());
   EXPECT_EQ(controls.rect_min_x->displayed_text(), "10");
   EXPECT_EQ(controls.rect_max_x->displayed_text(), "90");
   EXPECT_EQ(controls.rect_min_y->displayed_text(), "5");
   EXPECT_EQ(controls.rect_max_y->displayed_text(), "20");
-  type_into(b, controls.rect_min_y, "abc");
-  EXPECT_EQ(controls.rect_min_y->input_state(), GLUI_EditText::INPUT_REFUSED);
-  EXPECT_EQ(controls.rect_min_y->displayed_text(), "5");
-  EXPECT_EQ(controls.rect_max_y->displayed_text(), "20");
-  capture(b, shot("launcher-rectangle-typed.png"));
-  const std::vector<std::string> args = run_confirmed(114, tools);
   const auto inside = std::find(args.begin(), args.end(), launcher_tables::command::rectangle);
   ASSERT_LE(inside + 5, args.end()) << testing::PrintToString(args);
   EXPECT_EQ(std::vector<std::string>(inside + 1, inside + 5), (std::vector<std::string>{"10", "5", "90", "20"}));

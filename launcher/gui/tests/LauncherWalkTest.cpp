@@ -7,10 +7,16 @@
 //  - a value typed into a field is taken whole, or refused with a word in
 //    the window and the old value kept;
 //  - every tool's command carries only values its panels show, and a tool
-//    that runs gets the command its dialog showed;
+//    that runs gets the command its dialog showed and reads exactly the
+//    files the window meant (the picked one, or those listed for all files,
+//    whatever their names), read as the suite's tools read list files;
+//  - the map's extent is that of the files whose headers, read apart from
+//    the launcher, give bounds a map can draw;
 //  - every error the launcher says on standard error is shown in the window
 //    too, and the end of a run with its status;
 //  - the step ended within a deadline (a watchdog ends the walk otherwise).
+// What a step could not do (a field that took no click, a run that opened
+// no dialog, and why) is counted and said at the end.
 // A failure prints the seed and the steps taken. LAUNCHER_WALK_SEED and
 // LAUNCHER_WALK_STEPS choose another walk; LAUNCHER_WALK_KEEP_GOING=1 goes on
 // after a failure and says each kind of failure once.
@@ -36,7 +42,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -275,11 +283,6 @@ std::set<std::string> window_texts() {
   return out;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The messages a step said on standard error: its ERROR and WARNING lines,
 // each once, in the order said.
 std::vector<std::string> said_messages(const std::string& said) {
@@ -331,6 +334,8 @@ class Walker {
   Walker(uint64_t seed, bool keep_going) : rng_(seed), keep_going_(keep_going) { record.seed = seed; }
 
   int failures() const { return failures_; }
+  // What steps could not do, by kind, and how often.
+  const std::map<std::string, int>& undone() const { return undone_; }
 
   // One random step and the checks after it; false when the walk stops.
   bool step() {
@@ -368,6 +373,11 @@ class Walker {
   const T& one_of(const std::vector<T>& v) { return v[pick(v.size())]; }
 
   void note(const std::string& what) { record.note(what); }
+  // A step that could not do what it set out to: noted and counted.
+  void could_not(const std::string& what) {
+    note(what);
+    ++undone_[what];
+  }
 
   void fail(const std::string& kind, const std::string& detail) {
     failed_now_ = true;
@@ -423,7 +433,7 @@ class Walker {
       rectangle_on(true);
     }
     const std::vector<GLUI_EditText*> fields = typable_fields();
-    if (fields.empty()) return note("no field to type into");
+    if (fields.empty()) return could_not("no field to type into");
     GLUI_EditText* f = one_of(fields);
     static const std::vector<std::string> good = {"12.5", "-3.25", "0.000123", "312345678.9", "480233.57", "7",
                                                   "0", "1e3", "250", "-0.5", "5420885.73", "42"};
@@ -445,7 +455,7 @@ class Walker {
     click(g, f, -12, 8);
     // A click that missed the box (a field under the panel's edge) types
     // nowhere: nothing to judge.
-    if (!f->is_editing()) return note("the field took no click");
+    if (!f->is_editing()) return could_not("the field took no click");
     select_all_and_type(text);
     if (!number) return;   // the pair: checked by the commands
     double typed;
@@ -499,9 +509,9 @@ class Walker {
     auto [g, c] = one_of(choices);
     bring_into_view(g, c);
     if (auto* box = dynamic_cast<GLUI_Listbox*>(c)) {
-      if (box->items().empty()) return note("empty list box " + field_label(c));
+      if (box->items().empty()) return could_not("a list box was empty");
       click(g, box, -8, 10);
-      if (!box->is_open()) return note("list box " + field_label(c) + " did not open");
+      if (!box->is_open()) return could_not("a list box did not open");
       const int rows = std::min<int>(int(box->items().size()), std::max(1, (g->window_h() - 2) / 15));
       const int row = int(pick(size_t(rows)));
       int sx, sy;
@@ -532,9 +542,9 @@ class Walker {
 
   void pick_file_in_list() {
     GLUI_List* list = controls.file_list;
-    if (list->items().empty()) return note("file list empty");
+    if (list->items().empty()) return could_not("file list empty");
     const int lines = std::min<int>(int(list->items().size()) - list->get_start_line(), list->visible_lines());
-    if (lines <= 0) return note("file list scrolled past its end");
+    if (lines <= 0) return could_not("file list scrolled past its end");
     const int line = int(pick(size_t(lines)));
     note("pick line " + std::to_string(line) + " of the file list");
     bring_into_view(controls.left_panel, list);
@@ -555,7 +565,7 @@ class Walker {
     }
     bring_into_view(controls.left_panel, b->list);
     const int lines = std::min<int>(int(b->list->items().size()) - b->list->get_start_line(), b->list->visible_lines());
-    if (lines <= 0) return note("browser list empty");
+    if (lines <= 0) return could_not("browser list empty");
     const int line = int(pick(size_t(lines)));
     const bool twice = pick(3) == 0;
     const std::string name = b->list->items()[size_t(b->list->get_start_line() + line)].text;
@@ -614,7 +624,7 @@ class Walker {
       return click(controls.bottom_panel, controls.tile_switch);
     }
     rectangle_on(true);
-    if (!controls.rect_pick->is_live()) return note("pick is off");
+    if (!controls.rect_pick->is_live()) return could_not("pick is off");
     note("pick a rectangle on the map");
     click(controls.bottom_panel, controls.rect_pick);
     int x, y, w, h;
@@ -632,7 +642,9 @@ class Walker {
       const double values[4] = {rect_min_x, rect_min_y, rect_max_x, rect_max_y};
       const double scales[4] = {head.x_scale_factor, head.y_scale_factor, head.x_scale_factor, head.y_scale_factor};
       const double offsets[4] = {head.x_offset, head.y_offset, head.x_offset, head.y_offset};
-      for (int i = 0; i < 4; ++i) {
+      // Only what was picked: a tile's far corner is its picked corner plus
+      // the typed size.
+      for (int i = 0; i < (tile_mode ? 2 : 4); ++i) {
         const double units = (values[i] - offsets[i]) / scales[i];
         if (scales[i] > 0 && std::fabs(units - std::round(units)) > 1e-3) {
           fail("picked value not rounded to the file's precision",
@@ -664,7 +676,7 @@ class Walker {
     note("name the overlay '" + name + "'" + (whole ? "" : " in " + controls.browser->current_dir));
     bring_into_view(controls.right_panel, f);
     click(controls.right_panel, f, -12, 8);
-    if (!f->is_editing()) return note("the field took no click");
+    if (!f->is_editing()) return could_not("the field took no click");
     select_all_and_type(whole ? typed_folder + "/" + name : name);
     const std::string meant = whole ? typed_folder + "/" + name : controls.browser->current_dir + "/" + name;
     if (overlay_file.path != meant)
@@ -818,24 +830,31 @@ class Walker {
                                               numtext::whole_number_text(rect_max_y));
   }
 
-  // The map's extent is that of the files it can draw: a damaged header
-  // leaves it as it was.
+  // The map's extent is that of the files it can draw: their headers read
+  // here, apart from the launcher (min and max x and y of a LAS header at
+  // bytes 179 to 211), bounds that are numbers within a survey's reach; a
+  // damaged header leaves it as it was.
   void check_map_extent() {
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < summary_count; ++i) {
-      const SummaryHeader& h = summaries[size_t(i)].header;
-      if (!(std::fabs(h.min_x) <= 1e12 && std::fabs(h.max_x) <= 1e12 && std::fabs(h.min_y) <= 1e12 &&
-            std::fabs(h.max_y) <= 1e12))
-        continue;
-      x0 = any ? std::min(x0, h.min_x) : h.min_x, x1 = any ? std::max(x1, h.max_x) : h.max_x;
-      y0 = any ? std::min(y0, h.min_y) : h.min_y, y1 = any ? std::max(y1, h.max_y) : h.max_y;
+      std::ifstream in(reader_factory.name_at(uint32_t(i)), std::ios::binary);
+      char header[227];
+      if (!in.read(header, sizeof header)) continue;
+      double b[6];   // max x, min x, max y, min y, max z, min z
+      std::memcpy(b, header + 179, sizeof b);
+      if (!std::all_of(b, b + 4, [](double v) { return std::fabs(v) <= 1e12; })) continue;
+      x0 = any ? std::min(x0, b[1]) : b[1], x1 = any ? std::max(x1, b[0]) : b[0];
+      y0 = any ? std::min(y0, b[3]) : b[3], y1 = any ? std::max(y1, b[2]) : b[2];
       any = true;
     }
     if (any && (bounds_min_x != x0 || bounds_max_x != x1 || bounds_min_y != y0 || bounds_max_y != y1))
       fail("the map's extent is not that of the drawable files",
            "x " + numtext::whole_number_text(bounds_min_x) + " to " + numtext::whole_number_text(bounds_max_x) +
-               ", y " + numtext::whole_number_text(bounds_min_y) + " to " + numtext::whole_number_text(bounds_max_y));
+               ", y " + numtext::whole_number_text(bounds_min_y) + " to " + numtext::whole_number_text(bounds_max_y) +
+               "; the files' headers give x " + numtext::whole_number_text(x0) + " to " +
+               numtext::whole_number_text(x1) + ", y " + numtext::whole_number_text(y0) + " to " +
+               numtext::whole_number_text(y1));
   }
 
   // Esc or q over the map while a command waits: the first press asks and
@@ -881,10 +900,13 @@ class Walker {
       controls.right_panel->sync_live();
       control_changed(94);
     }
+    if (rectangle_mode && pick(2) == 0) rectangle_around_picked_file();
     ToolCommand expected;
     testing::internal::GetCapturedStderr();   // the step's capture: restarted below
     testing::internal::CaptureStderr();
     const bool builds = build_tool_command(id, expected);
+    const std::string why_not = trimmed(testing::internal::GetCapturedStderr());
+    testing::internal::CaptureStderr();
     const std::string built_list = list_file_path();
     testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
@@ -895,7 +917,9 @@ class Walker {
     pump(10);
     if (!confirm_dialog) {
       if (builds) fail("a run button opened no dialog", name + ": " + expected.text);
-      return;
+      // Why, without the names and values in the message.
+      const std::string kind = why_not.substr(0, why_not.find_first_of("'0123456789:", why_not.find(':') + 1));
+      return could_not("a run opened no dialog (" + (why_not.empty() ? std::string("nothing said") : kind) + ")");
     }
     // Every command built gets a list file of its own: the dialog's is the
     // one the command from the panels is to name.
@@ -962,6 +986,13 @@ class Walker {
     ::setenv("RECORDING_TOOL_EXIT", std::to_string(status).c_str(), 1);
     const std::string log = tools_folder + "/record.log";
     ::unlink(log.c_str());
+    ::unlink(read_log().c_str());
+    // The files the tool is to read, by their whole paths.
+    std::vector<std::string> meant;
+    for (int i = 0; i < summary_count; ++i)
+      if (expected.list_mode ? summaries[size_t(i)].listed != 0 : i == picked_file)
+        meant.push_back(whole_path(reader_factory.name_at(uint32_t(i))));
+    std::sort(meant.begin(), meant.end());
     note("run it (the tool ends with " + std::to_string(status) + ")");
     click(confirm_dialog, go);
     pump(10);
@@ -976,7 +1007,20 @@ class Walker {
       fail("a tool got another command than its dialog showed",
            name + ": shown '" + expected.text + "', the tool got " + std::to_string(args.size()) + " arguments");
     if (!tool_runs(id)) return;
-    check_what_the_tool_read(name, args);
+    check_what_the_tool_read(name, args, expected.list_mode);
+    std::vector<std::string> read = files_read();
+    for (std::string& f : read) f = whole_path(f);
+    std::sort(read.begin(), read.end());
+    if (read != meant) {
+      auto join = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (const std::string& f : v) out += (out.empty() ? "'" : ", '") + f + "'";
+        return out.empty() ? std::string("none") : out;
+      };
+      fail("a tool read other files than the window meant",
+           name + (expected.list_mode ? " on all files" : " on the picked file") + " read " + join(read) +
+               "; the window meant " + join(meant) + ": " + expected.text);
+    }
     const std::set<std::string> after = window_texts();
     bool ended = false;
     // A new text with the status, or one that names the tool with it (the
@@ -990,15 +1034,62 @@ class Walker {
 
   static bool tool_runs(int id) { return id != kMissingTool; }
 
+  static std::string read_log() { return tools_folder + "/read.log"; }
+  static std::string whole_path(const std::string& name) {
+    return fs::path(name[0] == '/' ? name : start_directory + "/" + name).lexically_normal().string();
+  }
+  // The names the stand-in opened in its last run, one a line, with \\, \n
+  // and \r for a backslash, a line feed and a carriage return.
+  static std::vector<std::string> files_read() {
+    std::vector<std::string> out;
+    std::string name;
+    const std::string all = fs::exists(read_log()) ? testkit::readFile(read_log()) : std::string();
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == '\n') {
+        out.push_back(name), name.clear();
+      } else if (all[i] == '\\' && i + 1 < all.size()) {
+        const char e = all[++i];
+        name += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+      } else {
+        name += all[i];
+      }
+    }
+    return out;
+  }
+
+  // Types the picked file's extent (or, for a tile, its lower left corner)
+  // into the rectangle's fields, so that runs in rectangle mode reach their
+  // dialog more often than a random rectangle lets them.
+  void rectangle_around_picked_file() {
+    if (picked_file < 0 || picked_file >= summary_count) return;
+    const SummaryHeader& h = summaries[size_t(picked_file)].header;
+    if (!drawable_bounds(h)) return;
+    note("type the picked file's extent into the rectangle");
+    const double scale[2] = {h.x_scale_factor, h.y_scale_factor}, offset[2] = {h.x_offset, h.y_offset};
+    const std::pair<GLUI_EditText*, double> corners[] = {{controls.rect_min_x, h.min_x},
+                                                         {controls.rect_min_y, h.min_y},
+                                                         {controls.rect_max_x, h.max_x},
+                                                         {controls.rect_max_y, h.max_y}};
+    for (int i = 0; i < 4; ++i) {
+      const auto& [field, value] = corners[i];
+      if (!field->is_live()) continue;
+      bring_into_view(controls.bottom_panel, field);
+      click(controls.bottom_panel, field, -12, 8);
+      if (!field->is_editing()) return could_not("the field took no click");
+      select_all_and_type(numtext::whole_number_text(to_file_precision(value, scale[i % 2], offset[i % 2])));
+    }
+  }
+
   // The files the stand-in was given are the ones the window shows: the
   // picked file, the overlay drawn, each by its whole path.
-  void check_what_the_tool_read(const std::string& name, const std::vector<std::string>& args) {
+  void check_what_the_tool_read(const std::string& name, const std::vector<std::string>& args, bool list_mode) {
     auto after = [&](const std::string& option) {
       const auto it = std::find(args.begin(), args.end(), option);
       return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string("(none)");
     };
     const std::string input = after(launcher_tables::command::input_option);
-    if (input != "(none)" && picked_file >= 0 && picked_file < summary_count) {
+    // (With all files, names a list file cannot hold follow the input option.)
+    if (!list_mode && input != "(none)" && picked_file >= 0 && picked_file < summary_count) {
       const std::string picked = reader_factory.name_at(uint32_t(picked_file));
       if (input != picked)
         fail("a tool read another file than the picked one", name + " read '" + input + "', picked '" + picked + "'");
@@ -1044,6 +1135,7 @@ class Walker {
   bool failed_now_ = false;
   int failures_ = 0;
   std::set<std::string> kinds_;
+  std::map<std::string, int> undone_;
 
  public:
   static constexpr int kMissingTool = 115;   // not in the tools' folder
@@ -1091,6 +1183,11 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   write_square_las(dir / "sub" / "deeper" / "far.las", 800);
   write_square_las(dir / "-dash.las", 1000);
   write_square_las(dir / "blank.las ", 1200);
+  // Twins whose names differ only by a trailing blank, and a name that ends
+  // in a carriage return: names a list file line cannot hold.
+  write_square_las(dir / "trail.las ", 1400);
+  write_square_las(dir / "trail.las", 1600);
+  write_square_las(dir / "cr.las\r", 1800);
   {
     lastest::LasBuilder damaged(2, 1);
     damaged.add_point(lastest::BuilderPoint{});
@@ -1130,11 +1227,13 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
     if (id != Walker::kMissingTool) fs::copy_file(RECORDING_TOOL, tools / launcher_tables::tool_name(id));
   Walker::tools_folder = tools.path().string();
   ::setenv("RECORDING_TOOL_LOG", (tools / "record.log").c_str(), 1);
+  ::setenv("RECORDING_TOOL_READ_LOG", (tools / "read.log").c_str(), 1);
 
   fs::current_path(dir.path());
-  static char arg0[] = "launcher", arg1[] = "west.las", arg2[] = "east.las", arg3[] = "nosuch.las";
-  static char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
-  start_launcher(4, argv);
+  static char arg0[] = "launcher", arg1[] = "west.las", arg2[] = "east.las", arg3[] = "nosuch.las",
+              arg4[] = "trail.las ", arg5[] = "trail.las", arg6[] = "cr.las\r";
+  static char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, nullptr};
+  start_launcher(7, argv);
   program_directory = tools.path().string();
   ASSERT_TRUE(open_display());
   XSetErrorHandler(x_error);
@@ -1155,6 +1254,7 @@ TEST(LauncherWalk, RandomStepsKeepPanelsCommandsAndMessagesTrue) {
   fs::remove(Walker::typed_folder);
   std::printf("walk seed %llu: %zu steps, %d failure(s)\n", static_cast<unsigned long long>(seed),
               record.steps.size(), walker.failures());
+  for (const auto& [what, count] : walker.undone()) std::printf("  could not: %s: %d time(s)\n", what.c_str(), count);
 }
 
 }  // namespace

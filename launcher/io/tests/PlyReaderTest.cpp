@@ -125,12 +125,24 @@ TEST(PlyReader, RefusedFiles) {
       {"no end", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n"},
       {"no vertices", "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nend_header\n"},
   };
+  // Each refusal names the file (a window lists messages apart from it).
   for (auto& c : cases) {
     PointReader_txt reader;
     CollectingSink sink;
     reader.set_message_sink(&sink);
-    EXPECT_FALSE(reader.open(fixtures::write(dir, "bad.ply", c.bytes).c_str())) << c.what;
-    EXPECT_FALSE(sink.errors.empty()) << c.what;
+    const std::string file = fixtures::write(dir, "bad.ply", c.bytes);
+    EXPECT_FALSE(reader.open(file.c_str())) << c.what;
+    ASSERT_FALSE(sink.errors.empty()) << c.what;
+    EXPECT_NE(sink.errors[0].find("'" + file + "'"), std::string::npos) << sink.errors[0];
+  }
+  // So does the warning about an element that is not read.
+  {
+    PointReader_txt reader;
+    CollectingSink sink;
+    reader.set_message_sink(&sink);
+    const std::string file = fixtures::write(dir, "face.ply", ply_file("ascii", false, true));
+    EXPECT_TRUE(reader.open(file.c_str()));
+    EXPECT_TRUE(sink.warned("'" + file + "': the PLY element 'face' is not read"));
   }
   // A 33rd attribute is refused.
   std::string many = "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\nproperty float z\n";

@@ -117,6 +117,38 @@ TEST_F(Panel, FieldLimitsClampTypedAndSetValues) {
   EXPECT_FLOAT_EQ(f, 25.0f) << "values set from code are clamped too";
 }
 
+// Every refusal says why, to the field and to the program's hook, and a
+// value the field's check refuses leaves the value as it was.
+TEST_F(Panel, RefusedInputSaysWhy) {
+  double size = 10;
+  auto* fe = new GLUI_EditText(&glui, "size", &size, 1, record());
+  fe->set_check([](double v) { return v > 0 ? std::string() : "it must be above 0"; });
+  std::vector<std::string> told;
+  GLUI_Master.on_input_refused = [&](GLUI_EditText& field, const std::string& why) {
+    told.push_back(std::string(field.get_name()) + ": " + why);
+  };
+  struct Case {
+    std::string typed, reason;
+    double value;
+  } cases[] = {{"", "it is empty: it needs a number", 10},
+               {"nan", "'nan' is no number", 10},
+               {"0", "it must be above 0", 10},
+               {"-2", "it must be above 0", 10},
+               {"2,5", "", 2.5}};
+  for (const Case& c : cases) {
+    click(fe, -5);
+    glui.keyboard(1, 0, 0);
+    glui.keyboard(127, 0, 0);
+    type(c.typed + "\r");
+    EXPECT_EQ(fe->refusal(), c.reason) << "typed '" << c.typed << "'";
+    EXPECT_EQ(fe->input_state(), c.reason.empty() ? GLUI_EditText::INPUT_TAKEN : GLUI_EditText::INPUT_REFUSED);
+    EXPECT_EQ(size, c.value) << "typed '" << c.typed << "'";
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"size: it is empty: it needs a number", "size: 'nan' is no number",
+                                            "size: it must be above 0", "size: it must be above 0"}));
+  GLUI_Master.on_input_refused = nullptr;
+}
+
 TEST_F(Panel, DoubleFieldKeepsMapCoordinatesToTheCentimetre) {
   double northing = 0;
   auto* de = new GLUI_EditText(&glui, "y", &northing, 3, record());
