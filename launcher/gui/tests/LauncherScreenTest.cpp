@@ -1189,6 +1189,13 @@ TEST_F(Launcher, InformationFieldsShowThePickedFile) {
   EXPECT_EQ(text(15), "returns 1: 6000000000");
   EXPECT_EQ(text(19), "returns 5: 7");
   EXPECT_EQ(text(8), "y 0 to 5420150.67");
+  // Bounds a writer summed up carry digits beyond the file's precision:
+  // shown as the file stores coordinates.
+  s.header.min_x = 480000.16000000003;
+  s.header.max_z = 219.02000000001;
+  show_info_panel();
+  EXPECT_EQ(text(7), "x 480000.16 to 100");
+  EXPECT_EQ(text(9), "z 0 to 219.02");
   EXPECT_EQ(text(22), "no projection keys");
   EXPECT_EQ(text(23), "") << "no units known";
   EXPECT_EQ(fs::path(controls.status->get_text()).filename(), "west.las");
