@@ -361,9 +361,9 @@ class Walker {
     std::fputs(said.c_str(), stderr);
     check_messages_listed(said);
     check_fields();
-    check_rectangle();
     check_map_extent();
     check_commands();
+    check_rectangle();
     return keep_going_ || !failed_now_;
   }
 
@@ -820,9 +820,11 @@ class Walker {
         fail("a message said only on standard error", "'" + messages[i] + "' is not in the window's list");
   }
 
-  // The rectangle's pairs are ordered, whatever was typed or picked.
+  // The rectangle's pairs are ordered, whatever was typed or picked, once a
+  // command was built from them (typing a corner leaves the other as it is:
+  // the one typed next may order them).
   void check_rectangle() {
-    if (!rectangle_mode) return;
+    if (!rectangle_mode || confirm_dialog || summary_count == 0) return;
     if (!(rect_min_x <= rect_max_x) || !(rect_min_y <= rect_max_y))
       fail("a rectangle's pair inverted", "x " + numtext::whole_number_text(rect_min_x) + " to " +
                                               numtext::whole_number_text(rect_max_x) + ", y " +
@@ -918,7 +920,17 @@ class Walker {
     if (!confirm_dialog) {
       if (builds) fail("a run button opened no dialog", name + ": " + expected.text);
       // Why, without the names and values in the message.
-      const std::string kind = why_not.substr(0, why_not.find_first_of("'0123456789:", why_not.find(':') + 1));
+      std::string kind;
+      bool quoted = false;
+      for (char ch : why_not) {
+        if (ch == '\'') {
+          quoted = !quoted;
+          if (quoted) kind += "'...'";
+        } else if (!quoted && !std::isdigit(static_cast<unsigned char>(ch))) {
+          kind += ch;
+        }
+      }
+      kind = kind.substr(0, kind.find('\n'));
       return could_not("a run opened no dialog (" + (why_not.empty() ? std::string("nothing said") : kind) + ")");
     }
     // Every command built gets a list file of its own: the dialog's is the
