@@ -930,7 +930,7 @@ class Walker {
           kind += ch;
         }
       }
-      kind = kind.substr(0, kind.find('\n'));
+      kind = kind.substr(0, std::min(kind.find('\n'), kind.find(" (")));
       return could_not("a run opened no dialog (" + (why_not.empty() ? std::string("nothing said") : kind) + ")");
     }
     // Every command built gets a list file of its own: the dialog's is the
