@@ -119,8 +119,9 @@ void build_bottom_panel() {
   controls.rect_pick = sized(new GLUI_Button(rect, rect_pick_label, 21, control_changed), 60);
   controls.rect_switch = disabled(sized(new GLUI_Button(rect, rect_off_label, 20, control_changed), 60));
   new GLUI_Column(rect, false);
-  // Whichever corner is typed, the pairs are ordered again; a refused input
-  // changes nothing (the field keeps its value and its mark).
+  // A typed corner is drawn as typed (the pairs are ordered when a command
+  // is built, once both corners are set); a refused input changes nothing
+  // (the field keeps its value and its mark).
   const GLUI_CB corner_typed([](GLUI_Control* field) {
     if (static_cast<GLUI_EditText*>(field)->input_state() != GLUI_EditText::INPUT_REFUSED) control_changed(22);
   });
