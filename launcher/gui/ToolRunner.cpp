@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 #include "FileSummary.h"
@@ -161,7 +162,18 @@ void ToolErrorLines::end_line() {
   line_.clear();
 }
 
-void read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::function<void(const char*, size_t)>& take) {
+namespace {
+void copy_to_stderr(const char* bytes, size_t n) {
+  for (size_t done = 0; done < n;) {
+    const ssize_t w = ::write(STDERR_FILENO, bytes + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+}
+}  // namespace
+
+bool read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::function<void(const char*, size_t)>& take) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   // The tool's end is seen through a descriptor of its own where the system
@@ -192,11 +204,13 @@ void read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::fun
       // The tool has ended: what it wrote is in the pipe now. What a child
       // it left behind writes later is not waited for.
       int held = 0;
-      if (::ioctl(fd, FIONREAD, &held) == 0 && held > 0) drain(size_t(held));
+      if (::ioctl(fd, FIONREAD, &held) == 0 && held > 0) open = drain(size_t(held));
       break;
     }
   }
   if (ended >= 0) ::close(ended);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags);
+  return !open;
 }
 
 std::string find_tool(const std::string& name) {
@@ -254,18 +268,29 @@ int run_command(const std::vector<std::string>& argv, const std::string& shell_t
     }
   });
   if (pipes.err >= 0) {
-    read_until_tool_ends(child, pipes.err, [&](const char* bytes, size_t n) {
+    const bool at_end = read_until_tool_ends(child, pipes.err, [&](const char* bytes, size_t n) {
       // Copied as the tool wrote it, its carriage returns too.
-      for (size_t done = 0; done < n;) {
-        const ssize_t w = ::write(STDERR_FILENO, bytes + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += size_t(w);
-      }
+      copy_to_stderr(bytes, n);
       lines.take(bytes, n);
     });
     lines.finish();
-    close(pipes.err);
+    if (at_end) {
+      close(pipes.err);
+    } else {
+      // A child the tool left behind still holds the pipe: what it writes
+      // goes on to the launcher's standard error, beside the window, until
+      // it closes the pipe; it is not cut off by a closed pipe.
+      std::thread([fd = pipes.err] {
+        char buf[4096];
+        for (;;) {
+          const ssize_t n = ::read(fd, buf, sizeof buf);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          copy_to_stderr(buf, size_t(n));
+        }
+        ::close(fd);
+      }).detach();
+    }
   }
   child.wait();
   running_tool_group = 0;

@@ -37,8 +37,8 @@ class ToolErrorLines {
 // Reads the pipe `fd` of the started child, handing each piece to `take`,
 // until the child itself has ended and what it wrote is read, or the pipe's
 // end, whichever comes first: a child the tool left behind that keeps the
-// pipe open does not hold the reader.
-void read_until_tool_ends(posixplat::ChildProcess& child, int fd,
+// pipe open does not hold the reader. True when the pipe's end was read.
+bool read_until_tool_ends(posixplat::ChildProcess& child, int fd,
                           const std::function<void(const char*, size_t)>& take);
 
 // Runs the argument vector without a shell, or, when shell_text is not

@@ -669,14 +669,15 @@ TEST_F(Running, TheToolsErrorLinesShowInTheWindow) {
 
 // The run waits for the tool, not for a child it leaves behind holding its
 // standard error: the child still runs when the run is over, and what it
-// says later is not waited for. The child ends by itself once released (or
-// after 20 s, so that a run that waits for it still ends).
+// says later is not waited for, nor cut off (it goes on to standard error,
+// so the child is not ended by a closed pipe). The child ends by itself once
+// released (or after 20 s, so that a run that waits for it still ends).
 TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
   testkit::writeFile(dir / "linger.sh",
                      "i=0\n"
                      "while [ ! -e released ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-                     ": > ended\n"
-                     "echo 'ERROR: said after the tool ended' >&2\n");
+                     "echo 'ERROR: said after the tool ended' >&2\n"
+                     ": > ended\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_command({}, "echo 'WARNING: the tool says this' >&2; sh linger.sh >&2 &"), 0);
   EXPECT_FALSE(fs::exists(dir / "ended")) << "the run waited for the child";
