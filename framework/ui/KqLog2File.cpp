@@ -42,20 +42,22 @@ bool TKqLog2File::fWantedF() {
 }
 
 // One write per line, at the file's end (O_APPEND), so that the lines of two
-// instances never mix; a failure keeps the system's reason.
+// instances never mix. A write cut short (the disk filled up in the line)
+// goes on with the rest, whose failure gives the system's reason.
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
     if (iFd >= 0) {
       const QByteArray x =
           (sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n")).toUtf8();
-      ssize_t n;
-      do {
-        n = ::write(iFd, x.constData(), size_t(x.size()));
-      } while (n < 0 && errno == EINTR);
-      if (n < 0)
-        FailedP(QString::fromLocal8Bit(std::strerror(errno)));
-      else if (n != x.size())
-        FailedP(QString::fromLocal8Bit(std::strerror(ENOSPC)));  // a short write: the disk filled up
+      for (qsizetype iDone = 0; iDone < x.size();) {
+        const ssize_t n = ::write(iFd, x.constData() + iDone, size_t(x.size() - iDone));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          FailedP(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO)));
+          break;
+        }
+        iDone += n;
+      }
     }
     StatusReportP();
   } catch (...) {

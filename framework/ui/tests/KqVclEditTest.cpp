@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -430,6 +431,25 @@ TEST(KqLog2File, AFailingLogIsReportedOnce) {
     ASSERT_EQ(xSink.xStatus.size(), 1) << sFn;
     EXPECT_EQ(xSink.xStatus[0], sErr);
   }
+  // The disk fills up within a line (a file-size limit in a child): the
+  // reason is the system's, not an unknown one.
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir.path() / "t.log").string());
+  const int iCode = testkit::runInChild(
+      [&] {
+        TRecordingSink xSink(true);
+        testing::internal::CaptureStderr();
+        {
+          TKqLog2File xLog(nullptr, sFn);
+          xLog.DoLogP(QString(300, u'x'), ltWarning, {}, nullptr);
+        }
+        const QString sErr = QString::fromStdString(testing::internal::GetCapturedStderr()).trimmed();
+        std::fprintf(stdout, "%s\n", sErr.toLocal8Bit().constData());
+        return sErr.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 0 : 2;
+      },
+      {.fileSize = 200});
+  EXPECT_EQ(iCode, 0) << "the reason of a write cut short";
+  EXPECT_EQ(QFileInfo(sFn).size(), 200) << "the line went on up to the limit";
 }
 
 }  // namespace
