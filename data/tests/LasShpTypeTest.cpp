@@ -345,7 +345,7 @@ TEST_F(ShpRead, DamagedFiles) {
     }
     EXPECT_EQ(sError, c.sError) << c.sCase;
     EXPECT_EQ(x.xListLso.size(), c.iObjects) << c.sCase;
-    EXPECT_EQ(x.sDamage, c.sDamage) << c.sCase;
+    EXPECT_EQ(x.sDamage, QString::fromUtf8(c.sDamage)) << c.sCase;
     EXPECT_EQ(x.eLasShpState, lssRead);
   }
   {
