@@ -13,6 +13,7 @@
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
+#include "KqLog2File.h"
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclStyles.h"
@@ -58,7 +59,10 @@ void ApplicationSetupP() {
   UserFilesLocSelectP(QStringLiteral("tavenor.db3"));
   // A second instance on the same data folder leaves the first one's files
   // alone: no settings written, its log lines appended to the first one's.
-  const bool fDataOwner = TKqDataLock::fAcquireF(sDataDirF(), xInst.sProject);
+  // The owner's log starts anew with the lock.
+  const bool fDataOwner = TKqDataLock::fAcquireF(
+      sDataDirF(), xInst.sProject,
+      TKqLog2File::fWantedF() ? QStringList{TKqLog2File::sDefaultFileF()} : QStringList{});
   // every storage kind falls back to the INI writer: all settings land in the INI file
   const auto xIni = std::make_shared<TKqConfReadWriteIni>();
   xIniWriter = xIni;

@@ -25,9 +25,33 @@ qint64 iMtNsF(const struct stat& st) {
   return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// A name as its bytes: UTF-8 text, every other byte as \xNN.
+QString sNameBytesF(const QByteArray& x) {
+  QString s;
+  for (qsizetype i = 0; i < x.size();) {
+    qsizetype n = 1;
+    while (i + n <= x.size() && n <= 4) {
+      const QByteArray xPart = x.mid(i, n);
+      if (QFile::encodeName(QFile::decodeName(xPart)) == xPart) break;
+      ++n;
+    }
+    if (i + n > x.size() || n > 4) {
+      s += QStringLiteral("\\x") + QString::number(uchar(x[i]), 16).toUpper().rightJustified(2, u'0');
+      n = 1;
+    } else {
+      s += QFile::decodeName(x.mid(i, n));
+    }
+    i += n;
+  }
+  return s;
+}
+
 // One folder (and below): plain files and folders, no dot names; symlinked
-// folders are listed but not entered.
-void WalkP(const QString& sDir, bool fSubdir, const std::function<void(const TFound&)>& xProc) {
+// folders are listed but not entered. A name that is not valid UTF-8 cannot
+// be reached by the name the program shows (the text holds no such bytes):
+// it goes to pasLost (as sNameBytesF) instead, a folder not entered.
+void WalkP(const QString& sDir, bool fSubdir, QStringList* pasLost,
+           const std::function<void(const TFound&)>& xProc) {
   DIR* xDir = opendir(QFile::encodeName(sDir).constData());
   if (!xDir) return;
   const int iFd = dirfd(xDir);
@@ -40,6 +64,10 @@ void WalkP(const QString& sDir, bool fSubdir, const std::function<void(const TFo
     if (!fDir && !S_ISREG(st.st_mode)) continue;
     TFound x;
     x.sFn = QFile::decodeName(d->d_name);
+    if (QFile::encodeName(x.sFn) != QByteArray(d->d_name)) {
+      pasLost->append(sDir + sNameBytesF(QByteArray(d->d_name)));
+      continue;
+    }
     x.sFnFull = sDir + x.sFn;
     x.fDir = fDir;
     x.iSize = fDir ? 0 : static_cast<qint64>(st.st_size);
@@ -52,7 +80,7 @@ void WalkP(const QString& sDir, bool fSubdir, const std::function<void(const TFo
     }
   }
   closedir(xDir);
-  for (const QString& s : xSub) WalkP(s, true, xProc);
+  for (const QString& s : xSub) WalkP(s, true, pasLost, xProc);
 }
 
 // Local time of a file time; the offset from UTC is looked up once per hour
@@ -143,10 +171,12 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
   }
   // A walk gives every full name once: an empty list has nothing to match.
   const bool fWasEmpty = xItems.empty();
-  WalkP(sDir, fSubdir, [&](const TFound& f) {
+  const QStringList asLostBefore = std::exchange(asNamesLost, {});
+  WalkP(sDir, fSubdir, &asNamesLost, [&](const TFound& f) {
     if (TLasFileEntry* x = fWasEmpty ? nullptr : xFindF(f.sFnFull)) {
       x->fMarker = true;
-      if (x->fDirectory == f.fDir && (x->fDirectory || (x->xFileData.iSize == f.iSize && x->iMtNs == f.iMtNs))) return;
+      if (x->fDirectory == f.fDir && (x->fDirectory || (x->xFileData.iSize == f.iSize && x->iMtNs == f.iMtNs)))
+        return;
       LogP(QStringLiteral("file changed [%1]").arg(f.sFnFull), ltDebug);
       AssignFoundP(*x, f);
       fChanged = true;
@@ -165,6 +195,10 @@ QString TLasFileList::RefreshF(const QString& sDir, bool fSubdir, const TPublish
     xItems.push_back(std::move(xNew));
     if (sFirstNew.isEmpty()) sFirstNew = f.sFnFull;
   });
+  if (asNamesLost != asLostBefore && !asNamesLost.isEmpty())
+    LogP(QStringLiteral("file list: names not valid UTF-8, left out (rename them): ") +
+             asNamesLost.join(QStringLiteral(", ")),
+         ltWarning);
   std::vector<std::unique_ptr<TLasFileEntry>> xKeep;
   xKeep.reserve(xItems.size());
   for (auto& x : xItems) {

@@ -67,6 +67,10 @@ class TLasFileList {
   int DirCnt() const { return iDirCnt; }
   int FilteredCnt() const { return iFiltered; }
   int HiddenCnt() const { return iHidden; }
+  // The names of the last walk that are not valid UTF-8, left out of the
+  // list (no file could be opened by the name shown): full names, each byte
+  // that is no UTF-8 text as \xNN.
+  const QStringList& NamesLost() const { return asNamesLost; }
   const QStringList& SlHidden() const { return xSlHidden; }
   void SlHiddenClearP() { xSlHidden.clear(); }
 
@@ -82,6 +86,7 @@ class TLasFileList {
   QString sSortedDir;
   QStringList xSlHidden;
   int iDirCnt = 0, iFiltered = 0, iHidden = 0;
+  QStringList asNamesLost;
   void RenumberP();
 };
 

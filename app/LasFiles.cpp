@@ -626,6 +626,12 @@ QString TfrLasFiles::StatusText() const {
   if (xListFile.FilteredCnt() > 0)
     s += sFormatSafeF(sTrF("%d gefiltert"), {xListFile.FilteredCnt()}) + QStringLiteral(".\r");
   if (xListFile.HiddenCnt() > 0) s += sFormatSafeF(sTrF("%d ausgeblendet"), {xListFile.HiddenCnt()}) + u'.';
+  if (!xListFile.NamesLost().isEmpty()) {
+    if (!s.back().isSpace()) s += u' ';
+    s += sFormatSafeF(sTrF("%d nicht aufgeführt: Name ist kein gültiges UTF-8"),
+                      {xListFile.NamesLost().size()}) +
+         u'.';
+  }
   return s.trimmed();
 }
 

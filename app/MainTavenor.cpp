@@ -33,7 +33,6 @@
 #include "KqComponent.h"
 #include "KqComponentValue.h"
 #include "KqConfIni.h"
-#include "KqDataLock.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqProjStore.h"
@@ -732,21 +731,21 @@ void TfmMainTavenor::PanelBelowViewP(TKqDockPanel* xPanel) {
 
 void TfmMainTavenor::LayoutDefaultsWriteP() {
   const TLasUserMode eNow = frSettings ? frSettings->LasUserMode() : lumExpert;
-  bool fWritten = false;
+  bool fArranged = false;
   for (TLasUserMode e : {eNow == lumSimple ? lumExpert : lumSimple, eNow}) {
     const QString sFn = e == lumSimple ? sFnDockDefaultSimple : sFnDockDefaultExpert;
     if (QFileInfo::exists(sDirDock + sFn)) continue;
     LayoutArrangeP(e);
+    fArranged = true;
     try {
       DockSaveAs(sFn);
-      fWritten = true;
     } catch (...) {
       LogExceptionP(QStringLiteral("layout"), ltError);
     }
   }
   // writing arranged the panels anew: back to the stored arrangement, if any
   const QString sFnStart = fUserModeSwitchedOnStart ? sFnDockOfModeF(eNow) : sFnDockCurrent;
-  if (fWritten && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnStart))
+  if (fArranged && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnStart))
     TfmKqMainDock::DockLoadFrom(sFnStart);
 }
 
@@ -763,9 +762,11 @@ void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
       QFileInfo::exists(sDirDock + sFnDockCurrent)) {
     // a start in the other mode than the last run: the last run's arrangement
     // is its mode's, this mode shows what the user left in it
-    const QString sLeft = sDirDock + sFnDockOfModeF(eNow == lumSimple ? lumExpert : lumSimple);
-    QFile::remove(sLeft);
-    QFile::copy(sDirDock + sFnDockCurrent, sLeft);
+    try {
+      DockCopyP(sFnDockCurrent, sFnDockOfModeF(eNow == lumSimple ? lumExpert : lumSimple));
+    } catch (...) {
+      LogExceptionP(QStringLiteral("layout"), ltError);
+    }
   }
   if (MainState() == msInit && sFn == sFnDockCurrent && fUserModeSwitchedOnStart &&
       QFileInfo::exists(sDirDock + sFnDockOfModeF(eNow))) {
@@ -1117,25 +1118,27 @@ void TfmMainTavenor::LangSelectP(int iTag) {
 // What the exit writes, written once before the window goes (the window's
 // close calls it): a changed project into its automatic-save twin whether or
 // not the timed automatic save is on (the next open offers it), the settings
-// with the page left open (the arrangement saved next keeps it), the layout.
-// A write that fails is shown and the window stays until the user decides;
-// after "quit without saving" nothing more is written.
+// of every form and frame as they are now in one write of the file, the
+// layout. A write that fails is shown and the window stays until the user
+// decides. Once the writes are made, or the user quits without saving, the
+// settings file is not written again in this run: the forms and frames that
+// end after the window change nothing on disk.
 bool TfmMainTavenor::fExitWritesDoneF() {
   TKqExitWrites x;
   if (frKqProj) {
     x.AddP(QStringLiteral("Projekt"), [this] { frKqProj->xStore->AutoSaveP(); });
     x.SaveElsewhereP = [this] { frKqProj->xStore->SaveAsP(frKqProj->sNewFileAskF()); };
   }
-  x.AddP(QStringLiteral("Einstellungen"), [this] {
-    if (frSettings && frSettings->xConf) frSettings->xConf->SaveP();
-    if (xConf) xConf->SaveP();
-    if (auto* xIni = dynamic_cast<TKqConfReadWriteIni*>(&TKqConfManager::xConfWriterF(ctIni)))
-      if (!xIni->UnsavedError().isEmpty() && !xIni->fReadOnlyF() && !xIni->fSaveAgainF())
-        throw Exception(xIni->UnsavedError());
+  auto* xIni = dynamic_cast<TKqConfReadWriteIni*>(&TKqConfManager::xConfWriterF(ctIni));
+  x.AddP(QStringLiteral("Einstellungen"), [xIni] {
+    if (xIni)
+      xIni->WriteOnceP(&TKqConfList::SaveEveryP);
+    else
+      TKqConfList::SaveEveryP();
   });
-  // the layout file is the data folder owner's (another instance of the program on the same folder)
-  if (TKqDataLock::fOwnerF()) x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
+  x.AddP(QStringLiteral("Fensteranordnung"), [this] { DockSaveAs(sFnDockCurrent); });
   if (!x.fDoneF(this)) return false;
+  if (xIni) xIni->WritesEndP();
   fConfSaved = true;  // written above, or the user quits without: the form's close writes nothing more
   return true;
 }

@@ -32,3 +32,17 @@ function(tav_add_gtest target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# tav_test_built_after(<target> <program>)
+# The test program <target> starts <program>: building <target> alone builds
+# <program> first. A test reads Ninja's build graph for it (other generators
+# have no such query, and register nothing).
+function(tav_test_built_after target program)
+  if(NOT BUILD_TESTING OR NOT CMAKE_GENERATOR MATCHES "Ninja")
+    return()
+  endif()
+  add_test(NAME ${target}_built_after_${program}
+    COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} -t query bin/${target})
+  set_tests_properties(${target}_built_after_${program} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\n *[|][|] bin/${program}\n")
+endfunction()

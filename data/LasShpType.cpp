@@ -204,6 +204,7 @@ void TLasShp::ReadFromFileP(const QString& sFnIn, bool fHeaderOnly) {
   LogP(sFormatSafeF(QStringLiteral("SHP reader: File [%s]"), {sFn}), ltInfo);
   iFilePos = 0;
   xListLso.clear();
+  sDamage.clear();
 
   QFile xFile(sFn);
   if (!xFile.open(QIODevice::ReadOnly))
@@ -244,20 +245,35 @@ void TLasShp::ReadFromFileP(const QString& sFnIn, bool fHeaderOnly) {
   if (!fHeaderOnly) ReadRecordsP();
 }
 
+void TLasShp::DamagedP(const QString& sWhy) {
+  LogP(sFormatSafeF(QStringLiteral("SHP reader: File [%s] damaged: %s"), {sFn, sWhy}), ltWarning);
+  if (sDamage.isEmpty()) sDamage = sWhy;
+}
+
 void TLasShp::ReadRecordsP() {
   const int64_t iEnd = 2 * static_cast<int64_t>(xLasShpHdr.iLen);
   while (iEnd > static_cast<int64_t>(iFilePos)) {
     sContext = QStringLiteral("Rec");
     iContext = static_cast<int>(xListLso.size()) + 1;
     TShpRecHdr xRh;
+    const uint64_t iHdrPos = iFilePos;
     try {
       xRh.iNo = iReadIntBeF();
       xRh.iLen = iReadIntBeF();
     } catch (const EShpException&) {
       LogP(sFormatSafeF(QStringLiteral("Unexpected Eod at byte [%d]"), {iFilePos}), ltInfo);
+      DamagedP(sFormatSafeF(
+          QStringLiteral("Pos[%s]: the file ends before the length its header gives (%d bytes)."),
+          {sPosTextF(iHdrPos), iEnd}));
       break;
     }
-    if (xRh.iNo < 1 || xRh.iLen <= 0) break;
+    if (xRh.iNo < 1 || xRh.iLen <= 0) {
+      DamagedP(sFormatSafeF(
+          QStringLiteral(
+              "[%s.%d],Pos[%s]: no record header (number %d, length %d); the records after it are not read."),
+          {sContext, iContext, sPosTextF(iHdrPos), xRh.iNo, xRh.iLen}));
+      break;
+    }
     iContext = xRh.iNo;
 
     const uint64_t iPos = iFilePos;
@@ -276,11 +292,29 @@ void TLasShp::ReadRecordsP() {
       LogP(sFormatSafeF(QStringLiteral("Content length mismatch at bytepos[%d] in Record[%d]: Is=%d, expected=%d"),
                         {iFilePos, xRh.iNo, iConsumed, iExpected}),
            ltWarning);
-    if (iExpected >= 0 && iConsumed < iExpected && iConsumed != xRh.iLen + 8) {
+    if (static_cast<int64_t>(iPos) + iExpected > iFileSize) {
+      // The length cannot be: the record's content ends where its own counts
+      // say. The next record follows there when its number is the next one.
+      const bool fNext = fNextRecordAtF(xRh.iNo);
+      DamagedP(sFormatSafeF(
+          QStringLiteral("[%s.%d],Pos[%s]: the record's length of %d bytes goes beyond the file's "
+                         "end; the records after it are %s."),
+          {sContext, iContext, sPosTextF(iPos - 8), iExpected,
+           fNext ? QStringLiteral("read from where its content ends") : QStringLiteral("not read")}));
+      if (!fNext) break;
+    } else if (iExpected >= 0 && iConsumed < iExpected && iConsumed != xRh.iLen + 8) {
       LogP(sFormatSafeF(QStringLiteral("Reposit reader to [%d]"), {iPos + static_cast<uint64_t>(iExpected)}), ltInfo);
       SeekP(iPos + static_cast<uint64_t>(iExpected));
     }
   }
+}
+
+bool TLasShp::fNextRecordAtF(int32_t iNo) {
+  const uint64_t iPos = iFilePos;
+  if (static_cast<int64_t>(iPos) + 8 > iFileSize) return false;
+  const int32_t iNext = iReadIntBeF();
+  SeekP(iPos);
+  return iNext == iNo + 1;
 }
 
 QString TLasShp::sDebugTextF(bool fDetail) const {

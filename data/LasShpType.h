@@ -137,6 +137,10 @@ class TLasShp {
   std::unique_ptr<TKqNotifier<TLasShpNotify>> xNotiShp;  // after the header and every 1000th record
   TShpHdr xLasShpHdr;
   std::vector<std::unique_ptr<TLasShpObj>> xListLso;  // one per record, in file order
+  // Why records are missing from the list although the file was read (a
+  // record header or length that cannot be, a file shorter than its header
+  // says); empty for a sound file. The first such fault.
+  QString sDamage;
 
   // Reads the file (only its header when asked); EShpException on a wrong
   // file code, an invalid shape type, a short read inside a record or counts
@@ -173,6 +177,10 @@ class TLasShp {
   void SeekP(uint64_t iPos);
   TShpType eReadShapeTypeF();
   void ReadRecordsP();
+  void DamagedP(const QString& sWhy);
+  // The record header at the current position has the number after iNo (the
+  // position stays).
+  bool fNextRecordAtF(int32_t iNo);
 
   QFile* xFs = nullptr;  // the file while reading
   int64_t iFileSize = 0;

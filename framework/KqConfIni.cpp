@@ -67,6 +67,24 @@ bool TKqConfReadWriteIni::fSaveAgainF() {
   return sUnsavedError.isEmpty();
 }
 
+void TKqConfReadWriteIni::WriteOnceP(const std::function<void()>& xChanges) {
+  xIni->HoldP(true);
+  try {
+    xChanges();
+  } catch (...) {
+    xIni->HoldP(false);
+    throw;
+  }
+  xIni->HoldP(false);
+  if (!fSaveAgainF() && !fReadOnlyF()) throw Exception(sUnsavedError);
+}
+
+void TKqConfReadWriteIni::WritesEndP() {
+  LogP(sFormatSafeF(QStringLiteral("configuration [%s]: no more writes in this run"), {xIni->FileName()}),
+       ltInfo);
+  xIni->WritesOffP();
+}
+
 bool TKqConfReadWriteIni::fReadOnlyF() const {
   const QFileInfo xInfo(xIni->FileName());
   return xInfo.exists() &&

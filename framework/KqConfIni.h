@@ -31,6 +31,14 @@ class TKqConfReadWriteIni : public IKqConfReadWrite {
   // The file exists with no write bits: the user keeps these settings as they
   // are (reported once when a write is refused), so no failure to ask about.
   bool fReadOnlyF() const;
+  // Makes the changes xChanges sets and writes the file once after them, not
+  // at each change. Raises Exception (UnsavedError() set) when that write
+  // fails, unless the file is read-only (fReadOnlyF).
+  void WriteOnceP(const std::function<void()>& xChanges);
+  // The file is not written again in this run: the program's end wrote the
+  // settings, or the user declined that write. Values set later hold in
+  // memory only.
+  void WritesEndP();
   // For a damaged file: which, why and where its copy is (translated now);
   // empty for a sound or missing one.
   QString sDamageTextF() const;

@@ -17,7 +17,25 @@ int iLockFd = -1;
 bool fOwner = true;
 }  // namespace
 
-bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName) {
+namespace {
+
+// Empties each file that is there; one that cannot be is logged and left.
+void StartAnewP(const QStringList& asFn) {
+  for (const QString& sFn : asFn) {
+    const int iFd = ::open(QFile::encodeName(sFn).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (iFd >= 0) {
+      ::close(iFd);
+    } else if (errno != ENOENT) {
+      LogP(sFormatSafeF(QStringLiteral("[%s] not started anew: %s"),
+                        {sFn, QString::fromLocal8Bit(std::strerror(errno))}),
+           ltWarning);
+    }
+  }
+}
+
+}  // namespace
+
+bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName, const QStringList& asStartAnew) {
   ReleaseP();
   const QString sFn = QDir(sDir).absoluteFilePath(sName + QStringLiteral(".lock"));
   // close-on-exec: a tool started from the console must not keep the lock
@@ -27,6 +45,7 @@ bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName) {
     LogP(sFormatSafeF(QStringLiteral("data folder lock [%s] not taken: %s"),
                       {sFn, QString::fromLocal8Bit(std::strerror(errno))}),
          ltWarning);
+    StartAnewP(asStartAnew);
     return true;
   }
   int iRc;
@@ -35,6 +54,7 @@ bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName) {
   } while (iRc != 0 && errno == EINTR);
   if (iRc == 0) {
     iLockFd = iFd;
+    StartAnewP(asStartAnew);
     return true;
   }
   const int iErr = errno;
@@ -43,6 +63,7 @@ bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName) {
     LogP(sFormatSafeF(QStringLiteral("data folder lock [%s] not taken: %s"),
                       {sFn, QString::fromLocal8Bit(std::strerror(iErr))}),
          ltWarning);
+    StartAnewP(asStartAnew);
     return true;
   }
   fOwner = false;

@@ -7,13 +7,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TKqDataLock {
  public:
   // Takes the lock of the folder; false when another process holds it. A
   // lock that cannot be tried (a folder without write access) counts as
   // taken. The lock is never handed to the programs this one starts.
-  static bool fAcquireF(const QString& sDir, const QString& sName);
+  // asStartAnew: files the owner starts anew at each run (its log), emptied
+  // the moment the lock is taken, so that nothing a later instance writes
+  // into them is lost; an instance that finds the folder held leaves them.
+  static bool fAcquireF(const QString& sDir, const QString& sName, const QStringList& asStartAnew = {});
   // False once fAcquireF found the folder held by another process.
   static bool fOwnerF();
   // Lets the lock go and owns the folder again (the process's end does it

@@ -185,7 +185,7 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
 // The new state holds at once; writing it may fail.
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
   xSections = xNew;
-  if (fWritesOff) return;
+  if (fWritesOff || fHeld) return;
   if (fWriteBlocked)
     throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
                                  {sFile, sDamagedCopy.isEmpty() && !sCopyError.isEmpty()

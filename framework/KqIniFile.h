@@ -40,6 +40,10 @@ class TKqIniFile {
   // Writes every value held once more (after a write that failed); raises
   // Exception as the writes above do.
   void FlushP() { SaveP(xSections); }
+  // While held, changes stay in memory, to be written by one FlushP.
+  void HoldP(bool f) { fHeld = f; }
+  // The file is not written again: changes hold in memory for this run only.
+  void WritesOffP() { fWritesOff = true; }
 
  private:
   struct TLine {
@@ -61,5 +65,6 @@ class TKqIniFile {
   QString sDamageArg, sDamagedCopy, sCopyError;
   bool fWriteBlocked = false;  // unreadable, or no copy could be made
   bool fWritesOff = false;
+  bool fHeld = false;
   QList<TSection> xSections;  // the first, nameless one holds lines before any header
 };

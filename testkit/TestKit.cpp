@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +196,35 @@ std::string readFile(const std::filesystem::path& file) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+LockHolder::LockHolder(const std::string& file) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0644);
+    const char c = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+    (void)!::write(fds[1], &c, 1);
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  char c = 'n';
+  if (pid > 0) (void)!::read(fds[0], &c, 1);
+  ::close(fds[0]);
+  pid_ = pid;
+  if (c != 'y') end();
+}
+
+LockHolder::~LockHolder() {
+  end();
+}
+
+void LockHolder::end() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 }  // namespace testkit

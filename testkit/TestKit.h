@@ -63,6 +63,23 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A process of its own that takes the exclusive lock (flock) of the file,
+// made when missing, and holds it until the object ends; pid() is -1 when it
+// could not take it.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& file);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  int pid() const { return pid_; }
+  // Ends the process (killed without a word), and with it the lock.
+  void end();
+
+ private:
+  int pid_ = -1;
+};
+
 void writeFile(const std::filesystem::path& file, std::string_view data);
 std::string readFile(const std::filesystem::path& file);
 

@@ -40,7 +40,7 @@ TLasViewFileShp::TLasViewFileShp(TfrLasGL3dView* xView, const TFileData& xFd) : 
   FileCenterSetP(false);
   DrawShpP();
   xView->frProp->FileSetP(this);
-  xLasViewHostF().InfoP(QString(), ltInfo, 0);
+  ReadStateShowP();
 }
 
 TLasViewFileShp::~TLasViewFileShp() = default;
@@ -69,7 +69,19 @@ void TLasViewFileShp::DataRefreshP() {
   }
   FileCenterSetP(false);
   DrawShpP();
-  xLasViewHostF().InfoP(QString(), ltInfo, 0);
+  ReadStateShowP();
+}
+
+// The reading's "please wait" goes; a damaged file, shown with the records
+// that could be read, is named in its place.
+void TLasViewFileShp::ReadStateShowP() const {
+  if (xShp->sDamage.isEmpty()) {
+    xLasViewHostF().InfoP(QString(), ltInfo, 0);
+    return;
+  }
+  xLasViewHostF().InfoP(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] ist beschädigt: %s")),
+                                     {xFileData.sFn, xShp->sDamage}),
+                        ltError, 20);
 }
 
 void TLasViewFileShp::DrawShpP() {

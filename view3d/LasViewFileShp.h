@@ -40,5 +40,6 @@ class TLasViewFileShp : public TLasViewFile {
  private:
   // A new reader with the progress notice, the file read into it.
   std::unique_ptr<TLasShp> xReadF() const;
+  void ReadStateShowP() const;
   std::unique_ptr<TLasShp> xShp;
 };

@@ -189,6 +189,24 @@ class LasFilesFrameTest : public ::testing::Test {
   }
 };
 
+// A name that is not valid UTF-8 (bytes of another encoding) cannot be
+// opened by the name the program would show: it is left out of the list, also
+// as a folder, and counted in the list's status line; the others stay.
+TEST_F(LasFilesFrameTest, NamesThatAreNotUtf8AreLeftOutAndCounted) {
+  FileP(xDir / "café.las");
+  testkit::writeFile(xDir / "caf\xE9.las", "x");  // the bytes as named (a QString would not keep them)
+  fs::create_directory(xDir / "d\xFCr");
+  testkit::writeFile(xDir / "d\xFCr" / "in.las", "x");
+  fr->acSubdir->setChecked(true);
+  fr->SetDirectory(sDir());
+  QStringList asListed;
+  fr->IterateFilesP([&](TLasFile* x) { asListed << x->xFileData.sFnFull.mid(sDir().size()); }, true, false);
+  EXPECT_EQ(asListed, QStringList{QStringLiteral("café.las")});
+  for (const QString& s : asListed) EXPECT_TRUE(QFile::exists(sDir() + s)) << s.toStdString();
+  EXPECT_EQ(fr->xlbStatInfo->text(),
+            QStringLiteral("1 Dateien. 2 nicht aufgeführt: Name ist kein gültiges UTF-8."));
+}
+
 TEST_F(LasFilesFrameTest, RefreshKeepsTheSelectionAndPublishesChanges) {
   for (const char* s : {"a.las", "b.las", "c.las"}) FileP(xDir / s, 100);
   fr->SetDirectory(sDir());

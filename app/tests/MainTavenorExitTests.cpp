@@ -1,13 +1,15 @@
 // The program's end through the window's close: the exit's writes (project,
-// settings, layout) are made once; when they fail, the user's answer rules:
-// back to the program, retry, save the project elsewhere, or quit without
-// saving, after which nothing more is written. The full disk is a file-size
+// settings, layout) are made once each; when they fail, the user's answer
+// rules: back to the program, retry, save the project elsewhere, or quit
+// without saving, after which nothing more is written, also not by the
+// frames that end later. The full disk is a file-size
 // limit on the test's own process; the kernel counts the files put in place.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <csignal>
 
+#include "KqConfIni.h"
+#include "KqConfList.h"
 #include "KqProjNew.h"
 #include "TavenorTestSupport.h"
 
@@ -55,6 +59,19 @@ class TPlacedFiles {
   int iFd;
 };
 
+// A frame of the window with a setting of its own: it stores it when it ends,
+// as every frame does.
+struct TfrProbe : public TfrKqAll {
+  using TfrKqAll::TfrKqAll;
+  void InitP() override {
+    TfrKqAll::InitP();
+    cbxProbe = new QCheckBox(this);
+    cbxProbe->setObjectName(QStringLiteral("cbxProbe"));
+    xConf->AddP(cbxProbe, QString(), QString(), ctIni);
+  }
+  QCheckBox* cbxProbe = nullptr;
+};
+
 // Calls xAnswer with the next modal window (a dialog or a form shown modally).
 void OnModalP(const std::function<void(QWidget*)>& xAnswer) {
   auto* xTimer = new QTimer(qApp);
@@ -74,6 +91,10 @@ TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured)
   const QString sLayout = QStringLiteral("layout_current.lay"), sIni = QStringLiteral("tavenor.ini");
   ASSERT_EQ(QFileInfo(sDataFileF(sLayout)).absolutePath() + u'/', sDataDirF());
   TPlacedFiles xPlaced(sDataDirF());
+  auto sIniTextF = [&] {
+    QFile f(sDataDirF() + sIni);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
   std::signal(SIGXFSZ, SIG_IGN);
   QStringList asSeen;  // the answers given, in order
   auto ExitDlgAnswerP = [&](QWidget* x, const char* sButton, bool fRoom) {
@@ -101,7 +122,9 @@ TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured)
 
   // Retry on a full disk asks again; saving the project elsewhere, cancelled,
   // asks again; quitting without saving closes, and nothing more is written
-  // although the disk has room by then.
+  // although the disk has room by then: neither at the close nor when the
+  // frames end, each storing its settings (a changed one here).
+  auto* xProbe = xKqCreateF<TfrProbe>(&xMain);
   FileSizeLimitP(64);
   asSeen.clear();
   OnModalP([&](QWidget* x) {
@@ -121,9 +144,17 @@ TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured)
   EXPECT_EQ(asSeen[3], "Quit");
   EXPECT_FALSE(xMain.isVisible());
   QCoreApplication::processEvents();
+  xProbe->cbxProbe->setChecked(true);
+  delete xProbe;
   EXPECT_EQ(xPlaced.xTakeF(), (QMap<QString, int>{})) << "written after quitting without saving";
+  EXPECT_FALSE(sIniTextF().contains("cbxProbe")) << "the frame's setting written";
 
-  // With room the exit asks nothing and writes the layout once.
+  // With room the exit of the next run asks nothing and writes the settings
+  // and the layout once each; the settings hold every frame's, also of one
+  // that ends after the window, which then writes nothing more.
+  TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>());
+  xProbe = xKqCreateF<TfrProbe>(&xMain);
+  xProbe->cbxProbe->setChecked(true);
   xMain.show();
   ASSERT_TRUE(fWaitForF([&] { return xMain.isVisible(); }));
   xPlaced.xTakeF();
@@ -132,9 +163,18 @@ TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured)
     x->close();
   });
   EXPECT_TRUE(xMain.close());
+  xProbe->cbxProbe->setChecked(false);
+  const QString sProbe = xProbe->xConf->Section();
+  delete xProbe;
   const QMap<QString, int> xAfter = xPlaced.xTakeF();
+  EXPECT_EQ(xAfter.value(sIni), 1);
   EXPECT_EQ(xAfter.value(sLayout), 1);
-  EXPECT_GE(xAfter.value(sIni), 1);
+  for (auto it = xAfter.cbegin(); it != xAfter.cend(); ++it)
+    EXPECT_EQ(it.value(), 1) << it.key().toStdString();  // the project's twin, when changed
+  EXPECT_TRUE(sIniTextF().contains(u'[' + sProbe + QStringLiteral("]\ncbxProbe=1\n")))
+      << sIniTextF().toStdString();
+  TKqConfManager::ConfWriterSetP(ctIni,
+                                 std::make_shared<TKqConfReadWriteIni>());  // the tests after this run on
 }
 
 }  // namespace

@@ -286,30 +286,54 @@ TEST_F(ShpRead, DamagedFiles) {
   sBadCode[3] = 0x0B;
   std::string sBadType = sGood;
   sBadType[32] = 2;
+  // A record that claims far more than the file holds (0x7FFFFFF0 words),
+  // then 49 sound ones: they are read from where its content ends.
+  TShpBytes xClaim;
+  xClaim.iType = shtPolyLine;
+  for (int i = 0; i < 50; ++i)
+    xClaim.RecP(sPolyRecF(shtPolyLine, {0}, {0, 0, double(i), 1}), i == 0 ? 0x7FFFFFF0 : -1);
+  // The same, but what follows is no record: nothing after it is guessed.
+  TShpBytes xClaimLost;
+  xClaimLost.iType = shtPolyLine;
+  xClaimLost.RecP(sPolyRecF(shtPolyLine, {0}, {0, 0, 1, 1}), 0x7FFFFFF0)
+      .RecP(sPolyRecF(shtPolyLine, {0}, {0, 0, 2, 2}), -1, 7);
   struct {
     const char* sCase;
     std::string sBytes;
     const char* sError;  // empty: no exception
     size_t iObjects;
+    const char* sDamage;  // records missing although read: why
   } const axCases[] = {
-      {"file code", sBadCode, "Pos[4[0x4]]: Expected [9994] but read [9995].", 0},
-      {"header type", sBadType, "Invalid Shapetype [2]", 0},
-      {"short header", sGood.substr(0, 50), "[Hdr.1],Pos[44[0x2C]]: Expected [8] but read [6] bytes.", 0},
+      {"file code", sBadCode, "Pos[4[0x4]]: Expected [9994] but read [9995].", 0, ""},
+      {"header type", sBadType, "Invalid Shapetype [2]", 0, ""},
+      {"short header", sGood.substr(0, 50), "[Hdr.1],Pos[44[0x2C]]: Expected [8] but read [6] bytes.", 0, ""},
       {"record type", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sLe32F(7) + sF64F(0)).sFileF(),
-       "Invalid Shapetype [7]", 1},
+       "Invalid Shapetype [7]", 1, ""},
       {"short record", TShpBytes().RecP(sPointRecF(1, 2)).sFileF().substr(0, 100 + 8 + 16),
-       "[Rec.1],Pos[120[0x78]]: Expected [8] but read [4] bytes.", 1},
+       "[Rec.1],Pos[120[0x78]]: Expected [8] but read [4] bytes.", 1, ""},
       {"counts beyond the record",
-       TShpBytes().RecP(sLe32F(shtPolyLine) + std::string(32, '\0') + sLe32F(1) + sLe32F(1000000000) + sLe32F(0))
+       TShpBytes()
+           .RecP(sLe32F(shtPolyLine) + std::string(32, '\0') + sLe32F(1) + sLe32F(1000000000) + sLe32F(0))
            .sFileF(),
-       "[Rec.1],Pos[152[0x98]]: 1 parts and 1000000000 points do not fit the record of 48 bytes.", 1},
+       "[Rec.1],Pos[152[0x98]]: 1 parts and 1000000000 points do not fit the record of 48 bytes.", 1, ""},
       {"negative count",
        TShpBytes().RecP(sLe32F(shtMultiPoint) + std::string(32, '\0') + sLe32F(-5)).sFileF(),
-       "[Rec.1],Pos[148[0x94]]: 0 parts and -5 points do not fit the record of 40 bytes.", 1},
-      {"record number 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), -1, 0).sFileF(), "", 1},
-      {"content length 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), 0).sFileF(), "", 1},
-      {"file length negative", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(-8), "", 0},
-      {"file length beyond the end", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(1000), "", 1},
+       "[Rec.1],Pos[148[0x94]]: 0 parts and -5 points do not fit the record of 40 bytes.", 1, ""},
+      {"record number 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), -1, 0).sFileF(), "", 1,
+       "[Rec.2],Pos[128[0x80]]: no record header (number 0, length 10); the records after it are not read."},
+      {"content length 0", TShpBytes().RecP(sPointRecF(1, 2)).RecP(sPointRecF(3, 4), 0).sFileF(), "", 1,
+       "[Rec.2],Pos[128[0x80]]: no record header (number 2, length 0); the records after it are not read."},
+      {"file length negative", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(-8), "", 0, ""},
+      {"file length beyond the end", TShpBytes().RecP(sPointRecF(1, 2)).sFileF(1000), "", 1,
+       "Pos[128[0x80]]: the file ends before the length its header gives (2000 bytes)."},
+      {"record length beyond the file's end", xClaim.sFileF(), "", 50,
+       "[Rec.1],Pos[100[0x64]]: the record's length of 4294967264 bytes goes beyond the file's end; the "
+       "records "
+       "after it are read from where its content ends."},
+      {"record length beyond the file's end, no record after it", xClaimLost.sFileF(), "", 1,
+       "[Rec.1],Pos[100[0x64]]: the record's length of 4294967264 bytes goes beyond the file's end; the "
+       "records "
+       "after it are not read."},
   };
   for (const auto& c : axCases) {
     TLasShp x;
@@ -321,7 +345,22 @@ TEST_F(ShpRead, DamagedFiles) {
     }
     EXPECT_EQ(sError, c.sError) << c.sCase;
     EXPECT_EQ(x.xListLso.size(), c.iObjects) << c.sCase;
+    EXPECT_EQ(x.sDamage, QString::fromUtf8(c.sDamage)) << c.sCase;
     EXPECT_EQ(x.eLasShpState, lssRead);
+  }
+  {
+    // the claim's records are whole and in order
+    TLasShp x;
+    x.ReadFromFileP(sWriteF(xClaim.sFileF()), false);
+    ASSERT_EQ(x.xListLso.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(x.xListLso[size_t(i)]->xLsr.iNo, i + 1);
+      ASSERT_EQ(x.xListLso[size_t(i)]->xShpDataPoly.axPoints.size(), 2u);
+      EXPECT_EQ(x.xListLso[size_t(i)]->xShpDataPoly.axPoints[1].dX, i);
+    }
+    // a sound file read into the same reader has no damage left
+    x.ReadFromFileP(sWriteF(sGood), false);
+    EXPECT_EQ(x.sDamage, "");
   }
   EXPECT_TRUE(xSink.xTexts().contains("Unexpected Eod at byte [128]")) << xSink.xTexts().join('\n').toStdString();
 

@@ -1,9 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 
@@ -11,37 +6,6 @@
 #include "ProcessTestSupport.h"
 #include "TestKit.h"
 #include "dprocess.h"
-
-namespace {
-
-// A process of its own that takes the lock file's lock and holds it until it
-// is killed; -1 when it could not take it.
-pid_t iHolderF(const std::string& sFn) {
-  int aiPipe[2];
-  if (::pipe(aiPipe) != 0) return -1;
-  const pid_t iPid = ::fork();
-  if (iPid == 0) {
-    const int iFd = ::open(sFn.c_str(), O_RDWR | O_CREAT, 0644);
-    const char c = iFd >= 0 && ::flock(iFd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-    (void)!::write(aiPipe[1], &c, 1);
-    for (;;) ::pause();
-  }
-  ::close(aiPipe[1]);
-  char c = 'n';
-  (void)!::read(aiPipe[0], &c, 1);
-  ::close(aiPipe[0]);
-  if (c == 'y') return iPid;
-  ::kill(iPid, SIGKILL);
-  ::waitpid(iPid, nullptr, 0);
-  return -1;
-}
-
-void KillP(pid_t iPid) {
-  ::kill(iPid, SIGKILL);
-  ::waitpid(iPid, nullptr, 0);
-}
-
-}  // namespace
 
 // The folder another process holds is not owned; once that process has gone,
 // killed without a word, the folder is free again. A program started while
@@ -52,21 +16,46 @@ TEST(KqDataLock, AHeldFolderIsAGuestsAndAKilledHolderLeavesNoLock) {
   const QString sDir = QString::fromStdString(xDir.path().string());
   const std::string sLock = (xDir.path() / "app.lock").string();
 
-  const pid_t iHolder = iHolderF(sLock);
-  ASSERT_GT(iHolder, 0);
+  testkit::LockHolder xHolder(sLock);
+  ASSERT_GT(xHolder.pid(), 0);
   EXPECT_FALSE(TKqDataLock::fAcquireF(sDir, "app"));
   EXPECT_FALSE(TKqDataLock::fOwnerF());
-  KillP(iHolder);
+  xHolder.end();
   EXPECT_TRUE(TKqDataLock::fAcquireF(sDir, "app"));
   EXPECT_TRUE(TKqDataLock::fOwnerF());
-  EXPECT_EQ(iHolderF(sLock), -1) << "this process holds it now";
+  EXPECT_EQ(testkit::LockHolder(sLock).pid(), -1) << "this process holds it now";
 
   TProcess xChild;
   xChild.SetCommandLine(sTestChildF() + " sleep 30000");
   xChild.Execute();
   TKqDataLock::ReleaseP();
-  const pid_t iNext = iHolderF(sLock);
-  EXPECT_GT(iNext, 0) << "the started program kept the lock";
-  if (iNext > 0) KillP(iNext);
+  EXPECT_GT(testkit::LockHolder(sLock).pid(), 0) << "the started program kept the lock";
   xChild.Terminate(1);
+}
+
+// The owner's log starts anew the moment the lock is taken, not later when
+// the log is opened: an instance that finds the folder held leaves the file
+// as it is, so what it appends once the owner has the lock stays.
+TEST(KqDataLock, TheOwnersLogStartsAnewWhenTheLockIsTaken) {
+  xTestAppF();
+  testkit::TempDir xDir;
+  const QString sDir = QString::fromStdString(xDir.path().string());
+  const std::filesystem::path xLog = xDir.path() / "app.log";
+  const QStringList asLog{QString::fromStdString(xLog.string())};
+  testkit::writeFile(xLog, "the last run\n");
+
+  testkit::LockHolder xHolder((xDir.path() / "app.lock").string());
+  ASSERT_GT(xHolder.pid(), 0);
+  EXPECT_FALSE(TKqDataLock::fAcquireF(sDir, "app", asLog));
+  EXPECT_EQ(testkit::readFile(xLog), "the last run\n") << "a guest emptied the owner's log";
+  xHolder.end();
+
+  EXPECT_TRUE(TKqDataLock::fAcquireF(sDir, "app", asLog));
+  EXPECT_EQ(testkit::readFile(xLog), "");
+  TKqDataLock::ReleaseP();
+  // a log not there yet is not made
+  std::filesystem::remove(xLog);
+  EXPECT_TRUE(TKqDataLock::fAcquireF(sDir, "app", asLog));
+  EXPECT_FALSE(std::filesystem::exists(xLog));
+  TKqDataLock::ReleaseP();
 }

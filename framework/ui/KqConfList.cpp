@@ -11,6 +11,11 @@ std::array<std::shared_ptr<IKqConfReadWrite>, 4>& axWritersF() {
   return x;
 }
 
+QList<TKqConfList*>& axListsF() {
+  static QList<TKqConfList*> x;
+  return x;
+}
+
 }  // namespace
 
 QString TKqConfComp::sConfKeyF() const {
@@ -49,6 +54,16 @@ QString TKqConfManager::sLoadCompF(const QString& sOwner, const TKqConfComp& xCc
 TKqConfList::TKqConfList(QObject* xOwner)
     : QObject(xOwner), sOwner(xOwner ? xOwner->objectName() : QString()) {
   setObjectName(QStringLiteral("xConf"));
+  axListsF().append(this);
+}
+
+TKqConfList::~TKqConfList() {
+  axListsF().removeOne(this);
+}
+
+void TKqConfList::SaveEveryP() {
+  for (TKqConfList* x : QList<TKqConfList*>(axListsF()))
+    if (axListsF().contains(x)) x->SaveP();
 }
 
 void TKqConfList::LoadOneP(const TKqConfComp& x) {

@@ -41,10 +41,13 @@ class TKqConfList : public QObject, public TKqComponentOps<TKqConfList> {
  public:
   // The section is the owner's Name now.
   explicit TKqConfList(QObject* xOwner);
+  ~TKqConfList() override;
   // Registers a control and restores its stored value at once; nothing for none.
   void AddP(QObject* xComp, const QString& sAddon, const QString& sOpt, TConfType eCt);
   void LoadP();
   void SaveP();
+  // SaveP of every list there is, in the order they were made.
+  static void SaveEveryP();
   const QString& Section() const { return sOwner; }
   qsizetype Count() const { return xList.size(); }
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "KqConsole.h"
 #include "KqExceptions.h"
@@ -14,9 +16,40 @@ void TKqExitWrites::AddP(const QString& sWhat, std::function<void()> xWriteP) {
   xWrites.append({sWhat, std::move(xWriteP)});
 }
 
+namespace {
+
 // clang-format off
-const QString sAdvice = QStringLiteral("Schaffen Sie Platz und wiederholen Sie, speichern Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen verloren).");
+const QString sAdviceSpace = QStringLiteral("Schaffen Sie Platz und wiederholen Sie, speichern Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen verloren).");
+const QString sAdviceAccess = QStringLiteral("Geben Sie Schreibrecht auf den Ordner oder die Datei und wiederholen Sie, speichern Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen verloren).");
+const QString sAdviceOther = QStringLiteral("Beheben Sie die Ursache und wiederholen Sie, speichern Sie das Projekt an einem anderen Ort, oder beenden Sie ohne zu speichern (die Änderungen gehen verloren).");
 // clang-format on
+
+// Whether a failure's text ends in one of the reasons the system gives for these errors.
+bool fReasonOfF(const QString& sFailure, std::initializer_list<int> aiErrno, const char* sMore = nullptr) {
+  for (int i : aiErrno)
+    if (sFailure.endsWith(QString::fromLocal8Bit(std::strerror(i)))) return true;
+  return sMore && sFailure.endsWith(QString::fromUtf8(sMore));
+}
+
+// The advice that fits the failures: room for a full disk (or a file-size
+// limit), write access for a read-only folder or file, else the cause mended
+// (a folder that has gone, a cause of both kinds).
+QString sAdviceF(const QStringList& asFailures) {
+  bool fSpace = false, fAccess = false, fOther = false;
+  for (const QString& s : asFailures) {
+    if (fReasonOfF(s, {ENOSPC, EDQUOT, EFBIG}))
+      fSpace = true;
+    else if (fReasonOfF(s, {EACCES, EPERM, EROFS}, "the file is read-only"))
+      fAccess = true;
+    else
+      fOther = true;
+  }
+  if (fSpace && !fAccess && !fOther) return sAdviceSpace;
+  if (fAccess && !fSpace && !fOther) return sAdviceAccess;
+  return sAdviceOther;
+}
+
+}  // namespace
 
 bool TKqExitWrites::fDoneF(QWidget* xParent) {
   QString sElsewhereError;
@@ -40,7 +73,7 @@ bool TKqExitWrites::fDoneF(QWidget* xParent) {
       LogP(QStringLiteral("exit write failed: ") + s, ltError);
     const QString sText = sTranslateF(QStringLiteral("Beim Beenden konnte nicht gespeichert werden:")) +
                           QStringLiteral("\n\n") + asFailures.join(u'\n') + QStringLiteral("\n\n") +
-                          sTranslateF(sAdvice);
+                          sTranslateF(sAdviceF(asFailures));
     const bool fElsewhere = bool(SaveElsewhereP);
     switch (xAskF ? xAskF(sText, fElsewhere) : eAskF(xParent, sText, fElsewhere)) {
       case anRetry:

@@ -1,7 +1,9 @@
 #include "KqLog2File.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,35 +15,49 @@
 #include "KqStrings.h"
 
 TKqLog2File::TKqLog2File(QObject* AOwner, const QString& sFn)
-    : QObject(AOwner),
-      sFilename(sFn.isEmpty() ? sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log")) : sFn) {
+    : QObject(AOwner), sFilename(sFn.isEmpty() ? sDefaultFileF() : sFn) {
   setObjectName(QStringLiteral("xLog2File"));
-  xFile.setFileName(sFilename);
   // Every line goes to the end of the file, wherever another instance on the
-  // same data folder has written meanwhile; only the folder's owner starts
-  // the file anew.
-  const bool fOwner = TKqDataLock::fOwnerF();
-  const int iFd = ::open(QFile::encodeName(sFilename).constData(),
-                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fOwner ? O_TRUNC : 0), 0666);
-  if (iFd < 0)
-    FailedP(QString::fromLocal8Bit(std::strerror(errno)));
-  else if (!xFile.open(iFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-    FailedP(xFile.errorString());
-  DoLogP(fOwner ? QStringLiteral("### startup")
-                : QStringLiteral("### startup (data folder in use by another instance: its log goes on here)"),
+  // same data folder has written meanwhile. The file is never cut here: the
+  // data folder's owner starts it anew when it takes the folder's lock
+  // (TKqDataLock), before any other instance can write to it.
+  iFd = ::open(QFile::encodeName(sFilename).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (iFd < 0) FailedP(QString::fromLocal8Bit(std::strerror(errno)));
+  DoLogP(TKqDataLock::fOwnerF()
+             ? QStringLiteral("### startup")
+             : QStringLiteral("### startup (data folder in use by another instance: its log goes on here)"),
          ltInfo, {}, nullptr);
 }
 
 TKqLog2File::~TKqLog2File() {
-  xFile.close();
+  if (iFd >= 0) ::close(iFd);
 }
 
+QString TKqLog2File::sDefaultFileF() {
+  return sDataFileF(xKqInstanceF().sProject + QStringLiteral(".log"));
+}
+
+bool TKqLog2File::fWantedF() {
+  return fParamSwitchF(QStringLiteral("log2disk")) || fParamSwitchF(QStringLiteral("log2file"));
+}
+
+// One write per line, at the file's end (O_APPEND), so that the lines of two
+// instances never mix. A write cut short (the disk filled up in the line)
+// goes on with the rest, whose failure gives the system's reason.
 void TKqLog2File::DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet, QObject*) {
   try {
-    if (xFile.isOpen()) {
+    if (iFd >= 0) {
       const QByteArray x =
           (sTimeMsF(0) + u' ' + acLogTypeChar[eLt] + u' ' + sIn + QStringLiteral("\r\n")).toUtf8();
-      if (xFile.write(x) != x.size() || !xFile.flush()) FailedP(xFile.errorString());
+      for (qsizetype iDone = 0; iDone < x.size();) {
+        const ssize_t n = ::write(iFd, x.constData() + iDone, size_t(x.size() - iDone));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          FailedP(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO)));
+          break;
+        }
+        iDone += n;
+      }
     }
     StatusReportP();
   } catch (...) {

@@ -213,7 +213,7 @@ void TfmKqMain::InitP() {
 }
 
 void TfmKqMain::LogCreateP() {
-  if (fParamSwitchF(QStringLiteral("log2disk")) || fParamSwitchF(QStringLiteral("log2file"))) {
+  if (TKqLog2File::fWantedF()) {
     xKqLogSink = new TKqLog2File(qApp);
     return;
   }

@@ -2,12 +2,16 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include "KqConsole.h"
+#include "KqDataLock.h"
 #include "KqDockUtils.h"
+#include "KqExceptions.h"
 #include "KqIOUtils.h"
+#include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 
@@ -40,7 +44,13 @@ TfmKqMainDock::TfmKqMainDock(QObject* AOwner) : TfmKqMain(AOwner) {
   acDockSave = xActionCreateF(al, QStringLiteral("acDockSave"),
                               QStringLiteral("Fensteranordnung speichern..."), -1, [this] {
                                 const QString sFn = sDockDialogFileF(true);
-                                if (!sFn.isEmpty()) DockSaveAs(sFn);
+                                if (!sFn.isEmpty() && !DockSaveAs(sFn))
+                                  InfoP(
+                                      sFormatSafeF(sTranslateF(QStringLiteral(
+                                                       "Fensteranordnung nicht gespeichert: der Ordner [%s] "
+                                                       "gehört einem anderen laufenden Programm.")),
+                                                   {sDirDock}),
+                                      ltWarning, 20, false);
                               });
   acDockLoad = xActionCreateF(al, QStringLiteral("acDockLoad"), QStringLiteral("Fensteranordnung laden..."),
                               -1, [this] {
@@ -162,8 +172,19 @@ void TfmKqMainDock::DockLoadFrom(const QString& sFn) {
   }
 }
 
-void TfmKqMainDock::DockSaveAs(const QString& sFn) {
+// The layout folder is the data folder's; another instance of the program
+// that owns it (TKqDataLock) keeps its layouts there.
+bool TfmKqMainDock::fDockWriteAllowedF(const QString& sFull) const {
+  if (TKqDataLock::fOwnerF() || QFileInfo(sFull).absoluteDir() != QDir(sDirDock)) return true;
+  LogP(sFormatSafeF(QStringLiteral("layout: [%s] not written: the data folder belongs to another instance"),
+                    {sFull}),
+       ltInfo);
+  return false;
+}
+
+bool TfmKqMainDock::DockSaveAs(const QString& sFn) {
   const QString sFull = sDockFileF(sFn);
+  if (!fDockWriteAllowedF(sFull)) return false;
   for (TKqDockPanel* xPanel : xDockSite->xPanelsF()) {
     if (!xPanel->fEmptyF()) continue;
     LogP(sFormatSafeF(QStringLiteral("layout: remove panel [%s] due empty"), {xPanel->objectName()}),
@@ -172,6 +193,18 @@ void TfmKqMainDock::DockSaveAs(const QString& sFn) {
   }
   LogP(sFormatSafeF(QStringLiteral("layout: save to [%s]"), {sFull}), ltDebug);
   xDockSite->LayoutSaveToFileP(sFull);
+  return true;
+}
+
+bool TfmKqMainDock::DockCopyP(const QString& sFrom, const QString& sTo) {
+  const QString sFull = sDockFileF(sTo);
+  if (!fDockWriteAllowedF(sFull)) return false;
+  QFile xFrom(sDockFileF(sFrom));
+  const QByteArray x = xFrom.open(QIODevice::ReadOnly) ? xFrom.readAll() : QByteArray();
+  if (xFrom.error() != QFileDevice::NoError)
+    throw EOwnNonFatal(QStringLiteral("layout: [%s] not read: %s"), {xFrom.fileName(), xFrom.errorString()});
+  TKqSafeFile::WriteAllP(sFull, x);
+  return true;
 }
 
 QString TfmKqMainDock::sDockDialogFileF(bool fSave) {

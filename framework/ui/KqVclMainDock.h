@@ -29,7 +29,11 @@ class TfmKqMainDock : public TfmKqMain {
   // one an error, and the arrangement stays as it is.
   virtual void DockLoadFrom(const QString& sFn);
   // Frees the empty panels, then writes the layout; failures are raised.
-  void DockSaveAs(const QString& sFn);
+  // While another instance owns the data folder (TKqDataLock) no layout is
+  // written into it: false then (logged), true when written.
+  bool DockSaveAs(const QString& sFn);
+  // Copies one layout file of the folder over another, under the same rule.
+  bool DockCopyP(const QString& sFrom, const QString& sTo);
 
   // IKqMainUi
   QWidget* xDockSiteF() override;
@@ -57,6 +61,7 @@ class TfmKqMainDock : public TfmKqMain {
 
  private:
   QString sDockFileF(const QString& sFn) const;
+  bool fDockWriteAllowedF(const QString& sFull) const;
   QString sDockDialogFileF(bool fSave);
 };
 

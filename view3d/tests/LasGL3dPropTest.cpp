@@ -770,6 +770,27 @@ TEST_F(LasGL3dProp, RefusedShapefileReportsInTheStatusLineAndMakesNoLayer) {
   EXPECT_TRUE(xHost.asInfo.back().startsWith("bad.shp: ")) << xHost.asInfo.back().toStdString();
 }
 
+// A record that claims more than the file holds (its length 0x7FFFFFF0
+// words): the layer shows every record, and the status line names the file
+// as damaged.
+TEST_F(LasGL3dProp, ADamagedShapefileShowsWhatCanBeReadAndIsNamedInTheStatusLine) {
+  std::vector<TShpRec> axRec(50);
+  for (int i = 0; i < 50; ++i) axRec[size_t(i)].axPnt = {{{double(i), 0, 0}}, {{double(i), 1, 0}}};
+  ShpWriteP((xDir / "claim.shp").string(), 3, axRec);
+  std::string sBytes = testkit::readFile(xDir.path() / "claim.shp");
+  sBytes.replace(104, 4, std::string("\x7F\xFF\xFF\xF0", 4));  // the first record's length, big-endian
+  testkit::writeFile(xDir.path() / "claim.shp", sBytes);
+  EXPECT_FALSE(v->fFileSelectLoadF(xFdOfF(sDir() + "claim.shp")));
+  auto* s = dynamic_cast<TLasViewFileShp*>(v->xListLasViewFile->LvfSelected());
+  ASSERT_NE(s, nullptr);
+  int iLines = 0;
+  for (TKqSceneObject* x : s->FileCenter()->xChildrenF()) iLines += dynamic_cast<TKqLines*>(x) != nullptr;
+  EXPECT_EQ(iLines, 50);
+  ASSERT_FALSE(xHost.asInfo.isEmpty());
+  EXPECT_TRUE(xHost.asInfo.back().startsWith("Datei [claim.shp] ist beschädigt: [Rec.1],Pos[100[0x64]]: "))
+      << xHost.asInfo.join('\n').toStdString();
+}
+
 // ---------------------------------------------------------------- rasters
 
 TEST_F(LasGL3dProp, RasterPlaneFollowsTheRasterSizeAndTheLimitShowsThePlaceholder) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
 #include "KqExceptions.h"
 #include "KqExitWrites.h"
+#include "KqSafeFile.h"
 #include "KqUiTestSupport.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -94,6 +97,46 @@ TEST(KqExitWrites, AFailedWriteWaitsForTheUsersChoice) {
   };
   EXPECT_TRUE(x.fDoneF(nullptr));
   EXPECT_EQ(iWrites, 1);
+}
+
+// The advice fits the cause of the real writes that failed: room for a full
+// disk, write access for a read-only file (refused also for root), else the
+// cause mended (a folder that has gone, or causes of both kinds).
+TEST(KqExitWrites, TheAdviceFitsTheCause) {
+  xUiAppF();
+  TRecordingSink xSink;
+  testkit::TempDir xDir;
+  const QString sReadOnly = QString::fromStdString((xDir.path() / "tavenor.ini").string());
+  testkit::writeFile(xDir.path() / "tavenor.ini", "[x]\n");
+  std::filesystem::permissions(xDir.path() / "tavenor.ini", std::filesystem::perms(0444));
+  const QString sGone = QString::fromStdString((xDir.path() / "gone" / "p.auto.quelt").string());
+  const QString sSpace = QStringLiteral("Schaffen Sie Platz"),
+                sAccess = QStringLiteral("Geben Sie Schreibrecht"),
+                sOther = QStringLiteral("Beheben Sie die Ursache");
+  const struct {
+    const char* sCase;
+    QStringList asFiles;
+    QString sAdvice;
+  } axCases[] = {
+      {"full disk", {"/dev/full"}, sSpace},
+      {"read-only file", {sReadOnly}, sAccess},
+      {"missing folder", {sGone}, sOther},
+      {"full disk and read-only file", {"/dev/full", sReadOnly}, sOther},
+  };
+  ASSERT_TRUE(QFileInfo::exists("/dev/full"));
+  for (const auto& c : axCases) {
+    TKqExitWrites x;
+    for (const QString& sFn : c.asFiles)
+      x.AddP(QStringLiteral("Einstellungen"), [sFn] { TKqSafeFile::WriteAllP(sFn, "[x]\n"); });
+    QString sText;
+    x.xAskF = [&](const QString& s, bool) {
+      sText = s;
+      return TKqExitWrites::anQuit;
+    };
+    EXPECT_TRUE(x.fDoneF(nullptr));
+    const QString sAdvice = sText.section(QStringLiteral("\n\n"), -1);
+    EXPECT_TRUE(sAdvice.startsWith(c.sAdvice)) << c.sCase << ": " << sText.toStdString();
+  }
 }
 
 // The dialog as the user sees it: the failures, four choices, Escape goes

@@ -10,7 +10,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "KqComponentValue.h"
@@ -380,17 +383,21 @@ TEST(KqVclEditBtnRow, ButtonsAreReusedMarkedAndLaidOut) {
   EXPECT_EQ(x2[1]->width(), n1 * w / (n0 + n1));
 }
 
+// The lines go after what the file holds: another instance on the data
+// folder may have written its first lines before this one's log is made
+// (the folder's owner starts the file anew when it takes the folder's lock).
 TEST(KqLog2File, OneLinePerEntryFlushedAtOnce) {
   xUiAppF();
   testkit::TempDir xDir;
   const QString sFn = QString::fromStdString((xDir.path() / "t.log").string());
-  testkit::writeFile(xDir.path() / "t.log", "alter Inhalt\n");
+  testkit::writeFile(xDir.path() / "t.log", "Zeile der anderen Instanz\r\n");
   TKqLog2File xLog(nullptr, sFn);
   xLog.DoLogP("Datei geladen", ltWarning, {}, nullptr);
   xLog.DoLogP("zwei\nZeilen", ltDebug, {}, nullptr);
   const QString s = QString::fromStdString(testkit::readFile(xDir.path() / "t.log"));  // before closing
-  const QStringList xLines = s.split("\r\n");
-  ASSERT_EQ(xLines.size(), 4) << s.toStdString();
+  QStringList xLines = s.split("\r\n");
+  ASSERT_EQ(xLines.size(), 5) << s.toStdString();
+  EXPECT_EQ(xLines.takeFirst(), "Zeile der anderen Instanz");
   static const QRegularExpression xTime("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\d $");
   EXPECT_TRUE(xTime.match(xLines[0].left(13)).hasMatch()) << xLines[0].toStdString();
   EXPECT_EQ(xLines[0].mid(13), "  ### startup");
@@ -403,14 +410,14 @@ TEST(KqLog2File, OneLinePerEntryFlushedAtOnce) {
 }
 
 // A log that cannot be written (a full disk, a folder that is not there)
-// says so once, on standard error and in the status line, however many
-// entries it then loses.
+// says so once, with the system's reason, on standard error and in the
+// status line, however many entries it then loses.
 TEST(KqLog2File, AFailingLogIsReportedOnce) {
   xUiAppF();
   // the missing folder always; the full disk where the system has one to fill
-  std::vector<const char*> asFn{"/nonexistent/dir/t.log"};
-  if (QFileInfo::exists("/dev/full")) asFn.push_back("/dev/full");
-  for (const char* sFn : asFn) {
+  std::vector<std::pair<const char*, int>> axCases{{"/nonexistent/dir/t.log", ENOENT}};
+  if (QFileInfo::exists("/dev/full")) axCases.push_back({"/dev/full", ENOSPC});
+  for (const auto& [sFn, iErrno] : axCases) {
     TRecordingSink xSink(true);
     testing::internal::CaptureStderr();
     {
@@ -420,9 +427,29 @@ TEST(KqLog2File, AFailingLogIsReportedOnce) {
     const QString sErr = QString::fromStdString(testing::internal::GetCapturedStderr()).trimmed();
     EXPECT_EQ(sErr.count('\n'), 0) << sErr.toStdString();
     EXPECT_TRUE(sErr.contains(sFn)) << sErr.toStdString();
+    EXPECT_TRUE(sErr.endsWith(QString::fromLocal8Bit(std::strerror(iErrno)))) << sErr.toStdString();
     ASSERT_EQ(xSink.xStatus.size(), 1) << sFn;
     EXPECT_EQ(xSink.xStatus[0], sErr);
   }
+  // The disk fills up within a line (a file-size limit in a child): the
+  // reason is the system's, not an unknown one.
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir.path() / "t.log").string());
+  const int iCode = testkit::runInChild(
+      [&] {
+        TRecordingSink xSink(true);
+        testing::internal::CaptureStderr();
+        {
+          TKqLog2File xLog(nullptr, sFn);
+          xLog.DoLogP(QString(300, u'x'), ltWarning, {}, nullptr);
+        }
+        const QString sErr = QString::fromStdString(testing::internal::GetCapturedStderr()).trimmed();
+        std::fprintf(stdout, "%s\n", sErr.toLocal8Bit().constData());
+        return sErr.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))) ? 0 : 2;
+      },
+      {.fileSize = 200});
+  EXPECT_EQ(iCode, 0) << "the reason of a write cut short";
+  EXPECT_EQ(QFileInfo(sFn).size(), 200) << "the line went on up to the limit";
 }
 
 }  // namespace

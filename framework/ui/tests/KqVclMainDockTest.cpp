@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "FifoRescue.h"
+#include "KqDataLock.h"
 #include "KqDockUtils.h"
 #include "KqLangTextfile.h"
 #include "KqLog2File.h"
@@ -19,6 +20,7 @@
 #include "KqVclFrLogTxt.h"
 #include "KqVclGui.h"
 #include "KqVclMainDock.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -221,6 +223,32 @@ TEST_F(MainDock, AFullDiskOrAReadOnlyLayoutAtCloseKeepsTheSavedOne) {
   EXPECT_TRUE(fLoggedF("layout: cannot write [" + sLayout + "]", ltError)) << xSink.xTexts().join('\n').toStdString();
   EXPECT_EQ(testkit::readFile(sLayout.toStdString()), sSaved);
   EXPECT_EQ(std::filesystem::status(sLayout.toStdString()).permissions(), std::filesystem::perms(0444));
+}
+
+// While another instance owns the data folder, this one writes no layout
+// into it: not at its close, not a mode's layout, not a copy; a layout saved
+// elsewhere is written.
+TEST_F(MainDock, AGuestWritesNoLayoutIntoTheDataFolder) {
+  testkit::LockHolder xOwner((sDataDirF() + QStringLiteral("maindock.lock")).toStdString());
+  ASSERT_GT(xOwner.pid(), 0);
+  struct TOwnerAgain {
+    ~TOwnerAgain() { TKqDataLock::ReleaseP(); }
+  } xAgain;
+  ASSERT_FALSE(TKqDataLock::fAcquireF(sDataDirF(), QStringLiteral("maindock")));
+
+  testkit::TempDir xElsewhere;
+  const QString sElsewhere = QString::fromStdString((xElsewhere.path() / "mine.lay").string());
+  const QStringList asBefore = QDir(sDataDirF()).entryList(QDir::Files);
+  std::unique_ptr<TfmMainDemo> w(xOpenF());
+  EXPECT_FALSE(w->DockSaveAs(QStringLiteral("layout_user_expert.lay")));
+  EXPECT_TRUE(w->DockSaveAs(sElsewhere));
+  EXPECT_TRUE(QFileInfo(sElsewhere).size() > 0);
+  EXPECT_FALSE(w->DockCopyP(sElsewhere, QStringLiteral("layout_user_simple.lay")));
+  w->close();
+  EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), asBefore);
+  EXPECT_TRUE(
+      fLoggedF("layout: [" + sLayout + "] not written: the data folder belongs to another instance", ltInfo))
+      << xSink.xTexts().join('\n').toStdString();
 }
 
 TEST_F(MainDock, CtrlTabStepsOverOpenPanels) {
