@@ -215,16 +215,20 @@ TEST(LasConsolePopup, StatusLineFollowsTheLanguageWhateverCameFirst) {
     ASSERT_TRUE(x.fTypeF(QStringLiteral("dunmere -keep")));
     TfrLasConsolePopup* xFr = xFrF();
     ASSERT_TRUE(xFr);
+    // Every character shown has a glyph in the label's font: no empty box.
+    auto GlyphsCheckP = [xFr] {
+      const QFontMetrics xFm(xFr->xlbInfo->font());
+      for (const char32_t c : xFr->xlbInfo->text().toUcs4())
+        EXPECT_TRUE(xFm.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+    };
     EXPECT_EQ(xFr->xlbInfo->text(), sEn);
-    // Every character has a glyph in the label's font: no empty box.
-    const QFontMetrics xFm(xFr->xlbInfo->font());
-    for (const QString& s : {sDe, sEn})
-      for (const char32_t c : s.toUcs4()) EXPECT_TRUE(xFm.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+    GlyphsCheckP();
     xFr->edFilter->setText(QStringLiteral("qqq"));
     EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Not found"))) << xFr->xlbFilterCnt->text().toStdString();
     // the assistant first, then the language
     xLang.SetLangIsoApplication(eLi_de);
     EXPECT_EQ(xFr->xlbInfo->text(), sDe);
+    GlyphsCheckP();
     EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Nicht gefunden")));
     xFr->acToolArgumentsOnly->trigger();
     xLang.SetLangIsoApplication(eLi_en);
