@@ -11,6 +11,7 @@
 #include "BaseDataMainZeos.h"
 #include "DataUser.h"
 #include "KqCmdLine.h"
+#include "KqDataLock.h"
 #include "KqConsole.h"
 #include "KqConsoleWrap.h"
 #include "KqSqlDates.h"
@@ -23,6 +24,11 @@ const QString sSqlInsert = QStringLiteral(
     "INSERT INTO execstat (CreatedAt, CreatedBy, Project, Brekkan, DataFile, DataSizeMb, Arguments) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)");
 const QString sSqlUpdate = QStringLiteral("UPDATE execstat SET DurationHhmmss = ?, Note = ? WHERE Id = ?");
+// Rows an earlier start left without an end (it was killed or crashed); the
+// rows of this start (from the id bound on) are left alone.
+const QString sSqlUnended = QStringLiteral(
+    "UPDATE execstat SET Note = ? WHERE (DurationHhmmss IS NULL OR DurationHhmmss = '') "
+    "AND (Note IS NULL OR Note = '') AND (? <= 0 OR Id < ?)");
 // The day count goes in as a bound modifier ("+730 days"), dates in local time.
 const QString sSqlHist = QStringLiteral(
     "select brekkan,datafile,arguments from execstat "
@@ -65,6 +71,7 @@ void TConsoleExecStat::ExecStatInsertP(TConsoleTask* xTask, const TLasRunItem* x
                   sArgs};
   // The row's own id: after a failed insert there is none and the end updates nothing.
   if (fWrittenF(sSqlInsert)) xTask->iTag = static_cast<int>(xDm->ZConnection1->LastInsertId());
+  if (iFirstOwnId <= 0) iFirstOwnId = xTask->iTag;
   HistAddP(sArgs);
 }
 
@@ -86,9 +93,9 @@ QString TConsoleExecStat::sEndNoteF(const TConsoleTask* xTask, const TLasRunItem
 
 // A row that cannot be written (a full disk) is shown in the status line,
 // not only in the log; the run goes on.
-bool TConsoleExecStat::fWrittenF(const QString& sSql) {
+bool TConsoleExecStat::fWrittenF(const QString& sSql, int iRowsExpected) {
   try {
-    return fQryExecSqlF(xqry, sSql, true, 1);
+    return fQryExecSqlF(xqry, sSql, true, iRowsExpected);
   } catch (const std::exception& e) {
     const QString sMsg =
         sFormatSafeF(sTranslateF(QStringLiteral("Laufstatistik kann nicht gespeichert werden: %s")),
@@ -158,7 +165,16 @@ void TConsoleExecStat::HistAddP(const QString& sArguments) {
   else ArgValueHistAddP(xSlHist, sArguments);
 }
 
+void TConsoleExecStat::UnendedMarkP() {
+  // A guest instance leaves the owner's running rows alone.
+  if (!xDm || fUnendedDone || !TKqDataLock::fOwnerF()) return;
+  fUnendedDone = true;
+  xqry->Params = {sTranslateF(QStringLiteral("Lauf nicht beendet")), iFirstOwnId, iFirstOwnId};
+  fWrittenF(sSqlUnended, -1);
+}
+
 void TConsoleExecStat::HistLoadP(int iDays) {
+  UnendedMarkP();
   if (fHistLoading || fHistDone || !xDm) return;
   fHistLoading = true;
   const QString sFile = xDm->ZConnection1->DatabaseName();

@@ -45,8 +45,13 @@ class TConsoleExecStat : public QObject {
   // Adds the values of one argument string to a history list.
   static void ArgValueHistAddP(QStringList& xSl, const QString& sArguments);
 
-  // Starts loading the history from the rows of the last iDays days; the
-  // list is usable once fHistUpdateDone is true (histLoaded is emitted then).
+  // Marks the rows an earlier start left without an end (the program was
+  // killed or crashed during the run) as not ended, once; the owner of the
+  // data folder only, never the rows of this start's runs.
+  void UnendedMarkP();
+  // Marks the rows left without an end (UnendedMarkP) and starts loading the
+  // history from the rows of the last iDays days; the list is usable once
+  // fHistUpdateDone is true (histLoaded is emitted then).
   void HistLoadP(int iDays);
   const QStringList& xSlArgHist() const { return xSlHist; }
   bool fHistUpdateDone() const { return fHistDone; }
@@ -56,7 +61,7 @@ class TConsoleExecStat : public QObject {
 
  private:
   void HistAddP(const QString& sArguments);
-  bool fWrittenF(const QString& sSql);
+  bool fWrittenF(const QString& sSql, int iRowsExpected = 1);
   void HistLoadedP(const QStringList& xArgs);
 
   QPointer<TdmUser> xDm;
@@ -65,4 +70,6 @@ class TConsoleExecStat : public QObject {
   QStringList xArgsDuringLoad;  // arguments of runs started before the load ended
   bool fHistDone = false;
   bool fHistLoading = false;
+  bool fUnendedDone = false;
+  int iFirstOwnId = 0;  // the row of this start's first run; 0 before it
 };

@@ -300,7 +300,7 @@ bool TfrLasConsolePopup::fPrepareF(const TLriToken& xLt, int iPosInToken) {
   xModel.fPrepareF(xLt, iPosInToken);
   acToolArgumentsOnly->setVisible(xModel.fToolArgumentsOnlyVisible);
   ClistResetP();
-  InfoSetP(QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt⮐ übernehmen"));
+  InfoSetP(QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt↵ übernehmen"));
   return !xModel.xCpList.isEmpty();
 }
 
@@ -386,7 +386,7 @@ void TfrLasConsolePopup::SetFocusP() {
   FocusSafeP(clist);
   if (xModel.iUsedCountF() == 0) return;
   clist->setCurrentIndex(xClistModel->index(0));
-  InfoSetP(QStringLiteral("⮐ übernehmen. Esc: Liste schließen."));
+  InfoSetP(QStringLiteral("↵ übernehmen. Esc: Liste schließen."));
 }
 
 void TfrLasConsolePopup::ClistEnterP() {

@@ -301,9 +301,14 @@ void TLcpModel::CpListUpdateP() {
   sFilter.clear();
   const TLriToken& xLt = xLtCurrent;
   const TLriToken* xFirst = xLt.xLri && !xLt.xLri->xListLt.isEmpty() ? &xLt.xLri->xListLt.first() : nullptr;
+  // On a shell line the program is the word after "!C".
+  const int iProgram = iProgramIdxF();
+  if (iProgram > 0) xFirst = xLt.xLri->xListLt.size() > 1 && xLt.iIdx > 1 ? &xLt.xLri->xListLt.at(1) : nullptr;
   TLriToken xArg;
-  if (xLt.iIdx == 0) {
+  if (xLt.iIdx == iProgram) {
     LineStartAddP();
+  } else if (iProgram > 0) {
+    if (xFirst) xCpList.xAddF(clisList, clitCommand, xFirst->sContent, sShellWordDescF(xFirst->sContent));
   } else if (xFirst && xFirst->eLtt == lttBrekkan && xLt.eLtt == lttArgument) {
     ArgumentsAddP();
   } else if (xFirst && xFirst->eLtt == lttBrekkan && xLt.eLtt == lttParameter && xLt.fArgOfParamF(xArg)) {
@@ -547,9 +552,18 @@ QString TLcpModel::sResultF(int i, bool fCancel) const {
       break;
     case clitCommand:
     case clitInternal:
+      // After the program word the command's entry only names it: taking
+      // it leaves the word at the caret as it is.
+      if (xLtCurrent.iIdx != iProgramIdxF()) return QString();
+      break;
     case clitParameter: break;
   }
   return s;
+}
+
+int TLcpModel::iProgramIdxF() const {
+  const TLasRunItem* xLri = xLtCurrent.xLri;
+  return xLri && !xLri->xListLt.isEmpty() && xLri->xListLt.first().sContent == QLatin1String("!C") ? 1 : 0;
 }
 
 bool TLcpModel::fEnterTakesF(int i, bool fMoved) const {

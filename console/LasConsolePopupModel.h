@@ -139,12 +139,15 @@ class TLcpModel {
   int iUsedCountF() const { return fFilterUsed ? int(xCpListFilter.size()) : xCpList.size(); }
   TCpListItem* xUsedF(int i) const;
   // The text that replaces the word at the caret for the shown entry i;
-  // empty when cancelled or nothing (i < 0) is chosen.
+  // empty when cancelled or nothing (i < 0) is chosen, and for the entry
+  // that names the line's command at a word after the program word.
   QString sResultF(int i, bool fCancel) const;
   // Enter typed in the editor takes the shown entry i: after a move in the
   // list (fMoved), or when the entry holds the word typed at the caret and
   // taking it changes that word. Otherwise Enter stays the editor's.
   bool fEnterTakesF(int i, bool fMoved) const;
+  // Where the program word of the token's line stands: 1 after "!C", else 0.
+  int iProgramIdxF() const;
   // The hint: the token's description, after the entry's one when it goes there.
   QString sHintF(const TCpListItem* xSel, bool fDescInHint) const;
   // The word at the caret (the token's raw content, blanks count as none).

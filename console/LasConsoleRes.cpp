@@ -241,6 +241,7 @@ void TfrLasConsoleRes::ClearP() {
   sEndStatus.clear();
   iTextPositionCurrentOut = 0;
   iLinesDropped = 0;
+  iCharsScanned = iCharsToDocument = 0;
   iLastLineLen = 0;
   fLastLineCut = false;
   fDone = fDoneQueued = fNonBlank = fRunColoured = false;
@@ -437,6 +438,7 @@ void TfrLasConsoleRes::AppendP(const QString& s) {
     if (iAt < i) {
       iAt = s.indexOf(QChar(c), i);
       if (iAt < 0) iAt = n;
+      iCharsScanned += std::min(iAt + 1, n) - i;
     }
     return iAt;
   };
@@ -453,7 +455,7 @@ void TfrLasConsoleRes::AppendP(const QString& s) {
     const qsizetype iEnd = std::min(NextF(u'\r', iCr), NextF(u'\n', iLf));
     if (iEnd > i) {
       if (!fNonBlank)
-        for (qsizetype k = i; k < iEnd && !fNonBlank; ++k) fNonBlank = !s.at(k).isSpace();
+        for (qsizetype k = i; k < iEnd && !fNonBlank; ++k, ++iCharsScanned) fNonBlank = !s.at(k).isSpace();
       if (!fCut) {
         qsizetype iTake = std::min(iEnd - i, std::max<qsizetype>(0, iLineLenMax - iLen));
         if (iTake > 0 && iTake < iEnd - i && s.at(i + iTake - 1).isHighSurrogate()) --iTake;  // never half a character
@@ -486,6 +488,7 @@ void TfrLasConsoleRes::AppendP(const QString& s) {
   c.movePosition(QTextCursor::End);
   if (fReplaceLast) c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
   c.insertText(sAdd);
+  iCharsToDocument += sAdd.size();
   textRes->Highlighter()->SuspendP(false);
   const int iBlocksAfter = xDoc->blockCount();
   const int iDropped = std::max(0, std::max(iBlocksBefore, 1) + iNewLines - iBlocksAfter);

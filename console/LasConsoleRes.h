@@ -96,6 +96,11 @@ class TfrLasConsoleRes : public TfrKq {
   bool fAppendPendingF() const { return !xBehind.isEmpty() || fDoneQueued; }
   int iLineCountF() const;
   qint64 iLinesDroppedF() const { return iLinesDropped; }
+  // The work the output took since the pane was cleared, in characters: how
+  // many the search for line ends passed over, and how many went into the
+  // document. Both grow in step with the output, whatever its lines.
+  qint64 iCharsScannedF() const { return iCharsScanned; }
+  qint64 iCharsToDocumentF() const { return iCharsToDocument; }
   // Writes the lines to the file (atomically); false with a log on failure.
   bool fSaveToFileF(const QString& sFn) const;
   // The save dialog in the file list's folder, then the file list re-listed.
@@ -177,6 +182,7 @@ class TfrLasConsoleRes : public TfrKq {
   qsizetype iBehindFrontDone = 0;  // of the first waiting text: appended already
   qsizetype iAppendedAtOnce = 0;   // characters appended outside the slices since the last one
   qint64 iLinesDropped = 0;
+  qint64 iCharsScanned = 0, iCharsToDocument = 0;
   qsizetype iLastLineLen = 0;  // the document's last line: its length as shown
   bool fLastLineCut = false;   // it ends in the cut mark
   QTimer* tmAppend;

@@ -170,8 +170,7 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   x->xVrt = xFr;
   xFr->xLink = x;
   xFr->SetIndirect(xPlan.fIndirect);
-  xFr->edCommand->setText(xPlan.sLineRun);
-  xFr->edCommand->setCursorPosition(0);
+  xFr->SetCommandText(xPlan.sLineRun);
   QPointer<TfrLasConsoleRes> xPane = x->xFrOut;
   if (xPane) {
     // Keys typed into the pane of an external command go out one by one.
@@ -222,7 +221,7 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
     if (!xListLri->fLrisStatRunningF()) SetLrtRunState(lrtDone);
     LogP(QStringLiteral("console command failed line: ") + sMsg, ltInfo);
     iMessageDlgF(sTranslateF(QStringLiteral("Befehlszeile kann nicht ausgeführt werden:")) + QStringLiteral("\n\n") +
-                     x->sLineRun + QStringLiteral("\n\n") +
+                     sShortenF(x->sLineRun, 400) + QStringLiteral("\n\n") +
                      sTranslateF(QStringLiteral("Bitte die auszuführende Zeile überprüfen und korrigieren.")),
                  mtError, {mbOK}, 0);
   }

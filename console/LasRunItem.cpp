@@ -306,7 +306,9 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
   // The tokens are the words of the run text, each placed at its editor
   // line and column; a lone "^" that joins two lines is a line-break token.
   const TJoinedLines xJ = xJoinedLinesF(sLine);
-  const TCmdLine xL(xJ.sText);
+  // The item's last line end is no blank: a backslash before it stays text.
+  const QString sJoined = sLine.endsWith(u'\r') ? xJ.sText.chopped(1) : xJ.sText;
+  const TCmdLine xL(sJoined);
   TArgumentPtr xArgCur;
   int iParCnt = 0;
   qsizetype iBreak = 0;
@@ -339,7 +341,7 @@ void TLasRunItem::ReparseP(int iStartLine, bool fKeepState) {
     if (eLrisState == lrisDone) eLrisState = lrisNew;
     eLrirRes = lrirOk;
   }
-  sLineRun = xJ.sText.trimmed();
+  sLineRun = sCommandLineTrimmedF(sJoined);
   if (xList && xList->OnMarkUpdate) xList->OnMarkUpdate(this);
 }
 
@@ -526,8 +528,13 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
     const TCmdLine xL(sLineRun);
     if (!xL.Words().isEmpty() && xL.Words().first().sRaw.compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0) {
       QString sPath = xL.Words().size() > 1 ? xL.Words().at(1).sText : QString();
-      if (sPath == u'~' || sPath.startsWith(QLatin1String("~/"))) sPath = QDir::homePath() + sPath.mid(1);
+      const bool fHome = sPath == u'~' || sPath.startsWith(QLatin1String("~/"));
+      if (fHome) sPath = QDir::homePath() + sPath.mid(1);
+      // The console changes its own folder: what else the line asks for
+      // (operators, redirects, variables) only the shell can do.
       const QString sDir = QDir::cleanPath(QDir(xCtx.sFolder).absoluteFilePath(sPath));
+      x.sError = sDirectLineRefusalF(sLineRun, fHome ? xL.Words().at(1).iPos : -1, false);
+      if (!x.sError.isEmpty()) return x;
       if (QDir(sDir).exists()) x.sDirectory = sDir;
       else x.sError = sTranslateF(QStringLiteral("Verzeichnis [%1] nicht gefunden")).arg(sDir);
     }

@@ -38,6 +38,9 @@ TdmUser::TdmUser(QObject* xOwner) : TdmBaseZeos(xOwner), xNoti(new TKqNotifier<b
   tbColorMapItem->LinkedFields = QStringLiteral("ColorMap");
   tbColorMapItem->SetMasterSource(dsColorMap);
   std::tie(tbExecStat, dsExecStat) = xTableNewF("tbExecStat", "ExecStat", "Id");
+  // The console records every run's start and end on the GUI thread: a
+  // commit that waited for the disk each time would hold the window.
+  ZConnection1->SetWriteAhead(true);
 
   tbColorMap->OnNewRecord = [](TDataSet* x) {
     CreatedStampP(x->FieldByName(QStringLiteral("CreatedAt")), x->FieldByName(QStringLiteral("CreatedBy")));

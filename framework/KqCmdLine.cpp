@@ -123,6 +123,40 @@ int TCmdLine::iShellOnlyWordF(bool fPatterns) const {
   return -1;
 }
 
+qsizetype TCmdLine::iShellOnlyPosF(TShellOnly e) const {
+  for (qsizetype i = 0; i < sLine.size(); ++i)
+    if (eShellOnlyAtF(i) == e) return i;
+  return -1;
+}
+
+QString TCmdLine::sShellOnlyTextF(qsizetype i) const {
+  const qsizetype n = sLine.size();
+  if (i < 0 || i >= n) return QString();
+  const QChar c = sLine[i];
+  auto fFreeF = [&](qsizetype j) { return j < n && !fQuotedF(j); };
+  qsizetype j = i + 1;
+  if (QStringView(u";|&").contains(c)) {
+    while (fFreeF(j) && QStringView(u";|&").contains(sLine[j])) ++j;
+  } else if (c == u'`') {
+    while (j < n && !(sLine[j] == u'`' && !xEscaped.testBit(j))) ++j;
+    j = std::min(j + 1, n);
+  } else if (c == u'$') {
+    ++j;
+    if (sLine[i + 1] == u'(') {
+      while (j < n && sLine[j - 1] != u')') ++j;
+    } else if (sLine[i + 1] == u'{') {
+      while (j < n && sLine[j - 1] != u'}') ++j;
+    } else if (sLine[i + 1].isLetter() || sLine[i + 1] == u'_') {
+      while (j < n && ((sLine[j].isLetterOrNumber() && sLine[j].unicode() < 128) || sLine[j] == u'_')) ++j;
+    }
+  } else if (c == u'~') {
+    while (j < n && sLine[j] != u'/' && !(fBlankF(sLine[j]) && !fQuotedF(j))) ++j;
+  } else if (c == u'\\') {
+    j = std::min(j + 1, n);
+  }
+  return sLine.mid(i, j - i);
+}
+
 int TCmdLine::iWordF(const QString& sRaw, int iFrom) const {
   for (int i = std::max(0, iFrom); i < xWords.size(); ++i)
     if (xWords.at(i).sRaw == sRaw) return i;
@@ -189,6 +223,13 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const
     }
   }
   return s + sLine.mid(iDone);
+}
+
+QString sCommandLineTrimmedF(const QString& sLine) {
+  const TCmdLine xL(sLine);
+  if (xL.Words().isEmpty()) return QString();
+  const qsizetype iFirst = xL.Words().first().iPos;
+  return sLine.mid(iFirst, xL.Words().last().iEndF() - iFirst);
 }
 
 QString sCommandLineWordCutF(QString& sLine) {

@@ -56,6 +56,12 @@ class TCmdLine {
   // The first word that holds text of soCommands or soExpansion (with
   // fPatterns also soPattern); -1 when there is none.
   int iShellOnlyWordF(bool fPatterns = false) const;
+  // The first position that holds text of kind e; -1 when there is none.
+  qsizetype iShellOnlyPosF(TShellOnly e) const;
+  // The shell's text that begins at i, as the user wrote it, for a message:
+  // an operator whole ("&&", ";", "|"), "#", "(", a command substitution up
+  // to its closing quote, "$NAME", "~name", a backslash with its character.
+  QString sShellOnlyTextF(qsizetype i) const;
   // A quote that the line does not close.
   bool fOpenQuoteF() const { return fOpenQuote; }
   // The first word from iFrom on written exactly as sRaw (so never a quoted
@@ -92,6 +98,11 @@ class TCmdLine {
   QList<TCmdWord> xWords;
 };
 
+// The line from its first word to the end of its last one: the white space
+// around it goes, as the shell reads past it, but a blank that is escaped or
+// quoted belongs to the last word ("a\ " ends with "a" and a blank, as for
+// sh). Every place that takes a command line's ends off uses this rule.
+QString sCommandLineTrimmedF(const QString& sLine);
 // Cuts the first word off sLine and answers it as the program receives it.
 // White space before and after the word is removed as well.
 QString sCommandLineWordCutF(QString& sLine);

@@ -54,6 +54,12 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
     while (j < n && !(fFreeF(j) && (TCmdLine::fBlankF(sLine[j]) || TCmdLine::fOperatorF(sLine[j])))) ++j;
     const QString sTarget = sLine.mid(iTarget, j - iTarget);
     i = j - 1;
+    // One digit right before another redirect is that redirect's descriptor
+    // to sh, and a redirect has no target: "2>&1>f" is a syntax error.
+    if (sTarget.size() == 1 && sTarget[0].isDigit() && fFreeF(j) && (sLine[j] == u'>' || sLine[j] == u'<')) {
+      if (sSyntax.isEmpty()) sSyntax = sLine.mid(iStart, j + 1 - iStart);
+      continue;
+    }
 
     TCmdRedirect x;
     x.iPos = iStart;
@@ -86,5 +92,5 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
   }
   sCommand = sLine;
   for (auto it = xList.crbegin(); it != xList.crend(); ++it) sCommand.replace(it->iPos, it->iEnd - it->iPos, u' ');
-  sCommand = sCommand.trimmed();
+  sCommand = sCommandLineTrimmedF(sCommand);
 }

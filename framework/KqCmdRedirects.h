@@ -34,6 +34,9 @@ class TCmdRedirects {
   // A redirect form the console does not write itself, as written; empty
   // when there is none.
   QString sUnsupported;
+  // A redirect sh refuses as a syntax error before anything runs ("2>&1>"),
+  // as written up to the operator that sh reads in place of its target.
+  QString sSyntax;
   // The line holds more than one simple command (or syntax whose redirects
   // only the shell can place).
   bool fCompound = false;
@@ -44,7 +47,7 @@ class TCmdRedirects {
   static int iOwnStreamF(const QString& sPath);
 
   // True when the line has a redirect of any kind outside quotes.
-  bool fAnyF() const { return !xList.isEmpty() || !sUnsupported.isEmpty(); }
+  bool fAnyF() const { return !xList.isEmpty() || !sUnsupported.isEmpty() || !sSyntax.isEmpty(); }
   // True when the console can write every redirect of the line itself.
   bool fConsoleCanF() const { return sUnsupported.isEmpty() && !fCompound; }
 };

@@ -95,7 +95,7 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   xRedir.clear();
   aiTarget[0] = -1;
   aiTarget[1] = -2;
-  QString sCmd = sValue.trimmed();
+  QString sCmd = sCommandLineTrimmedF(sValue);
   if (fIndirect) {
     // The shell's line: passed whole, its quoting, variables and redirects
     // are the shell's own.
@@ -110,20 +110,8 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   }
   // A direct line is read by the console alone; what it would read other
   // than the shell is refused with the reason.
-  const TCmdLine xQ(sCmd);
   const TCmdRedirects xR(sCmd);
-  if (xQ.fOpenQuoteF()) {
-    sCommandError = sFormatSafeF(sTranslateF(QStringLiteral("Anführungszeichen nicht geschlossen: %s")), {sCmd});
-  } else if (xR.fAnyF() && !xR.fConsoleCanF()) {
-    sCommandError = sFormatSafeF(
-        sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
-        {xR.sUnsupported.isEmpty() ? sCmd : xR.sUnsupported});
-  } else if (const int iWord = xQ.iShellOnlyWordF(); iWord >= 0) {
-    // Operators, a comment, expansions: the tool would get them as words.
-    sCommandError =
-        sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
-                     {xQ.Words().at(iWord).sRaw});
-  }
+  sCommandError = sDirectLineRefusalF(sCmd);
   if (sCommandError.isEmpty() && xR.fAnyF()) {
     // Applied from left to right as the shell does: "> f 2>&1" sends both
     // streams into f, "2>&1 > f" only the output. Every file named is
@@ -144,6 +132,34 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   fStdOutToFile = !sFileOut.isEmpty();
   fErrOutToFile = !sFileErr.isEmpty();
   xPo->SetCommandLine(sCmd);
+}
+
+QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedirects) {
+  const TCmdLine xQ(sLine);
+  const TCmdRedirects xR(sLine);
+  auto sShellReadsF = [&](qsizetype i) {
+    return sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
+                        {xQ.sShellOnlyTextF(i)});
+  };
+  if (xQ.fOpenQuoteF())
+    return sFormatSafeF(sTranslateF(QStringLiteral("Anführungszeichen nicht geschlossen: %s")), {sShortenF(sLine, 400)});
+  if (!xR.sSyntax.isEmpty())
+    return sFormatSafeF(
+        sTranslateF(QStringLiteral("Syntaxfehler der Shell: nach [%s] steht keine Datei, sondern eine weitere Umleitung.")),
+        {xR.sSyntax});
+  // Operators, a comment, a command substitution: the tool would get them
+  // as words, and only the shell places redirects around them.
+  if (const qsizetype i = xQ.iShellOnlyPosF(TCmdLine::soCommands); i >= 0) return sShellReadsF(i);
+  QString sRedirect = xR.sUnsupported;
+  if (sRedirect.isEmpty() && !fRedirects && !xR.xList.isEmpty())
+    sRedirect = sLine.mid(xR.xList.first().iPos, xR.xList.first().iEnd - xR.xList.first().iPos).trimmed();
+  if (!sRedirect.isEmpty())
+    return sFormatSafeF(
+        sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),
+        {sRedirect});
+  for (qsizetype i = 0; i < sLine.size(); ++i)
+    if (i != iHomeAt && xQ.eShellOnlyAtF(i) == TCmdLine::soExpansion) return sShellReadsF(i);
+  return QString();
 }
 
 quint8 TConsoleTask::CpuLoad() const {

@@ -155,6 +155,15 @@ class TConsoleTask : public QObject {
   int aiTarget[2] = {-1, -2};
 };
 
+// Why the console cannot run a direct line (one without "!C ") as sh would:
+// an open quote, a syntax error to sh, operators or a comment, a redirect
+// only the shell places, text the shell replaces; each names what it found.
+// Empty when the console reads the line as sh does. iHomeAt is where a "~"
+// stands that the caller reads as the home folder itself; without
+// fRedirects the caller places no redirect at all (a command of the console's
+// own), and the first one is refused as well.
+QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt = -1, bool fRedirects = true);
+
 enum TMsDosCmd {
   mdcAssoc,
   mdcAttrib,

@@ -155,8 +155,9 @@ void TProcess::Execute() {
   const int iErr = sProgram.isEmpty() ? ENOENT : FChild->start(r, xPipes);
   if (iErr != 0) {
     FRunning = false;
+    // A line too long for the system is named by its start: the reason stays in sight.
     throw EProcess(QStringLiteral("Failed to execute %s : %s"),
-                   {sCommandLineF(), QString::fromLocal8Bit(std::strerror(iErr))});
+                   {sShortenF(sCommandLineF(), 400), QString::fromLocal8Bit(std::strerror(iErr))});
   }
   if (r.pipes) {
     FInput = std::make_unique<TOutputPipeStream>(xPipes.in);

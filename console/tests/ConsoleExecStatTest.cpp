@@ -3,8 +3,12 @@
 // of the last days.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <atomic>
 
 #include "ConsoleExecStat.h"
 #include "ConsoleTestSupport.h"
@@ -23,6 +27,71 @@ void FileWriteP(const QString& sFile, qint64 iBytes) {
   ASSERT_TRUE(xF.open(QIODevice::WriteOnly));
   ASSERT_TRUE(xF.resize(iBytes));
 }
+
+// While it lives, every database opened goes through a shim over the
+// system's file layer that counts the syncs (the waits for the disk).
+class TSyncCounter {
+ public:
+  static inline std::atomic<int> iSyncs{0};
+  TSyncCounter() {
+    xBase = sqlite3_vfs_find(nullptr);
+    xVfs = *xBase;
+    xVfs.zName = "tav_sync_count";
+    xVfs.szOsFile = int(sizeof(TFile)) + xBase->szOsFile;
+    xVfs.pAppData = xBase;
+    xVfs.xOpen = &OpenF;
+    sqlite3_vfs_register(&xVfs, 1);
+  }
+  ~TSyncCounter() {
+    sqlite3_vfs_unregister(&xVfs);
+    sqlite3_vfs_register(xBase, 1);
+  }
+
+ private:
+  struct TFile {
+    sqlite3_file xHead;
+    sqlite3_file* xReal;
+  };
+  static sqlite3_file* RealF(sqlite3_file* x) { return reinterpret_cast<TFile*>(x)->xReal; }
+  static int OpenF(sqlite3_vfs* xV, sqlite3_filename sName, sqlite3_file* xF, int iFlags, int* piOut) {
+    auto* xBaseVfs = static_cast<sqlite3_vfs*>(xV->pAppData);
+    auto* x = reinterpret_cast<TFile*>(xF);
+    x->xReal = reinterpret_cast<sqlite3_file*>(x + 1);
+    const int rc = xBaseVfs->xOpen(xBaseVfs, sName, x->xReal, iFlags, piOut);
+    x->xHead.pMethods = x->xReal->pMethods ? &xIo : nullptr;
+    return rc;
+  }
+  static inline const sqlite3_io_methods xIo = {
+      3,
+      [](sqlite3_file* f) { return RealF(f)->pMethods->xClose(RealF(f)); },
+      [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return RealF(f)->pMethods->xRead(RealF(f), p, n, o); },
+      [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+        return RealF(f)->pMethods->xWrite(RealF(f), p, n, o);
+      },
+      [](sqlite3_file* f, sqlite3_int64 n) { return RealF(f)->pMethods->xTruncate(RealF(f), n); },
+      [](sqlite3_file* f, int i) {
+        ++iSyncs;
+        return RealF(f)->pMethods->xSync(RealF(f), i);
+      },
+      [](sqlite3_file* f, sqlite3_int64* p) { return RealF(f)->pMethods->xFileSize(RealF(f), p); },
+      [](sqlite3_file* f, int i) { return RealF(f)->pMethods->xLock(RealF(f), i); },
+      [](sqlite3_file* f, int i) { return RealF(f)->pMethods->xUnlock(RealF(f), i); },
+      [](sqlite3_file* f, int* p) { return RealF(f)->pMethods->xCheckReservedLock(RealF(f), p); },
+      [](sqlite3_file* f, int i, void* p) { return RealF(f)->pMethods->xFileControl(RealF(f), i, p); },
+      [](sqlite3_file* f) { return RealF(f)->pMethods->xSectorSize(RealF(f)); },
+      [](sqlite3_file* f) { return RealF(f)->pMethods->xDeviceCharacteristics(RealF(f)); },
+      [](sqlite3_file* f, int i, int n, int b, void volatile** p) {
+        return RealF(f)->pMethods->xShmMap(RealF(f), i, n, b, p);
+      },
+      [](sqlite3_file* f, int o, int n, int fl) { return RealF(f)->pMethods->xShmLock(RealF(f), o, n, fl); },
+      [](sqlite3_file* f) { RealF(f)->pMethods->xShmBarrier(RealF(f)); },
+      [](sqlite3_file* f, int i) { return RealF(f)->pMethods->xShmUnmap(RealF(f), i); },
+      [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return RealF(f)->pMethods->xFetch(RealF(f), o, n, p); },
+      [](sqlite3_file* f, sqlite3_int64 o, void* p) { return RealF(f)->pMethods->xUnfetch(RealF(f), o, p); },
+  };
+  sqlite3_vfs* xBase = nullptr;
+  sqlite3_vfs xVfs{};
+};
 
 struct TExecStatRig {
   TSampleCatalogue xCat;
@@ -130,6 +199,80 @@ TEST(ConsoleExecStat, AFailedInsertLeavesOlderRowsAloneAndIsShown) {
   EXPECT_TRUE(xSink.xStatus.last().contains("Laufstatistik kann nicht gespeichert werden: "))
       << xSink.xStatus.last().toStdString();
   EXPECT_TRUE(xSink.xStatus.last().contains("locked")) << xSink.xStatus.last().toStdString();
+}
+
+// F5 on thirty tool lines: every start and end is recorded on the GUI thread
+// without one wait for the disk, and the files as a kill of the program at
+// that moment leaves them hold every row, complete.
+TEST(ConsoleExecStat, ThirtyRunsWaitForNoDiskAndSurviveAKill) {
+  TSyncCounter xCount;
+  {
+    TExecStatRig x;
+    x.RunP("quistal -i a.laz");  // the database is open from here on
+    for (int i = 0; i < 30; ++i) x.xLines.xSl.append(QStringLiteral("quistal -i t%1.laz -o o%1.laz").arg(i));
+    x.xList.MatchFullP();
+    std::vector<std::unique_ptr<TConsoleTask>> xTasks;
+    std::vector<TLasRunItem*> xItems;
+    for (int i = 1; i <= 30; ++i) {
+      TLasRunItem* xLri = nullptr;
+      ASSERT_TRUE(x.xList.fLasRunItemOfLineF(i, xLri));
+      xItems.push_back(xLri);
+      xTasks.push_back(std::make_unique<TConsoleTask>());
+      xTasks.back()->SetCommand(x.xLines.xSl.at(i));
+    }
+    const int iSyncsBefore = TSyncCounter::iSyncs;
+    for (size_t i = 0; i < 30; ++i) x.xEs->ExecStatInsertP(xTasks[i].get(), xItems[i]);
+    for (size_t i = 0; i < 30; ++i) {
+      xTasks[i]->xTimeDuration = 1.0 / 86400;
+      x.xEs->ExecStatDoneP(xTasks[i].get(), xItems[i]);
+    }
+    EXPECT_EQ(TSyncCounter::iSyncs - iSyncsBefore, 0);
+    // What the files hold now, before the program closes the database.
+    const QString sKilled = x.sFolder + "/killed/";
+    QDir().mkpath(sKilled);
+    for (const QString& s : {QStringLiteral(""), QStringLiteral("-wal")}) {
+      if (QFile::exists(x.sDb + s)) {
+        ASSERT_TRUE(QFile::copy(x.sDb + s, sKilled + "tavenor.db3" + s));
+      }
+    }
+    EXPECT_EQ(sSqlite3F(sKilled + "tavenor.db3", "SELECT count(*), count(DurationHhmmss), min(DataFile) FROM ExecStat "
+                                                  "WHERE DataFile LIKE 't%'"),
+              "30|30|t0.laz");
+  }
+}
+
+// Rows an earlier start left without an end (the program was killed during
+// the runs) read "not ended" from the next start on; ended rows, rows with a
+// note and the rows of the runs of this start keep what they hold.
+TEST(ConsoleExecStat, RunsAnEarlierStartLeftOpenAreMarkedNotEnded) {
+  TExecStatRig x;
+  sSqlite3F(x.sDb,
+            "INSERT INTO ExecStat (CreatedAt, CreatedBy, Brekkan, Arguments, DurationHhmmss, Note) VALUES "
+            "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i ended.laz', '00:00:01', NULL),"
+            "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i open.laz', NULL, NULL),"
+            "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i empty.laz', '', ''),"
+            "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i noted.laz', NULL, 'Exitcode 3');");
+  // A run of this start that is still going.
+  x.xLines.xSl = {QStringLiteral("quistal -i a.laz -sleep 600000")};
+  x.xList.MatchFullP();
+  TLasRunItem* xLri = nullptr;
+  ASSERT_TRUE(x.xList.fLasRunItemOfLineF(0, xLri));
+  TConsoleTask xTask;
+  xTask.SetCommand(x.xLines.xSl.at(0));
+  xTask.xPo->SetCurrentDirectory(x.sFolder);
+  xTask.PrepareP([&](TConsoleTask* t) { x.xEs->ExecStatInsertP(t, xLri); },
+                 [&](TConsoleTask* t) { x.xEs->ExecStatDoneP(t, xLri); }, {}, {}, {});
+  xTask.RunP();
+  ASSERT_GT(xTask.iTag, 0);
+  x.xEs->HistLoadP(1);
+  const std::string sNotes = "SELECT group_concat(Arguments || '=' || ifnull(Note, '-'), '|') FROM "
+                             "(SELECT * FROM ExecStat ORDER BY Id)";
+  EXPECT_EQ(sSqlite3F(x.sDb, sNotes),
+            "-i ended.laz=-|-i open.laz=Lauf nicht beendet|-i empty.laz=Lauf nicht beendet|"
+            "-i noted.laz=Exitcode 3|-i a.laz -sleep 600000=-");
+  xTask.KillP(1);
+  QDeadlineTimer xDeadline(20000);
+  while (!x.xEs->fHistUpdateDone() && !xDeadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(ConsoleExecStat, InputSizes) {

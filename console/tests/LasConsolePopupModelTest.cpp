@@ -258,8 +258,15 @@ TEST(LasConsolePopupModel, CommittedTexts) {
   EXPECT_EQ(commitF("dunmere -keep", "keep_class"), "-keep_class");
   EXPECT_EQ(commitF("dunm", "dunmere"), "dunmere64");
   EXPECT_EQ(commitF("quist", "quistal"), "quistal");
-  EXPECT_EQ(commitF("ls -l", "ls"), "ls");
-  EXPECT_EQ(commitF("cd /tmp", "cd"), "cd");
+  // After the program word a command's entry names it and takes nothing.
+  EXPECT_EQ(commitF("ls", "ls"), "ls");
+  EXPECT_EQ(commitF("ls -l", "ls"), "");
+  EXPECT_EQ(commitF("cd /tmp", "cd"), "");
+  // A shell line's program is the word after "!C": the line start's entries
+  // there, its entry after it, and "!C" never replaces a word.
+  EXPECT_EQ(commitF("!C quist", "quistal"), "quistal");
+  EXPECT_EQ(commitF("!C printf '[%s]' \"a", "printf"), "");
+  EXPECT_EQ(x.xTextsF(), QStringList{"printf"});
   EXPECT_EQ(commitF("quistal -epsg 43", "4326"), "4326");
   EXPECT_EQ(commitF("quistal -epsg 43", "4326", true), "");
   EXPECT_EQ(x.xModel.sResultF(-1, false), "");

@@ -4,6 +4,7 @@
 // handed to the editor, and a picture of the list.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,20 +207,28 @@ TEST(LasConsolePopup, StatusLineFollowsTheLanguageWhateverCameFirst) {
     for (TfrKqPopup* xPopup : TPopupList::xInstF()) x << xPopup;
     return x;
   };
-  const QString sDe = QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt⮐ übernehmen");
-  const QString sEn = QStringLiteral("Ctrl-Space/Alt↓: to the list. Alt→ next position. Alt⮐ accept");
+  const QString sDe = QStringLiteral("Strg-Leer/Alt↓: zu Liste wechseln. Alt→ nächste Position. Alt↵ übernehmen");
+  const QString sEn = QStringLiteral("Ctrl-Space/Alt↓: to the list. Alt→ next position. Alt↵ accept");
   xLang.SetLangIsoApplication(eLi_en);
   {
     TFakeConsole x;  // the language first, then the assistant
     ASSERT_TRUE(x.fTypeF(QStringLiteral("dunmere -keep")));
     TfrLasConsolePopup* xFr = xFrF();
     ASSERT_TRUE(xFr);
+    // Every character shown has a glyph in the label's font: no empty box.
+    auto GlyphsCheckP = [xFr] {
+      const QFontMetrics xFm(xFr->xlbInfo->font());
+      for (const char32_t c : xFr->xlbInfo->text().toUcs4())
+        EXPECT_TRUE(xFm.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+    };
     EXPECT_EQ(xFr->xlbInfo->text(), sEn);
+    GlyphsCheckP();
     xFr->edFilter->setText(QStringLiteral("qqq"));
     EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Not found"))) << xFr->xlbFilterCnt->text().toStdString();
     // the assistant first, then the language
     xLang.SetLangIsoApplication(eLi_de);
     EXPECT_EQ(xFr->xlbInfo->text(), sDe);
+    GlyphsCheckP();
     EXPECT_TRUE(xFr->xlbFilterCnt->text().startsWith(QStringLiteral("Nicht gefunden")));
     xFr->acToolArgumentsOnly->trigger();
     xLang.SetLangIsoApplication(eLi_en);

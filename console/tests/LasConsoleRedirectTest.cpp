@@ -54,6 +54,7 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   // Refused on a direct line, with the reason: nothing runs, nothing is written.
   const char* const sReadOnly = "Nur die Shell kann";
   const char* const sSetWords = "ist mehr als ein Wort";
+  const char* const sShellOnly = "kann nur die Shell ausführen";
   const struct {
     const char* sConsole;  // the console's text; its last line runs
     const char* sShell;    // what sh runs; nullptr: the last line without "!C "
@@ -149,6 +150,31 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"quistal64 > o.txt -print O^", nullptr},
       {"!C printf '%s\\n' > o.txt x^", nullptr},
       {"quistal64 > o.txt -print a ^\n-print b^", "quistal64 > o.txt -print a -print b^"},
+      // an escaped blank or tab at the line's end belongs to the last word
+      {"quistal64 -print a > x\\ ", nullptr},
+      {"quistal64 -o x\\  > log.txt", nullptr},
+      {"quistal64 -o x\\ ", nullptr},
+      {"quistal64 -o y\\\t", nullptr},
+      {"quistal64 > o.txt -print a -print b\\ ", nullptr},
+      {"quistal64 > o.txt -print 'b '", nullptr},
+      {"!C printf '[%s]' > o.txt a\\ ", nullptr},
+      {"!C printf '[%s]' > x\\  a", nullptr},
+      // a descriptor where sh wants a target: a syntax error to sh, refused
+      {"quistal64 -print a 2>&1>f.txt", nullptr},
+      {"quistal64 -print a >1>f.txt", nullptr},
+      {"quistal64 -print a > 2<f.txt", nullptr},
+      {"quistal64 -print a >12>f.txt", nullptr},
+      {"quistal64 -print a >\"1\">f.txt", nullptr},
+      {"!C quistal64 -print a 2>&1>f.txt", nullptr},
+      // operators beside redirects, cd with operators: named in the refusal
+      {"quistal64 -print a>o.txt;rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a > o.txt && rm -f old.txt", nullptr, sReadOnly},
+      {"quistal64 -print a 2>&1|cat > o.txt", nullptr, sReadOnly},
+      {"cd sub && quistal64 -print a > o.txt", nullptr, sReadOnly},
+      {"cd sub; quistal64 -print a > o.txt", nullptr, sReadOnly},
+      {"cd sub || rm -f old.txt", nullptr, sReadOnly},
+      {"cd sub > o.txt", nullptr, sShellOnly},
+      {"!C cd sub && quistal64 -print a > o.txt", nullptr},
   };
   // A line the console refuses (sh fails on it too) shows a message box.
   QTimer xBoxes;
@@ -156,13 +182,30 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
     if (auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) xDlg->reject();
   });
   xBoxes.start(20);
-  for (const auto& c : axLines) {
-    SCOPED_TRACE(c.sConsole);
+  struct TRow {
+    QString sConsole, sShell;
+    const char* sRefused;
+  };
+  QList<TRow> xRows;
+  for (const auto& c : axLines) xRows.append({c.sConsole, c.sShell ? QString(c.sShell) : QString(), c.sRefused});
+  // Lines longer than the line edit's 32,767 characters run whole: the
+  // target's last character lies past that mark. A word longer than the
+  // system takes (128 KiB) fails the start as it fails for sh, and no file is
+  // written that the line does not name.
+  const QString sLong(32740, u'p'), sTooLong(200000, u'p');
+  xRows.append({"quistal64 -print " + sLong + " -o old.txtX", {}, nullptr});
+  xRows.append({"quistal64 -print " + sLong + " > o.txt", {}, nullptr});
+  xRows.append({"!C quistal64 -print " + sLong + " -o old.txtX", {}, nullptr});
+  xRows.append({"quistal64 -print " + sTooLong + " -o o.txt", {}, nullptr});
+  xRows.append({"quistal64 -print " + sTooLong + " > o.txt", {}, nullptr});
+  xRows.append({"!C quistal64 -print " + sTooLong + " -o o.txt", {}, nullptr});
+  for (const TRow& c : xRows) {
+    SCOPED_TRACE(c.sConsole.left(120).toStdString());
     FolderFillP(sA);
     FolderFillP(sB);
     x.xHost.sDir = sA;
     x.TextSetP(c.sConsole);
-    const int iLine = int(QString(c.sConsole).count(u'\n'));
+    const int iLine = int(c.sConsole.count(u'\n'));
     const qsizetype iRuns = x.ArgsF("quistal64").size();
     const QString sPane = x.sRunLineF(iLine);
     if (c.sRefused) {
@@ -174,11 +217,21 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}}));
       continue;
     }
-    QString sShLine = c.sShell ? QString(c.sShell) : QString(c.sConsole).section(u'\n', -1);
-    if (!c.sShell && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
+    QString sShLine = !c.sShell.isNull() ? c.sShell : c.sConsole.section(u'\n', -1);
+    if (c.sShell.isNull() && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
+    // A line longer than the system takes as one argument sh reads from a
+    // script, as it reads a line of any length.
+    QStringList xShArgs = {"-c", sShLine};
+    if (sShLine.size() > 100000) {
+      QFile xScript(x.sFolder + "line.sh");
+      ASSERT_TRUE(xScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      xScript.write(sShLine.toUtf8() + '\n');
+      xScript.close();
+      xShArgs = {xScript.fileName()};
+    }
     QProcess xSh;
     xSh.setWorkingDirectory(sB);
-    xSh.start("/bin/sh", {"-c", sShLine});
+    xSh.start("/bin/sh", xShArgs);
     ASSERT_TRUE(xSh.waitForFinished(30000));
     const auto xConsole = xTreeF(sA), xShell = xTreeF(sB);
     EXPECT_EQ(xConsole.keys(), xShell.keys());
@@ -199,32 +252,51 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   x.WriteP("in.txt", "x\n");
   const QString sShellOnly = "kann nur die Shell ausführen", sReadOnly = "Nur die Shell kann",
                 sOpen = "Anführungszeichen nicht geschlossen";
+  const QString sSyntax = "Syntaxfehler der Shell";
+  // The reason names what the console cannot do: the operator, the redirect,
+  // the expansion, as written.
   const struct {
     const char* sLine;
     const QString& sWhy;
+    const char* sNamed = nullptr;
   } axCases[] = {
-      {"quistal64 -print a 3> three.txt", sShellOnly},
-      {"quistal64 -print a < in.txt", sShellOnly},
+      {"quistal64 -print a 3> three.txt", sShellOnly, "[3> three.txt]"},
+      {"quistal64 -print a < in.txt", sShellOnly, "[< in.txt]"},
       {"quistal64 -print a > $HOME.txt", sShellOnly},
-      {"quistal64 -print a | cat > o.txt", sShellOnly},
+      {"quistal64 -print a | cat > o.txt", sReadOnly, "[|]"},
       {"quistal64 -print a >& o.txt", sShellOnly},
       {"quistal64 -print a > \"$HOME/h1.txt\"", sShellOnly},
-      {"quistal64 -print a > \"$(echo o).txt\"", sShellOnly},
-      {"quistal64 -print a > \"`echo o`.txt\"", sShellOnly},
+      {"quistal64 -print a > \"$(echo o).txt\"", sReadOnly, "[$(echo o)]"},
+      {"quistal64 -print a > \"`echo o`.txt\"", sReadOnly, "[`echo o`]"},
       {"quistal64 -print a > \"o.txt", sOpen},
       {"quistal64 -print 'a > o.txt", sOpen},
-      {"quistal64 -print \"$HOME\" > o.txt", sReadOnly},
-      {"quistal64 -print $HOME > o.txt", sReadOnly},
-      {"quistal64 -print a$1 > o.txt", sReadOnly},
-      {"quistal64 -print `echo a` > o.txt", sShellOnly},
+      {"quistal64 -print \"$HOME\" > o.txt", sReadOnly, "[$HOME]"},
+      {"quistal64 -print $HOME > o.txt", sReadOnly, "[$HOME]"},
+      {"quistal64 -print a$1 > o.txt", sReadOnly, "[$1]"},
+      {"quistal64 -print `echo a` > o.txt", sReadOnly, "[`echo a`]"},
+      {"quistal64 -print a > o.txt && quistal64 -print b", sReadOnly, "[&&]"},
+      {"quistal64 -print a > o.txt || quistal64 -print b", sReadOnly, "[||]"},
+      {"quistal64 -print a > o.txt; quistal64 -print b", sReadOnly, "[;]"},
+      {"quistal64 -print a > o.txt # note", sReadOnly, "[#]"},
+      {"quistal64 -print a > o.txt (b)", sReadOnly, "[(]"},
+      {"quistal64 -print a > o.txt { b; }", sReadOnly, "[{]"},
+      {"quistal64 -print a 2>&1>o.txt", sSyntax, "[2>&1>]"},
+      {"cd sub && quistal64 -print a > o.txt", sReadOnly, "[&&]"},
+      {"cd sub; quistal64 -print a", sReadOnly, "[;]"},
+      {"cd $HOME", sReadOnly, "[$HOME]"},
+      {"cd sub > o.txt", sShellOnly, "[> o.txt]"},
   };
   for (const auto& c : axCases) {
     SCOPED_TRACE(c.sLine);
     QFile::remove(x.sLog);
-    ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
+    // A refused "cd" is the console's own: no start, no message box.
+    if (!QString(c.sLine).startsWith("cd ")) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
     x.TextSetP(c.sLine);
     const QString sPane = x.sRunLineF(0);
     EXPECT_TRUE(sPane.contains(c.sWhy)) << sPane.toStdString();
+    if (c.sNamed) {
+      EXPECT_TRUE(sPane.contains(c.sNamed)) << sPane.toStdString();
+    }
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
     EXPECT_TRUE(x.ArgsF("quistal64").isEmpty());
   }

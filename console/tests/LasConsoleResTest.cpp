@@ -13,10 +13,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "ConsoleTestSupport.h"
 #include "KqConsoleWrap.h"
@@ -108,27 +106,7 @@ TEST(ConsoleRes, LongLinesAreCutWithAMark) {
   }
 }
 
-// The processor time of this thread in ms.
-double dThreadCpuMsF() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The most processor time one turn of the event loop may take. A turn holds
-// one pass over what the pipe has (up to a megabyte, decoded and judged) and
-// one slice of appending (about 30 ms); optimised, that is well under 100 ms.
-// The sanitizers make every allocation and memory access several times
-// dearer: a pass then takes 50 to 250 ms of processor time. The clock time of
-// a turn cannot be bounded at all on a busy machine (the thread may wait for
-// a core longer than that); it is printed, not checked.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double dTurnCpuMaxMs = 500;
-#else
-constexpr double dTurnCpuMaxMs = 100;
-#endif
-
-TEST(ConsoleRes, FiftyMegabytesOnOneLineEndWhileTheWindowAnswers) {
+TEST(ConsoleRes, FiftyMegabytesOnOneLineTakeWorkInStepWithTheirSize) {
   TPaneRig xRig;
   QWidget xOwner;
   xOwner.resize(900, 400);
@@ -142,36 +120,21 @@ TEST(ConsoleRes, FiftyMegabytesOnOneLineEndWhileTheWindowAnswers) {
                  [x](TConsoleTask* t, const QString& s) { x->TxtAddOutP(t, s); },
                  [x](TConsoleTask* t, const QString& s) { x->TxtAddErrP(t, s); });
   xTask.SetIndirect(true);
+  const qint64 iOutput = 52428800 + 24;
   xTask.SetCommand("head -c 52428800 /dev/zero | tr '\\0' x; printf ' error at the end\\r\\nnext\\r\\n'");
-  // A heartbeat every 10 ms: the longest gap between two of its turns, and
-  // the most processor time this thread spent within one gap. The wall-clock
-  // gap also holds the time the machine gave to other work; the processor
-  // time is what the pane itself held the window for.
-  QElapsedTimer xWall;
-  qint64 iGapMax = 0;
-  double dCpuRef = dThreadCpuMsF(), dCpuGapMax = 0;
-  QTimer xBeat;
-  xBeat.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&xBeat, &QTimer::timeout, [&] {
-    iGapMax = std::max(iGapMax, xWall.restart());
-    const double dCpu = dThreadCpuMsF();
-    dCpuGapMax = std::max(dCpuGapMax, dCpu - dCpuRef);
-    dCpuRef = dCpu;
-  });
-  xWall.start();
-  xBeat.start(10);
   xTask.RunP();
   xLri->eLrisState = lrisRunning;
-  // Until the run ended and the pane took all of it; a window held for
-  // seconds has failed already.
-  const bool fEnded = QTest::qWaitFor(
-      [&] { return (xTask.eConsoleTaskState == ctsDone && !x->fAppendPendingF()) || dCpuGapMax > 2000; }, 600000);
-  xBeat.stop();
+  // Until the run ended and the pane took all of it.
+  const bool fEnded =
+      QTest::qWaitFor([&] { return xTask.eConsoleTaskState == ctsDone && !x->fAppendPendingF(); }, 600000);
   xLri->eLrisState = lrisDone;
-  std::printf("longest turn: %.1f ms of processor time, %lld ms on the clock\n", dCpuGapMax,
-              static_cast<long long>(iGapMax));
   EXPECT_TRUE(fEnded && xTask.eConsoleTaskState == ctsDone && !x->fAppendPendingF());
-  EXPECT_LT(dCpuGapMax, dTurnCpuMaxMs) << "the window was held this long (ms of processor time)";
+  // The work grows in step with the output, never with the line's length
+  // times its pieces: each character is passed over at most once by each
+  // search for a line end, and only what the pane shows goes into the
+  // document. (How long it takes is the benchmark's: console_output.)
+  EXPECT_LE(x->iCharsScannedF(), 3 * iOutput);
+  EXPECT_LE(x->iCharsToDocumentF(), 10000 + 100);
   ASSERT_EQ(x->iLineCountF(), 3);
   EXPECT_EQ(x->textRes->LineText(0), QString(10000, u'x') + QStringLiteral(" … [Zeile gekürzt nach 10000 Zeichen]"));
   EXPECT_EQ(x->textRes->LineText(1), "next");

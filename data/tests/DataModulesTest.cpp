@@ -63,12 +63,22 @@ struct TUserDb {
   }
 };
 
+// The files in the database's folder; its write-ahead log ("-wal", "-shm"),
+// there while it is open, left out.
+QStringList xFilesBesideF(const QString& sFile) {
+  QStringList x = QDir(QFileInfo(sFile).absolutePath()).entryList(QDir::Files);
+  x.removeIf([&](const QString& s) {
+    return s == QFileInfo(sFile).fileName() + "-wal" || s == QFileInfo(sFile).fileName() + "-shm";
+  });
+  return x;
+}
+
 }  // namespace
 
 TEST(DataUser, MissingDatabaseIsCreatedWithTheSeedMapsReadableBySqlite3) {
   TRecordingSink xSink;
   TUserDb x;
-  EXPECT_EQ(QDir(QFileInfo(x.sFile).absolutePath()).entryList(QDir::Files), QStringList{"tavenor.db3"});
+  EXPECT_EQ(xFilesBesideF(x.sFile), QStringList{"tavenor.db3"});
   EXPECT_EQ(sSqlite3F(x.sFile,
                       "SELECT group_concat(ColorMap, ',') FROM (SELECT ColorMap FROM ColorMap ORDER BY 1)"),
             "Height,Intens,PointClass,Rainbow,Ret,ScanAngle,Source,User,X-Coord,Y-Coord");
@@ -109,7 +119,7 @@ TEST(DataUser, AnEmptyDatabaseFileGetsItsSchemaAndKeepsItsMode) {
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ColorMap"), "10");
   EXPECT_EQ(sSqlite3F(x.sFile, "SELECT count(*) FROM ExecStat"), "0");
   EXPECT_EQ(std::filesystem::status(x.sFile.toStdString()).permissions(), std::filesystem::perms(0640));
-  EXPECT_EQ(QDir(QFileInfo(x.sFile).absolutePath()).entryList(QDir::Files), QStringList{"tavenor.db3"});
+  EXPECT_EQ(xFilesBesideF(x.sFile), QStringList{"tavenor.db3"});
 }
 
 TEST(DataUser, MapRoundTripRoundsValuesKeepsColoursAndClampsTheMode) {

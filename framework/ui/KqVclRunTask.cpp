@@ -29,6 +29,10 @@ TfrKqVclRunTask::TfrKqVclRunTask(QObject* AOwner) : TfrKq(AOwner) {
   edCommand = new QLineEdit(this);
   edCommand->setObjectName(QStringLiteral("edCommand"));
   edCommand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // What the user types into the edit is the command from then on.
+  connect(edCommand, &QLineEdit::textChanged, this, [this](const QString& s) {
+    if (!fCommandSetting) sCommand = s;
+  });
   pbrCpu = new QProgressBar(this);
   pbrCpu->setObjectName(QStringLiteral("pbrCpu"));
   pbrCpu->setOrientation(Qt::Vertical);
@@ -90,10 +94,20 @@ void TfrKqVclRunTask::EditColorP(bool fRunning) {
   edCommand->setPalette(xPal);
 }
 
+void TfrKqVclRunTask::SetCommandText(const QString& s) {
+  // The edit holds at most 32767 characters: it shows the start of a longer
+  // line, the frame keeps the whole.
+  fCommandSetting = true;
+  edCommand->setText(s);
+  edCommand->setCursorPosition(0);
+  fCommandSetting = false;
+  sCommand = s;
+}
+
 void TfrKqVclRunTask::RunP() {
   if (!xCp) TaskCreateP();
   xCp->SetIndirect(fIndirect);
-  xCp->SetCommand(edCommand->text().trimmed());
+  xCp->SetCommand(sCommand);
   sInfo += u'(' + xCp->sInfoF() + u')';
   xCp->PrepareP(
       [this](TConsoleTask* t) {

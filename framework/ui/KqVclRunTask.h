@@ -40,8 +40,11 @@ class TfrKqVclRunTask : public TfrKq {
   TConsoleTask* xCp = nullptr;  // the task; a new one after a kill
   void* xLink = nullptr;        // the caller's object for this run, not owned
 
-  // Starts the command of the edit; a command that cannot start raises and
-  // the frame stays idle.
+  // The command to run, whole however long; the edit shows it.
+  void SetCommandText(const QString& s);
+  const QString& CommandText() const { return sCommand; }
+  // Starts the command (the last one set or typed into the edit); a command
+  // that cannot start raises and the frame stays idle.
   void RunP();
   // Stops the run (the end event still follows) and frees the task.
   void KillP();
@@ -51,4 +54,6 @@ class TfrKqVclRunTask : public TfrKq {
   void ButtonShowP(QAction* x);
   void EditColorP(bool fRunning);
   bool fIndirect = false;
+  QString sCommand;
+  bool fCommandSetting = false;
 };

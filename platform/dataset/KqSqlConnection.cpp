@@ -84,6 +84,10 @@ void TSqlConnection::Connect() {
   const char* asSetup[] = {"SELECT count(*) FROM sqlite_schema", "PRAGMA synchronous=FULL"};
   for (const char* s : asSetup)
     if (rc == SQLITE_OK) rc = sqlite3_exec(x, s, nullptr, nullptr, nullptr);
+  // A file where the journal cannot go to a log (a read-only folder) keeps
+  // its journal and full synchronous writes.
+  if (rc == SQLITE_OK && fWriteAhead && fJournalWalF(x))
+    rc = sqlite3_exec(x, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const int iExt = x ? sqlite3_extended_errcode(x) : rc;
     QString sMsg = x ? QString::fromUtf8(sqlite3_errmsg(x)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -92,6 +96,24 @@ void TSqlConnection::Connect() {
   }
   xDb = x;
   emit afterConnect();
+}
+
+void TSqlConnection::SetWriteAhead(bool f) {
+  if (f == fWriteAhead) return;
+  Disconnect();
+  fWriteAhead = f;
+}
+
+bool TSqlConnection::fJournalWalF(sqlite3* x) {
+  sqlite3_stmt* xStmt = nullptr;
+  bool fWal = false;
+  if (sqlite3_prepare_v2(x, "PRAGMA journal_mode=WAL", -1, &xStmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(xStmt) == SQLITE_ROW) {
+    const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(xStmt, 0));
+    fWal = s && sqlite3_stricmp(s, "wal") == 0;
+  }
+  sqlite3_finalize(xStmt);
+  return fWal;
 }
 
 void TSqlConnection::Disconnect() {

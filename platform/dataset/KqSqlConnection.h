@@ -1,5 +1,6 @@
 // A connection to one SQLite database file: opened with full synchronous
-// writes and a busy time-out of 5 s, the journal mode as the file has it, and
+// writes and a busy time-out of 5 s, the journal mode as the file has it
+// (or a write-ahead log, SetWriteAhead), and
 // the text functions of KqSqlFold. A connection and its datasets live on the
 // thread that made them; a pool task opens its own connection.
 #pragma once
@@ -23,6 +24,12 @@ class TSqlConnection : public QObject {
   bool Connected() const { return xDb != nullptr; }
   // A file that is no database, or is cut short, raises EDatabaseError naming it.
   void Connect();
+  // For a database written often on the GUI thread: the file keeps a
+  // write-ahead log and a commit waits for no disk (synchronous=NORMAL). A
+  // commit survives a kill of the program at once; a power loss leaves the
+  // file whole and may take back the last commits. Applies from the next
+  // Connect (a connected connection disconnects).
+  void SetWriteAhead(bool f);
   // Closes the datasets first (their pending edits are posted).
   void Disconnect();
 
@@ -54,8 +61,12 @@ class TSqlConnection : public QObject {
   // the log with the same error from each of its users.
   [[noreturn]] void DamageRaiseP(int iCode, const QString& sText) const;
 
+  // Switches the file to a write-ahead log; false where it keeps its journal.
+  static bool fJournalWalF(sqlite3* x);
+
   QString sDatabase;
   sqlite3* xDb = nullptr;
+  bool fWriteAhead = false;
   QList<TDataSet*> xDataSets;
   mutable bool fDamageTold = false;
 };

@@ -4,6 +4,7 @@
 // runs the line, the result pane shows the run and the assistant is gone.
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 #include <csignal>
@@ -24,6 +25,18 @@ QWidget* xAssistantF() {
   for (QWidget* x : QApplication::allWidgets())
     if (x->inherits("TfrLasConsolePopup")) return x->parentWidget();
   return nullptr;
+}
+
+// The console in front, its editor emptied by the keys a user presses; null
+// when it could not be brought forward.
+TfrLasConsole* xConsoleEmptyF(TfmMainTavenor& xMain) {
+  ConsoleToFrontP(xMain);
+  if (::testing::Test::HasFatalFailure()) return nullptr;
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ClickP(fr->textConsole->viewport());
+  KeyP("Ctrl+A");
+  KeyP("Delete");
+  return fr;
 }
 
 TEST(ConsoleJourney, TypeATakeTheAssistantsEntryRunAndSeeThePane) {
@@ -70,6 +83,30 @@ TEST(ConsoleJourney, TypeATakeTheAssistantsEntryRunAndSeeThePane) {
   ShotP("pane");
 }
 
+// On a shell line the assistant names the program after "!C"; Tab with the
+// assistant open leaves the word typed as it is (it never becomes "!C"), and
+// the assistant's status line has a glyph for each of its signs.
+TEST(ConsoleJourney, TabOnAShellLineKeepsTheWordTyped) {
+  TfrLasConsole* fr = xConsoleEmptyF(xStartF());
+  if (!fr) return;
+  const QString sLine = "!C printf '[%s]' \"a";
+  TypeP(sLine);
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->toPlainText() == sLine; }, 20000))
+      << fr->textConsole->toPlainText().toStdString();
+  KeyP("Ctrl+J");
+  ASSERT_TRUE(fWaitF([&] { return fr->PopupShowing() && xAssistantF() && xAssistantF()->isVisible(); }, 20000));
+  auto* xInfo = xAssistantF()->findChild<QLabel*>(QStringLiteral("xlbInfo"));
+  ASSERT_TRUE(xInfo);
+  const QFontMetrics xFm(xInfo->font());
+  for (const char32_t c : xInfo->text().toUcs4()) EXPECT_TRUE(xFm.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+  PumpP(300);
+  ShotP("shell_line_assistant");
+  KeyP("Tab");
+  PumpP(500);
+  EXPECT_EQ(fr->textConsole->toPlainText(), sLine);
+  ShotP("shell_line_tab");
+}
+
 // A command that cannot start: when the message box comes, the run has
 // ended (stop button off, the item done and red, the reason and exit code in
 // the pane, the duration of the attempt). The program ignores SIGPIPE, so
@@ -80,12 +117,8 @@ TEST(ConsoleJourney, ACommandThatCannotStartEndsItsRunAtOnce) {
   struct sigaction xPipe {};
   ASSERT_EQ(sigaction(SIGPIPE, nullptr, &xPipe), 0);
   EXPECT_EQ(xPipe.sa_handler, SIG_IGN);
-  ConsoleToFrontP(xMain);
-  if (HasFatalFailure()) return;
-  TfrLasConsole* fr = xMain.frLasConsole;
-  ClickP(fr->textConsole->viewport());
-  KeyP("Ctrl+A");
-  KeyP("Delete");
+  TfrLasConsole* fr = xConsoleEmptyF(xMain);
+  if (!fr) return;
   TypeP("nosuchtool -v");
   PumpP(300);
   // The box is looked at and closed from the event loop it runs.
