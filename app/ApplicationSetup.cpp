@@ -1,6 +1,7 @@
 #include "ApplicationSetup.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <csignal>
 
 #include "DataArgumentCache.h"
@@ -17,6 +18,7 @@
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclStyles.h"
+#include "LasFileLoad.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 
@@ -36,6 +38,12 @@ std::weak_ptr<TKqConfReadWriteIni> xIniWriter;
 QString sSettingsDamageTextF() {
   const std::shared_ptr<TKqConfReadWriteIni> x = xIniWriter.lock();
   return x ? x->sDamageTextF() : QString();
+}
+
+void ApplicationEndP() {
+  delete fmMainTavenor.data();
+  // the reads ended with the views; a worker finishing one may still call this thread
+  while (!TLasFileLoad::xWorkersF().waitForDone(20)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ApplicationSetupP() {

@@ -39,7 +39,6 @@ int main(int argc, char* argv[]) {
     fInLoop = true;
     iRes = xApp.exec();
   }
-  // the window and its frames go while the application object still exists
-  delete fmMainTavenor.data();
+  ApplicationEndP();
   return iRes;
 }

@@ -5,21 +5,24 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
-# tav_add_gtest(<target> [KEYBOARD] [TIMEOUT s] SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
+# tav_add_gtest(<target> [KEYBOARD] [TIMEOUT s] [TIMEOUT_OF <gtest filter> s ...] SOURCES ...
+#               [LIBS ...] [ENV VAR=value ...] [LABELS ...])
 # One GoogleTest executable registered with CTest; its tests are listed when
 # CTest runs, so building never needs a display. KEYBOARD: the tests need the
 # keyboard focus of the one X display, so no two of them run at once.
+# TIMEOUT is each test's limit (300 s unless given); TIMEOUT_OF gives the tests
+# a filter matches a limit of their own.
 function(tav_add_gtest target)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "KEYBOARD" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "KEYBOARD" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;TIMEOUT_OF" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} testkit GTest::gmock GTest::gtest_main)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
+  set(props "")
   if(T_ENV)
     list(APPEND props ENVIRONMENT "${T_ENV}")
   endif()
@@ -29,8 +32,23 @@ function(tav_add_gtest target)
   if(T_KEYBOARD)
     list(APPEND props RESOURCE_LOCK x11_keyboard)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  set(filters "")
+  while(T_TIMEOUT_OF)
+    list(POP_FRONT T_TIMEOUT_OF filter secs)
+    if(NOT secs)
+      message(FATAL_ERROR "tav_add_gtest(${target}): TIMEOUT_OF ${filter} without its seconds")
+    endif()
+    list(APPEND filters ${filter})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER ${filter}
+      PROPERTIES TIMEOUT ${secs} ${props})
+  endwhile()
+  set(rest "")
+  if(filters)
+    list(JOIN filters ":" rest)
+    set(rest TEST_FILTER "-${rest}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${rest}
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${props})
 endfunction()
 
 # tav_test_built_after(<target> <program>)

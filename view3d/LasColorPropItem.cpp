@@ -120,6 +120,8 @@ TfrLasColorModLine::TfrLasColorModLine(QObject* AOwner) : TfrKq(AOwner) {
   });
   connect(edModMap, &QLineEdit::editingFinished, this, [this] {
     lbHint->hide();
+    if (edModMap->text() == sTaken) return;
+    sTaken = edModMap->text();
     if (OnChangeUp) OnChangeUp();
   });
 }
@@ -138,6 +140,7 @@ void TfrLasColorModLine::LasColorModifierSetP(TLasColorModifier* x) {
   cbxActive->setChecked(true);
   edModMap->show();
   edModMap->setText(x ? x->sModMap : QString());
+  sTaken = edModMap->text();
   ColorP(QColor(64, 64, 64));
 }
 

@@ -51,6 +51,9 @@ class TfrLasColorModLine : public TfrKq {
  private:
   void ColorP(const QColor& c);
   TLasColorMod eLcm = lcmBright;
+  // The text as the item last took it: the edit's end (also when its window
+  // loses the focus) is a change only with another text.
+  QString sTaken;
 };
 
 class TfrLasColorPropItem : public TfrKqVclLitem {

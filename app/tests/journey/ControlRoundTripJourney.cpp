@@ -3,26 +3,44 @@
 // layer and a shapefile layer) and the colouring window, sets each editable
 // control it finds to another value through the window (clicks and keys),
 // and checks what the window shows after the project is saved, after a switch
-// to another project and back, and after a restart. Each change of what the
-// project stores marks the project changed. The controls left out are listed
-// below, each with its reason.
+// to another project and back, and after a restart. Colour buttons are set as
+// a user sets them: a click on the colour wheel of the picker they open, or a
+// double click on a map of the map chooser. A control that a change shows is
+// set right after that change, before another change can hide it again. Each
+// change of what the project stores marks the project changed. The controls
+// left out are listed below, each with its reason; every other control found
+// is set, or the test names it.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolButton>
+#include <cmath>
+#include <numbers>
 
+#include "ColorButton.h"
 #include "JourneySteps.h"
 #include "JourneyViewState.h"
+#include "KqColorField.h"
+#include "KqEditColor.h"
 #include "KqProjStore.h"
+#include "KqVclGridDb.h"
+#include "KqVclPopup.h"
+#include "KqVclPopupEditTxtDb.h"
 #include "KqVclProjJson.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
@@ -74,6 +92,10 @@ const TLeftOut caxViewLeftOut[] = {
     {"pnlCutDetail", "the cut's own fields: CutJourney"},
     {"pnlPickInfo", "the pick mode and its axes: a mode of the pointer, stored neither in the project nor in the settings (PickJourney)"},
     {"xrbtOther", "the hidden stand-in of the user-data mode"},
+    {"edViewName", "the name of a view to add or recall, a text for the buttons beside it: the project stores the "
+                   "views themselves (StoredViewsJourney)"},
+    {"frKqEditColorBgnd", "the view's background: a colour of the session, stored neither in the project nor in the "
+                          "settings"},
     {"qt_toolbar_ext_button", "opens a tool bar's overflow: shows tool buttons, holds no value"},
 };
 
@@ -89,6 +111,19 @@ bool fLeftOutF(const QWidget* w, const QWidget* xRoot, const TLeftOut* a, size_t
   return false;
 }
 
+// The button of a colour edit (it opens the colour picker), else null.
+TfrKqEditColorPopup* xColourEditOfF(const QWidget* w) {
+  if (!qobject_cast<const TColorButton*>(w)) return nullptr;
+  for (QObject* o = w->parent(); o; o = o->parent())
+    if (auto* f = qobject_cast<TfrKqEditColorPopup*>(o)) return f->xBtn == w ? f : nullptr;
+  return nullptr;
+}
+
+// The button that shows a colour map and opens the map chooser.
+bool fMapButtonF(const QWidget* w) {
+  return qobject_cast<const TColorButton*>(w) && w->objectName() == QLatin1String("btnColorMap");
+}
+
 // The editable controls below xRoot that show and take input, less those left out.
 template <size_t N>
 QList<QWidget*> axEditableF(QWidget* xRoot, const TLeftOut (&a)[N]) {
@@ -99,14 +134,31 @@ QList<QWidget*> axEditableF(QWidget* xRoot, const TLeftOut (&a)[N]) {
     auto* e = qobject_cast<QLineEdit*>(w);
     if (e && (e->isReadOnly() || qobject_cast<QAbstractSpinBox*>(w->parent()) || qobject_cast<QComboBox*>(w->parent())))
       continue;
-    if ((b && b->isCheckable()) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || e)
+    if ((b && b->isCheckable()) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || e ||
+        xColourEditOfF(w) || fMapButtonF(w))
       ax << w;
   }
   return ax;
 }
 
+// The colours a map button paints, at six places along its middle.
+QString sMapPaintedF(TColorButton* b) {
+  if (!b->OnDrawButton) return QStringLiteral("<not drawn>");
+  QImage x(b->size(), QImage::Format_RGB32);
+  x.fill(Qt::white);
+  {
+    QPainter xC(&x);
+    b->OnDrawButton(b, xC, b->rect(), 0);
+  }
+  QStringList as;
+  for (int i = 0; i < 6; ++i) as << x.pixelColor((2 * i + 1) * x.width() / 12, x.height() / 2).name();
+  return QStringLiteral("map ") + as.join(u' ');
+}
+
 // What the control shows.
 QString sShownF(QWidget* w) {
+  if (auto* f = xColourEditOfF(w)) return QStringLiteral("colour ") + f->xBtn->Color().name();
+  if (fMapButtonF(w)) return sMapPaintedF(static_cast<TColorButton*>(w));
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
   if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
@@ -123,15 +175,22 @@ QString sControlNameF(const QWidget* w) {
   return QLatin1String(w->metaObject()->className()) + u' ' + as.join(u'/');
 }
 
-// A number another than the one shown, in the same form.
-QString sOtherNumberF(const QString& s) {
+// Texts another than the one the edit shows, to type one after the other until
+// the edit takes one: the example its hint gives ("e.g. ..."), else a larger
+// number in the same form, then a smaller one (an edit that keeps to a range
+// shows its bound for the first).
+QStringList asOtherTextsF(const QLineEdit* e) {
+  const QString s = e->text();
+  const QString sHint = e->toolTip();
+  if (sHint.startsWith(QLatin1String("e.g. ")) && sHint.mid(5) != s) return {sHint.mid(5)};
   QString t = s;
   t.remove(u',');
   bool f = false;
   const double d = t.toDouble(&f);
-  if (!f) return s + u'1';
+  if (!f) return {s + u'1'};
   const int iDec = t.contains(u'.') ? int(t.size() - t.indexOf(u'.') - 1) : 0;
-  return QString::number(d == 0 ? 1 : d * 1.5 + 1, 'f', iDec);
+  if (d == 0) return {QStringLiteral("1")};
+  return {QString::number(d * 1.5 + 1, 'f', iDec), QString::number(d / 2, 'f', iDec)};
 }
 
 // Types the text into an edit (or a spin box's edit) and confirms it with Return.
@@ -142,12 +201,60 @@ void EditTypeP(QWidget* w, const QString& s) {
   KeyP(QStringLiteral("Return"));
 }
 
+// The colour edit's picker opened by a click on its button, a click on the
+// colour wheel opposite the colour's hue, and Return, which takes the colour.
+void ColourPickP(TfrKqEditColorPopup* f) {
+  const QColor cWas = f->xBtn->Color();
+  ClickP(f->xBtn);
+  TfrKqPopup* xPop = nullptr;
+  ASSERT_TRUE(fWaitF([&] {
+    xPop = TPopupList::xInstF().value(QStringLiteral("frKqPopup_frKqEditColorMini"));
+    return xPop && xPop->isVisible();
+  })) << "the colour picker did not open";
+  auto* xMini = static_cast<TfrKqEditColorMini*>(xPop->FrEdit());
+  TKqColorField* xWheel = xMini->ColorPickerGTK;
+  ASSERT_TRUE(fSteadyF(xWheel));
+  const double dHue = std::max(0.0, double(cWas.hslHueF())) + 0.5;
+  const double dRad = 0.3 * std::min(xWheel->width(), xWheel->height());
+  const QPoint xAt = xWheel->rect().center() + QPoint(int(std::lround(dRad * std::cos(dHue * 2 * std::numbers::pi))),
+                                                      -int(std::lround(dRad * std::sin(dHue * 2 * std::numbers::pi))));
+  ClickP(xWheel, xAt);
+  ASSERT_TRUE(fWaitF([&] { return xQColorOfF(xMini->ValueColor32()) != cWas; })) << "the wheel's click chose no colour";
+  KeyP(QStringLiteral("Return"));
+  ASSERT_TRUE(fWaitF([&] { return !xPop->isVisible(); })) << "the colour picker did not close";
+}
+
+// The map chooser opened by a click on the map button and another map than the
+// one shown double clicked (the next row, then the one after).
+void MapPickP(TColorButton* b) {
+  const QString sWas = sMapPaintedF(b);
+  for (int iTry = 1; iTry <= 2 && sMapPaintedF(b) == sWas; ++iTry) {
+    ClickP(b);
+    TfrKqPopupEditTxtDb* xPop = nullptr;
+    ASSERT_TRUE(fWaitF([&] {
+      TfrKqPopup* x = TPopupList::xInstF().value(QStringLiteral("frKqPopupEditTxtDb"));
+      xPop = qobject_cast<TfrKqPopupEditTxtDb*>(x);
+      return xPop && xPop->isVisible() && xPop->dgd->model() && xPop->dgd->model()->rowCount() > 2;
+    })) << "the map chooser did not open";
+    TKqVclGridDb* g = xPop->dgd;
+    ASSERT_TRUE(fSteadyF(g));
+    const int iRow = (std::max(0, g->currentIndex().row()) + iTry) % g->model()->rowCount();
+    DoubleClickP(g->viewport(), xCellF(g, iRow, QStringLiteral("ColorMap")));
+    ASSERT_TRUE(fWaitF([&] { return !xPop->isVisible(); })) << "the map chooser did not close";
+    fWaitF([&] { return sMapPaintedF(b) != sWas; }, 5000);
+  }
+}
+
 // Sets the control to another value through the window; false when it shows
 // the same value afterwards.
 bool fSetOtherF(QWidget* w) {
   const QString sWas = sShownF(w);
   SightP(w);
-  if (auto* r = qobject_cast<QRadioButton*>(w)) {
+  if (auto* f = xColourEditOfF(w)) {
+    ColourPickP(f);
+  } else if (fMapButtonF(w)) {
+    MapPickP(static_cast<TColorButton*>(w));
+  } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
     ClickP(r, QPoint(8, r->height() / 2));
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     ClickP(b, qobject_cast<QCheckBox*>(b) ? QPoint(8, b->height() / 2) : QPoint(-1, -1));
@@ -160,25 +267,85 @@ bool fSetOtherF(QWidget* w) {
     KeyP(c->currentIndex() + 1 < c->count() ? QStringLiteral("Down") : QStringLiteral("Up"));
     KeyP(QStringLiteral("Return"));
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    EditTypeP(e, sOtherNumberF(e->text()));
+    // the edit takes a text on Return: what it shows then is what it took
+    const QStringList as = asOtherTextsF(e);
+    for (qsizetype i = 0; i < as.size() && (i == 0 || sShownF(w) == sWas); ++i) EditTypeP(e, as[i]);
   }
   return fWaitF([&] { return sShownF(w) != sWas; });
 }
 
-// Every control of the list set to another value; the controls whose value
-// did not change are named in the failure; xAfter follows each change.
-QStringList asSetAllF(const QList<QWidget*>& ax, const std::function<void(QWidget*)>& xAfter = {}) {
-  QStringList asStuck;
-  for (QWidget* w : ax) {
-    if (!w->isVisible() || !w->isEnabled()) continue;  // an earlier change hid or disabled it
-    // a radio button that is on is left as it is: its group changes by another of its buttons
-    if (auto* r = qobject_cast<QRadioButton*>(w); r && r->isChecked()) continue;
-    if (!fSetOtherF(w))
-      asStuck << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
-    else if (xAfter)
-      xAfter(w);
+// What a walk over the controls did: how many it set, those that showed the
+// same value after their change, and those it found but could not reach when
+// their turn came (with the change that hid or disabled them).
+struct TWalk {
+  int iSet = 0;
+  QStringList asStuck, asUnreached;
+};
+
+// A switch: a change of it may show, hide or disable other controls.
+bool fSwitchF(const QWidget* w) {
+  const auto* b = qobject_cast<const QAbstractButton*>(w);
+  return (b && b->isCheckable()) || qobject_cast<const QComboBox*>(w);
+}
+
+// Every editable control below xRoot set to another value through the window,
+// each once; xAfter follows each change. The values go first, then the
+// switches; the controls a change shows are set right after it, before the
+// next change may hide them again. A radio button that is on when found is
+// left as it is: its group changes by another of its buttons. A control found
+// but hidden or disabled when its turn comes is named with the change that
+// did it.
+template <size_t N>
+void SetAllP(QWidget* xRoot, const TLeftOut (&a)[N], TWalk& x, const std::function<void(QWidget*)>& xAfter = {}) {
+  QList<QPointer<QWidget>> axTodo;
+  QSet<QWidget*> axSeen;
+  QHash<QWidget*, QString> asHiddenBy;
+  // the controls reachable now and not seen before, at the front of the queue (values before switches)
+  const auto NewP = [&] {
+    QList<QWidget*> axValues, axSwitches;
+    for (QWidget* w : axEditableF(xRoot, a)) {
+      if (axSeen.contains(w)) continue;
+      axSeen.insert(w);
+      if (auto* r = qobject_cast<QRadioButton*>(w); r && r->isChecked()) continue;
+      (fSwitchF(w) ? axSwitches : axValues) << w;
+    }
+    QList<QPointer<QWidget>> axNew;
+    for (QWidget* w : axValues + axSwitches) axNew << w;
+    axTodo = axNew + axTodo;
+  };
+  NewP();
+  while (!axTodo.isEmpty()) {
+    QWidget* w = axTodo.takeFirst();
+    if (!w) continue;  // gone with a page a change closed (not one of the panels walked)
+    if (!w->isVisible() || !w->isEnabled()) {
+      const QString sHow = w->isVisible() ? QStringLiteral("disabled") : QStringLiteral("hidden");
+      x.asUnreached << sControlNameF(w) + QStringLiteral(": ") + sHow + QStringLiteral(" by the change of ") +
+                           asHiddenBy.value(w, QStringLiteral("?"));
+      continue;
+    }
+    if (auto* r = qobject_cast<QRadioButton*>(w); r && r->isChecked()) continue;  // another of its group set it
+    const bool fSet = fSetOtherF(w);
+    if (::testing::Test::HasFatalFailure()) {
+      x.asStuck << sControlNameF(w) + QStringLiteral(": its dialog failed (above)");
+      return;
+    }
+    if (!fSet) {
+      x.asStuck << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
+    } else {
+      ++x.iSet;
+      if (xAfter) xAfter(w);
+    }
+    for (const QPointer<QWidget>& y : axTodo)
+      if (y && !asHiddenBy.contains(y) && (!y->isVisible() || !y->isEnabled())) asHiddenBy.insert(y, sControlNameF(w));
+    NewP();
   }
-  return asStuck;
+}
+
+void ExpectWalkP(const TWalk& x, int iSetMin) {
+  std::printf("%d controls set through the window\n", x.iSet);
+  EXPECT_GE(x.iSet, iSetMin) << "controls set";
+  EXPECT_TRUE(x.asStuck.isEmpty()) << "could not be set:\n" << x.asStuck.join(u'\n').toStdString();
+  EXPECT_TRUE(x.asUnreached.isEmpty()) << "found but not reached:\n" << x.asUnreached.join(u'\n').toStdString();
 }
 
 void ExpectSameP(const QString& sWhen, const QStringList& asWas, const QStringList& asNow) {
@@ -240,17 +407,14 @@ QStringList asReadLinesF(const QString& sFile) {
 TEST(ControlRoundTrip, EverySettingIsBackAtTheNextStart) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(xMain.frLasGL3dView, {QStringLiteral("terrain_f1.las")}); }));
-  QStringList asStuck;
-  int iSet = 0;
+  TWalk xWalk;
   for (QWidget* tsh : {frSettings->tshGeneral, frSettings->tsh3dView, frSettings->tshOperation}) {
     SettingsPageP(tsh);
     if (HasFatalFailure()) return;
-    const QList<QWidget*> ax = axEditableF(tsh, caxSettingsLeftOut);
-    iSet += int(ax.size());
-    asStuck += asSetAllF(ax);
+    SetAllP(tsh, caxSettingsLeftOut, xWalk);
+    if (HasFatalFailure()) return;
   }
-  EXPECT_GE(iSet, 20) << "the pages' controls were found";
-  EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
+  ExpectWalkP(xWalk, 22);
   ShotP(QStringLiteral("settings_changed"));
   const QStringList asSet = asSettingsShownF();
   WriteLinesP(csSettingsFile, asSet);
@@ -288,17 +452,30 @@ void ColouringOpenP(TfrLasGL3dProp* p) {
                  << (p->xFmColorEx && p->xFmColorEx->isVisible()) << ", button visible " << p->btnColorExtended->isVisible();
 }
 
+// The colour and map buttons shown below xRoot, as "name = what they show"
+// (read as the walk reads them; the other controls are read by asControlsShownF).
+QStringList asColoursShownF(QWidget* xRoot, const QWidget* xLeftOut = nullptr) {
+  QStringList as;
+  for (QWidget* w : xRoot->findChildren<QWidget*>())
+    if (w->isVisible() && (xColourEditOfF(w) || fMapButtonF(w)) && !(xLeftOut && xLeftOut->isAncestorOf(w)) &&
+        !fLeftOutF(w, xRoot, caxViewLeftOut, std::size(caxViewLeftOut)))
+      as << sControlNameF(w) + QStringLiteral(" = ") + sShownF(w);
+  return as;
+}
+
 // What the 3D panels show of the point layer and of the shapefile layer, each
 // selected in turn (the point layer last, as the test leaves it), with the
 // colouring window open and the scene's camera.
 QStringList asViewShownF(TfrLasGL3dViewPool* v) {
   TfrLasGL3dProp* p = v->frProp;
   LayerClickP(p, QStringLiteral("contours.shp"));
-  QStringList as = asControlsShownF(p->tshShp);
+  QStringList as = asControlsShownF(p->tshShp) + asColoursShownF(p->tshShp);
   for (QString& s : as) s.prepend(QStringLiteral("contours.shp: "));
   LayerClickP(p, QStringLiteral("terrain_f1.las"));
   ColouringOpenP(p);
   as += asViewControlsShownF(v);
+  as += asColoursShownF(p, p->xFmColorEx);
+  as += asColoursShownF(p->xFmColorEx);
   as << QStringLiteral("camera: ") + sCameraShownF(v);
   return as;
 }
@@ -330,29 +507,27 @@ TEST(ControlRoundTrip, EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
     if (!fWaitF([&] { return xStore->ProjChanged(); })) asUnmarked << sControlNameF(w);
     if (!SaveP()) asUnsaved << sControlNameF(w);
   };
-  QStringList asStuck;
-  int iSet = 0;
-  const auto SetAllP = [&](QWidget* xRoot) {
-    const QList<QWidget*> ax = axEditableF(xRoot, caxViewLeftOut);
-    iSet += int(ax.size());
-    asStuck += asSetAllF(ax, xMarkedP);
-  };
+  TWalk xWalk;
+  const auto SetAllOfP = [&](QWidget* xRoot) { SetAllP(xRoot, caxViewLeftOut, xWalk, xMarkedP); };
   // The shapefile layer's page.
   LayerClickP(p, QStringLiteral("contours.shp"));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(SaveP()) << "saved after the layer's selection";
-  SetAllP(p->tshShp);
+  SetAllOfP(p->tshShp);
+  if (HasFatalFailure()) return;
   // The point layer's page and the layer panel, the 3D controls, then the colouring window.
   LayerClickP(p, QStringLiteral("terrain_f1.las"));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(SaveP()) << "saved after the layer's selection";
-  SetAllP(p);
-  SetAllP(v->frControl);
+  SetAllOfP(p);
+  if (HasFatalFailure()) return;
+  SetAllOfP(v->frControl);
+  if (HasFatalFailure()) return;
   ColouringOpenP(p);
   if (HasFatalFailure()) return;
-  SetAllP(p->xFmColorEx);
-  EXPECT_GE(iSet, 25) << "the panels' controls were found";
-  EXPECT_TRUE(asStuck.isEmpty()) << "could not be set:\n" << asStuck.join(u'\n').toStdString();
+  SetAllOfP(p->xFmColorEx);
+  if (HasFatalFailure()) return;
+  ExpectWalkP(xWalk, 41);
   EXPECT_TRUE(asUnmarked.isEmpty()) << "changed without marking the project changed:\n"
                                     << asUnmarked.join(u'\n').toStdString();
   EXPECT_TRUE(asUnsaved.isEmpty()) << "still marked changed after a save:\n" << asUnsaved.join(u'\n').toStdString();

@@ -17,6 +17,7 @@
 
 #include "KqProjStore.h"
 #include "KqRadioGroup.h"
+#include "KqVclGridDb.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasConsole.h"
@@ -86,6 +87,12 @@ void FileShow3dP(TfmMainTavenor& xMain, const QString& sName) {
   ASSERT_TRUE(fWaitF([&] { return xRow.data(TLasFileModel::ciRoleButtons).toInt() & TLasFileModel::ibViewFile3d; }))
       << "no 3D button on " << sName.toStdString();
   ClickP(xMain.frLasFiles->ListView()->viewport(), xButton3dF(xMain.frLasFiles, xRow));
+}
+
+QPoint xCellF(TKqVclGridDb* g, int iRow, const QString& sField) {
+  TColumnEx* x = g->FindColumn(sField, false, false, false);
+  if (!x) return {-1, -1};
+  return g->visualRect(g->model()->index(iRow, x->Index())).center();
 }
 
 QStringList asLayersF(const TfrLasGL3dProp* p) {

@@ -13,6 +13,7 @@ class TfmMainTavenor;
 class TfrLasFiles;
 class TfrLasGL3dProp;
 class TfrLasGL3dViewPool;
+class TKqVclGridDb;
 
 namespace journey {
 
@@ -24,6 +25,10 @@ QPoint xButton3dF(TfrLasFiles* fr, const QModelIndex& xRow);
 void FileClickP(TfmMainTavenor& xMain, const QString& sName);
 // A click on the "3D" button of the file's row (shown in "Mehrere" mode).
 void FileShow3dP(TfmMainTavenor& xMain, const QString& sName);
+
+// The centre of the cell of the grid's row iRow whose column shows field sField
+// (viewport coordinates); (-1, -1) when no column shows it.
+QPoint xCellF(TKqVclGridDb* g, int iRow, const QString& sField);
 
 // The files the layer panel lists, in its order (short names).
 QStringList asLayersF(const TfrLasGL3dProp* p);

@@ -38,13 +38,6 @@ std::string sStoredF() {
       "ifnull(Note,''), ',') FROM ExecStat)");
 }
 
-// The cell of the grid's row iRow whose column shows field sField.
-QPoint xCellF(TKqVclGridDb* g, int iRow, const QString& sField) {
-  TColumnEx* x = g->FindColumn(sField, false, false, false);
-  if (!x) return {-1, -1};
-  return g->visualRect(g->model()->index(iRow, x->Index())).center();
-}
-
 TEST(StoredData, TheMapChooserAndTheRunStatisticsChangeNothingStored) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([] { return QFile::exists(QString::fromStdString(sUserDbF())); }));

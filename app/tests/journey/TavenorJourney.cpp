@@ -1,5 +1,7 @@
 #include "TavenorJourney.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +21,9 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -30,7 +33,6 @@
 #include <QWindow>
 #include <QXmlStreamReader>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -129,11 +131,57 @@ std::vector<QByteArray> axArgv;
 std::vector<char*> apArgv;
 int iArgc = 0;
 
+// Every library loaded so far stays mapped to the end: the leak checker names
+// the library of an allocation by its mapping, and one that the application's
+// end unloads (the GL driver) would leave frames that no suppression matches.
+void KeepLibrariesP() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* x, size_t, void*) {
+        if (x->dlpi_name && *x->dlpi_name) dlopen(x->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+// The threads of this process other than the calling one, by name.
+QStringList asOtherThreadsF() {
+  QStringList as;
+  const QString sSelf = QString::number(gettid());
+  for (const QFileInfo& x : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (x.fileName() == sSelf) continue;
+    QFile f(x.filePath() + QStringLiteral("/comm"));
+    as << (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QStringLiteral("?")) +
+              u'(' + x.fileName() + u')';
+  }
+  return as;
+}
+
 class TJourneyEnvironment : public ::testing::Environment {
  public:
   void TearDown() override {
-    // the window and its frames (and with them the pool's reads) end while the application lives
-    delete fmMainTavenor.data();
+    // As the program's main() ends: the event loop's end (what waits for aboutToQuit
+    // runs), the window and its frames (and with them the pool's reads) and the
+    // read workers, then the application object, which ends its own threads (the X
+    // connection's reader, the thread pool, the GL driver's) while the X server is
+    // still there. A thread left running at exit races the leak checker, which
+    // stops every thread to read its stack: one that ends meanwhile can crash it.
+    if (xApp) {
+      QTimer::singleShot(0, xApp, [] { QCoreApplication::exit(0); });
+      xApp->exec();
+      ApplicationEndP();
+      KeepLibrariesP();
+      delete xApp;
+      xApp = nullptr;
+      delete xCounter;
+      xCounter = nullptr;
+      // Qt's D-Bus thread ends with Qt's own statics, before the leak check
+      QStringList asLeft;
+      if (!fWaitF([&] {
+            asLeft = asOtherThreadsF().filter(QRegularExpression(QStringLiteral("^(?!QDBusConnection\\()")));
+            return asLeft.isEmpty();
+          }, 60000))
+        ADD_FAILURE() << "threads left running at exit: " << asLeft.join(u' ').toStdString();
+    }
     XvfbStopP();
   }
 };
@@ -608,7 +656,7 @@ void CloseP() {
   fWaitF([] { return !fmMainTavenor || !fmMainTavenor->isVisible(); }, 60000);
   // as main() does once the event loop ended: the window and its frames go, writing what they keep
   PumpP(200);
-  delete fmMainTavenor.data();
+  ApplicationEndP();
   PumpP(200);
 }
 
@@ -622,14 +670,7 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   QProcessEnvironment xE = QProcessEnvironment::systemEnvironment();
   xE.insert(QString::fromLatin1(csRestartEnv), xDemoF().sDir);
   xP.setProcessEnvironment(xE);
-  // standard output passes through; the errors are read, and shown, as they come
-  xP.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-  QByteArray sErr;
-  QObject::connect(&xP, &QProcess::readyReadStandardError, [&] {
-    const QByteArray s = xP.readAllStandardError();
-    sErr += s;
-    std::fwrite(s.constData(), 1, size_t(s.size()), stderr);
-  });
+  xP.setProcessChannelMode(QProcess::ForwardedChannels);
   xP.start(sExeF(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(sTest),
                      QStringLiteral("--gtest_output=xml:") + sReport});
   if (!xP.waitForStarted(iMsDeadline)) {
@@ -644,17 +685,8 @@ int iRestartF(const char* sTest, int iMsDeadline) {
     xP.waitForFinished();
     return -1;
   }
-  sErr += xP.readAllStandardError();
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
-  // The leak check's own tracer can crash at the end ("Tracer caught signal 11", seen on busy
-  // machines): the check did not run, which is no report about the program. That end counts
-  // as the test's own result, said aloud; any report of the sanitizers about the program fails.
-  const bool fCheckerCrashed = sErr.contains("LeakSanitizer has encountered a fatal error") &&
-                               sErr.contains("Tracer caught signal") && !sErr.contains("ERROR: AddressSanitizer") &&
-                               !sErr.contains("ERROR: LeakSanitizer: detected") && !sErr.contains("runtime error");
-  if (xP.exitCode() != 0 && !fCheckerCrashed) return xP.exitCode();
-  if (xP.exitCode() != 0)
-    std::fprintf(stderr, "the second start's leak check could not run (its tracer crashed): the test's own result counts\n");
+  if (xP.exitCode() != 0) return xP.exitCode();
   QFile f(sReport);
   if (!f.open(QIODevice::ReadOnly)) {
     ADD_FAILURE() << "the second start wrote no test report";
