@@ -335,8 +335,10 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
 void TKqProjStore::LoadEndP() {
   xTmLoadDone.stop();
   if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->removeEventFilter(this);
-  SetProjChanged(false);
   fLoading = false;
+  // the state taken from the twin is not in the project file
+  SetProjChanged(fTwinNewer);
+  fAutoSaveDue = false;
 }
 
 bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {

@@ -563,9 +563,15 @@ TEST_F(ProjStore, OpeningWithATwin) {
     EXPECT_EQ(xNotes->sValue, c.sValue);
     EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays);
     // the twin taken is a backup: the project is still the regular file
-    if (!c.fAborts) EXPECT_EQ(xStore.ProjFile(), sFn);
+    if (!c.fAborts) {
+      EXPECT_EQ(xStore.ProjFile(), sFn);
+    }
     EXPECT_EQ(xStore.TwinNewer(), c.eAnswer == TKqProjStore::anYes);
     SettleP();
+    // the twin's state is not in the project file: the project is marked
+    if (!c.fAborts) {
+      EXPECT_EQ(xStore.ProjChanged(), c.eAnswer == TKqProjStore::anYes);
+    }
   }
   // The twin opened by its own name (from the file list): the project, in the twin's state.
   TwinP(-60);
