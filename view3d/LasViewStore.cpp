@@ -240,7 +240,8 @@ void TListViewStore::WaitingKeepP(TViewStoreFileList& xOld, TViewStoreFileList& 
   size_t iAt = 0;
   QString sSelectedWaits;
   for (std::unique_ptr<TViewStoreFile>& f : xOld) {
-    const auto it = std::find_if(xNew.begin(), xNew.end(), [&](const auto& n) { return n->sFnFull == f->sFnFull; });
+    const auto it =
+        std::find_if(xNew.begin(), xNew.end(), [&](const auto& n) { return n->sFnFull == f->sFnFull; });
     if (it != xNew.end()) {
       iAt = size_t(it - xNew.begin()) + 1;
       continue;

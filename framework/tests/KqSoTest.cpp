@@ -70,7 +70,9 @@ TEST(KqSo, IterationKeepsTheDocumentOrder) {
 // in strings are text.
 TEST(KqSo, ParseRefusesDeepNesting) {
   const int n = TKqSo::iDepthMax;
-  const auto sNestedF = [](int iDepth) { return std::string(size_t(iDepth), '[') + std::string(size_t(iDepth), ']'); };
+  const auto sNestedF = [](int iDepth) {
+    return std::string(size_t(iDepth), '[') + std::string(size_t(iDepth), ']');
+  };
   // a quote after a backslash does not end the string
   const std::string sQuoted = "\"\\\"" + std::string(100000, '[') + "\"";
   const struct {
@@ -81,7 +83,8 @@ TEST(KqSo, ParseRefusesDeepNesting) {
       {"at the limit", sNestedF(n), 0},
       {"one deeper", sNestedF(n + 1), size_t(n + 1)},
       {"200,000 deep", sNestedF(200000), size_t(n + 1)},
-      {"objects and arrays", R"({"a":)" + std::string(size_t(n), '[') + std::string(size_t(n), ']') + "}", size_t(n + 5)},
+      {"objects and arrays", R"({"a":)" + std::string(size_t(n), '[') + std::string(size_t(n), ']') + "}",
+       size_t(n + 5)},
       {"brackets in a string", "[" + sQuoted + "]", 0},
       {"no JSON", "{\"a\":", 6},
   };

@@ -163,10 +163,12 @@ QString TKqProjStore::sTwinOtherWriterF(const QString& sTwin) {
     if (!x.is_object()) return {};
     const auto it = x.find(sTwinWriter);
     if (it == x.end() || !it->is_object()) return {};
-    const std::string sHost = it->value("Host", std::string()), sProcess = it->value("Process", std::string());
+    const std::string sHost = it->value("Host", std::string()),
+                      sProcess = it->value("Process", std::string());
     const int64_t iPid = it->value("Pid", int64_t(0));
     if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return {};
-    const QString sWho = sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(sHost), QString::number(iPid)});
+    const QString sWho =
+        sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(sHost), QString::number(iPid)});
     if (sHost != sHostF()) return sWho;  // whether it still runs cannot be told from here
     return posixplat::processIdentity(pid_t(iPid)) == sProcess ? sWho : QString();
   } catch (const std::exception&) {
@@ -178,7 +180,8 @@ void TKqProjStore::TwinDropP(const QString& sTwin) {
   HistRemoveP(sTwin);
   if (!QFileInfo::exists(sTwin)) return;
   if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
-    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: another instance writes it [%s]"), {sTwin, sWho}),
+    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: another instance writes it [%s]"),
+                      {sTwin, sWho}),
          ltInfo);
     return;
   }
@@ -350,7 +353,8 @@ bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {
       if (fLoading && !fInputInLoad && xWatched->isWidgetType()) {
         fInputInLoad = true;
         // what the input changes reaches SetProjChanged while it is handled
-        QMetaObject::invokeMethod(this, [this] { fInputInLoad = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fInputInLoad = false; }, Qt::QueuedConnection);
       }
       break;
     default:
@@ -410,9 +414,9 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   // Another instance or program wrote the file since this one read or wrote
   // it: overwriting it without a word would lose what it wrote.
   if (const TStamp xNow = xStampF(sProjFile); sStampFile == sProjFile && xNow.fExists && xNow != xStamp) {
-    const QString sQuestion = sFmtTrF("Projekt [%s] wurde seit dem Laden außerhalb dieses Fensters geändert.",
-                                      sProjName) +
-                              QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Trotzdem überschreiben?"));
+    const QString sQuestion =
+        sFmtTrF("Projekt [%s] wurde seit dem Laden außerhalb dieses Fensters geändert.", sProjName) +
+        QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Trotzdem überschreiben?"));
     if ((xAskF ? xAskF(sQuestion) : anCancel) != anYes) {
       LogP(sFormatSafeF(QStringLiteral("save proj [%s] declined: changed on disk"), {sProjFile}), ltInfo);
       throw EAbort();
@@ -440,8 +444,8 @@ void TKqProjStore::AutoSaveP() {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(
         QStringLiteral("%s"),
-        {sFormatSafeF(sTranslateF(QStringLiteral(
-                          "Die automatische Speicherung [%s] schreibt eine andere laufende Instanz (%s) und wird nicht überschrieben.")),
+        {sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] schreibt eine andere "
+                                                 "laufende Instanz (%s) und wird nicht überschrieben.")),
                       {sTwin, sWho})});
   }
   sIoFile = sTwin;

@@ -1,19 +1,18 @@
 // The project store: new, save, open, the load passes, the automatic-save
 // twin, closing, the history and the start.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cerrno>
+#include <cstdio>
 
 #include "KqMainTestSupport.h"
 #include "KqProjStore.h"
