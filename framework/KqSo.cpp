@@ -1,6 +1,7 @@
 #include "KqSo.h"
 
 #include <optional>
+#include <string>
 
 #include "KqConsole.h"
 
@@ -40,6 +41,33 @@ T xReadOrRaiseF(const QString& sFld) {
 
 ExceptionSoJson::ExceptionSoJson(const QString& sFld)
     : Exception(QStringLiteral("JSON Error. Missing [%1]").arg(sFld)) {}
+
+TKqJson TKqSo::xParseF(QByteArrayView x) {
+  // Brackets inside strings do not nest; a text broken elsewhere is the
+  // parser's to name.
+  int iDepth = 0;
+  bool fInString = false, fEscaped = false;
+  for (qsizetype i = 0; i < x.size(); ++i) {
+    const char c = x[i];
+    if (fInString) {
+      if (fEscaped)
+        fEscaped = false;
+      else if (c == '\\')
+        fEscaped = true;
+      else if (c == '"')
+        fInString = false;
+    } else if (c == '"') {
+      fInString = true;
+    } else if (c == '[' || c == '{') {
+      if (++iDepth > iDepthMax)
+        throw TKqJson::parse_error::create(
+            101, size_t(i + 1), "nested deeper than " + std::to_string(iDepthMax) + " levels", nullptr);
+    } else if (c == ']' || c == '}') {
+      --iDepth;
+    }
+  }
+  return TKqJson::parse(x.begin(), x.end());
+}
 
 void TKqSo::CurrentSetP(const TKqJson* xObj) {
   xCurrent = xObj;

@@ -2,6 +2,7 @@
 // order they are written in (nlohmann::ordered_json). GUI thread only.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,14 @@ using TKqSoNameValueProc = std::function<void(const TKqJson& xValue, const QStri
 
 class TKqSo {
  public:
+  // The one way the program reads a JSON text. Walking, copying, comparing
+  // and writing a document recurse once per level of nesting, so a text that
+  // nests deeper than iDepthMax arrays and objects is refused before it is
+  // parsed. Text that is no JSON, or nests too deep, raises
+  // TKqJson::parse_error naming the byte where it fails.
+  static constexpr int iDepthMax = 256;
+  static TKqJson xParseF(QByteArrayView x);
+
   // The object the getters read; not owned, may be null.
   static void CurrentSetP(const TKqJson* xObj);
   static const TKqJson* xCurrentF();

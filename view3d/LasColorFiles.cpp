@@ -6,6 +6,7 @@
 
 #include "KqConsole.h"
 #include "KqSafeFile.h"
+#include "KqSo.h"
 
 void LasColorizerExportP(const TLasColorizer& xLc, const QString& sFn) {
   const std::string s = xLc.xJsonSaveF().dump(2);
@@ -16,8 +17,12 @@ void LasColorizerExportP(const TLasColorizer& xLc, const QString& sFn) {
 }
 
 void LasColorizerLoadBytesP(TLasColorizer& xLc, const QByteArray& x, const QString& sFn) {
-  const TKqJson xSo = TKqJson::parse(x.constBegin(), x.constEnd(), nullptr, false);
-  if (xSo.is_discarded() || !xSo.is_object()) throw Exception(QStringLiteral("%1: not a JSON object").arg(sFn));
+  TKqJson xSo;
+  try {
+    xSo = TKqSo::xParseF(x);
+  } catch (const TKqJson::parse_error&) {
+  }
+  if (!xSo.is_object()) throw Exception(QStringLiteral("%1: not a JSON object").arg(sFn));
   try {
     xLc.JsonLoadP(&xSo);
   } catch (const Exception& e) {

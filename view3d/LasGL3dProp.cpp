@@ -588,8 +588,9 @@ void TfrLasGL3dProp::ViewStoreRemoveP(const QString& sName) {
 
 // "Ansichten": the stored views' panel shown (in the expert mode, where the box is).
 void TfrLasGL3dProp::ViewStoreShowP(bool f) {
-  cbxViewStore->setChecked(f);
-  pnlViewStore->setVisible(f && !pnlLayer->isHidden());
+  fViewStoreShown = f;
+  cbxViewStore->setChecked(f && !pnlLayer->isHidden());
+  pnlViewStore->setVisible(cbxViewStore->isChecked());
   ResizeP();
 }
 
@@ -598,7 +599,6 @@ void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
     // "Mehrere" ends before Sync comes on: ending it keeps the selected layer and
     // drops reads still under way, and Sync then brings the file list's file,
     // so the layer is the list's file whenever its read ends.
-    cbxViewStore->setChecked(false);
     cbxMultipleFiles->setChecked(false);
     if (xView->xListLasViewFile->Multiple()) xView->xListLasViewFile->SetMultiple(false);
     if (!cbxFileSync->isChecked()) {
@@ -609,8 +609,7 @@ void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   pnlLayer->setVisible(fExpert);
   pnlLazTop->setVisible(fExpert);
   tbrColorMode->setVisible(fExpert);
-  pnlViewStore->setVisible(fExpert && cbxViewStore->isChecked());
-  ResizeP();
+  ViewStoreShowP(fViewStoreShown);
 }
 
 // ---------------------------------------------------------------- changes

@@ -86,7 +86,10 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   bool fFlagF(int iRow, int iFlag) const;
   void FlagSetP(int iRow, int iFlag, bool f);
   void FlagToggleP(int iRow, int iFlag);
+  // "Ansichten" as the project keeps it; the box shows it in the expert mode
+  // and is off in the simple mode, which changes nothing the project keeps.
   void ViewStoreShowP(bool f);
+  bool ViewStoreShown() const { return fViewStoreShown; }
   void ExclusiveP();
   void ListClickP();
   // The press and release of a mouse button over the list, and a double click (list coordinates).
@@ -120,6 +123,7 @@ class TfrLasGL3dProp : public TfrKq, public ILasColorLayers, public ILasUserMode
   QWidget* pnlLayer;
   QLabel* lbFilesT;
   QCheckBox *cbxFileSync, *cbxMultipleFiles, *cbxViewStore;
+  bool fViewStoreShown = false;
   QWidget* pnlViewMulti;
   QToolBar* tbrFiles;
   QLabel* xlbListInfo;

@@ -229,8 +229,33 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
-  xViewStoreAct->xListFile = xViewStoreFileListF();
+  std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
+  WaitingKeepP(*xViewStoreAct->xListFile, *xNew);
+  xViewStoreAct->xListFile = std::move(xNew);
   xViewStoreAct->xControl = xView->frControl->LasGL3dData();
+}
+
+void TListViewStore::WaitingKeepP(TViewStoreFileList& xOld, TViewStoreFileList& xNew) const {
+  const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  size_t iAt = 0;
+  QString sSelectedWaits;
+  for (std::unique_ptr<TViewStoreFile>& f : xOld) {
+    const auto it =
+        std::find_if(xNew.begin(), xNew.end(), [&](const auto& n) { return n->sFnFull == f->sFnFull; });
+    if (it != xNew.end()) {
+      iAt = size_t(it - xNew.begin()) + 1;
+      continue;
+    }
+    // without "Mehrere" only the file asked for last still comes
+    if (!asWaiting.contains(f->sFnFull) || (!xLvfl.Multiple() && xLvfl.FnWanted() != f->sFnFull)) continue;
+    if (f->fSelected) sSelectedWaits = f->sFnFull;
+    xNew.insert(xNew.begin() + qsizetype(iAt++), std::move(f));
+  }
+  // the layer selected when it comes is the one stored as selected
+  if (!sSelectedWaits.isEmpty()) {
+    xNew.sFnSelected = sSelectedWaits;
+    for (const auto& n : xNew) n->fSelected = n->sFnFull == sSelectedWaits;
+  }
 }
 
 void TListViewStore::StepP(bool fPrev) {
@@ -257,12 +282,14 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
+  asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
   if (OnNameShow) OnNameShow(QString());
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
+  asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
   while (!axItems.empty()) TakeP(0);
@@ -349,7 +376,8 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   }
 }
 
-void TListViewStore::LayerAddedP(TLasViewFile* x) const {
+void TListViewStore::LayerAddedP(TLasViewFile* x) {
+  asWaiting.removeAll(x->xFileData.sFnFull);
   if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
 }
@@ -369,11 +397,13 @@ void TListViewStore::SetViewStoreFileList(const TViewStoreFileList& xList, bool 
   // a view of one file shows that file, whatever else was asked for before it
   if (xList.size() == 1) xLvfl.SetFnWanted(xList.front()->sFnFull);
   xLvfl.IterateAllP([](TLasViewFile* x) { x->fMark = false; });
+  asWaiting.clear();
   for (const auto& f : xList) {
     if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull)) {
       ViewStoreFileApplyP(x, f.get());
       x->fMark = true;
     } else {
+      asWaiting << f->sFnFull;
       if (fListFollows)
         sMissing = f->sFnFull;
       else
@@ -465,15 +495,15 @@ bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
   // the stored colourizers find their maps by name all the same.
   frProp->ColorMapSourceSetP();
   // whether the views are shown, first: a layer added takes its stored entry only then (older projects
-  // without it leave the box as it is; the simple mode keeps it off)
+  // without it leave it as it is; the simple mode keeps the box off and the project's value as it is)
   const auto it = xJson.find("ViewsShown");
-  if (it != xJson.end() && it->is_boolean() && !frProp->pnlLayer->isHidden()) frProp->ViewStoreShowP(it->get<bool>());
+  if (it != xJson.end() && it->is_boolean()) frProp->ViewStoreShowP(it->get<bool>());
   xListViewStore->ProjLoadP(xJson);
   return true;
 }
 
 void TfrLasGL3dView::ProjSaveP(TKqJson& xJson) {
-  xJson["ViewsShown"] = frProp->cbxViewStore->isChecked();
+  xJson["ViewsShown"] = frProp->ViewStoreShown();
   xListViewStore->ProjSaveP(xJson);
 }
 

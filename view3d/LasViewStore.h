@@ -88,7 +88,9 @@ class TListViewStore {
 
   // Switches to (or creates) the view sVs ("" means "default"); nothing when it is the active one.
   void SetP(const QString& sVs, bool fProjChange);
-  // Writes the current state into the active view.
+  // Writes the current state into the active view. Files the view asked for
+  // whose layers have not come yet keep their entries: what is saved at any
+  // moment is the view as the user has it.
   void UpdateP();
   // The previous or next view in list order, wrapping (needs two views).
   void StepP(bool fPrev);
@@ -102,7 +104,7 @@ class TListViewStore {
   std::unique_ptr<TViewStoreFile> xViewStoreFileNewF(const TLasViewFile* x) const;
   void ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const;
   // A layer just added: its entry of the active view is applied when the layer panel asks for it.
-  void LayerAddedP(TLasViewFile* x) const;
+  void LayerAddedP(TLasViewFile* x);
   std::unique_ptr<TViewStoreFileList> xViewStoreFileListF() const;
   // The layers of a view: those it names, with their stored settings. Recalled by the user,
   // a view of one file with Sync on has the file list select that file.
@@ -126,6 +128,11 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
+  // The files the active view asked the shell for whose layers have not come.
+  QStringList asWaiting;
+  // Moves the entries of xOld whose layers are still to come into xNew, each
+  // after the entry it followed.
+  void WaitingKeepP(TViewStoreFileList& xOld, TViewStoreFileList& xNew) const;
   void AppendP(std::unique_ptr<TViewStore> x);
   std::unique_ptr<TViewStore> TakeP(int i);
   TfrLasGL3dView* xView;

@@ -65,4 +65,43 @@ TEST(KqSo, IterationKeepsTheDocumentOrder) {
   EXPECT_TRUE(xSink.xEntries.isEmpty());
 }
 
+// Nesting is limited before the parser sees the text: a deeper document
+// would overflow the stack of whatever walks, copies or writes it. Brackets
+// in strings are text.
+TEST(KqSo, ParseRefusesDeepNesting) {
+  const int n = TKqSo::iDepthMax;
+  const auto sNestedF = [](int iDepth) {
+    return std::string(size_t(iDepth), '[') + std::string(size_t(iDepth), ']');
+  };
+  // a quote after a backslash does not end the string
+  const std::string sQuoted = "\"\\\"" + std::string(100000, '[') + "\"";
+  const struct {
+    const char* sCase;
+    std::string sText;
+    size_t iFailByte;  // 0: parses
+  } aCase[] = {
+      {"at the limit", sNestedF(n), 0},
+      {"one deeper", sNestedF(n + 1), size_t(n + 1)},
+      {"200,000 deep", sNestedF(200000), size_t(n + 1)},
+      {"objects and arrays", R"({"a":)" + std::string(size_t(n), '[') + std::string(size_t(n), ']') + "}",
+       size_t(n + 5)},
+      {"brackets in a string", "[" + sQuoted + "]", 0},
+      {"no JSON", "{\"a\":", 6},
+  };
+  for (const auto& c : aCase) {
+    SCOPED_TRACE(c.sCase);
+    const QByteArray x = QByteArray::fromStdString(c.sText);
+    if (c.iFailByte == 0) {
+      EXPECT_EQ(TKqSo::xParseF(x), TKqJson::parse(c.sText));
+      continue;
+    }
+    try {
+      TKqSo::xParseF(x);
+      ADD_FAILURE() << "parsed";
+    } catch (const TKqJson::parse_error& e) {
+      EXPECT_EQ(e.byte, c.iFailByte) << e.what();
+    }
+  }
+}
+
 }  // namespace

@@ -1,11 +1,16 @@
 #include "KqProjStore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QWidget>
+#include <string>
 
 #include "KqComponent.h"
 #include "KqConsole.h"
@@ -13,14 +18,34 @@
 #include "KqLang.h"
 #include "KqRes.h"
 #include "KqSafeFile.h"
+#include "KqSo.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
 #include "KqVclMain.h"
 #include "KqVclProjJson.h"
+#include "ProcStat.h"
 
 namespace {
 
 const QString sAutoPart = QStringLiteral(".auto");
+
+// The member of a twin that names the process that wrote it; no component's.
+const char* const sTwinWriter = "AutoSavedBy";
+
+std::string sHostF() {
+  return QSysInfo::machineHostName().toStdString();
+}
+
+// This process, as a twin names its writer (taken again in a forked child).
+const std::string& sSelfF() {
+  static pid_t iPid = 0;
+  static std::string s;
+  if (iPid != ::getpid()) {
+    iPid = ::getpid();
+    s = posixplat::processIdentity(iPid);
+  }
+  return s;
+}
 
 QString sFmtTrF(const char* sPattern, const QString& sArg) {
   return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
@@ -94,23 +119,75 @@ void TKqProjStore::SetProjFile(const QString& sFn) {
   sProjFile = sFn;
   fTwinNewer = false;
   sProjName = sFn.isEmpty() ? QString() : QFileInfo(sFn).completeBaseName();
-  if (QWidget* xMain = xMainWindowF(); xMain && !fSecondary)
-    xMain->setWindowTitle(xKqInstanceF().sTitle + QStringLiteral(" [") + sProjName + u']');
+  CaptionShowP();
 }
 
 void TKqProjStore::SetProjChanged(bool f) {
+  // a change made while the user's input is handled is the user's: the open ends
+  if (f && fLoading && fInputInLoad) LoadEndP();
   const bool fNew = f && !fLoading && !sProjFile.isEmpty();
+  fAutoSaveDue = fNew;
   if (fNew == fProjChanged) return;
   fProjChanged = fNew;
   if (OnProjChanged) OnProjChanged(fNew);
+  CaptionShowP();
+}
+
+// The caption names the project; " *" says that its file lacks the user's work.
+void TKqProjStore::CaptionShowP() const {
   QWidget* xMain = xMainWindowF();
   if (!xMain || fSecondary) return;
-  QString sCaption = xMain->windowTitle();
-  if (fNew && !sCaption.endsWith(u'*'))
-    sCaption += QStringLiteral(" *");
-  else if (!fNew && sCaption.endsWith(QStringLiteral(" *")))
-    sCaption = sCaption.chopped(2).trimmed();
-  xMain->setWindowTitle(sCaption);
+  xMain->setWindowTitle(xKqInstanceF().sTitle + QStringLiteral(" [") + sProjName + u']' +
+                        (fProjChanged && !sProjFile.isEmpty() ? QStringLiteral(" *") : QString()));
+}
+
+TKqProjStore::TStamp TKqProjStore::xStampF(const QString& sFn) {
+  struct stat xSt {};
+  if (::stat(QFile::encodeName(sFn).constData(), &xSt) != 0) return {};
+  return {true, qint64(xSt.st_size), qint64(xSt.st_mtim.tv_sec) * 1000000000 + xSt.st_mtim.tv_nsec,
+          quint64(xSt.st_ino)};
+}
+
+void TKqProjStore::StampTakeP() {
+  sStampFile = sProjFile;
+  xStamp = xStampF(sProjFile);
+}
+
+// A twin names the process that wrote it. One of another host, or of a
+// process that still runs here, may be written again at any moment.
+QString TKqProjStore::sTwinOtherWriterF(const QString& sTwin) {
+  QFile xF(sTwin);
+  if (!xF.open(QIODevice::ReadOnly)) return {};
+  try {
+    const TKqJson x = TKqSo::xParseF(xF.readAll());
+    if (!x.is_object()) return {};
+    const auto it = x.find(sTwinWriter);
+    if (it == x.end() || !it->is_object()) return {};
+    const std::string sHost = it->value("Host", std::string()),
+                      sProcess = it->value("Process", std::string());
+    const int64_t iPid = it->value("Pid", int64_t(0));
+    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return {};
+    const QString sWho =
+        sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(sHost), QString::number(iPid)});
+    if (sHost != sHostF()) return sWho;  // whether it still runs cannot be told from here
+    return posixplat::processIdentity(pid_t(iPid)) == sProcess ? sWho : QString();
+  } catch (const std::exception&) {
+    return {};  // a twin that cannot be read names no writer
+  }
+}
+
+void TKqProjStore::TwinDropP(const QString& sTwin) {
+  HistRemoveP(sTwin);
+  if (!QFileInfo::exists(sTwin)) return;
+  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
+    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: another instance writes it [%s]"),
+                      {sTwin, sWho}),
+         ltInfo);
+    return;
+  }
+  LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
+  QFile::remove(sTwin);
+  if (OnRemoved) OnRemoved(sTwin);
 }
 
 void TKqProjStore::SetAutoSave(bool f) {
@@ -163,28 +240,37 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
     if (xKqMainForm) xKqMainForm->InfoP(sMsg, ltError, 30, false);
     return false;
   };
+  // The project open before (at the last exit, or named earlier on the
+  // command line) and one whose open was cancelled or failed stay within
+  // reach in the history.
+  QString sWas, sTried;
   try {
     bool fOpened = false;
     for (const QString& sArg : asArgs) {
       if (!sArg.endsWith(sProjExt, Qt::CaseInsensitive) || !fOpenableF(sArg)) continue;
-      // The project open before (at the last exit, or named earlier on the
-      // command line) stays within reach in the history.
-      const QString sWas = sRegularFileF(sProjFile.isEmpty() ? sProjLast.trimmed() : sProjFile);
+      sWas = sRegularFileF(sProjFile.isEmpty() ? sProjLast.trimmed() : sProjFile);
+      sTried = sArg;
       OpenP(sArg, false);
       fOpened = true;
       if (!sWas.isEmpty() && sHistKeyF(sWas) != sHistKeyF(sRegularFileF(sProjFile))) {
         HistAddP(sWas);
         ConfSaveP();
       }
+      sWas.clear();
+      sTried.clear();
     }
     if (!fOpened && !fProjLastIgnore) {
       if (!sProjLast.trimmed().isEmpty() && !fOpenableF(sProjLast.trimmed())) throw EAbort();
+      sTried = sProjLast.trimmed();
       OpenP(sProjLast, false);
     }
   } catch (...) {
     // A project that does not open leaves the default project, which is
     // never written over when it exists.
     NewP(QStringLiteral("default"), false);
+    for (const QString& s : {sWas, sTried})
+      if (!s.isEmpty() && sHistKeyF(sRegularFileF(s)) != sHistKeyF(sProjFile)) HistAddP(sRegularFileF(s));
+    ConfSaveP();
   }
 }
 
@@ -212,23 +298,19 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
             sRead = sTwin;
             break;
           case anNo:
-            LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
-            QFile::remove(sTwin);
-            HistRemoveP(sTwin);
-            if (OnRemoved) OnRemoved(sTwin);
+            TwinDropP(sTwin);
             break;
           default:
             throw EAbort();
         }
       } else {
-        QFile::remove(sTwin);
-        HistRemoveP(sTwin);
-        if (OnRemoved) OnRemoved(sTwin);
+        TwinDropP(sTwin);
       }
     }
   }
   if (fCloseCurrent) CloseP();
   SetProjFile(sFn);
+  StampTakeP();  // before the read: a write meanwhile counts as someone else's
   fLoading = true;
   sIoFile = sRead;
   try {
@@ -256,8 +338,10 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
 void TKqProjStore::LoadEndP() {
   xTmLoadDone.stop();
   if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->removeEventFilter(this);
-  SetProjChanged(false);
   fLoading = false;
+  // the state taken from the twin is not in the project file
+  SetProjChanged(fTwinNewer);
+  fAutoSaveDue = false;
 }
 
 bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {
@@ -266,7 +350,12 @@ bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::KeyPress:
-      if (fLoading && xWatched->isWidgetType()) LoadEndP();
+      if (fLoading && !fInputInLoad && xWatched->isWidgetType()) {
+        fInputInLoad = true;
+        // what the input changes reaches SetProjChanged while it is handled
+        QMetaObject::invokeMethod(
+            this, [this] { fInputInLoad = false; }, Qt::QueuedConnection);
+      }
       break;
     default:
       break;
@@ -309,7 +398,9 @@ void TKqProjStore::SaveAskP() {
       SaveDoP(true);
       break;
     case anNo:
-      // a twin written stays: the next open offers it
+      // the changes thrown away are not offered again at the next open
+      TwinDropP(sAutoFileF(sProjFile));
+      fTwinNewer = false;
       break;
     case anCancel:
       throw EAbort();
@@ -320,27 +411,43 @@ void TKqProjStore::SaveAskP() {
 
 void TKqProjStore::SaveDoP(bool fDropTwin) {
   if (sProjFile.isEmpty()) return;
+  // Another instance or program wrote the file since this one read or wrote
+  // it: overwriting it without a word would lose what it wrote.
+  if (const TStamp xNow = xStampF(sProjFile); sStampFile == sProjFile && xNow.fExists && xNow != xStamp) {
+    const QString sQuestion =
+        sFmtTrF("Projekt [%s] wurde seit dem Laden außerhalb dieses Fensters geändert.", sProjName) +
+        QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Trotzdem überschreiben?"));
+    if ((xAskF ? xAskF(sQuestion) : anCancel) != anYes) {
+      LogP(sFormatSafeF(QStringLiteral("save proj [%s] declined: changed on disk"), {sProjFile}), ltInfo);
+      throw EAbort();
+    }
+  }
   const QString sTwin = sAutoFileF(sProjFile);
   DoSaveP();
+  StampTakeP();
   SetProjChanged(false);
   xDtSavedLast = Now();
   // the project file holds the latest state: its twin is no longer wanted
   if (fDropTwin) {
     fTwinNewer = false;
-    HistRemoveP(sTwin);
-    if (QFile::exists(sTwin)) {
-      QFile::remove(sTwin);
-      if (OnRemoved) OnRemoved(sTwin);
-    }
+    TwinDropP(sTwin);
   }
   ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
 }
 
 void TKqProjStore::AutoSaveP() {
-  if (!fProjChanged || sProjFile.isEmpty()) return;
-  // the twin is written; the project keeps its file, name and history
+  if (!fAutoSaveDue || sProjFile.isEmpty()) return;
+  // the twin is written; the project keeps its file, name, history and mark
   const QString sTwin = sAutoFileF(sProjFile);
+  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
+    xDtSavedLast = Now();  // said once a period, not at every tick
+    throw EOwnNonFatal(
+        QStringLiteral("%s"),
+        {sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] schreibt eine andere "
+                                                 "laufende Instanz (%s) und wird nicht überschrieben.")),
+                      {sTwin, sWho})});
+  }
   sIoFile = sTwin;
   try {
     DoSaveP();
@@ -350,7 +457,7 @@ void TKqProjStore::AutoSaveP() {
   }
   sIoFile.clear();
   fTwinNewer = true;
-  SetProjChanged(false);
+  fAutoSaveDue = false;
   xDtSavedLast = Now();
   ConfSaveP();
   if (OnSaved) OnSaved(sTwin);
@@ -360,16 +467,25 @@ void TKqProjStore::SaveAsP(const QString& sName) {
   QString sFn = TKqIOUtils::sEnsureFileExtF(sName.trimmed(), sProjExt);
   if (!sFn.contains(u'/')) sFn = sDirAbsToProjF({}) + sFn;
   const QString sOld = sProjFile;
+  const bool fTwinNewerOld = fTwinNewer;
   SetProjFile(sFn);
+  try {
+    SaveDoP(true);
+  } catch (...) {
+    // nothing was saved: the project is the one it was, changed as it was
+    SetProjFile(sOld);
+    fTwinNewer = fTwinNewerOld;
+    throw;
+  }
   sProjLast = sFn;
   if (!sOld.isEmpty() && sOld.compare(sFn, Qt::CaseInsensitive) != 0) HistAddP(sOld);
-  SaveDoP(true);
+  ConfSaveP();
 }
 
 void TKqProjStore::ProjChangedP(bool fAutoSaveNow) {
-  const bool fWas = fProjChanged;
+  const bool fWas = fAutoSaveDue;
   SetProjChanged(true);
-  if (!fWas && fProjChanged && AutoSave() && fAutoSaveNow) AutoSaveP();
+  if (!fWas && fAutoSaveDue && AutoSave() && fAutoSaveNow) AutoSaveP();
 }
 
 QString TKqProjStore::sProjInfoGetF(const QString& sFn) {
@@ -501,7 +617,7 @@ void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
   }
   if (sWhy.isEmpty() && !xData.isEmpty()) {
     try {
-      xProj = TKqJson::parse(xData.constBegin(), xData.constEnd());
+      xProj = TKqSo::xParseF(xData);
       if (!xProj.is_object()) sWhy = sTranslateF(QStringLiteral("kein JSON-Objekt"));
     } catch (const TKqJson::parse_error& e) {
       sWhy = sFormatSafeF(sTranslateF(QStringLiteral("JSON-Fehler bei Byte %d")), {qint64(e.byte)});
@@ -529,7 +645,7 @@ void TKqProjStore::LoadPassesP() {
     TKqSo::CurrentSetP(xDoc);
     TKqSo::IterateObjectP([&](const TKqJson& xValue, const QString& sName) {
       if (xValue.is_null() || (xValue.is_object() && xValue.empty()) ||
-          (xValue.is_string() && xValue.get<std::string>().empty()))
+          (xValue.is_string() && xValue.get<std::string>().empty()) || sName == QLatin1String(sTwinWriter))
         return;
       QObject* xComp = nullptr;
       for (QObject* xRoot : xRootListF())
@@ -577,6 +693,8 @@ void TKqProjStore::DoSaveP() {
       LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
     }
   });
+  if (fIsAutoFileF(sIoFileF()))
+    xProj[sTwinWriter] = {{"Host", sHostF()}, {"Pid", int64_t(::getpid())}, {"Process", sSelfF()}};
   LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sIoFileF()}), ltInfo);
   WriteDocP();
 }

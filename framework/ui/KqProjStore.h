@@ -41,6 +41,8 @@ class TKqProjStore : public QObject {
   const QString& ProjFile() const { return sProjFile; }
   void SetProjFile(const QString& sFn);
   const QString& ProjName() const { return sProjName; }
+  // Whether the project file lacks the user's work; an automatic save into
+  // the twin leaves it so. The caption shows it as " *".
   bool ProjChanged() const { return fProjChanged; }
   // Set only while no load runs and a project file is set.
   void SetProjChanged(bool f);
@@ -74,11 +76,18 @@ class TKqProjStore : public QObject {
   void NewP(const QString& sName, bool fOverwrite = true);
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
+  // "Save?" for a changed project; No throws the changes away, and with them
+  // the twin (when no other instance is writing it).
   void SaveAskP();
-  // Writes the project file; with fDropTwin its automatic-save twin goes.
+  // Writes the project file; with fDropTwin its automatic-save twin goes. A
+  // project file changed on disk since it was read or written here is
+  // overwritten only when the user says so.
   void SaveDoP(bool fDropTwin);
+  // Writes the changes not yet in the twin into it, marked as this process's;
+  // a twin another running instance wrote is not overwritten.
   void AutoSaveP();
-  // Saves under a new name; the old file goes into the history.
+  // Saves under a new name; the old file goes into the history. A save that
+  // fails leaves the project's name, file and mark as they were.
   void SaveAsP(const QString& sFn);
   void ProjChangedP(bool fAutoSaveNow);
   // The information texts of the components' parts of a project file.
@@ -118,8 +127,9 @@ class TKqProjStore : public QObject {
   std::function<void(const QString& sFn)> OnRemoved;
   // Whether what the open started (reads of the files it selected) has
   // settled; until then changes count as part of the open. None: settled
-  // 200 ms after the load. A click, wheel turn or key of the user ends the
-  // open at once: what the user does is a change.
+  // 200 ms after the load. A change made while a click, wheel turn or key of
+  // the user is handled ends the open at once: what the user does is a
+  // change; input that changes nothing leaves the open to settle.
   std::function<bool()> xLoadSettledF;
 
  protected:
@@ -132,19 +142,41 @@ class TKqProjStore : public QObject {
   TKqJson& xJsonNewF(const QObject* xObj);
 
  private:
+  // What a file was like when this store last read or wrote it.
+  struct TStamp {
+    bool fExists = false;
+    qint64 iSize = 0, iMtimeNs = 0;
+    quint64 iInode = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+  static TStamp xStampF(const QString& sFn);
+  // The twin's writer, when it is another process that may still be running.
+  static QString sTwinOtherWriterF(const QString& sTwin);
+
   QString sProjFile, sProjName, sProjLast;
+  // The project file as read or written last, and which file that was.
+  QString sStampFile;
+  TStamp xStamp;
   // The file a load reads or a save writes when not the project file (its twin).
   QString sIoFile;
   bool fTwinNewer = false;
   const QString& sIoFileF() const { return sIoFile.isEmpty() ? sProjFile : sIoFile; }
   QStringList asHist;
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
+  // Changes not yet in the twin.
+  bool fAutoSaveDue = false;
+  // A user's input is being handled while the open settles.
+  bool fInputInLoad = false;
   TDateTime xDtSavedLast = 0;
   QTimer xTmLoadDone, xTmAutoSave;
   int iLoadDoneWaits = 0;
 
   bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
   void LoadEndP();
+  void CaptionShowP() const;
+  void StampTakeP();
+  // Deletes the twin unless another running instance writes it.
+  void TwinDropP(const QString& sTwin);
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();

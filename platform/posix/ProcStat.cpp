@@ -116,6 +116,16 @@ bool processAlive(pid_t pid) {
   return statFields(pid, f) && f[0] != "Z" && f[0] != "X" && f[0] != "x";
 }
 
+std::string processIdentity(pid_t pid) {
+  std::vector<std::string> f;
+  std::string boot;
+  if (pid <= 0 || !statFields(pid, f) || f.size() < 20 || f[0] == "Z" || f[0] == "X" || f[0] == "x" ||
+      !slurp("/proc/sys/kernel/random/boot_id", boot))
+    return {};
+  while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' ')) boot.pop_back();
+  return boot + ":" + std::to_string(pid) + ":" + f[19];  // field 22: the start time
+}
+
 int readCpuTimes(pid_t pid, CpuTimes& times) {
   times = CpuTimes{};
   if (pid <= 0) return ESRCH;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 namespace posixplat {
 
@@ -13,6 +14,11 @@ namespace posixplat {
 bool processExists(pid_t pid);
 // True while the process exists and has not ended (a zombie has ended).
 bool processAlive(pid_t pid);
+
+// Who a running process is: the boot's id, the process id and its start
+// time, so that a process that gets the same id later (or after a restart)
+// is another one. Empty when there is no such process or it has ended.
+std::string processIdentity(pid_t pid);
 
 // Processor time in 100-ns units.
 struct CpuTimes {

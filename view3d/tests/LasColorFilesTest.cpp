@@ -63,8 +63,12 @@ TEST(LasColorFiles, ExportImportRoundTripAndErrors) {
       {"text.lcc", "not json", QStringLiteral(": not a JSON object")},
       {"array.lcc", "[1,2]", QStringLiteral(": not a JSON object")},
       {"noi2.lcc", xNoI2.dump(), QStringLiteral(": JSON Error. Missing [I2]")},
-      {"alpha.lcc", xAlpha.dump(), QStringLiteral(": JSON Error. [AlphaValue] 300 is out of range [0..255] (I1)")},
+      {"alpha.lcc", xAlpha.dump(),
+       QStringLiteral(": JSON Error. [AlphaValue] 300 is out of range [0..255] (I1)")},
       {"huge.lcc", xHuge.dump(), QStringLiteral(": JSON Error. [ItemCount] 1e+300 is out of range [1..64]")},
+      // nested as deep as no colourizer is: refused before anything walks it
+      {"deep.lcc", R"({"I1":)" + std::string(200000, '[') + std::string(200000, ']') + "}",
+       QStringLiteral(": not a JSON object")},
   };
   for (const auto& t : axCases) {
     testkit::writeFile(xDir / t.sName, t.sContent);

@@ -593,6 +593,79 @@ TEST_F(LasGL3dProp, LeavingMultipleFilesAsksAndNoKeepsItOn) {
   EXPECT_FALSE(v->xListLasViewFile->Multiple());
 }
 
+// Saved before the layers its stored view names have come (the project just
+// opened, their files still being read), a project keeps them: in their
+// places, with their colouring and the selected one. A layer that came is
+// saved as it is; without "Mehrere" only the file asked for last still comes.
+TEST_F(LasGL3dProp, ASaveBeforeTheStoredLayersCameKeepsThem) {
+  ThreeLayersP();
+  auto* b = dynamic_cast<TLasViewFileLas*>(p->xLvfOfRowF(1));
+  ASSERT_TRUE(b);
+  v->xListLasViewFile->SetLvfSelected(b);
+  b->SetLasViewColorMode(lcClass);
+  const auto xSavedF = [&] {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x["ViewList"][0];
+  };
+  const auto asNamesF = [](const TKqJson& xView) {
+    QStringList as;
+    for (const TKqJson& f : xView["Files"]) as << QString::fromStdString(f["Filename"].get<std::string>());
+    return as;
+  };
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  const TKqJson xView = xProj["ViewList"][0];
+  const QStringList asStored = asNamesF(xView);
+  ASSERT_EQ(asStored.size(), 3);
+  ASSERT_TRUE(asStored[1].endsWith("b.las")) << asStored.join(u',').toStdString();
+  // opened again: the layers go and the view asks for its files
+  v->ProjResetP();
+  v->fProjLoadF(TKqJson::parse(xProj.dump()));
+  ASSERT_EQ(v->xListLasViewFile->iCountF(), 0);
+  TKqJson xSaved = xSavedF();
+  EXPECT_EQ(xSaved["Files"], xView["Files"]);
+  EXPECT_EQ(xSaved["Selected"], xView["Selected"]);
+  // the last one comes first: the others still wait, in their places
+  xLayerF("c.las");
+  xSaved = xSavedF();
+  EXPECT_EQ(asNamesF(xSaved), asStored);
+  EXPECT_EQ(xSaved["Files"][0], xView["Files"][0]);
+  EXPECT_EQ(xSaved["Files"][1], xView["Files"][1]);
+  EXPECT_EQ(xSaved["Selected"], asStored[1].toStdString());
+  EXPECT_FALSE(xSaved["Files"][2]["Selected"].get<bool>());
+  // "Mehrere" ended: the layer kept is the view, nothing else comes
+  v->xListLasViewFile->SetMultiple(false);
+  EXPECT_EQ(asNamesF(xSavedF()), QStringList({asStored[2]}));
+}
+
+// The simple mode shows "Ansichten" off and keeps what the project holds: a
+// switch of modes changes nothing the project stores, and the expert mode
+// shows the project's value again. So does a project opened in the simple mode.
+TEST_F(LasGL3dProp, TheModesKeepWhetherTheProjectShowsItsViews) {
+  const auto fStoredF = [&] {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x.value("ViewsShown", false);
+  };
+  p->cbxViewStore->click();
+  ASSERT_TRUE(p->cbxViewStore->isChecked());
+  ASSERT_TRUE(fStoredF());
+  for (const bool fShown : {true, false, true}) {
+    SCOPED_TRACE(fShown);
+    p->UserModeChangeP(lumSimple, false);
+    EXPECT_FALSE(p->cbxViewStore->isChecked());
+    EXPECT_FALSE(p->pnlViewStore->isVisibleTo(p));
+    v->fProjLoadF(TKqJson{{"ViewsShown", fShown}});
+    EXPECT_FALSE(p->cbxViewStore->isChecked());
+    EXPECT_EQ(fStoredF(), fShown);
+    p->UserModeChangeP(lumExpert, true);
+    EXPECT_EQ(p->cbxViewStore->isChecked(), fShown);
+    EXPECT_EQ(p->pnlViewStore->isVisibleTo(p), fShown);
+    EXPECT_EQ(fStoredF(), fShown);
+  }
+}
+
 TEST_F(LasGL3dProp, StoredViewNamesFollowTheViewsAndTheNameEditStepsAndPicks) {
   xLayerF("a.las");
   p->cbxViewStore->click();

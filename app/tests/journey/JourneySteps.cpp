@@ -187,7 +187,7 @@ void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName) {
   })) << xMain.frKqProj->xStore->ProjFile().toStdString();
 }
 
-void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn) {
+void ProjectOpenMenuP(TfmMainTavenor& xMain, const QString& sFn) {
   OnModalP([sFn](QWidget* xDlg) {
     auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(ed) << "no file name edit in " << xDlg->metaObject()->className();
@@ -200,6 +200,10 @@ void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn) {
     KeyP(QStringLiteral("Return"));
   });
   MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
+}
+
+void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn) {
+  ProjectOpenMenuP(xMain, sFn);
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(fWaitF([&] {
     return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading();

@@ -54,8 +54,10 @@ void ConsoleToFrontP(TfmMainTavenor& xMain);
 std::shared_ptr<int> AnswerQuestionsP(const QString& sButton);
 // File > "Projekt speichern unter...": the name typed; returns once the file is written.
 void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName);
-// File > "Projekt öffnen...": the file's whole name typed; returns once it is open
-// (and its 3D view has read the files it selected).
+// File > "Projekt öffnen...": the file's whole name typed; returns once the
+// open ran, while what it started is still under way.
+void ProjectOpenMenuP(TfmMainTavenor& xMain, const QString& sFn);
+// The same; returns once it is open (and its 3D view has read the files it selected).
 void ProjectOpenP(TfmMainTavenor& xMain, const QString& sFn);
 
 }  // namespace journey

@@ -178,6 +178,9 @@ TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
   ShotP("double_click");
   EXPECT_EQ(s->ProjFile(), sTwo);
   EXPECT_EQ(iProjOpensF() - iOpensBefore, 1) << sLogF().toStdString();
+  // the second click changed nothing: the project opened is not marked
+  EXPECT_FALSE(s->ProjChanged());
+  EXPECT_FALSE(xMain.windowTitle().endsWith(u'*')) << xMain.windowTitle().toStdString();
   // a single click later opens what the button shows now
   QToolButton* xThree = xHistButtonF(xMain, QStringLiteral("p_three"));
   ASSERT_TRUE(xThree);

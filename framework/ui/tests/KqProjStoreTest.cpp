@@ -1,13 +1,18 @@
 // The project store: new, save, open, the load passes, the automatic-save
 // twin, closing, the history and the start.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cerrno>
+#include <cstdio>
 
 #include "KqMainTestSupport.h"
 #include "KqProjStore.h"
@@ -182,6 +187,8 @@ TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
       {"cut.quelt", sSound.substr(0, 20), "JSON-Fehler bei Byte"},
       {"garbage.quelt", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "JSON-Fehler bei Byte"},
       {"list.quelt", "[1, 2]", "kein JSON-Objekt"},
+      {"deep.quelt", R"({"TNotes":{"v":)" + std::string(200000, '[') + std::string(200000, ']') + "}}",
+       "JSON-Fehler bei Byte"},
   };
   for (const auto& c : aCase) {
     const QString sFn = sFileF(c.sName);
@@ -256,14 +263,19 @@ TEST_F(ProjStore, AutoSaveTwinAndCaption) {
   QStringList asSaved;
   xStore.OnSaved = [&](const QString& s) { asSaved << s; };
   xStore.AutoSaveP();
-  // the twin is a backup: the project keeps its file, its name and the file reopened next
+  // the twin is a backup: the project keeps its file, its name, the file
+  // reopened next, and its mark, as its file still lacks the change
   EXPECT_EQ(xStore.ProjFile(), sFn);
   EXPECT_EQ(xStore.ProjName(), QStringLiteral("p2"));
   EXPECT_EQ(xStore.ProjLast(), sFn);
   EXPECT_TRUE(xStore.TwinNewer());
-  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2]");
+  EXPECT_TRUE(xStore.ProjChanged());
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2] *");
   EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "changed");
   EXPECT_FALSE(xReadF(sFn)["TNotes"].contains("v"));
+  EXPECT_EQ(asSaved, QStringList{sTwin});
+  // nothing changed since: nothing written
+  xStore.AutoSaveP();
   EXPECT_EQ(asSaved, QStringList{sTwin});
   // a second change and automatic save go to the twin again
   xNotes->sValue = "changed again";
@@ -271,6 +283,7 @@ TEST_F(ProjStore, AutoSaveTwinAndCaption) {
   xStore.AutoSaveP();
   EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "changed again");
   EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2] *");
 
   // An explicit save writes the real file and drops the twin.
   QStringList asRemoved;
@@ -281,18 +294,199 @@ TEST_F(ProjStore, AutoSaveTwinAndCaption) {
   EXPECT_FALSE(QFileInfo::exists(sTwin));
   EXPECT_FALSE(xStore.TwinNewer());
   EXPECT_EQ(asRemoved, QStringList{sTwin});
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [p2]");
+
+  // "No" to "Save?" throws the changes away, and the twin that holds them:
+  // the next open does not offer them.
+  xNotes->sValue = "thrown away";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  ASSERT_TRUE(QFileInfo::exists(sTwin));
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.SaveAskP();
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  EXPECT_FALSE(xStore.TwinNewer());
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "changed again");
   xStore.OnSaved = nullptr;
   xStore.OnRemoved = nullptr;
   xKqMainForm = nullptr;
 }
 
-// What the open's reads change is part of the open; what the user does before
-// they settled is a change all the same, and is what a quit saves.
+// A "Save as" that fails (a folder that is not there) saves nothing and
+// changes nothing: the project keeps its name, file, mark and history.
+TEST_F(ProjStore, AFailedSaveAsChangesNeitherNameNorMark) {
+  TMain xMain;
+  xKqMainForm = &xMain;
+  xStore.NewP(QStringLiteral("kept"));
+  SettleP();
+  const QString sFn = sFileF("kept.quelt");
+  xNotes->sValue = "unsaved";
+  xStore.ProjChangedP(false);
+  const QString sTitle = xMain.windowTitle();
+  ASSERT_EQ(sTitle, xKqInstanceF().sTitle + " [kept] *");
+  const QStringList asHist = xStore.Hist();
+  EXPECT_THROW(xStore.SaveAsP(sDataDirF() + "missing/other.quelt"), EOwnNonFatal);
+  EXPECT_EQ(xStore.ProjFile(), sFn);
+  EXPECT_EQ(xStore.ProjName(), "kept");
+  EXPECT_EQ(xStore.ProjLast(), sFn);
+  EXPECT_TRUE(xStore.ProjChanged());
+  EXPECT_EQ(xMain.windowTitle(), sTitle);
+  EXPECT_EQ(xStore.Hist(), asHist);
+  // saved under a name that works, it is that project, unchanged
+  xStore.SaveAsP(QStringLiteral("other"));
+  EXPECT_EQ(xStore.ProjFile(), sFileF("other.quelt"));
+  EXPECT_EQ(xMain.windowTitle(), xKqInstanceF().sTitle + " [other]");
+  EXPECT_EQ(xStore.Hist().first(), sFn);
+  xKqMainForm = nullptr;
+}
+
+// A project file written by someone else since it was read here (another
+// instance's save, an editor) is not overwritten without a word: the save
+// asks, and only Yes writes over it.
+TEST_F(ProjStore, AProjectFileChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo) {
+  const QString sFn = sFileF("shared.quelt");
+  const std::string sTheirs = R"({"TNotes":{"v":"their note"}})";
+  WriteP(sFn, R"({"TNotes":{"v":"opened"}})");
+  xStore.OpenP(sFn, false);
+  SettleP();
+  // this store's own saves follow one another without a question
+  xNotes->sValue = "mine";
+  xStore.SaveDoP(true);
+  xStore.SaveDoP(true);
+  EXPECT_TRUE(asQuestions.isEmpty());
+  for (const TKqProjStore::TAnswer e : {TKqProjStore::anNo, TKqProjStore::anCancel, TKqProjStore::anYes}) {
+    SCOPED_TRACE(int(e));
+    WriteP(sFn, sTheirs);
+    asQuestions.clear();
+    aeAnswers = {e};
+    if (e == TKqProjStore::anYes) {
+      xStore.SaveDoP(true);
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    } else {
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+      EXPECT_EQ(testkit::readFile(sFn.toStdString()), sTheirs);
+    }
+    ASSERT_EQ(asQuestions.size(), 1);
+    EXPECT_TRUE(asQuestions[0].contains("[shared]")) << asQuestions[0].toStdString();
+  }
+}
+
+// A twin that another running instance writes is its own: this one neither
+// deletes it (not for "No" at the open, nor for a save) nor writes over it.
+// Once that instance has ended, the twin is anybody's.
+TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
+  const QString sFn = sFileF("two.quelt"), sTwin = sFileF("two.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  xStore.OpenP(sFn, false);
+  SettleP();
+  xNotes->sValue = "other instance";
+  xStore.ProjChangedP(false);
+  // the other instance: a child that writes its twin and runs until told to end
+  int aiReady[2], aiEnd[2];
+  ASSERT_EQ(::pipe(aiReady), 0);
+  ASSERT_EQ(::pipe(aiEnd), 0);
+  std::fflush(nullptr);
+  const pid_t iChild = ::fork();
+  ASSERT_GE(iChild, 0);
+  if (iChild == 0) {
+    ::close(aiReady[0]);
+    ::close(aiEnd[1]);
+    int iCode = 0;
+    try {
+      xStore.AutoSaveP();
+    } catch (...) {
+      iCode = 1;
+    }
+    char c = 'r';
+    if (::write(aiReady[1], &c, 1) != 1) iCode = 2;
+    while (::read(aiEnd[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(iCode);
+  }
+  ::close(aiReady[1]);
+  ::close(aiEnd[0]);
+  char c = 0;
+  ASSERT_EQ(::read(aiReady[0], &c, 1), 1);
+  ::close(aiReady[0]);
+  const std::string sTheirs = testkit::readFile(sTwin.toStdString());
+  ASSERT_NE(sTheirs.find("other instance"), std::string::npos);
+
+  xNotes->sValue = "this instance";
+  xStore.ProjChangedP(false);
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  xStore.SaveDoP(true);
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "this instance");
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.SaveAskP();
+  QFile xF(sTwin);
+  ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+  xF.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  xF.close();
+  aeAnswers = {TKqProjStore::anNo};
+  asQuestions.clear();
+  xStore.OpenP(sFn, true);
+  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "a twin another instance writes stays";
+  SettleP();
+
+  // that instance ends: its twin is left behind, and "No" deletes it
+  ::close(aiEnd[1]);
+  int iStatus = 0;
+  ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+  EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+  aeAnswers = {TKqProjStore::anNo};
+  asQuestions.clear();
+  xStore.OpenP(sFn, true);
+  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  SettleP();
+}
+
+// Cancel on the start's question about a newer automatic save leaves the
+// default project, and the last project within reach in the history.
+TEST_F(ProjStore, CancelAtTheStartKeepsTheLastProjectInTheHistory) {
+  const QString sLast = sFileF("last.quelt"), sTwin = sFileF("last.auto.quelt");
+  WriteP(sLast, R"({"TNotes":{"v":"saved"}})");
+  WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+  QFile xF(sTwin);
+  ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+  xF.setFileTime(QFileInfo(sLast).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+  xF.close();
+  xStore.SetHist({});
+  xStore.SetProjLast(sLast);
+  aeAnswers = {TKqProjStore::anCancel};
+  xStore.StartP({});
+  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_EQ(xStore.ProjFile(), sFileF("default.quelt"));
+  EXPECT_EQ(xStore.Hist(), QStringList{sLast});
+  EXPECT_TRUE(QFileInfo::exists(sTwin));
+  SettleP();
+}
+
+// Changes the project when the widget gets an input event, as a control the
+// user works does while it handles the input.
+class TChangingWidget : public QWidget {
+ public:
+  std::function<void()> OnInput;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (OnInput && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel ||
+                    e->type() == QEvent::KeyPress))
+      OnInput();
+    return QWidget::event(e);
+  }
+};
+
+// What the open's reads change is part of the open; what the user changes
+// before they settled is a change all the same, and is what a quit saves.
+// Input that changes nothing (the second click of a double click that
+// opened the project) leaves the open to settle.
 TEST_F(ProjStore, WhatTheUserDoesWhileTheOpenSettlesIsAChange) {
   const QString sFn = sFileF("p5.quelt");
   WriteP(sFn, R"({"TNotes":{"v":"opened"}})");
   xStore.xLoadSettledF = [] { return false; };  // reads still running
-  QWidget xW;
+  TChangingWidget xW;
   const QPointF xAt(5, 5);
   const std::vector<std::pair<const char*, std::function<void()>>> axInputs = {
       {"click", [&] {
@@ -317,9 +511,15 @@ TEST_F(ProjStore, WhatTheUserDoesWhileTheOpenSettlesIsAChange) {
     xStore.ProjChangedP(false);
     EXPECT_TRUE(xStore.Loading());
     EXPECT_FALSE(xStore.ProjChanged()) << "a change of the open's own";
+    xW.OnInput = nullptr;
+    Input();
+    QCoreApplication::processEvents();
+    xStore.ProjChangedP(false);
+    EXPECT_TRUE(xStore.Loading()) << "input that changed nothing";
+    EXPECT_FALSE(xStore.ProjChanged()) << "a change of the open's own";
+    xW.OnInput = [&] { xStore.ProjChangedP(false); };
     Input();
     EXPECT_FALSE(xStore.Loading());
-    xStore.ProjChangedP(false);
     EXPECT_TRUE(xStore.ProjChanged());
     xStore.SetProjChanged(false);
   }
@@ -362,9 +562,15 @@ TEST_F(ProjStore, OpeningWithATwin) {
     EXPECT_EQ(xNotes->sValue, c.sValue);
     EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays);
     // the twin taken is a backup: the project is still the regular file
-    if (!c.fAborts) EXPECT_EQ(xStore.ProjFile(), sFn);
+    if (!c.fAborts) {
+      EXPECT_EQ(xStore.ProjFile(), sFn);
+    }
     EXPECT_EQ(xStore.TwinNewer(), c.eAnswer == TKqProjStore::anYes);
     SettleP();
+    // the twin's state is not in the project file: the project is marked
+    if (!c.fAborts) {
+      EXPECT_EQ(xStore.ProjChanged(), c.eAnswer == TKqProjStore::anYes);
+    }
   }
   // The twin opened by its own name (from the file list): the project, in the twin's state.
   TwinP(-60);
