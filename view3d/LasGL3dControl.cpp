@@ -128,13 +128,18 @@ class TEditElided : public QLineEdit {
   }
 };
 
+// The scroll area around the scrolled column (the column sits in its viewport).
+QScrollArea* xScrollOfF(QWidget* pnlScroll) {
+  return qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget());
+}
+
 // The scrolled column takes the least width of its shown rows, and the panel
 // holds it whole beside a vertical scroll bar: it shrinks to them, never below.
 void ScrollWidthFitP(QWidget* pnlScroll) {
   pnlScroll->setMinimumWidth(0);
   pnlScroll->layout()->activate();
   pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
-  if (auto* xScroll = qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget()))
+  if (QScrollArea* xScroll = xScrollOfF(pnlScroll))
     xScroll->setMinimumWidth(pnlScroll->minimumWidth() + xScroll->verticalScrollBar()->sizeHint().width() +
                              2 * xScroll->frameWidth());
 }
@@ -174,7 +179,9 @@ void TfrLasGL3dControl::BuildP() {
   for (QAction* a : {acCutOff, acCutX, acCutY, acCutZ}) xCutGroup->addAction(a);
   acCutOff->setChecked(true);
 
-  // Everything but the pick panel scrolls; the near-point list keeps the rest of the height.
+  // The whole column scrolls, the pick panel at its foot: a panel shorter than its
+  // controls scrolls them instead of holding the window taller than its screen, and
+  // the near-point list takes the height the controls leave.
   auto* xOuter = xColumnF(this);
   xOuter->setContentsMargins(0, 0, 0, 0);
   auto* xScroll = new QScrollArea(this);
@@ -328,13 +335,11 @@ void TfrLasGL3dControl::BuildP() {
   frEditRangeSelDim->frZ->SetCaption(sTr("Z (Höhe)"));
   xRs->addWidget(frEditRangeSelDim);
   xExp->addWidget(pnlRangeSelDetail);
-  // Spare height stays below the controls: opening the cut details must not move the cut's tool bar.
-  xLay->addStretch(1);
   ppmRangeSel = new QMenu(this);
   for (QAction* a : {acRangeSelViewRefesh, acRangeSelViewFrontal, acRangeSelSizeLock}) ppmRangeSel->addAction(a);
 
   // Pick information.
-  pnlPickInfo = new QWidget(this);
+  pnlPickInfo = new QWidget(pnlScroll);
   pnlPickInfo->setObjectName(QStringLiteral("pnlPickInfo"));
   auto* xPi = xColumnF(pnlPickInfo);
   xPi->setContentsMargins(0, 0, 0, 0);
@@ -390,7 +395,10 @@ void TfrLasGL3dControl::BuildP() {
   for (QAction* a : {acPointCopyCoord, acPointCopyFull, acPointCenter}) ppmPickInfo->addAction(a);
   xPi->addWidget(xclPickInfo, 1);
   xclPickInfo->setMinimumHeight(120);
-  xOuter->addWidget(pnlPickInfo, 0);
+  // Spare height stays below the controls (opening the cut details must not move the
+  // cut's tool bar): the list takes it, or, while it is hidden, the space below the pick row.
+  xPi->addStretch(0);
+  xLay->addWidget(pnlPickInfo, 1);
 
   ppm = new QMenu(this);
   for (QAction* a : {acScreenShot, acViewLock, acLayoutToClipboard, acPosInfoDetail}) ppm->addAction(a);
@@ -824,7 +832,22 @@ void TfrLasGL3dControl::PosInfoPntAssignP(TLasViewFileLas* x) {
   for (int i = 0; i < n; ++i) xclPickInfo->addItem(QString());
   xclPickInfo->setCurrentRow(l->iLpaNearActive);
   PickInfoLayoutP();
+  const bool fNew = xclPickInfo->isHidden();
   xclPickInfo->show();
+  // a list that comes scrolls into sight, once the column grew by it
+  if (fNew)
+    QTimer::singleShot(0, this, [this] {
+      QScrollArea* xScroll = xScrollOfF(pnlScroll);
+      if (!xScroll || !xclPickInfo->isVisible()) return;
+      pnlScroll->layout()->activate();
+      xScroll->setWidgetResizable(true);  // the column takes its new height now
+      // the whole list, not only its current row (which is what ensureWidgetVisible shows of a list)
+      const QRect r(xclPickInfo->mapTo(pnlScroll, QPoint(0, 0)), xclPickInfo->size());
+      QScrollBar* b = xScroll->verticalScrollBar();
+      const int iH = xScroll->viewport()->height();
+      if (r.bottom() >= b->value() + iH) b->setValue(r.bottom() - iH + 1);
+      if (r.top() < b->value()) b->setValue(r.top());
+    });
   xView->PickHintShowP({});
   xView->MeasureUpdateP();
 }
