@@ -179,9 +179,10 @@ void TfrLasGL3dControl::BuildP() {
   for (QAction* a : {acCutOff, acCutX, acCutY, acCutZ}) xCutGroup->addAction(a);
   acCutOff->setChecked(true);
 
-  // The whole column scrolls, the pick panel at its foot: a panel shorter than its
-  // controls scrolls them instead of holding the window taller than its screen, and
-  // the near-point list takes the height the controls leave.
+  // Everything but the pick panel's rows scrolls, the near-point list at the
+  // scrolled column's foot, just above them: a panel shorter than its controls and
+  // the list scrolls them instead of holding the window taller than its screen,
+  // and the list takes the height the controls leave.
   auto* xOuter = xColumnF(this);
   xOuter->setContentsMargins(0, 0, 0, 0);
   auto* xScroll = new QScrollArea(this);
@@ -339,7 +340,7 @@ void TfrLasGL3dControl::BuildP() {
   for (QAction* a : {acRangeSelViewRefesh, acRangeSelViewFrontal, acRangeSelSizeLock}) ppmRangeSel->addAction(a);
 
   // Pick information.
-  pnlPickInfo = new QWidget(pnlScroll);
+  pnlPickInfo = new QWidget(this);
   pnlPickInfo->setObjectName(QStringLiteral("pnlPickInfo"));
   auto* xPi = xColumnF(pnlPickInfo);
   xPi->setContentsMargins(0, 0, 0, 0);
@@ -384,7 +385,7 @@ void TfrLasGL3dControl::BuildP() {
   xMain->setColumnStretch(1, 1);
   pnlPickInfoMain->installEventFilter(this);
   xPi->addWidget(pnlPickInfoMain);
-  xclPickInfo = new QListWidget(pnlPickInfo);
+  xclPickInfo = new QListWidget(pnlScroll);
   xclPickInfo->setItemDelegate(new TPickInfoDelegate(this));
   xclPickInfo->setUniformItemSizes(true);
   QFont xSmall = xclPickInfo->font();
@@ -393,12 +394,12 @@ void TfrLasGL3dControl::BuildP() {
   xclPickInfo->setContextMenuPolicy(Qt::CustomContextMenu);
   ppmPickInfo = new QMenu(this);
   for (QAction* a : {acPointCopyCoord, acPointCopyFull, acPointCenter}) ppmPickInfo->addAction(a);
-  xPi->addWidget(xclPickInfo, 1);
   xclPickInfo->setMinimumHeight(120);
   // Spare height stays below the controls (opening the cut details must not move the
-  // cut's tool bar): the list takes it, or, while it is hidden, the space below the pick row.
-  xPi->addStretch(0);
-  xLay->addWidget(pnlPickInfo, 1);
+  // cut's tool bar): the list takes it, or, while it is hidden, the space below them.
+  xLay->addStretch(0);
+  xLay->addWidget(xclPickInfo, 1);
+  xOuter->addWidget(pnlPickInfo, 0);
 
   ppm = new QMenu(this);
   for (QAction* a : {acScreenShot, acViewLock, acLayoutToClipboard, acPosInfoDetail}) ppm->addAction(a);

@@ -329,15 +329,16 @@ TEST_F(LasGL3dControl, MarksOneTwoThenANewOneWithConstraintsAndRealDistance) {
   EXPECT_FALSE(c->xclPickInfo->isVisibleTo(c));
 }
 
-// The pick list scrolls with the panel's controls: shown, it holds the window no
+// The pick list scrolls with the panel's controls: filled, it holds the window no
 // taller (a short screen keeps the window whole); in a tall panel it takes the
 // height the controls leave, in a short one it keeps its rows and scrolls into sight.
 TEST_F(LasGL3dControl, PickListTakesTheRoomLeftAndHoldsTheWindowNoTaller) {
   TLasViewFileLas* l = xLayerF("r.las", axLineF(120));
   auto* xScroll = qobject_cast<QScrollArea*>(c->pnlScroll->parentWidget()->parentWidget());
   ASSERT_TRUE(xScroll);
+  c->cbxPickInfo->click();
+  ASSERT_TRUE(c->xclPickInfo->isHidden());
   const int iLeastBefore = c->minimumSizeHint().height();
-  c->cbxPickInfo->setChecked(true);
   NearGetP(l, {0, 0, 0}, {1000, 1000, 1000});
   ASSERT_EQ(c->xclPickInfo->count(), 101);
   QCoreApplication::processEvents();
