@@ -3,11 +3,13 @@
 // once after the arrangement of a run on another screen size was saved. The
 // main window, the colouring window and every page of the settings are
 // photographed; on each, no caption or number is cut or lies under another.
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -279,6 +281,39 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
                          [](const auto& x) {
                            return std::to_string(x.param.width()) + "x" + std::to_string(x.param.height());
                          });
+
+// A pick among many points in the expert mode, the colouring window open, on
+// the smallest screen: the filled pick list holds the window no taller than the
+// screen (its console's tabs and the status line stay on it).
+TEST(ScreenSizes, PickListFilledOnASmallScreen) {
+  TOwnScreens x;
+  EXPECT_EQ(x.iStartF({1024, 700}, "ScreenSizesPick.ListFilledOnThisScreen"), 0);
+}
+
+TEST(ScreenSizesPick, ListFilledOnThisScreen) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  ASSERT_EQ(frSettings->LasUserMode(), lumExpert);
+  TfrLasGL3dControl* c = v->frControl;
+  if (!c->cbxPickInfo->isChecked()) ClickP(c->cbxPickInfo, QPoint(8, c->cbxPickInfo->height() / 2));
+  ASSERT_TRUE(fWaitF([c] { return c->cbxPickInfo->isChecked(); }));
+  const auto& h = l->xVkdF().xHeader;  // the cloud's middle, in the file's coordinates
+  l->PointsNearGetP({(h.min_x + h.max_x) / 2, (h.min_y + h.max_y) / 2, (h.min_z + h.max_z) / 2}, {1000, 1000, 1000});
+  ASSERT_TRUE(fWaitF([&] { return !l->fNearSearchRunningF() && c->xclPickInfo->isVisible() && c->xclPickInfo->count() > 80; }))
+      << c->xclPickInfo->count() << " listed";
+  TfrLasGL3dProp* p = v->frProp;
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  SightP(p->btnColorExtended);
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+  PumpP(1500);
+  ShotP(sScreenF() + "pick_list");
+  MainWholeP(xMain, "pick list filled");
+}
 
 // The arrangement and window size a run on one screen left behind, opened on
 // a screen of another size: the window fits the screen, the panels take the
