@@ -306,21 +306,35 @@ bool fConsoleRunningF(TfrLasConsole* fr) {
   return f;
 }
 
-// The pixels the points themselves light: brighter than the dark background, and
-// of none of the colours the scene draws its frames in (the layers' boxes, plain
-// and selected, the file centres, the box around all, the axes, the grid).
-int iPointPixelsF(const QImage& x) {
+// The pixels the points themselves light: brighter than the dark background,
+// and not part of a line of the frames the scene draws (the layers' boxes, plain
+// and selected, the file centres, the box around all, the axes, the grid). A
+// frame's line is one pixel wide: a pixel of a frame's colour with one to three
+// neighbours of its colour lies on such a line; points of those colours (pure
+// red, green or blue ones) fill areas or stand alone.
+int iPointPixelsF(const QImage& xIn) {
   static const QRgb axFrames[] = {qRgb(128, 128, 128), qRgb(230, 230, 250), qRgb(255, 255, 0), qRgb(204, 127, 50),
                                   qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),   qRgb(109, 109, 109)};
-  const auto fFrameF = [](QRgb c) {
-    return std::any_of(std::begin(axFrames), std::end(axFrames), [c](QRgb f) {
-      return std::abs(qRed(c) - qRed(f)) <= 2 && std::abs(qGreen(c) - qGreen(f)) <= 2 && std::abs(qBlue(c) - qBlue(f)) <= 2;
-    });
+  const auto fNearF = [](QRgb c, QRgb f) {
+    return std::abs(qRed(c) - qRed(f)) <= 2 && std::abs(qGreen(c) - qGreen(f)) <= 2 && std::abs(qBlue(c) - qBlue(f)) <= 2;
   };
+  const QImage x = xIn.convertToFormat(QImage::Format_RGB32);
   int n = 0;
   for (int y = 0; y < x.height(); ++y)
-    for (int i = 0; i < x.width(); ++i)
-      if (const QRgb c = x.pixel(i, y); qGray(c) > 40 && !fFrameF(c)) ++n;
+    for (int i = 0; i < x.width(); ++i) {
+      const QRgb c = x.pixel(i, y);
+      if (qGray(c) <= 40) continue;
+      const QRgb* f = std::find_if(std::begin(axFrames), std::end(axFrames), [&](QRgb g) { return fNearF(c, g); });
+      if (f == std::end(axFrames)) {
+        ++n;
+        continue;
+      }
+      int iSame = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if ((dx || dy) && x.rect().contains(i + dx, y + dy) && fNearF(x.pixel(i + dx, y + dy), *f)) ++iSame;
+      if (iSame == 0 || iSame > 3) ++n;
+    }
   return n;
 }
 
@@ -541,7 +555,7 @@ class TWalker {
     // and the view shows them where nothing hides them: pixels of the points' own on the screen
     if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone && xLas->xVkdF().iPointDataCntF() > 0 &&
         xV->view->isVisible() && !xV->view->visibleRegion().isEmpty() && xV->view->width() > 50 &&
-        xV->view->height() > 50 && fLayerInSightF(xV, xLas) && iPointPixelsF(ScreenOfF(xV->view)) == 0)
+        xV->view->height() > 50 && fLayerInSightF(xV, xLas) && iPointPixelsF(ScreenOfF(xV->view)) < 20)
       asBroken << QStringLiteral("layer [%1] is selected, in the camera's sight, and the view shows none of its points")
                       .arg(xLas->xFileData.sFn);
     // every file the list shows is there
@@ -793,7 +807,7 @@ const std::vector<TAction>& axActionsF() {
          const bool fOn = w.p()->cbxMultipleFiles->isChecked();
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
          w.sAnswer = QStringLiteral("Yes");  // only the selected layer stays
-         if (!w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp) || !w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
          fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000);
        }},
       {"add a layer", 5,
@@ -858,6 +872,7 @@ const std::vector<TAction>& axActionsF() {
        },
        [](TWalker& w) {
          // a button the pointer reaches: shown, and no other window (the colouring window) over it
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          QList<QRadioButton*> ax;
          for (QRadioButton* r : w.p()->arbtMode)
            if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) {
@@ -877,6 +892,7 @@ const std::vector<TAction>& axActionsF() {
       {"type or wheel the position", 4,
        [](TWalker& w) { return w.c()->frEditVPos->isVisible() && w.v()->xListLasViewFile->LvfSelected(); },
        [](TWalker& w) {
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          TfrKqEditVector* e = w.c()->frEditVPos;
          TfrKqEditNum* const axAxis[] = {e->frX, e->frY, e->frZ};
          const int iAxis = w.iRndF(3);
@@ -909,6 +925,7 @@ const std::vector<TAction>& axActionsF() {
        }},
       {"draw the shapefile otherwise", 3, [](TWalker& w) { return w.p()->rbtShpLine->isVisible(); },
        [](TWalker& w) {
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          QList<QAbstractButton*> ax;
          for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.p()->rbtShpLine), static_cast<QAbstractButton*>(w.p()->rbtShpArea),
                                     static_cast<QAbstractButton*>(w.p()->rbtShpWall), static_cast<QAbstractButton*>(w.p()->cbxShpFlat)}) {
@@ -955,6 +972,7 @@ const std::vector<TAction>& axActionsF() {
          QAction* const axCut[] = {w.c()->acCutOff, w.c()->acCutX, w.c()->acCutY, w.c()->acCutZ};
          QAction* a = axCut[w.iRndF(4)];
          w.sDetail = a->text();
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          QWidget* b = w.xButtonOfF(w.c()->tbrCut, a);
          if (!b) return w.NotDoneP(QStringLiteral("its button out of sight"));
          ClickP(b);
@@ -967,7 +985,7 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          TfrLasGL3dControl* c = w.c();
          if (!c->cbxPickInfo->isChecked()) {
-           if (!w.fCheckClickF(c->cbxPickInfo)) return;
+           if (!w.fViewPanelFrontF(w.v()->pnlControl) || !w.fCheckClickF(c->cbxPickInfo)) return;
            fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000);
          }
          const QImage x = ScreenOfF(w.v()->view);
@@ -1019,6 +1037,7 @@ const std::vector<TAction>& axActionsF() {
       {"store a view", 3, [](TWalker& w) { return w.p()->cbxViewStore->isVisible() && w.axViews.size() < 4; },
        [](TWalker& w) {
          TfrLasGL3dProp* p = w.p();
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          if (!p->cbxViewStore->isChecked()) {
            if (!w.fCheckClickF(p->cbxViewStore)) return;
            ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }, 10000));
@@ -1056,6 +1075,7 @@ const std::vector<TAction>& axActionsF() {
          const auto it = aIt.at(size_t(w.iRndF(int(aIt.size()))));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          SightP(p->edViewName);
          if (!TWalker::fReachableF(p->edViewName, p->edViewName->rect().center()))
            return w.NotDoneP(QStringLiteral("the name's field covered by ") +
@@ -1090,6 +1110,7 @@ const std::vector<TAction>& axActionsF() {
        },
        [](TWalker& w) {
          QWidget* b = w.p()->btnColorExtended;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          SightP(b);
          if (!TWalker::fReachableF(b, b->rect().center()))
            return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
@@ -1133,7 +1154,7 @@ const std::vector<TAction>& axActionsF() {
          QCheckBox* x = w.p()->cbxFileSync;
          const bool fOn = x->isChecked();
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
-         if (!w.fCheckClickF(x)) return;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp) || !w.fCheckClickF(x)) return;
          if (!fWaitF([&] { return x->isChecked() != fOn; }, 10000)) w.asBroken << QStringLiteral("Sync did not turn");
        }},
       {"type or wheel a camera field", 4,
@@ -1144,6 +1165,7 @@ const std::vector<TAction>& axActionsF() {
              {"zoom", c->xFrCamSceneScale},      {"focal length", c->xFrCamFocalLength},
              {"depth", c->xFrCamDephtOfView},    {"camera x", c->frEditCamPos->frX},
              {"camera y", c->frEditCamPos->frY}, {"camera z", c->frEditCamPos->frZ}};
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          std::vector<std::pair<const char*, TfrKqEditNum*>> ax;
          for (const auto& y : axAll) {
            if (!y.second || !y.second->edValue->isVisible() || !y.second->edValue->isEnabled()) continue;
