@@ -16,43 +16,56 @@
 
 namespace {
 
-// A column of the row the centre panel lies in: the panels shown there (one
-// above the other), its width and the least width its panels allow.
-struct TColumn {
+// A line of panels beside the centre panel along one direction: a column of
+// the row it lies in (Qt::Horizontal: the panels shown there one above the
+// other), or a row of the column it lies in (Qt::Vertical); where it begins and
+// ends along that direction and the least extent its panels allow.
+struct TLine {
   QList<QDockWidget*> ax;
-  int iLeft = 0;
-  int iRight = 0;
+  int iFrom = 0;
+  int iTo = 0;
   int iMin = 0;
   bool fCentre = false;
+  int iExtentF() const { return iTo - iFrom + 1; }
 };
 
-// The columns of xWin's docked panels beside and with xCentre, left to right;
-// tabs behind the front one (they lie outside the window) and floating panels
-// take no part.
-QList<TColumn> axColumnsF(QMainWindow* xWin, QDockWidget* xCentre) {
+// The lines of xWin's docked panels beside and with xCentre along e, first to
+// last; tabs behind the front one (they lie outside the window) and floating
+// panels take no part.
+QList<TLine> axLinesF(QMainWindow* xWin, QDockWidget* xCentre, Qt::Orientation e) {
+  const bool fH = e == Qt::Horizontal;
   const QRect rC = xCentre->geometry();
-  QList<TColumn> ax;
+  // along e: where a panel begins and ends; across: whether it shares the centre's band
+  const auto iFromF = [fH](const QRect& r) { return fH ? r.left() : r.top(); };
+  const auto iToF = [fH](const QRect& r) { return fH ? r.right() : r.bottom(); };
+  const auto fBandF = [fH, &rC](const QRect& r) {
+    return fH ? !(r.bottom() < rC.top() || r.top() > rC.bottom()) : !(r.right() < rC.left() || r.left() > rC.right());
+  };
+  QList<TLine> ax;
   for (QDockWidget* x : xWin->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!x->isVisible() || x->isFloating() || xWin->dockWidgetArea(x) == Qt::NoDockWidgetArea) continue;
     const QRect r = x->geometry();
-    if (!xWin->rect().intersects(r) || r.bottom() < rC.top() || r.top() > rC.bottom()) continue;
-    auto it = std::find_if(ax.begin(), ax.end(), [&r](const TColumn& c) {
-      return std::abs(c.iLeft - r.left()) <= 2 && std::abs(c.iRight - r.right()) <= 2;
+    if (!xWin->rect().intersects(r) || !fBandF(r)) continue;
+    auto it = std::find_if(ax.begin(), ax.end(), [&](const TLine& c) {
+      return std::abs(c.iFrom - iFromF(r)) <= 2 && std::abs(c.iTo - iToF(r)) <= 2;
     });
     if (it == ax.end()) {
-      ax.append(TColumn{{}, r.left(), r.right(), 0, false});
+      ax.append(TLine{{}, iFromF(r), iToF(r), 0, false});
       it = ax.end() - 1;
     }
     it->ax << x;
-    // the tabs behind it hold the column as wide as they need
+    // the tabs behind it hold the line as large as they need
     const QList<QDockWidget*> axTabs = xWin->tabifiedDockWidgets(x) << x;
     for (QDockWidget* y : axTabs)
-      it->iMin = std::max({it->iMin, y->minimumWidth(), y->minimumSizeHint().width()});
+      it->iMin = fH ? std::max({it->iMin, y->minimumWidth(), y->minimumSizeHint().width()})
+                    : std::max({it->iMin, y->minimumHeight(), y->minimumSizeHint().height()});
     it->fCentre = it->fCentre || x == xCentre;
   }
-  std::sort(ax.begin(), ax.end(), [](const TColumn& a, const TColumn& b) { return a.iLeft < b.iLeft; });
+  std::sort(ax.begin(), ax.end(), [](const TLine& a, const TLine& b) { return a.iFrom < b.iFrom; });
   return ax;
 }
+
+QList<TLine> axColumnsF(QMainWindow* xWin, QDockWidget* xCentre) { return axLinesF(xWin, xCentre, Qt::Horizontal); }
 
 void LayoutNowP(QWidget* x) {
   if (x->layout()) x->layout()->activate();
@@ -170,19 +183,37 @@ void TViewRoom::ArrangedP(int iMadeForWidth) {
   EnsureSoonP();
 }
 
-int TViewRoom::iViewerWidthF() const {
+int TViewRoom::iViewerWidthF() const { return iViewerExtentF(Qt::Horizontal); }
+
+int TViewRoom::iViewerNeedF() const { return iViewerNeedF(Qt::Horizontal); }
+
+int TViewRoom::iViewerExtentF(Qt::Orientation e) const {
   const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-  return v && v->pnlMain ? v->pnlMain->width() : 0;
+  if (!v || !v->pnlMain) return 0;
+  return e == Qt::Horizontal ? v->pnlMain->width() : v->pnlMain->height();
 }
 
-int TViewRoom::iViewerNeedF() const { return (xMain->width() * iSharePercent + 99) / 100 + 16; }
+int TViewRoom::iViewerNeedF(Qt::Orientation e) const {
+  const int iWin = e == Qt::Horizontal ? xMain->width() : xMain->height();
+  return (iWin * iSharePercent + 99) / 100 + 16;
+}
 
-int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor) {
-  QList<TColumn> ax = axColumnsF(xWin, xCentre);
+void TViewRoom::HeightenP(QDockWidget* xOuter) {
+  const int iNeed = iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical);
+  if (iNeed <= 0) return;
+  const auto xDoP = [&] { iNarrowF(xMain, xOuter, iNeed, 0, Qt::Vertical); };
+  if (xQuietP)
+    xQuietP(xDoP);
+  else
+    xDoP();
+}
+
+int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor, Qt::Orientation e) {
+  QList<TLine> ax = axLinesF(xWin, xCentre, e);
   if (iNeed <= 0 || ax.size() < 2) return 0;
-  for (TColumn& c : ax) c.iMin = std::max(c.iMin, iFloor);
+  for (TLine& c : ax) c.iMin = std::max(c.iMin, iFloor);
   QList<int> aiW;
-  for (const TColumn& c : ax) aiW << c.iRight - c.iLeft + 1;
+  for (const TLine& c : ax) aiW << c.iExtentF();
   // each side column gives its part of what they can spare together
   int iSpare = 0;
   for (int i = 0; i < ax.size(); ++i)
@@ -202,19 +233,19 @@ int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int 
   QList<int> aiSizes;
   for (int i = 0; i < ax.size(); ++i)
     for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << (ax[i].fCentre ? aiW[i] + iTaken : aiW[i]);
-  xWin->resizeDocks(axDocks, aiSizes, Qt::Horizontal);
+  xWin->resizeDocks(axDocks, aiSizes, e);
   LayoutNowP(xWin);
   return iTaken;
 }
 
 bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
-  const QList<TColumn> ax = axColumnsF(xWin, xCentre);
+  const QList<TLine> ax = axColumnsF(xWin, xCentre);
   if (ax.size() < 2) return false;
   // the outermost column on the left takes the others in, else the one on the right
-  const TColumn& xHost = ax.first().fCentre ? ax.last() : ax.first();
+  const TLine& xHost = ax.first().fCentre ? ax.last() : ax.first();
   QDockWidget* xFront = xHost.ax.first();
   bool fMoved = false;
-  for (const TColumn& c : ax) {
+  for (const TLine& c : ax) {
     if (c.fCentre || &c == &xHost) continue;
     for (QDockWidget* x : c.ax) {
       xWin->tabifyDockWidget(xFront, x);
@@ -229,11 +260,11 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
 void TViewRoom::WidenBackP(QDockWidget* xOuter) {
   const int iSurplus = iViewerWidthF() - iViewerNeedF();
   if (iSurplus <= 0) return;
-  const QList<TColumn> ax = axColumnsF(xMain, xOuter);
+  const QList<TLine> ax = axColumnsF(xMain, xOuter);
   QList<int> aiW, aiWant;
   int iWantSum = 0;
-  for (const TColumn& c : ax) {
-    aiW << c.iRight - c.iLeft + 1;
+  for (const TLine& c : ax) {
+    aiW << c.iExtentF();
     int iWant = 0;
     for (const auto& [x, dShare] : axShare)
       if (!c.fCentre && x && c.ax.contains(x.data()))
@@ -257,15 +288,15 @@ void TViewRoom::WidenBackP(QDockWidget* xOuter) {
   LayoutNowP(xMain);
   // the 3D view's panels share what it kept: the viewer takes what the control column leaves
   TfrLasGL3dView* v = xViewF();
-  const QList<TColumn> axIn = axColumnsF(v->dock3dView, v->pnlMain);
+  const QList<TLine> axIn = axColumnsF(v->dock3dView, v->pnlMain);
   const int iSep = v->dock3dView->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, v->dock3dView);
   int iViewer = v->dock3dView->width() - iSep * int(axIn.size() - 1);
-  for (const TColumn& c : axIn)
-    if (!c.fCentre) iViewer -= c.iRight - c.iLeft + 1;
+  for (const TLine& c : axIn)
+    if (!c.fCentre) iViewer -= c.iExtentF();
   QList<QDockWidget*> axIn2;
   QList<int> aiIn;
-  for (const TColumn& c : axIn)
-    for (QDockWidget* x : c.ax) axIn2 << x, aiIn << (c.fCentre ? iViewer : c.iRight - c.iLeft + 1);
+  for (const TLine& c : axIn)
+    for (QDockWidget* x : c.ax) axIn2 << x, aiIn << (c.fCentre ? iViewer : c.iExtentF());
   v->dock3dView->resizeDocks(axIn2, aiIn, Qt::Horizontal);
   LayoutNowP(v->dock3dView);
 }
@@ -298,6 +329,10 @@ bool TViewRoom::fEnsureF() {
     EnsureSoonP();
     return true;
   }
+  // the viewer's height: the panels above and below the 3D view give way
+  fBusy = true;
+  HeightenP(xOuter);
+  fBusy = false;
   // room to spare (the window grew): the side columns narrowed before get it back
   if (iViewerWidthF() >= iViewerNeedF() + 16 && !axShare.isEmpty() && !fBusy) {
     fBusy = true;
@@ -328,7 +363,7 @@ bool TViewRoom::fEnsureF() {
   const auto xArrangeP = [&] {
     // the window's side columns' shares before they give way: stacking, or a
     // wider window, may give them back their room
-    for (const TColumn& c : axColumnsF(xMain, xOuter))
+    for (const TLine& c : axColumnsF(xMain, xOuter))
       if (!c.fCentre)
         for (QDockWidget* x : c.ax)
           if (std::none_of(axShare.cbegin(), axShare.cend(), [x](const auto& y) { return y.first == x; }))

@@ -1,13 +1,16 @@
-// The 3D view is what the main window is for: on a small screen, or in an
-// arrangement made on a larger one, its viewer keeps a share of the window's
-// width. The panels beside it give way, in this order: narrower down to
-// their least width (the 3D view's own side panels first), then the 3D
-// view's control and layer panels share one column as tabs, then the panels
-// beside the 3D view join the tabs of the outermost column. The check runs
-// when the window changes its size and when an arrangement was made or
-// loaded; a wide window is left as it is. What the program changed is undone
-// when the window grows again: the arrangement before comes back, and it is
-// what a layout saved meanwhile holds.
+// The 3D view is what the main window is for. The rule: its viewer keeps
+// 40 % of the window's width and 40 % of its height (and some pixels more).
+// - Height: the panels above and below the 3D view give way, down to their
+//   least heights.
+// - Width: the panels beside it give way, in this order: narrower down to
+//   their least width (the 3D view's own side panels first), then the 3D
+//   view's control and layer panels share one column as tabs, then the panels
+//   beside the 3D view join the tabs of the outermost column.
+// When: the window changed its size, or an arrangement was made or loaded.
+// An arrangement the user made keeps its widths in a window at least as wide
+// as the one it was made in. What the program changed is undone when the
+// window grows again: the arrangement before comes back, and it is what a
+// layout saved meanwhile holds.
 #pragma once
 
 #include <QObject>
@@ -25,9 +28,9 @@ class TfrLasGL3dView;
 class TViewRoom : public QObject {
   Q_OBJECT
  public:
-  // The share of the window's width the viewer keeps, in percent (and some
-  // pixels more), and what the window's side columns keep while others can
-  // give way.
+  // The share of the window's width and height the viewer keeps, in percent
+  // (and some pixels more), and what the window's side columns keep while
+  // others can give way.
   static constexpr int iSharePercent = 40;
   static constexpr int iSideFloorPercent = 18;
 
@@ -56,9 +59,17 @@ class TViewRoom : public QObject {
   bool eventFilter(QObject* xObj, QEvent* e) override;
 
  private:
-  // Narrows the side columns of xWin's row around xCentre so that the viewer
-  // gains up to iNeed pixels; the pixels it could take.
-  static int iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor = 0);
+  // Narrows the side columns of xWin's row around xCentre (Qt::Vertical: makes
+  // the rows of its column lower) so that the viewer gains up to iNeed pixels
+  // along e; the pixels it could take.
+  static int iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor = 0,
+                      Qt::Orientation e = Qt::Horizontal);
+  // The viewer's width or height, and the least it keeps of the window's.
+  int iViewerExtentF(Qt::Orientation e) const;
+  int iViewerNeedF(Qt::Orientation e) const;
+  // The panels above and below the 3D view give the viewer its share of the
+  // window's height, down to their least heights.
+  void HeightenP(QDockWidget* xOuter);
   // Puts the side columns of xWin's row around xCentre into the tabs of the
   // outermost one; whether any moved.
   static bool fStackF(QMainWindow* xWin, QDockWidget* xCentre);

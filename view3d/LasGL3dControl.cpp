@@ -128,13 +128,18 @@ class TEditElided : public QLineEdit {
   }
 };
 
+// The scroll area around the scrolled column (the column sits in its viewport).
+QScrollArea* xScrollOfF(QWidget* pnlScroll) {
+  return qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget());
+}
+
 // The scrolled column takes the least width of its shown rows, and the panel
 // holds it whole beside a vertical scroll bar: it shrinks to them, never below.
 void ScrollWidthFitP(QWidget* pnlScroll) {
   pnlScroll->setMinimumWidth(0);
   pnlScroll->layout()->activate();
   pnlScroll->setMinimumWidth(pnlScroll->layout()->minimumSize().width());
-  if (auto* xScroll = qobject_cast<QScrollArea*>(pnlScroll->parentWidget()->parentWidget()))
+  if (QScrollArea* xScroll = xScrollOfF(pnlScroll))
     xScroll->setMinimumWidth(pnlScroll->minimumWidth() + xScroll->verticalScrollBar()->sizeHint().width() +
                              2 * xScroll->frameWidth());
 }
@@ -174,7 +179,10 @@ void TfrLasGL3dControl::BuildP() {
   for (QAction* a : {acCutOff, acCutX, acCutY, acCutZ}) xCutGroup->addAction(a);
   acCutOff->setChecked(true);
 
-  // Everything but the pick panel scrolls; the near-point list keeps the rest of the height.
+  // Everything but the pick panel's rows scrolls, the near-point list at the
+  // scrolled column's foot, just above them: a panel shorter than its controls and
+  // the list scrolls them instead of holding the window taller than its screen,
+  // and the list takes the height the controls leave.
   auto* xOuter = xColumnF(this);
   xOuter->setContentsMargins(0, 0, 0, 0);
   auto* xScroll = new QScrollArea(this);
@@ -328,8 +336,6 @@ void TfrLasGL3dControl::BuildP() {
   frEditRangeSelDim->frZ->SetCaption(sTr("Z (Höhe)"));
   xRs->addWidget(frEditRangeSelDim);
   xExp->addWidget(pnlRangeSelDetail);
-  // Spare height stays below the controls: opening the cut details must not move the cut's tool bar.
-  xLay->addStretch(1);
   ppmRangeSel = new QMenu(this);
   for (QAction* a : {acRangeSelViewRefesh, acRangeSelViewFrontal, acRangeSelSizeLock}) ppmRangeSel->addAction(a);
 
@@ -379,7 +385,7 @@ void TfrLasGL3dControl::BuildP() {
   xMain->setColumnStretch(1, 1);
   pnlPickInfoMain->installEventFilter(this);
   xPi->addWidget(pnlPickInfoMain);
-  xclPickInfo = new QListWidget(pnlPickInfo);
+  xclPickInfo = new QListWidget(pnlScroll);
   xclPickInfo->setItemDelegate(new TPickInfoDelegate(this));
   xclPickInfo->setUniformItemSizes(true);
   QFont xSmall = xclPickInfo->font();
@@ -388,8 +394,11 @@ void TfrLasGL3dControl::BuildP() {
   xclPickInfo->setContextMenuPolicy(Qt::CustomContextMenu);
   ppmPickInfo = new QMenu(this);
   for (QAction* a : {acPointCopyCoord, acPointCopyFull, acPointCenter}) ppmPickInfo->addAction(a);
-  xPi->addWidget(xclPickInfo, 1);
   xclPickInfo->setMinimumHeight(120);
+  // Spare height stays below the controls (opening the cut details must not move the
+  // cut's tool bar): the list takes it, or, while it is hidden, the space below them.
+  xLay->addStretch(0);
+  xLay->addWidget(xclPickInfo, 1);
   xOuter->addWidget(pnlPickInfo, 0);
 
   ppm = new QMenu(this);
@@ -824,7 +833,22 @@ void TfrLasGL3dControl::PosInfoPntAssignP(TLasViewFileLas* x) {
   for (int i = 0; i < n; ++i) xclPickInfo->addItem(QString());
   xclPickInfo->setCurrentRow(l->iLpaNearActive);
   PickInfoLayoutP();
+  const bool fNew = xclPickInfo->isHidden();
   xclPickInfo->show();
+  // a list that comes scrolls into sight, once the column grew by it
+  if (fNew)
+    QTimer::singleShot(0, this, [this] {
+      QScrollArea* xScroll = xScrollOfF(pnlScroll);
+      if (!xScroll || !xclPickInfo->isVisible()) return;
+      pnlScroll->layout()->activate();
+      xScroll->setWidgetResizable(true);  // the column takes its new height now
+      // the whole list, not only its current row (which is what ensureWidgetVisible shows of a list)
+      const QRect r(xclPickInfo->mapTo(pnlScroll, QPoint(0, 0)), xclPickInfo->size());
+      QScrollBar* b = xScroll->verticalScrollBar();
+      const int iH = xScroll->viewport()->height();
+      if (r.bottom() >= b->value() + iH) b->setValue(r.bottom() - iH + 1);
+      if (r.top() < b->value()) b->setValue(r.top());
+    });
   xView->PickHintShowP({});
   xView->MeasureUpdateP();
 }

@@ -70,7 +70,7 @@ class TfrLasGL3dControl : public QWidget, public ILasUserMode {
   QToolBar *tbrMainTop, *tbrCut, *tbrRangeSel;
   QCheckBox *cbxBoundingBox, *cbxDataGrid, *cbxShowAxis, *cbxRotate, *cbxViewCentered;
   QWidget *pnlExpert, *pnlCamera, *pnlPosInfo;
-  QWidget* pnlScroll = nullptr;  // the scrolled column above the pick panel
+  QWidget* pnlScroll = nullptr;  // the scrolled column above the pick panel, the pick list at its foot
   TfrKqEditVector *frEditCamPos, *frEditVPos, *frEditRangeSelDim;
   TfrKqEditNumTbr *xFrCamSceneScale = nullptr, *xFrCamFocalLength = nullptr, *xFrCamDephtOfView = nullptr,
                   *xFrCamScaleZ = nullptr;

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -325,6 +327,46 @@ TEST_F(LasGL3dControl, MarksOneTwoThenANewOneWithConstraintsAndRealDistance) {
   EXPECT_FALSE(v->xMeasLines->fVisible);
   EXPECT_TRUE(c->edInfoDist->text().isEmpty());
   EXPECT_FALSE(c->xclPickInfo->isVisibleTo(c));
+}
+
+// The pick list scrolls with the panel's controls: filled, it holds the window no
+// taller (a short screen keeps the window whole); in a tall panel it takes the
+// height the controls leave, in a short one it keeps its rows and scrolls into sight.
+TEST_F(LasGL3dControl, PickListTakesTheRoomLeftAndHoldsTheWindowNoTaller) {
+  TLasViewFileLas* l = xLayerF("r.las", axLineF(120));
+  auto* xScroll = qobject_cast<QScrollArea*>(c->pnlScroll->parentWidget()->parentWidget());
+  ASSERT_TRUE(xScroll);
+  c->cbxPickInfo->click();
+  ASSERT_TRUE(c->xclPickInfo->isHidden());
+  const int iLeastBefore = c->minimumSizeHint().height();
+  NearGetP(l, {0, 0, 0}, {1000, 1000, 1000});
+  ASSERT_EQ(c->xclPickInfo->count(), 101);
+  QCoreApplication::processEvents();
+  EXPECT_LE(c->minimumSizeHint().height(), iLeastBefore) << "the list raised the panel's least height";
+  // a short panel: the list keeps its rows below the controls, scrolled into sight
+  xTop->resize(1100, 420);
+  QCoreApplication::processEvents();
+  c->cbxPickInfo->click();  // off: the list goes
+  ASSERT_TRUE(c->xclPickInfo->isHidden());
+  c->cbxPickInfo->click();
+  NearGetP(l, {0, 0, 0}, {1000, 1000, 1000});
+  const auto rListF = [&] {
+    return QRect(c->xclPickInfo->mapTo(xScroll->viewport(), QPoint(0, 0)), c->xclPickInfo->size());
+  };
+  QDeadlineTimer xDl(10000);
+  while (!xScroll->viewport()->rect().contains(rListF()) && !xDl.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(xScroll->viewport()->rect().contains(rListF()))
+      << rListF().top() << ".." << rListF().bottom() << " in " << xScroll->viewport()->height();
+  EXPECT_GE(c->xclPickInfo->height(), 120);
+  EXPECT_GT(xScroll->verticalScrollBar()->maximum(), 0);
+  // a tall panel: no scrolling, the list takes what the controls leave
+  xTop->resize(1100, 1500);
+  xDl = QDeadlineTimer(10000);
+  while (xScroll->verticalScrollBar()->maximum() > 0 && !xDl.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(xScroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(c->xclPickInfo->height(), 300);
 }
 
 TEST_F(LasGL3dControl, SlabClipPlanesFollowTheWidthAndCutOffEnablesNone) {

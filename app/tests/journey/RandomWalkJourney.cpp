@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -58,6 +59,7 @@
 #include "KqInstance.h"
 #include "KqLang.h"
 #include "KqProjStore.h"
+#include "KqSceneCamera.h"
 #include "KqSo.h"
 #include "KqVclProjJson.h"
 #include "JourneySteps.h"
@@ -103,6 +105,7 @@ struct TWalkState {
   QString sFailure;      // the first broken promise, empty while none
   QString sSavedFile;    // the project file the walk saved last
   TJson xSaved;          // what the window showed when it was saved
+  TJson xSavedViews;     // the stored views the walk knew then, by name
   int iStretches = 0;
   // per action: how often drawn, and how often it could not do what it drew
   std::map<std::string, std::array<int, 2>> axCounts;
@@ -121,6 +124,7 @@ void StateWriteP(const TWalkState& s) {
   x["Failure"] = s.sFailure.toStdString();
   x["SavedFile"] = s.sSavedFile.toStdString();
   x["Saved"] = s.xSaved;
+  x["SavedViews"] = s.xSavedViews;
   x["Stretches"] = s.iStretches;
   x["Counts"] = TJson::object();
   for (const auto& [sName, ai] : s.axCounts) x["Counts"][sName] = {ai[0], ai[1]};
@@ -142,6 +146,7 @@ TWalkState xStateReadF() {
   s.sFailure = QString::fromStdString(x.value("Failure", std::string()));
   s.sSavedFile = QString::fromStdString(x.value("SavedFile", std::string()));
   s.xSaved = x.value("Saved", TJson());
+  s.xSavedViews = x.value("SavedViews", TJson::object());
   s.iStretches = x.value("Stretches", 0);
   const TJson xCounts = x.value("Counts", TJson::object());
   for (const auto& [sName, y] : xCounts.items()) s.axCounts[sName] = {y.at(0).get<int>(), y.at(1).get<int>()};
@@ -301,12 +306,53 @@ bool fConsoleRunningF(TfrLasConsole* fr) {
   return f;
 }
 
-// Whether anything is drawn: some pixels brighter than the dark background.
-bool fLitF(const QImage& x) {
-  for (int y = 0; y < x.height(); y += 4)
-    for (int i = 0; i < x.width(); i += 4)
-      if (qGray(x.pixel(i, y)) > 40) return true;
-  return false;
+// The pixels the points themselves light: brighter than the dark background,
+// and not part of a line of the frames the scene draws (the layers' boxes, plain
+// and selected, the file centres, the box around all, the axes, the grid). A
+// frame's line is one pixel wide: a pixel of a frame's colour with one to three
+// neighbours of its colour lies on such a line; points of those colours (pure
+// red, green or blue ones) fill areas or stand alone.
+int iPointPixelsF(const QImage& xIn) {
+  static const QRgb axFrames[] = {qRgb(128, 128, 128), qRgb(230, 230, 250), qRgb(255, 255, 0), qRgb(204, 127, 50),
+                                  qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),   qRgb(109, 109, 109)};
+  const auto fNearF = [](QRgb c, QRgb f) {
+    return std::abs(qRed(c) - qRed(f)) <= 2 && std::abs(qGreen(c) - qGreen(f)) <= 2 && std::abs(qBlue(c) - qBlue(f)) <= 2;
+  };
+  const QImage x = xIn.convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < x.height(); ++y)
+    for (int i = 0; i < x.width(); ++i) {
+      const QRgb c = x.pixel(i, y);
+      if (qGray(c) <= 40) continue;
+      const QRgb* f = std::find_if(std::begin(axFrames), std::end(axFrames), [&](QRgb g) { return fNearF(c, g); });
+      if (f == std::end(axFrames)) {
+        ++n;
+        continue;
+      }
+      int iSame = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if ((dx || dy) && x.rect().contains(i + dx, y + dy) && fNearF(x.pixel(i + dx, y + dy), *f)) ++iSame;
+      if (iSame == 0 || iSame > 3) ++n;
+    }
+  return n;
+}
+
+// Whether the layer's points must show: no cut or exclusive range hides any, and its
+// box lies whole between the camera's near and far planes, its middle on the view.
+bool fLayerInSightF(TfrLasGL3dViewPool* v, TLasViewFileLas* l) {
+  TfrLasGL3dControl* c = v->frControl;
+  if (!c->acCutOff->isChecked() || (c->cbxRangeSel->isChecked() && c->cbxRangeSelViewOnly->isChecked())) return false;
+  const TKqCamera* xCam = v->cam;
+  const int iW = v->view->width(), iH = v->view->height();
+  TKqVec3d xMid{};
+  for (const TKqVec3d& p : l->xBorderF()->axBoxCornersAbsoluteF()) {
+    const TKqVec3d s = xCam->xWorldToScreenF(p, iW, iH);
+    if (!(s.z > xCam->dNearPlaneBias && s.z < xCam->dDepthOfView)) return false;
+    xMid = xMid + p * (1.0 / 8);
+  }
+  const TKqVec3d s = xCam->xWorldToScreenF(xMid, iW, iH);
+  return s.x >= 0 && s.x < iW && s.y >= 0 && s.y < iH;
 }
 
 // Every pick row's three texts, in order.
@@ -506,11 +552,12 @@ class TWalker {
     if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone &&
         xLas->xVkdF().iPointDataCntF() > 0 && xLas->xListPgF().axItems.empty())
       asBroken << QStringLiteral("layer [%1] is read whole and shows no points").arg(xLas->xFileData.sFn);
-    // and the view shows them: something lit on the screen where the view is
+    // and the view shows them where nothing hides them: pixels of the points' own on the screen
     if (xV->xListLasViewFile->fLvfSelectedLasF(xLas) && xLas->xVkdF().fPointsDone && xLas->xVkdF().iPointDataCntF() > 0 &&
         xV->view->isVisible() && !xV->view->visibleRegion().isEmpty() && xV->view->width() > 50 &&
-        xV->view->height() > 50 && !fLitF(ScreenOfF(xV->view)))
-      asBroken << QStringLiteral("layer [%1] is selected and the view shows nothing").arg(xLas->xFileData.sFn);
+        xV->view->height() > 50 && fLayerInSightF(xV, xLas) && iPointPixelsF(ScreenOfF(xV->view)) < 20)
+      asBroken << QStringLiteral("layer [%1] is selected, in the camera's sight, and the view shows none of its points")
+                      .arg(xLas->xFileData.sFn);
     // every file the list shows is there
     if (TfrLasFiles* fr = xMain.frLasFiles)
       for (const QString& sFn : asFilesF(false))
@@ -540,6 +587,65 @@ class TWalker {
     x->raise();
     PumpP(200);
   }
+  // A panel of the 3D view brought to the front as a user does: the tab it lies
+  // behind clicked, unless another window covers the tab (the step is not done then).
+  bool fViewPanelFrontF(QDockWidget* x) {
+    if (!x->visibleRegion().isEmpty()) return true;
+    QMainWindow* xWin = v()->dock3dView;
+    for (QTabBar* xBar : xWin->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+      for (int i = 0; i < xBar->count(); ++i) {
+        if (!xBar->isVisible() || xBar->tabText(i) != x->windowTitle()) continue;
+        const QPoint xAt = xBar->tabRect(i).center();
+        if (!fReachableF(xBar, xAt)) {
+          NotDoneP(QStringLiteral("the tab of \"%1\" covered by %2").arg(x->windowTitle(), sCoverF(xBar, xAt)));
+          return false;
+        }
+        sDetail += QStringLiteral(" [tab \"%1\" clicked]").arg(x->windowTitle());
+        ClickP(xBar, xAt);
+        if (!fWaitF([x] { return !x->visibleRegion().isEmpty(); }, 10000)) {
+          asBroken << QStringLiteral("the tab of \"%1\" clicked, the panel stays behind").arg(x->windowTitle());
+          return false;
+        }
+        PumpP(100);
+        return true;
+      }
+    NotDoneP(QStringLiteral("\"%1\" out of sight, and no tab of it").arg(x->windowTitle()));
+    return false;
+  }
+  // The row of the layer list, in sight and reachable; its point, or (-1, -1) with the step not done.
+  QPoint xLayerRowAtF(int i) {
+    QListWidget* xList = p()->xlbxFiles;
+    if (!fViewPanelFrontF(v()->pnlProp)) return {-1, -1};
+    SightP(xList);
+    xList->scrollToItem(xList->item(i));
+    PumpP(100);
+    const QRect r = xList->visualItemRect(xList->item(i));
+    const QPoint xAt(r.left() + 60, r.center().y());
+    if (!xList->viewport()->rect().contains(xAt) || !fReachableF(xList->viewport(), xAt)) {
+      NotDoneP(QStringLiteral("the layer's row covered by ") + sCoverF(xList->viewport(), xAt));
+      return {-1, -1};
+    }
+    return xAt;
+  }
+  // The stored views as the project file holds them: a save updates the active one.
+  void ViewsSavedP() {
+    if (auto it = axViews.find(v()->xListViewStore->sViewStore); it != axViews.end()) it->second = xViewNowF();
+    s.xSavedViews = TJson::object();
+    for (const auto& [sName, x] : axViews) s.xSavedViews[sName.toStdString()] = x;
+  }
+  // A project opened: its stored views are those the walk saved with it, or none it knows.
+  void ViewsOpenedP() {
+    axViews.clear();
+    if (sOpenedFile.isEmpty() || sOpenedFile != s.sSavedFile) return;
+    for (const auto& [sName, x] : s.xSavedViews.items()) axViews[QString::fromStdString(sName)] = x;
+  }
+  // The stored views the walk may recall: any but the active one.
+  bool fRecallableF() const {
+    for (const auto& [sName, x] : axViews)
+      if (sName != v()->xListViewStore->sViewStore) return true;
+    return false;
+  }
+
   // Whether a click there reaches the widget: no other window (the colouring window) lies over it.
   // What lies at that point of the widget instead of it, for a record.
   static QString sCoverF(QWidget* x, QPoint xAt) {
@@ -669,7 +775,7 @@ class TWalker {
     MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
     fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); }, 60000);
     sOpenedFile = xMain.frKqProj->xStore->ProjFile();
-    axViews.clear();
+    ViewsOpenedP();
   }
 };
 
@@ -701,7 +807,7 @@ const std::vector<TAction>& axActionsF() {
          const bool fOn = w.p()->cbxMultipleFiles->isChecked();
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
          w.sAnswer = QStringLiteral("Yes");  // only the selected layer stays
-         if (!w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp) || !w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
          fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000);
        }},
       {"add a layer", 5,
@@ -727,20 +833,37 @@ const std::vector<TAction>& axActionsF() {
          QListWidget* xList = w.p()->xlbxFiles;
          const int i = w.iRndF(xList->count());
          w.sDetail = xList->item(i)->text().mid(2);
-         const QRect r = xList->visualItemRect(xList->item(i));
-         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()));
-         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()), Qt::RightButton);
+         TLasViewFile* xGone = w.p()->xLvfOfRowF(i);
+         const int nBefore = w.v()->xListLasViewFile->iCountF();
+         const QPoint xAt = w.xLayerRowAtF(i);
+         if (xAt.x() < 0) return;
+         ClickP(xList->viewport(), xAt);
+         ClickP(xList->viewport(), xAt, Qt::RightButton);
          ASSERT_TRUE(fWaitF([&] { return w.p()->ppmFile->isVisible(); }, 10000)) << "no layer menu";
          w.sAnswer = QStringLiteral("Yes");
          ActionClickP(w.p()->acFileRemoveThis);
+         // the layer goes, and only it
+         bool fThere = true;
+         fWaitF([&] {
+           fThere = false;
+           w.v()->xListLasViewFile->IterateAllP([&](TLasViewFile* l) { fThere = fThere || l == xGone; });
+           return !fThere;
+         }, 20000);
+         if (fThere || w.v()->xListLasViewFile->iCountF() != nBefore - 1)
+           w.asBroken << QStringLiteral("layer [%1] removed, the layers are %2")
+                             .arg(w.sDetail, asLayersF(w.v()).join(u','));
        }},
       {"select a layer", 3, [](TWalker& w) { return w.p()->xlbxFiles->isVisible() && w.p()->xlbxFiles->count() >= 2; },
        [](TWalker& w) {
          QListWidget* xList = w.p()->xlbxFiles;
          const int i = w.iRndF(xList->count());
          w.sDetail = xList->item(i)->text().mid(2);
-         const QRect r = xList->visualItemRect(xList->item(i));
-         ClickP(xList->viewport(), QPoint(r.left() + 60, r.center().y()));
+         TLasViewFile* xWant = w.p()->xLvfOfRowF(i);
+         const QPoint xAt = w.xLayerRowAtF(i);
+         if (xAt.x() < 0) return;
+         ClickP(xList->viewport(), xAt);
+         if (!fWaitF([&] { return w.v()->xListLasViewFile->LvfSelected() == xWant; }, 20000))
+           w.asBroken << QStringLiteral("layer [%1] clicked, the selected layer is [%2]").arg(w.sDetail, sLayerSelF(w.v()));
        }},
       {"switch the colour mode", 8,
        [](TWalker& w) {
@@ -749,6 +872,7 @@ const std::vector<TAction>& axActionsF() {
        },
        [](TWalker& w) {
          // a button the pointer reaches: shown, and no other window (the colouring window) over it
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          QList<QRadioButton*> ax;
          for (QRadioButton* r : w.p()->arbtMode)
            if (r && r != w.p()->xrbtOther && r->isVisible() && r->isEnabled() && !ax.contains(r)) {
@@ -768,6 +892,7 @@ const std::vector<TAction>& axActionsF() {
       {"type or wheel the position", 4,
        [](TWalker& w) { return w.c()->frEditVPos->isVisible() && w.v()->xListLasViewFile->LvfSelected(); },
        [](TWalker& w) {
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          TfrKqEditVector* e = w.c()->frEditVPos;
          TfrKqEditNum* const axAxis[] = {e->frX, e->frY, e->frZ};
          const int iAxis = w.iRndF(3);
@@ -800,6 +925,7 @@ const std::vector<TAction>& axActionsF() {
        }},
       {"draw the shapefile otherwise", 3, [](TWalker& w) { return w.p()->rbtShpLine->isVisible(); },
        [](TWalker& w) {
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          QList<QAbstractButton*> ax;
          for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.p()->rbtShpLine), static_cast<QAbstractButton*>(w.p()->rbtShpArea),
                                     static_cast<QAbstractButton*>(w.p()->rbtShpWall), static_cast<QAbstractButton*>(w.p()->cbxShpFlat)}) {
@@ -846,6 +972,7 @@ const std::vector<TAction>& axActionsF() {
          QAction* const axCut[] = {w.c()->acCutOff, w.c()->acCutX, w.c()->acCutY, w.c()->acCutZ};
          QAction* a = axCut[w.iRndF(4)];
          w.sDetail = a->text();
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          QWidget* b = w.xButtonOfF(w.c()->tbrCut, a);
          if (!b) return w.NotDoneP(QStringLiteral("its button out of sight"));
          ClickP(b);
@@ -858,7 +985,7 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          TfrLasGL3dControl* c = w.c();
          if (!c->cbxPickInfo->isChecked()) {
-           if (!w.fCheckClickF(c->cbxPickInfo)) return;
+           if (!w.fViewPanelFrontF(w.v()->pnlControl) || !w.fCheckClickF(c->cbxPickInfo)) return;
            fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000);
          }
          const QImage x = ScreenOfF(w.v()->view);
@@ -910,6 +1037,7 @@ const std::vector<TAction>& axActionsF() {
       {"store a view", 3, [](TWalker& w) { return w.p()->cbxViewStore->isVisible() && w.axViews.size() < 4; },
        [](TWalker& w) {
          TfrLasGL3dProp* p = w.p();
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          if (!p->cbxViewStore->isChecked()) {
            if (!w.fCheckClickF(p->cbxViewStore)) return;
            ASSERT_TRUE(fWaitF([&] { return p->edViewName->isVisible(); }, 10000));
@@ -936,7 +1064,7 @@ const std::vector<TAction>& axActionsF() {
          w.axViews[sName] = w.xViewNowF();
        }},
       {"recall a view", 3,
-       [](TWalker& w) { return !w.axViews.empty() && w.p()->edViewName->isVisible(); },
+       [](TWalker& w) { return w.fRecallableF() && w.p()->edViewName->isVisible(); },
        [](TWalker& w) {
          // the active view goes along with what the user changes since: recalling it compares
          // nothing, so another one is drawn
@@ -947,6 +1075,7 @@ const std::vector<TAction>& axActionsF() {
          const auto it = aIt.at(size_t(w.iRndF(int(aIt.size()))));
          w.sDetail = it->first;
          TfrLasGL3dProp* p = w.p();
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          SightP(p->edViewName);
          if (!TWalker::fReachableF(p->edViewName, p->edViewName->rect().center()))
            return w.NotDoneP(QStringLiteral("the name's field covered by ") +
@@ -981,6 +1110,7 @@ const std::vector<TAction>& axActionsF() {
        },
        [](TWalker& w) {
          QWidget* b = w.p()->btnColorExtended;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp)) return;
          SightP(b);
          if (!TWalker::fReachableF(b, b->rect().center()))
            return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
@@ -1024,7 +1154,7 @@ const std::vector<TAction>& axActionsF() {
          QCheckBox* x = w.p()->cbxFileSync;
          const bool fOn = x->isChecked();
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
-         if (!w.fCheckClickF(x)) return;
+         if (!w.fViewPanelFrontF(w.v()->pnlProp) || !w.fCheckClickF(x)) return;
          if (!fWaitF([&] { return x->isChecked() != fOn; }, 10000)) w.asBroken << QStringLiteral("Sync did not turn");
        }},
       {"type or wheel a camera field", 4,
@@ -1035,6 +1165,7 @@ const std::vector<TAction>& axActionsF() {
              {"zoom", c->xFrCamSceneScale},      {"focal length", c->xFrCamFocalLength},
              {"depth", c->xFrCamDephtOfView},    {"camera x", c->frEditCamPos->frX},
              {"camera y", c->frEditCamPos->frY}, {"camera z", c->frEditCamPos->frZ}};
+         if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          std::vector<std::pair<const char*, TfrKqEditNum*>> ax;
          for (const auto& y : axAll) {
            if (!y.second || !y.second->edValue->isVisible() || !y.second->edValue->isEnabled()) continue;
@@ -1094,7 +1225,7 @@ const std::vector<TAction>& axActionsF() {
          if (!fWaitF([&] { return xStore->ProjFile() == sFn && !xStore->Loading(); }, 60000))
            w.asBroken << QStringLiteral("the history bar's [%1] clicked, the project is [%2]").arg(sFn, xStore->ProjFile());
          w.sOpenedFile = xStore->ProjFile();
-         w.axViews.clear();
+         w.ViewsOpenedP();
        }},
       {"turn automatic saving on or off", 1, [](TWalker&) { return frSettings != nullptr; },
        [](TWalker& w) {
@@ -1146,6 +1277,7 @@ const std::vector<TAction>& axActionsF() {
          PumpP(300);
          w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
          w.s.xSaved = xViewShownF(w.xMain);
+         w.ViewsSavedP();
          w.sDetail = QFileInfo(w.s.sSavedFile).fileName();
        }},
       {"save the project as walk", 2, [](TWalker&) { return true; },
@@ -1174,6 +1306,7 @@ const std::vector<TAction>& axActionsF() {
          PumpP(300);
          w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
          w.s.xSaved = xViewShownF(w.xMain);
+         w.ViewsSavedP();
        }},
       {"open a project", 3, [](TWalker&) { return true; },
        [](TWalker& w) {
@@ -1240,6 +1373,7 @@ void StretchP() {
   EXPECT_FALSE(frSettings->cbxViewPreloadOnSelect->isChecked());
   if (fAfterRestart) {
     w.sOpenedFile = xMain.frKqProj->xStore->ProjFile();
+    w.ViewsOpenedP();
     w.CheckP();
     if (!w.asBroken.isEmpty())
       s.sFailure = QStringLiteral("after the restart:\n") + w.asBroken.join(u'\n') + QStringLiteral("\nscreen: ") +
@@ -1373,7 +1507,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true},
         TFixedWalk{51002, 61,
                    "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
-                   "on and the list and the layer apart"}),
+                   "on and the list and the layer apart"},
+        TFixedWalk{50006, 153,
+                   "step 152: with the pick list filled in the expert mode and the colouring window open, the "
+                   "window could not shrink to a screen of 1024 x 700",
+                   true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

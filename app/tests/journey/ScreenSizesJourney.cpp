@@ -3,9 +3,13 @@
 // once after the arrangement of a run on another screen size was saved. The
 // main window, the colouring window and every page of the settings are
 // photographed; on each, no caption or number is cut or lies under another.
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -118,17 +122,19 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   // the panels settle in their places first (a while, on a busy machine)
   fWaitF([&] {
-    return v->view->width() * 100 >= xMain.width() * 40 && asCutInPanelsF(&xMain).isEmpty() &&
-           asCutInPanelsF(v->dock3dView).isEmpty();
+    return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40 &&
+           asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty();
   });
   const QRect rScreen(QPoint(0, 0), ScreenSizeF());
   EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
       << sWhen << ": " << xMain.frameGeometry().width() << " x " << xMain.frameGeometry().height();
   EXPECT_EQ(asCutInPanelsF(&xMain), QStringList()) << sWhen;
   EXPECT_EQ(asCutInPanelsF(xMain.frLasGL3dView->dock3dView), QStringList()) << sWhen;
-  // the 3D view is what the window is for: the viewer keeps 40 % of its width
+  // the 3D view is what the window is for: the viewer keeps 40 % of its width and of its height
   EXPECT_GE(v->view->width() * 100, xMain.width() * 40)
-      << sWhen << ": the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
+      << sWhen << ": the 3D view is " << v->view->width() << " of " << xMain.width() << " px wide";
+  EXPECT_GE(v->view->height() * 100, xMain.height() * 40)
+      << sWhen << ": the 3D view is " << v->view->height() << " of " << xMain.height() << " px high";
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
   for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
     auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
@@ -136,6 +142,43 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
     EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
   }
 }
+
+// The tests here start the program on screens of their own sizes, each start in
+// a process of its own: an X server and an application started in this process
+// would stay with it (the next test in the same process would meet the program
+// on the screen before, its clicks sent to another). Each test leaves the screen
+// size and the data folder of the demo as it found them, so that the next test
+// meets the program as a first start.
+class TOwnScreens {
+ public:
+  TOwnScreens() : xSizeWas(ScreenSizeF()) {
+    fHomeWas = QFileInfo::exists(xDemoF().sHome);
+    if (fHomeWas) {
+      EXPECT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), xDemoF().sHome, sKeptF()}), 0);
+    }
+  }
+  ~TOwnScreens() {
+    ScreenSizeSetP(xSizeWas);
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), xDemoF().sHome});
+    if (fHomeWas) {
+      EXPECT_EQ(QProcess::execute(QStringLiteral("mv"), {sKeptF(), xDemoF().sHome}), 0);
+    }
+  }
+  // The named test started on a screen of that size; its exit code.
+  int iStartF(QSize xSize, const char* sTest) {
+    ScreenSizeSetP(xSize);
+    return iRestartF(sTest);
+  }
+
+ private:
+  // beside the demo folder, out of the file list's sight
+  static QString sKeptF() { return QFileInfo(xDemoF().sDir).absolutePath() + QStringLiteral("/home.before"); }
+  QSize xSizeWas;
+  bool fHomeWas = false;
+};
+
+// The screen's size, to tell the photographs of one test on several screens apart.
+QString sScreenF() { return QStringLiteral("%1x%2_").arg(ScreenSizeF().width()).arg(ScreenSizeF().height()); }
 
 // The demo project as a user looks at it on this screen: the main window, the
 // cut switched on once, the colouring window with a second colourizer item,
@@ -147,7 +190,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   TLasViewFileLas* l = nullptr;
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF(); }));
   PumpP(1500);
-  ShotP("1_main");
+  ShotP(sScreenF() + "1_main");
   MainWholeP(xMain, "start");
 
   // the cut, once: its details open in the control panel
@@ -159,7 +202,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   ActionClickP(c->acCutY);
   ASSERT_TRUE(fWaitF([c] { return c->acCutY->isChecked() && c->pnlCutDetail->isVisible(); }));
   PumpP(800);
-  ShotP("2_cut");
+  ShotP(sScreenF() + "2_cut");
   MainWholeP(xMain, "cut");
   xCtlScroll->ensureWidgetVisible(c->tbrCut);
   PumpP(200);
@@ -183,7 +226,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
   ASSERT_TRUE(fWaitF([xItem] { return xItem->lbHintColor->isVisible(); }));
   xList->sbx->ensureWidgetVisible(xItem->lbHintColor);
   PumpP(800);
-  ShotP("3_colouring");
+  ShotP(sScreenF() + "3_colouring");
   QWidget* fm = p->xFmColorEx;
   EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSizeF()).contains(fm->frameGeometry()));
   EXPECT_EQ(asCutCaptionsF(fm) + asCutNumbersF(fm), QStringList());
@@ -210,7 +253,7 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
     ClickP(xBar, rTab.center());
     ASSERT_TRUE(fWaitF([&] { return pc->currentIndex() == i; }, 10000)) << pc->tabText(i).toStdString();
     PumpP(800);
-    ShotP(QStringLiteral("4_settings_%1").arg(i));
+    ShotP(sScreenF() + QStringLiteral("4_settings_%1").arg(i));
     const QString sPage = QStringLiteral("settings page ") + pc->widget(i)->objectName();
     MainWholeP(xMain, qPrintable(sPage));
     // the page's rows fit its column: nothing is hidden to the right
@@ -224,7 +267,12 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 class ScreenSizes : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(ScreenSizes, MainWindowColouringAndSettingsWhole) {
-  ScreenSizeSetP(GetParam());
+  TOwnScreens x;
+  EXPECT_EQ(x.iStartF(GetParam(), "ScreenSizesLook.OnTheScreenOfThisStart"), 0);
+}
+
+TEST(ScreenSizesLook, OnTheScreenOfThisStart) {
+  JOURNEY_RESTART_ONLY();
   LookEverywhereP(xStartF());
 }
 
@@ -234,18 +282,55 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
                            return std::to_string(x.param.width()) + "x" + std::to_string(x.param.height());
                          });
 
+// A pick among many points in the expert mode, the colouring window open, on
+// the smallest screen: the filled pick list holds the window no taller than the
+// screen (its console's tabs and the status line stay on it).
+TEST(ScreenSizes, PickListFilledOnASmallScreen) {
+  TOwnScreens x;
+  EXPECT_EQ(x.iStartF({1024, 700}, "ScreenSizesPick.ListFilledOnThisScreen"), 0);
+}
+
+TEST(ScreenSizesPick, ListFilledOnThisScreen) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  ASSERT_EQ(frSettings->LasUserMode(), lumExpert);
+  TfrLasGL3dControl* c = v->frControl;
+  if (!c->cbxPickInfo->isChecked()) ClickP(c->cbxPickInfo, QPoint(8, c->cbxPickInfo->height() / 2));
+  ASSERT_TRUE(fWaitF([c] { return c->cbxPickInfo->isChecked(); }));
+  const auto& h = l->xVkdF().xHeader;  // the cloud's middle, in the file's coordinates
+  l->PointsNearGetP({(h.min_x + h.max_x) / 2, (h.min_y + h.max_y) / 2, (h.min_z + h.max_z) / 2}, {1000, 1000, 1000});
+  ASSERT_TRUE(fWaitF([&] { return !l->fNearSearchRunningF() && c->xclPickInfo->isVisible() && c->xclPickInfo->count() > 80; }))
+      << c->xclPickInfo->count() << " listed";
+  TfrLasGL3dProp* p = v->frProp;
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  SightP(p->btnColorExtended);
+  ClickP(p->btnColorExtended);
+  ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
+  PumpP(1500);
+  ShotP(sScreenF() + "pick_list");
+  MainWholeP(xMain, "pick list filled");
+}
+
 // The arrangement and window size a run on one screen left behind, opened on
 // a screen of another size: the window fits the screen, the panels take the
 // room or shrink to their content's least size, never below it.
 void SavedThenOtherScreenP(QSize xFirst, QSize xSecond) {
-  ScreenSizeSetP(xFirst);
+  TOwnScreens x;
+  ASSERT_EQ(x.iStartF(xFirst, "ScreenSizesSaved.FirstStart"), 0);
+  EXPECT_EQ(x.iStartF(xSecond, "ScreenSizesSaved.SecondStart"), 0);
+}
+
+TEST(ScreenSizesSaved, FirstStart) {
+  JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   PumpP(1500);
-  ShotP("first");
+  ShotP(sScreenF() + "first");
   CloseP();
-  ScreenSizeSetP(xSecond);
-  EXPECT_EQ(iRestartF("ScreenSizesSaved.SecondStart"), 0);
 }
 
 TEST(ScreenSizesSaved, LargeScreensLayoutOnASmallOne) { SavedThenOtherScreenP({1920, 1080}, {1024, 700}); }
@@ -275,6 +360,14 @@ QStringList asTabGroupsF(TfmMainTavenor& xMain) {
 // shows them as they were before; what the small window saved is the
 // arrangement before, not the squeezed one.
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
+  TOwnScreens x;
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.NextStartIsLarge"), 0);
+  QFile::remove(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
+}
+
+TEST(ScreenSizesGrow, SmallAndLargeAgain) {
+  JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -312,7 +405,6 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge; }));
   PumpP(500);
   CloseP();
-  EXPECT_EQ(iRestartF("ScreenSizesGrow.NextStartIsLarge"), 0);
 }
 
 TEST(ScreenSizesGrow, NextStartIsLarge) {
