@@ -104,6 +104,10 @@ TfmMainTavenor::TfmMainTavenor(QObject* AOwner) : TfmKqMainDock(AOwner) {
 
 TfmMainTavenor::~TfmMainTavenor() {
   SetMainState(msDestroy);
+  // A window on its way out draws nothing more: the pool's end below runs the
+  // event loop, and a paint then would reach frames whose data (the colour
+  // maps, freed when the event loop ended) is already gone.
+  hide();
   TfrSettings::ShutdownP();
   if (&xLasViewHostF() == this) LasViewHostSetP(nullptr);
   if (&xLasConsoleHostF() == this) LasConsoleHostSetP(nullptr);

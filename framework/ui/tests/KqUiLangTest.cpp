@@ -35,13 +35,18 @@ TEST(KqUiLangFile, HoldsEveryGermanTextOfTheVisualLayer) {
          << "Export..."
          << "Zu letztem Eintrag"
          << "Dauer anzeigen";
+  // a text may be split into adjacent literals, which the compiler joins
   static const QRegularExpression xRe(
-      R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\("((?:[^"\\]|\\.)*)")re");
+      R"re((?:sTranslateF\(|EOwnGeneral\()(?:QStringLiteral|QString::fromUtf8)\(((?:\s*"(?:[^"\\]|\\.)*")+))re");
+  static const QRegularExpression xPieceRe(R"re("((?:[^"\\]|\\.)*)")re");
   for (const auto& e : std::filesystem::directory_iterator(xUi)) {
     if (e.path().extension() != ".cpp") continue;
     const QString sCode = QString::fromStdString(testkit::readFile(e.path()));
-    for (auto it = xRe.globalMatch(sCode); it.hasNext();)
-      xTexts << it.next().captured(1).replace("\\\"", "\"");
+    for (auto it = xRe.globalMatch(sCode); it.hasNext();) {
+      QString sText;
+      for (auto ip = xPieceRe.globalMatch(it.next().captured(1)); ip.hasNext();) sText += ip.next().captured(1);
+      xTexts << sText.replace("\\\"", "\"");
+    }
   }
   EXPECT_GT(xTexts.size(), 15);
   QStringList xMissing;
