@@ -2,6 +2,7 @@
 // opens, before the layer its stored view names has come, the project keeps
 // that layer and its colouring.
 #include <QFile>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QThreadPool>
 
