@@ -70,7 +70,7 @@ void show_info_panel() {
   // The picked file's path in a line of fixed width: a long one moves no
   // other control of the bottom panel.
   if (controls.status)
-    controls.status->set_text(glui_draw::fitting_tail(reader_factory.name_at(uint32_t(picked_file)), kMessageLineWidth));
+    controls.status->set_text(glui_draw::fitting_tail(reader_factory.name_at(uint32_t(picked_file)), message_line_width()));
   set(info_index(39), format(info_version_format, h.version_major, h.version_minor));
   set(info_index(40), format(info_source_format, h.file_source_ID));
   set(info_index(41), format(info_text_format, h.system_identifier));

@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <span>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "FileBrowser.h"
+#include "FileSummary.h"
 #include "GLUI.h"
 #include "LauncherCallbacks.h"
 #include "LauncherState.h"
@@ -74,7 +76,10 @@ void build_window() {
   glutInitWindowSize(1024, 768);
   main_window = glutCreateWindow(window_title);
   glutDisplayFunc(display_map);
-  GLUI_Master.set_glutReshapeFunc(reshape_map);
+  GLUI_Master.set_glutReshapeFunc([](int w, int h) {
+    fit_bottom_panel(w);
+    reshape_map(w, h);
+  });
   GLUI_Master.set_glutKeyboardFunc(key_pressed);
   GLUI_Master.set_glutSpecialFunc(nullptr);
   GLUI_Master.set_glutMouseFunc(mouse_button);
@@ -125,22 +130,56 @@ void build_bottom_panel() {
   const GLUI_CB corner_typed([](GLUI_Control* field) {
     if (static_cast<GLUI_EditText*>(field)->input_state() != GLUI_EditText::INPUT_REFUSED) control_changed(22);
   });
-  controls.rect_min_x = disabled(sized(new GLUI_EditText(rect, rect_min_x_label, &rect_min_x, 22, corner_typed), 150));
-  controls.rect_min_y = disabled(sized(new GLUI_EditText(rect, rect_min_y_label, &rect_min_y, 22, corner_typed), 150));
+  controls.rect_min_x = disabled(new GLUI_EditText(rect, rect_min_x_label, &rect_min_x, 22, corner_typed));
+  controls.rect_min_y = disabled(new GLUI_EditText(rect, rect_min_y_label, &rect_min_y, 22, corner_typed));
   new GLUI_Column(rect, false);
-  controls.rect_max_x = disabled(sized(new GLUI_EditText(rect, rect_max_x_label, &rect_max_x, 22, corner_typed), 160));
-  controls.rect_max_y = disabled(sized(new GLUI_EditText(rect, rect_max_y_label, &rect_max_y, 22, corner_typed), 160));
+  controls.rect_max_x = disabled(new GLUI_EditText(rect, rect_max_x_label, &rect_max_x, 22, corner_typed));
+  controls.rect_max_y = disabled(new GLUI_EditText(rect, rect_max_y_label, &rect_max_y, 22, corner_typed));
   new GLUI_Column(rect, false);
-  controls.tile_switch = disabled(sized(new GLUI_Button(rect, tile_label, 23, control_changed), 115));
-  controls.tile_size = sized(new GLUI_EditText(rect, tile_size_label, &tile_size, 24, control_changed), 115);
+  controls.tile_switch = disabled(new GLUI_Button(rect, tile_label, 23, control_changed));
+  controls.tile_size = new GLUI_EditText(rect, tile_size_label, &tile_size, 24, control_changed);
   controls.tile_size->set_float_limits(0, 10000000, GLUI_LIMIT_CLAMP);
   controls.tile_size->set_check(tile_size_refusal);
   controls.tile_size->disable();
   controls.status = new GLUI_StaticText(p, status_initial);
-  controls.status->set_w(kMessageLineWidth);
   std::vector<GLUI_StaticText*> message_lines;
   for (int i = 0; i < kMessageLines; ++i) message_lines.push_back(new GLUI_StaticText(p, ""));
   set_message_lines(message_lines);
+  fit_bottom_panel(1 << 20);   // the default widths until the window has its size
+}
+
+void fit_bottom_panel(int window_w) {
+  // The widths at the default size (max fields, min fields, the tile
+  // column), given up in this order down to the least that still shows a
+  // coordinate such as 5420037.12 whole and the tile button's text.
+  constexpr int default_w[3] = {160, 150, 115}, least_w[3] = {110, 110, 77}, line_least = 280;
+  const auto set_widths = [](const int (&w)[3], int line) {
+    for (GLUI_EditText* f : {controls.rect_max_x, controls.rect_max_y}) f->set_w(w[0]);
+    for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y}) f->set_w(w[1]);
+    controls.tile_switch->set_w(w[2]);
+    controls.tile_size->set_w(w[2]);
+    controls.status->set_w(line);
+    if (line != message_line_width()) {
+      set_message_line_width(line);
+      show_info_panel();   // the picked file's path fitted again
+    }
+  };
+  GLUI* p = controls.bottom_panel;
+  set_widths(default_w, kMessageLineWidth);
+  p->layout();
+  // The rectangle panel and the message lines share the last column: both
+  // give up what the panel lacks.
+  const int lack = p->content_w() - window_w;
+  if (lack > 0) {
+    int w[3], left = lack;
+    for (int i = 0; i < 3; ++i) {
+      w[i] = std::max(least_w[i], default_w[i] - left);
+      left -= default_w[i] - w[i];
+    }
+    set_widths(w, std::max(line_least, kMessageLineWidth - lack));
+    p->layout();
+  }
+  p->refresh();
 }
 
 void build_left_panel() {

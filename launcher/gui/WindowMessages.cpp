@@ -12,6 +12,7 @@ std::vector<std::string> listed;    // oldest first
 std::vector<int> repeats;           // how often each came in a row
 int message_count = 0;
 std::vector<GLUI_StaticText*> line_controls;
+int line_width = kMessageLineWidth;
 const std::string no_message;
 
 // Each line keeps its width, so that a long message moves no other control:
@@ -27,7 +28,7 @@ void show_in_lines() {
       text = listed[k];
       if (repeats[k] > 1) text += " (" + std::to_string(repeats[k]) + " times)";
     }
-    line_controls[i]->set_text(glui_draw::fitting_words(text, kMessageLineWidth));
+    line_controls[i]->set_text(glui_draw::fitting_words(text, line_width));
   }
 }
 
@@ -86,7 +87,14 @@ int shown_message_count() { return message_count; }
 
 void set_message_lines(const std::vector<GLUI_StaticText*>& lines) {
   line_controls = lines;
-  for (GLUI_StaticText* line : line_controls) line->set_w(kMessageLineWidth);
+  set_message_line_width(line_width);
+}
+
+int message_line_width() { return line_width; }
+
+void set_message_line_width(int width) {
+  line_width = width;
+  for (GLUI_StaticText* line : line_controls) line->set_w(width);
   show_in_lines();
 }
 

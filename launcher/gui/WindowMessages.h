@@ -21,9 +21,13 @@ const std::string& shown_message();
 const std::vector<std::string>& shown_messages();
 // How many messages were shown so far: a new message raises it.
 int shown_message_count();
-// The message lines: this many, each this many pixels wide.
+// The message lines: this many, each this many pixels wide at most (a
+// narrow window narrows them).
 constexpr int kMessageLines = 3;
 constexpr int kMessageLineWidth = 520;
+// The width the message lines have now; setting it fits their texts again.
+int message_line_width();
+void set_message_line_width(int width);
 // Takes the controls that show the messages, oldest line first; they show
 // the list at once.
 void set_message_lines(const std::vector<GLUI_StaticText*>& lines);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "CoordinateProjector.h"
+#include "Draw.h"
 #include "FileBrowser.h"
 #include "FileSummary.h"
 #include "GLUI.h"
@@ -950,6 +951,68 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   capture(controls.right_panel, shot("launcher-right-tool98.png"));
   controls.tool_rollout[98 - kFirstTool]->close();
   controls.tool_rollout[105 - kFirstTool]->close();
+}
+
+// Every control of a panel, with the panel's own window size.
+void every_control(GLUI_Node* node, std::vector<GLUI_Control*>* out) {
+  for (GLUI_Control* c : node->children()) {
+    out->push_back(c);
+    if (c->is_container() && c->children_visible()) every_control(c, out);
+  }
+}
+
+// At 800 x 600 every control of the bottom panel and the message lines' text
+// lie inside the window, and the side panels' controls inside their own
+// widths; back at the default size the bottom panel is laid out as before.
+TEST_F(Launcher, At800By600EveryControlAndTheMessageLineLieInsideTheWindow) {
+  show_message("ERROR: a message long enough to fill its line at the default size and more, so that "
+               "a narrower line must cut it before its end and show that it did so");
+  std::vector<GLUI_Control*> bottom;
+  every_control(controls.bottom_panel->get_main_panel(), &bottom);
+  const auto places = [&] {
+    std::vector<std::array<int, 3>> v;
+    for (GLUI_Control* c : bottom) v.push_back({c->x_abs, c->y_abs, c->w});
+    return v;
+  };
+  const auto resize = [](int w, int h) {
+    glutSetWindow(main_window);
+    glutReshapeWindow(w, h);
+    return wait_for([&] {
+      pump(2);
+      return geometry(main_window, GLUT_WINDOW_WIDTH) == w && geometry(main_window, GLUT_WINDOW_HEIGHT) == h &&
+             geometry(controls.bottom_panel->get_glut_window_id(), GLUT_WINDOW_WIDTH) == w;
+    });
+  };
+  controls.bottom_panel->layout();
+  const auto default_places = places();
+  ASSERT_TRUE(resize(800, 600));
+  pump(10);
+  const int b = controls.bottom_panel->get_glut_window_id();
+  const int bw = geometry(b, GLUT_WINDOW_WIDTH), bh = geometry(b, GLUT_WINDOW_HEIGHT);
+  EXPECT_EQ(geometry(b, GLUT_WINDOW_Y) + bh, 600);
+  controls.bottom_panel->layout();
+  for (GLUI_Control* c : bottom) {
+    EXPECT_GE(c->x_abs, 0) << c->get_name();
+    EXPECT_LE(c->x_abs + c->w, bw) << "'" << c->get_name() << "' at x " << c->x_abs << " width " << c->w;
+    EXPECT_LE(c->y_abs + c->h, bh) << "'" << c->get_name() << "' at y " << c->y_abs << " height " << c->h;
+  }
+  GLUI_StaticText* line = message_line();
+  ASSERT_NE(line, nullptr);
+  const std::string shown = line->get_text();
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...") << shown;
+  EXPECT_LE(line->x_abs + glui_draw::text_width(shown), bw) << shown;
+  for (GLUI* side : {controls.left_panel, controls.right_panel}) {
+    std::vector<GLUI_Control*> all;
+    every_control(side->get_main_panel(), &all);
+    const int sw = geometry(side->get_glut_window_id(), GLUT_WINDOW_WIDTH);
+    for (GLUI_Control* c : all) EXPECT_LE(c->x_abs + c->w, sw) << c->get_name();
+  }
+  pump(20);
+  capture_screen("launcher-800x600.png", 800, 600);
+  ASSERT_TRUE(resize(1024, 768));
+  controls.bottom_panel->layout();
+  EXPECT_EQ(places(), default_places);
+  EXPECT_EQ(message_line_width(), kMessageLineWidth);
 }
 
 // ----- The map view.
