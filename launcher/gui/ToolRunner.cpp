@@ -205,6 +205,9 @@ bool read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::fun
       // it left behind writes later is not waited for.
       int held = 0;
       if (::ioctl(fd, FIONREAD, &held) == 0 && held > 0) open = drain(size_t(held));
+      // One more look tells the pipe's end (no child holds it) from a pipe
+      // a child still holds, which alone needs a copier.
+      if (open) open = drain(1);
       break;
     }
   }
