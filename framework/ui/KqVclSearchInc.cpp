@@ -42,14 +42,20 @@ TfmSearchIncView::TfmSearchIncView()
   });
 }
 
+namespace {
+QPointer<TfmSearchIncView> xInst;
+
+// A window of its own ends before the application tears down its widgets:
+// once that has begun, deleting a widget crashes.
+void InstEndP() { delete xInst.data(); }
+}  // namespace
+
 TfmSearchIncView* TfmSearchIncView::xInstF() {
-  static QPointer<TfmSearchIncView> x;
-  if (!x) {
-    x = new TfmSearchIncView();
-    x->setParent(nullptr);
-    QObject::connect(qApp, &QObject::destroyed, x.data(), [] { delete x.data(); });
+  if (!xInst) {
+    xInst = new TfmSearchIncView();
+    qAddPostRoutine(InstEndP);
   }
-  return x;
+  return xInst;
 }
 
 void TfmSearchIncView::paintEvent(QPaintEvent* e) {
