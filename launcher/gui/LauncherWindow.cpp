@@ -75,7 +75,7 @@ void build_window() {
   glutInitWindowPosition(0, 0);
   glutInitWindowSize(1024, 768);
   main_window = glutCreateWindow(window_title);
-  glutDisplayFunc(display_map);
+  GLUI_Master.set_glutDisplayFunc(display_map);
   GLUI_Master.set_glutReshapeFunc([](int w, int h) {
     fit_bottom_panel(w);
     reshape_map(w, h);

@@ -554,7 +554,7 @@ class GLUI : public GLUI_Node {
   int window_id_ = 0;
   int dock_ = 0;           // 0 for a top-level window
   int docked_w_ = -1, docked_h_ = -1;   // content size when last docked
-  int drawn_w_ = -1, drawn_h_ = -1;     // window size when last drawn
+  int drawn_w_ = -1, drawn_h_ = -1;     // window size when last drawn; -1 after a resize
   int parent_window_ = 0;
   // Text drawing state of this window's GL context.
   unsigned font_lists_ = 0, font_atlas_ = 0;
@@ -588,6 +588,12 @@ class GLUI_Master_Object {
   void set_glutKeyboardFunc(void (*f)(unsigned char, int, int));
   void set_glutSpecialFunc(void (*f)(int, int, int));
   void set_glutMouseFunc(void (*f)(int, int, int, int));
+  // The window's own drawing; it ends with its buffer swap. A window whose
+  // size changed draws once more after its first frame at the new size.
+  void set_glutDisplayFunc(void (*f)());
+  // Whether every window that holds controls, and every window that draws
+  // through the master, has drawn its frames at its present size.
+  bool frames_drawn() const;
 
   // The part of the current window that its subwindows leave free, in GL
   // viewport coordinates.
@@ -614,8 +620,10 @@ class GLUI_Master_Object {
     void (*keyboard)(unsigned char, int, int) = nullptr;
     void (*special)(int, int, int) = nullptr;
     void (*mouse)(int, int, int, int) = nullptr;
+    void (*display)() = nullptr;
     int vx = 0, vy = 0, vw = 0, vh = 0;
     int w = 0, h = 0;
+    int drawn_w = -1, drawn_h = -1;   // as GLUI::drawn_w_
   };
   Host& host(int window);
   const Host* find_host(int window) const;
@@ -623,6 +631,7 @@ class GLUI_Master_Object {
   static void host_keyboard(unsigned char key, int x, int y);
   static void host_special(int key, int x, int y);
   static void host_mouse(int button, int state, int x, int y);
+  static void host_display();
   void init_glut_options();
   std::vector<GLUI*> windows_;
   std::vector<Host> hosts_;

@@ -10,6 +10,19 @@ GLUI_Master_Object GLUI_Master;
 namespace {
 GLUI* current_glui() { return GLUI_Master.find_glui(glutGetWindow()); }
 
+// After a frame: the first frame at a window's present size is followed by
+// one more. That first one can be lost while the server is still mapping or
+// resizing the window, or be drawn at the old size: the GL takes a window's
+// size when the window is made current after a buffer swap, which can come
+// before the server has the new size; the frame after the next swap has it.
+// (drawn_w, drawn_h) is the size last drawn, -1 once the window was resized.
+void after_frame(int& drawn_w, int& drawn_h, int w, int h) {
+  if (drawn_w == w && drawn_h == h) return;
+  drawn_w = w;
+  drawn_h = h;
+  glutPostRedisplay();
+}
+
 // The GLUT callbacks of the windows that hold controls.
 void on_display() {
   GLUI* g = current_glui();
@@ -25,19 +38,14 @@ void on_display() {
   }
   g->draw();
   glutSwapBuffers();
-  // The first picture at a new size can be lost while the server is still
-  // mapping or resizing the window: one more follows it.
-  if (g->drawn_w_ != g->window_w() || g->drawn_h_ != g->window_h()) {
-    g->drawn_w_ = g->window_w();
-    g->drawn_h_ = g->window_h();
-    glutPostRedisplay();
-  }
+  after_frame(g->drawn_w_, g->drawn_h_, g->window_w(), g->window_h());
 }
 
 void on_reshape(int w, int h) {
   // The window has its new size now (the docking asked for it earlier): it
   // is drawn whole again at that size.
   if (GLUI* g = current_glui()) {
+    g->drawn_w_ = g->drawn_h_ = -1;
     g->set_window_size(w, h);
     glutPostRedisplay();
   }
@@ -174,6 +182,19 @@ void GLUI_Master_Object::set_glutKeyboardFunc(void (*f)(unsigned char, int, int)
 }
 void GLUI_Master_Object::set_glutSpecialFunc(void (*f)(int, int, int)) { host(glutGetWindow()).special = f; }
 void GLUI_Master_Object::set_glutMouseFunc(void (*f)(int, int, int, int)) { host(glutGetWindow()).mouse = f; }
+void GLUI_Master_Object::set_glutDisplayFunc(void (*f)()) {
+  host(glutGetWindow()).display = f;
+  glutDisplayFunc(host_display);
+}
+
+bool GLUI_Master_Object::frames_drawn() const {
+  for (const GLUI* g : windows_)
+    if (g->window_id_ > 0 && !g->is_closing() && (g->drawn_w_ != g->window_w() || g->drawn_h_ != g->window_h()))
+      return false;
+  for (const Host& hs : hosts_)
+    if (hs.display && (hs.drawn_w != hs.w || hs.drawn_h != hs.h)) return false;
+  return true;
+}
 
 void GLUI_Master_Object::get_viewport_area(int* x, int* y, int* w, int* h) {
   if (const Host* hs = find_host(glutGetWindow())) {
@@ -253,7 +274,18 @@ void GLUI_Master_Object::reshape_window(int window_id, int w, int h) {
   glutPostRedisplay();
 }
 
-void GLUI_Master_Object::host_reshape(int w, int h) { GLUI_Master.reshape_window(glutGetWindow(), w, h); }
+void GLUI_Master_Object::host_reshape(int w, int h) {
+  Host& hs = GLUI_Master.host(glutGetWindow());
+  hs.drawn_w = hs.drawn_h = -1;
+  GLUI_Master.reshape_window(hs.window, w, h);
+}
+
+void GLUI_Master_Object::host_display() {
+  Host& hs = GLUI_Master.host(glutGetWindow());
+  if (!hs.display) return;
+  hs.display();
+  after_frame(hs.drawn_w, hs.drawn_h, hs.w, hs.h);
+}
 
 void GLUI_Master_Object::host_keyboard(unsigned char key, int x, int y) {
   // Typing goes on into a field that has the keyboard.

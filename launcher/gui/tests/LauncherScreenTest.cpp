@@ -953,6 +953,20 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   controls.tool_rollout[105 - kFirstTool]->close();
 }
 
+// The screen position of a world point, as the last frame drew it.
+void world_to_screen(double wx, double wy, int* sx, int* sy) {
+  glutSetWindow(main_window);
+  display_map();
+  GLint vp[4];
+  GLdouble model[16], proj[16], x, y, z;
+  glGetIntegerv(GL_VIEWPORT, vp);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &x, &y, &z);
+  *sx = glutGet(GLUT_WINDOW_X) + int(x);
+  *sy = glutGet(GLUT_WINDOW_Y) + glutGet(GLUT_WINDOW_HEIGHT) - 1 - int(y);
+}
+
 // Every control of a panel, with the panel's own window size.
 void every_control(GLUI_Node* node, std::vector<GLUI_Control*>* out) {
   for (GLUI_Control* c : node->children()) {
@@ -965,6 +979,8 @@ void every_control(GLUI_Node* node, std::vector<GLUI_Control*>* out) {
 // lie inside the window, and the side panels' controls inside their own
 // widths; back at the default size the bottom panel is laid out as before.
 TEST_F(Launcher, At800By600EveryControlAndTheMessageLineLieInsideTheWindow) {
+  picked_file = 0;
+  picked_view = false;
   show_message("ERROR: a message long enough to fill its line at the default size and more, so that "
                "a narrower line must cut it before its end and show that it did so");
   std::vector<GLUI_Control*> bottom;
@@ -1001,14 +1017,65 @@ TEST_F(Launcher, At800By600EveryControlAndTheMessageLineLieInsideTheWindow) {
   const std::string shown = line->get_text();
   EXPECT_EQ(shown.substr(shown.size() - 3), "...") << shown;
   EXPECT_LE(line->x_abs + glui_draw::text_width(shown), bw) << shown;
+  const auto area = [](GLUI* g) {
+    const int id = g->get_glut_window_id();
+    return Rect{geometry(id, GLUT_WINDOW_X), geometry(id, GLUT_WINDOW_Y), geometry(id, GLUT_WINDOW_WIDTH),
+                geometry(id, GLUT_WINDOW_HEIGHT)};
+  };
+  const auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  GLUI* const all_panels[] = {controls.bottom_panel, controls.left_panel, controls.right_panel};
+  // The screen shows each panel as it draws itself at its new size, and the
+  // map where the map's own projection puts it.
+  ASSERT_TRUE(wait_for([] {
+    pump(2);
+    return GLUI_Master.frames_drawn();
+  }));
+  capture_screen("launcher-800x600.png", 800, 600);
+  const Image map_shown = grab(Rect{0, 0, 800, 600});
+  for (GLUI* g : all_panels) {
+    const Rect r = area(g);
+    const std::vector<uint8_t> own = capture(g, shot("launcher-800x600-panel.png"));
+    size_t differ = 0;
+    const Image shown = grab(r);
+    for (size_t i = 0; i < shown.size(); ++i)
+      differ += shown[i] != std::array<uint8_t, 3>{own[3 * i], own[3 * i + 1], own[3 * i + 2]};
+    EXPECT_EQ(differ, 0u) << "panel at " << r.x << "," << r.y;
+  }
+  fs::remove(shot("launcher-800x600-panel.png"));
+  int sx, sy;
+  world_to_screen(50, 50, &sx, &sy);   // the middle of west.las, picked and filled
+  EXPECT_EQ(map_shown[size_t(sy) * 800 + size_t(sx)], (std::array<uint8_t, 3>{0, 204, 204})) << sx << "," << sy;
+  // The panels share the window without covering each other; a side panel
+  // taller than its room scrolls, and scrolled to its end it shows its last
+  // control whole.
+  for (GLUI* g : all_panels) {
+    const Rect r = area(g);
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 800 && r.y + r.h <= 600)
+        << "panel at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
+    for (GLUI* other : all_panels) {
+      if (other != g) {
+        EXPECT_FALSE(overlap(r, area(other))) << r.x << "," << r.y;
+      }
+    }
+  }
   for (GLUI* side : {controls.left_panel, controls.right_panel}) {
     std::vector<GLUI_Control*> all;
     every_control(side->get_main_panel(), &all);
     const int sw = geometry(side->get_glut_window_id(), GLUT_WINDOW_WIDTH);
-    for (GLUI_Control* c : all) EXPECT_LE(c->x_abs + c->w, sw) << c->get_name();
+    int bottom_edge = 0;
+    for (GLUI_Control* c : all) {
+      EXPECT_LE(c->x_abs + c->w, sw) << c->get_name();
+      EXPECT_LE(c->h, side->window_h()) << c->get_name();
+      bottom_edge = std::max(bottom_edge, c->y_abs + c->h);
+    }
+    const int scroll_was = side->get_scroll();
+    side->set_scroll(1 << 20);
+    EXPECT_LE(bottom_edge - side->get_scroll(), side->window_h()) << "the last row out of reach";
+    if (side == controls.left_panel) capture(side, shot("launcher-800x600-left-end.png"));
+    side->set_scroll(scroll_was);
   }
-  pump(20);
-  capture_screen("launcher-800x600.png", 800, 600);
   ASSERT_TRUE(resize(1024, 768));
   controls.bottom_panel->layout();
   EXPECT_EQ(places(), default_places);
@@ -1016,20 +1083,6 @@ TEST_F(Launcher, At800By600EveryControlAndTheMessageLineLieInsideTheWindow) {
 }
 
 // ----- The map view.
-
-// The screen position of a world point, as the last frame drew it.
-void world_to_screen(double wx, double wy, int* sx, int* sy) {
-  glutSetWindow(main_window);
-  display_map();
-  GLint vp[4];
-  GLdouble model[16], proj[16], x, y, z;
-  glGetIntegerv(GL_VIEWPORT, vp);
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, proj);
-  gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &x, &y, &z);
-  *sx = glutGet(GLUT_WINDOW_X) + int(x);
-  *sy = glutGet(GLUT_WINDOW_Y) + glutGet(GLUT_WINDOW_HEIGHT) - 1 - int(y);
-}
 
 // What the screen shows at a point.
 std::array<int, 3> pixel(int sx, int sy) {
