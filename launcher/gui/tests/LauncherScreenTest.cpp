@@ -1853,6 +1853,9 @@ TEST_F(Launcher, HelpButtonsShowOneHelpTextAtATime) {
 // run button and the dialog: a refused command, a tool that fails, one that
 // succeeds.
 TEST_F(Launcher, TheEndOfEveryRunShowsInTheWindow) {
+  // The message lines hold none of the earlier tests' messages: one of them
+  // coming again would be counted ("... (2 times)") instead of listed anew.
+  for (int i = 0; i < kMessageLines; ++i) show_message("before the runs, line %d", i);
   ToolFolder tools;
   input_mode = 0;   // the picked file
   picked_file = 0;
