@@ -16,11 +16,11 @@ GLUI* current_glui() { return GLUI_Master.find_glui(glutGetWindow()); }
 // size when the window is made current after a buffer swap, which can come
 // before the server has the new size; the frame after the next swap has it.
 // (drawn_w, drawn_h) is the size last drawn, -1 once the window was resized.
-void after_frame(int& drawn_w, int& drawn_h, int w, int h) {
+void after_frame(int window, int& drawn_w, int& drawn_h, int w, int h) {
   if (drawn_w == w && drawn_h == h) return;
   drawn_w = w;
   drawn_h = h;
-  glutPostRedisplay();
+  glutPostWindowRedisplay(window);
 }
 
 // The GLUT callbacks of the windows that hold controls.
@@ -38,7 +38,7 @@ void on_display() {
   }
   g->draw();
   glutSwapBuffers();
-  after_frame(g->drawn_w_, g->drawn_h_, g->window_w(), g->window_h());
+  after_frame(g->window_id_, g->drawn_w_, g->drawn_h_, g->window_w(), g->window_h());
 }
 
 void on_reshape(int w, int h) {
@@ -281,10 +281,11 @@ void GLUI_Master_Object::host_reshape(int w, int h) {
 }
 
 void GLUI_Master_Object::host_display() {
-  Host& hs = GLUI_Master.host(glutGetWindow());
-  if (!hs.display) return;
-  hs.display();
-  after_frame(hs.drawn_w, hs.drawn_h, hs.w, hs.h);
+  const int window = glutGetWindow();
+  if (!GLUI_Master.host(window).display) return;
+  GLUI_Master.host(window).display();
+  Host& hs = GLUI_Master.host(window);   // the drawing may have added hosts
+  after_frame(window, hs.drawn_w, hs.drawn_h, hs.w, hs.h);
 }
 
 void GLUI_Master_Object::host_keyboard(unsigned char key, int x, int y) {
