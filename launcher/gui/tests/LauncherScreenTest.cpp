@@ -156,8 +156,9 @@ struct Child {
     request.workDir = dir;
     posixplat::ChildPipes pipes;
     EXPECT_EQ(process.start(request, pipes), 0);
-    // Its window, once it is mapped.
-    for (int i = 0; i < 1500 && !window; ++i) {   // up to 30 s
+    // Its window, once it is mapped (a start on a busy machine can take long).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Window w = find_window(DefaultRootWindow(dpy), launcher_tables::window_title);
       XWindowAttributes a;
@@ -167,7 +168,9 @@ struct Child {
   }
   // Waits for the end; the exit code, or -1 when it did not end in time.
   int ended() {
-    for (int i = 0; i < 1500 && process.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (process.running() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (process.running()) {
       process.terminate();
       return -1;
