@@ -208,7 +208,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       const bool fMultiple = xViewStoreAct->fMultiple || xViewStoreAct->xListFile->size() > 1;
       // Sync as stored; applied once more, the view keeps the Sync it has
       QCheckBox* cbxSync = xView->frProp->cbxFileSync;
-      const bool fSync = fReapplying ? cbxSync->isChecked() : xViewStoreAct->xSync.value_or(fSyncOfOlderF(fProjChange));
+      const bool fSync =
+          fReapplying ? cbxSync->isChecked() : xViewStoreAct->xSync.value_or(fSyncOfOlderF(fProjChange));
       // "Mehrere" coming turns Sync off (and says so): it is off before, and set as stored after
       if (fMultiple) cbxSync->setChecked(false);
       xView->xListLasViewFile->SetMultiple(fMultiple);
@@ -235,7 +236,8 @@ bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
   const TViewStore& x = *xViewStoreAct;
   if (x.fMultiple || x.xListFile->size() > 1) return false;
   const QString& sListWanted = xView->xListLasViewFile->FnWanted();
-  return fProjChange || x.xListFile->size() != 1 || sListWanted.isEmpty() || sListWanted == x.xListFile->front()->sFnFull;
+  return fProjChange || x.xListFile->size() != 1 || sListWanted.isEmpty() ||
+         sListWanted == x.xListFile->front()->sFnFull;
 }
 
 void TListViewStore::UpdateP() {

@@ -811,8 +811,8 @@ TEST_F(LasGL3dControl, AViewOpensWithTheSyncItWasSavedWith) {
     x->xFd.fShowNow = true;
     return x;
   };
-  for (const TCase k : {TCase{true, true, 1}, TCase{true, true, 2}, TCase{true, false, 1}, TCase{false, false, 1},
-                        TCase{false, true, 1}}) {
+  for (const TCase k : {TCase{true, true, 1}, TCase{true, true, 2}, TCase{true, false, 1},
+                        TCase{false, false, 1}, TCase{false, true, 1}}) {
     const std::string sCase = "Mehrere " + std::to_string(k.fMultiple) + ", Sync " + std::to_string(k.fSync) +
                               ", " + std::to_string(k.iLayers) + " layer(s)";
     v->ProjResetP();
