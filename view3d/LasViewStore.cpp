@@ -1,5 +1,6 @@
 #include "LasViewStore.h"
 
+#include <QCheckBox>
 #include <QTimer>
 #include <algorithm>
 
@@ -118,6 +119,7 @@ std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const
   try {
     x->sName = TKqSo::sFldF(QStringLiteral("Name"));
     x->fMultiple = TKqSo::fFldF(QStringLiteral("Multiple"));
+    if (const auto it = xSo.find("Sync"); it != xSo.end() && it->is_boolean()) x->xSync = it->get<bool>();
     const auto it = xSo.find("Files");
     if (it != xSo.end() && !it->is_null()) {
       if (!it->is_array()) throw ExceptionSoJson(QStringLiteral("Files"));
@@ -146,6 +148,7 @@ void TViewStore::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   TKqJson c = TKqJson::object();
   xControl.JsonSaveP(c);
   xSo["Control"] = std::move(c);
+  if (xSync) xSo["Sync"] = *xSync;
 }
 
 TViewStoreFile* TViewStore::xViewStoreFileGetF(const QString& sFnFull) const {
@@ -203,15 +206,15 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       LogP(sFormatSafeF(QStringLiteral("3d view load [%s]"), {sVs}), ltInfo);
       // several files, or one shown with "Mehrere" on, as it was stored
       const bool fMultiple = xViewStoreAct->fMultiple || xViewStoreAct->xListFile->size() > 1;
-      // A project's view of one file other than the file the list selects (told before the view, as
-      // the project opens) was stored with Sync off: so it opens, the list and the layer as saved.
-      // Applied once more, the view keeps the Sync it has.
-      const QString& sListWanted = xView->xListLasViewFile->FnWanted();
-      const bool fOther = !fProjChange && !fMultiple && xViewStoreAct->xListFile->size() == 1 &&
-                          !sListWanted.isEmpty() && sListWanted != xViewStoreAct->xListFile->front()->sFnFull;
-      if (!fReapplying || fMultiple) xView->frProp->cbxFileSync->setChecked(!fMultiple && !fOther);
-      xView->SyncLookP();
+      // Sync as stored; applied once more, the view keeps the Sync it has
+      QCheckBox* cbxSync = xView->frProp->cbxFileSync;
+      const bool fSync =
+          fReapplying ? cbxSync->isChecked() : xViewStoreAct->xSync.value_or(fSyncOfOlderF(fProjChange));
+      // "Mehrere" coming turns Sync off (and says so): it is off before, and set as stored after
+      if (fMultiple) cbxSync->setChecked(false);
       xView->xListLasViewFile->SetMultiple(fMultiple);
+      if (!fReapplying || xViewStoreAct->xSync || !fMultiple) cbxSync->setChecked(fSync);
+      xView->SyncLookP();
       SetViewStoreFileList(*xViewStoreAct->xListFile, fProjChange);
       if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
     } else {
@@ -226,9 +229,21 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
   if (fProjChange) xView->ProjChangedNotifyP();
 }
 
+// A view stored without its Sync (older projects): off with several files or "Mehrere"; off too
+// for a project's view of one file other than the file the list selects (told before the view, as
+// the project opens), which was stored with Sync off; else on.
+bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
+  const TViewStore& x = *xViewStoreAct;
+  if (x.fMultiple || x.xListFile->size() > 1) return false;
+  const QString& sListWanted = xView->xListLasViewFile->FnWanted();
+  return fProjChange || x.xListFile->size() != 1 || sListWanted.isEmpty() ||
+         sListWanted == x.xListFile->front()->sFnFull;
+}
+
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
+  xViewStoreAct->xSync = xView->frProp->cbxFileSync->isChecked();
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
   WaitingKeepP(*xViewStoreAct->xListFile, *xNew);
   xViewStoreAct->xListFile = std::move(xNew);

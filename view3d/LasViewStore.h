@@ -68,6 +68,9 @@ class TViewStore {
 
   QString sName;
   bool fMultiple = false;
+  // The layer panel's Sync as the view had it; none in views stored before it was kept
+  // (their Sync follows from their files and "Mehrere").
+  std::optional<bool> xSync;
   std::unique_ptr<TViewStoreFileList> xListFile;
   TLasGL3dControlData xControl;
 };
@@ -128,6 +131,8 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
+  // The Sync of the active view stored without one.
+  bool fSyncOfOlderF(bool fProjChange) const;
   // The files the active view asked the shell for whose layers have not come.
   QStringList asWaiting;
   // Moves the entries of xOld whose layers are still to come into xNew, each

@@ -632,7 +632,7 @@ TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {
   EXPECT_EQ(xList[1]["Selected"].get<std::string>().rfind("data/", 0), 0u);
   std::vector<std::string> asKeys;
   for (auto it = xList[1].begin(); it != xList[1].end(); ++it) asKeys.push_back(it.key());
-  EXPECT_EQ(asKeys, (std::vector<std::string>{"Name", "Multiple", "Selected", "Files", "Control"}));
+  EXPECT_EQ(asKeys, (std::vector<std::string>{"Name", "Multiple", "Selected", "Files", "Control", "Sync"}));
 
   // Loaded back into the same view: "three" is active again and finds its layers.
   const TKqJson xBack = TKqJson::parse(xProj.dump());
@@ -795,6 +795,53 @@ TEST_F(LasGL3dControl, AViewOfOneFileOpensWithTheMultipleModeItWasStoredIn) {
     EXPECT_EQ(v->frProp->cbxMultipleFiles->isChecked(), fMultiple);
     EXPECT_EQ(v->frProp->cbxFileSync->isChecked(), !fMultiple);
     v->tmViewStoreAssignAfterLoad->stop();
+  }
+}
+
+// The Sync a view was saved with is the Sync it opens with, "Mehrere" or not, one layer
+// or two; and it stays so when the view is applied once more as its files have come.
+TEST_F(LasGL3dControl, AViewOpensWithTheSyncItWasSavedWith) {
+  struct TCase {
+    bool fMultiple, fSync;
+    int iLayers;
+  };
+  // file i, asked to be shown (as a view or the layer panel asks)
+  const auto xShownF = [](int i) {
+    auto x = xLflF(QStringLiteral("f%1.las").arg(i), axLineF(10), 100.0 * i);
+    x->xFd.fShowNow = true;
+    return x;
+  };
+  for (const TCase k : {TCase{true, true, 1}, TCase{true, true, 2}, TCase{true, false, 1},
+                        TCase{false, false, 1}, TCase{false, true, 1}}) {
+    const std::string sCase = "Mehrere " + std::to_string(k.fMultiple) + ", Sync " + std::to_string(k.fSync) +
+                              ", " + std::to_string(k.iLayers) + " layer(s)";
+    v->ProjResetP();
+    axLfl.clear();
+    if (k.fMultiple) v->xListLasViewFile->SetMultiple(true);
+    for (int i = 0; i < k.iLayers; ++i) xLayerOfF(v, axLfl, xShownF(i));
+    // ticked or unticked by hand, as the layer panel's box does
+    if (v->frProp->cbxFileSync->isChecked() != k.fSync) {
+      v->frProp->cbxFileSync->setChecked(k.fSync);
+      v->SyncChangedP();
+    }
+    ASSERT_EQ(v->xListLasViewFile->Multiple(), k.fMultiple) << sCase;
+    ASSERT_EQ(v->xListLasViewFile->iCountF(), k.iLayers) << sCase;
+    TKqJson xProj = TKqJson::object();
+    v->ProjSaveP(xProj);
+    v->ProjResetP();
+    v->fProjLoadF(TKqJson::parse(xProj.dump()));
+    EXPECT_EQ(v->xListLasViewFile->Multiple(), k.fMultiple) << sCase;
+    EXPECT_EQ(v->frProp->cbxFileSync->isChecked(), k.fSync) << sCase;
+    // the files come; the view is applied once more
+    std::vector<std::unique_ptr<TLasFileLoad>> axAgain;
+    for (int i = 0; i < k.iLayers; ++i) xLayerOfF(v, axAgain, xShownF(i));
+    v->xListViewStore->AssignAfterLoadTickP();
+    EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive()) << sCase;
+    EXPECT_EQ(v->xListLasViewFile->iCountF(), k.iLayers) << sCase;
+    EXPECT_EQ(v->xListLasViewFile->Multiple(), k.fMultiple) << sCase;
+    EXPECT_EQ(v->frProp->cbxFileSync->isChecked(), k.fSync) << sCase;
+    v->ProjResetP();
+    for (auto& x : axAgain) axLfl.push_back(std::move(x));
   }
 }
 

@@ -23,6 +23,8 @@
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
 #include "LasFiles.h"
+#include "LasGL3dProp.h"
+#include "LasGL3dViewPool.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 #include "TavenorJourney.h"
@@ -156,25 +158,31 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
 TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
   TfmMainTavenor& xMain = xStartF();
   TKqProjStore* s = xMain.frKqProj->xStore;
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
   ProjectSaveAsP(xMain, QStringLiteral("p_two"));
   ProjectSaveAsP(xMain, QStringLiteral("p_three"));
   const QString sTwo = xDemoF().sDir + QStringLiteral("/p_two.quelt");
   ASSERT_TRUE(fWaitF([&] { return asHistBarF(xMain) == (QStringList{sTwo, xDemoF().sProject}); }))
       << asHistBarF(xMain).join(u' ').toStdString();
-  PumpP(1000);
   QToolButton* xTwo = xHistButtonF(xMain, QStringLiteral("p_two"));
   ASSERT_TRUE(xTwo);
+  ASSERT_TRUE(fSteadyF(xTwo));
   // the project opens the log names (not the point files the projects read)
   const auto iProjOpensF = [] { return sLogF().count(QRegularExpression(QStringLiteral("proj \\[[^\\]]*\\] open"))); };
   const qsizetype iOpensBefore = iProjOpensF();
-  // a question to save the project before, if any, is answered No
+  // a question to save the project before would take the second click: there is none to answer
+  ASSERT_FALSE(s->ProjChanged());
   const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
   DoubleClickP(xTwo);
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sTwo && !s->Loading(); }))
       << s->ProjFile().toStdString() << ", questions " << *iNo << "\n"
       << sLogF().split(u'\n').filter(QStringLiteral("proj")).join(u'\n').toStdString();
-  PumpP(QApplication::doubleClickInterval() + 1500);
+  EXPECT_EQ(*iNo, 0);
+  // the layer the open reads has come (which would mark the project, had the second click
+  // ended the open): nothing changes the project any more
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }))
+      << asLayersF(v->frProp).join(u' ').toStdString();
   ShotP("double_click");
   EXPECT_EQ(s->ProjFile(), sTwo);
   EXPECT_EQ(iProjOpensF() - iOpensBefore, 1) << sLogF().toStdString();

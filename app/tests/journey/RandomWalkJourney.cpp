@@ -1508,10 +1508,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{51002, 61,
                    "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
                    "on and the list and the layer apart"},
-        TFixedWalk{50006, 153,
-                   "step 152: with the pick list filled in the expert mode and the colouring window open, the "
-                   "window could not shrink to a screen of 1024 x 700",
-                   true}),
+        TFixedWalk{90001, 86,
+                   "step 85: a project saved with Mehrere and Sync ticked opened with Sync unticked", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

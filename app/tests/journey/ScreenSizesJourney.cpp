@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
+#include "JourneySteps.h"
 #include "KqDockPanel.h"
 #include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
@@ -282,9 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
                            return std::to_string(x.param.width()) + "x" + std::to_string(x.param.height());
                          });
 
-// A pick among many points in the expert mode, the colouring window open, on
-// the smallest screen: the filled pick list holds the window no taller than the
-// screen (its console's tabs and the status line stay on it).
+// A pick among many points in the expert mode, the simple mode and back, the
+// colouring window open, on the smallest screen: the filled pick list holds the
+// window no taller than the screen (its console's tabs and the status line stay on it).
 TEST(ScreenSizes, PickListFilledOnASmallScreen) {
   TOwnScreens x;
   EXPECT_EQ(x.iStartF({1024, 700}, "ScreenSizesPick.ListFilledOnThisScreen"), 0);
@@ -304,6 +305,13 @@ TEST(ScreenSizesPick, ListFilledOnThisScreen) {
   const auto& h = l->xVkdF().xHeader;  // the cloud's middle, in the file's coordinates
   l->PointsNearGetP({(h.min_x + h.max_x) / 2, (h.min_y + h.max_y) / 2, (h.min_z + h.max_z) / 2}, {1000, 1000, 1000});
   ASSERT_TRUE(fWaitF([&] { return !l->fNearSearchRunningF() && c->xclPickInfo->isVisible() && c->xclPickInfo->count() > 80; }))
+      << c->xclPickInfo->count() << " listed";
+  // to the simple mode and back: the list comes back filled
+  SimpleModeBySettingsP();
+  ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
+  ActionClickP(xMain.acExpertMode);
+  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+  ASSERT_TRUE(fWaitF([&] { return c->xclPickInfo->isVisible() && c->xclPickInfo->count() > 80; }))
       << c->xclPickInfo->count() << " listed";
   TfrLasGL3dProp* p = v->frProp;
   PanelToFrontP(v->dock3dView, v->pnlProp);
