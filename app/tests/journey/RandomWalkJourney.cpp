@@ -378,6 +378,15 @@ class TWalker {
   bool fNotDone = false;    // the step could not do what it drew
   int iMessagesAllowed = 0; // message boxes the step expects (a command that cannot start)
   QString sRedAllowed;      // red messages the step expects name this
+  // Sync leads from the file list to the 3D view only: a layer chosen in the
+  // view (a click in the layer list, a pick) leaves the file list where it
+  // was, so the two differ until the list selects another file. This is the
+  // file the list selected when the view chose.
+  QString sViewChoseOver;
+  void ViewChoseP() {
+    const TLasFile* x = xMain.frLasFiles ? xMain.frLasFiles->LasFileSel() : nullptr;
+    sViewChoseOver = x ? x->xFileData.sFn : QString();
+  }
   QStringList asMessages;   // message boxes seen
   QPoint xPickAt{-1, -1};   // where the last pick was (the view's coordinates)
   QStringList asPickRows;   // what it listed
@@ -506,7 +515,8 @@ class TWalker {
         asBroken << QStringLiteral("the file list selects [%1], the file information shows [%2]").arg(sSel, sInfo);
     }
     const QString sLayer = sLayerSelF(xV);
-    if (xSel && fVisualF(sSel) && p()->cbxFileSync->isChecked() && sLayer != sSel)
+    if (sSel != sViewChoseOver) sViewChoseOver.clear();
+    if (xSel && fVisualF(sSel) && p()->cbxFileSync->isChecked() && sViewChoseOver.isEmpty() && sLayer != sSel)
       asBroken << QStringLiteral("the file list selects [%1], the 3D view's selected layer is [%2] (layers %3)")
                       .arg(sSel, sLayer, asLayersF(xV).join(u','));
     if (p()->xFmColorEx && p()->xFmColorEx->isVisible()) {
@@ -862,6 +872,7 @@ const std::vector<TAction>& axActionsF() {
          const QPoint xAt = w.xLayerRowAtF(i);
          if (xAt.x() < 0) return;
          ClickP(xList->viewport(), xAt);
+         w.ViewChoseP();
          if (!fWaitF([&] { return w.v()->xListLasViewFile->LvfSelected() == xWant; }, 20000))
            w.asBroken << QStringLiteral("layer [%1] clicked, the selected layer is [%2]").arg(w.sDetail, sLayerSelF(w.v()));
        }},
@@ -1004,6 +1015,7 @@ const std::vector<TAction>& axActionsF() {
          }
          w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
          ClickP(w.v()->view, w.xPickAt);
+         w.ViewChoseP();
          fWaitF([&] { return c->xclPickInfo->count() > 0; }, 5000);
          PumpP(300);
          w.asPickRows = asPickRowsF(c);
