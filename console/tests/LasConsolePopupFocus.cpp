@@ -1,7 +1,8 @@
 // The input assistant with the console frame on a real window system: typing
 // in the console shows it under the caret, Alt+Down moves the keyboard into
 // its list, letters typed there filter it, Enter puts the chosen entry in
-// place of exactly the word at the caret, and Escape in the list cancels.
+// place of exactly the word at the caret, Escape in the list cancels, and a
+// click into another field closes it and leaves the keyboard there.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -108,6 +109,26 @@ TEST(LasConsolePopupFocus, TheAssistantGoesWhenItsConsoleIsHidden) {
   x.fr->hide();
   ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
   EXPECT_EQ(x.fr->textConsole->LineText(0), "qui -i a.laz");  // nothing taken
+}
+
+TEST(LasConsolePopupFocus, AClickIntoAnotherFieldKeepsTheKeyboardThere) {
+  // e.g. the name field of the stored views, clicked while the assistant shows
+  TAssistRig x;
+  auto* ed = new QLineEdit(&x.xOwner);
+  ed->setGeometry(600, 500, 200, 30);
+  ed->show();
+  ed->raise();
+  x.TextSetP(QStringLiteral("q -i a.laz"));
+  x.fr->textConsole->CaretSetP(0, 1);
+  x.KeysP(QStringLiteral("ui"));
+  ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+  QTest::mouseClick(ed, Qt::LeftButton, Qt::NoModifier, ed->rect().center());
+  ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), ed);
+  x.KeysP(QStringLiteral("w1"));
+  EXPECT_EQ(ed->text(), "w1");
+  EXPECT_EQ(x.fr->textConsole->LineText(0), "qui -i a.laz");  // nothing taken, nothing typed there
 }
 
 }  // namespace

@@ -136,6 +136,10 @@ void TfrKqPopup::EndP() {
   if (fExitInProgress || fKeepOpen || !isVisible()) return;
   fExitInProgress = true;
   const bool fCancel = fExitWithCancel;
+  // A popup that left the keyboard with its caller gives back only what it
+  // took: a click into another field, which ends it, leaves the keyboard there.
+  QWidget* xFocus = QApplication::focusWidget();
+  const bool fGiveBack = !fFocusSkip || (xFocus && isAncestorOf(xFocus));
   if (!fCancel)
     if (auto* x = dynamic_cast<IPopupEdit*>(xFrEdit.data())) x->PopupExitP();
   hide();
@@ -147,7 +151,7 @@ void TfrKqPopup::EndP() {
     }
   }
   if (xListKeepOpen.isEmpty()) {
-    FocusCallerP();
+    if (fGiveBack) FocusCallerP();
     return;
   }
   while (!xListKeepOpen.isEmpty()) {

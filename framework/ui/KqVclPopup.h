@@ -82,7 +82,7 @@ class TfrKqPopup : public TfrKq, public IKqPopupHost {
   QWidget* FrEdit() const { return xFrEdit; }
   TPopupEvent xEditOnEnd;
   bool fKeepOpen = false;
-  bool fFocusSkip = false;
+  bool fFocusSkip = false;  // shown, the popup leaves the keyboard with its caller
   bool fExitInProgress = false;
   bool fExitWithCancel = false;
 

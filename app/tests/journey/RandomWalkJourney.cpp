@@ -741,11 +741,19 @@ class TWalker {
   void ViewLeaveP() {
     if (auto it = axViews.find(v()->xListViewStore->sViewStore); it != axViews.end()) it->second = xViewNowF();
   }
+  // The line typed into the console and run, as a user does; the step is not done
+  // where another window (the colouring window) covers the button or the editor.
   void ConsoleLineRunP(const QString& sLine) {
     TfrLasConsole* fr = xMain.frLasConsole;
-    ClickP(xMain.btnConsole);
+    QWidget* b = xMain.btnConsole;
+    if (!fReachableF(b, b->rect().center()))
+      return NotDoneP(QStringLiteral("the console's button covered by ") + sCoverF(b, b->rect().center()));
+    ClickP(b);
     ASSERT_TRUE(fWaitF([&] { return fr->textConsole->isVisible() && !fr->textConsole->visibleRegion().isEmpty(); }));
-    ClickP(fr->textConsole->viewport());
+    QWidget* xEd = fr->textConsole->viewport();
+    if (!fReachableF(xEd, xEd->rect().center()))
+      return NotDoneP(QStringLiteral("the console covered by ") + sCoverF(xEd, xEd->rect().center()));
+    ClickP(xEd);
     // the lines before cleared; the input assistant, when it opens, goes first
     for (int i = 0; i < 3 && !fr->textConsole->toPlainText().isEmpty(); ++i) {
       if (fr->PopupShowing() || QApplication::activePopupWidget()) KeyP(QStringLiteral("Escape"));
@@ -1344,6 +1352,7 @@ const std::vector<TAction>& axActionsF() {
       {"run a tool", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
        [](TWalker& w) {
          w.ConsoleLineRunP(QStringLiteral("quistal -i terrain_f1.las"));
+         if (w.fNotDone) return;
          TLasRunItem* x = nullptr;
          if (w.xMain.frLasConsole->xListLri->fLasRunItemOfLineF(0, x) && x && x->eLrisState == lrisDone &&
              x->eLrirRes != lrirOk)
@@ -1521,7 +1530,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
                    "on and the list and the layer apart"},
         TFixedWalk{90001, 86,
-                   "step 85: a project saved with Mehrere and Sync ticked opened with Sync unticked", true}),
+                   "step 85: a project saved with Mehrere and Sync ticked opened with Sync unticked", true},
+        TFixedWalk{91002, 170,
+                   "step 169: a view's name typed after a click into its field went into the console, whose input "
+                   "assistant took the keyboard back as it closed",
+                   true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
