@@ -83,7 +83,6 @@ void GLUI_List::draw() {
   const bool live = is_live();
   field(x_abs, y_abs, w, h, live);
   const bool bar = has_bar();
-  const int text_w = w - 6 - (bar ? kBar : 0);
   const int rows = visible_lines();
   for (int r = 0; r < rows && start_line_ + r < static_cast<int>(items_.size()); ++r) {
     const int line = start_line_ + r;
