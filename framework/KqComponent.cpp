@@ -34,10 +34,21 @@ class TKqOwnedList : public QObject {
   }
 };
 
+TKqOwnedList* xOwnedListF(const QObject* xOwner, bool fCreate);
+
+// The application's own components (windows it owns) end at the start of its
+// end, while it is whole: the owned list, a child, would go only after the
+// application has torn down its widgets, and a widget deleted then crashes.
+void ApplicationComponentsEndP() {
+  if (const QCoreApplication* x = QCoreApplication::instance()) delete xOwnedListF(x, false);
+}
+
 TKqOwnedList* xOwnedListF(const QObject* xOwner, bool fCreate) {
   for (QObject* x : xOwner->children())
     if (auto* xList = dynamic_cast<TKqOwnedList*>(x)) return xList;
-  return fCreate ? new TKqOwnedList(const_cast<QObject*>(xOwner)) : nullptr;
+  if (!fCreate) return nullptr;
+  if (xOwner == QCoreApplication::instance()) qAddPostRoutine(ApplicationComponentsEndP);
+  return new TKqOwnedList(const_cast<QObject*>(xOwner));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // objectName(). Where a component must live under another visual parent than
 // its owner (a frame moved into a dock panel), call ComponentOwnerSetP before
 // moving it: the owner then keeps it in its owned list and frees it when the
-// owner goes. Every walk over components (xComponentsF) goes by owner.
+// owner goes (the application: as its end begins, before it tears down its
+// widgets). Every walk over components (xComponentsF) goes by owner.
 #pragma once
 
 #include <QList>

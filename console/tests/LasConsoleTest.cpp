@@ -130,14 +130,14 @@ TEST(Console, ASqueezedConsoleGivesTheEditorItsHeightBack) {
   for (int iWanted : {0, 200}) {
     SCOPED_TRACE(iWanted);
     if (iWanted > 0) x.fr->fProjLoadF(TKqJson{{"Console", ""}, {"ConHeight", iWanted}});
+    // the frame's panels settle as their layouts are handled, however busy the machine
+    ASSERT_TRUE(x.fWaitF([&] { return x.fr->EditHeight() > 60; }, 5000)) << x.fr->EditHeight();
     const int iBefore = x.fr->EditHeight();
-    ASSERT_GT(iBefore, 60);
     x.fr->setGeometry(0, 0, 900, 70);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(x.fr->EditHeight(), 30);
+    EXPECT_TRUE(x.fWaitF([&] { return x.fr->EditHeight() == 30; }, 5000)) << x.fr->EditHeight();
     x.fr->setGeometry(0, 0, 900, 560);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(x.fr->EditHeight(), iBefore);
+    EXPECT_TRUE(x.fWaitF([&] { return x.fr->EditHeight() == iBefore; }, 5000))
+        << x.fr->EditHeight() << " instead of " << iBefore;
   }
 }
 

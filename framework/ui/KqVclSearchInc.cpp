@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "KqComponent.h"
 #include "KqDatasetAll.h"
 #include "KqStrings.h"
 
@@ -44,16 +45,13 @@ TfmSearchIncView::TfmSearchIncView()
 
 namespace {
 QPointer<TfmSearchIncView> xInst;
-
-// A window of its own ends before the application tears down its widgets:
-// once that has begun, deleting a widget crashes.
-void InstEndP() { delete xInst.data(); }
 }  // namespace
 
 TfmSearchIncView* TfmSearchIncView::xInstF() {
   if (!xInst) {
+    // a window of its own: the application owns it and ends it with its own windows
     xInst = new TfmSearchIncView();
-    qAddPostRoutine(InstEndP);
+    ComponentOwnerSetP(xInst, QCoreApplication::instance());
   }
   return xInst;
 }

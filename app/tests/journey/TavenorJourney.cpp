@@ -5,6 +5,9 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -174,7 +177,7 @@ class TJourneyEnvironment : public ::testing::Environment {
       xApp = nullptr;
       delete xCounter;
       xCounter = nullptr;
-      // Qt's D-Bus thread ends with Qt's own statics, before the leak check
+      // Qt's D-Bus thread ends only with Qt's own statics: it waits through the leak check below
       QStringList asLeft;
       if (!fWaitF([&] {
             asLeft = asOtherThreadsF().filter(QRegularExpression(QStringLiteral("^(?!QDBusConnection\\()")));
@@ -183,6 +186,12 @@ class TJourneyEnvironment : public ::testing::Environment {
         ADD_FAILURE() << "threads left running at exit: " << asLeft.join(u' ').toStdString();
     }
     XvfbStopP();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check now, while every thread left waits: at exit it would run
+    // just after Qt's statics end the D-Bus thread, and a thread still ending
+    // while the checker stops them all to read their stacks can crash it.
+    __lsan_do_leak_check();
+#endif
   }
 };
 ::testing::Environment* const xEnv = ::testing::AddGlobalTestEnvironment(new TJourneyEnvironment);
