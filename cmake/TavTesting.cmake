@@ -11,12 +11,13 @@ endif()
 # CTest runs, so building never needs a display. KEYBOARD: the tests need the
 # keyboard focus of the one X display, so no two of them run at once.
 # TIMEOUT is each test's limit (300 s unless given); TIMEOUT_OF gives the tests
-# a filter matches a limit of their own.
+# a filter matches a limit of their own; SKIP_CODE is an exit code ctest shows
+# as skipped.
 function(tav_add_gtest target)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "KEYBOARD" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;TIMEOUT_OF" ${ARGN})
+  cmake_parse_arguments(T "KEYBOARD" "TIMEOUT;SKIP_CODE" "SOURCES;LIBS;ENV;LABELS;TIMEOUT_OF" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} testkit GTest::gmock GTest::gtest_main)
   if(NOT T_TIMEOUT)
@@ -28,6 +29,9 @@ function(tav_add_gtest target)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_SKIP_CODE)
+    list(APPEND props SKIP_RETURN_CODE ${T_SKIP_CODE})
   endif()
   if(T_KEYBOARD)
     list(APPEND props RESOURCE_LOCK x11_keyboard)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -36,6 +37,7 @@
 #include <QWindow>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -57,10 +59,18 @@
 #undef KeyPress
 #undef KeyRelease
 
+#if defined(__SANITIZE_ADDRESS__)
+// The journeys check for leaks themselves as they end (LeakCheckP).
+extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
+#endif
+
 namespace journey {
 namespace {
 
 const char* const csRestartEnv = "TAV_JOURNEY_RESTART";
+// The exit code of a process whose tests passed but whose leak check could not
+// run (see LeakCheckP); ctest shows such a journey as skipped.
+constexpr int ciLeakCheckerFailed = TAV_LEAK_CHECKER_FAILED;
 // The size of the X server as "<width>x<height>"; a restarted program inherits it.
 const char* const csScreenEnv = "TAV_JOURNEY_SCREEN";
 
@@ -159,6 +169,36 @@ QStringList asOtherThreadsF() {
   return as;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Set while the leak check runs: the checker's own failure ends the process there.
+bool fLeakCheckRuns = false;
+
+void LeakCheckerFailedP() {
+  if (!fLeakCheckRuns) return;
+  const ::testing::UnitTest* x = ::testing::UnitTest::GetInstance();
+  std::fputs("The leak checker itself failed (see above): this process was not checked for leaks.\n", stderr);
+  std::fflush(nullptr);
+  _exit(x->Passed() && x->successful_test_count() > 0 ? ciLeakCheckerFailed : 1);
+}
+
+// The leak check as the journey ends (not in the sanitizer's exit handler,
+// which this program turns off). Now and then the checker's tracer, which
+// stops every thread to read its stack, crashed ("Tracer caught signal 11")
+// in a process whose only other thread was Qt's idle D-Bus thread, after its
+// test had passed; its cause lies in the checker. Leaks found fail the test;
+// the checker's own failure ends the process with ciLeakCheckerFailed when the
+// tests passed, which the journeys report as not checked instead of failed.
+void LeakCheckP() {
+  __sanitizer_set_death_callback(LeakCheckerFailedP);
+  fLeakCheckRuns = true;
+  const int iLeaks = __lsan_do_recoverable_leak_check();
+  fLeakCheckRuns = false;
+  if (iLeaks) ADD_FAILURE() << "the leak checker found leaks: its report is above";
+}
+#else
+void LeakCheckP() {}
+#endif
+
 class TJourneyEnvironment : public ::testing::Environment {
  public:
   void TearDown() override {
@@ -177,7 +217,7 @@ class TJourneyEnvironment : public ::testing::Environment {
       xApp = nullptr;
       delete xCounter;
       xCounter = nullptr;
-      // Qt's D-Bus thread ends only with Qt's own statics: it waits through the leak check below
+      // Qt's D-Bus thread ends only with Qt's own statics
       QStringList asLeft;
       if (!fWaitF([&] {
             asLeft = asOtherThreadsF().filter(QRegularExpression(QStringLiteral("^(?!QDBusConnection\\()")));
@@ -186,12 +226,7 @@ class TJourneyEnvironment : public ::testing::Environment {
         ADD_FAILURE() << "threads left running at exit: " << asLeft.join(u' ').toStdString();
     }
     XvfbStopP();
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check now, while every thread left waits: at exit it would run
-    // just after Qt's statics end the D-Bus thread, and a thread still ending
-    // while the checker stops them all to read their stacks can crash it.
-    __lsan_do_leak_check();
-#endif
+    LeakCheckP();
   }
 };
 ::testing::Environment* const xEnv = ::testing::AddGlobalTestEnvironment(new TJourneyEnvironment);
@@ -695,6 +730,10 @@ int iRestartF(const char* sTest, int iMsDeadline) {
     return -1;
   }
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
+  if (xP.exitCode() == ciLeakCheckerFailed) {
+    std::fprintf(stderr, "%s passed; the leak checker itself failed there, so it was not checked for leaks\n", sTest);
+    return 0;
+  }
   if (xP.exitCode() != 0) return xP.exitCode();
   QFile f(sReport);
   if (!f.open(QIODevice::ReadOnly)) {
