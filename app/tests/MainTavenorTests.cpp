@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QLabel>
+#include <QApplication>
+#include <QMainWindow>
+#include <functional>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "DemoCloud.h"
 #include "KqComponent.h"
 #include "KqConfList.h"
+#include "KqDockSite.h"
 #include "KqProjStore.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
@@ -33,6 +37,7 @@
 #include "QuistalView.h"
 #include "Settings.h"
 #include "TavenorTestSupport.h"
+#include "ViewRoom.h"
 
 namespace {
 
@@ -266,6 +271,93 @@ TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
     EXPECT_GE(xMin.width(), 0) << x->objectName().toStdString();
     EXPECT_GE(xMin.height(), 0) << x->objectName().toStdString();
   }
+}
+
+// Whose arrangement it is, for the 3D view's room: the user's once a press on a
+// panel's title bar or on a separator and its release left panels in other
+// places; not when the program moves a panel while a click inside a panel's
+// content is handled.
+TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels) {
+  TfmMainTavenor& xMain = xShellF();
+  TKqDockSite* s = xMain.xDockSite;
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  auto* xPanel = qobject_cast<QDockWidget*>(xMain.frQuistalView->xDockPanelF());
+  auto* xFiles = qobject_cast<QDockWidget*>(xMain.frLasFiles->xDockPanelF());
+  ASSERT_TRUE(xPanel && xFiles && xPanel->isVisible() && xFiles->isVisible());
+  // a window wide enough for the panels beside each other: the room moves none of them
+  const QSize xSizeWas = xMain.size();
+  xMain.resize(1600, 1000);
+  const QByteArray xWas = s->xLayoutF();
+  const bool fProgramMadeWas = s->fProgramMadeF();
+  const auto xMouseP = [](QWidget* w, QEvent::Type e, QPoint xAt) {
+    QMouseEvent x(e, xAt, w->mapToGlobal(xAt), Qt::LeftButton,
+                  e == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &x);
+  };
+  // the separator right of the file list, at its middle
+  const auto xSeparatorF = [&] {
+    QPoint x = xFiles->geometry().center();
+    x.setX(xFiles->geometry().right() + 2);
+    return x;
+  };
+  struct TCase {
+    const char* sWhat;
+    std::function<void()> xDoP;
+    bool fUsers;
+  };
+  const TCase axCases[] = {
+      {"a click in the file list while the program floats a panel",
+       [&] {
+         const QPoint xAt = xFiles->widget()->rect().center();
+         xMouseP(xFiles->widget(), QEvent::MouseButtonPress, xAt);
+         xPanel->setFloating(true);
+         xMouseP(xFiles->widget(), QEvent::MouseButtonRelease, xAt);
+       },
+       false},
+      {"a double click on a panel's title bar",
+       [&] {
+         const QPoint xAt(12, 6);
+         xMouseP(xPanel, QEvent::MouseButtonPress, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonRelease, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonPress, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonDblClick, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonRelease, xAt);
+       },
+       true},
+      {"a separator dragged",
+       [&] {
+         const QPoint xAt = xSeparatorF();
+         xMouseP(&xMain, QEvent::MouseButtonPress, xAt);
+         xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(20, 0));
+         xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(40, 0));
+         // the window moves the separator once the moves are handled
+         const int iWas = xFiles->width();
+         fWaitForF([&] { return xFiles->width() != iWas; });
+         xMouseP(&xMain, QEvent::MouseButtonRelease, xAt + QPoint(40, 0));
+       },
+       true},
+  };
+  for (const TCase& c : axCases) {
+    s->LayoutApplyP(xWas, QStringLiteral("test"));
+    s->ProgramMadeSetP(true);
+    xRoom->ArrangedP();
+    ASSERT_TRUE(fWaitForF([&] { return !xPanel->isFloating() && xPanel->isVisible(); })) << c.sWhat;
+    const int iFilesWidth = xFiles->width();
+    const bool fFloatingWas = xPanel->isFloating();
+    c.xDoP();
+    // the room looks once the release is handled: after it, what was posted now
+    bool fLooked = false;
+    QTimer::singleShot(0, &xMain, [&fLooked] { fLooked = true; });
+    ASSERT_TRUE(fWaitForF([&] { return fLooked; })) << c.sWhat;
+    // the gesture did what it says
+    EXPECT_TRUE(xPanel->isFloating() != fFloatingWas || xFiles->width() != iFilesWidth) << c.sWhat;
+    EXPECT_EQ(s->fProgramMadeF(), !c.fUsers) << c.sWhat;
+  }
+  s->LayoutApplyP(xWas, QStringLiteral("test"));
+  s->ProgramMadeSetP(fProgramMadeWas);
+  xMain.resize(xSizeWas);
+  xRoom->ArrangedP();
 }
 
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
