@@ -127,22 +127,27 @@ void TViewRoom::BeforeTakeP() {
   xBefore.iViewerWidth = iViewerWidthF();
   xBefore.xLayout = s ? s->xLayoutF() : QByteArray();
   xBefore.asShown = asShownF();
-  const double dW = std::max(1, xMain->width()), dH = std::max(1, xMain->height());
-  for (QDockWidget* x : xMain->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-    if (x->isVisible() && !x->isFloating() && xMain->rect().intersects(x->geometry()))
-      xBefore.axShare.append({x, x->width() / dW, x->height() / dH});
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr}) {
+    if (!w) continue;
+    const double dW = std::max(1, w->width()), dH = std::max(1, w->height());
+    for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+      if (x->isVisible() && !x->isFloating() && w->rect().intersects(x->geometry()))
+        xBefore.axShare.append({x, x->width() / dW, x->height() / dH});
+  }
 }
 
 void TViewRoom::GivingWayP() {
   // what the last look found, or (none yet) what there is now
-  if (!xBefore.fGiven && !xBefore.xWin.isValid()) BeforeTakeP();
-  xBefore.fGiven = true;
+  if (!xBefore.fHeld && !xBefore.xWin.isValid()) BeforeTakeP();
+  xBefore.fHeld = true;
   iSqueezedAt = xMain->width();
 }
 
 void TViewRoom::UserArrangedP() {
   iMadeFor = xMain->width();
   xBefore = TBefore{};
+  xLooked = QSize();
   if (TKqDockSite* s = xSiteF()) {
     s->KeepInsteadP({});
     s->ProgramMadeSetP(false);
@@ -243,6 +248,7 @@ void TViewRoom::EnsureSoonP() { tmSoon->start(); }
 
 void TViewRoom::ArrangedP(int iMadeForWidth) {
   xBefore = TBefore{};
+  xLooked = QSize();
   if (TKqDockSite* s = xSiteF()) s->KeepInsteadP({});
   iMadeFor = iMadeForWidth;
   fMayStack = true;
@@ -320,12 +326,12 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   return fMoved;
 }
 
-void TViewRoom::GiveBackP(QDockWidget* xOuter, Qt::Orientation e) {
+void TViewRoom::GiveBackP(QMainWindow* xWin, QDockWidget* xCentre, Qt::Orientation e) {
   const bool fH = e == Qt::Horizontal;
-  const int iWin = fH ? xMain->width() : xMain->height();
-  const QList<TLine> ax = axLinesF(xMain, xOuter, e);
+  const int iWin = fH ? xWin->width() : xWin->height();
+  const QList<TLine> ax = axLinesF(xWin, xCentre, e);
   if (ax.size() < 2) return;
-  // each line beside the 3D view: what its panels had then, of the window's extent now
+  // each line beside the centre: what its panels had then, of the window's extent now
   QList<int> aiW, aiMore;
   int iGrow = 0, iShrink = 0;
   for (const TLine& c : ax) {
@@ -346,26 +352,27 @@ void TViewRoom::GiveBackP(QDockWidget* xOuter, Qt::Orientation e) {
     aiW[i] += aiMore[i];
     iGiven += aiMore[i];
   }
-  QList<QDockWidget*> axDocks;
-  QList<int> aiSizes;
   for (int i = 0; i < ax.size(); ++i)
-    for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << (ax[i].fCentre ? aiW[i] - iGiven : aiW[i]);
-  xMain->resizeDocks(axDocks, aiSizes, e);
-  LayoutNowP(xMain);
-  // the 3D view's panels share what it has now: the viewer takes what its side panels leave
-  TfrLasGL3dView* v = xViewF();
-  const QList<TLine> axIn = axLinesF(v->dock3dView, v->pnlMain, e);
-  if (axIn.size() < 2) return;
-  const int iSep = v->dock3dView->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, v->dock3dView);
-  int iViewer = (fH ? v->dock3dView->width() : v->dock3dView->height()) - iSep * int(axIn.size() - 1);
-  for (const TLine& c : axIn)
-    if (!c.fCentre) iViewer -= c.iExtentF();
-  QList<QDockWidget*> axIn2;
-  QList<int> aiIn;
-  for (const TLine& c : axIn)
-    for (QDockWidget* x : c.ax) axIn2 << x, aiIn << (c.fCentre ? iViewer : c.iExtentF());
-  v->dock3dView->resizeDocks(axIn2, aiIn, e);
-  LayoutNowP(v->dock3dView);
+    if (ax[i].fCentre) aiW[i] -= iGiven;
+  // the window's layout may set the lines apart from what it is asked for (by
+  // the room between its dock areas): asked once more by what it missed
+  QList<int> aiAsk = aiW;
+  for (int iPass = 0; iPass < 2; ++iPass) {
+    QList<QDockWidget*> axDocks;
+    QList<int> aiSizes;
+    for (int i = 0; i < ax.size(); ++i)
+      for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << aiAsk[i];
+    xWin->resizeDocks(axDocks, aiSizes, e);
+    LayoutNowP(xWin);
+    bool fMissed = false;
+    for (int i = 0; i < ax.size(); ++i) {
+      const QRect r = ax[i].ax.first()->geometry();
+      const int iMiss = aiW[i] - (fH ? r.width() : r.height());
+      aiAsk[i] += iMiss;
+      fMissed = fMissed || std::abs(iMiss) > 1;
+    }
+    if (!fMissed) break;
+  }
 }
 
 void TViewRoom::NarrowAllP(int iOuterFloor) {
@@ -400,27 +407,38 @@ bool TViewRoom::fEnsureF() {
   fBusy = false;
   if (fRestored) {
     fMayStack = true;
+    xLooked = QSize();
     EnsureSoonP();
     return true;
   }
+  const QSize xWin = xMain->size();
+  const bool fGrew = xWin.width() > xLooked.width() || xWin.height() > xLooked.height();
+  xLooked = xWin;
+  // a smaller window: what the panels had in the larger one is held
+  if (xBefore.xWin.isValid() && (xWin.width() < xBefore.xWin.width() || xWin.height() < xBefore.xWin.height()))
+    xBefore.fHeld = true;
   fBusy = true;
   xQuietDoP([&] {
-    // what the panels gave way from comes back as far as the viewer keeps its
-    // room; in a window as large as then it is all back
-    if (xBefore.fGiven) {
-      GiveBackP(xOuter, Qt::Horizontal);
-      GiveBackP(xOuter, Qt::Vertical);
-      if (xMain->width() >= xBefore.xWin.width() && xMain->height() >= xBefore.xWin.height() &&
-          (!s || s->xKeptF().isEmpty()))
-        xBefore.fGiven = false;
-    }
+    // the window grew: what the panels had before comes back as far as the
+    // viewer keeps its room; in a window as large as then it is all back
+    // (the 3D view's panels first, as what they give up lets the window's grow,
+    // and once more in what the 3D view has then)
+    if (xBefore.fHeld && fGrew)
+      for (Qt::Orientation e : {Qt::Horizontal, Qt::Vertical}) {
+        GiveBackP(v->dock3dView, v->pnlMain, e);
+        GiveBackP(xMain, xOuter, e);
+        GiveBackP(v->dock3dView, v->pnlMain, e);
+      }
+    if (xBefore.fHeld && xWin.width() >= xBefore.xWin.width() && xWin.height() >= xBefore.xWin.height() &&
+        (!s || s->xKeptF().isEmpty()))
+      xBefore.fHeld = false;
     // the viewer's height: the panels above and below the 3D view give way
     HeightenP(xOuter);
   });
   fBusy = false;
   // the user's own arrangement in a window as wide as it was made for, or room enough
   if ((iMadeFor > 0 && xMain->width() >= iMadeFor) || iViewerWidthF() >= iViewerNeedF()) {
-    if (!xBefore.fGiven) BeforeTakeP();
+    if (!xBefore.fHeld) BeforeTakeP();
     return true;
   }
   fBusy = true;
@@ -444,7 +462,8 @@ bool TViewRoom::fEnsureF() {
     // stacking the 3D view's panels may give the window's side columns back their room
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
       NarrowAllP();
-      GiveBackP(xOuter, Qt::Horizontal);
+      GiveBackP(xMain, xOuter, Qt::Horizontal);
+      GiveBackP(v->dock3dView, v->pnlMain, Qt::Horizontal);
     }
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
   });

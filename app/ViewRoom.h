@@ -84,10 +84,10 @@ class TViewRoom : public QObject {
   // outermost one; whether any moved.
   static bool fStackF(QMainWindow* xWin, QDockWidget* xCentre);
   void NarrowAllP(int iOuterFloor = 0);
-  // Gives the panels beside the 3D view along e (Qt::Vertical: above and
-  // below it) their shares of the window's extent from before the program
-  // gave way, as far as the viewer keeps its own.
-  void GiveBackP(QDockWidget* xOuter, Qt::Orientation e);
+  // Gives the panels of xWin beside xCentre along e (Qt::Vertical: above and
+  // below it) their shares of xWin's extent from before, as far as the viewer
+  // keeps its own; the centre takes what they leave or give up.
+  void GiveBackP(QMainWindow* xWin, QDockWidget* xCentre, Qt::Orientation e);
   TKqDockSite* xSiteF() const;
   // Brings back the arrangement before the room was made, once the window is
   // wide enough for it; whether it did.
@@ -116,27 +116,30 @@ class TViewRoom : public QObject {
   QList<TPlace> axPlacesF() const;
   QList<TPlace> axPressPlaces;
 
-  // What the program gave way from: the arrangement as the last look found it
-  // before the program changed anything, kept until the window is as large as
-  // it was then (or until the next arrangement is made or loaded).
+  // What comes back when the window grows again: the arrangement as the last
+  // look found it before the window became smaller or the program gave way,
+  // held until the window is as large as it was then (or until the next
+  // arrangement is made or loaded).
   struct TShare {
     QPointer<QDockWidget> x;
     double dOfWidth = 0;
     double dOfHeight = 0;
   };
   struct TBefore {
-    bool fGiven = false;     // the program has given way since
+    bool fHeld = false;      // the window was smaller since, or the program gave way
     QSize xWin;              // the window's size then (invalid: not known yet)
     int iViewerWidth = 0;    // the viewer's width then
     QByteArray xLayout;      // the arrangement then, as the dock site writes it
     QStringList asShown;     // the panels shown then, in the window and in the 3D view
-    QList<TShare> axShare;   // the window's docked panels' widths and heights then
+    QList<TShare> axShare;   // the docked panels' widths and heights then, of their window's
   } xBefore;
   // The panels shown in the window and in the 3D view.
   QStringList asShownF() const;
   // The window's width when the program gave way last: at one width the
   // arrangement is always the same.
   int iSqueezedAt = 0;
+  // The window's size at the last look (empty: the arrangement changed since).
+  QSize xLooked;
 
   QMainWindow* xMain;
   std::function<TfrLasGL3dView*()> xViewF;

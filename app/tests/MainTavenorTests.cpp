@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QMainWindow>
+#include <cstdlib>
 #include <functional>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -271,6 +272,44 @@ TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
     EXPECT_GE(xMin.width(), 0) << x->objectName().toStdString();
     EXPECT_GE(xMin.height(), 0) << x->objectName().toStdString();
   }
+}
+
+// The window made smaller and large again, as a user drags its corner: the
+// panels beside, above and below the 3D view gave way in the smaller window
+// (the window's layout, or the room made for the viewer), and in the large one
+// the viewer is as wide and as high as before.
+TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  QWidget* xViewer = xMain.frLasGL3dView->pnlMain;
+  const QSize xSizeWas = xMain.size();
+  // the window laid out at its size (its layout requests handled), as the room looks at it
+  const auto fSettledF = [&](QSize x) {
+    QCoreApplication::sendPostedEvents();
+    return xMain.size() == x;
+  };
+  // a window lower, one narrower, one both
+  for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) {
+    xMain.resize(1600, 1000);
+    ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
+    // the room looks at each size as it does once the window's size settled
+    ASSERT_TRUE(xRoom->fEnsureF());
+    const QSize xLarge = xViewer->size();
+    xMain.resize(xSmall);
+    ASSERT_TRUE(fWaitForF([&] { return fSettledF(xSmall); }));
+    ASSERT_TRUE(xRoom->fEnsureF());
+    ASSERT_NE(xViewer->size(), xLarge) << xSmall.width() << " x " << xSmall.height();
+    xMain.resize(1600, 1000);
+    const auto fNearF = [&] {
+      return std::abs(xViewer->width() - xLarge.width()) <= 4 && std::abs(xViewer->height() - xLarge.height()) <= 4;
+    };
+    fWaitForF(fNearF);
+    EXPECT_TRUE(fNearF()) << "after " << xSmall.width() << " x " << xSmall.height() << " the viewer is "
+                          << xViewer->width() << " x " << xViewer->height() << " instead of " << xLarge.width()
+                          << " x " << xLarge.height();
+  }
+  xMain.resize(xSizeWas);
 }
 
 // Whose arrangement it is, for the 3D view's room: the user's once a press on a
