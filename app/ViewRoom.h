@@ -7,10 +7,12 @@
 //   view's control and layer panels share one column as tabs, then the panels
 //   beside the 3D view join the tabs of the outermost column.
 // When: the window changed its size, or an arrangement was made or loaded.
-// An arrangement the user made keeps its widths in a window at least as wide
-// as the one it was made in. What the program changed is undone when the
-// window grows again: the arrangement before comes back, and it is what a
-// layout saved meanwhile holds.
+// An arrangement the user made (a panel moved or floated by its title bar, a
+// separator dragged) keeps its widths in a window at least as wide as the one
+// it was made in. What a smaller window and the program changed is undone when
+// the window grows again: the panels' widths and heights come back as shares
+// of the window, panels put into tabs come back as they were, and a layout
+// saved meanwhile holds the arrangement before.
 #pragma once
 
 #include <QObject>
@@ -95,7 +97,7 @@ class TViewRoom : public QObject {
   // The program is about to give way: what it gives way from is held from
   // now until it is given back.
   void GivingWayP();
-  // The arrangement as it is now is what the program would give way from.
+  // The arrangement as it is now is what comes back when the window grows again.
   void BeforeTakeP();
 
   // Whose arrangement it is: the user's, made in a window of iMadeFor pixels
