@@ -380,10 +380,13 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  // the file's points shown: the 3D view's panels hold what they show with them
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  PumpP(800);
   // the viewer has its room once the panels have their places (a while, on a busy machine)
   ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }))
       << "the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
-  PumpP(800);
   const QSize xLarge = xMain.size();
   const QStringList asLarge = asTabGroupsF(xMain);
   const QSize xViewerLarge = v->view->size();
