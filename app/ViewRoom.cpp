@@ -1,6 +1,5 @@
 #include "ViewRoom.h"
 
-#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
@@ -214,18 +213,10 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       if (xObj->isWidgetType() &&
-          fArrangingPressF(static_cast<QWidget*>(xObj), static_cast<QMouseEvent*>(e)->position().toPoint())) {
+          fArrangingPressF(static_cast<QWidget*>(xObj), static_cast<QMouseEvent*>(e)->position().toPoint()))
         axPressPlaces = axPlacesF();
-        xTabPressAt.reset();
-        if (qobject_cast<QTabBar*>(xObj)) xTabPressAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-      }
       break;
     case QEvent::MouseButtonRelease:
-      // a tab chosen: whatever moves meanwhile is not the user's doing
-      if (xTabPressAt && (static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - *xTabPressAt).manhattanLength() <
-                             QApplication::startDragDistance())
-        axPressPlaces.clear();
-      xTabPressAt.reset();
       // panels take their places as the release is handled (a panel floated by
       // its title bar's button, or dropped in another place)
       if (!axPressPlaces.isEmpty())

@@ -25,7 +25,6 @@
 #include <QStringList>
 #include <QByteArray>
 #include <functional>
-#include <optional>
 #include <utility>
 
 class QDockWidget;
@@ -118,9 +117,6 @@ class TViewRoom : public QObject {
   // their group's place (which one is in front is no arrangement).
   QList<TPlace> axPlacesF() const;
   QList<TPlace> axPressPlaces;
-  // Where a press on a tab was: released there, it chose the tab (a panel in
-  // front is no arrangement); dragged away, it may have moved the panel.
-  std::optional<QPoint> xTabPressAt;
 
   // What comes back when the window grows again: the arrangement as the last
   // look found it before the window became smaller or the program gave way,

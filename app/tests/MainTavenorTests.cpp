@@ -18,7 +18,6 @@
 #include <functional>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -353,18 +352,6 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
          xMouseP(xFiles->widget(), QEvent::MouseButtonPress, xAt);
          xPanel->setFloating(true);
          xMouseP(xFiles->widget(), QEvent::MouseButtonRelease, xAt);
-       },
-       false},
-      {"a click on a tab while the program floats a panel",
-       [&] {
-         QTabBar* xBar = nullptr;
-         for (QTabBar* x : xMain.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
-           if (x->isVisible() && x->count() > 1) xBar = x;
-         ASSERT_TRUE(xBar);
-         const QPoint xAt = xBar->tabRect(xBar->count() - 1).center();
-         xMouseP(xBar, QEvent::MouseButtonPress, xAt);
-         xPanel->setFloating(true);
-         xMouseP(xBar, QEvent::MouseButtonRelease, xAt);
        },
        false},
       {"a double click on a panel's title bar",
