@@ -608,13 +608,8 @@ void TfmMainTavenor::InitOnTimerP() {
     if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000) ProjChangedP(false);
   };
   connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, xArrangedP);
-  for (TKqDockPanel* xPanel : xDockSite->xPanelsF())
-    connect(xPanel, &QDockWidget::dockLocationChanged, this, [this, xArrangedP] {
-      // a panel the user moved: the arrangement is theirs
-      if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000 && xViewRoom)
-        xViewRoom->UserArrangedP();
-      xArrangedP();
-    });
+  // (whether the arrangement is the user's, for the 3D view's room, the room tells itself)
+  for (TKqDockPanel* xPanel : xDockSite->xPanelsF()) connect(xPanel, &QDockWidget::dockLocationChanged, this, xArrangedP);
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);

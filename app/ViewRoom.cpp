@@ -1,5 +1,6 @@
 #include "ViewRoom.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,8 +8,10 @@
 #include <QMouseEvent>
 #include <QMainWindow>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "KqDockPanel.h"
 #include "KqDockSite.h"
@@ -79,35 +82,78 @@ TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xVie
   setObjectName(QStringLiteral("xViewRoom"));
   tmSoon = new QTimer(this);
   tmSoon->setSingleShot(true);
-  tmSoon->setInterval(50);
+  tmSoon->setInterval(0);
   connect(tmSoon, &QTimer::timeout, this, [this] { fEnsureF(); });
-  xMain->installEventFilter(this);
-  if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->pnlMain) {
-    v->pnlMain->installEventFilter(this);
-    if (v->dock3dView) v->dock3dView->installEventFilter(this);
-  }
+  // the window's size, the viewer's, and the presses on separators and title
+  // bars of panels anywhere in the window (also of the panels made later)
+  qApp->installEventFilter(this);
 }
 
 TKqDockSite* TViewRoom::xSiteF() const {
   return xMain->findChild<TKqDockSite*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QList<QRect> TViewRoom::axPlacesF() const {
-  QList<QRect> ax;
+QList<TViewRoom::TPlace> TViewRoom::axPlacesF() const {
+  QList<TPlace> ax;
   const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr})
-    if (w)
-      for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) ax << x->geometry();
+  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr}) {
+    if (!w) continue;
+    for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+      TPlace p{x->objectName(), int(w->dockWidgetArea(x)), x->isFloating(), {}};
+      if (x->isHidden()) {
+        // closed: no place
+      } else if (x->isFloating() || w->rect().intersects(x->geometry())) {
+        p.r = x->geometry();
+      } else {
+        for (QDockWidget* y : w->tabifiedDockWidgets(x))
+          if (!y->isHidden() && w->rect().intersects(y->geometry())) p.r = y->geometry();
+      }
+      ax << p;
+    }
+  }
   return ax;
 }
 
+QStringList TViewRoom::asShownF() const {
+  QStringList as;
+  for (const TPlace& p : axPlacesF())
+    if (p.r.isValid()) as << p.sPanel + (p.fFloating ? QStringLiteral(" floating") : QString());
+  return as;
+}
+
+void TViewRoom::BeforeTakeP() {
+  TKqDockSite* s = xSiteF();
+  xBefore = TBefore{};
+  xBefore.xWin = xMain->size();
+  xBefore.iViewerWidth = iViewerWidthF();
+  xBefore.xLayout = s ? s->xLayoutF() : QByteArray();
+  xBefore.asShown = asShownF();
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr}) {
+    if (!w) continue;
+    const double dW = std::max(1, w->width()), dH = std::max(1, w->height());
+    for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+      if (x->isVisible() && !x->isFloating() && w->rect().intersects(x->geometry()))
+        xBefore.axShare.append({x, x->width() / dW, x->height() / dH});
+  }
+}
+
+void TViewRoom::GivingWayP() {
+  // what the last look found, or (none yet) what there is now
+  if (!xBefore.fHeld && !xBefore.xWin.isValid()) BeforeTakeP();
+  xBefore.fHeld = true;
+  iSqueezedAt = xMain->width();
+}
+
 void TViewRoom::UserArrangedP() {
-  axShare.clear();
   iMadeFor = xMain->width();
+  xBefore = TBefore{};
+  xLooked = QSize();
   if (TKqDockSite* s = xSiteF()) {
     s->KeepInsteadP({});
     s->ProgramMadeSetP(false);
   }
+  EnsureSoonP();
 }
 
 bool TViewRoom::fRestoreF() {
@@ -116,13 +162,13 @@ bool TViewRoom::fRestoreF() {
   const int iW = xMain->width();
   TKqDockSite* s = xSiteF();
   if (!s || s->xKeptF().isEmpty() || iW <= iSqueezedAt) return false;
-  // as wide as when it was kept (room is made there anew as it was then), as
-  // wide as the user made it for, or wide enough for the viewer to have its room in it
-  const bool fWide = iW >= iKeptAt || (iMadeFor > 0 && iW >= iMadeFor) ||
-                     iViewerKept + iW - iKeptAt >= iViewerNeedF();
+  // as wide as before (room is made there anew as it was then), as wide as the
+  // user made it for, or wide enough for the viewer to have its room in it
+  const int iWas = xBefore.xWin.width();
+  const bool fWide = iW >= iWas || (iMadeFor > 0 && iW >= iMadeFor) ||
+                     (iWas > 0 && qint64(xBefore.iViewerWidth) * iW / iWas >= iViewerNeedF());
   if (!fWide) return false;
   const QByteArray x = s->xKeptF();
-  axShare.clear();
   const auto xApplyP = [&] {
     try {
       s->LayoutApplyP(x, QStringLiteral("arrangement before the room was made"));
@@ -140,35 +186,69 @@ bool TViewRoom::fRestoreF() {
   return true;
 }
 
-bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
-  // a separator between panels is the window's own: a press and release on
-  // it that moved panels is the user's arrangement
-  const bool fMouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease;
-  const TfrLasGL3dView* vSep = fMouse && xViewF ? xViewF() : nullptr;
-  if (fMouse && (xObj == xMain || (vSep && xObj == vSep->dock3dView))) {
-    // a press between the panels (one inside a panel that it did not take reaches the window too)
-    if (e->type() == QEvent::MouseButtonPress) {
-      const QPoint xAt = static_cast<QMouseEvent*>(e)->position().toPoint();
-      const auto axDocks = static_cast<QWidget*>(xObj)->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
-      if (std::none_of(axDocks.cbegin(), axDocks.cend(),
-                       [&xAt](const QDockWidget* x) { return x->isVisible() && x->geometry().contains(xAt); }))
-        axPressPlaces = axPlacesF();
-    }
-    if (e->type() == QEvent::MouseButtonRelease && !axPressPlaces.isEmpty()) {
-      if (axPressPlaces != axPlacesF()) UserArrangedP();
-      axPressPlaces.clear();
-    }
+bool TViewRoom::fArrangingPressF(QWidget* x, QPoint xAt) const {
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  const auto fOursF = [&](const QWidget* w) { return w && (w == xMain || (v && w == v->dock3dView)); };
+  // between the panels of the window or of the 3D view (a press inside a panel
+  // that it did not take reaches the window too), or on their tabs
+  if (auto* w = qobject_cast<QMainWindow*>(x)) {
+    if (!fOursF(w)) return false;
+    const auto axDocks = w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    return std::none_of(axDocks.cbegin(), axDocks.cend(),
+                        [&xAt](const QDockWidget* d) { return d->isVisible() && d->geometry().contains(xAt); });
   }
-  if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
-    // the window's new size, or the viewer squeezed by a panel the program
-    // showed (a separator the user drags stays where it is let go)
-    const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-    if (xObj == xMain) {
-      fMayStack = true;
-      EnsureSoonP();
-    } else if (v && xObj == v->pnlMain && QGuiApplication::mouseButtons() == Qt::NoButton) {
-      EnsureSoonP();
+  if (qobject_cast<QTabBar*>(x) && fOursF(x->parentWidget())) return true;
+  // on a panel, outside its content: its title bar and the buttons there
+  for (QWidget* p = x; p; p = p->parentWidget())
+    if (auto* d = qobject_cast<QDockWidget*>(p)) {
+      if (!fOursF(d->parentWidget())) return false;
+      if (!d->widget()) return true;
+      if (p == x) return !d->widget()->geometry().contains(xAt);
+      return d->widget() != x && !d->widget()->isAncestorOf(x);
     }
+  return false;
+}
+
+bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (xObj->isWidgetType() &&
+          fArrangingPressF(static_cast<QWidget*>(xObj), static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        axPressPlaces = axPlacesF();
+        xTabPressAt.reset();
+        if (qobject_cast<QTabBar*>(xObj)) xTabPressAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      // a tab chosen: whatever moves meanwhile is not the user's doing
+      if (xTabPressAt && (static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - *xTabPressAt).manhattanLength() <
+                             QApplication::startDragDistance())
+        axPressPlaces.clear();
+      xTabPressAt.reset();
+      // panels take their places as the release is handled (a panel floated by
+      // its title bar's button, or dropped in another place)
+      if (!axPressPlaces.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+          if (!axPressPlaces.isEmpty() && axPressPlaces != axPlacesF()) UserArrangedP();
+          axPressPlaces.clear();
+        });
+      break;
+    case QEvent::Resize:
+    case QEvent::Show: {
+      // the window's new size, or the viewer squeezed by a panel the program
+      // showed (a separator the user drags stays where it is let go)
+      const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+      if (xObj == xMain) {
+        fMayStack = true;
+        EnsureSoonP();
+      } else if (v && xObj == v->pnlMain && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        EnsureSoonP();
+      }
+      break;
+    }
+    default:
+      break;
   }
   return QObject::eventFilter(xObj, e);
 }
@@ -176,7 +256,8 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
 void TViewRoom::EnsureSoonP() { tmSoon->start(); }
 
 void TViewRoom::ArrangedP(int iMadeForWidth) {
-  axShare.clear();
+  xBefore = TBefore{};
+  xLooked = QSize();
   if (TKqDockSite* s = xSiteF()) s->KeepInsteadP({});
   iMadeFor = iMadeForWidth;
   fMayStack = true;
@@ -201,11 +282,8 @@ int TViewRoom::iViewerNeedF(Qt::Orientation e) const {
 void TViewRoom::HeightenP(QDockWidget* xOuter) {
   const int iNeed = iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical);
   if (iNeed <= 0) return;
-  const auto xDoP = [&] { iNarrowF(xMain, xOuter, iNeed, 0, Qt::Vertical); };
-  if (xQuietP)
-    xQuietP(xDoP);
-  else
-    xDoP();
+  GivingWayP();
+  iNarrowF(xMain, xOuter, iNeed, 0, Qt::Vertical);
 }
 
 int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor, Qt::Orientation e) {
@@ -257,48 +335,53 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   return fMoved;
 }
 
-void TViewRoom::WidenBackP(QDockWidget* xOuter) {
-  const int iSurplus = iViewerWidthF() - iViewerNeedF();
-  if (iSurplus <= 0) return;
-  const QList<TLine> ax = axColumnsF(xMain, xOuter);
-  QList<int> aiW, aiWant;
-  int iWantSum = 0;
+void TViewRoom::GiveBackP(QMainWindow* xWin, QDockWidget* xCentre, Qt::Orientation e) {
+  const bool fH = e == Qt::Horizontal;
+  const int iWin = fH ? xWin->width() : xWin->height();
+  const QList<TLine> ax = axLinesF(xWin, xCentre, e);
+  if (ax.size() < 2) return;
+  // each line beside the centre: what its panels had then, of the window's extent now
+  QList<int> aiW, aiMore;
+  int iGrow = 0, iShrink = 0;
   for (const TLine& c : ax) {
     aiW << c.iExtentF();
-    int iWant = 0;
-    for (const auto& [x, dShare] : axShare)
-      if (!c.fCentre && x && c.ax.contains(x.data()))
-        iWant = std::max(iWant, int(dShare * xMain->width()) - aiW.last());
-    aiWant << std::max(0, iWant);
-    iWantSum += aiWant.last();
+    int iThen = 0;
+    for (const TShare& y : xBefore.axShare)
+      if (!c.fCentre && y.x && c.ax.contains(y.x.data()))
+        iThen = std::max(iThen, int(std::lround((fH ? y.dOfWidth : y.dOfHeight) * iWin)));
+    aiMore << (iThen > 0 ? std::max(iThen, c.iMin) - aiW.last() : 0);
+    (aiMore.last() > 0 ? iGrow : iShrink) += aiMore.last();
   }
-  const int iGive = std::min(iSurplus, iWantSum);
-  if (iGive <= 0) return;
-  QList<QDockWidget*> axDocks;
-  QList<int> aiSizes;
+  if (std::all_of(aiMore.cbegin(), aiMore.cend(), [](int i) { return std::abs(i) <= 2; })) return;
+  // the lines grow by what the viewer can spare of its share and what the others give up
+  const int iRoom = std::clamp(iViewerExtentF(e) - iViewerNeedF(e) - iShrink, 0, iGrow);
   int iGiven = 0;
   for (int i = 0; i < ax.size(); ++i) {
-    const int iMore = ax[i].fCentre ? 0 : std::min(aiWant[i], int(qint64(aiWant[i]) * iGive / iWantSum));
-    iGiven += iMore;
-    aiW[i] += iMore;
+    if (aiMore[i] > 0) aiMore[i] = int(qint64(aiMore[i]) * iRoom / iGrow);
+    aiW[i] += aiMore[i];
+    iGiven += aiMore[i];
   }
   for (int i = 0; i < ax.size(); ++i)
-    for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << (ax[i].fCentre ? aiW[i] - iGiven : aiW[i]);
-  xMain->resizeDocks(axDocks, aiSizes, Qt::Horizontal);
-  LayoutNowP(xMain);
-  // the 3D view's panels share what it kept: the viewer takes what the control column leaves
-  TfrLasGL3dView* v = xViewF();
-  const QList<TLine> axIn = axColumnsF(v->dock3dView, v->pnlMain);
-  const int iSep = v->dock3dView->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, v->dock3dView);
-  int iViewer = v->dock3dView->width() - iSep * int(axIn.size() - 1);
-  for (const TLine& c : axIn)
-    if (!c.fCentre) iViewer -= c.iExtentF();
-  QList<QDockWidget*> axIn2;
-  QList<int> aiIn;
-  for (const TLine& c : axIn)
-    for (QDockWidget* x : c.ax) axIn2 << x, aiIn << (c.fCentre ? iViewer : c.iExtentF());
-  v->dock3dView->resizeDocks(axIn2, aiIn, Qt::Horizontal);
-  LayoutNowP(v->dock3dView);
+    if (ax[i].fCentre) aiW[i] -= iGiven;
+  // the window's layout may set the lines apart from what it is asked for (by
+  // the room between its dock areas): asked once more by what it missed
+  QList<int> aiAsk = aiW;
+  for (int iPass = 0; iPass < 2; ++iPass) {
+    QList<QDockWidget*> axDocks;
+    QList<int> aiSizes;
+    for (int i = 0; i < ax.size(); ++i)
+      for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << aiAsk[i];
+    xWin->resizeDocks(axDocks, aiSizes, e);
+    LayoutNowP(xWin);
+    bool fMissed = false;
+    for (int i = 0; i < ax.size(); ++i) {
+      const QRect r = ax[i].ax.first()->geometry();
+      const int iMiss = aiW[i] - (fH ? r.width() : r.height());
+      aiAsk[i] += iMiss;
+      fMissed = fMissed || std::abs(iMiss) > 1;
+    }
+    if (!fMissed) break;
+  }
 }
 
 void TViewRoom::NarrowAllP(int iOuterFloor) {
@@ -319,6 +402,13 @@ bool TViewRoom::fEnsureF() {
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
   // a floating or closed 3D view has the room its own window gives it
   if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
+  TKqDockSite* s = xSiteF();
+  const auto xQuietDoP = [this](const std::function<void()>& x) {
+    if (xQuietP)
+      xQuietP(x);
+    else
+      x();
+  };
   // the window grew: the arrangement before the room was made comes back;
   // the room is checked anew once its panels have their places
   fBusy = true;
@@ -326,62 +416,66 @@ bool TViewRoom::fEnsureF() {
   fBusy = false;
   if (fRestored) {
     fMayStack = true;
+    xLooked = QSize();
     EnsureSoonP();
     return true;
   }
-  // the viewer's height: the panels above and below the 3D view give way
+  const QSize xWin = xMain->size();
+  const bool fGrew = xWin.width() > xLooked.width() || xWin.height() > xLooked.height();
+  xLooked = xWin;
+  // a smaller window: what the panels had in the larger one is held
+  if (xBefore.xWin.isValid() && (xWin.width() < xBefore.xWin.width() || xWin.height() < xBefore.xWin.height()))
+    xBefore.fHeld = true;
   fBusy = true;
-  HeightenP(xOuter);
+  xQuietDoP([&] {
+    // the window grew: what the panels had before comes back as far as the
+    // viewer keeps its room; in a window as large as then it is all back
+    // (the 3D view's panels first, as what they give up lets the window's grow,
+    // and once more in what the 3D view has then)
+    if (xBefore.fHeld && fGrew)
+      for (Qt::Orientation e : {Qt::Horizontal, Qt::Vertical}) {
+        GiveBackP(v->dock3dView, v->pnlMain, e);
+        GiveBackP(xMain, xOuter, e);
+        GiveBackP(v->dock3dView, v->pnlMain, e);
+      }
+    if (xBefore.fHeld && xWin.width() >= xBefore.xWin.width() && xWin.height() >= xBefore.xWin.height() &&
+        (!s || s->xKeptF().isEmpty()))
+      xBefore.fHeld = false;
+    // the viewer's height: the panels above and below the 3D view give way
+    HeightenP(xOuter);
+  });
   fBusy = false;
-  // room to spare (the window grew): the side columns narrowed before get it back
-  if (iViewerWidthF() >= iViewerNeedF() + 16 && !axShare.isEmpty() && !fBusy) {
-    fBusy = true;
-    if (xQuietP)
-      xQuietP([&] { WidenBackP(xOuter); });
-    else
-      WidenBackP(xOuter);
-    fBusy = false;
+  // the user's own arrangement in a window as wide as it was made for, or room enough
+  if ((iMadeFor > 0 && xMain->width() >= iMadeFor) || iViewerWidthF() >= iViewerNeedF()) {
+    if (!xBefore.fHeld) BeforeTakeP();
+    return true;
   }
-  // the user's own arrangement in a window as wide as it was made for
-  if (iMadeFor > 0 && xMain->width() >= iMadeFor) return true;
-  if (iViewerWidthF() >= iViewerNeedF()) return true;
   fBusy = true;
   // panels change places only with the window's size or a new arrangement,
   // not under the user's hands while a panel shows or goes
   const bool fStack = fMayStack;
   fMayStack = false;
-  iSqueezedAt = xMain->width();
+  GivingWayP();
   // panels about to change places: the arrangement before comes back when the
-  // window grows again, and meanwhile a layout saved holds it
-  const auto xKeepP = [this] {
-    if (TKqDockSite* s = xSiteF(); s && s->xKeptF().isEmpty()) {
-      s->KeepInsteadP(s->xLayoutF());
-      iKeptAt = xMain->width();
-      iViewerKept = iViewerWidthF();
-    }
+  // window grows again, and meanwhile a layout saved holds it (the one the
+  // program gave way from, unless panels were shown or closed since)
+  const auto xKeepP = [&] {
+    if (s && s->xKeptF().isEmpty())
+      s->KeepInsteadP(!xBefore.xLayout.isEmpty() && xBefore.asShown == asShownF() ? xBefore.xLayout : s->xLayoutF());
   };
-  const auto xArrangeP = [&] {
-    // the window's side columns' shares before they give way: stacking, or a
-    // wider window, may give them back their room
-    for (const TLine& c : axColumnsF(xMain, xOuter))
-      if (!c.fCentre)
-        for (QDockWidget* x : c.ax)
-          if (std::none_of(axShare.cbegin(), axShare.cend(), [x](const auto& y) { return y.first == x; }))
-            axShare.append({x, double(x->width()) / std::max(1, xMain->width())});
+  xQuietDoP([&] {
     // the window's side columns keep a fair width while the 3D view's own panels can make room
     NarrowAllP(xMain->width() * iSideFloorPercent / 100);
     if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
     if (fStack && iViewerWidthF() < iViewerNeedF()) xKeepP();
+    // stacking the 3D view's panels may give the window's side columns back their room
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
       NarrowAllP();
-      WidenBackP(xOuter);
+      GiveBackP(xMain, xOuter, Qt::Horizontal);
+      GiveBackP(v->dock3dView, v->pnlMain, Qt::Horizontal);
     }
     if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
-  };
-  if (xQuietP)
-    xQuietP(xArrangeP);
-  else
-    xArrangeP();
+  });
   fBusy = false;
   return iViewerWidthF() >= iViewerNeedF();
 }

@@ -12,8 +12,13 @@
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QLabel>
+#include <QApplication>
+#include <QMainWindow>
+#include <cstdlib>
+#include <functional>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +29,7 @@
 #include "DemoCloud.h"
 #include "KqComponent.h"
 #include "KqConfList.h"
+#include "KqDockSite.h"
 #include "KqProjStore.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
@@ -33,6 +39,7 @@
 #include "QuistalView.h"
 #include "Settings.h"
 #include "TavenorTestSupport.h"
+#include "ViewRoom.h"
 
 namespace {
 
@@ -266,6 +273,143 @@ TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
     EXPECT_GE(xMin.width(), 0) << x->objectName().toStdString();
     EXPECT_GE(xMin.height(), 0) << x->objectName().toStdString();
   }
+}
+
+// The window made smaller and large again, as a user drags its corner: the
+// panels beside, above and below the 3D view gave way in the smaller window
+// (the window's layout, or the room made for the viewer), and in the large one
+// the viewer is as wide and as high as before.
+TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  QWidget* xViewer = xMain.frLasGL3dView->pnlMain;
+  const QSize xSizeWas = xMain.size();
+  // the window laid out at its size (its layout requests handled), as the room looks at it
+  const auto fSettledF = [&](QSize x) {
+    QCoreApplication::sendPostedEvents();
+    return xMain.size() == x;
+  };
+  // a window lower, one narrower, one both
+  for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) {
+    xMain.resize(1600, 1000);
+    ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
+    // the room looks at each size as it does once the window's size settled
+    ASSERT_TRUE(xRoom->fEnsureF());
+    const QSize xLarge = xViewer->size();
+    xMain.resize(xSmall);
+    ASSERT_TRUE(fWaitForF([&] { return fSettledF(xSmall); }));
+    ASSERT_TRUE(xRoom->fEnsureF());
+    ASSERT_NE(xViewer->size(), xLarge) << xSmall.width() << " x " << xSmall.height();
+    xMain.resize(1600, 1000);
+    const auto fNearF = [&] {
+      return std::abs(xViewer->width() - xLarge.width()) <= 4 && std::abs(xViewer->height() - xLarge.height()) <= 4;
+    };
+    fWaitForF(fNearF);
+    EXPECT_TRUE(fNearF()) << "after " << xSmall.width() << " x " << xSmall.height() << " the viewer is "
+                          << xViewer->width() << " x " << xViewer->height() << " instead of " << xLarge.width()
+                          << " x " << xLarge.height();
+  }
+  xMain.resize(xSizeWas);
+}
+
+// Whose arrangement it is, for the 3D view's room: the user's once a press on a
+// panel's title bar or on a separator and its release left panels in other
+// places; not when the program moves a panel while a click inside a panel's
+// content is handled.
+TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels) {
+  TfmMainTavenor& xMain = xShellF();
+  TKqDockSite* s = xMain.xDockSite;
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  auto* xPanel = qobject_cast<QDockWidget*>(xMain.frQuistalView->xDockPanelF());
+  auto* xFiles = qobject_cast<QDockWidget*>(xMain.frLasFiles->xDockPanelF());
+  ASSERT_TRUE(xPanel && xFiles && xPanel->isVisible() && xFiles->isVisible());
+  // a window wide enough for the panels beside each other: the room moves none of them
+  const QSize xSizeWas = xMain.size();
+  xMain.resize(1600, 1000);
+  const QByteArray xWas = s->xLayoutF();
+  const bool fProgramMadeWas = s->fProgramMadeF();
+  const auto xMouseP = [](QWidget* w, QEvent::Type e, QPoint xAt) {
+    QMouseEvent x(e, xAt, w->mapToGlobal(xAt), Qt::LeftButton,
+                  e == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &x);
+  };
+  // the separator right of the file list, at its middle
+  const auto xSeparatorF = [&] {
+    QPoint x = xFiles->geometry().center();
+    x.setX(xFiles->geometry().right() + 2);
+    return x;
+  };
+  struct TCase {
+    const char* sWhat;
+    std::function<void()> xDoP;
+    bool fUsers;
+  };
+  const TCase axCases[] = {
+      {"a click in the file list while the program floats a panel",
+       [&] {
+         const QPoint xAt = xFiles->widget()->rect().center();
+         xMouseP(xFiles->widget(), QEvent::MouseButtonPress, xAt);
+         xPanel->setFloating(true);
+         xMouseP(xFiles->widget(), QEvent::MouseButtonRelease, xAt);
+       },
+       false},
+      {"a click on a tab while the program floats a panel",
+       [&] {
+         QTabBar* xBar = nullptr;
+         for (QTabBar* x : xMain.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+           if (x->isVisible() && x->count() > 1) xBar = x;
+         ASSERT_TRUE(xBar);
+         const QPoint xAt = xBar->tabRect(xBar->count() - 1).center();
+         xMouseP(xBar, QEvent::MouseButtonPress, xAt);
+         xPanel->setFloating(true);
+         xMouseP(xBar, QEvent::MouseButtonRelease, xAt);
+       },
+       false},
+      {"a double click on a panel's title bar",
+       [&] {
+         const QPoint xAt(12, 6);
+         xMouseP(xPanel, QEvent::MouseButtonPress, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonRelease, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonPress, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonDblClick, xAt);
+         xMouseP(xPanel, QEvent::MouseButtonRelease, xAt);
+       },
+       true},
+      {"a separator dragged",
+       [&] {
+         const QPoint xAt = xSeparatorF();
+         xMouseP(&xMain, QEvent::MouseButtonPress, xAt);
+         xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(20, 0));
+         xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(40, 0));
+         // the window moves the separator once the moves are handled
+         const int iWas = xFiles->width();
+         fWaitForF([&] { return xFiles->width() != iWas; });
+         xMouseP(&xMain, QEvent::MouseButtonRelease, xAt + QPoint(40, 0));
+       },
+       true},
+  };
+  for (const TCase& c : axCases) {
+    s->LayoutApplyP(xWas, QStringLiteral("test"));
+    s->ProgramMadeSetP(true);
+    xRoom->ArrangedP();
+    ASSERT_TRUE(fWaitForF([&] { return !xPanel->isFloating() && xPanel->isVisible(); })) << c.sWhat;
+    const int iFilesWidth = xFiles->width();
+    const bool fFloatingWas = xPanel->isFloating();
+    c.xDoP();
+    // the room looks once the release is handled: after it, what was posted now
+    bool fLooked = false;
+    QTimer::singleShot(0, &xMain, [&fLooked] { fLooked = true; });
+    ASSERT_TRUE(fWaitForF([&] { return fLooked; })) << c.sWhat;
+    // the gesture did what it says
+    EXPECT_TRUE(xPanel->isFloating() != fFloatingWas || xFiles->width() != iFilesWidth) << c.sWhat;
+    EXPECT_EQ(s->fProgramMadeF(), !c.fUsers) << c.sWhat;
+  }
+  s->LayoutApplyP(xWas, QStringLiteral("test"));
+  s->ProgramMadeSetP(fProgramMadeWas);
+  xMain.resize(xSizeWas);
+  xRoom->ArrangedP();
 }
 
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {

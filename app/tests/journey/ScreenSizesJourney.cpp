@@ -24,6 +24,7 @@
 #include <QHash>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "JourneySteps.h"
@@ -365,8 +366,8 @@ QStringList asTabGroupsF(TfmMainTavenor& xMain) {
 
 // The window made small and large again, as a user drags its corner: the
 // panels made room for the 3D view in the small window, and the large one
-// shows them as they were before; what the small window saved is the
-// arrangement before, not the squeezed one.
+// shows them as they were before, the viewer as wide and as high; what the
+// small window saved is the arrangement before, not the squeezed one.
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   TOwnScreens x;
   ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
@@ -379,12 +380,16 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  // the file's points shown: the 3D view's panels hold what they show with them
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  PumpP(800);
   // the viewer has its room once the panels have their places (a while, on a busy machine)
   ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }))
       << "the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
-  PumpP(800);
   const QSize xLarge = xMain.size();
   const QStringList asLarge = asTabGroupsF(xMain);
+  const QSize xViewerLarge = v->view->size();
   ShotP("1_large");
 
   xMain.resize(1024, 700);
@@ -402,6 +407,14 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   PumpP(800);
   ShotP("3_large_again");
   MainWholeP(xMain, "large again");
+  // what the panels beside, above and below the 3D view gave way comes back: the viewer as large as before
+  const auto fNearF = [](QSize a, QSize b) {
+    return std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4;
+  };
+  fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
+  EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
+      << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
+      << xViewerLarge.width() << " x " << xViewerLarge.height();
 
   // small once more and closed there: the next start on the large screen shows it large
   {
