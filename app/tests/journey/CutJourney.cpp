@@ -107,11 +107,7 @@ TEST(CutJourney, AYCutShowsOnlyItsSlabAndTheTestPlaneTheWholeCloud) {
 
   // Unticked: only the slab of 5 m along the plane through the cloud's middle. The
   // panel is short on the demo's screen: scrolled to the box first, as a user does.
-  auto* xScroll = qobject_cast<QScrollArea*>(c->pnlCutDetail->parentWidget());
-  for (QWidget* x = c->pnlCutDetail; x && !xScroll; x = x->parentWidget()) xScroll = qobject_cast<QScrollArea*>(x);
-  ASSERT_TRUE(xScroll);
-  xScroll->ensureWidgetVisible(c->cbxCutTestPlane);
-  PumpP(200);
+  SightP(c->cbxCutTestPlane);
   ClickP(c->cbxCutTestPlane);
   ASSERT_TRUE(fWaitF([c] { return !c->cbxCutTestPlane->isChecked(); }));
   TSpread xSlab;

@@ -300,8 +300,6 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   // The colouring window's assignment list for the modes whose maps name their ends.
   TfrLasGL3dProp* p = v->frProp;
   PanelToFrontP(v->dock3dView, v->pnlProp);
-  auto* sbxProp = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget());
-  ASSERT_TRUE(sbxProp);
   QStringList asRows;
   struct TMode {
     QRadioButton* rbt;
@@ -309,13 +307,11 @@ TEST(LanguageJourney, EnglishThroughTheMainFeaturesLeavesNoGerman) {
   };
   for (const TMode& m : {TMode{p->rbtColorIntensity, "0|Weak"}, TMode{p->rbtColorReturn, "0|None"},
                          TMode{p->rbtColorScanAngle, "0|Left"}}) {
-    sbxProp->ensureWidgetVisible(m.rbt);
-    PumpP(200);
+    SightP(m.rbt);
     ClickP(m.rbt, QPoint(8, m.rbt->height() / 2));
     ASSERT_TRUE(fWaitF([&] { return m.rbt->isChecked(); }));
     // the colouring window, opened for the mode chosen
-    sbxProp->ensureWidgetVisible(p->btnColorExtended);
-    PumpP(200);
+    SightP(p->btnColorExtended);
     ClickP(p->btnColorExtended);
     ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
     TfrKqLasColorArray* a = static_cast<TfrLasColorPropItem*>(p->frLasColorPropList->Item(0))->frLca;

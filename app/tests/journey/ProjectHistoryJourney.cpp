@@ -139,9 +139,7 @@ TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   frSettings->frLang->ForEachBtnDoP([&](QPushButton* b) { axBtn << b; });
   ASSERT_TRUE(iBtn > 0 && iBtn < axBtn.size());
   // the row is wider than the page: scrolled to the button first, as a user does
-  for (QWidget* x = frSettings->frLang; x; x = x->parentWidget())
-    if (auto* xScroll = qobject_cast<QScrollArea*>(x)) xScroll->ensureWidgetVisible(axBtn[iBtn]);
-  PumpP(200);
+  SightP(axBtn[iBtn]);
   ClickP(axBtn[iBtn]);
   ASSERT_TRUE(fWaitF([&] { return xKqLang->LangIsoApplication() == eBefore; }))
       << axBtn[iBtn]->text().toStdString() << " " << axBtn[iBtn]->isVisible() << " "

@@ -197,33 +197,27 @@ void LookEverywhereP(TfmMainTavenor& xMain) {
 
   // the cut, once: its details open in the control panel
   TfrLasGL3dControl* c = v->frControl;
-  auto* xCtlScroll = qobject_cast<QScrollArea*>(c->pnlScroll->parentWidget()->parentWidget());
-  ASSERT_TRUE(xCtlScroll);
-  xCtlScroll->ensureWidgetVisible(c->tbrCut);
-  PumpP(200);
+  SightP(c->tbrCut);
   ActionClickP(c->acCutY);
   ASSERT_TRUE(fWaitF([c] { return c->acCutY->isChecked() && c->pnlCutDetail->isVisible(); }));
   PumpP(800);
   ShotP(sScreenF() + "2_cut");
   MainWholeP(xMain, "cut");
-  xCtlScroll->ensureWidgetVisible(c->tbrCut);
-  PumpP(200);
+  SightP(c->tbrCut);
   ActionClickP(c->acCutOff);
   ASSERT_TRUE(fWaitF([c] { return c->acCutOff->isChecked(); }));
 
   // the colouring window with a second item whose colour is the previous one's
   TfrLasGL3dProp* p = v->frProp;
   PanelToFrontP(v->dock3dView, v->pnlProp);
-  if (auto* sbx = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())) sbx->ensureWidgetVisible(p->btnColorExtended);
-  PumpP(200);
+  SightP(p->btnColorExtended);
   ClickP(p->btnColorExtended);
   ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
   TfrLasColorPropList* xList = p->frLasColorPropList;
   if (xList->Count() < 2) ActionClickP(xList->acAdd);
   ASSERT_TRUE(fWaitF([xList] { return xList->Count() >= 2; }));
   auto* xItem = static_cast<TfrLasColorPropItem*>(xList->Item(1));
-  xList->sbx->ensureWidgetVisible(xItem->rbtColorPrevious);
-  PumpP(300);
+  SightP(xItem->rbtColorPrevious);
   ClickP(xItem->rbtColorPrevious, QPoint(8, xItem->rbtColorPrevious->height() / 2));
   ASSERT_TRUE(fWaitF([xItem] { return xItem->lbHintColor->isVisible(); }));
   xList->sbx->ensureWidgetVisible(xItem->lbHintColor);

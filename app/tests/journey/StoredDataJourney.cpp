@@ -53,8 +53,7 @@ TEST(StoredData, TheMapChooserAndTheRunStatisticsChangeNothingStored) {
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->iCountF() >= 1; }));
   TfrLasGL3dProp* p = v->frProp;
   PanelToFrontP(v->dock3dView, v->pnlProp);
-  if (auto* sbx = qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())) sbx->ensureWidgetVisible(p->btnColorExtended);
-  ASSERT_TRUE(fSteadyF(p->btnColorExtended));
+  SightP(p->btnColorExtended);
   ClickP(p->btnColorExtended);
   ASSERT_TRUE(fWaitF([p] { return p->xFmColorEx && p->xFmColorEx->isVisible(); }));
   TfrLasColorPropList* xList = p->frLasColorPropList;

@@ -453,9 +453,14 @@ void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
 }
 
 void SightP(QWidget* xW) {
-  for (QWidget* y = xW->parentWidget(); y; y = y->parentWidget())
-    if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(xW);
-  PumpP(100);
+  // a panel just brought forward lays its rows out anew a moment later, which
+  // moves the widget again: it is in sight once it stays whole in sight
+  for (int i = 0; i < 5; ++i) {
+    for (QWidget* y = xW->parentWidget(); y; y = y->parentWidget())
+      if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(xW);
+    if (fSteadyF(xW) && xW->visibleRegion().boundingRect() == xW->rect()) return;
+  }
+  ADD_FAILURE() << xW->objectName().toStdString() << " does not stay in sight";
 }
 
 void DoubleClickP(QWidget* xW, QPoint xAt) {

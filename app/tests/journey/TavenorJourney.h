@@ -79,7 +79,8 @@ T* xFindF(const QString& sName) {
 // clicks; the events are sent through the X server and handled before the
 // call returns.
 void ClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1), Qt::MouseButton eButton = Qt::LeftButton);
-// Scrolls the widget into sight in the scrolled panels it sits in, as a user does before a click.
+// Scrolls the widget into sight in the scrolled panels it sits in, as a user does before a click,
+// and waits until it stays there whole.
 void SightP(QWidget* xW);
 void DoubleClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1));
 // Drags with the left button from one point of the widget to another.
