@@ -752,11 +752,12 @@ QString TfmMainTavenor::sFnDockOfModeF(TLasUserMode e) {
   return e == lumSimple ? QStringLiteral("layout_user_simple.lay") : QStringLiteral("layout_user_expert.lay");
 }
 
-void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
+bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   const TLayoutQuiet xQuiet(iLayoutQuiet);
   // a mode's default arrangement is the program's; a saved one the user's
   bool fDefault = sFn == sFnDockDefaultSimple || sFn == sFnDockDefaultExpert;
   const TLasUserMode eNow = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
+  bool fLoaded = false;
   if (MainState() == msInit && sFn == sFnDockCurrent && fUserModeSwitchedOnStart &&
       QFileInfo::exists(sDirDock + sFnDockCurrent)) {
     // a start in the other mode than the last run: the last run's arrangement
@@ -769,18 +770,20 @@ void TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   }
   if (MainState() == msInit && sFn == sFnDockCurrent && fUserModeSwitchedOnStart &&
       QFileInfo::exists(sDirDock + sFnDockOfModeF(eNow))) {
-    TfmKqMainDock::DockLoadFrom(sFnDockOfModeF(eNow));
+    fLoaded = TfmKqMainDock::DockLoadFrom(sFnDockOfModeF(eNow));
   } else if (MainState() == msInit && sFn == sFnDockCurrent &&
              (fUserModeSwitchedOnStart || !QFileInfo::exists(sDirDock + sFnDockCurrent))) {
     // the first start, or the first start in this mode: the mode's default
     fLayoutDefaultOnStart = fDefault = true;
-    if (QFileInfo::exists(sDirDock + sFnDockDefault)) TfmKqMainDock::DockLoadFrom(sFnDockDefault);
+    if (QFileInfo::exists(sDirDock + sFnDockDefault)) fLoaded = TfmKqMainDock::DockLoadFrom(sFnDockDefault);
   } else {
-    TfmKqMainDock::DockLoadFrom(sFn);
+    fLoaded = TfmKqMainDock::DockLoadFrom(sFn);
   }
   if (frSettings) frSettings->DockLoadAdjustP();
   if (fDefault) xDockSite->ProgramMadeSetP(true);
-  if (xViewRoom) xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF());
+  if (xViewRoom)
+    xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF(), fLoaded);
+  return fLoaded;
 }
 
 // Operations

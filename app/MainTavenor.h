@@ -47,7 +47,7 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   ~TfmMainTavenor() override;
   void InitP() override;
   void LangTransFinalP() override;
-  void DockLoadFrom(const QString& sFn) override;
+  bool DockLoadFrom(const QString& sFn) override;
 
   // The status line; warnings and errors turn it salmon.
   void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override;

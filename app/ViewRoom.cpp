@@ -255,10 +255,13 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
 
 void TViewRoom::EnsureSoonP() { tmSoon->start(); }
 
-void TViewRoom::ArrangedP(int iMadeForWidth) {
+void TViewRoom::ArrangedP(int iMadeForWidth, bool fRead) {
   xBefore = TBefore{};
   xLooked = QSize();
-  if (TKqDockSite* s = xSiteF()) s->KeepInsteadP({});
+  TKqDockSite* s = xSiteF();
+  if (s) s->KeepInsteadP({});
+  xRead = fRead && s ? s->xAppliedF() : QByteArray();
+  xReadFor = fRead && s ? s->xLayoutWindowF() : QSize();
   iMadeFor = iMadeForWidth;
   fMayStack = true;
   EnsureSoonP();
@@ -421,6 +424,15 @@ bool TViewRoom::fEnsureF() {
     return true;
   }
   const QSize xWin = xMain->size();
+  // a layout read for a wider window than this one is what comes back when
+  // the window is as wide again, and what a save writes meanwhile (not what
+  // this window made of it)
+  if (!xRead.isEmpty() && s && s->xKeptF().isEmpty() && xWin.width() < xReadFor.width()) {
+    xBefore = TBefore{true, xReadFor, 0, xRead, asShownF(), {}};
+    s->KeepInsteadP(xRead);
+    iSqueezedAt = xWin.width();
+  }
+  xRead.clear();
   const bool fGrew = xWin.width() > xLooked.width() || xWin.height() > xLooked.height();
   xLooked = xWin;
   // a smaller window: what the panels had in the larger one is held

@@ -56,8 +56,9 @@ class TViewRoom : public QObject {
   // After the program arranged or loaded the panels: their widths as they are
   // now are what they give way from. An arrangement made in a window of
   // iMadeForWidth (0: unknown) is the user's own as long as the window is at
-  // least as wide: it is left as it is.
-  void ArrangedP(int iMadeForWidth = 0);
+  // least as wide: it is left as it is. fRead: it was read from a file just
+  // now (the dock site's layout applied last).
+  void ArrangedP(int iMadeForWidth = 0, bool fRead = false);
   // The user changed the arrangement (moved a panel, dragged a separator):
   // it is theirs at the window's present width; nothing before it comes back.
   void UserArrangedP();
@@ -141,6 +142,10 @@ class TViewRoom : public QObject {
   } xBefore;
   // The panels shown in the window and in the 3D view.
   QStringList asShownF() const;
+  // A layout read from its file and not looked at yet, and the size of the
+  // window it was written in (invalid: its file does not say).
+  QByteArray xRead;
+  QSize xReadFor;
   // The window's width when the program gave way last: at one width the
   // arrangement is always the same.
   int iSqueezedAt = 0;

@@ -158,17 +158,19 @@ QString TfmKqMainDock::sDockFileF(const QString& sFn) const {
   return QDir::isAbsolutePath(sFn) ? sFn : sDirDock + sFn;
 }
 
-void TfmKqMainDock::DockLoadFrom(const QString& sFn) {
+bool TfmKqMainDock::DockLoadFrom(const QString& sFn) {
   const QString sFull = sDockFileF(sFn);
   if (!QFileInfo(sFull).isFile()) {
     LogP(sFormatSafeF(QStringLiteral("layout: file [%s] not found"), {sFull}), ltWarning);
-    return;
+    return false;
   }
   LogP(sFormatSafeF(QStringLiteral("layout: load [%s]"), {sFull}), ltInfo);
   try {
     xDockSite->LayoutLoadFromFileP(sFull);
+    return true;
   } catch (...) {
     LogExceptionP(QStringLiteral("dock"), ltError);
+    return false;
   }
 }
 

@@ -26,8 +26,8 @@ class TfmKqMainDock : public TfmKqMain {
   // Docks the panel into the first tab zone, else into the space zone.
   void DockPanelInitP(TKqDockPanel* xDp);
   // sFn relative to the layout folder; a missing file is a warning, a damaged
-  // one an error, and the arrangement stays as it is.
-  virtual void DockLoadFrom(const QString& sFn);
+  // one an error, and the arrangement stays as it is; whether it was loaded.
+  virtual bool DockLoadFrom(const QString& sFn);
   // Frees the empty panels, then writes the layout; failures are raised.
   // While another instance owns the data folder (TKqDataLock) no layout is
   // written into it: false then (logged), true when written.

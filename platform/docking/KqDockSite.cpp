@@ -122,6 +122,8 @@ QByteArray TKqDockSite::xShownLayoutF() const {
   // the width of the window the user made the arrangement in (a reader of an
   // older file skips the line: it is no site's)
   if (!fProgramMade) xOut += "width " + QByteArray::number(xMain->width()) + '\n';
+  // the window's size, whoever made the arrangement (skipped alike)
+  xOut += "window " + QByteArray::number(xMain->width()) + ' ' + QByteArray::number(xMain->height()) + '\n';
   // One line per nested site: its window's name, check sum and state.
   for (const TKqDockSite* xSite : xNestedF()) {
     const QByteArray xNested = xSite->xLayoutStateF().toBase64();
@@ -166,13 +168,17 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
   // without its site leaves that site as it is.
   const QList<TKqDockSite*> axNested = xNestedF();
   iLayoutWidth = 0;
+  xLayoutWindow = QSize();
   for (qsizetype i = 3; i < axLines.size(); ++i) {
     const QList<QByteArray> axPart = axLines[i].split(' ');
     if (axPart.size() == 2 && axPart[0] == "width") iLayoutWidth = std::max(0, axPart[1].toInt());
+    if (axPart.size() == 3 && axPart[0] == "window" && axPart[1].toInt() > 0 && axPart[2].toInt() > 0)
+      xLayoutWindow = QSize(axPart[1].toInt(), axPart[2].toInt());
     if (axPart.size() != 3 || xHashF(axPart[2]) != axPart[1]) continue;
     for (TKqDockSite* xSite : axNested)
       if (xSite->xMain->objectName().toUtf8() == axPart[0])
         xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);
   }
   fProgramMade = iLayoutWidth == 0;
+  xApplied = xContent;
 }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -68,6 +69,9 @@ class TKqDockSite : public QWidget {
   void LayoutLoadFromFileP(const QString& sFn);
   // The width of the window the last layout read was made in; 0 when its file does not say.
   int iLayoutWidthF() const { return iLayoutWidth; }
+  // The size of the window the last layout read was written in (program's and
+  // user's alike); invalid when its file does not say.
+  QSize xLayoutWindowF() const { return xLayoutWindow; }
 
   // The layout as its file holds it: the arrangement shown, or the one kept
   // in its place. An arrangement the user made says the width of the window
@@ -76,6 +80,8 @@ class TKqDockSite : public QWidget {
   // Applies a layout as xLayoutF gives it (sFn names it in errors), as
   // LayoutLoadFromFileP does; what was kept in place of the shown one is dropped.
   void LayoutApplyP(const QByteArray& xContent, const QString& sFn);
+  // The layout the last LayoutApplyP applied, as it was given.
+  const QByteArray& xAppliedF() const { return xApplied; }
   // The arrangement shown is the program's (a default), or the user's, made
   // in a window of the present width. A layout read says which by its width.
   void ProgramMadeSetP(bool f) { fProgramMade = f; }
@@ -90,6 +96,8 @@ class TKqDockSite : public QWidget {
   QByteArray xShownLayoutF() const;
   QMainWindow* xMain;
   int iLayoutWidth = 0;
+  QSize xLayoutWindow;
   bool fProgramMade = false;
   QByteArray xKept;
+  QByteArray xApplied;
 };

@@ -367,6 +367,7 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
   EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.NextStartIsLarge"), 0);
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
+  QFile::remove(xDemoF().sDir + QStringLiteral("/journey_viewer"));
 }
 
 TEST(ScreenSizesGrow, SmallAndLargeAgain) {
@@ -415,6 +416,9 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
     QFile f(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(asLarge.join(u' ').toUtf8());
+    QFile g(xDemoF().sDir + QStringLiteral("/journey_viewer"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QByteArray::number(xViewerLarge.width()) + ' ' + QByteArray::number(xViewerLarge.height()));
   }
   xMain.resize(1024, 700);
   ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge; }));
@@ -439,6 +443,19 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
   fWaitF([&] { return asCutInPanelsF(xMain.frLasGL3dView->dock3dView).isEmpty(); });
   ShotP("next_start_settled");
   MainWholeP(xMain, "next start");
+  // the viewer as large as in the first start's large window, its height too
+  QFile g(xDemoF().sDir + QStringLiteral("/journey_viewer"));
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  const QList<QByteArray> axWas = g.readAll().split(' ');
+  ASSERT_EQ(axWas.size(), 2);
+  const QSize xWas(axWas[0].toInt(), axWas[1].toInt());
+  QWidget* xViewer = xMain.frLasGL3dView->view;
+  const auto fNearF = [&] {
+    return std::abs(xViewer->width() - xWas.width()) <= 4 && std::abs(xViewer->height() - xWas.height()) <= 4;
+  };
+  fWaitF(fNearF);
+  EXPECT_TRUE(fNearF()) << "the viewer is " << xViewer->width() << " x " << xViewer->height() << " instead of "
+                        << xWas.width() << " x " << xWas.height();
 }
 
 TEST(ScreenSizesSaved, SecondStart) {

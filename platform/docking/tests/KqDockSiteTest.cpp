@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSize>
 #include <QTest>
 
 #include "KqDockUtils.h"
@@ -192,6 +193,7 @@ TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
   EXPECT_TRUE(w.xSite->xLayoutF().contains("\nwidth 800\n"));
   w.xSite->ProgramMadeSetP(true);
   const QByteArray xArranged = w.xSite->xLayoutF();
+  const QSize xWindowThen = w.xMain.size();
   EXPECT_FALSE(xArranged.contains("\nwidth ")) << xArranged.toStdString();
 
   // squeezed for a while: B goes into A's tabs; the save writes the arrangement before
@@ -210,6 +212,18 @@ TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
     EXPECT_EQ(w2.asZonesF(), asArranged);
     EXPECT_TRUE(w2.xSite->fProgramMadeF());  // still the program's: no width
     EXPECT_EQ(w2.xSite->iLayoutWidthF(), 0);
+    // what was read, and the size of the window it was written in
+    EXPECT_EQ(w2.xSite->xAppliedF(), xArranged);
+    EXPECT_EQ(w2.xSite->xLayoutWindowF(), xWindowThen);
+    // a file written before the size was: not known
+    QByteArray xOlder = xArranged;
+    xOlder.replace("window " + QByteArray::number(xWindowThen.width()) + ' ' +
+                       QByteArray::number(xWindowThen.height()) + '\n',
+                   "");
+    ASSERT_NE(xOlder, xArranged);
+    w2.xSite->LayoutApplyP(xOlder, sFn);
+    EXPECT_FALSE(w2.xSite->xLayoutWindowF().isValid());
+    EXPECT_EQ(w2.xSite->xAppliedF(), xOlder);
   }
   // applied, it shows again and nothing is kept any more
   w.xSite->LayoutApplyP(w.xSite->xKeptF(), sFn);
