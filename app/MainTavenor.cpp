@@ -781,8 +781,7 @@ bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   }
   if (frSettings) frSettings->DockLoadAdjustP();
   if (fDefault) xDockSite->ProgramMadeSetP(true);
-  if (xViewRoom)
-    xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF(), fLoaded);
+  if (xViewRoom) xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF(), fLoaded);
   return fLoaded;
 }
 

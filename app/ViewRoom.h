@@ -12,7 +12,8 @@
 // it was made in. What a smaller window and the program changed is undone when
 // the window grows again: the panels' widths and heights come back as shares
 // of the window, panels put into tabs come back as they were, and a layout
-// saved meanwhile holds the arrangement before.
+// saved meanwhile holds the arrangement before. So does a layout read in a
+// window narrower than the one it was written in.
 #pragma once
 
 #include <QObject>

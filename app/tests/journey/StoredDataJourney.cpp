@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <string>
 
 #include "ColorButton.h"
 #include "JourneySteps.h"
@@ -72,7 +73,11 @@ TEST(StoredData, TheMapChooserAndTheRunStatisticsChangeNothingStored) {
     ASSERT_TRUE(fWaitF([&] {
       xPop = qobject_cast<TfrKqPopupEditTxtDb*>(TPopupList::xInstF().value("frKqPopupEditTxtDb").data());
       return xPop && xPop->isVisible() && xPop->dgd->model() && xPop->dgd->model()->rowCount() > 3;
-    }));
+    })) << "round " << iRound << ": the chooser "
+        << (!xPop                ? std::string("was not made")
+            : !xPop->isVisible() ? std::string("is not shown")
+                                 : "shows " + std::to_string(xPop->dgd->model() ? xPop->dgd->model()->rowCount() : -1) +
+                                       " rows");
     ASSERT_TRUE(fSteadyF(xPop->dgd));
     TKqVclGridDb* g = xPop->dgd;
     const int iRow = iRound == 0 ? 2 : 3;
