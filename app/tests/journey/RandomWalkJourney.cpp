@@ -683,14 +683,7 @@ class TWalker {
   // A tool button of an action, scrolled into sight.
   QWidget* xButtonOfF(QToolBar* xBar, QAction* a) {
     QWidget* b = xBar->widgetForAction(a);
-    if (!b) return nullptr;
-    for (QWidget* x = b->parentWidget(); x; x = x->parentWidget())
-      if (auto* xScroll = qobject_cast<QScrollArea*>(x)) {
-        xScroll->ensureWidgetVisible(b);
-        break;
-      }
-    PumpP(100);
-    return b->isVisible() && !b->visibleRegion().isEmpty() ? b : nullptr;
+    return b && b->isVisible() && fSightF(b) ? b : nullptr;
   }
   // The settings page closed by its panel's close button, as a user does.
   void SettingsCloseP() {

@@ -452,15 +452,27 @@ void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
   WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 1, "a click");
 }
 
-void SightP(QWidget* xW) {
+bool fSightF(QWidget* xW) {
   // a panel just brought forward lays its rows out anew a moment later, which
-  // moves the widget again: it is in sight once it stays whole in sight
+  // moves the widget again: it is in sight once it stays there, whole unless
+  // it is larger than a scrolled part that shows it
   for (int i = 0; i < 5; ++i) {
+    bool fLarger = false;
     for (QWidget* y = xW->parentWidget(); y; y = y->parentWidget())
-      if (auto* xScroll = qobject_cast<QScrollArea*>(y)) xScroll->ensureWidgetVisible(xW);
-    if (fSteadyF(xW) && xW->visibleRegion().boundingRect() == xW->rect()) return;
+      if (auto* xScroll = qobject_cast<QScrollArea*>(y)) {
+        xScroll->ensureWidgetVisible(xW);
+        const QSize xShown = xScroll->viewport()->size();
+        fLarger = fLarger || xW->width() > xShown.width() || xW->height() > xShown.height();
+      }
+    if (!fSteadyF(xW)) continue;
+    const QRect r = xW->visibleRegion().boundingRect();
+    if (r == xW->rect() || (fLarger && !r.isEmpty())) return true;
   }
-  ADD_FAILURE() << xW->objectName().toStdString() << " does not stay in sight";
+  return false;
+}
+
+void SightP(QWidget* xW) {
+  if (!fSightF(xW)) ADD_FAILURE() << xW->objectName().toStdString() << " does not stay in sight";
 }
 
 void DoubleClickP(QWidget* xW, QPoint xAt) {

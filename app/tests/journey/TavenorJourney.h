@@ -80,7 +80,9 @@ T* xFindF(const QString& sName) {
 // call returns.
 void ClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1), Qt::MouseButton eButton = Qt::LeftButton);
 // Scrolls the widget into sight in the scrolled panels it sits in, as a user does before a click,
-// and waits until it stays there whole.
+// and waits until it stays there (whole, unless it is larger than what shows it); whether it does.
+bool fSightF(QWidget* xW);
+// The same, failing the test when it does not.
 void SightP(QWidget* xW);
 void DoubleClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1));
 // Drags with the left button from one point of the widget to another.
