@@ -744,8 +744,7 @@ void TfmMainTavenor::LayoutDefaultsWriteP() {
   }
   // writing arranged the panels anew: back to the stored arrangement, if any
   const QString sFnStart = fUserModeSwitchedOnStart ? sFnDockOfModeF(eNow) : sFnDockCurrent;
-  if (fArranged && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnStart))
-    TfmKqMainDock::DockLoadFrom(sFnStart);
+  if (fArranged && !fLayoutDefaultOnStart && QFileInfo::exists(sDirDock + sFnStart)) DockLoadFrom(sFnStart);
 }
 
 QString TfmMainTavenor::sFnDockOfModeF(TLasUserMode e) {

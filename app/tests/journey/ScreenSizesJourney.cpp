@@ -4,6 +4,7 @@
 // main window, the colouring window and every page of the settings are
 // photographed; on each, no caption or number is cut or lies under another.
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -365,7 +366,15 @@ QStringList asTabGroupsF(TfmMainTavenor& xMain) {
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   TOwnScreens x;
   ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
-  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.NextStartIsLarge"), 0);
+  // the same next start once more where the default layouts are missing (they
+  // are written anew, and the stored layout read again): the data folder as
+  // the small window left it, for each
+  const QString sData = xDemoF().sData, sLeft = QDir::cleanPath(sData + QStringLiteral("../tavenor.left"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), sData, sLeft}), 0);
+  for (const char* s : {"layout_default.lay", "layout_default_simple.lay"}) QFile::remove(sData + QLatin1String(s));
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.NextStartIsLarge"), 0) << "without the default layouts";
+  QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), sData});
+  ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {sLeft, sData}), 0);
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_viewer"));
 }
