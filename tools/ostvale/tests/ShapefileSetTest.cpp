@@ -84,12 +84,12 @@ TEST(ShapefileSet, KillBetweenRenamesKeepsTheOldShp) {
     const int status = run_killed_after(kill_after, {"ostvale", "-i", (dir / "two.sla").string(), "-o", out});
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     const ShapeSet left = read_set(dir / "out");
-    EXPECT_EQ(left.shp, old.shp) << "a new .shp beside an older .shx or .dbf";
-    EXPECT_EQ(left.dbf, wanted.dbf) << "the .dbf goes first";
-    EXPECT_EQ(left.shx, kill_after == 1 ? old.shx : wanted.shx);
+    EXPECT_TRUE(left.shp == old.shp) << "a new .shp beside an older .shx or .dbf";
+    EXPECT_TRUE(left.dbf == wanted.dbf) << "the .dbf goes first";
+    EXPECT_TRUE(left.shx == (kill_after == 1 ? old.shx : wanted.shx)) << "the .shx goes second";
 
     ASSERT_EQ(run_killed_after(0, {"ostvale", "-i", (dir / "two.sla").string(), "-o", out}), 0);
-    EXPECT_EQ(read_set(dir / "out"), wanted);
+    EXPECT_TRUE(read_set(dir / "out") == wanted) << "the next run makes the set whole";
     EXPECT_EQ(folder_entries(dir.path()),
               (std::vector<std::string>{"fresh.dbf", "fresh.shp", "fresh.shx", "one.sla", "out.dbf", "out.shp",
                                         "out.shx", "two.sla"}));
