@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -218,6 +223,88 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   ASSERT_EQ(lib.vennik_clean(h.h), 0);
   EXPECT_EQ(testkit::readFile(path), "the old file");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A LAS 1.2 header of point format 1 for the writer.
+Tvennik_header small_header() {
+  Tvennik_header header{};
+  header.version_major = 1;
+  header.version_minor = 2;
+  header.point_data_format = 1;
+  header.point_data_record_length = 28;
+  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  return header;
+}
+
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A writer killed in the middle leaves the old file as it was; its
+// temporary goes with the next write of that file, and the file written
+// then keeps the permissions it had. A read-only file is not replaced.
+TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
+  testkit::TempDir dir;
+  VennikLibrary& lib = VennikLibrary::get();
+  const std::string path = (dir / "kept.las").string();
+  testkit::writeFile(path, "the old file");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    VennikHandleRef out;
+    const Tvennik_header header = small_header();
+    if (lib.vennik_set_header(out.h, &header) != 0 || lib.vennik_open_writer(out.h, path.c_str(), 1) != 0)
+      ::_exit(2);
+    for (int i = 0; i < 20000; i++)
+      if (lib.vennik_write_point(out.h) != 0) ::_exit(3);
+    // Writing; the parent kills it now.
+    if (::write(ready[1], "w", 1) != 1) ::_exit(4);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const ssize_t got = ::read(ready[0], &byte, 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(got, 1) << "the writer did not start, status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(testkit::readFile(path), "the old file");
+  ASSERT_EQ(folder_entries(dir.path()).size(), 2u) << "the killed writer's temporary is there";
+
+  {
+    VennikHandleRef out;
+    const Tvennik_header header = small_header();
+    ASSERT_EQ(lib.vennik_set_header(out.h, &header), 0);
+    ASSERT_EQ(lib.vennik_open_writer(out.h, path.c_str(), 1), 0) << out.error();
+    for (int i = 0; i < 10; i++) ASSERT_EQ(lib.vennik_write_point(out.h), 0) << out.error();
+    ASSERT_EQ(lib.vennik_close_writer(out.h), 0) << out.error();
+  }
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"kept.las"});
+  EXPECT_EQ(read_all_points(path).size(), 10u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const std::string locked = (dir / "locked.las").string();
+  testkit::writeFile(locked, "read-only");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  VennikHandleRef out;
+  const Tvennik_header header = small_header();
+  ASSERT_EQ(lib.vennik_set_header(out.h, &header), 0);
+  EXPECT_NE(lib.vennik_open_writer(out.h, locked.c_str(), 0), 0);
+  EXPECT_EQ(out.error(), "vennik_open_writer: cannot replace '" + locked + "': the file is read-only");
+  EXPECT_EQ(testkit::readFile(locked), "read-only");
+  EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"kept.las", "locked.las"}));
 }
 
 }  // namespace
