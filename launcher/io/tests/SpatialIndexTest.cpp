@@ -244,6 +244,9 @@ TEST(SpatialIndex, DamagedIndexesAreRefused) {
   std::vector<Case> cases;
   cases.push_back({"index signature", good, "spatial index signature 'XXXX'"});
   cases.back().builder.index_signature = "XXXX";
+  // Bytes that are no text are shown as their values, never sent to a terminal.
+  cases.push_back({"index signature of control bytes", good, "spatial index signature '\\x1b[2\\x00'"});
+  cases.back().builder.index_signature = std::string("\x1b[2\0", 4);
   cases.push_back({"quadtree signature", good, "quadtree signature 'QQQQ'"});
   cases.back().builder.quadtree_signature = "QQQQ";
   cases.push_back({"quadtree type", good, "quadtree type 3"});
