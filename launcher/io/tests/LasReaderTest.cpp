@@ -472,6 +472,28 @@ TEST(PointReaderLas, CutAnywhereFailsCleanly) {
   }
 }
 
+namespace {
+
+// A reader opened on the bytes written as the file "<name>.las" in dir,
+// with the messages it gave, and the message expected for the file with '@'
+// made the file's name.
+struct FileCase {
+  std::string path, message;
+  CollectingSink sink;
+  PointReader_las reader;
+  bool opened = false;
+  FileCase(const testkit::TempDir& dir, const char* name, const std::string& bytes, const char* expected)
+      : path((dir / (std::string(name) + ".las")).string()), message(expected) {
+    testkit::writeFile(path, bytes);
+    const size_t at = message.find('@');
+    if (at != std::string::npos) message.replace(at, 1, path);
+    reader.set_message_sink(&sink);
+    opened = reader.open_file(path.c_str());
+  }
+};
+
+}  // namespace
+
 // A record length field below the point format's length, and LAS 1.4 point
 // counts of 0: the point data tells what the file holds. Records are read
 // with the length they have (every point, not only the first, comes out
@@ -524,14 +546,11 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
   testkit::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = (dir / (std::string(c.name) + ".las")).string();
-    testkit::writeFile(path, c.bytes);
-    std::string message = c.message;
-    if (message.find('@') != std::string::npos) message.replace(message.find('@'), 1, path);
-    CollectingSink sink;
-    PointReader_las reader;
-    reader.set_message_sink(&sink);
-    const bool opened = reader.open_file(path.c_str());
+    FileCase f(dir, c.name, c.bytes, c.message);
+    const bool opened = f.opened;
+    const std::string& message = f.message;
+    CollectingSink& sink = f.sink;
+    PointReader_las& reader = f.reader;
     if (c.points == 0) {
       EXPECT_FALSE(opened);
       ASSERT_EQ(sink.errors.size(), 1u);
@@ -579,16 +598,10 @@ TEST(PointReaderLas, HeaderMessagesNameTheFile) {
   testkit::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = (dir / (std::string(c.name) + ".las")).string();
-    testkit::writeFile(path, c.bytes);
-    std::string message = c.message;
-    message.replace(message.find('@'), 1, path);
-    CollectingSink sink;
-    PointReader_las reader;
-    reader.set_message_sink(&sink);
-    EXPECT_EQ(reader.open_file(path.c_str()), c.opens);
-    const std::vector<std::string>& said = c.opens ? sink.warnings : sink.errors;
-    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(sink.errors) << testing::PrintToString(sink.warnings);
-    EXPECT_EQ(said[0], message);
+    FileCase f(dir, c.name, c.bytes, c.message);
+    EXPECT_EQ(f.opened, c.opens);
+    const std::vector<std::string>& said = c.opens ? f.sink.warnings : f.sink.errors;
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(f.sink.errors) << testing::PrintToString(f.sink.warnings);
+    EXPECT_EQ(said[0], f.message);
   }
 }

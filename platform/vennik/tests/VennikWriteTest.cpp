@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -168,6 +167,17 @@ TEST(VennikWrite, AttributesAndRealCoordinates) {
   EXPECT_EQ(reader.header.max_x, 631099.25);
 }
 
+// A LAS 1.2 header of point format 1 for the writer.
+Tvennik_header small_header() {
+  Tvennik_header header{};
+  header.version_major = 1;
+  header.version_minor = 2;
+  header.point_data_format = 1;
+  header.point_data_record_length = 28;
+  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  return header;
+}
+
 // What the point library cannot do fails with its text; misuse fails with
 // a text and loses nothing; a discarded writer leaves no file.
 TEST(VennikWrite, UnsupportedAndMisuse) {
@@ -202,12 +212,7 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   EXPECT_NE(lib.vennik_destroy(nullptr), 0);
   EXPECT_NE(lib.vennik_create(nullptr), 0);
 
-  Tvennik_header header{};
-  header.version_major = 1;
-  header.version_minor = 2;
-  header.point_data_format = 1;
-  header.point_data_record_length = 28;
-  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  Tvennik_header header = small_header();
   header.point_data_record_length = 20;
   ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
   EXPECT_NE(lib.vennik_open_writer(h.h, (dir / "short.las").c_str(), 0), 0);
@@ -223,24 +228,6 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   ASSERT_EQ(lib.vennik_clean(h.h), 0);
   EXPECT_EQ(testkit::readFile(path), "the old file");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-// A LAS 1.2 header of point format 1 for the writer.
-Tvennik_header small_header() {
-  Tvennik_header header{};
-  header.version_major = 1;
-  header.version_minor = 2;
-  header.point_data_format = 1;
-  header.point_data_record_length = 28;
-  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
-  return header;
-}
-
-std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A writer killed in the middle leaves the old file as it was; its
@@ -279,7 +266,7 @@ TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
   ASSERT_EQ(got, 1) << "the writer did not start, status " << status;
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(testkit::readFile(path), "the old file");
-  ASSERT_EQ(folder_entries(dir.path()).size(), 2u) << "the killed writer's temporary is there";
+  ASSERT_EQ(dir.names().size(), 2u) << "the killed writer's temporary is there";
 
   {
     VennikHandleRef out;
@@ -289,7 +276,7 @@ TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
     for (int i = 0; i < 10; i++) ASSERT_EQ(lib.vennik_write_point(out.h), 0) << out.error();
     ASSERT_EQ(lib.vennik_close_writer(out.h), 0) << out.error();
   }
-  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"kept.las"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"kept.las"});
   EXPECT_EQ(read_all_points(path).size(), 10u);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -304,7 +291,7 @@ TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
   EXPECT_NE(lib.vennik_open_writer(out.h, locked.c_str(), 0), 0);
   EXPECT_EQ(out.error(), "vennik_open_writer: cannot replace '" + locked + "': the file is read-only");
   EXPECT_EQ(testkit::readFile(locked), "read-only");
-  EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"kept.las", "locked.las"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"kept.las", "locked.las"}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -55,13 +54,6 @@ ShapeSet read_set(const std::filesystem::path& stem) {
           testkit::readFile(stem.string() + ".dbf")};
 }
 
-std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A new .shp never stands beside an old .shx or .dbf: the .shp is renamed
 // last, after the others are complete; a run after a kill makes the set whole.
 TEST(ShapefileSet, KillBetweenRenamesKeepsTheOldShp) {
@@ -90,7 +82,7 @@ TEST(ShapefileSet, KillBetweenRenamesKeepsTheOldShp) {
 
     ASSERT_EQ(run_killed_after(0, {"ostvale", "-i", (dir / "two.sla").string(), "-o", out}), 0);
     EXPECT_TRUE(read_set(dir / "out") == wanted) << "the next run makes the set whole";
-    EXPECT_EQ(folder_entries(dir.path()),
+    EXPECT_EQ(dir.names(),
               (std::vector<std::string>{"fresh.dbf", "fresh.shp", "fresh.shx", "one.sla", "out.dbf", "out.shp",
                                         "out.shx", "two.sla"}));
   }
