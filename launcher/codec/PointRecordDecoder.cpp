@@ -420,8 +420,8 @@ bool PointRecordDecoder::verify_end() {
   readers.clear();
   current_chunk++;
   if (current_chunk < chunk_offsets.size() && input && input->tell() != chunk_offsets[current_chunk]) {
-    const std::string next =
-        current_chunk == table_chunks ? std::string("the chunk table") : "chunk " + std::to_string(current_chunk + 1);
+    const std::string next = current_chunk == table_chunks ? std::string("the chunk table")
+                                                           : "chunk " + std::to_string(current_chunk + 1);
     set_error("%s does not end where %s starts", chunk_name(current_chunk - 1).c_str(), next.c_str());
     return false;
   }

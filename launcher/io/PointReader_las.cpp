@@ -129,7 +129,8 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
       report_error(sink_, "reading %s of record %" PRId64 " failed: the data ends early", field_,
                    field_index_);
     else
-      report_error(sink_, "reading header.%s of %s failed: the data ends early", field_, input_text().c_str());
+      report_error(sink_, "reading header.%s of %s failed: the data ends early", field_,
+                   input_text().c_str());
     return false;
   }
 }
@@ -634,14 +635,17 @@ bool PointReader_las::fit_points_to_data() {
     // A damaged length field, or records that lack fields: the data tells.
     const int64_t size = point_data_size();
     uint32_t attribute_bytes = 0;
-    for (int32_t k = 0; k < header.attribute_count; k++) attribute_bytes += uint32_t(header.attribute_sizes[k]);
+    for (int32_t k = 0; k < header.attribute_count; k++)
+      attribute_bytes += uint32_t(header.attribute_sizes[k]);
     const uint64_t held = size > 0 ? uint64_t(size) / count : 0;
-    const bool fits = header.attribute_count > 0 ? held == base + attribute_bytes
-                                                 : held >= base && held <= UINT16_MAX && uint64_t(size) % count == 0;
+    const bool fits = header.attribute_count > 0
+                          ? held == base + attribute_bytes
+                          : held >= base && held <= UINT16_MAX && uint64_t(size) % count == 0;
     if (!fits) {
       report_error(sink_,
                    "point record length %u of %s is %u bytes too short for point format %u of %u bytes, and "
-                   "the point data does not hold %" PRIu64 " records of a length that fits: the points cannot be read",
+                   "the point data does not hold %" PRIu64
+                   " records of a length that fits: the points cannot be read",
                    length, input.c_str(), unsigned(base - length), format, base, count);
       return false;
     }
@@ -652,7 +656,8 @@ bool PointReader_las::fit_points_to_data() {
     length = uint16_t(held);
     header.point_data_record_length = length;
   }
-  if (header.version_major == 1 && header.version_minor >= 4 && header.extended_number_of_point_records == 0) {
+  if (header.version_major == 1 && header.version_minor >= 4 &&
+      header.extended_number_of_point_records == 0) {
     if (header.number_of_point_records) {
       report_warning(sink_, "the 64-bit point count of %s is 0; its 32-bit count of %u points is used",
                      input.c_str(), header.number_of_point_records);

@@ -511,7 +511,8 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     return b.build();
   };
   LasBuilder extra(2, 1, 3);
-  extra.add_vlr({las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(0, "raw", 3)});
+  extra.add_vlr(
+      {las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(0, "raw", 3)});
   extra.record_length = 20;
   LasBuilder no_record(2, 3, 4);
   no_record.record_length = 30;
@@ -529,12 +530,14 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
 
   const Case cases[] = {
       {"extra bytes record", built(extra, 1, 5),
-       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes; the point data holds "
+       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes; the point data "
+       "holds "
        "5 records of 31 bytes, which are read",
        5, 1},
       {"undescribed extra bytes", built(no_record, 3, 5), "holds 5 records of 38 bytes", 5, 3},
       {"records lack fields", fields_missing,
-       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes, and the point data "
+       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes, and the point "
+       "data "
        "does not hold 5 records of a length that fits: the points cannot be read",
        0, 1},
       {"no whole records", uneven_bytes, "does not hold 5 records", 0, 3},
@@ -589,7 +592,8 @@ TEST(PointReaderLas, HeaderMessagesNameTheFile) {
   wrong.signature = std::string("\x1b]0;", 4);
   const Case cases[] = {
       {"zero scale", zero_scale.build(), true, "x scale factor of '@' is zero"},
-      {"cut in the signature", "LA", false, "reading header.file_signature of '@' failed: the data ends early"},
+      {"cut in the signature", "LA", false,
+       "reading header.file_signature of '@' failed: the data ends early"},
       // The z scale factor fills bytes 147 to 154.
       {"cut in the header", zero_scale.build().substr(0, 150), false,
        "reading header.z_scale_factor of '@' failed: the data ends early"},
@@ -601,7 +605,8 @@ TEST(PointReaderLas, HeaderMessagesNameTheFile) {
     FileCase f(dir, c.name, c.bytes, c.message);
     EXPECT_EQ(f.opened, c.opens);
     const std::vector<std::string>& said = c.opens ? f.sink.warnings : f.sink.errors;
-    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(f.sink.errors) << testing::PrintToString(f.sink.warnings);
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(f.sink.errors)
+                               << testing::PrintToString(f.sink.warnings);
     EXPECT_EQ(said[0], f.message);
   }
 }

@@ -251,7 +251,8 @@ TEST(Formats, CutShapefileAndUnwritableOutputAreNamed) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   testkit::writeFile(shp, testkit::readFile(shp).substr(0, 60));
   r = testkit::run({OSTVALE_EXE, "-i", shp, "-osla"});
-  EXPECT_EQ(r.err, "ERROR: input file '" + shp + "' is cut or damaged: it ends after 60 of the 100 bytes of its header\n" + kUsage);
+  EXPECT_EQ(r.err, "ERROR: input file '" + shp +
+                       "' is cut or damaged: it ends after 60 of the 100 bytes of its header\n" + kUsage);
   EXPECT_EQ(r.exitCode, 1);
 
   r = run_with_input({"/bin/sh", "-c", "exec \"$0\" -isla -osla >/dev/full", OSTVALE_EXE},

@@ -82,9 +82,8 @@ TEST(ShapefileSet, KillBetweenRenamesKeepsTheOldShp) {
 
     ASSERT_EQ(run_killed_after(0, {"ostvale", "-i", (dir / "two.sla").string(), "-o", out}), 0);
     EXPECT_TRUE(read_set(dir / "out") == wanted) << "the next run makes the set whole";
-    EXPECT_EQ(dir.names(),
-              (std::vector<std::string>{"fresh.dbf", "fresh.shp", "fresh.shx", "one.sla", "out.dbf", "out.shp",
-                                        "out.shx", "two.sla"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"fresh.dbf", "fresh.shp", "fresh.shx", "one.sla",
+                                                     "out.dbf", "out.shp", "out.shx", "two.sla"}));
   }
 }
 
