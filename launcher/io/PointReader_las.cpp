@@ -638,9 +638,10 @@ bool PointReader_las::fit_points_to_data() {
     for (int32_t k = 0; k < header.attribute_count; k++)
       attribute_bytes += uint32_t(header.attribute_sizes[k]);
     const uint64_t held = size > 0 ? uint64_t(size) / count : 0;
-    const bool fits = header.attribute_count > 0
-                          ? held == base + attribute_bytes
-                          : held >= base && held <= UINT16_MAX && uint64_t(size) % count == 0;
+    // Extra bytes that a record describes must be all there is; without
+    // one, the data must divide into whole records.
+    const bool fits = held >= base && held <= UINT16_MAX &&
+                      (header.attribute_count > 0 ? held == base + attribute_bytes : uint64_t(size) % count == 0);
     if (!fits) {
       report_error(sink_,
                    "point record length %u of %s is %u bytes too short for point format %u of %u bytes, and "
@@ -662,7 +663,7 @@ bool PointReader_las::fit_points_to_data() {
       report_warning(sink_, "the 64-bit point count of %s is 0; its 32-bit count of %u points is used",
                      input.c_str(), header.number_of_point_records);
       header.extended_number_of_point_records = header.number_of_point_records;
-    } else if (length >= base && length > 0) {
+    } else if (length >= base) {
       const int64_t size = point_data_size();
       const uint64_t held = size > 0 ? uint64_t(size) / length : 0;
       if (held > 0) {
