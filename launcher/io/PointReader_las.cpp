@@ -640,8 +640,9 @@ bool PointReader_las::fit_points_to_data() {
     const uint64_t held = size > 0 ? uint64_t(size) / count : 0;
     // Extra bytes that a record describes must be all there is; without
     // one, the data must divide into whole records.
-    const bool fits = held >= base && held <= UINT16_MAX &&
-                      (header.attribute_count > 0 ? held == base + attribute_bytes : uint64_t(size) % count == 0);
+    const bool fits =
+        held >= base && held <= UINT16_MAX &&
+        (header.attribute_count > 0 ? held == base + attribute_bytes : uint64_t(size) % count == 0);
     if (!fits) {
       report_error(sink_,
                    "point record length %u of %s is %u bytes too short for point format %u of %u bytes, and "
