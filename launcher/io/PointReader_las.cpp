@@ -252,7 +252,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   }
 
   read_embedded_index();
-  if (!header.laz_description && !fit_points_to_data()) return false;
+  if (!fit_points_to_data()) return false;
   if (!prepare_point(decompress_mask)) return false;
   end_checked = 0;
   return true;
@@ -631,7 +631,9 @@ bool PointReader_las::fit_points_to_data() {
   uint16_t length = header.point_data_record_length;
   const uint64_t count = header.point_count();
   const std::string input = input_text();
-  if (length < base && count > 0) {
+  // Compressed records have the lengths their description gives.
+  const bool raw = !header.laz_description;
+  if (raw && length < base && count > 0) {
     // A damaged length field, or records that lack fields: the data tells.
     const int64_t size = point_data_size();
     uint32_t attribute_bytes = 0;
@@ -664,7 +666,7 @@ bool PointReader_las::fit_points_to_data() {
       report_warning(sink_, "the 64-bit point count of %s is 0; its 32-bit count of %u points is used",
                      input.c_str(), header.number_of_point_records);
       header.extended_number_of_point_records = header.number_of_point_records;
-    } else if (length >= base) {
+    } else if (raw && length >= base) {
       const int64_t size = point_data_size();
       const uint64_t held = size > 0 ? uint64_t(size) / length : 0;
       if (held > 0) {

@@ -69,9 +69,10 @@ class PointReader_las : public PointReader {
   void interpret_spec(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
-  // Uncompressed points: a record length below the point format's or a
-  // LAS 1.4 count of 0 is set from what the point data holds, with a
-  // warning; false after an error when the records cannot be told apart.
+  // A LAS 1.4 point count of 0 is set from the 32-bit count, else (points
+  // not compressed) from what the point data holds; so is a record length
+  // below the point format's. With a warning; false after an error when the
+  // records cannot be told apart.
   bool fit_points_to_data();
   // The bytes from here to the end of the point data (the waveform data or
   // the extended records when they follow, else the end of the input); -1
