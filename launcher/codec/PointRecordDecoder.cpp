@@ -280,7 +280,7 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     return true;
   }
   if (chunk_count != chunk_size && broken) {
-    set_error("chunk %u cannot be read on after an error", current_chunk);
+    set_error("%s cannot be read on after an error", chunk_name(current_chunk).c_str());
     return false;
   }
   if (chunk_count == chunk_size) {
@@ -295,7 +295,7 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     }
     if (!start_chunk()) return false;
     if (current_chunk >= table_chunks) {
-      set_error("no chunk %u: the data holds %u chunks", current_chunk, table_chunks);
+      set_error("no chunk %u: the data holds %u chunks", current_chunk + 1, table_chunks);
       return false;
     }
     if (current_chunk == chunk_offsets.size()) {
@@ -335,16 +335,16 @@ bool PointRecordDecoder::read(uint8_t* const* item_pointers) {
     return read_records(item_pointers);
   } catch (const EndOfData&) {
     if (decoder) {
-      set_error("end of data in chunk %u", current_chunk);
+      set_error("end of data in %s", chunk_name(current_chunk).c_str());
     } else {
       set_error("end of data while reading a point");
     }
   } catch (int) {
     const uint32_t known = static_cast<uint32_t>(chunk_offsets.size());
-    set_error("chunk %u of %u is corrupt", current_chunk, known);
+    set_error("%s is corrupt", chunk_name(current_chunk).c_str());
     if (current_chunk + 1 < known && input->seek(chunk_offsets[current_chunk + 1])) chunk_count = chunk_size;
   } catch (const std::exception&) {
-    set_error("chunk %u cannot be decoded", current_chunk);
+    set_error("%s cannot be decoded", chunk_name(current_chunk).c_str());
   }
   broken = decoder != nullptr;
   return false;
@@ -408,14 +408,21 @@ bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
   return true;
 }
 
+std::string PointRecordDecoder::chunk_name(uint32_t index) const {
+  std::string text = "chunk " + std::to_string(index + 1);
+  if (table_chunks != 0xFFFFFFFF) text += " of " + std::to_string(table_chunks);
+  return text;
+}
+
 bool PointRecordDecoder::verify_end() {
   if (!decoder || readers.empty()) return true;
   decoder->done();
   readers.clear();
   current_chunk++;
   if (current_chunk < chunk_offsets.size() && input && input->tell() != chunk_offsets[current_chunk]) {
-    set_error("chunk %u does not end where chunk %u of %u starts", current_chunk - 1, current_chunk,
-              static_cast<uint32_t>(chunk_offsets.size()));
+    const std::string next = current_chunk == table_chunks ? std::string("the chunk table")
+                                                           : "chunk " + std::to_string(current_chunk + 1);
+    set_error("%s does not end where %s starts", chunk_name(current_chunk - 1).c_str(), next.c_str());
     return false;
   }
   return true;

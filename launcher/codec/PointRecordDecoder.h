@@ -53,6 +53,8 @@ class PointRecordDecoder {
   static int64_t resolve_table_offset(ByteInput* in, int64_t offset);
   bool read_records(uint8_t* const* item_pointers);
   void set_error(const char* format, ...);
+  // "chunk 2 of 3": counted from 1, with the total the chunk table gives.
+  std::string chunk_name(uint32_t index) const;
   void set_warning(const char* format, ...);
 
   ByteInput* input = nullptr;

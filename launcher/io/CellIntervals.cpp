@@ -14,7 +14,7 @@ bool CellIntervals::read(ByteInput& stream, uint32_t cell_limit, MessageSink* si
     char signature[4];
     stream.get_bytes(signature, 4);
     if (std::memcmp(signature, las_ids::intervals_signature, 4) != 0) {
-      report_error(sink, "wrong intervals signature '%.4s'", signature);
+      report_error(sink, "wrong intervals signature %s", escaped_bytes(signature, 4).c_str());
       return false;
     }
     step = "version";

@@ -23,7 +23,7 @@ bool CellQuadtree::read(ByteInput& stream, MessageSink* sink) {
     char signature[4];
     stream.get_bytes(signature, 4);
     if (std::memcmp(signature, las_ids::quadtree_signature, 4) != 0) {
-      report_error(sink, "wrong quadtree signature '%.4s'", signature);
+      report_error(sink, "wrong quadtree signature %s", escaped_bytes(signature, 4).c_str());
       return false;
     }
     step = "type";

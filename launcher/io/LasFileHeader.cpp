@@ -215,26 +215,28 @@ void LasFileHeader::rebuild_record20() {
   record20_copy->max_z = max_z;
 }
 
-bool LasFileHeader::check(MessageSink* sink) const {
+bool LasFileHeader::check(MessageSink* sink, const char* name) const {
+  const std::string of = name ? std::string(" of ") + name : std::string();
   if (std::memcmp(file_signature, "LASF", 4) != 0) {
-    report_error(sink, "wrong file signature '%.4s'", file_signature);
+    report_error(sink, "wrong file signature %s%s", escaped_bytes(file_signature, 4).c_str(), of.c_str());
     return false;
   }
   if (version_major != 1 || version_minor > 4)
-    report_warning(sink, "unknown version %u.%u (should be 1.0 to 1.4)", version_major, version_minor);
+    report_warning(sink, "unknown version %u.%u%s (should be 1.0 to 1.4)", version_major, version_minor,
+                   of.c_str());
   if (header_size < 227) {
-    report_error(sink, "header size is %u but should be at least 227", header_size);
+    report_error(sink, "header size%s is %u but should be at least 227", of.c_str(), header_size);
     return false;
   }
   if (offset_to_point_data < header_size) {
-    report_error(sink, "offset to point data %u is smaller than header size %u", offset_to_point_data,
-                 header_size);
+    report_error(sink, "offset to point data %u%s is smaller than header size %u", offset_to_point_data,
+                 of.c_str(), header_size);
     return false;
   }
   const char axes[3] = {'x', 'y', 'z'};
   const double scales[3] = {x_scale_factor, y_scale_factor, z_scale_factor};
   for (int i = 0; i < 3; i++)
-    if (scales[i] == 0) report_warning(sink, "%c scale factor is zero", axes[i]);
+    if (scales[i] == 0) report_warning(sink, "%c scale factor%s is zero", axes[i], of.c_str());
   return true;
 }
 

@@ -54,3 +54,20 @@ void report_note(MessageSink* sink, const char* format, ...) {
   vreport(sink, MessageKind::note, format, args);
   va_end(args);
 }
+
+std::string escaped_bytes(const void* bytes, size_t count) {
+  static const char digits[] = "0123456789abcdef";
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  std::string text = "'";
+  for (size_t i = 0; i < count; i++) {
+    const unsigned char c = b[i];
+    if (c >= 0x20 && c < 0x7F && c != '\'' && c != '\\') {
+      text += char(c);
+    } else {
+      text += "\\x";
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    }
+  }
+  return text + "'";
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 
 // A note tells what was read (counts and the like) and reports no fault.
 enum class MessageKind { error, warning, note };
@@ -29,3 +31,8 @@ void report(MessageSink* sink, MessageKind kind, const char* format, ...)
 void report_error(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void report_warning(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void report_note(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Bytes read from a file for a message: in single quotes, printable ASCII as
+// it is, every other byte (and the quote and backslash) as \xHH, so that a
+// damaged file cannot put control characters into a message.
+std::string escaped_bytes(const void* bytes, size_t count);

@@ -74,8 +74,8 @@ bool PointReader_bin::open(ByteInput* input) {
     return false;
   }
   if (std::memcmp(h.recognition_string, bin_recognition_string, 4) != 0) {
-    report_error(sink_, "binary point recognition string is '%.4s' instead of '%.4s'", h.recognition_string,
-                 bin_recognition_string);
+    report_error(sink_, "binary point recognition string is %s instead of '%.4s'",
+                 escaped_bytes(h.recognition_string, 4).c_str(), bin_recognition_string);
     return false;
   }
   if (h.units <= 0) {

@@ -129,7 +129,8 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
       report_error(sink_, "reading %s of record %" PRId64 " failed: the data ends early", field_,
                    field_index_);
     else
-      report_error(sink_, "reading header.%s failed: the data ends early", field_);
+      report_error(sink_, "reading header.%s of %s failed: the data ends early", field_,
+                   input_text().c_str());
     return false;
   }
 }
@@ -178,7 +179,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   point.reset();
 
   read_fixed_header();
-  if (!header.check(sink_)) return false;
+  if (!header.check(sink_, input_text().c_str())) return false;
 
   uint32_t standard_size = 227;
   if (header.version_major == 1 && header.version_minor >= 3) {
@@ -251,6 +252,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   }
 
   read_embedded_index();
+  if (!fit_points_to_data()) return false;
   if (!prepare_point(decompress_mask)) return false;
   end_checked = 0;
   return true;
@@ -598,6 +600,84 @@ bool PointReader_las::read_evlrs() {
   if (!stream->seek(here)) {
     report_error(sink_, "cannot seek back to %" PRId64 " after the extended variable-length records", here);
     return false;
+  }
+  return true;
+}
+
+std::string PointReader_las::input_text() const {
+  return file_name.empty() ? std::string("the input") : "'" + file_name + "'";
+}
+
+int64_t PointReader_las::point_data_size() {
+  if (!stream->is_seekable()) return -1;
+  const int64_t here = stream->tell();
+  if (!stream->seek_end(0)) return -1;
+  int64_t end = stream->tell();
+  if (!stream->seek(here)) return -1;
+  auto ends_at = [&](uint64_t start) {
+    if (start > uint64_t(here) && start < uint64_t(end)) end = int64_t(start);
+  };
+  if (header.version_major == 1 && header.version_minor >= 3 && (header.global_encoding & 2))
+    ends_at(header.start_of_waveform_data_packet_record);
+  if (header.version_major == 1 && header.version_minor >= 4)
+    ends_at(header.start_of_first_extended_variable_length_record);
+  return end > here ? end - here : 0;
+}
+
+bool PointReader_las::fit_points_to_data() {
+  const uint8_t format = header.point_data_format;
+  if (format > 10) return true;  // the point's set-up says what is wrong
+  const uint16_t base = laz_point_format_size(format);
+  uint16_t length = header.point_data_record_length;
+  const uint64_t count = header.point_count();
+  const std::string input = input_text();
+  // Compressed records have the lengths their description gives.
+  const bool raw = !header.laz_description;
+  if (raw && length < base && count > 0) {
+    // A damaged length field, or records that lack fields: the data tells.
+    const int64_t size = point_data_size();
+    uint32_t attribute_bytes = 0;
+    for (int32_t k = 0; k < header.attribute_count; k++)
+      attribute_bytes += uint32_t(header.attribute_sizes[k]);
+    const uint64_t held = size > 0 ? uint64_t(size) / count : 0;
+    // Extra bytes that a record describes must be all there is; without
+    // one, the data must divide into whole records.
+    const bool fits =
+        held >= base && held <= UINT16_MAX &&
+        (header.attribute_count > 0 ? held == base + attribute_bytes : uint64_t(size) % count == 0);
+    if (!fits) {
+      report_error(sink_,
+                   "point record length %u of %s is %u bytes too short for point format %u of %u bytes, and "
+                   "the point data does not hold %" PRIu64
+                   " records of a length that fits: the points cannot be read",
+                   length, input.c_str(), unsigned(base - length), format, base, count);
+      return false;
+    }
+    report_warning(sink_,
+                   "point record length %u of %s is %u bytes too short for point format %u of %u bytes; the "
+                   "point data holds %" PRIu64 " records of %" PRIu64 " bytes, which are read",
+                   length, input.c_str(), unsigned(base - length), format, base, count, held);
+    length = uint16_t(held);
+    header.point_data_record_length = length;
+  }
+  if (header.version_major == 1 && header.version_minor >= 4 &&
+      header.extended_number_of_point_records == 0) {
+    if (header.number_of_point_records) {
+      report_warning(sink_, "the 64-bit point count of %s is 0; its 32-bit count of %u points is used",
+                     input.c_str(), header.number_of_point_records);
+      header.extended_number_of_point_records = header.number_of_point_records;
+    } else if (raw && length >= base) {
+      const int64_t size = point_data_size();
+      const uint64_t held = size > 0 ? uint64_t(size) / length : 0;
+      if (held > 0) {
+        report_warning(sink_,
+                       "both point counts of %s are 0 but its point data holds %" PRIu64
+                       " records of %u bytes, which are read",
+                       input.c_str(), held, length);
+        header.extended_number_of_point_records = held;
+      }
+    }
+    npoints = int64_t(std::min<uint64_t>(header.point_count(), INT64_MAX));
   }
   return true;
 }

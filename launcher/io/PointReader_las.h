@@ -69,6 +69,17 @@ class PointReader_las : public PointReader {
   void interpret_spec(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
+  // A LAS 1.4 point count of 0 is set from the 32-bit count, else (points
+  // not compressed) from what the point data holds; so is a record length
+  // below the point format's. With a warning; false after an error when the
+  // records cannot be told apart.
+  bool fit_points_to_data();
+  // The bytes from here to the end of the point data (the waveform data or
+  // the extended records when they follow, else the end of the input); -1
+  // when the input cannot tell.
+  int64_t point_data_size();
+  // The input for messages: the file's name in quotes, or "the input".
+  std::string input_text() const;
   bool prepare_point(uint32_t decompress_mask);
   // read_next_point_into for a decoded point, a new block or a layout moved
   // item by item.

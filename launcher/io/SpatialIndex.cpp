@@ -63,7 +63,7 @@ bool SpatialIndex::read(ByteInput& stream) {
     char signature[4];
     stream.get_bytes(signature, 4);
     if (std::memcmp(signature, las_ids::index_signature, 4) != 0) {
-      report_error(sink_, "wrong spatial index signature '%.4s'", signature);
+      report_error(sink_, "wrong spatial index signature %s", escaped_bytes(signature, 4).c_str());
       return false;
     }
     uint32_t version;

@@ -1,7 +1,5 @@
 #include "VennikHandle.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "ByteOutput.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
+#include "OutputFile.h"
 #include "PointWriter_las.h"
 #include "Rounding.h"
 #include "SpatialIndex.h"
@@ -371,32 +370,22 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
     return fail("vennik_open_writer: point format %u with record length %u cannot be written",
                 h.point_data_format, h.point_data_record_length);
 
-  // The file is written beside its target under a temporary name and
-  // renamed when it is closed complete.
-  std::string temporary = std::string(file_name) + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0)
-    return fail("vennik_open_writer: cannot create a file beside '%s': %s", file_name, std::strerror(errno));
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    ::close(fd);
-    std::remove(temporary.c_str());
-    return fail("vennik_open_writer: cannot write '%s'", temporary.c_str());
-  }
+  // The file appears under its name only when it is closed complete; an
+  // existing file keeps its mode, a read-only one is not replaced.
+  auto output = std::make_unique<posixplat::OutputFile>();
+  if (!output->open(file_name, "wb")) return fail("vennik_open_writer: %s", output->error().c_str());
   auto writer = std::make_unique<PointWriter_las>();
   writer->set_message_sink(&sink_);
   const uint32_t compressor = !compress ? 0 : h.point_data_format >= 6 ? 3 : 2;
-  if (!writer->open(new ByteOutput_file(file), &h, compressor, 0, chunk_size_)) {
+  if (!writer->open(new ByteOutput_file(output->stream()), &h, compressor, 0, chunk_size_)) {
     writer.reset();
-    std::fclose(file);
-    std::remove(temporary.c_str());
+    output->discard();
     return fail("vennik_open_writer: cannot write '%s'", file_name);
   }
   writer_ = std::move(writer);
   writer_point_ = std::move(point);
-  writer_file_ = file;
+  writer_output_ = std::move(output);
   writer_target_ = file_name;
-  writer_temporary_ = temporary;
   inventory_used_ = false;
   fill_header_record(header_, h,
                      StoredHeaderFields{h.offset_to_point_data, h.number_of_variable_length_records, 0});
@@ -425,30 +414,33 @@ bool VennikHandle::close_writer() {
   bool ok = !inventory_used_ || writer_->update_header(&writer_header_, true);
   ok = writer_->close(true) > 0 && ok;
   writer_.reset();
-  ok = std::fclose(writer_file_) == 0 && ok;
-  writer_file_ = nullptr;
+  // Renamed over the target only when everything reached the disk.
+  std::string reason;
+  if (!ok) {
+    writer_output_->discard();
+  } else if (!writer_output_->commit()) {
+    ok = false;
+    reason = writer_output_->reason();
+  }
+  writer_output_.reset();
   writer_point_.reset();
   set_record_extra_bytes(0, nullptr);
-  if (ok && std::rename(writer_temporary_.c_str(), writer_target_.c_str()) != 0) ok = false;
-  if (!ok) std::remove(writer_temporary_.c_str());
   const std::string target = writer_target_;
   writer_target_.clear();
-  writer_temporary_.clear();
   writer_header_.clean();
   header_set_ = false;
-  return ok ? true : fail("vennik_close_writer: writing '%s' failed", target.c_str());
+  if (ok) return true;
+  return fail("vennik_close_writer: writing '%s' failed%s%s", target.c_str(), reason.empty() ? "" : ": ",
+              reason.c_str());
 }
 
 void VennikHandle::discard_writer() {
   if (!writer_) return;
   writer_.reset();
-  std::fclose(writer_file_);
-  writer_file_ = nullptr;
-  std::remove(writer_temporary_.c_str());
+  writer_output_.reset();  // removes the temporary
   writer_point_.reset();
   set_record_extra_bytes(0, nullptr);
   writer_target_.clear();
-  writer_temporary_.clear();
 }
 
 // ---------------------------------------------------------------- reading

@@ -27,6 +27,9 @@
 #include "vennik_api.h"
 
 class PointWriter_las;
+namespace posixplat {
+class OutputFile;
+}
 
 class VennikHandle {
  public:
@@ -135,7 +138,7 @@ class VennikHandle {
   int32_t chunk_size_ = -1;
   std::unique_ptr<PointWriter_las> writer_;
   std::unique_ptr<PointRecord> writer_point_;
-  FILE* writer_file_ = nullptr;
-  std::string writer_target_, writer_temporary_;
+  std::unique_ptr<posixplat::OutputFile> writer_output_;
+  std::string writer_target_;
   bool inventory_used_ = false;
 };

@@ -71,7 +71,7 @@ std::unique_ptr<SLreader> SLreaderFactory::open() {
   std::ungetc(first, stream);
   if (*format == "sla") return open_reader<SLreader_sla>(stream);
   if (*format == "slb") return open_reader<SLreader_slb>(stream);
-  if (*format == "shp") return open_reader<SLreader_shp>(stream);
+  if (*format == "shp") return open_reader<SLreader_shp>(stream, shown);
   if (*format == "poly") return open_reader<SLreader_poly>(stream, first_vertex_offset);
   std::fprintf(stderr, "ERROR: cannot determine the reader for format '%s'\n", format->c_str());
   if (stream != stdin) close_stream(stream);

@@ -1,5 +1,8 @@
 #include "SLreader_shp.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "ByteOrder.h"
 
 namespace ostvale {
@@ -11,11 +14,19 @@ bool has_z(int32_t type) {
 
 }  // namespace
 
-bool SLreader_shp::open(FILE* stream) {
+bool SLreader_shp::open(FILE* stream, const std::string& name) {
   if (!stream) return false;
   file = stream;
   unsigned char h[100];
-  if (std::fread(h, 1, 100, file) != 100) return false;
+  const size_t got = std::fread(h, 1, 100, file);
+  if (got != 100) {
+    if (std::ferror(file))
+      std::fprintf(stderr, "ERROR: cannot read the header of %s: %s\n", name.c_str(), std::strerror(errno));
+    else
+      std::fprintf(stderr, "ERROR: %s is cut or damaged: it ends after %zu of the 100 bytes of its header\n",
+                   name.c_str(), got);
+    return false;
+  }
   int32_t code = load<int32_t>(h, true);
   if (code != 9994) {
     std::fprintf(stderr, "ERROR: wrong file code %d != 9994\n", code);

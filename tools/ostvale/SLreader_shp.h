@@ -1,6 +1,7 @@
 // Reads the polyline and polygon records of a shapefile as a polyline stream.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "SLreader.h"
@@ -9,7 +10,8 @@ namespace ostvale {
 
 class SLreader_shp : public SLreader {
  public:
-  bool open(FILE* stream);
+  // name: the input for messages ("input file 'a.shp'", "standard input").
+  bool open(FILE* stream, const std::string& name);
   int read_element() override;
   int read_element_split() override { return read_element(); }
   void close(bool close_file = true) override;

@@ -1,6 +1,8 @@
 #include "SLwriter.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 #include "Streams.h"
 
@@ -86,7 +88,14 @@ void SLwriter::close_counts() {
 bool SLwriter::close_file_if(bool close_file) {
   bool ok = true;
   if (file == stdout) {
-    ok = std::fflush(stdout) == 0;
+    // A write that failed earlier left its reason in errno.
+    const int earlier = std::ferror(stdout) ? errno : 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int error = errno ? errno : earlier ? earlier : EIO;
+      std::fprintf(stderr, "ERROR: cannot write to standard output: %s\n", std::strerror(error));
+      ok = false;
+    }
   } else if (close_file && file) {
     ok = close_stream(file);
   }

@@ -137,8 +137,9 @@ bool SLwriter_shp::close(bool close_file) {
     std::fwrite(h, 1, 33, dbf);
     for (int32_t i = 0; i < records; i++) std::fputc(0x20, dbf);
   }
-  // The three files replace the old set together or not at all.
-  bool ok = close_file ? close_outputs({file, shx, dbf}) : close_outputs({shx, dbf});
+  // The three files replace the old set together or not at all; the .shp
+  // last, so that a new .shp always has its own .shx and .dbf.
+  bool ok = close_file ? close_outputs({dbf, shx, file}) : close_outputs({dbf, shx});
   shx = dbf = nullptr;
   if (close_file) file = nullptr;
   return ok;

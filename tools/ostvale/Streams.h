@@ -28,7 +28,10 @@ bool close_stream(FILE* stream);
 
 // Closes output streams that belong together (null ones are passed over):
 // those from open_output are renamed into place when every stream was
-// written without error, else all are removed and the old files stay.
+// written without error, else all are removed and the old files stay. They
+// are all complete on the disk before the first rename, and renamed in the
+// order given: the file that stands for the set goes last, so that it is new
+// only when the others are.
 bool close_outputs(std::initializer_list<FILE*> streams);
 
 // Closes a stream of a run that failed: an output is removed, not renamed.

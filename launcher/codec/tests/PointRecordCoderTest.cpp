@@ -259,7 +259,9 @@ TEST(PointRecordCoder, CorruptChunkIsReportedAndReadingGoesOnAtTheNext) {
   while (index < 1500) {
     if (!reading.read()) {
       failures++;
-      EXPECT_NE(reading.decoder.get_error(), nullptr);
+      ASSERT_NE(reading.decoder.get_error(), nullptr);
+      // Counted from 1, of the three chunks there are.
+      EXPECT_STREQ(reading.decoder.get_error(), "chunk 2 of 3 is corrupt");
       index = 1000;  // the reader continues at the next chunk
       continue;
     }
@@ -298,7 +300,8 @@ TEST(PointRecordCoder, ReadingPastTheLastChunkFails) {
   Reading reading(coded.bytes, *d);
   for (int i = 0; i < 600; i++) ASSERT_TRUE(reading.read());
   EXPECT_FALSE(reading.read());
-  EXPECT_NE(reading.decoder.get_error(), nullptr);
+  ASSERT_NE(reading.decoder.get_error(), nullptr);
+  EXPECT_STREQ(reading.decoder.get_error(), "no chunk 3: the data holds 2 chunks");
 }
 
 TEST(PointRecordCoder, VerifyEndFindsTrailingData) {
@@ -307,7 +310,8 @@ TEST(PointRecordCoder, VerifyEndFindsTrailingData) {
   Reading reading(coded.bytes, *d);
   for (int i = 0; i < 599; i++) ASSERT_TRUE(reading.read());
   EXPECT_FALSE(reading.decoder.verify_end());  // one record short of the chunk's end
-  EXPECT_NE(reading.decoder.get_error(), nullptr);
+  ASSERT_NE(reading.decoder.get_error(), nullptr);
+  EXPECT_STREQ(reading.decoder.get_error(), "chunk 2 of 2 does not end where the chunk table starts");
 }
 
 TEST(PointRecordCoder, SetupRefusesMismatchesAndUnknownVersions) {

@@ -37,11 +37,17 @@ struct BinLayout {
   bool time = false, colour = false;
   int32_t header_size = 56, recognition = 970401, units = 100;
   double origin[3] = {0, 0, 0};
+  std::string recognition_string = "CXYZ";
 };
 
 inline std::string bin_file(const BinLayout& l, const std::vector<BinPoint>& points) {
   Bytes b;
-  b.le(l.header_size).le(l.version).le(l.recognition).text("CXYZ", 4).le(int32_t(points.size())).le(l.units);
+  b.le(l.header_size)
+      .le(l.version)
+      .le(l.recognition)
+      .text(l.recognition_string.c_str(), 4)
+      .le(int32_t(points.size()))
+      .le(l.units);
   b.le(l.origin[0]).le(l.origin[1]).le(l.origin[2]).le(int32_t(l.time)).le(int32_t(l.colour));
   for (const BinPoint& p : points) {
     if (l.version == 20020715) {

@@ -471,3 +471,142 @@ TEST(PointReaderLas, CutAnywhereFailsCleanly) {
     EXPECT_LT(read, 2) << cut;
   }
 }
+
+namespace {
+
+// A reader opened on the bytes written as the file "<name>.las" in dir,
+// with the messages it gave, and the message expected for the file with '@'
+// made the file's name.
+struct FileCase {
+  std::string path, message;
+  CollectingSink sink;
+  PointReader_las reader;
+  bool opened = false;
+  FileCase(const testkit::TempDir& dir, const char* name, const std::string& bytes, const char* expected)
+      : path((dir / (std::string(name) + ".las")).string()), message(expected) {
+    testkit::writeFile(path, bytes);
+    const size_t at = message.find('@');
+    if (at != std::string::npos) message.replace(at, 1, path);
+    reader.set_message_sink(&sink);
+    opened = reader.open_file(path.c_str());
+  }
+};
+
+}  // namespace
+
+// A record length field below the point format's length, and LAS 1.4 point
+// counts of 0: the point data tells what the file holds. Records are read
+// with the length they have (every point, not only the first, comes out
+// right) or the file is refused; the message names it.
+TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // warning when points come out, else the error
+    size_t points;        // 0: refused
+    uint8_t format;
+  };
+  auto built = [](LasBuilder& b, uint8_t format, int points) {
+    for (int i = 0; i < points; i++) b.add_point(sample_point(i, format));
+    return b.build();
+  };
+  LasBuilder extra(2, 1, 3);
+  extra.add_vlr(
+      {las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(0, "raw", 3)});
+  extra.record_length = 20;
+  LasBuilder no_record(2, 3, 4);
+  no_record.record_length = 30;
+  LasBuilder short_records(2, 0);
+  std::string fields_missing = built(short_records, 0, 5);
+  fields_missing[104] = 1;  // point format 1 of 28 bytes over records of 20
+  LasBuilder uneven(2, 3, 4);
+  uneven.record_length = 30;
+  std::string uneven_bytes = built(uneven, 3, 5) + "x";
+  LasBuilder no_count(4, 6);
+  no_count.extended_point_count = 0;
+  no_count.add_evlr({"mine", 5, std::string(45, 'e')});
+  LasBuilder legacy_only(4, 1);
+  legacy_only.extended_point_count = 0;
+
+  const Case cases[] = {
+      {"extra bytes record", built(extra, 1, 5),
+       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes; the point data "
+       "holds "
+       "5 records of 31 bytes, which are read",
+       5, 1},
+      {"undescribed extra bytes", built(no_record, 3, 5), "holds 5 records of 38 bytes", 5, 3},
+      {"records lack fields", fields_missing,
+       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes, and the point "
+       "data "
+       "does not hold 5 records of a length that fits: the points cannot be read",
+       0, 1},
+      {"no whole records", uneven_bytes, "does not hold 5 records", 0, 3},
+      {"1.4 counts of 0", built(no_count, 6, 7),
+       "both point counts of '@' are 0 but its point data holds 7 records of 30 bytes, which are read", 7, 6},
+      {"1.4 64-bit count of 0", built(legacy_only, 1, 4),
+       "the 64-bit point count of '@' is 0; its 32-bit count of 4 points is used", 4, 1},
+  };
+  testkit::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileCase f(dir, c.name, c.bytes, c.message);
+    const bool opened = f.opened;
+    const std::string& message = f.message;
+    CollectingSink& sink = f.sink;
+    PointReader_las& reader = f.reader;
+    if (c.points == 0) {
+      EXPECT_FALSE(opened);
+      ASSERT_EQ(sink.errors.size(), 1u);
+      EXPECT_NE(sink.errors[0].find(message), std::string::npos) << sink.errors[0];
+      continue;
+    }
+    ASSERT_TRUE(opened) << (sink.errors.empty() ? "" : sink.errors[0]);
+    EXPECT_TRUE(sink.warned(message)) << (sink.warnings.empty() ? "no warning" : sink.warnings[0]);
+    EXPECT_EQ(reader.header.point_count(), c.points);
+    for (size_t i = 0; i < c.points; i++) {
+      ASSERT_TRUE(reader.read_point()) << i;
+      const BuilderPoint e = sample_point(int(i), c.format);
+      EXPECT_EQ(reader.point.X, e.x) << i;
+      EXPECT_EQ(reader.point.Z, e.z) << i;
+      EXPECT_EQ(reader.point.intensity, e.intensity) << i;
+      EXPECT_EQ(reader.point.gps_time, c.format >= 1 ? e.gps_time : 0) << i;
+    }
+    EXPECT_FALSE(reader.read_point());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors[0];
+  }
+}
+
+// What a file's header does wrong is said with the file's name, and bytes
+// that are no text are shown by their values.
+TEST(PointReaderLas, HeaderMessagesNameTheFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool opens;
+    const char* message;  // '@' stands for the file's name
+  };
+  LasBuilder zero_scale(2, 1);
+  zero_scale.scale[0] = 0;
+  zero_scale.add_point(sample_point(0, 1));
+  LasBuilder wrong(2, 1);
+  wrong.signature = std::string("\x1b]0;", 4);
+  const Case cases[] = {
+      {"zero scale", zero_scale.build(), true, "x scale factor of '@' is zero"},
+      {"cut in the signature", "LA", false,
+       "reading header.file_signature of '@' failed: the data ends early"},
+      // The z scale factor fills bytes 147 to 154.
+      {"cut in the header", zero_scale.build().substr(0, 150), false,
+       "reading header.z_scale_factor of '@' failed: the data ends early"},
+      {"signature of control bytes", wrong.build(), false, "wrong file signature '\\x1b]0;' of '@'"},
+  };
+  testkit::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileCase f(dir, c.name, c.bytes, c.message);
+    EXPECT_EQ(f.opened, c.opens);
+    const std::vector<std::string>& said = c.opens ? f.sink.warnings : f.sink.errors;
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(f.sink.errors)
+                               << testing::PrintToString(f.sink.warnings);
+    EXPECT_EQ(said[0], f.message);
+  }
+}

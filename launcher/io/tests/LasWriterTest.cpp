@@ -353,3 +353,25 @@ TEST(PointWriterLas, ExtendedRecordsMoveToTheEnd) {
   EXPECT_EQ(copy->header.start_of_first_extended_variable_length_record,
             uint64_t(copy->header.offset_to_point_data) + 10 * 30);
 }
+
+// A compressed LAS 1.4 file whose 64-bit point count is 0 is read with its
+// 32-bit count, and says so.
+TEST(PointWriterLas, CompressedFileWithoutItsLongCount) {
+  MemoryReader in(cloud(4, 1, 0, 300).build());
+  ASSERT_TRUE(in.opened);
+  const std::vector<std::string> points = read_all(*in.reader);
+  MemoryReader again(cloud(4, 1, 0, 300).build());
+  CollectingSink sink;
+  std::string laz = rewrite(again, LazDescription::compressor_chunked, sink);
+  uint32_t legacy = 0;
+  std::memcpy(&legacy, laz.data() + 107, 4);
+  ASSERT_EQ(legacy, 300u);
+  laz.replace(247, 8, std::string(8, '\0'));  // the 64-bit count
+  MemoryReader r(laz);
+  ASSERT_TRUE(r.opened);
+  EXPECT_TRUE(
+      r.sink.warned("the 64-bit point count of the input is 0; its 32-bit count of 300 points is used"))
+      << testing::PrintToString(r.sink.warnings);
+  EXPECT_EQ(r->header.extended_number_of_point_records, 300u);
+  EXPECT_EQ(read_all(*r.reader), points);
+}

@@ -244,14 +244,21 @@ TEST(SpatialIndex, DamagedIndexesAreRefused) {
   std::vector<Case> cases;
   cases.push_back({"index signature", good, "spatial index signature 'XXXX'"});
   cases.back().builder.index_signature = "XXXX";
+  // Bytes that are no text are shown as their values, never sent to a terminal.
+  cases.push_back({"index signature of control bytes", good, "spatial index signature '\\x1b[2\\x00'"});
+  cases.back().builder.index_signature = std::string("\x1b[2\0", 4);
   cases.push_back({"quadtree signature", good, "quadtree signature 'QQQQ'"});
   cases.back().builder.quadtree_signature = "QQQQ";
+  cases.push_back({"quadtree signature of control bytes", good, "quadtree signature '\\x07Q\\x0aQ'"});
+  cases.back().builder.quadtree_signature = "\aQ\nQ";
   cases.push_back({"quadtree type", good, "quadtree type 3"});
   cases.back().builder.quadtree_type = 3;
   cases.push_back({"levels", good, "16 levels"});
   cases.back().builder.levels = 16;
   cases.push_back({"intervals signature", good, "intervals signature 'IIII'"});
   cases.back().builder.intervals_signature = "IIII";
+  cases.push_back({"intervals signature of control bytes", good, "intervals signature '\\xffI\\x27I'"});
+  cases.back().builder.intervals_signature = "\xffI'I";
   cases.push_back({"cell beyond the tree", good, "cell number 21"});
   cases.back().builder.cells[1].number = 21;
   for (const Case& c : cases) {

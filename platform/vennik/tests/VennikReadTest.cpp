@@ -374,4 +374,40 @@ TEST(VennikBadFiles, FailWithAText) {
   EXPECT_EQ(r.error(), "vennik_read_point: no reader is open");
 }
 
+// A record length field below the point format's: the library reads the
+// records the file holds and says so through its warning, naming the file.
+TEST(VennikBadFiles, ShortRecordLengthIsReadAsTheDataSays) {
+  testkit::TempDir dir;
+  VennikLibrary& lib = VennikLibrary::get();
+  lastest::LasBuilder b(2, 1);
+  for (int i = 0; i < 4; i++) {
+    lastest::BuilderPoint p;
+    p.x = 100 * i;
+    p.gps_time = 10.5 + i;
+    b.add_point(p);
+  }
+  b.record_length = 26;
+  const std::string path = (dir / "short.las").string();
+  testkit::writeFile(path, b.build());
+  VennikHandleRef r;
+  int32_t compressed = 0;
+  ASSERT_EQ(lib.vennik_open_reader(r.h, path.c_str(), &compressed), 0) << r.error();
+  char* warning = nullptr;
+  ASSERT_EQ(lib.vennik_get_warning(r.h, &warning), 0);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(std::string(warning).find("point record length 26 of '" + path + "' is 2 bytes too short"),
+            std::string::npos)
+      << warning;
+  Tvennik_header* header = nullptr;
+  Tvennik_point* point = nullptr;
+  lib.vennik_get_header_pointer(r.h, &header);
+  lib.vennik_get_point_pointer(r.h, &point);
+  EXPECT_EQ(header->point_data_record_length, 28);
+  for (int i = 0; i < 4; i++) {
+    ASSERT_EQ(lib.vennik_read_point(r.h), 0) << r.error();
+    EXPECT_EQ(point->X, 100 * i);
+    EXPECT_EQ(point->gps_time, 10.5 + i);
+  }
+}
+
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -163,6 +167,17 @@ TEST(VennikWrite, AttributesAndRealCoordinates) {
   EXPECT_EQ(reader.header.max_x, 631099.25);
 }
 
+// A LAS 1.2 header of point format 1 for the writer.
+Tvennik_header small_header() {
+  Tvennik_header header{};
+  header.version_major = 1;
+  header.version_minor = 2;
+  header.point_data_format = 1;
+  header.point_data_record_length = 28;
+  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  return header;
+}
+
 // What the point library cannot do fails with its text; misuse fails with
 // a text and loses nothing; a discarded writer leaves no file.
 TEST(VennikWrite, UnsupportedAndMisuse) {
@@ -197,12 +212,7 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   EXPECT_NE(lib.vennik_destroy(nullptr), 0);
   EXPECT_NE(lib.vennik_create(nullptr), 0);
 
-  Tvennik_header header{};
-  header.version_major = 1;
-  header.version_minor = 2;
-  header.point_data_format = 1;
-  header.point_data_record_length = 28;
-  header.x_scale_factor = header.y_scale_factor = header.z_scale_factor = 0.01;
+  Tvennik_header header = small_header();
   header.point_data_record_length = 20;
   ASSERT_EQ(lib.vennik_set_header(h.h, &header), 0);
   EXPECT_NE(lib.vennik_open_writer(h.h, (dir / "short.las").c_str(), 0), 0);
@@ -218,6 +228,70 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   ASSERT_EQ(lib.vennik_clean(h.h), 0);
   EXPECT_EQ(testkit::readFile(path), "the old file");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A writer killed in the middle leaves the old file as it was; its
+// temporary goes with the next write of that file, and the file written
+// then keeps the permissions it had. A read-only file is not replaced.
+TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
+  testkit::TempDir dir;
+  VennikLibrary& lib = VennikLibrary::get();
+  const std::string path = (dir / "kept.las").string();
+  testkit::writeFile(path, "the old file");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    VennikHandleRef out;
+    const Tvennik_header header = small_header();
+    if (lib.vennik_set_header(out.h, &header) != 0 || lib.vennik_open_writer(out.h, path.c_str(), 1) != 0)
+      ::_exit(2);
+    for (int i = 0; i < 20000; i++)
+      if (lib.vennik_write_point(out.h) != 0) ::_exit(3);
+    // Writing; the parent kills it now.
+    if (::write(ready[1], "w", 1) != 1) ::_exit(4);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const ssize_t got = ::read(ready[0], &byte, 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(got, 1) << "the writer did not start, status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(testkit::readFile(path), "the old file");
+  ASSERT_EQ(dir.names().size(), 2u) << "the killed writer's temporary is there";
+
+  {
+    VennikHandleRef out;
+    const Tvennik_header header = small_header();
+    ASSERT_EQ(lib.vennik_set_header(out.h, &header), 0);
+    ASSERT_EQ(lib.vennik_open_writer(out.h, path.c_str(), 1), 0) << out.error();
+    for (int i = 0; i < 10; i++) ASSERT_EQ(lib.vennik_write_point(out.h), 0) << out.error();
+    ASSERT_EQ(lib.vennik_close_writer(out.h), 0) << out.error();
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"kept.las"});
+  EXPECT_EQ(read_all_points(path).size(), 10u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const std::string locked = (dir / "locked.las").string();
+  testkit::writeFile(locked, "read-only");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  VennikHandleRef out;
+  const Tvennik_header header = small_header();
+  ASSERT_EQ(lib.vennik_set_header(out.h, &header), 0);
+  EXPECT_NE(lib.vennik_open_writer(out.h, locked.c_str(), 0), 0);
+  EXPECT_EQ(out.error(), "vennik_open_writer: cannot replace '" + locked + "': the file is read-only");
+  EXPECT_EQ(testkit::readFile(locked), "read-only");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"kept.las", "locked.las"}));
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ struct ShapeFiles {
   }
   std::string read() {
     SLreader_shp r;
-    EXPECT_TRUE(r.open(std::fopen(shp.c_str(), "rb")));
+    EXPECT_TRUE(r.open(std::fopen(shp.c_str(), "rb"), "input file"));
     std::string text = elements(r);
     r.close(true);
     return text;
@@ -418,7 +418,7 @@ TEST(Shapefile, HeaderErrorsFailTheOpen) {
     bad.replace(c.at, c.bytes.size(), c.bytes);
     SLreader_shp r;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(r.open(MemoryInput(bad).release()));
+    EXPECT_FALSE(r.open(MemoryInput(bad).release(), "input file"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
     r.abandon();
   }

@@ -240,4 +240,25 @@ TEST(Formats, ExplicitFormatWinsAndNamesAreGuessedInOrder) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// Inputs and outputs that fail say which and why: a shapefile cut inside
+// its header is named, a standard output that cannot be written gives its
+// reason.
+TEST(Formats, CutShapefileAndUnwritableOutputAreNamed) {
+  testkit::TempDir dir;
+  const std::string shp = (dir / "lines.shp").string();
+  testkit::writeFile(dir / "in.sla", "v 0 0 0\nv 1 1 0\nl -2 -1\n");
+  auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", shp});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  testkit::writeFile(shp, testkit::readFile(shp).substr(0, 60));
+  r = testkit::run({OSTVALE_EXE, "-i", shp, "-osla"});
+  EXPECT_EQ(r.err, "ERROR: input file '" + shp +
+                       "' is cut or damaged: it ends after 60 of the 100 bytes of its header\n" + kUsage);
+  EXPECT_EQ(r.exitCode, 1);
+
+  r = run_with_input({"/bin/sh", "-c", "exec \"$0\" -isla -osla >/dev/full", OSTVALE_EXE},
+                     "v 0 0 0\nv 1 1 0\nl -2 -1\n");
+  EXPECT_EQ(r.err, kArea1 + "ERROR: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(r.exitCode, 1);
+}
+
 }  // namespace
