@@ -1250,6 +1250,68 @@ TEST_F(Launcher, APixelTakenToTheMapAndBackIsTheSamePixel) {
   pump(5);
 }
 
+// In a view tilted far towards the horizon, where the top of the map lies
+// beyond the far plane, a rectangle dragged with the mouse has its corners
+// where the drag began and ended.
+TEST_F(Launcher, ARectangleDraggedInATiltedViewHasItsCornersUnderTheMouse) {
+  float rotation[16];
+  std::copy(view_rotation, view_rotation + 16, rotation);
+  const float zoom = view_zoom;
+  picked_view = false;
+  const double tilt = -1.1;   // radians: the map's top lies beyond the far plane
+  const float tilted[16] = {1, 0, 0, 0, 0, float(std::cos(tilt)), float(std::sin(tilt)), 0,
+                            0, -float(std::sin(tilt)), float(std::cos(tilt)), 0, 0, 0, 0, 1};
+  std::copy(tilted, tilted + 16, view_rotation);
+  view_zoom = 5;
+  glutSetWindow(main_window);
+  display_map();
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const int window_h = glutGet(GLUT_WINDOW_HEIGHT), wx0 = glutGet(GLUT_WINDOW_X), wy0 = glutGet(GLUT_WINDOW_Y);
+  // From near the top left of the map to the lower right.
+  const int a[2] = {vp[0] + vp[2] / 5, window_h - (vp[1] + vp[3]) + 12};
+  const int b[2] = {vp[0] + vp[2] * 4 / 5, window_h - vp[1] - vp[3] / 3};
+  rectangle_mode = true;
+  mouse_mode = 1;
+  move_to(wx0 + a[0], wy0 + a[1]);
+  button(1, true);
+  move_to(wx0 + (a[0] + b[0]) / 2, wy0 + (a[1] + b[1]) / 2);
+  move_to(wx0 + b[0], wy0 + b[1]);
+  button(1, false);
+  pump();
+  EXPECT_EQ(mouse_mode, 0);
+  display_map();
+  GLdouble model[16], proj[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  // The rectangle's corner nearest to each end of the drag, on the screen.
+  auto nearest_corner = [&](const int p[2]) {
+    double best = 1e300;
+    for (double x : {rect_min_x, rect_max_x})
+      for (double y : {rect_min_y, rect_max_y}) {
+        GLdouble sx, sy, sz;
+        gluProject(x - view_origin_x, y - view_origin_y, 0, model, proj, vp, &sx, &sy, &sz);
+        best = std::min(best, std::hypot(sx - (p[0] + 0.5), sy - (window_h - 1 - p[1] + 0.5)));
+      }
+    return best;
+  };
+  EXPECT_LT(nearest_corner(a), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
+  EXPECT_LT(nearest_corner(b), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
+  // The picture: red under the drag's end (its start lies beyond the far
+  // plane, where nothing is drawn).
+  bool red = false;
+  for (int dy = -1; dy <= 1 && !red; ++dy)
+    for (int dx = -1; dx <= 1 && !red; ++dx)
+      red = pixel(wx0 + b[0] + dx, wy0 + b[1] + dy) == std::array<int, 3>{255, 0, 0};
+  EXPECT_TRUE(red) << "at " << b[0] << "," << b[1];
+  capture_map("launcher-map-rectangle-tilted.png");
+  rectangle_mode = false;
+  std::copy(rotation, rotation + 16, view_rotation);
+  view_zoom = zoom;
+  glutPostRedisplay();
+  pump(5);
+}
+
 TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   picked_file = 0;
   picked_view = false;
