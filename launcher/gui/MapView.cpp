@@ -280,7 +280,7 @@ void load_markers(const char* name, bool quiet_when_missing) {
 }
 
 void check_markers() {
-  if (marker_file.path.empty() || marker_text.empty() && marker_file.refused) return;
+  if (marker_file.path.empty() || (marker_text.empty() && marker_file.refused)) return;
   size_t read = 0;
   const size_t dropped = each_marker([&](double, double) { ++read; });
   const char* path = marker_file.path.c_str();

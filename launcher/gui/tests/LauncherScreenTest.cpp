@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -2370,6 +2371,37 @@ TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
   EXPECT_LE(controls.rect_max_x->x_abs + controls.rect_max_x->w, geometry(main_window, GLUT_WINDOW_WIDTH));
   capture(controls.bottom_panel, shot("launcher-bottom-long-path.png"));
   ASSERT_TRUE(controls.browser->enter_folder(start_folder.string()));
+}
+
+// Added from the browser while standard error goes to a regular file (as it
+// does when a desktop starts the launcher and logs what it says): the log,
+// by its name or as /dev/stderr, is refused, not read.
+TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
+  testkit::TempDir logs;
+  const fs::path log = logs / "launcher.log";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+  const int before = summary_count;
+  std::vector<std::string> said;
+  for (const std::string& name : {std::string("/dev/stderr"), log.string()}) {
+    pattern_text = name;
+    control_changed(4);
+    said.push_back(shown_message());
+  }
+  const int after = summary_count;
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "ERROR: '/dev/stderr' is where the launcher writes its standard error: it is not read",
+                      "ERROR: '" + log.string() + "' is where the launcher writes its standard error: it is not read"}));
+  EXPECT_LT(fs::file_size(log), 1000u);
+  pattern_text.clear();
 }
 
 // A file added from the browser while a command waits for confirmation is
