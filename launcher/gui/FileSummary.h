@@ -50,3 +50,7 @@ std::string base_name(const std::string& path);
 uint32_t pack_vennik_version(unsigned major, unsigned minor, unsigned revision, uint32_t chunk_size);
 // Fills the information fields from the picked file's summary.
 void show_info_panel();
+// Makes file `index` the picked one: listed as current, its header shown.
+// Every pick goes through here: while a command waits for confirmation the
+// picked file stays, with a word, and false is returned.
+bool set_picked_file(int index);

@@ -1,9 +1,11 @@
 // Reading the header of every listed file into the summary table.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 #include "MapView.h"
 #include "PointReader.h"
 #include "SpatialIndex.h"
+#include "ToolRunner.h"
 #include "WindowMessages.h"
 
 std::vector<FileSummary> summaries;
@@ -93,6 +96,17 @@ void copy_header(const LasFileHeader& from, SummaryHeader& to) {
   to.user_data_after_header = nullptr;
 }
 
+// The standard stream ("standard output", "standard error") that is this
+// file, or null.
+const char* own_output_stream(const struct stat& file) {
+  const std::pair<int, const char*> streams[] = {{STDERR_FILENO, "standard error"}, {STDOUT_FILENO, "standard output"}};
+  for (const auto& [fd, what] : streams) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return what;
+  }
+  return nullptr;
+}
+
 // Drops the files the table has no room for, with one message.
 void drop_files_beyond_table() {
   const uint32_t room = launcher_tables::kMaxSummaries;
@@ -102,6 +116,17 @@ void drop_files_beyond_table() {
   while (reader_factory.file_count() > room) reader_factory.remove_name(reader_factory.file_count() - 1);
 }
 }  // namespace
+
+bool set_picked_file(int index) {
+  if (index != picked_file && !may_pick_file()) {
+    if (controls.file_list) controls.file_list->set_current_item(picked_file);
+    return false;
+  }
+  picked_file = index;
+  if (controls.file_list) controls.file_list->set_current_item(index);
+  show_info_panel();
+  return true;
+}
 
 bool drawable_bounds(const SummaryHeader& h) {
   for (const double v : {h.min_x, h.min_y, h.max_x, h.max_y})
@@ -117,11 +142,17 @@ void load_summaries() {
       break;
     }
     // A FIFO or a device would block the start or never end: only regular
-    // files are read.
+    // files are read, and none that this program writes its messages into.
     struct stat st;
     const char* name = reader_factory.name_at(uint32_t(i));
-    if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool known = ::stat(name, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
       show_message("ERROR: '%s' is not a regular file", name);
+      reader_factory.remove_name(uint32_t(i));
+      continue;
+    }
+    if (const char* stream = known ? own_output_stream(st) : nullptr) {
+      show_message(launcher_tables::own_output_format, name, stream);
       reader_factory.remove_name(uint32_t(i));
       continue;
     }
@@ -219,7 +250,6 @@ void load_summaries() {
     f.view_max_x = float(f.header.max_x - view_origin_x);
     f.view_max_y = float(f.header.max_y - view_origin_y);
   }
-  picked_file = s;
-  if (controls.file_list) controls.file_list->set_current_item(s);
-  show_info_panel();
+  // The first new file is picked, unless a command waits for confirmation.
+  set_picked_file(s);
 }

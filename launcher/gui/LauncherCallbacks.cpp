@@ -270,16 +270,11 @@ void control_changed(int id) {
   switch (id) {
     case 1: {
       const int line = c.file_list->get_current_item();
-      if (line != picked_file && !may_pick_file()) {
-        c.file_list->set_current_item(picked_file);
-        break;
-      }
       if (line == picked_file) {
         picked_view = !picked_view;
         attach_view_controls();
       } else {
-        picked_file = line;
-        show_info_panel();
+        if (!set_picked_file(line)) break;
         if (picked_view) {
           picked_view = false;
           attach_view_controls();
@@ -457,6 +452,10 @@ void control_changed(int id) {
       break;
     case 170:
       load_markers(tool117_text_a.c_str(), false);
+      redisplay();
+      break;
+    case 172:   // the markers' parse string
+      check_markers();
       redisplay();
       break;
     case 151:

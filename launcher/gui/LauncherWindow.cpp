@@ -90,6 +90,14 @@ void build_window() {
     show_message("ERROR: %s%s%s: %s; the field keeps %s", name.empty() ? "" : "'", name.empty() ? "a field" : name.c_str(),
                  name.empty() ? "" : "'", why.c_str(), field.displayed_text().c_str());
   };
+  // A value past a field's limits is clamped, and says so: the tools get the
+  // value the field shows, not the one typed.
+  GLUI_Master.on_input_clamped = [](GLUI_EditText& field, const std::string& typed) {
+    const std::string name = field.get_name();
+    show_message("WARNING: %s%s%s: %s lies beyond its limits; the field takes %s", name.empty() ? "" : "'",
+                 name.empty() ? "a field" : name.c_str(), name.empty() ? "" : "'", typed.c_str(),
+                 field.get_text());
+  };
   build_bottom_panel();
   build_left_panel();
   build_right_panel();

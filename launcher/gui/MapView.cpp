@@ -41,8 +41,6 @@ namespace {
 // (s1) and the picked file (s2) are drawn at: all files show with a margin.
 constexpr double kFrustum = 0.04;
 constexpr double kOverviewSize = 1.0, kPickedSize = 6.0;
-// The quad that screen_to_world unprojects onto spans this many extents.
-constexpr float kQuadLow = -50.0f, kQuadHigh = 50.0f;
 constexpr int kMaxGridLines = 10000;
 
 float aspect = 1.0f;
@@ -160,20 +158,31 @@ OnceSink overlay_messages;
 // The marker file's text, read when the file is named.
 std::string marker_text;
 
-void draw_markers() {
-  if (marker_text.empty()) return;
-  glColor3f(1, 0, 0);
-  glPointSize(3);
-  glBegin(GL_POINTS);
+// Calls point(x, y) for each line of the marker text that the parse string
+// reads; the number of other lines that hold more than blanks.
+template <class Point>
+size_t each_marker(Point point) {
+  size_t dropped = 0;
   for (size_t start = 0; start < marker_text.size();) {
     size_t end = marker_text.find('\n', start);
     if (end == std::string::npos) end = marker_text.size();
     const std::string line = marker_text.substr(start, end - start);
     double x, y, z;
     if (parse_xyz_line(tool117_text_b.c_str(), line.c_str(), &x, &y, &z))
-      glVertex3f(float(x - view_origin_x), float(y - view_origin_y), 0);
+      point(x, y);
+    else if (line.find_first_not_of(" \t\r,") != std::string::npos)
+      ++dropped;
     start = end + 1;
   }
+  return dropped;
+}
+
+void draw_markers() {
+  if (marker_text.empty()) return;
+  glColor3f(1, 0, 0);
+  glPointSize(3);
+  glBegin(GL_POINTS);
+  each_marker([](double x, double y) { glVertex3f(float(x - view_origin_x), float(y - view_origin_y), 0); });
   glEnd();
   glPointSize(1);
 }
@@ -267,6 +276,21 @@ void load_markers(const char* name, bool quiet_when_missing) {
   if (quiet_when_missing && ::stat(path, &st) != 0 && errno == ENOENT) return;
   OverlayReader_txt limits;
   marker_file.refused = !read_overlay_file(path, limits.size_limit, marker_text, window_message_sink());
+  if (!marker_file.refused) check_markers();
+}
+
+void check_markers() {
+  if (marker_file.path.empty() || (marker_text.empty() && marker_file.refused)) return;
+  size_t read = 0;
+  const size_t dropped = each_marker([&](double, double) { ++read; });
+  const char* path = marker_file.path.c_str();
+  marker_file.refused = read == 0;
+  if (read == 0)
+    show_message("ERROR: the parse string '%s' reads no line of the marker file '%s'", tool117_text_b.c_str(), path);
+  else if (dropped > 0)
+    show_message("WARNING: the parse string '%s' reads %zu of the %zu lines of the marker file '%s': the others are "
+                 "not drawn",
+                 tool117_text_b.c_str(), read, read + dropped, path);
 }
 
 void display_map() {
@@ -354,26 +378,25 @@ int pick_file(int x, int y) {
   return value - 1;
 }
 
+// The mouse's ray through the pixel's centre, from the near to the far
+// plane, meets the map's plane z = 0 there. A ray that runs along the plane
+// or away from it (a view tilted towards the horizon) has no such point: its
+// far end is taken.
 void screen_to_world(int x, int y, double* wx, double* wy) {
   set_matrices();
-  plain_drawing();
-  glEnable(GL_DEPTH_TEST);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  const float ex = std::max(extent_x, 1.0f), ey = std::max(extent_y, 1.0f);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  fill(ex * kQuadLow, ey * kQuadLow, ex * kQuadHigh, ey * kQuadHigh);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
   GLint vp[4];
   GLdouble model[16], proj[16];
   glGetIntegerv(GL_VIEWPORT, vp);
   glGetDoublev(GL_MODELVIEW_MATRIX, model);
   glGetDoublev(GL_PROJECTION_MATRIX, proj);
-  const int row = glutGet(GLUT_WINDOW_HEIGHT) - 1 - y;
-  GLfloat depth = 1;
-  glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  GLdouble vx = 0, vy = 0, vz = 0;
-  gluUnProject(x + 0.5, row + 0.5, depth, model, proj, vp, &vx, &vy, &vz);
+  const double wx_pixel = x + 0.5, wy_pixel = glutGet(GLUT_WINDOW_HEIGHT) - 1 - y + 0.5;
+  GLdouble n[3] = {}, f[3] = {};
+  gluUnProject(wx_pixel, wy_pixel, 0, model, proj, vp, &n[0], &n[1], &n[2]);
+  gluUnProject(wx_pixel, wy_pixel, 1, model, proj, vp, &f[0], &f[1], &f[2]);
+  const double dz = f[2] - n[2];
+  const double t = std::fabs(dz) > 1e-12 ? -n[2] / dz : -1;
+  const double vx = t >= 0 ? n[0] + t * (f[0] - n[0]) : f[0];
+  const double vy = t >= 0 ? n[1] + t * (f[1] - n[1]) : f[1];
   *wx = double(view_origin_x) + vx;
   *wy = double(view_origin_y) + vy;
 }
@@ -445,15 +468,12 @@ void mouse_button(int button, int state, int x, int y) {
     right_button_down = false;
     if (state == GLUT_DOWN && mouse_mode == 0) {
       const int hit = pick_file(x, y);
-      if (hit >= 0 && hit < summary_count && (hit == picked_file || may_pick_file())) {
+      if (hit >= 0 && hit < summary_count && hit == picked_file) {
         if (controls.file_list) controls.file_list->set_current_item(hit);
-        if (hit == picked_file) {
-          picked_view = !picked_view;
-          attach_view_controls();
-        } else {
-          picked_file = hit;
-          show_info_panel();
-        }
+        picked_view = !picked_view;
+        attach_view_controls();
+      } else if (hit >= 0 && hit < summary_count) {
+        set_picked_file(hit);
       }
       glutPostRedisplay();
     } else if (state == GLUT_DOWN && mouse_mode == 1) {

@@ -35,6 +35,10 @@ void load_overlay(const char* name);
 // Reads the marker points' file (x, y, z lines by tool 117's parse string);
 // an empty name, or a missing file with quiet_when_missing, leaves none.
 void load_markers(const char* name, bool quiet_when_missing);
+// Reads the loaded marker text with the parse string as it is now: a text of
+// which it reads no line is refused (also for the tool), lines it drops are
+// said.
+void check_markers();
 
 void display_map();
 void reshape_map(int w, int h);

@@ -222,7 +222,7 @@ void build_tool(GLUI* p, int id) {
       break;
     case 117:
       text_field(r, L::t117_1, tool117_text_a, 134, 170);
-      text_field(r, L::t117_2, tool117_text_b, 134);
+      text_field(r, L::t117_2, tool117_text_b, 134, 172);
       check(r, L::t117_3_5[0], &t.t117_3);
       check(r, L::t117_3_5[1], &t.t117_4);
       check(r, L::t117_3_5[2], &t.t117_5);

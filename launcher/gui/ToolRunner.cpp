@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +173,52 @@ void copy_to_stderr(const char* bytes, size_t n) {
     done += size_t(w);
   }
 }
+
+// Copies what the pipe brings to standard error until its end, from a
+// process of its own ("cat" in a session of its own): the pipe keeps its
+// reader when the launcher ends, so the writers are not ended by SIGPIPE.
+// Where that process cannot start, a thread of the launcher copies.
+void relay_to_stderr(int fd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&signals, signal);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char cat[] = "cat";
+  char* argv[] = {cat, nullptr};
+  pid_t relay = -1;
+  const int rc = posix_spawnp(&relay, cat, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc == 0) {
+    ::close(fd);
+    // Reaped when it ends, while the launcher runs.
+    std::thread([relay] {
+      while (::waitpid(relay, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return;
+  }
+  std::thread([fd] {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      copy_to_stderr(buf, size_t(n));
+    }
+    ::close(fd);
+  }).detach();
+}
 }  // namespace
 
 bool read_until_tool_ends(posixplat::ChildProcess& child, int fd, const std::function<void(const char*, size_t)>& take) {
@@ -282,17 +330,9 @@ int run_command(const std::vector<std::string>& argv, const std::string& shell_t
     } else {
       // A child the tool left behind still holds the pipe: what it writes
       // goes on to the launcher's standard error, beside the window, until
-      // it closes the pipe; it is not cut off by a closed pipe.
-      std::thread([fd = pipes.err] {
-        char buf[4096];
-        for (;;) {
-          const ssize_t n = ::read(fd, buf, sizeof buf);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          copy_to_stderr(buf, size_t(n));
-        }
-        ::close(fd);
-      }).detach();
+      // it closes the pipe; it is not cut off by a closed pipe, also not
+      // when the launcher ends before it.
+      relay_to_stderr(pipes.err);
     }
   }
   child.wait();

@@ -1,5 +1,7 @@
 #include "PointReader_txt2.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cinttypes>
 #include <cstdlib>
@@ -17,6 +19,9 @@ namespace {
 constexpr int read_buffer_size = 2621440;
 constexpr uint16_t point_list_record_id = 2000;
 constexpr uint16_t grid_record_id = 2001;
+// Lines that do not fit the parse string are named up to this many in one
+// reading of the file; the rest are counted.
+constexpr uint64_t named_unfit_lines = 5;
 
 // Whole numbers on a line: false when fewer than n convert.
 template <class T>
@@ -82,17 +87,44 @@ void PointReader_txt2::set_grid_transform_preset() {
   fields_.intensity_scale = 4095;
 }
 
+// A file is read up to the size it had when it was opened: what is written
+// to it meanwhile (the program's own messages, when the file is where they
+// go) is not read, so that the reading ends.
 bool PointReader_txt2::next_line() {
+  if (size_limit_ >= 0 && position_ >= size_limit_) {
+    line_length_ = -1;
+    return false;
+  }
   line_length_ = getline(&line_, &line_capacity_, file_);
-  return line_length_ >= 0;
+  if (line_length_ < 0) return false;
+  if (size_limit_ >= 0) {
+    line_length_ = std::min<ssize_t>(line_length_, size_limit_ - position_);
+    position_ += line_length_;
+  }
+  return true;
+}
+
+void PointReader_txt2::line_skipped(const std::string& letters) {
+  if (++unfit_lines_ > named_unfit_lines) return;
+  ssize_t length = line_length_;
+  while (length > 0 && (line_[length - 1] == '\n' || line_[length - 1] == '\r')) length--;
+  report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped", int(std::min<ssize_t>(length, 80)),
+                 line_, letters.c_str());
+}
+
+void PointReader_txt2::tell_skipped_lines(const std::string& letters) {
+  if (unfit_lines_ > named_unfit_lines)
+    report_warning(sink_, "%" PRIu64 " more lines of '%s' do not fit the parse string '%s'; skipped",
+                   unfit_lines_ - named_unfit_lines, name_.c_str(), letters.c_str());
+  unfit_lines_ = 0;
 }
 
 bool PointReader_txt2::first_parsing_line(const std::string& letters) {
   while (next_line()) {
     if (fields_.parse_line(line_, line_ + line_length_, letters, point, point.coordinates)) return true;
-    report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped", int(std::min<ssize_t>(line_length_, 80)),
-                   line_, letters.c_str());
+    line_skipped(letters);
   }
+  tell_skipped_lines(letters);
   report_error(sink_, "'%s' holds no line that fits the parse string '%s'", name_.c_str(), letters.c_str());
   return false;
 }
@@ -116,6 +148,9 @@ bool PointReader_txt2::open_file() {
     return false;
   }
   own_file_ = true;
+  position_ = 0;
+  struct stat st;
+  size_limit_ = !piped && ::fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
   if (std::setvbuf(file_, nullptr, _IOFBF, read_buffer_size) != 0)
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", name_.c_str(), read_buffer_size);
   return true;
@@ -123,7 +158,10 @@ bool PointReader_txt2::open_file() {
 
 // Back to the start of the file for a second reading.
 bool PointReader_txt2::reopen() {
-  if (!piped && std::fseek(file_, 0, SEEK_SET) == 0) return true;
+  if (!piped && std::fseek(file_, 0, SEEK_SET) == 0) {
+    position_ = 0;
+    return true;
+  }
   close(true);
   return open_file();
 }
@@ -139,7 +177,9 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
     file_ = stream;
     own_file_ = false;
     piped = true;  // standard input cannot be read twice
+    size_limit_ = -1;
   }
+  unfit_lines_ = 0;
   name_ = file_name ? file_name : "standard input";
   header.clean();
   populated = false;
@@ -300,10 +340,10 @@ bool PointReader_txt2::prescan() {
     fields_.widen_attribute_bounds(point);
     while (next_line()) {
       if (fields_.parse_line(line_, line_ + line_length_, reduced, point, point.coordinates)) break;
-      report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped",
-                     int(std::min<ssize_t>(line_length_, 80)), line_, reduced.c_str());
+      line_skipped(reduced);
     }
   } while (line_length_ >= 0);
+  tell_skipped_lines(reduced);
   report_note(sink_, "'%s' holds %llu points", name_.c_str(), static_cast<unsigned long long>(count));
 
   bool high_returns = false;
@@ -336,12 +376,12 @@ bool PointReader_txt2::read_next_point() {
   } else {
     for (;;) {
       if (!next_line()) {
+        tell_skipped_lines(parse_);
         finish_bounds();
         return false;
       }
       if (fields_.parse_line(line_, line_ + line_length_, parse_, point, point.coordinates)) break;
-      report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped",
-                     int(std::min<ssize_t>(line_length_, 80)), line_, parse_.c_str());
+      line_skipped(parse_);
     }
   }
   point.X = quantise_x(point.coordinates[0]);
@@ -380,6 +420,7 @@ void PointReader_txt2::finish_bounds() {
 bool PointReader_txt2::seek(int64_t index) {
   if (index < p_count) {
     if (piped || data_start_ < 0 || std::fseek(file_, data_start_, SEEK_SET) != 0) return false;
+    position_ = data_start_;
     int64_t counted = counted_;
     if (!first_parsing_line(parse_)) {
       close(true);

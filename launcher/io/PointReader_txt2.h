@@ -52,6 +52,10 @@ class PointReader_txt2 : public FormatReader {
 
  private:
   bool next_line();
+  // A line that does not fit the letters: named for the first few of a
+  // reading, then counted; tell_skipped_lines says how many more there were.
+  void line_skipped(const std::string& letters);
+  void tell_skipped_lines(const std::string& letters);
   // Reads lines until one parses with the letters; false at the end.
   bool first_parsing_line(const std::string& letters);
   bool read_preset_header(bool for_prescan);
@@ -76,6 +80,9 @@ class PointReader_txt2 : public FormatReader {
   bool first_pending_ = false;
   int64_t data_start_ = 0;  // where the points begin, for a seek back
   int64_t counted_ = 0;     // points that have updated the header (each once)
+  int64_t size_limit_ = -1; // the size of a regular file when opened; -1: read to the end
+  int64_t position_ = 0;    // bytes read of it
+  uint64_t unfit_lines_ = 0;
 };
 
 FORMAT_READER_VARIANTS(PointReader_txt2, ImposingVariant, const char*, uint8_t, const char*, int32_t, bool);

@@ -268,6 +268,7 @@ void GLUI_EditText::commit() {
   if (data_type_ == GLUI_EDITTEXT_INT && v != std::floor(v)) return refuse("'" + buffer_ + "' is no whole number");
   if (check_)
     if (std::string why = check_(v); !why.empty()) return refuse(std::move(why));
+  const std::string typed = trimmed(buffer_);
   bool clamped = false;
   if (data_type_ == GLUI_EDITTEXT_INT) {
     const double in_range = std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -285,6 +286,7 @@ void GLUI_EditText::commit() {
   input_state_ = clamped ? INPUT_CLAMPED : INPUT_TAKEN;
   refusal_.clear();
   redraw();
+  if (clamped && GLUI_Master.on_input_clamped) GLUI_Master.on_input_clamped(*this, typed);
 }
 
 void GLUI_EditText::refuse(std::string reason) {

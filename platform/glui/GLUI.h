@@ -308,7 +308,8 @@ class GLUI_EditText : public GLUI_Control {
   // Typed input is taken only when all of it is a number (a decimal comma is
   // read as a point). What became of the last input, shown by the box's
   // colour until the value changes again: refused input keeps the value
-  // before it, a value past the limits is clamped to the nearer one.
+  // before it, a value past the limits is clamped to the nearer one (and
+  // told to GLUI_Master's on_input_clamped).
   enum InputState { INPUT_TAKEN, INPUT_REFUSED, INPUT_CLAMPED };
   InputState input_state() const { return input_state_; }
   // Why the last input was refused ("'abc' is no number", "it is empty",
@@ -604,6 +605,9 @@ class GLUI_Master_Object {
   // Told of every input an edit field refuses, with the field and the
   // reason, so that the program can show why.
   std::function<void(GLUI_EditText&, const std::string&)> on_input_refused;
+  // Told of every input an edit field clamps to its limits, with the field
+  // (holding the value it took) and the text typed.
+  std::function<void(GLUI_EditText&, const std::string&)> on_input_clamped;
 
   GLUI* find_glui(int window_id) const;
   const std::vector<GLUI*>& windows() const { return windows_; }

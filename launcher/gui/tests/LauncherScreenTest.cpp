@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -19,8 +20,11 @@
 #include <array>
 #include <cstring>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -537,6 +541,33 @@ TEST_F(LauncherProgram, JourneyNamesTypedValuesTallOverviewAndAllFiles) {
   EXPECT_TRUE(list_files(dir.path()).empty());
   press_in(child.window, 450, 300, XK_q);
   EXPECT_EQ(child.ended(), 0);
+}
+
+// Started as "launcher *.txt 2> log.txt": the file its messages go to is
+// refused with a word, the other text file is read and drawn, and the
+// program answers and ends; the log holds its few messages.
+TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
+  testkit::writeFile(dir / "a.txt", "x y z\n10 10 1\n90 90 2\n");
+  Child child(dir.path(), {"a.txt", "log.txt"}, {}, dir / "log.txt");
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  ASSERT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  EXPECT_TRUE(wait_for([&] { return shown_whole(map_area(child.window), &why); })) << why;
+  // a.txt, the picked file, is drawn filled.
+  size_t filled = 0;
+  for (const auto& p : grab(map_area(child.window))) filled += p == std::array<uint8_t, 3>{0, 204, 204};
+  EXPECT_GT(filled, 1000u);
+  capture_screen("launcher-journey-own-error-file.png", 1024, 768);
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+  const std::string log = testkit::readFile(dir / "log.txt");
+  EXPECT_LT(log.size(), 2000u) << log.substr(0, 2000);
+  EXPECT_NE(log.find("ERROR: '" + (dir / "log.txt").string() +
+                     "' is where the launcher writes its standard error: it is not read"),
+            std::string::npos)
+      << log.substr(0, 2000);
+  EXPECT_NE(log.find("WARNING: line 'x y z' does not fit the parse string 'xyz'; skipped\n"), std::string::npos)
+      << log.substr(0, 2000);
 }
 
 // Quitting while the run dialog is open: the list file goes with it.
@@ -1161,6 +1192,127 @@ TEST_F(Launcher, ARectangleDrawnFromUpperRightEndsOrdered) {
   rectangle_mode = false;
 }
 
+// Any pixel of the map taken to the map and back is the same pixel, for
+// random data extents, pans, zooms and tilts of the view. Seeded: a failure
+// names its seed; LAUNCHER_PICK_SEEDS=n tries n seeds more.
+TEST_F(Launcher, APixelTakenToTheMapAndBackIsTheSamePixel) {
+  const double bounds[6] = {bounds_min_x, bounds_min_y, bounds_max_x, bounds_max_y, extent_x, extent_y};
+  const float origin[2] = {view_origin_x, view_origin_y}, pan[2] = {view_pan[0], view_pan[1]}, zoom = view_zoom;
+  float rotation[16];
+  std::copy(view_rotation, view_rotation + 16, rotation);
+  const bool picked_before = picked_view;
+  picked_view = false;
+  std::vector<unsigned> seeds;
+  for (unsigned s = 1; s <= 12; ++s) seeds.push_back(s);
+  if (const char* more = std::getenv("LAUNCHER_PICK_SEEDS"))
+    for (unsigned s = 0, n = unsigned(std::atoi(more)); s < n; ++s) seeds.push_back(std::random_device{}());
+  glutSetWindow(main_window);
+  const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
+  for (const unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    // Data from a metre to 100 km wide, of any shape, anywhere on a map.
+    const double w = std::pow(10.0, uniform(0, 5)), h = w * std::pow(10.0, uniform(-2, 2));
+    const double cx = uniform(-1e6, 1e6), cy = uniform(0, 6e6);
+    bounds_min_x = cx - w / 2, bounds_max_x = cx + w / 2, bounds_min_y = cy - h / 2, bounds_max_y = cy + h / 2;
+    extent_x = float(w), extent_y = float(h);
+    view_origin_x = float(cx), view_origin_y = float(cy);
+    view_pan[0] = float(uniform(-0.6, 0.6)), view_pan[1] = float(uniform(-0.6, 0.6));
+    view_zoom = float(uniform(-1.2, 8));
+    // Turned about the map's normal, then tilted by up to 40 degrees.
+    const double turn = uniform(0, 2 * M_PI), tilt = uniform(-0.7, 0.7);
+    const double ct = std::cos(turn), st = std::sin(turn), cl = std::cos(tilt), sl = std::sin(tilt);
+    const double m[16] = {ct, st * cl, st * sl, 0, -st, ct * cl, ct * sl, 0, 0, -sl, cl, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) view_rotation[i] = float(m[i]);
+    for (int k = 0; k < 25; ++k) {
+      GLint vp[4];
+      glGetIntegerv(GL_VIEWPORT, vp);
+      const int x = vp[0] + int(uniform(0, vp[2])), y = window_h - 1 - (vp[1] + int(uniform(0, vp[3])));
+      double wx = 0, wy = 0;
+      screen_to_world(x, y, &wx, &wy);
+      GLdouble model[16], proj[16], px, py, pz;
+      glGetIntegerv(GL_VIEWPORT, vp);
+      glGetDoublev(GL_MODELVIEW_MATRIX, model);
+      glGetDoublev(GL_PROJECTION_MATRIX, proj);
+      gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &px, &py, &pz);
+      EXPECT_NEAR(px, x + 0.5, 0.05) << "seed " << seed << ", pixel " << x << "," << y << ": " << wx << " " << wy;
+      EXPECT_NEAR(py, window_h - 1 - y + 0.5, 0.05) << "seed " << seed << ", pixel " << x << "," << y;
+      if (HasFailure()) break;
+    }
+    if (HasFailure()) break;
+  }
+  bounds_min_x = bounds[0], bounds_min_y = bounds[1], bounds_max_x = bounds[2], bounds_max_y = bounds[3];
+  extent_x = float(bounds[4]), extent_y = float(bounds[5]);
+  view_origin_x = origin[0], view_origin_y = origin[1];
+  view_pan[0] = pan[0], view_pan[1] = pan[1], view_zoom = zoom;
+  std::copy(rotation, rotation + 16, view_rotation);
+  picked_view = picked_before;
+  glutPostRedisplay();
+  pump(5);
+}
+
+// In a view tilted far towards the horizon, where the top of the map lies
+// beyond the far plane, a rectangle dragged with the mouse has its corners
+// where the drag began and ended.
+TEST_F(Launcher, ARectangleDraggedInATiltedViewHasItsCornersUnderTheMouse) {
+  float rotation[16];
+  std::copy(view_rotation, view_rotation + 16, rotation);
+  const float zoom = view_zoom;
+  picked_view = false;
+  const double tilt = -1.1;   // radians: the map's top lies beyond the far plane
+  const float tilted[16] = {1, 0, 0, 0, 0, float(std::cos(tilt)), float(std::sin(tilt)), 0,
+                            0, -float(std::sin(tilt)), float(std::cos(tilt)), 0, 0, 0, 0, 1};
+  std::copy(tilted, tilted + 16, view_rotation);
+  view_zoom = 5;
+  glutSetWindow(main_window);
+  display_map();
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const int window_h = glutGet(GLUT_WINDOW_HEIGHT), wx0 = glutGet(GLUT_WINDOW_X), wy0 = glutGet(GLUT_WINDOW_Y);
+  // From near the top left of the map to the lower right.
+  const int a[2] = {vp[0] + vp[2] / 5, window_h - (vp[1] + vp[3]) + 12};
+  const int b[2] = {vp[0] + vp[2] * 4 / 5, window_h - vp[1] - vp[3] / 3};
+  rectangle_mode = true;
+  mouse_mode = 1;
+  move_to(wx0 + a[0], wy0 + a[1]);
+  button(1, true);
+  move_to(wx0 + (a[0] + b[0]) / 2, wy0 + (a[1] + b[1]) / 2);
+  move_to(wx0 + b[0], wy0 + b[1]);
+  button(1, false);
+  pump();
+  EXPECT_EQ(mouse_mode, 0);
+  display_map();
+  GLdouble model[16], proj[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  // The rectangle's corner nearest to each end of the drag, on the screen.
+  auto nearest_corner = [&](const int p[2]) {
+    double best = 1e300;
+    for (double x : {rect_min_x, rect_max_x})
+      for (double y : {rect_min_y, rect_max_y}) {
+        GLdouble sx, sy, sz;
+        gluProject(x - view_origin_x, y - view_origin_y, 0, model, proj, vp, &sx, &sy, &sz);
+        best = std::min(best, std::hypot(sx - (p[0] + 0.5), sy - (window_h - 1 - p[1] + 0.5)));
+      }
+    return best;
+  };
+  EXPECT_LT(nearest_corner(a), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
+  EXPECT_LT(nearest_corner(b), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
+  // The picture: red under the drag's end (its start lies beyond the far
+  // plane, where nothing is drawn).
+  bool red = false;
+  for (int dy = -1; dy <= 1 && !red; ++dy)
+    for (int dx = -1; dx <= 1 && !red; ++dx)
+      red = pixel(wx0 + b[0] + dx, wy0 + b[1] + dy) == std::array<int, 3>{255, 0, 0};
+  EXPECT_TRUE(red) << "at " << b[0] << "," << b[1];
+  capture_map("launcher-map-rectangle-tilted.png");
+  rectangle_mode = false;
+  std::copy(rotation, rotation + 16, view_rotation);
+  view_zoom = zoom;
+  glutPostRedisplay();
+  pump(5);
+}
+
 TEST_F(Launcher, MarkersShowRedAndOverlaysBlue) {
   picked_file = 0;
   picked_view = false;
@@ -1711,6 +1863,30 @@ TEST_F(Launcher, RefusedAndOutOfRangeOptionValuesAreNotAdded) {
   pump(5);
 }
 
+// A tile size past the field's limit is clamped to it, marked amber, and
+// the window says what the field took.
+TEST_F(Launcher, ATileSizeBeyondItsLimitIsClampedWithAWord) {
+  const double size_before = tile_size;
+  rect_min_x = 10, rect_min_y = 20;
+  control_changed(20);
+  control_changed(23);
+  ASSERT_TRUE(controls.tile_size->enabled());
+  type_into(controls.bottom_panel, controls.tile_size, "1e12");
+  EXPECT_EQ(tile_size, 10000000);
+  EXPECT_EQ(controls.tile_size->input_state(), GLUI_EditText::INPUT_CLAMPED);
+  EXPECT_EQ(shown_message(), "WARNING: 'size': 1e12 lies beyond its limits; the field takes 10000000");
+  EXPECT_DOUBLE_EQ(rect_max_x, 10000010);
+  const std::vector<uint8_t> shot_pixels = capture(controls.bottom_panel, shot("launcher-bottom-tile-clamped.png"));
+  size_t amber = 0;
+  for (size_t i = 0; i + 2 < shot_pixels.size(); i += 3)
+    amber += shot_pixels[i] == 255 && shot_pixels[i + 1] == 224 && shot_pixels[i + 2] == 140;
+  EXPECT_GT(amber, 100u) << "the field is marked";
+  control_changed(23);
+  control_changed(20);
+  controls.tile_size->set_double_val(size_before);
+  EXPECT_EQ(tile_size, size_before);
+}
+
 // While a command waits for confirmation the picked file stays: another
 // pick is held, with a word, so that the header shown is the one the dialog
 // runs on.
@@ -2195,6 +2371,77 @@ TEST_F(Launcher, BrowserPatternAndFolderFieldsLoadFiles) {
   EXPECT_LE(controls.rect_max_x->x_abs + controls.rect_max_x->w, geometry(main_window, GLUT_WINDOW_WIDTH));
   capture(controls.bottom_panel, shot("launcher-bottom-long-path.png"));
   ASSERT_TRUE(controls.browser->enter_folder(start_folder.string()));
+}
+
+// Added from the browser while standard error goes to a regular file (as it
+// does when a desktop starts the launcher and logs what it says): the log,
+// by its name or as /dev/stderr, is refused, not read.
+TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
+  testkit::TempDir logs;
+  const fs::path log = logs / "launcher.log";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+  const int before = summary_count;
+  std::vector<std::string> said;
+  for (const std::string& name : {std::string("/dev/stderr"), log.string()}) {
+    pattern_text = name;
+    control_changed(4);
+    said.push_back(shown_message());
+  }
+  const int after = summary_count;
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "ERROR: '/dev/stderr' is where the launcher writes its standard error: it is not read",
+                      "ERROR: '" + log.string() + "' is where the launcher writes its standard error: it is not read"}));
+  EXPECT_LT(fs::file_size(log), 1000u);
+  pattern_text.clear();
+}
+
+// A file added from the browser while a command waits for confirmation is
+// listed, but the picked file stays, with a word: the header shown is the
+// one the command runs on, and the run reads that file.
+TEST_F(Launcher, AFileAddedWhileACommandWaitsIsListedNotPicked) {
+  ToolFolder tools;
+  const int input_before = input_mode;
+  input_mode = 0;
+  ASSERT_TRUE(set_picked_file(1));
+  ASSERT_EQ(fs::path(reader_factory.name_at(1)).filename(), "east.las");
+  const std::string status = controls.status->get_text();
+  GLUI_Button* run = controls.tool_run[114 - kFirstTool];
+  bring_into_view(controls.right_panel, run);
+  click(controls.right_panel, run);
+  ASSERT_NE(confirm_dialog, nullptr);
+  write_square_las(start_folder / "trail.las", 400);
+  const int before = summary_count;
+  controls.browser->refresh();
+  controls.browser->file = "trail.las";
+  control_changed(3);
+  EXPECT_EQ(summary_count, before + 1) << "listed";
+  EXPECT_EQ(picked_file, 1);
+  EXPECT_EQ(controls.file_list->get_current_item(), 1);
+  EXPECT_EQ(controls.status->get_text(), status);
+  EXPECT_EQ(shown_message(), launcher_tables::command::pick_with_dialog);
+  pump(10);
+  capture(controls.bottom_panel, shot("launcher-bottom-added-while-waiting.png"));
+  click(confirm_dialog, button_with_id(confirm_dialog->get_main_panel(), 1));
+  pump();
+  const std::string log = testkit::readFile(tools.dir / "record.log");
+  EXPECT_NE(log.find(std::string("-i") + '\0' + (start_folder / "east.las").string() + '\0'), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("trail.las"), std::string::npos) << log;
+  EXPECT_EQ(picked_file, 1);
+  ASSERT_TRUE(set_picked_file(0));
+  input_mode = input_before;
+  controls.tool_rollout[114 - kFirstTool]->close();
+  controls.right_panel->set_scroll(0);
+  pump(5);
 }
 
 }  // namespace

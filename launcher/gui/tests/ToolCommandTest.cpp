@@ -3,11 +3,14 @@
 // rectangles; and running them with a recording stand-in tool, whose names
 // with shell characters must arrive unchanged.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +18,7 @@
 
 #include "FileSummary.h"
 #include "LasBuilder.h"
+#include "LauncherCallbacks.h"
 #include "LauncherState.h"
 #include "MapView.h"
 #include "NumberText.h"
@@ -480,6 +484,53 @@ TEST_F(Commands, ARefusedOverlayIsNotSent) {
   overlay_file_text = launcher_tables::overlay_initial;
 }
 
+// A marker file of which the parse string reads no line (random bytes) is
+// refused as the overlay is, with its reason, and not sent; lines it drops
+// from a file it reads are said. The parse string edited later is checked
+// again.
+TEST_F(Commands, AMarkerFileWithoutAReadableLineIsNotSent) {
+  std::mt19937 rng(7);
+  std::string noise(4096, '\0');
+  for (char& b : noise) b = char(rng() % 256);
+  for (size_t i = 100; i < noise.size(); i += 300) noise[i] = '\n';
+  testkit::writeFile(dir / "noise.txt", noise);
+  testkit::writeFile(dir / "some.txt", "1 2 3\nnot a point\n\n4 5 6\n");
+  tool117_text_b = "xyz";
+  const struct {
+    const char* file;
+    const char* parse;
+    std::string said;
+    bool sent;
+  } cases[] = {
+      {"noise.txt", "xyz", "ERROR: the parse string 'xyz' reads no line of the marker file '" +
+                               (dir / "noise.txt").string() + "'", false},
+      {"some.txt", "xyz", "WARNING: the parse string 'xyz' reads 2 of the 3 lines of the marker file '" +
+                              (dir / "some.txt").string() + "': the others are not drawn", true},
+      {"some.txt", "xyzxyz", "ERROR: the parse string 'xyzxyz' reads no line of the marker file '" +
+                                 (dir / "some.txt").string() + "'", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.parse);
+    if (tool117_text_a != c.file) {
+      tool117_text_a = c.file;
+      control_changed(170);
+    }
+    if (tool117_text_b != c.parse) {
+      tool117_text_b = c.parse;
+      control_changed(172);
+    }
+    EXPECT_EQ(shown_message(), c.said);
+    ToolCommand command;
+    EXPECT_EQ(build_tool_command(117, command), c.sent) << command.text;
+    if (!c.sent)
+      EXPECT_NE(shown_message().find("'" + (dir / c.file).string() + "' was refused"), std::string::npos)
+          << shown_message();
+  }
+  tool117_text_a = launcher_tables::tool117_a_initial;
+  tool117_text_b = "xyz";
+  load_markers(tool117_text_a.c_str(), true);
+}
+
 // Every file name a tool gets is the whole path of the file the launcher
 // means, whatever the name looks like: one that begins with '-' is no option
 // to the tool, a trailing blank stays, and a path too long to open is
@@ -667,13 +718,38 @@ TEST_F(Running, TheToolsErrorLinesShowInTheWindow) {
                                                         "ERROR: 'echo' ended with status 2"}));
 }
 
+// What a descriptor of a process refers to ("pipe:[123]"); empty when gone.
+std::string fd_target(const std::string& process, int fd) {
+  std::error_code e;
+  const fs::path target = fs::read_symlink("/proc/" + process + "/fd/" + std::to_string(fd), e);
+  return e ? std::string() : target.string();
+}
+
+// The processes that hold `target` as a descriptor.
+std::vector<std::string> holders(const std::string& target) {
+  std::vector<std::string> found;
+  std::error_code e;
+  for (const auto& p : fs::directory_iterator("/proc", e)) {
+    const std::string pid = p.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const auto& f : fs::directory_iterator(p.path() / "fd", e))
+      if (fd_target(pid, std::atoi(f.path().filename().c_str())) == target) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
 // The run waits for the tool, not for a child it leaves behind holding its
 // standard error: the child still runs when the run is over, and what it
-// says later is not waited for, nor cut off (it goes on to standard error,
-// so the child is not ended by a closed pipe). The child ends by itself once
-// released (or after 20 s, so that a run that waits for it still ends).
+// says later is not waited for, nor cut off: it goes on to standard error
+// through a reader that is not the launcher, so the child is not ended by a
+// closed pipe when the launcher ends. The child ends by itself once released
+// (or after 20 s, so that a run that waits for it still ends).
 TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
   testkit::writeFile(dir / "linger.sh",
+                     "echo $$ > pid.tmp; mv pid.tmp pid\n"
                      "i=0\n"
                      "while [ ! -e released ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
                      "echo 'ERROR: said after the tool ended' >&2\n"
@@ -684,10 +760,25 @@ TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
   const std::vector<std::string> shown = shown_messages();
   EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
             (std::vector<std::string>{"echo: WARNING: the tool says this", "'echo' ended with status 0"}));
+  for (int i = 0; i < 3000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string child = testkit::readFile(dir / "pid").substr(0, testkit::readFile(dir / "pid").find('\n'));
+  const std::string pipe = fd_target(child, 2);
+  ASSERT_EQ(pipe.rfind("pipe:", 0), 0u) << pipe;
+  // Not this process holds the pipe, but one reader of its own.
+  const std::vector<std::string> all = holders(pipe);
+  EXPECT_EQ(std::count(all.begin(), all.end(), std::to_string(::getpid())), 0)
+      << "the launcher reads the child's standard error";
+  std::vector<std::string> readers;
+  for (const std::string& p : all)
+    if (fd_target(p, 0) == pipe) readers.push_back(p);
+  ASSERT_EQ(readers.size(), 1u) << testing::PrintToString(all);
+  const std::string relay = readers[0];
   testkit::writeFile(dir / "released", "");
-  for (int i = 0; i < 3000 && !fs::exists(dir / "ended"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && (!fs::exists(dir / "ended") || fs::exists("/proc/" + relay + "/fd")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(dir / "ended"));
-  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists("/proc/" + relay + "/fd")) << "the reader ends with the pipe and is reaped";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: said after the tool ended\n"), std::string::npos);
   EXPECT_EQ(shown_message(), "'echo' ended with status 0");
 }
 

@@ -170,6 +170,59 @@ TEST(TextReader, LinesBadLongAndCompressed) {
   EXPECT_EQ(x_values(gz), (std::vector<double>{10, 11}));
 }
 
+// Lines that do not fit: the first five are named without their line end,
+// the rest counted in one line at the end of each reading.
+TEST(TextReader, UnfitLinesAreNamedFirstThenCounted) {
+  std::string text = "1 2 3\r\n";
+  for (int i = 0; i < 20; ++i) text += "bad " + std::to_string(i) + "\r\n";
+  text += "4 5 6\n";
+  for (bool populate : {false, true}) {
+    SCOPED_TRACE(populate);
+    TextRead r(text, "xyz", 0, populate);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(x_values(*r.reader), (std::vector<double>{1, 4}));
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < (populate ? 2 : 1); ++pass) {
+      for (int i = 0; i < 5; ++i)
+        expected.push_back("line 'bad " + std::to_string(i) + "' does not fit the parse string 'xyz'; skipped");
+      expected.push_back("15 more lines of '" + (r.dir / "p.txt").string() +
+                         "' do not fit the parse string 'xyz'; skipped");
+    }
+    EXPECT_EQ(r.sink.warnings, expected);
+  }
+}
+
+// A file that grows while it is read (it is where the reader's own messages
+// go) is read as it was when it was opened: the reading ends.
+TEST(TextReader, AFileWrittenWhileReadIsReadAsItWasWhenOpened) {
+  struct AppendingSink : CollectingSink {
+    std::string file;
+    void message(MessageKind kind, const char* text) override {
+      CollectingSink::message(kind, text);
+      if (warnings.size() + errors.size() > 200) return;   // an endless reading still ends the test
+      std::FILE* f = std::fopen(file.c_str(), "a");
+      std::fprintf(f, "WARNING: %s\n", text);
+      std::fclose(f);
+    }
+  };
+  for (bool populate : {false, true}) {
+    SCOPED_TRACE(populate);
+    testkit::TempDir dir;
+    AppendingSink sink;
+    sink.file = fixtures::write(dir, "log.txt", "x y z\n1 2 3\nbad\n4 5 6\n");
+    PointReader_txt2 reader;
+    reader.set_message_sink(&sink);
+    ASSERT_TRUE(reader.open(sink.file.c_str(), 0, "xyz", 0, populate));
+    EXPECT_EQ(x_values(reader), (std::vector<double>{1, 4}));
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < (populate ? 2 : 1); ++pass)
+      for (const char* line : {"x y z", "bad"})
+        expected.push_back(std::string("line '") + line + "' does not fit the parse string 'xyz'; skipped");
+    EXPECT_EQ(sink.warnings, expected);
+    EXPECT_EQ(reader.header.number_of_point_records, 2u);
+  }
+}
+
 TEST(TextReader, PopulatedHeaderEqualsAFullRead) {
   for (bool extended : {false, true}) {
     std::string text;

@@ -118,35 +118,44 @@ TEST_F(Panel, FieldLimitsClampTypedAndSetValues) {
 }
 
 // Every refusal says why, to the field and to the program's hook, and a
-// value the field's check refuses leaves the value as it was.
+// value the field's check refuses leaves the value as it was; a value past
+// the limits is clamped and told to the program's other hook.
 TEST_F(Panel, RefusedInputSaysWhy) {
   double size = 10;
   auto* fe = new GLUI_EditText(&glui, "size", &size, 1, record());
   fe->set_check([](double v) { return v > 0 ? std::string() : "it must be above 0"; });
-  std::vector<std::string> told;
+  fe->set_float_limits(0, 10000000, GLUI_LIMIT_CLAMP);
+  std::vector<std::string> told, clamped;
   GLUI_Master.on_input_refused = [&](GLUI_EditText& field, const std::string& why) {
     told.push_back(std::string(field.get_name()) + ": " + why);
+  };
+  GLUI_Master.on_input_clamped = [&](GLUI_EditText& field, const std::string& typed) {
+    clamped.push_back(std::string(field.get_name()) + ": " + typed + " -> " + field.get_text());
   };
   struct Case {
     std::string typed, reason;
     double value;
-  } cases[] = {{"", "it is empty: it needs a number", 10},
-               {"nan", "'nan' is no number", 10},
-               {"0", "it must be above 0", 10},
-               {"-2", "it must be above 0", 10},
-               {"2,5", "", 2.5}};
+    GLUI_EditText::InputState state;
+  } cases[] = {{"", "it is empty: it needs a number", 10, GLUI_EditText::INPUT_REFUSED},
+               {"nan", "'nan' is no number", 10, GLUI_EditText::INPUT_REFUSED},
+               {"0", "it must be above 0", 10, GLUI_EditText::INPUT_REFUSED},
+               {"-2", "it must be above 0", 10, GLUI_EditText::INPUT_REFUSED},
+               {"2,5", "", 2.5, GLUI_EditText::INPUT_TAKEN},
+               {"1e12", "", 10000000, GLUI_EditText::INPUT_CLAMPED}};
   for (const Case& c : cases) {
     click(fe, -5);
     glui.keyboard(1, 0, 0);
     glui.keyboard(127, 0, 0);
     type(c.typed + "\r");
     EXPECT_EQ(fe->refusal(), c.reason) << "typed '" << c.typed << "'";
-    EXPECT_EQ(fe->input_state(), c.reason.empty() ? GLUI_EditText::INPUT_TAKEN : GLUI_EditText::INPUT_REFUSED);
+    EXPECT_EQ(fe->input_state(), c.state) << "typed '" << c.typed << "'";
     EXPECT_EQ(size, c.value) << "typed '" << c.typed << "'";
   }
   EXPECT_EQ(told, (std::vector<std::string>{"size: it is empty: it needs a number", "size: 'nan' is no number",
                                             "size: it must be above 0", "size: it must be above 0"}));
+  EXPECT_EQ(clamped, (std::vector<std::string>{"size: 1e12 -> 10000000"}));
   GLUI_Master.on_input_refused = nullptr;
+  GLUI_Master.on_input_clamped = nullptr;
 }
 
 TEST_F(Panel, DoubleFieldKeepsMapCoordinatesToTheCentimetre) {
