@@ -129,7 +129,7 @@ bool PointRecordDecoder::detach() {
   return true;
 }
 
-bool PointRecordDecoder::start_chunk() {
+bool PointRecordDecoder::take_chunk_table() {
   if (table_pending) {
     table_pending = false;
     if (!read_chunk_table()) {
@@ -139,7 +139,11 @@ bool PointRecordDecoder::start_chunk() {
     current_chunk = 0;
     if (variable_chunks) chunk_size = chunk_point_totals.size() > 1 ? chunk_point_totals[1] : 0;
   }
-  if (table_failed) return false;
+  return !table_failed;
+}
+
+bool PointRecordDecoder::start_chunk() {
+  if (!take_chunk_table()) return false;
   chunk_start = input->tell();
   chunk_started = true;
   broken = false;
@@ -176,6 +180,34 @@ bool PointRecordDecoder::ends_before_chunk_table(ByteInput* in, int64_t points_a
   }
   in->seek(here);
   return early;
+}
+
+int64_t PointRecordDecoder::records_held() {
+  if (!decoder || !input || !input->is_seekable() || chunk_started) return -1;
+  const bool table_read = take_chunk_table();
+  // The first read starts a chunk when the count reached the chunk size,
+  // which the table of chunks of varying size has just set.
+  chunk_count = chunk_size;
+  if (!table_read || table_chunks == 0xFFFFFFFF) return -1;
+  if (table_chunks == 0) return 0;
+  if (variable_chunks) return chunk_point_totals.back();
+  if (!layered) return -1;
+  // A layered chunk begins with its first record as it is and the count of
+  // its records; the count must lie within the chunk and the chunk size.
+  const int64_t last_at = chunk_offsets[table_chunks - 1];
+  const int64_t count_at = last_at + record_size;
+  if (count_at + 4 > chunk_offsets[table_chunks]) return -1;
+  const int64_t here = input->tell();
+  int64_t held = -1;
+  try {
+    uint32_t last = 0;
+    if (input->seek(count_at)) {
+      input->get_32bits_le(reinterpret_cast<uint8_t*>(&last));
+      if (last >= 1 && last <= chunk_size) held = int64_t{table_chunks - 1} * chunk_size + last;
+    }
+  } catch (const EndOfData&) {
+  }
+  return input->seek(here) ? held : -1;
 }
 
 bool PointRecordDecoder::read_chunk_table() {

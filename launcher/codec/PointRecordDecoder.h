@@ -43,12 +43,25 @@ class PointRecordDecoder {
   // input cannot seek. The input's position is kept.
   static bool ends_before_chunk_table(ByteInput* in, int64_t points_at);
 
+  // The number of records the chunks hold, for a header that lost its
+  // count: chunks of varying size list their counts in the chunk table;
+  // of chunks of a fixed size all but the last hold that size, and a
+  // layered last chunk gives its own count. -1 when it cannot be told (an
+  // input that cannot seek, no chunks, no readable table, a last chunk that
+  // keeps its count in no field). Call it after init and before the first
+  // read; it reads the chunk table, and the input is left where the first
+  // chunk begins.
+  int64_t records_held();
+
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
   const char* get_warning() const { return warning_text ? warning_text->c_str() : nullptr; }
 
  private:
   bool start_chunk();
+  // Reads the chunk table once, when the chunks have one; false when it
+  // failed so that no chunk can be found.
+  bool take_chunk_table();
   bool read_chunk_table();
   static int64_t resolve_table_offset(ByteInput* in, int64_t offset);
   bool read_records(uint8_t* const* item_pointers);

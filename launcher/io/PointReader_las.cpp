@@ -254,6 +254,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   read_embedded_index();
   if (!fit_points_to_data()) return false;
   if (!prepare_point(decompress_mask)) return false;
+  count_compressed_points();
   end_checked = 0;
   return true;
 }
@@ -615,7 +616,7 @@ int64_t PointReader_las::point_data_size() {
   int64_t end = stream->tell();
   if (!stream->seek(here)) return -1;
   auto ends_at = [&](uint64_t start) {
-    if (start > uint64_t(here) && start < uint64_t(end)) end = int64_t(start);
+    if (start >= uint64_t(here) && start < uint64_t(end)) end = int64_t(start);
   };
   if (header.version_major == 1 && header.version_minor >= 3 && (header.global_encoding & 2))
     ends_at(header.start_of_waveform_data_packet_record);
@@ -680,6 +681,26 @@ bool PointReader_las::fit_points_to_data() {
     npoints = int64_t(std::min<uint64_t>(header.point_count(), INT64_MAX));
   }
   return true;
+}
+
+void PointReader_las::count_compressed_points() {
+  if (!decoder || header.point_count() != 0 || !(header.version_major == 1 && header.version_minor >= 4))
+    return;
+  const int64_t held = decoder->records_held();
+  const std::string input = input_text();
+  if (held > 0) {
+    report_warning(sink_,
+                   "both point counts of %s are 0 but its compressed point data holds %" PRId64
+                   " points, which are read",
+                   input.c_str(), held);
+    header.extended_number_of_point_records = uint64_t(held);
+    npoints = held;
+  } else if (held < 0 && point_data_size() > 0) {
+    report_warning(sink_,
+                   "both point counts of %s are 0 and the compressed point data that follows does not tell "
+                   "how many points it holds: no points are read",
+                   input.c_str());
+  }
 }
 
 bool PointReader_las::prepare_point(uint32_t decompress_mask) {

@@ -74,9 +74,13 @@ class PointReader_las : public PointReader {
   // below the point format's. With a warning; false after an error when the
   // records cannot be told apart.
   bool fit_points_to_data();
+  // Compressed points of a LAS 1.4 file whose counts are both 0: the count
+  // is taken from the chunks when they tell it, with a warning; a warning
+  // too when points follow that cannot be counted.
+  void count_compressed_points();
   // The bytes from here to the end of the point data (the waveform data or
-  // the extended records when they follow, else the end of the input); -1
-  // when the input cannot tell.
+  // the extended records when they follow, also when they begin right here,
+  // else the end of the input); -1 when the input cannot tell.
   int64_t point_data_size();
   // The input for messages: the file's name in quotes, or "the input".
   std::string input_text() const;

@@ -168,6 +168,59 @@ TEST(PointRecordCoder, ZeroRecordsGiveAnEmptyTable) {
   EXPECT_EQ(coded.bytes, (Bytes{8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// What the chunks tell of the records they hold, for a header that lost its
+// count; the records are read as ever afterwards.
+TEST(PointRecordCoder, RecordsHeldFromTheChunks) {
+  const uint32_t variable = LazDescription::variable_chunk_size;
+  struct Case {
+    const char* name;
+    uint8_t format;
+    uint16_t length;
+    uint16_t compressor;
+    uint32_t chunk_size;
+    uint32_t points;
+    std::vector<uint32_t> chunk_at;
+    bool finish;
+    int64_t held;
+  };
+  const Case cases[] = {
+      {"chunks of varying size", 1, 28, 2, variable, 2500, {1, 700, 701, 2000}, true, 2500},
+      {"layered, last chunk part full", 6, 30, 3, 1000, 2500, {}, true, 2500},
+      {"layered, last chunk full", 8, 38, 3, 1000, 2000, {}, true, 2000},
+      {"layered, one point", 6, 30, 3, 1000, 1, {}, true, 1},
+      {"layered chunks of varying size", 7, 36, 3, variable, 2500, {900}, true, 2500},
+      {"chunks of a fixed size keep no count", 1, 28, 2, 1000, 2500, {}, true, -1},
+      {"no chunks", 1, 28, 1, 0, 2500, {}, true, -1},
+      {"no chunk table", 6, 30, 3, 1000, 2500, {}, false, -1},
+      {"no points, chunked", 1, 28, 2, 1000, 0, {}, true, 0},
+      {"no points, layered", 6, 30, 3, 1000, 0, {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = describe(c.format, c.length, c.compressor, 2, c.chunk_size);
+    const Coded coded = encode_cloud(*d, c.points, c.format, c.chunk_at, nullptr, c.finish);
+    Reading reading(coded.bytes, *d);
+    EXPECT_EQ(reading.decoder.records_held(), c.held);
+    // An unfinished layered writer has not yet written its last chunk.
+    const size_t written = c.finish ? c.points : c.points / c.chunk_size * c.chunk_size;
+    for (size_t i = 0; i < written; i++) {
+      ASSERT_TRUE(reading.read()) << i << " "
+                                  << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+      ASSERT_EQ(reading.record(), coded.records[i]) << "point " << i;
+    }
+    if (c.finish) {
+      EXPECT_TRUE(reading.decoder.verify_end()) << reading.decoder.get_error();
+    }
+    if (c.held > 0) {
+      UnseekableInput stream(coded.bytes.data(), coded.bytes.size());
+      PointRecordDecoder decoder;
+      ASSERT_TRUE(decoder.setup(d->item_count, d->items, d.get()));
+      ASSERT_TRUE(decoder.init(&stream));
+      EXPECT_EQ(decoder.records_held(), -1);
+    }
+  }
+}
+
 TEST(PointRecordCoder, ChunkCalledTwiceOrAtTheStartAddsNoEmptyChunk) {
   auto d = describe(1, 28, 2, 2, LazDescription::variable_chunk_size);
   const Coded coded = encode_cloud(*d, 300, 4, {0, 0, 100, 100, 100, 299});

@@ -502,13 +502,30 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* message;  // warning when points come out, else the error
-    size_t points;        // 0: refused
+    const char* message;  // warning when the file opens (none when null), else the error
+    size_t points;
     uint8_t format;
+    bool opens = true;
   };
   auto built = [](LasBuilder& b, uint8_t format, int points) {
     for (int i = 0; i < points; i++) b.add_point(sample_point(i, format));
     return b.build();
+  };
+  // The file compressed by our writer in chunks of three points, then its
+  // counts cleared.
+  auto compressed_without_counts = [](const std::string& las) {
+    MemoryReader in(las);
+    EXPECT_TRUE(in.opened);
+    ByteOutput_array out;
+    PointWriter_las writer;
+    writer.delete_stream = 0;
+    EXPECT_TRUE(writer.open(&out, &in->header, LazDescription::compressor_layered, 0, 3));
+    while (in->read_point()) EXPECT_TRUE(writer.write_point(&in->point));
+    EXPECT_GT(writer.close(true), 0);
+    std::string laz(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+    laz.replace(107, 4, std::string(4, '\0'));
+    laz.replace(247, 8, std::string(8, '\0'));
+    return laz;
   };
   LasBuilder extra(2, 1, 3);
   extra.add_vlr(
@@ -527,6 +544,9 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
   no_count.add_evlr({"mine", 5, std::string(45, 'e')});
   LasBuilder legacy_only(4, 1);
   legacy_only.extended_point_count = 0;
+  LasBuilder to_compress(4, 6);
+  LasBuilder empty(4, 6);
+  empty.add_evlr({"mine", 5, std::string(45, 'e')});
 
   const Case cases[] = {
       {"extra bytes record", built(extra, 1, 5),
@@ -539,29 +559,35 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
        "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes, and the point "
        "data "
        "does not hold 5 records of a length that fits: the points cannot be read",
-       0, 1},
-      {"no whole records", uneven_bytes, "does not hold 5 records", 0, 3},
+       0, 1, false},
+      {"no whole records", uneven_bytes, "does not hold 5 records", 0, 3, false},
       {"1.4 counts of 0", built(no_count, 6, 7),
        "both point counts of '@' are 0 but its point data holds 7 records of 30 bytes, which are read", 7, 6},
       {"1.4 64-bit count of 0", built(legacy_only, 1, 4),
        "the 64-bit point count of '@' is 0; its 32-bit count of 4 points is used", 4, 1},
+      {"compressed 1.4 counts of 0", compressed_without_counts(built(to_compress, 6, 7)),
+       "both point counts of '@' are 0 but its compressed point data holds 7 points, which are read", 7, 6},
+      {"1.4 without points, extended records at once", built(empty, 6, 0), nullptr, 0, 6},
   };
   testkit::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FileCase f(dir, c.name, c.bytes, c.message);
+    FileCase f(dir, c.name, c.bytes, c.message ? c.message : "");
     const bool opened = f.opened;
     const std::string& message = f.message;
     CollectingSink& sink = f.sink;
     PointReader_las& reader = f.reader;
-    if (c.points == 0) {
+    if (!c.opens) {
       EXPECT_FALSE(opened);
       ASSERT_EQ(sink.errors.size(), 1u);
       EXPECT_NE(sink.errors[0].find(message), std::string::npos) << sink.errors[0];
       continue;
     }
     ASSERT_TRUE(opened) << (sink.errors.empty() ? "" : sink.errors[0]);
-    EXPECT_TRUE(sink.warned(message)) << (sink.warnings.empty() ? "no warning" : sink.warnings[0]);
+    if (c.message)
+      EXPECT_TRUE(sink.warned(message)) << (sink.warnings.empty() ? "no warning" : sink.warnings[0]);
+    else
+      EXPECT_TRUE(sink.warnings.empty()) << sink.warnings[0];
     EXPECT_EQ(reader.header.point_count(), c.points);
     for (size_t i = 0; i < c.points; i++) {
       ASSERT_TRUE(reader.read_point()) << i;

@@ -63,12 +63,12 @@ LasBuilder cloud(uint8_t minor, uint8_t format, uint16_t extra, int n) {
 }
 
 // Copies every point of the reader into a writer over memory.
-std::string rewrite(MemoryReader& in, uint32_t compressor, CollectingSink& sink) {
+std::string rewrite(MemoryReader& in, uint32_t compressor, CollectingSink& sink, int32_t chunk_size = -1) {
   auto* out = new ByteOutput_array();
   PointWriter_las writer;
   writer.set_message_sink(&sink);
   writer.delete_stream = 0;
-  EXPECT_TRUE(writer.open(out, &in->header, compressor));
+  EXPECT_TRUE(writer.open(out, &in->header, compressor, 0, chunk_size));
   while (in->read_point()) EXPECT_TRUE(writer.write_point(&in->point));
   EXPECT_GT(writer.close(true), 0);
   std::string bytes(reinterpret_cast<const char*>(out->data()), size_t(out->size()));
@@ -356,22 +356,70 @@ TEST(PointWriterLas, ExtendedRecordsMoveToTheEnd) {
 
 // A compressed LAS 1.4 file whose 64-bit point count is 0 is read with its
 // 32-bit count, and says so.
+// Compressed LAS 1.4 files that lost their 64-bit point count: the 32-bit
+// count, else what the chunks tell, gives the points, with a warning; when
+// nothing tells, a warning says that the points are not read. A file
+// without points opens silently.
 TEST(PointWriterLas, CompressedFileWithoutItsLongCount) {
-  MemoryReader in(cloud(4, 1, 0, 300).build());
-  ASSERT_TRUE(in.opened);
-  const std::vector<std::string> points = read_all(*in.reader);
-  MemoryReader again(cloud(4, 1, 0, 300).build());
-  CollectingSink sink;
-  std::string laz = rewrite(again, LazDescription::compressor_chunked, sink);
-  uint32_t legacy = 0;
-  std::memcpy(&legacy, laz.data() + 107, 4);
-  ASSERT_EQ(legacy, 300u);
-  laz.replace(247, 8, std::string(8, '\0'));  // the 64-bit count
-  MemoryReader r(laz);
-  ASSERT_TRUE(r.opened);
-  EXPECT_TRUE(
-      r.sink.warned("the 64-bit point count of the input is 0; its 32-bit count of 300 points is used"))
-      << testing::PrintToString(r.sink.warnings);
-  EXPECT_EQ(r->header.extended_number_of_point_records, 300u);
-  EXPECT_EQ(read_all(*r.reader), points);
+  struct Case {
+    const char* name;
+    uint8_t format;
+    uint16_t extra;
+    int points;
+    uint32_t compressor;
+    int32_t chunk_size;
+    bool keep_legacy;     // the 32-bit count stays
+    const char* warning;  // none when null
+    size_t read;          // points that come out
+  };
+  const uint32_t pointwise = LazDescription::compressor_pointwise;
+  const uint32_t chunked = LazDescription::compressor_chunked;
+  const uint32_t layered = LazDescription::compressor_layered;
+  const char* const not_told =
+      "both point counts of the input are 0 and the compressed point data that follows does not tell "
+      "how many points it holds: no points are read";
+  const Case cases[] = {
+      {"32-bit count", 1, 0, 300, chunked, -1, true,
+       "the 64-bit point count of the input is 0; its 32-bit count of 300 points is used", 300},
+      {"layered, last chunk part full", 6, 0, 4000, layered, 1500, false,
+       "both point counts of the input are 0 but its compressed point data holds 4000 points, which are read",
+       4000},
+      {"layered with extra bytes, last chunk full", 7, 2, 4000, layered, 1000, false,
+       "holds 4000 points, which are read", 4000},
+      {"chunks of a fixed size", 1, 0, 300, chunked, 100, false, not_told, 0},
+      {"no chunks", 3, 0, 300, pointwise, -1, false, not_told, 0},
+      {"empty, layered", 6, 0, 0, layered, -1, false, nullptr, 0},
+      {"empty, chunked", 1, 0, 0, chunked, -1, false, nullptr, 0},
+      {"empty, no chunks", 1, 0, 0, pointwise, -1, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryReader in(cloud(4, c.format, c.extra, c.points).build());
+    ASSERT_TRUE(in.opened);
+    EXPECT_TRUE(in.sink.warnings.empty()) << in.sink.warnings[0];
+    const std::vector<std::string> points = read_all(*in.reader);
+    ASSERT_EQ(points.size(), size_t(c.points));
+    in->seek(0);
+    CollectingSink sink;
+    std::string laz = rewrite(in, c.compressor, sink, c.chunk_size);
+    ASSERT_TRUE(sink.errors.empty()) << sink.errors[0];
+    uint32_t legacy = 0;
+    std::memcpy(&legacy, laz.data() + 107, 4);
+    ASSERT_EQ(legacy, c.format <= 5 ? uint32_t(c.points) : 0u);
+    if (!c.keep_legacy) laz.replace(107, 4, std::string(4, '\0'));
+    laz.replace(247, 8, std::string(8, '\0'));  // the 64-bit count
+    MemoryReader r(laz);
+    ASSERT_TRUE(r.opened) << r.sink.errors[0];
+    if (c.warning) {
+      EXPECT_TRUE(r.sink.warned(c.warning)) << testing::PrintToString(r.sink.warnings);
+      EXPECT_EQ(r.sink.warnings.size(), 1u) << testing::PrintToString(r.sink.warnings);
+    } else {
+      EXPECT_TRUE(r.sink.warnings.empty()) << r.sink.warnings[0];
+    }
+    EXPECT_EQ(r->header.point_count(), c.read);
+    const std::vector<std::string> read = read_all(*r.reader);
+    EXPECT_TRUE(r.sink.errors.empty()) << r.sink.errors[0];
+    ASSERT_EQ(read.size(), c.read);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), points.begin()));
+  }
 }
