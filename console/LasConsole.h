@@ -25,6 +25,7 @@
 class QAction;
 class QCheckBox;
 class QDockWidget;
+class QElapsedTimer;
 class QScrollArea;
 class QSplitter;
 class QTimer;
@@ -118,6 +119,9 @@ class TfrLasConsole : public TfrKqAll,
   bool fRunNowAllStartedF();
   // Starts one command.
   void ItemRunP(TLasRunItem* x);
+  // Makes the missing panes of the commands marked to run, while the share
+  // of time lasts; true when every one has its pane.
+  bool fPanesMadeF(const QElapsedTimer& xShare);
   // Aborts one command (asking first while the settings say so).
   void AbortItemP(TLasRunItem* x);
   // The run-task frames of the run stack.
@@ -217,6 +221,10 @@ class TfrLasConsole : public TfrKqAll,
 
   TdmArgumentCache* xCache;
   TLasRunTotalState eLrtRunState = lrtDone;
+  // The scheduler's pass: its interval, and the time one pass may spend on
+  // starts before it leaves the rest to the next turn (then cut).
+  static constexpr int iRunListMs = 200, iRunPassShareMs = 20;
+  bool fRunPassCut = false;
   bool fPopupShowing = false;
   // the dock panel whose tab change takes the assistant away (see PopupShowP)
   QPointer<QDockWidget> xPopupPanel;
