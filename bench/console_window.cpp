@@ -178,7 +178,7 @@ QString sLongLineF(int iKb) {
 
 void BM_PasteLongLine(benchmark::State& state) {
   const int iKb = int(state.range(0));
-  double dPasteMs = 0, dRunMs = 0;
+  double dPasteMs = 0, dRunMs = 0, dPasteCpuMs = 0, dRunCpuMs = 0;
   bool fOk = true;
   for (auto _ : state) {
     TBenchConsole x{QString()};
@@ -186,10 +186,13 @@ void BM_PasteLongLine(benchmark::State& state) {
     x.fr->textConsole->setFocus();
     QElapsedTimer t;
     t.start();
+    double dCpu = dThreadCpuMsF();
     // What a paste does: the text goes in at the caret, the editor shows it.
     x.fr->textConsole->insertPlainText(sLine);
     QCoreApplication::processEvents();
     dPasteMs = std::max(dPasteMs, double(t.nsecsElapsed()) / 1e6);
+    dPasteCpuMs = std::max(dPasteCpuMs, dThreadCpuMsF() - dCpu);
+    dCpu = dThreadCpuMsF();
     t.restart();
     x.fr->textConsole->CaretSetP(0, 0);
     x.fr->acExecLine->trigger();
@@ -198,15 +201,17 @@ void BM_PasteLongLine(benchmark::State& state) {
     while (!x.fIdleF() && xDeadline.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     dRunMs = std::max(dRunMs, double(t.nsecsElapsed()) / 1e6);
+    dRunCpuMs = std::max(dRunCpuMs, dThreadCpuMsF() - dCpu);
     fOk = fOk && x.fIdleF() && x.fr->xListLri->size() == 1 && x.fr->xListLri->first()->eLrisState == lrisDone;
   }
   state.counters["paste_ms"] = dPasteMs;
-  state.counters["paste_ms_per_MB"] = dPasteMs * 1024 / iKb;
   state.counters["run_ms"] = dRunMs;
-  state.counters["run_ms_per_MB"] = dRunMs * 1024 / iKb;
+  // the GUI thread's processor time per MB (the clock also holds the machine's other work)
+  state.counters["paste_cpu_ms_per_MB"] = dPasteCpuMs * 1024 / iKb;
+  state.counters["run_cpu_ms_per_MB"] = dRunCpuMs * 1024 / iKb;
   state.counters["all_ok"] = fOk ? 1 : 0;
 }
-BENCHMARK(BM_PasteLongLine)->Arg(16)->Arg(32)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PasteLongLine)->Arg(32)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -119,9 +119,10 @@ class TfrLasConsole : public TfrKqAll,
   bool fRunNowAllStartedF();
   // Starts one command.
   void ItemRunP(TLasRunItem* x);
-  // Makes the missing panes of the commands marked to run, while the share
-  // of time lasts; true when every one has its pane.
-  bool fPanesMadeF(const QElapsedTimer& xShare);
+  // Makes the missing panes of the commands marked to run, in their order,
+  // while the share of time lasts (one at least); answers how many it made,
+  // fAll whether every one has its pane now.
+  int iPanesMakeF(const QElapsedTimer& xShare, bool& fAll);
   // Aborts one command (asking first while the settings say so).
   void AbortItemP(TLasRunItem* x);
   // The run-task frames of the run stack.
@@ -172,6 +173,10 @@ class TfrLasConsole : public TfrKqAll,
   std::function<QString()> xSaveNameAskF;
   // Adjusts the time limits of a run before it starts (tests).
   std::function<void(TLriRunPlan&)> xRunPlanAdjust;
+  // The time in ms one turn of the event loop may spend on making panes and
+  // starting runs before the rest waits for the next turn; at least one
+  // pane or start is done per turn (0 in tests: one each).
+  int iRunPassShareMs = 20;
 
  protected:
   void tmInitTimer() override;
@@ -221,9 +226,9 @@ class TfrLasConsole : public TfrKqAll,
 
   TdmArgumentCache* xCache;
   TLasRunTotalState eLrtRunState = lrtDone;
-  // The scheduler's pass: its interval, and the time one pass may spend on
-  // starts before it leaves the rest to the next turn (then cut).
-  static constexpr int iRunListMs = 200, iRunPassShareMs = 20;
+  // The scheduler's pass: its interval; a pass that left runs to start or
+  // panes to make (cut) goes on at the next turn.
+  static constexpr int iRunListMs = 200;
   bool fRunPassCut = false;
   bool fPopupShowing = false;
   // the dock panel whose tab change takes the assistant away (see PopupShowP)

@@ -95,7 +95,8 @@ void TfrLasConsole::RunRangeP(int iFirst, int iLast) {
   // scheduler's passes (before their runs start).
   QElapsedTimer xShare;
   xShare.start();
-  fPanesMadeF(xShare);
+  bool fPanesAll = true;
+  iPanesMakeF(xShare, fPanesAll);
   PanesLayoutP();
   if (n == 0) return;
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Konsole: [%d] Aktionen werden ausgeführt")), {n}), ltInfo);
@@ -137,7 +138,10 @@ bool TfrLasConsole::fRunNowAllStartedF() {
   // turn, so that the window answers while thirty runs start.
   QElapsedTimer xPass;
   xPass.start();
-  fRunPassCut = !fPanesMadeF(xPass);
+  bool fPanesAll = true;
+  // panes made and runs started in this pass
+  int iWork = iPanesMakeF(xPass, fPanesAll);
+  fRunPassCut = !fPanesAll;
   const QList<TLasRunItem*> xItems = fRunPassCut ? QList<TLasRunItem*>() : *xListLri;
   for (TLasRunItem* x : xItems) {
     // A start may show a message (its event loop may change the list).
@@ -147,33 +151,35 @@ bool TfrLasConsole::fRunNowAllStartedF() {
       break;
     }
     if (x->fBlockedF()) continue;
-    if (xPass.elapsed() >= iRunPassShareMs) {
+    if (iWork > 0 && xPass.elapsed() >= iRunPassShareMs) {
       fRunPassCut = true;
       break;
     }
     ItemRunP(x);
+    ++iWork;
   }
   const bool fRunning = xListLri->fLrisStatRunningF();
   if (!fRunning) SetLrtRunState(lrtDone);
   return !fRunning;
 }
 
-bool TfrLasConsole::fPanesMadeF(const QElapsedTimer& xShare) {
+int TfrLasConsole::iPanesMakeF(const QElapsedTimer& xShare, bool& fAll) {
   // In the commands' order, so that the panes stand as their lines do.
-  bool fMade = false, fAll = true;
+  int iMade = 0;
+  fAll = true;
   const QList<TLasRunItem*> xItems = *xListLri;
   for (TLasRunItem* x : xItems) {
     if (!xListLri->contains(x) || x->eLrisState != lrisRunNow || x->xFrOut) continue;
-    if (xShare.elapsed() >= iRunPassShareMs) {
+    if (iMade > 0 && xShare.elapsed() >= iRunPassShareMs) {
       fAll = false;
       break;
     }
     x->xFrOut = xPaneNewF(x);
     MarkUpdateP(x);
-    fMade = true;
+    ++iMade;
   }
-  if (fMade) PanesLayoutP();
-  return fAll;
+  if (iMade > 0) PanesLayoutP();
+  return iMade;
 }
 
 QList<TfrKqVclRunTask*> TfrLasConsole::RunStackF() const {
@@ -323,7 +329,7 @@ void TfrLasConsole::AbortItemP(TLasRunItem* x) {
 
 void TfrLasConsole::ItemStateChangedP(TLasRunItem* x, TLasRunItmState eOld) {
   if (x->eLrisState == lrisRunNow) {
-    // A new pane follows with the scheduler (fPanesMadeF).
+    // A new pane follows with the scheduler (iPanesMakeF).
     if (x->xFrOut && x->xFrOut->acPin->isChecked()) {
       x->xFrOut->LriReleaseP();
       x->xFrOut = nullptr;
