@@ -28,6 +28,7 @@
 #include "KqVclTextEditor.h"
 #include "LasConsole.h"
 #include "LasConsoleHost.h"
+#include "QtBenchMain.h"
 #include "console_catalogue.h"
 
 namespace {
@@ -216,11 +217,6 @@ BENCHMARK(BM_PasteLongLine)->Arg(32)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication xApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // offscreen unless a platform is named (xcb on an X server: the window's flushes count too)
+  return iQtBenchMainF<QApplication>(argc, argv, qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
 }

@@ -123,7 +123,9 @@ TEST(ConsoleRun, ThirtyRunsStartOverSeveralTurnsWithPanesInLineOrder) {
     EXPECT_EQ(xLri->xFrOut, xPanes[i]) << i;
     EXPECT_EQ(xLri->eLrisState, lrisDone) << i;
     EXPECT_EQ(xLri->eLrirRes, lrirOk) << i << sPaneTextF(xLri).toStdString();
-    if (i != iWriter) EXPECT_TRUE(sPaneTextF(xLri).contains(QStringLiteral("run%1").arg(i))) << i;
+    if (i != iWriter) {
+      EXPECT_TRUE(sPaneTextF(xLri).contains(QStringLiteral("run%1").arg(i))) << i;
+    }
   }
   EXPECT_EQ(x.iNotified, 1);
 }

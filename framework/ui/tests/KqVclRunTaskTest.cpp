@@ -167,18 +167,25 @@ TEST(KqVclRunTask, BarsPaintWithTheNextUpdateNotAtOnce) {
   TPaintCount xPaints;
   fr->pbrCpu->installEventFilter(&xPaints);
   fr->pbrProgress->installEventFilter(&xPaints);
-  int iPaintsAtStart = -1;
-  fr->OnStart = [&](TConsoleTask*) { iPaintsAtStart = xPaints.n; };
+  int iPaintsAtStart = -1, iCpuAtStart = -1;
+  fr->OnStart = [&](TConsoleTask*) {
+    iPaintsAtStart = xPaints.n;
+    iCpuAtStart = fr->pbrCpu->value();
+  };
   fr->edCommand->setText(sTool + " -sleep 10000");
   fr->acRun->trigger();
-  // The start set the load bar to full before the start event: not painted yet.
-  EXPECT_EQ(fr->pbrCpu->value(), 100);
+  // The start set the load bar to full, the first report to the load
+  // measured: neither painted yet.
+  EXPECT_EQ(iCpuAtStart, 100);
   EXPECT_EQ(iPaintsAtStart, 0);
   EXPECT_EQ(xPaints.n, 0);
   ASSERT_TRUE(fWaitF([&] { return xPaints.n > 0; }));
+  // The end sets the progress bar back.
+  fr->pbrProgress->setValue(50);
+  QCoreApplication::processEvents();
   const int iPainted = xPaints.n;
   fr->acKill->trigger();
-  EXPECT_EQ(fr->pbrCpu->value(), 0);
+  EXPECT_EQ(fr->pbrProgress->value(), 0);
   EXPECT_EQ(xPaints.n, iPainted);
   ASSERT_TRUE(fWaitF([&] { return xPaints.n > iPainted; }));
   fr->pbrCpu->removeEventFilter(&xPaints);
