@@ -113,6 +113,7 @@ struct TBenchConsole {
 struct TBatchFigures {
   qint64 iStartStall = 0, iEndStall = 0, iF5Ms = 0;
   double dCpuMs = 0;
+  double dStallCpuMs = 0;  // the most processor time this thread spent between two ticks
   bool fOk = true;
 };
 
@@ -123,10 +124,14 @@ TBatchFigures BatchF(TBenchConsole& x) {
   bool fStarting = true;
   QTimer xTm;
   xTm.setTimerType(Qt::PreciseTimer);
+  double dCpuRef = dThreadCpuMsF();
   QObject::connect(&xTm, &QTimer::timeout, [&] {
     const qint64 iGap = xProbe.restart() - 10;
+    const double dCpuNow = dThreadCpuMsF();
     qint64& iMax = fStarting ? r.iStartStall : r.iEndStall;
     iMax = std::max(iMax, iGap);
+    r.dStallCpuMs = std::max(r.dStallCpuMs, dCpuNow - dCpuRef);
+    dCpuRef = dCpuNow;
     if (fStarting && x.fAllStartedF()) fStarting = false;
   });
   const double dCpu = dThreadCpuMsF();
@@ -151,10 +156,11 @@ TBatchFigures BatchF(TBenchConsole& x) {
 void BM_ThirtyRuns(benchmark::State& state) {
   TBenchConsole x;
   qint64 iStartMax = 0, iEndMax = 0, iF5Max = 0;
-  double dCpuMax = 0;
+  double dCpuMax = 0, dStallCpuMax = 0;
   bool fOk = true;
   for (auto _ : state) {
     const TBatchFigures r = BatchF(x);
+    dStallCpuMax = std::max(dStallCpuMax, r.dStallCpuMs);
     iStartMax = std::max(iStartMax, r.iStartStall);
     iEndMax = std::max(iEndMax, r.iEndStall);
     iF5Max = std::max(iF5Max, r.iF5Ms);
@@ -166,6 +172,8 @@ void BM_ThirtyRuns(benchmark::State& state) {
   // the key's own turn: the runs marked, their panes made
   state.counters["f5_ms"] = double(iF5Max);
   state.counters["gui_cpu_ms_per_batch"] = dCpuMax;
+  // the longest turn's own share: a longer gap is the machine's other work
+  state.counters["stall_cpu_max_ms"] = dStallCpuMax;
   state.counters["all_ok"] = fOk ? 1 : 0;
 }
 BENCHMARK(BM_ThirtyRuns)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
