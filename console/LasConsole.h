@@ -2,7 +2,9 @@
 // run stack of running commands and the panel of output panes. Commands run
 // as child processes, several at a time: a 200 ms pass starts every command
 // marked to run that no earlier pending command blocks (shared files, or a
-// shell command below anything still running). Other frames put commands,
+// shell command below anything still running); a pass that has used its
+// share of time leaves the rest, panes and starts, to the next turn of the
+// event loop. Other frames put commands,
 // arguments and files into the editor through ILasConsole; the editor text
 // belongs to the project. The input assistant is reached through
 // ILasConsolePopup only.

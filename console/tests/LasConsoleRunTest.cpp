@@ -130,6 +130,28 @@ TEST(ConsoleRun, ThirtyRunsStartOverSeveralTurnsWithPanesInLineOrder) {
   EXPECT_EQ(x.iNotified, 1);
 }
 
+// Commands aborted before their panes were made end red in panes of their
+// own all the same, as a started one does.
+TEST(ConsoleRun, CommandsAbortedBeforeTheirPanesGetThem) {
+  TConsoleRig x;
+  x.fr->iRunPassShareMs = 0;
+  x.TextSetP("quistal -i a.laz -sleep 30000\nquistor -i a.laz\ndunmere -i a.laz\n");
+  // the frame's deferred start (catalogue, highlighter) reads the lines anew: it goes first
+  ASSERT_TRUE(x.fWaitF([&] { return !x.fr->tmInit->isActive(); }));
+  x.fr->RunRangeP(0, 2);
+  ASSERT_EQ(x.fr->PanesF().size(), 1);
+  x.fr->acExecAbort->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  const QList<TfrLasConsoleRes*> xPanes = x.fr->PanesF();
+  ASSERT_EQ(xPanes.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(x.xItemF(i)->xFrOut, xPanes[i]) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirErr) << i;
+  }
+  EXPECT_EQ(x.iStampF("start", "quistal"), -1);  // aborted before its start
+}
+
 TEST(ConsoleRun, RunningEverythingAsksOnceAfterTheBoxIsTicked) {
   TConsoleRig x;
   x.TextSetP("quistal -i a.laz\nquistal -i a.laz -v\nquistor -i a.laz\ndunmere -i a.laz\ntool64 -i a.laz\n"
