@@ -204,6 +204,12 @@ void BM_PasteLongLine(benchmark::State& state) {
     dCpu = dThreadCpuMsF();
     t.restart();
     x.fr->textConsole->CaretSetP(0, 0);
+    // A line longer than the system takes fails to start: its message box is answered.
+    QTimer xBox;
+    QObject::connect(&xBox, &QTimer::timeout, [] {
+      if (QWidget* xDlg = QApplication::activeModalWidget()) xDlg->close();
+    });
+    xBox.start(50);
     x.fr->acExecLine->trigger();
     QElapsedTimer xDeadline;
     xDeadline.start();
