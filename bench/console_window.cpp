@@ -3,12 +3,13 @@
 // pane, its run-task frame and its statistics row, and end about a second
 // later. A 10 ms probe timer measures the longest turn of the event loop
 // while the runs start (from F5 until every run is started) and while they
-// end (until the console is idle again), and the processor time the GUI
-// thread spent in all. Target: no turn over 100 ms.
-// A pasted line of 0.25 to 2 MB (a tool line of many arguments): the time
+// end (until the console is idle again), the processor time the GUI thread
+// spent in the longest turn and in all. Target: no turn over 100 ms. With
+// QT_QPA_PLATFORM=xcb under an X server the window's flushes count too.
+// A pasted line of 32 KB to 2 MB (a tool line of many arguments): the time
 // until the editor has taken it and shown it, and until its run has ended
-// (refused by the system as too long, or run), per MB: it stays the same
-// as the line grows (linear, not quadratic).
+// (refused by the system as too long, or run); the GUI thread's processor
+// time per MB stays the same as the line grows (linear, not quadratic).
 #include <benchmark/benchmark.h>
 
 #include <QAction>
