@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <cmath>
@@ -130,6 +131,14 @@ qint64 TConsoleExecStat::iFileSizeMbF(const QStringList& asPatterns, const QStri
 void TConsoleExecStat::ArgValueHistAddP(QStringList& xSl, const QString& sArguments) {
   QString sName;
   int iPos = 0;
+  // Each key's line, found by its name in any letter case: a line of many
+  // values adds many keys, and none of them searches the whole list.
+  QHash<QString, qsizetype> xLineOfKey;
+  xLineOfKey.reserve(xSl.size());
+  for (qsizetype i = 0; i < xSl.size(); ++i) {
+    const QString sKey = xSl.at(i).section(u'=', 0, 0).toCaseFolded();
+    if (!xLineOfKey.contains(sKey)) xLineOfKey.insert(sKey, i);
+  }
   // The words as the console reads them; a value is kept as written, quotes
   // and all, so that it gives the same word when it is typed again.
   const TCmdLine xL(sArguments);
@@ -148,13 +157,13 @@ void TConsoleExecStat::ArgValueHistAddP(QStringList& xSl, const QString& sArgume
     }
     const QString sKey = sName + QString::number(iPos++);
     const QString sItem = sWord + u';';
-    qsizetype i = 0;
-    for (; i < xSl.size(); ++i)
-      if (xSl.at(i).section(u'=', 0, 0).compare(sKey, Qt::CaseInsensitive) == 0) break;
-    if (i == xSl.size()) {
+    const auto it = xLineOfKey.constFind(sKey.toCaseFolded());
+    if (it == xLineOfKey.constEnd()) {
+      xLineOfKey.insert(sKey.toCaseFolded(), xSl.size());
       xSl.append(sKey + u'=' + sItem);
       continue;
     }
+    const qsizetype i = *it;
     const QString sValue = xSl.at(i).section(u'=', 1);
     if (sValue.size() < iHistValueMax && !sValue.contains(sItem)) xSl[i] += sItem;
   }

@@ -251,7 +251,7 @@ TfrLasConsole::TfrLasConsole(QObject* AOwner, TdmArgumentCache* xCache, TdmUser*
 
   tmRunList = new QTimer(this);
   tmRunList->setObjectName(QStringLiteral("tmRunList"));
-  tmRunList->setInterval(200);
+  tmRunList->setInterval(iRunListMs);
   connect(tmRunList, &QTimer::timeout, this, [this] { tmRunListTimer(); });
   tmEdit = xOneShotTimerF(this, QStringLiteral("tmEdit"), 50, [this] { tmEditTimer(); });
 

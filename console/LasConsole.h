@@ -2,7 +2,9 @@
 // run stack of running commands and the panel of output panes. Commands run
 // as child processes, several at a time: a 200 ms pass starts every command
 // marked to run that no earlier pending command blocks (shared files, or a
-// shell command below anything still running). Other frames put commands,
+// shell command below anything still running); a pass that has used its
+// share of time leaves the rest, panes and starts, to the next turn of the
+// event loop. Other frames put commands,
 // arguments and files into the editor through ILasConsole; the editor text
 // belongs to the project. The input assistant is reached through
 // ILasConsolePopup only.
@@ -25,6 +27,7 @@
 class QAction;
 class QCheckBox;
 class QDockWidget;
+class QElapsedTimer;
 class QScrollArea;
 class QSplitter;
 class QTimer;
@@ -118,6 +121,10 @@ class TfrLasConsole : public TfrKqAll,
   bool fRunNowAllStartedF();
   // Starts one command.
   void ItemRunP(TLasRunItem* x);
+  // Makes the missing panes of the commands marked to run, in their order,
+  // while the share of time lasts (one at least); answers how many it made,
+  // fAll whether every one has its pane now.
+  int iPanesMakeF(const QElapsedTimer& xShare, bool& fAll);
   // Aborts one command (asking first while the settings say so).
   void AbortItemP(TLasRunItem* x);
   // The run-task frames of the run stack.
@@ -168,6 +175,10 @@ class TfrLasConsole : public TfrKqAll,
   std::function<QString()> xSaveNameAskF;
   // Adjusts the time limits of a run before it starts (tests).
   std::function<void(TLriRunPlan&)> xRunPlanAdjust;
+  // The time in ms one turn of the event loop may spend on making panes and
+  // starting runs before the rest waits for the next turn; at least one
+  // pane or start is done per turn (0 in tests: one each).
+  int iRunPassShareMs = 20;
 
  protected:
   void tmInitTimer() override;
@@ -217,6 +228,10 @@ class TfrLasConsole : public TfrKqAll,
 
   TdmArgumentCache* xCache;
   TLasRunTotalState eLrtRunState = lrtDone;
+  // The scheduler's pass: its interval; a pass that left runs to start or
+  // panes to make (cut) goes on at the next turn.
+  static constexpr int iRunListMs = 200;
+  bool fRunPassCut = false;
   bool fPopupShowing = false;
   // the dock panel whose tab change takes the assistant away (see PopupShowP)
   QPointer<QDockWidget> xPopupPanel;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -90,6 +91,12 @@ void TfrLasConsole::RunRangeP(int iFirst, int iLast) {
     x->SetLrisState(lrisRunNow);
     ++n;
   }
+  // The panes of the first commands come at once, the others with the
+  // scheduler's passes (before their runs start).
+  QElapsedTimer xShare;
+  xShare.start();
+  bool fPanesAll = true;
+  iPanesMakeF(xShare, fPanesAll);
   PanesLayoutP();
   if (n == 0) return;
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Konsole: [%d] Aktionen werden ausgeführt")), {n}), ltInfo);
@@ -112,16 +119,30 @@ void TfrLasConsole::SetLrtRunState(TLasRunTotalState e) {
   // Old panes go unless pinned.
   for (TfrLasConsoleRes* x : PanesF())
     if (!x->xLriObj || x->xLriObj->eLrisState != lrisRunNow) x->CloseCheckP();
+  tmRunList->setInterval(iRunListMs);
   tmRunList->start();
 }
 
 void TfrLasConsole::tmRunListTimer() {
   tmRunList->stop();
-  if (!fRunNowAllStartedF()) tmRunList->start();
+  if (fRunNowAllStartedF()) return;
+  // A pass that left runs to start goes on at the next turn of the event
+  // loop, after what the user did meanwhile; else the next pass waits.
+  tmRunList->setInterval(fRunPassCut ? 0 : iRunListMs);
+  tmRunList->start();
 }
 
 bool TfrLasConsole::fRunNowAllStartedF() {
-  const QList<TLasRunItem*> xItems = *xListLri;
+  // Starting a run takes the window's thread a few milliseconds: a pass
+  // starts runs for a share of time at most and leaves the rest to the next
+  // turn, so that the window answers while thirty runs start.
+  QElapsedTimer xPass;
+  xPass.start();
+  bool fPanesAll = true;
+  // panes made and runs started in this pass
+  int iWork = iPanesMakeF(xPass, fPanesAll);
+  fRunPassCut = !fPanesAll;
+  const QList<TLasRunItem*> xItems = fRunPassCut ? QList<TLasRunItem*>() : *xListLri;
   for (TLasRunItem* x : xItems) {
     // A start may show a message (its event loop may change the list).
     if (!xListLri->contains(x) || x->eLrisState != lrisRunNow) continue;
@@ -129,11 +150,36 @@ bool TfrLasConsole::fRunNowAllStartedF() {
       if (RunStackF().isEmpty()) ItemRunP(x);
       break;
     }
-    if (!x->fBlockedF()) ItemRunP(x);
+    if (x->fBlockedF()) continue;
+    if (iWork > 0 && xPass.elapsed() >= iRunPassShareMs) {
+      fRunPassCut = true;
+      break;
+    }
+    ItemRunP(x);
+    ++iWork;
   }
   const bool fRunning = xListLri->fLrisStatRunningF();
   if (!fRunning) SetLrtRunState(lrtDone);
   return !fRunning;
+}
+
+int TfrLasConsole::iPanesMakeF(const QElapsedTimer& xShare, bool& fAll) {
+  // In the commands' order, so that the panes stand as their lines do.
+  int iMade = 0;
+  fAll = true;
+  const QList<TLasRunItem*> xItems = *xListLri;
+  for (TLasRunItem* x : xItems) {
+    if (!xListLri->contains(x) || x->eLrisState != lrisRunNow || x->xFrOut) continue;
+    if (iMade > 0 && xShare.elapsed() >= iRunPassShareMs) {
+      fAll = false;
+      break;
+    }
+    x->xFrOut = xPaneNewF(x);
+    MarkUpdateP(x);
+    ++iMade;
+  }
+  if (iMade > 0) PanesLayoutP();
+  return iMade;
 }
 
 QList<TfrKqVclRunTask*> TfrLasConsole::RunStackF() const {
@@ -281,17 +327,22 @@ void TfrLasConsole::AbortItemP(TLasRunItem* x) {
 
 // ---- item states, panes, marks ----------------------------------------------
 
-void TfrLasConsole::ItemStateChangedP(TLasRunItem* x, TLasRunItmState) {
+void TfrLasConsole::ItemStateChangedP(TLasRunItem* x, TLasRunItmState eOld) {
   if (x->eLrisState == lrisRunNow) {
+    // A new pane follows with the scheduler (iPanesMakeF).
     if (x->xFrOut && x->xFrOut->acPin->isChecked()) {
       x->xFrOut->LriReleaseP();
       x->xFrOut = nullptr;
     } else if (x->xFrOut) {
       x->xFrOut->ClearP();
     }
-    if (!x->xFrOut) x->xFrOut = xPaneNewF(x);
-  } else if (x->eLrisState == lrisDone && x->xFrOut) {
-    x->xFrOut->ConsoleDoneP();
+  } else if (x->eLrisState == lrisDone) {
+    // A command stopped before its start still gets its pane.
+    if (eOld == lrisRunNow && !x->xFrOut) {
+      x->xFrOut = xPaneNewF(x);
+      PanesLayoutP();
+    }
+    if (x->xFrOut) x->xFrOut->ConsoleDoneP();
   }
   acExecLine->setEnabled(xEditLt.xLri && xEditLt.xLri->fCanRunF());
   MarkUpdateP(x);

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -84,6 +85,71 @@ TEST(ConsoleRun, ParallelAndSequentialRunsNotifyOnceEach) {
     EXPECT_EQ(x.iNotified, 1) << fSequential;
     EXPECT_EQ(x.xItemF(1)->eLrisState, lrisNew);  // the comment is never marked
   }
+}
+
+// Thirty lines run at once: their panes are made and their runs started
+// over several turns of the event loop (here one pane or one start a turn),
+// so that the window answers in between; the panes stand in the lines'
+// order, also where a reader waits for its writer, and every run ends in
+// its own pane.
+TEST(ConsoleRun, ThirtyRunsStartOverSeveralTurnsWithPanesInLineOrder) {
+  constexpr int iLines = 30, iWriter = 5;
+  TConsoleRig x;
+  x.fr->fAskPriorExecAll = false;
+  x.fr->iRunPassShareMs = 0;
+  QString sText;
+  for (int i = 0; i < iLines; ++i)
+    sText += i == iWriter       ? QStringLiteral("dunmere64 -i a.laz -o x.laz -sleep 300\n")
+             : i == iWriter + 1 ? QStringLiteral("quistal -i x.laz -print run%1\n").arg(i)
+                                : QStringLiteral("quistal -i a.laz -print run%1\n").arg(i);
+  x.TextSetP(sText);
+  // The runs started when an event posted at the first start comes through.
+  int iStarts = 0, iStartsSeen = -1;
+  x.fr->xRunPlanAdjust = [&](TLriRunPlan&) {
+    if (iStarts++ == 0) QTimer::singleShot(0, x.fr, [&] { iStartsSeen = iStarts; });
+  };
+  x.fr->acExecAll->trigger();
+  EXPECT_EQ(x.fr->PanesF().size(), 1);  // the key's own turn made one
+  ASSERT_TRUE(x.fWaitDoneF());
+  EXPECT_EQ(iStarts, iLines);
+  EXPECT_GE(iStartsSeen, 1);
+  EXPECT_LE(iStartsSeen, 3);
+  const QList<TfrLasConsoleRes*> xPanes = x.fr->PanesF();
+  ASSERT_EQ(xPanes.size(), iLines);
+  for (int i = 0; i < iLines; ++i) {
+    TLasRunItem* xLri = x.xItemF(i);
+    ASSERT_TRUE(xLri) << i;
+    EXPECT_EQ(xPanes[i]->xLriObj, xLri) << i;
+    EXPECT_EQ(xLri->xFrOut, xPanes[i]) << i;
+    EXPECT_EQ(xLri->eLrisState, lrisDone) << i;
+    EXPECT_EQ(xLri->eLrirRes, lrirOk) << i << sPaneTextF(xLri).toStdString();
+    if (i != iWriter) {
+      EXPECT_TRUE(sPaneTextF(xLri).contains(QStringLiteral("run%1").arg(i))) << i;
+    }
+  }
+  EXPECT_EQ(x.iNotified, 1);
+}
+
+// Commands aborted before their panes were made end red in panes of their
+// own all the same, as a started one does.
+TEST(ConsoleRun, CommandsAbortedBeforeTheirPanesGetThem) {
+  TConsoleRig x;
+  x.fr->iRunPassShareMs = 0;
+  x.TextSetP("quistal -i a.laz -sleep 30000\nquistor -i a.laz\ndunmere -i a.laz\n");
+  // the frame's deferred start (catalogue, highlighter) reads the lines anew: it goes first
+  ASSERT_TRUE(x.fWaitF([&] { return !x.fr->tmInit->isActive(); }));
+  x.fr->RunRangeP(0, 2);
+  ASSERT_EQ(x.fr->PanesF().size(), 1);
+  x.fr->acExecAbort->trigger();
+  ASSERT_TRUE(x.fWaitDoneF());
+  const QList<TfrLasConsoleRes*> xPanes = x.fr->PanesF();
+  ASSERT_EQ(xPanes.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(x.xItemF(i)->xFrOut, xPanes[i]) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << i;
+    EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirErr) << i;
+  }
+  EXPECT_EQ(x.iStampF("start", "quistal"), -1);  // aborted before its start
 }
 
 TEST(ConsoleRun, RunningEverythingAsksOnceAfterTheBoxIsTicked) {

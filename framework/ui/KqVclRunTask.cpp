@@ -12,6 +12,20 @@
 #include "KqRes.h"
 #include "KqVclGui.h"
 
+namespace {
+
+// A progress bar paints a new value at once, whole window flush and all;
+// thirty runs that start, report and end would hold the window with it.
+// The new value is painted with the window's next update instead.
+void BarSetP(QProgressBar* x, int iValue) {
+  if (x->value() == iValue) return;
+  x->setUpdatesEnabled(false);
+  x->setValue(iValue);
+  x->setUpdatesEnabled(true);  // asks for the update
+}
+
+}  // namespace
+
 TfrKqVclRunTask::TfrKqVclRunTask(QObject* AOwner) : TfrKq(AOwner) {
   resize(142, 27);
   auto* xLay = new QVBoxLayout(this);
@@ -113,8 +127,8 @@ void TfrKqVclRunTask::RunP() {
       [this](TConsoleTask* t) {
         ButtonShowP(acKill);
         EditColorP(true);
-        pbrProgress->setValue(0);
-        pbrCpu->setValue(100);
+        BarSetP(pbrProgress, 0);
+        BarSetP(pbrCpu, 100);
         if (OnStart) OnStart(t);
       },
       [this](TConsoleTask* t) {
@@ -130,8 +144,8 @@ void TfrKqVclRunTask::RunP() {
             Qt::QueuedConnection);
       },
       [this](TConsoleTask* t) {
-        pbrProgress->setValue(t->bProgressF());
-        pbrCpu->setValue(t->CpuLoad());
+        BarSetP(pbrProgress, t->bProgressF());
+        BarSetP(pbrCpu, t->CpuLoad());
         if (OnProgress) OnProgress(t);
       },
       [this](TConsoleTask* t, const QString& s) {
@@ -149,8 +163,8 @@ void TfrKqVclRunTask::RunP() {
 }
 
 void TfrKqVclRunTask::KillP() {
-  pbrProgress->setValue(0);
-  pbrCpu->setValue(0);
+  BarSetP(pbrProgress, 0);
+  BarSetP(pbrCpu, 0);
   EditColorP(false);
   if (!xCp) return;
   TConsoleTask* x = xCp;

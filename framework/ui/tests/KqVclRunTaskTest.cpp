@@ -1,13 +1,15 @@
 // The run-task frame with the stand-in tools: a run aborted with "Abbruch"
 // ends once and sends one end message, a blank command raises and leaves the
 // frame idle, "Start" after an abort runs a new task, and an end message is
-// dropped when the frame is gone.
+// dropped when the frame is gone. Its bars paint a new value with the
+// window's next update, never at once.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -137,6 +139,58 @@ TEST(KqVclRunTask, EndMessageDroppedWhenFrameIsGone) {
   EXPECT_EQ(c.iEnd, 1);
   fWaitF([] { return false; }, 200);
   EXPECT_EQ(c.iMsg, 0);
+}
+
+// Counts the paint events of the widgets it watches.
+class TPaintCount : public QObject {
+ public:
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
+};
+
+// Thirty runs that start, report and end side by side would hold the window
+// with a paint (and a flush of the window) for every new value.
+TEST(KqVclRunTask, BarsPaintWithTheNextUpdateNotAtOnce) {
+  xUiAppF();
+  TfmRes xRes(nullptr);
+  QWidget xOwner;
+  TCounts c;
+  auto* fr = xFrameF(xOwner, c);
+  fr->resize(540, 27);
+  xOwner.resize(540, 27);
+  xOwner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&xOwner));
+  QCoreApplication::processEvents();
+  TPaintCount xPaints;
+  fr->pbrCpu->installEventFilter(&xPaints);
+  fr->pbrProgress->installEventFilter(&xPaints);
+  int iPaintsAtStart = -1, iCpuAtStart = -1;
+  fr->OnStart = [&](TConsoleTask*) {
+    iPaintsAtStart = xPaints.n;
+    iCpuAtStart = fr->pbrCpu->value();
+  };
+  fr->edCommand->setText(sTool + " -sleep 10000");
+  fr->acRun->trigger();
+  // The start set the load bar to full, the first report to the load
+  // measured: neither painted yet.
+  EXPECT_EQ(iCpuAtStart, 100);
+  EXPECT_EQ(iPaintsAtStart, 0);
+  EXPECT_EQ(xPaints.n, 0);
+  ASSERT_TRUE(fWaitF([&] { return xPaints.n > 0; }));
+  // The end sets the progress bar back.
+  fr->pbrProgress->setValue(50);
+  QCoreApplication::processEvents();
+  const int iPainted = xPaints.n;
+  fr->acKill->trigger();
+  EXPECT_EQ(fr->pbrProgress->value(), 0);
+  EXPECT_EQ(xPaints.n, iPainted);
+  ASSERT_TRUE(fWaitF([&] { return xPaints.n > iPainted; }));
+  fr->pbrCpu->removeEventFilter(&xPaints);
+  fr->pbrProgress->removeEventFilter(&xPaints);
+  delete fr;
 }
 
 }  // namespace
