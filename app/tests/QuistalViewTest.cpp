@@ -327,7 +327,12 @@ TEST_F(QuistalViewTest, ScreenshotOfAHexDump) {
   std::string s;
   for (int i = 0; i < 600; ++i) s += char(i * 37 % 256);
   ShowP(xFdF("sample.bin", s));
-  sScreenshotP(fr, QStringLiteral("info_hex"));
+  // the dump fills the text box: a line for each 16 bytes, as many as it has room for
+  const QImage x = xShotSavedF(fr, QStringLiteral("info_hex.png"));
+  ASSERT_FALSE(x.isNull()) << "info_hex.png not written";
+  const QRect r = xRectInF(fr->textInfo->viewport(), fr);
+  const int iRoom = r.height() / fr->textInfo->fontMetrics().lineSpacing();
+  EXPECT_GE(iTextLinesF(x, r), std::min(iRoom, 600 / 16) - 1) << "room for " << iRoom << " lines";
 }
 
 }  // namespace
