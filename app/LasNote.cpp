@@ -1,6 +1,5 @@
 #include "LasNote.h"
 
-#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,12 +7,13 @@
 #include <QLabel>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
-#include "KqNumbers.h"
 #include "KqIOUtils.h"
+#include "KqNumbers.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
@@ -112,17 +112,19 @@ void TfrLasNote::NoteKeptSetP(std::optional<std::string> x) {
 
 bool TfrLasNote::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find(csKey);
-  const QString s = it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+  const QString s =
+      it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
   fLoading = true;
   // The editor lays a line out whole: a note beyond the limits would hold the
   // window for minutes. It stays in the project as it is, not to be edited here.
   const qsizetype iLineMax = iLineMaxF(s);
   if (s.size() > ciNoteCharsMax || iLineMax > ciNoteLineMax) {
     NoteKeptSetP(it->get<std::string>());
-    const QString sWhy = sFormatSafeF(
-        sTranslateF(QStringLiteral("Die Notiz des Projekts ist zu groß zum Bearbeiten (%s Zeichen, längste Zeile %s; "
-                                   "höchstens %s und %s). Sie bleibt unverändert im Projekt.")),
-        {sCountF(s.size()), sCountF(iLineMax), sCountF(ciNoteCharsMax), sCountF(ciNoteLineMax)});
+    const QString sWhy =
+        sFormatSafeF(sTranslateF(QStringLiteral(
+                         "Die Notiz des Projekts ist zu groß zum Bearbeiten (%s Zeichen, längste Zeile %s; "
+                         "höchstens %s und %s). Sie bleibt unverändert im Projekt.")),
+                     {sCountF(s.size()), sCountF(iLineMax), sCountF(ciNoteCharsMax), sCountF(ciNoteLineMax)});
     textNote->setPlainText(sWhy);
     fLoading = false;
     LogP(sWhy, ltWarning);

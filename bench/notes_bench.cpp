@@ -46,12 +46,28 @@ void NoteLoadP(benchmark::State& state, bool fOneLine) {
   TKqConfManager::ConfWriterSetP(ctIni, nullptr);
 }
 
-void BM_NoteOfLines(benchmark::State& state) { NoteLoadP(state, false); }
-void BM_NoteOfOneLine(benchmark::State& state) { NoteLoadP(state, true); }
+void BM_NoteOfLines(benchmark::State& state) {
+  NoteLoadP(state, false);
+}
+void BM_NoteOfOneLine(benchmark::State& state) {
+  NoteLoadP(state, true);
+}
 
 }  // namespace
 
-BENCHMARK(BM_NoteOfLines)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(60000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NoteOfOneLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(60000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteOfLines)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(60000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteOfOneLine)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(60000000)
+    ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return iQtBenchMainF<QApplication>(argc, argv, true); }
+int main(int argc, char** argv) {
+  return iQtBenchMainF<QApplication>(argc, argv, true);
+}

@@ -128,7 +128,8 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
     xVennik->CloseReader();
     lasFileHandle = nullptr;
     throw EOwnNonFatal(
-        QStringLiteral("LAS/LAZ[%s]: Damaged header: point record length %s below the %s bytes of point format %s"),
+        QStringLiteral(
+            "LAS/LAZ[%s]: Damaged header: point record length %s below the %s bytes of point format %s"),
         {sFn, sLen, sBase, sFormat});
   }
 }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "KqVclGr32.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
 #include "KqStrings.h"
+#include "KqVclGr32.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "DemoCloud.h"
 #include "KqConfIni.h"
 #include "KqConfList.h"
-#include "DemoCloud.h"
 #include "TestKit.h"
 
 // The settings go to an INI file of their own while it lives.
@@ -42,7 +42,8 @@ bool fWaitForF(F xCond, int iMs = 20000) {
 // fails the test.
 inline QString sScreenshotP(QWidget* x, const QString& sName) {
   const QString sFile = sName + QStringLiteral(".png");
-  if (xShotSavedF(x, sFile).isNull()) ADD_FAILURE() << "the picture " << sFile.toStdString() << " was not written";
+  if (xShotSavedF(x, sFile).isNull())
+    ADD_FAILURE() << "the picture " << sFile.toStdString() << " was not written";
   return QCoreApplication::applicationDirPath() + u'/' + sFile;
 }
 

@@ -577,7 +577,8 @@ TEST(ConsoleRes, ComparedPanesScreenshot) {
   const QRgb xMark = TfrLasConsoleRes::xResColorF(lrirErr).rgb();
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(testing::Message() << "pane " << i);
-    const QList<QRect> axLines = axTextLinesF(xShot, xRectInF(p.xPanes.at(i)->textRes->viewport(), &p.xOwner));
+    const QList<QRect> axLines =
+        axTextLinesF(xShot, xRectInF(p.xPanes.at(i)->textRes->viewport(), &p.xOwner));
     ASSERT_EQ(axLines.size(), 5);
     EXPECT_GT(iPixelsOfF(xShot, axLines[0], xMark, 8), 20) << "the file name is not marked";
     EXPECT_EQ(iPixelsOfF(xShot, axLines[3], xMark, 8) > 20, i == 2) << "bounds";

@@ -70,7 +70,6 @@ QStringList asItemsF(const QListWidget* x) {
   return as;
 }
 
-
 // The four frames on a form, made in the order the main window makes them.
 struct TToolFrames : ::testing::Test {
   TSampleCatalogue xCat;
@@ -466,13 +465,16 @@ TEST_F(TToolFrames, Pictures) {
   }
   // the argument keep_class lit among the arguments, its two groups lit among the three
   const QImage& xAs = axShot[frAs];
-  EXPECT_EQ(iColourBandsF(xAs, xRectInF(frAs->xsgdArgument->viewport(), frAs), xQColorF(xClSelectLight).rgb()), 1);
+  EXPECT_EQ(
+      iColourBandsF(xAs, xRectInF(frAs->xsgdArgument->viewport(), frAs), xQColorF(xClSelectLight).rgb()), 1);
   EXPECT_GE(iTextLinesF(xAs, xRectInF(frAs->xsgdArgument->viewport(), frAs)), 10);
-  EXPECT_EQ(iColourBandsF(xAs, xRectInF(frAs->xsgdAGroup->viewport(), frAs), xQColorF(xClHighlightLight).rgb()), 2);
+  EXPECT_EQ(
+      iColourBandsF(xAs, xRectInF(frAs->xsgdAGroup->viewport(), frAs), xQColorF(xClHighlightLight).rgb()), 2);
   // the two tools that match "quist" marked, above the two others
   const QImage& xBl = axShot[frBl];
   const QRect rBl = xRectInF(frBl->xsgdBrekkan->viewport(), frBl);
-  EXPECT_EQ(iColourBandsF(xBl, rBl, qRgb(182, 102, 102), rBl.width() / 2), 2) << "a marked row for each match";
+  EXPECT_EQ(iColourBandsF(xBl, rBl, qRgb(182, 102, 102), rBl.width() / 2), 2)
+      << "a marked row for each match";
   EXPECT_EQ(iTextLinesF(xBl, rBl), 2) << "dunmere and tool on the black ground";
   // quistal's eight arguments, the first lit; the details of the selected one
   const QImage& xBal = axShot[frBal];

@@ -19,9 +19,9 @@
 #include "KqStrings.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
+#include "LasFiles.h"
 #include "LasGL3dViewPool.h"
 #include "LasViewFileLas.h"
-#include "LasFiles.h"
 #include "MainTavenor.h"
 #include "QuistalView.h"
 #include "TavenorJourney.h"
@@ -118,7 +118,8 @@ QByteArray xCloudF1F() {
   QProcess xP;
   xP.setWorkingDirectory(xTmp.path());
   // beside the test program (no application object yet)
-  xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() + QStringLiteral("/demo_clouds"),
+  xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
+               QStringLiteral("/demo_clouds"),
            {"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
   if (!xP.waitForFinished(120000) || xP.exitCode() != 0) return {};
   return xBytesF(xTmp.filePath(QStringLiteral("f1.las")));
@@ -134,7 +135,8 @@ std::set<TRaw> xRawRecordsF(const QByteArray& x) {
   std::set<TRaw> xRaw;
   for (quint32 i = 0; i < iCount && iOffset + qint64(i + 1) * iLen <= x.size(); ++i) {
     const uchar* r = p + iOffset + qint64(i) * iLen;
-    xRaw.insert({qFromLittleEndian<qint32>(r), qFromLittleEndian<qint32>(r + 4), qFromLittleEndian<qint32>(r + 8)});
+    xRaw.insert(
+        {qFromLittleEndian<qint32>(r), qFromLittleEndian<qint32>(r + 4), qFromLittleEndian<qint32>(r + 8)});
   }
   return xRaw;
 }
@@ -170,10 +172,12 @@ TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
   const QString sNoMap = QStringLiteral("has bounds that are no map coordinates");
 
   FileClickP(xMain, QStringLiteral("bounds.las"));
-  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(QStringLiteral("bounds.las")) && sStatusF().contains(sNoMap); }))
-      << sStatusF().toStdString();
   EXPECT_TRUE(fWaitF([&] {
-    return q->frEditFilename->text().endsWith(QStringLiteral("/bounds.las")) && q->textInfo->toPlainText().contains(sNoMap);
+    return sStatusF().contains(QStringLiteral("bounds.las")) && sStatusF().contains(sNoMap);
+  })) << sStatusF().toStdString();
+  EXPECT_TRUE(fWaitF([&] {
+    return q->frEditFilename->text().endsWith(QStringLiteral("/bounds.las")) &&
+           q->textInfo->toPlainText().contains(sNoMap);
   })) << q->textInfo->toPlainText().left(500).toStdString();
   ShotP("bounds_no_map");
   FileClickP(xMain, QStringLiteral("f1.las"));
@@ -185,7 +189,8 @@ TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
   FileClickP(xMain, QStringLiteral("reclen.las"));
   EXPECT_TRUE(fWaitF([&] {
     for (const QString& s : sLogF().split(u'\n'))
-      if (s.contains(QStringLiteral("reclen.las")) && s.contains(QStringLiteral("record length"))) return true;
+      if (s.contains(QStringLiteral("reclen.las")) && s.contains(QStringLiteral("record length")))
+        return true;
     return false;
   })) << sLogF().right(3000).toStdString();
   EXPECT_TRUE(sStatusF().contains(QStringLiteral("reclen.las"))) << sStatusF().toStdString();
@@ -205,7 +210,8 @@ TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
   if (fLoadedF()) {
     int iForeign = 0;
     for (const TLasPnt& p : l->xVkdF().xPoints) iForeign += xRecords.count({p.X, p.Y, p.Z}) == 0;
-    EXPECT_EQ(iForeign, 0) << "points drawn that are no record of the file, of " << l->xVkdF().iPointDataCntF();
+    EXPECT_EQ(iForeign, 0) << "points drawn that are no record of the file, of "
+                           << l->xVkdF().iPointDataCntF();
   }
 }
 

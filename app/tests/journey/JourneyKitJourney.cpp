@@ -35,7 +35,8 @@ TEST(JourneyKit, SecondStartNotCheckedForLeaksIsSkippedNotPassed) {
   EXPECT_EQ(iRc, 0);
   ASSERT_EQ(axResults.size(), 1);
   EXPECT_TRUE(axResults.GetTestPartResult(0).skipped()) << axResults.GetTestPartResult(0).message();
-  EXPECT_TRUE(std::string(axResults.GetTestPartResult(0).message()).find("not checked for leaks") != std::string::npos)
+  EXPECT_TRUE(std::string(axResults.GetTestPartResult(0).message()).find("not checked for leaks") !=
+              std::string::npos)
       << axResults.GetTestPartResult(0).message();
 }
 
@@ -45,11 +46,12 @@ TEST(JourneyKit, OnlyTheLeakCheckersOwnCrashIsNotChecked) {
     bool fPassed;
     int iCode;
   } ax[] = {
-      {"Tracer caught signal 11: addr=0x0 pc=0x4b1c sp=0x7f\nLeakSanitizer has encountered a fatal error.\n", true,
-       TAV_LEAK_CHECKER_FAILED},
+      {"Tracer caught signal 11: addr=0x0 pc=0x4b1c sp=0x7f\nLeakSanitizer has encountered a fatal error.\n",
+       true, TAV_LEAK_CHECKER_FAILED},
       {"Tracer caught signal 11: addr=0x0 pc=0x4b1c sp=0x7f\n", false, 1},
       {"==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020\n", true, 1},
-      {"LeakSanitizer has encountered a fatal error.\nHINT: LeakSanitizer does not work under ptrace\n", true, 1},
+      {"LeakSanitizer has encountered a fatal error.\nHINT: LeakSanitizer does not work under ptrace\n", true,
+       1},
       {"", true, 1},
   };
   for (const auto& c : ax) EXPECT_EQ(iLeakCheckDeathCodeF(c.sText, c.fPassed), c.iCode) << c.sText;
@@ -75,8 +77,8 @@ TEST(JourneyKit, AnItemViewIsBroughtWhollyIntoSight) {
   ASSERT_TRUE(fWaitF([&] { return xScroll.isVisible() && xList->visibleRegion().isEmpty(); }));
   SightP(xList);
   const QRect r = xList->visibleRegion().boundingRect();
-  EXPECT_EQ(r, xList->rect()) << "shown: " << r.width() << " x " << r.height() << " at " << r.x() << "," << r.y()
-                              << " of " << xList->width() << " x " << xList->height();
+  EXPECT_EQ(r, xList->rect()) << "shown: " << r.width() << " x " << r.height() << " at " << r.x() << ","
+                              << r.y() << " of " << xList->width() << " x " << xList->height();
 }
 
 }  // namespace

@@ -784,7 +784,9 @@ class TWalker {
     };
     sAnswer = QStringLiteral("No");  // the changes of the project before are not saved
     MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
-    if (!fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); }, 60000))
+    if (!fWaitF(
+            [&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); },
+            60000))
       asBroken << QStringLiteral("project %1 chosen to open, after a minute the project is %2 (loading: %3)")
                       .arg(sFn, xMain.frKqProj->xStore->ProjFile())
                       .arg(xMain.frKqProj->xStore->Loading());
@@ -1026,11 +1028,14 @@ const std::vector<TAction>& axActionsF() {
          w.ViewChoseP();
          // the pick lists the points near it, or its search ends with none (a click on the box or the axes)
          TLasViewFileLas* l = nullptr;
-         if (!fWaitF([&] {
-               return c->xclPickInfo->count() > 0 ||
-                      (w.v()->xListLasViewFile->fLvfSelectedLasF(l) && !l->fNearSearchRunningF());
-             }, 20000))
-           w.asBroken << QStringLiteral("the pick %1 listed nothing and its search has not ended").arg(w.sDetail);
+         if (!fWaitF(
+                 [&] {
+                   return c->xclPickInfo->count() > 0 ||
+                          (w.v()->xListLasViewFile->fLvfSelectedLasF(l) && !l->fNearSearchRunningF());
+                 },
+                 20000))
+           w.asBroken
+               << QStringLiteral("the pick %1 listed nothing and its search has not ended").arg(w.sDetail);
          PumpP(300);
          w.asPickRows = asPickRowsF(c);
          w.sDetail += QStringLiteral(", %1 listed").arg(w.asPickRows.size());
@@ -1524,31 +1529,41 @@ TEST_P(RandomWalkFixed, FindsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, RandomWalkFixed,
     ::testing::Values(
-        TFixedWalk{2, 60, "step 47: the colouring window kept the LAS layer when the shapefile layer was selected"},
-        TFixedWalk{6301, 60,
-                   "step 22: a saved project opened with layers coloured by another mode's colourizer, then in "
-                   "the mode their file had last"},
-        TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
+        TFixedWalk{2, 60,
+                   "step 47: the colouring window kept the LAS layer when the shapefile layer was selected"},
+        TFixedWalk{
+            6301, 60,
+            "step 22: a saved project opened with layers coloured by another mode's colourizer, then in "
+            "the mode their file had last"},
+        TFixedWalk{202, 66,
+                   "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
-        TFixedWalk{402, 102, "step 101: a view saved with Mehrere over one file opened without it, Sync on", true},
-        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
-        TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
+        TFixedWalk{402, 102, "step 101: a view saved with Mehrere over one file opened without it, Sync on",
                    true},
-        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true},
+        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
+        TFixedWalk{901, 117,
+                   "step 116: a depth of view saved over other layers opened cut to the range of those read",
+                   true},
+        TFixedWalk{201, 365,
+                   "step 364: a recalled view of the one file the list had selected showed no layer", true},
         TFixedWalk{51002, 61,
-                   "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
+                   "step 60: a project saved with Sync off, its layer another file than the list's, opened "
+                   "with Sync "
                    "on and the list and the layer apart"},
         TFixedWalk{90001, 86,
                    "step 85: a project saved with Mehrere and Sync ticked opened with Sync unticked", true},
-        TFixedWalk{50015, 56,
-                   "step 55: a layer removed in the layer panel, the next layer selected in its place, was reported "
-                   "as the file list and the layer apart (Sync on)"},
+        TFixedWalk{
+            50015, 56,
+            "step 55: a layer removed in the layer panel, the next layer selected in its place, was reported "
+            "as the file list and the layer apart (Sync on)"},
         TFixedWalk{50010, 115,
-                   "step 114: the layer list cut by its scroll area was not brought into sight by the walk", true},
-        TFixedWalk{91002, 170,
-                   "step 169: a view's name typed after a click into its field went into the console, whose input "
-                   "assistant took the keyboard back as it closed",
-                   true}),
+                   "step 114: the layer list cut by its scroll area was not brought into sight by the walk",
+                   true},
+        TFixedWalk{
+            91002, 170,
+            "step 169: a view's name typed after a click into its field went into the console, whose input "
+            "assistant took the keyboard back as it closed",
+            true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

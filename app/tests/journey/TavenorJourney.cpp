@@ -45,8 +45,8 @@
 
 #include "ApplicationSetup.h"
 #include "KqVclFrLogTxt.h"
-#include "KqVclTextEditor.h"
 #include "KqVclMain.h"
+#include "KqVclTextEditor.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 #include "TestKit.h"
@@ -806,7 +806,10 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
   if (xP.exitCode() == ciLeakCheckerFailed) {
     // its tests passed, its leaks are unknown: this test is not checked, not passed
-    [sTest] { GTEST_SKIP() << sTest << " passed; the leak checker itself failed there, so it was not checked for leaks"; }();
+    [sTest] {
+      GTEST_SKIP() << sTest
+                   << " passed; the leak checker itself failed there, so it was not checked for leaks";
+    }();
     return 0;
   }
   if (xP.exitCode() != 0) return xP.exitCode();

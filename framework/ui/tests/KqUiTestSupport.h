@@ -203,7 +203,8 @@ QList<QRect> axBandsF(const QImage& x, QRect r, F fInkF, int iMinHigh = 4) {
 // ink, pixels much lighter or darker than the part's ground.
 inline QList<QRect> axTextLinesF(const QImage& x, QRect r, int iMinHigh = 4) {
   const int iGround = qGray(xGroundF(x, r));
-  return axBandsF(x, r, [iGround](QRgb c) { return std::abs(qGray(c) - iGround) > 60; }, iMinHigh);
+  return axBandsF(
+      x, r, [iGround](QRgb c) { return std::abs(qGray(c) - iGround) > 60; }, iMinHigh);
 }
 inline int iTextLinesF(const QImage& x, QRect r, int iMinHigh = 4) {
   return int(axTextLinesF(x, r, iMinHigh).size());

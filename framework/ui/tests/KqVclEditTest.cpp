@@ -164,9 +164,10 @@ TEST(KqVclEditNum, AnyRangeReturnsWithAStep) {
   struct TCase {
     double dMin, dMax;
     bool fScaled;
-  } const aCases[] = {{0, 1e38, true},        {-2.5e37, 2.5e37, true}, {0, 9.5e40, true}, {-1e300, 1e300, true},
-                      {0, 1.7e308, true},     {-1.7e308, 1.7e308, false}, {0, dInf, false}, {-dInf, 0, false},
-                      {-dInf, dInf, false},   {dNaN, 1, false},        {0, dNaN, false},  {0, 1e-300, false},
+  } const aCases[] = {{0, 1e38, true},        {-2.5e37, 2.5e37, true}, {0, 9.5e40, true},
+                      {-1e300, 1e300, true},  {0, 1.7e308, true},      {-1.7e308, 1.7e308, false},
+                      {0, dInf, false},       {-dInf, 0, false},       {-dInf, dInf, false},
+                      {dNaN, 1, false},       {0, dNaN, false},        {0, 1e-300, false},
                       {1e-300, 2e-300, false}};
   for (const TCase& c : aCases) {
     SCOPED_TRACE(testing::Message() << c.dMin << " .. " << c.dMax);
