@@ -1,6 +1,5 @@
 #include "LasNote.h"
 
-#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,10 +7,13 @@
 #include <QLabel>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqFormat.h"
 #include "KqIOUtils.h"
+#include "KqNumbers.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
@@ -19,7 +21,18 @@
 
 namespace {
 constexpr char csKey[] = "Notes";
+
+// The longest line of s, in characters.
+qsizetype iLineMaxF(const QString& s) {
+  qsizetype iMax = 0, iFrom = 0;
+  for (qsizetype i; (i = s.indexOf(u'\n', iFrom)) >= 0; iFrom = i + 1) iMax = std::max(iMax, i - iFrom);
+  return std::max(iMax, s.size() - iFrom);
 }
+
+QString sCountF(qsizetype n) {
+  return sFloatThousandsF(double(n), 0);
+}
+}  // namespace
 
 TfrLasNote::TfrLasNote(QObject* AOwner) : TfrKqAll(AOwner) {
   auto* xLay = new QVBoxLayout(this);
@@ -87,20 +100,47 @@ QString TfrLasNote::sHelpContextGetF() const {
 
 void TfrLasNote::ProjResetP() {
   fLoading = true;
+  NoteKeptSetP(std::nullopt);
   textNote->clear();
   fLoading = false;
 }
 
+void TfrLasNote::NoteKeptSetP(std::optional<std::string> x) {
+  xNoteKept = std::move(x);
+  textNote->setReadOnly(xNoteKept.has_value());
+}
+
 bool TfrLasNote::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find(csKey);
+  const QString s =
+      it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
   fLoading = true;
-  textNote->setPlainText(it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                              : QString());
+  // The editor lays a line out whole: a note beyond the limits would hold the
+  // window for minutes. It stays in the project as it is, not to be edited here.
+  const qsizetype iLineMax = iLineMaxF(s);
+  if (s.size() > ciNoteCharsMax || iLineMax > ciNoteLineMax) {
+    NoteKeptSetP(it->get<std::string>());
+    const QString sWhy =
+        sFormatSafeF(sTranslateF(QStringLiteral(
+                         "Die Notiz des Projekts ist zu groß zum Bearbeiten (%s Zeichen, längste Zeile %s; "
+                         "höchstens %s und %s). Sie bleibt unverändert im Projekt.")),
+                     {sCountF(s.size()), sCountF(iLineMax), sCountF(ciNoteCharsMax), sCountF(ciNoteLineMax)});
+    textNote->setPlainText(sWhy);
+    fLoading = false;
+    LogP(sWhy, ltWarning);
+    return true;
+  }
+  NoteKeptSetP(std::nullopt);
+  textNote->setPlainText(s);
   fLoading = false;
   return !textNote->toPlainText().trimmed().isEmpty();
 }
 
 void TfrLasNote::ProjSaveP(TKqJson& xJson) {
+  if (xNoteKept) {
+    xJson[csKey] = *xNoteKept;
+    return;
+  }
   const QString s = textNote->toPlainText();
   if (s.trimmed().isEmpty())
     xJson.erase(csKey);

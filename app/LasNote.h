@@ -3,6 +3,8 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "KqRes.h"
 #include "KqVclFrAll.h"
@@ -29,6 +31,10 @@ class TfrLasNote : public TfrKqAll, public IZidIvij, public ILasUserMode {
   int iProjOrderF() override { return 2; }
   void UserModeChangeP(TLasUserMode, bool) override {}
 
+  // The largest note the editor takes, in characters and in characters per
+  // line; a larger one is shown as such and kept in the project unchanged.
+  static constexpr qsizetype ciNoteCharsMax = 1000000, ciNoteLineMax = 100000;
+
   TKqTextEditor* textNote;
   QWidget* pnlTop;
   QLabel* xlbTop;
@@ -41,4 +47,7 @@ class TfrLasNote : public TfrKqAll, public IZidIvij, public ILasUserMode {
  private:
   static inline QPointer<TfrLasNote> xBase;
   bool fLoading = false;
+  // The note of the loaded project when it is too large to edit: saved as it came.
+  std::optional<std::string> xNoteKept;
+  void NoteKeptSetP(std::optional<std::string> x);
 };

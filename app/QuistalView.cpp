@@ -446,6 +446,7 @@ void TfrQuistalView::LasLazInfoShowP(TLasFileLoad* xLflIn) {
   FactsP(xFd);
   xHdr = xLflIn->Vkd().xHeader;
   fHdrKept = true;
+  sWarnShown = xLflIn->sOpenWarnings;
   sVlrShown.clear();
   if (!acQuistalSkip->isChecked()) {
     if (xLflIn->fVlrDone) {
@@ -491,5 +492,6 @@ void TfrQuistalView::LasLazFailedP(const TLasFileLoad* xLflIn) {
 
 void TfrQuistalView::HeaderTextBuildP() {
   sTxtOrg = sLasHeaderTextF(xHdr, !acFormatThousands->isChecked());
+  if (!sWarnShown.isEmpty()) sTxtOrg = sTrF("Warnung") + QStringLiteral(": ") + sWarnShown + u'\r' + sTxtOrg;
   if (!sVlrShown.isEmpty()) sTxtOrg += u'\r' + sVlrShown;
 }

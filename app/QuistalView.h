@@ -69,6 +69,8 @@ class TfrQuistalView : public TfrKqAll, public ILasUserMode {
   // What the header view shows, kept apart from the loader the pool may free.
   Tvennik_header xHdr{};
   QString sVlrShown;
+  // What the open found wrong with the file; shown above the header.
+  QString sWarnShown;
   bool fHdrKept = false;
   QByteArray xEhLas;
   bool fEhLasShown = false;

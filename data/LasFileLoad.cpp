@@ -102,12 +102,35 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
                        {sFn, sByteSizeF(iSize, false)});
   lasFileHandle = xVennik->OpenReader(sFn, bCompressed, xHeaderRead);
   if (!lasFileHandle) throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Invalid file"), {sFn});
+  // what the library found wrong with the file although it opened it, and
+  // bounds no map has: the user reads them in the status line and the log
+  QString sWarn = xVennik->sWarningF();
+  if (!fBoundsMapF(xHeaderRead)) {
+    if (!sWarn.isEmpty()) sWarn += QStringLiteral("; ");
+    sWarn += QStringLiteral("has bounds that are no map coordinates [") + sMinXyzF(xHeaderRead, false) +
+             QStringLiteral(" .. ") + sMaxXyzF(xHeaderRead, false) + u']';
+  }
+  GuiCallP([&] { sOpenWarnings = sWarn; });
+  if (!sWarn.isEmpty()) LogP(sFormatSafeF(QStringLiteral("LAS/LAZ[%s]: %s"), {sFn, sWarn}), ltWarning);
   // a scale factor 0 puts every point of its axis at the offset: the header is damaged
   if (!fScaleValidF(xHeaderRead)) {
     const QString sScale = QStringLiteral("%1 %2 %3").arg(xHeaderRead.x_scale_factor).arg(xHeaderRead.y_scale_factor).arg(xHeaderRead.z_scale_factor);
     xVennik->CloseReader();
     lasFileHandle = nullptr;
     throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Damaged header: scale factor 0 [%s]"), {sFn, sScale});
+  }
+  // records read shorter than their format's fields run into the next ones:
+  // every point after the first would be drawn from the wrong bytes
+  if (!fRecordLengthValidF(xHeaderRead)) {
+    const QString sLen = QString::number(xHeaderRead.point_data_record_length);
+    const QString sFormat = QString::number(xHeaderRead.point_data_format);
+    const QString sBase = QString::number(iPointFormatSizeF(xHeaderRead.point_data_format));
+    xVennik->CloseReader();
+    lasFileHandle = nullptr;
+    throw EOwnNonFatal(
+        QStringLiteral(
+            "LAS/LAZ[%s]: Damaged header: point record length %s below the %s bytes of point format %s"),
+        {sFn, sLen, sBase, sFormat});
   }
 }
 

@@ -87,6 +87,10 @@ class TLasFileLoad {
   std::atomic<TDateTime> xDtData = 0;
   // Why the last read of the file failed (GUI thread); empty when it did not.
   QString sReadError;
+  // What the last open of the file found wrong with it without failing (the
+  // library's warnings, bounds that are no map coordinates); empty when all
+  // was well (GUI thread).
+  QString sOpenWarnings;
 
  private:
   std::unique_ptr<TVennik> xVennik;

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
-#include "KqVclGr32.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
 #include "KqStrings.h"
+#include "KqVclGr32.h"
 
 namespace {
 
@@ -34,6 +35,22 @@ bool fInitializedF(const Tvennik_header& x) {
 
 bool fScaleValidF(const Tvennik_header& x) {
   return x.x_scale_factor != 0 && x.y_scale_factor != 0 && x.z_scale_factor != 0;
+}
+
+int iPointFormatSizeF(uint8_t bFormat) {
+  static constexpr int aiSize[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+  return bFormat < std::size(aiSize) ? aiSize[bFormat] : 0;
+}
+
+bool fRecordLengthValidF(const Tvennik_header& x) {
+  return x.point_data_record_length >= iPointFormatSizeF(x.point_data_format);
+}
+
+bool fBoundsMapF(const Tvennik_header& x) {
+  constexpr double dMapMax = 1e12;
+  for (const double d : {x.min_x, x.min_y, x.min_z, x.max_x, x.max_y, x.max_z})
+    if (!(std::fabs(d) <= dMapMax)) return false;
+  return true;
 }
 
 bool fValidF(const Tvennik_header& x) {

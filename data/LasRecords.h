@@ -22,6 +22,12 @@
 bool fInitializedF(const Tvennik_header& x);
 // No scale factor is 0.
 bool fScaleValidF(const Tvennik_header& x);
+// The bytes of a point format's own fields; 0 for a format that does not exist.
+int iPointFormatSizeF(uint8_t bFormat);
+// The point records hold their format's fields (extra bytes may follow).
+bool fRecordLengthValidF(const Tvennik_header& x);
+// Every bound is a number a map can hold (|v| up to 1e12): no damaged header.
+bool fBoundsMapF(const Tvennik_header& x);
 // The scale factors are valid and no extent is 0.
 bool fValidF(const Tvennik_header& x);
 TVector3f xRangeF(const Tvennik_header& x);

@@ -2,15 +2,17 @@
 // log sink and a settings file of the test's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <memory>
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
+#include "DemoCloud.h"
 #include "KqConfIni.h"
 #include "KqConfList.h"
-#include "DemoCloud.h"
 #include "TestKit.h"
 
 // The settings go to an INI file of their own while it lives.
@@ -36,11 +38,13 @@ bool fWaitForF(F xCond, int iMs = 20000) {
   return true;
 }
 
-// Writes the widget as a PNG beside the test program.
+// Writes the widget as a PNG beside the test program; a picture not written
+// fails the test.
 inline QString sScreenshotP(QWidget* x, const QString& sName) {
-  const QString sFn = QCoreApplication::applicationDirPath() + u'/' + sName + QStringLiteral(".png");
-  x->grab().save(sFn);
-  return sFn;
+  const QString sFile = sName + QStringLiteral(".png");
+  if (xShotSavedF(x, sFile).isNull())
+    ADD_FAILURE() << "the picture " << sFile.toStdString() << " was not written";
+  return QCoreApplication::applicationDirPath() + u'/' + sFile;
 }
 
 // Four demo clouds: LAS formats 1 and 6, LAZ formats 3 and 8.

@@ -323,11 +323,37 @@ TEST(QuistalViewHost, TextSizeIndividualFollowsTheSetting) {
   LasConsoleHostSetP(nullptr);
 }
 
+// What the open found wrong with the file stands above its header, on a
+// line of its own: the picture has one line more, and the header follows it.
+TEST_F(QuistalViewTest, AnOpenWarningStandsAboveTheHeader) {
+  fr->resize(520, 900);
+  std::unique_ptr<TLasFileLoad> xLfl;
+  HeaderShowP(xLfl);
+  const QString sHeader = fr->textInfo->toPlainText();
+  const QImage xPlain = xShotSavedF(fr, QStringLiteral("info_header_plain.png"));
+  xLfl->sOpenWarnings = QStringLiteral("has bounds that are no map coordinates [0 0 0 .. 1 1 9e40]");
+  fr->LasLazInfoShowP(xLfl.get());
+  EXPECT_TRUE(fr->textInfo->toPlainText().startsWith(u"Warnung: has bounds that are no map coordinates"))
+      << fr->textInfo->toPlainText().left(200).toStdString();
+  EXPECT_TRUE(fr->textInfo->toPlainText().endsWith(sHeader));
+  const QImage xWarned = xShotSavedF(fr, QStringLiteral("info_header_warning.png"));
+  ASSERT_FALSE(xPlain.isNull() || xWarned.isNull()) << "pictures not written";
+  const QRect r = xRectInF(fr->textInfo->viewport(), fr);
+  const int iPlain = iTextLinesF(xPlain, r), iWarned = iTextLinesF(xWarned, r);
+  EXPECT_GE(iPlain, 10) << "the header does not show whole";
+  EXPECT_EQ(iWarned, iPlain + 1);
+}
+
 TEST_F(QuistalViewTest, ScreenshotOfAHexDump) {
   std::string s;
   for (int i = 0; i < 600; ++i) s += char(i * 37 % 256);
   ShowP(xFdF("sample.bin", s));
-  sScreenshotP(fr, QStringLiteral("info_hex"));
+  // the dump fills the text box: a line for each 16 bytes, as many as it has room for
+  const QImage x = xShotSavedF(fr, QStringLiteral("info_hex.png"));
+  ASSERT_FALSE(x.isNull()) << "info_hex.png not written";
+  const QRect r = xRectInF(fr->textInfo->viewport(), fr);
+  const int iRoom = r.height() / fr->textInfo->fontMetrics().lineSpacing();
+  EXPECT_GE(iTextLinesF(x, r), std::min(iRoom, 600 / 16) - 1) << "room for " << iRoom << " lines";
 }
 
 }  // namespace

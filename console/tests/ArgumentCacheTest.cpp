@@ -184,7 +184,10 @@ TEST(ArgumentCache, GroupSelectionAndFilter) {
   s.xCache->RefreshFullP();
   EXPECT_TRUE(s.xCache->xAg.at(2).fSel);
   EXPECT_FALSE(s.xCache->xAg.at(0).fSel);
-  EXPECT_EQ(l.iIdxOfIdF(20), l.indexOf(l.at(l.iIdxOfIdF(20))));
+  // by name: compressed, cores, drop_class, ellipsoid, epsg, i, keep_class,
+  // keep_random_fraction, then nc, whose id is 20
+  EXPECT_EQ(l.iIdxOfIdF(20), 8);
+  EXPECT_EQ(l.at(8)->sName, "nc");
   EXPECT_EQ(l.iIdxOfIdF(999), -1);
 }
 

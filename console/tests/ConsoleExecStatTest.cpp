@@ -227,7 +227,10 @@ TEST(ConsoleExecStat, ThirtyRunsWaitForNoDiskAndSurviveAKill) {
       x.xEs->ExecStatDoneP(xTasks[i].get(), xItems[i]);
     }
     EXPECT_EQ(TSyncCounter::iSyncs - iSyncsBefore, 0);
-    // What the files hold now, before the program closes the database.
+    // What the files hold now, before the program closes the database. This
+    // half passes with or without the write-ahead log (without it, every row
+    // is in the main file already): it guards that no row is held back in
+    // memory, not the log itself, which the count of waits above guards.
     const QString sKilled = x.sFolder + "/killed/";
     QDir().mkpath(sKilled);
     for (const QString& s : {QStringLiteral(""), QStringLiteral("-wal")}) {

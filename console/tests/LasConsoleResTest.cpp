@@ -248,7 +248,7 @@ TEST(ConsoleRes, FinishedPanesScreenshot) {
       {"dunmere64 -i b.laz -odir out", {"WARNING: no points in tile 3\r\n", "written: out/b.laz\r\n"}},
       {"quistal -i missing.laz", {"ERROR: cannot open 'missing.laz'\r\n"}},
   };
-  std::vector<TLasRunItem*> axItems;
+  std::vector<TfrLasConsoleRes*> axPanes;
   for (const auto& c : axCases) {
     xRig.xLines.xSl.append(c.sLine);
   }
@@ -259,6 +259,7 @@ TEST(ConsoleRes, FinishedPanesScreenshot) {
     xLri->eLrirRes = lrirOk;
     TfrLasConsoleRes* x = xRig.xPaneF(&xOwner, xLri);
     xLay->addWidget(x);
+    axPanes.push_back(x);
     xRig.xTask.xTimeStart = Now();
     for (const QString& s : axCases[i].xChunks) x->TxtAddOutP(&xRig.xTask, s);
     xLri->xDtStart = 1.0;
@@ -267,8 +268,18 @@ TEST(ConsoleRes, FinishedPanesScreenshot) {
   }
   xOwner.resize(1200, 200);
   xOwner.show();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(xOwner.grab().toImage().save(QCoreApplication::applicationDirPath() + "/console_res.png"));
+  // each pane on the ground of what its output says, with its lines (a
+  // progress line shows its last state)
+  const QImage xShot = xShotSavedF(&xOwner, "console_res.png");
+  ASSERT_FALSE(xShot.isNull()) << "console_res.png not written";
+  const TLasRunItmRes aeGround[] = {lrirOk, lrirWarn, lrirErr};
+  const int aiLines[] = {3, 2, 1};
+  for (int i = 0; i < 3; ++i) {
+    const QRect r = xRectInF(axPanes[size_t(i)]->textRes->viewport(), &xOwner);
+    EXPECT_TRUE(fColourNearF(xGroundF(xShot, r), TfrLasConsoleRes::xResColorF(aeGround[i]).rgb(), 4))
+        << "pane " << i << ": ground " << std::hex << xGroundF(xShot, r);
+    EXPECT_EQ(iTextLinesF(xShot, r), aiLines[i]) << "pane " << i;
+  }
 }
 
 // What the panes ask of the shell.
@@ -559,8 +570,19 @@ TEST(ConsoleRes, ComparedPanesScreenshot) {
   p.xOwner.resize(1200, 160);
   p.xOwner.show();
   p.xPanes.at(0)->ResCompareP(true);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.xOwner.grab().toImage().save(QCoreApplication::applicationDirPath() + "/console_res_compare.png"));
+  // five lines in each pane; what differs from the others is marked: the
+  // file name everywhere, the bounds only in the third pane
+  const QImage xShot = xShotSavedF(&p.xOwner, "console_res_compare.png");
+  ASSERT_FALSE(xShot.isNull()) << "console_res_compare.png not written";
+  const QRgb xMark = TfrLasConsoleRes::xResColorF(lrirErr).rgb();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << "pane " << i);
+    const QList<QRect> axLines =
+        axTextLinesF(xShot, xRectInF(p.xPanes.at(i)->textRes->viewport(), &p.xOwner));
+    ASSERT_EQ(axLines.size(), 5);
+    EXPECT_GT(iPixelsOfF(xShot, axLines[0], xMark, 8), 20) << "the file name is not marked";
+    EXPECT_EQ(iPixelsOfF(xShot, axLines[3], xMark, 8) > 20, i == 2) << "bounds";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 #include "ArgumentDetailInfo.h"
 #include "ArgumentSelect.h"
@@ -66,11 +68,6 @@ QStringList asItemsF(const QListWidget* x) {
   QStringList as;
   for (int i = 0; i < x->count(); ++i) as << x->item(i)->text();
   return as;
-}
-
-void PictureP(QWidget* x, const char* sName) {
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(x->grab().save(QCoreApplication::applicationDirPath() + "/" + sName)) << sName;
 }
 
 // The four frames on a form, made in the order the main window makes them.
@@ -460,10 +457,41 @@ TEST_F(TToolFrames, Pictures) {
                {frBal, {320, 480}, "brekkan_argument_list.png"},
                {frBi, {900, 440}, "brekkan_info.png"}};
   for (const auto& p : axPic) xForm.layout()->removeWidget(p.x);
+  std::map<QWidget*, QImage> axShot;
   for (const auto& p : axPic) {
     p.x->setGeometry(QRect(QPoint(0, 0), p.xSize));
-    PictureP(p.x, p.sFile);
+    axShot[p.x] = xShotSavedF(p.x, p.sFile);
+    ASSERT_FALSE(axShot[p.x].isNull()) << p.sFile << " not written";
   }
+  // the argument keep_class lit among the arguments, its two groups lit among the three
+  const QImage& xAs = axShot[frAs];
+  EXPECT_EQ(
+      iColourBandsF(xAs, xRectInF(frAs->xsgdArgument->viewport(), frAs), xQColorF(xClSelectLight).rgb()), 1);
+  EXPECT_GE(iTextLinesF(xAs, xRectInF(frAs->xsgdArgument->viewport(), frAs)), 10);
+  EXPECT_EQ(
+      iColourBandsF(xAs, xRectInF(frAs->xsgdAGroup->viewport(), frAs), xQColorF(xClHighlightLight).rgb()), 2);
+  // the two tools that match "quist" marked, above the two others
+  const QImage& xBl = axShot[frBl];
+  const QRect rBl = xRectInF(frBl->xsgdBrekkan->viewport(), frBl);
+  EXPECT_EQ(iColourBandsF(xBl, rBl, qRgb(182, 102, 102), rBl.width() / 2), 2)
+      << "a marked row for each match";
+  EXPECT_EQ(iTextLinesF(xBl, rBl), 2) << "dunmere and tool on the black ground";
+  // quistal's eight arguments, the first lit; the details of the selected one
+  const QImage& xBal = axShot[frBal];
+  EXPECT_EQ(iTextLinesF(xBal, xRectInF(frBal->listArgument->viewport(), frBal)), 7) << "and compressed lit";
+  // the readme with the two places the search found marked
+  const QImage& xBi = axShot[frBi];
+  const QRect rBi = xRectInF(frBi->textReadme->viewport(), frBi);
+  EXPECT_GE(iTextLinesF(xBi, rBi), 6);
+  // the marks: the one dark colour that fills whole boxes behind the words
+  QHash<QRgb, int> xDark;
+  for (int y = rBi.top(); y <= rBi.bottom(); ++y)
+    for (int i = rBi.left(); i <= rBi.right(); ++i)
+      if (qGray(xBi.pixel(i, y)) < 100) ++xDark[xBi.pixel(i, y)];
+  QRgb xMark = 0;
+  for (auto it = xDark.cbegin(); it != xDark.cend(); ++it)
+    if (it.value() > xDark.value(xMark)) xMark = it.key();
+  EXPECT_EQ(iColourBandsF(xBi, rBi, xMark, 15), 2) << "marked: " << std::hex << xMark;
 }
 
 }  // namespace

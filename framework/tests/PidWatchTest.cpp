@@ -74,9 +74,11 @@ TEST(PidWatch, EndTimeoutsAndIdleWatch) {
       {"total", {"sleep", "30000"}, 0.4 * xSec, 0, 0, false, pwsTimeoutTotal},
       // A sleeping child uses no processor time at all and counts as idle.
       {"idle", {"sleep", "30000"}, 5 * xSec, 0.4 * xSec, 5, false, pwsTimeoutIdle},
-      // Idle means no processor time in any sample for the whole idle time;
-      // a spinning child gets some even where the machine is shared with many.
-      {"busy", {"spin", "30000"}, 1.0 * xSec, 0.5 * xSec, 1, false, pwsTimeoutTotal},
+      // Idle means a load at or below the level in every sample for the whole
+      // idle time. At the console's level of 5 %, a spinning child is never
+      // idle for two seconds on end, even on two cores shared with many: the
+      // scheduler lets each runnable process run many times in that span.
+      {"busy", {"spin", "30000"}, 3.0 * xSec, 2.0 * xSec, 5, false, pwsTimeoutTotal},
       {"talking", {"sleep", "30000"}, 1.0 * xSec, 0.3 * xSec, 5, true, pwsTimeoutTotal},
       {"no idle level", {"sleep", "30000"}, 1.0 * xSec, 0.3 * xSec, 0, false, pwsTimeoutTotal},
       {"no idle time-out", {"sleep", "30000"}, 1.0 * xSec, 0, 5, false, pwsTimeoutTotal},
@@ -97,7 +99,9 @@ TEST(PidWatch, EndTimeoutsAndIdleWatch) {
                                                       : 0) /
                           xSec * 1000;
     EXPECT_GE(xT.elapsed(), dMinMs - 1);
-    if (QStringLiteral("busy") == c.sName) EXPECT_GT(r.iMaxLoad, c.bIdleLevel);
+    if (QStringLiteral("busy") == c.sName) {
+      EXPECT_GT(r.iMaxLoad, c.bIdleLevel);
+    }
     EXPECT_EQ(r.sInfoLast, QString::fromLatin1(asPidWatchState[c.eEnd]));
   }
 }

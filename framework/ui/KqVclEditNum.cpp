@@ -17,9 +17,13 @@
 
 TScaleStep xScaleStepF(double dMin, double dMax, int iStepsMin, int iStepsMax) {
   const double dRange = dMax - dMin;
-  if (dRange < 0.0001) return {1, 0};
-  const float fPower = std::pow(10.0f, static_cast<float>(std::trunc(std::log10(dRange))));
-  double dStep = static_cast<double>(fPower) / 100;
+  // a range that is no number or has no end (a damaged file's bounds) has no scale either
+  if (!(dRange >= 0.0001) || !std::isfinite(dRange)) return {1, 0};
+  const double dExponent = std::trunc(std::log10(dRange));
+  // the power in single precision, as the fields always took it; from 1e38 on
+  // it has no single-precision value and is taken in double
+  const float fPower = std::pow(10.0f, static_cast<float>(dExponent));
+  double dStep = (std::isfinite(fPower) ? static_cast<double>(fPower) : std::pow(10.0, dExponent)) / 100;
   while (dRange / dStep > iStepsMax) dStep *= 2;
   while (iStepsMin > dRange / dStep) dStep /= 2;
   return {dStep, std::max(0, static_cast<int>(std::ceil(-std::log10(dStep) - 1e-9)) + 2)};

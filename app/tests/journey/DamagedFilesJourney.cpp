@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <set>
+#include <tuple>
 
 #include "JourneySteps.h"
 #include "KqNumbers.h"
@@ -15,6 +20,8 @@
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
+#include "LasGL3dViewPool.h"
+#include "LasViewFileLas.h"
 #include "MainTavenor.h"
 #include "QuistalView.h"
 #include "TavenorJourney.h"
@@ -102,6 +109,109 @@ TEST(DamagedFilesJourney, FileInformationNamesAPointFileThatCannotBeRead) {
     EXPECT_FALSE(q->textInfo->toPlainText().contains(sGood)) << q->textInfo->toPlainText().toStdString();
     PumpP(300);
     ShotP(QStringLiteral("info_") + sName);
+  }
+}
+
+// The demo writer's small cloud with three extra bytes per point (records of 31 bytes).
+QByteArray xCloudF1F() {
+  QTemporaryDir xTmp;
+  QProcess xP;
+  xP.setWorkingDirectory(xTmp.path());
+  // beside the test program (no application object yet)
+  xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
+               QStringLiteral("/demo_clouds"),
+           {"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
+  if (!xP.waitForFinished(120000) || xP.exitCode() != 0) return {};
+  return xBytesF(xTmp.filePath(QStringLiteral("f1.las")));
+}
+
+using TRaw = std::tuple<int32_t, int32_t, int32_t>;
+
+// The raw coordinates of every record, read from the bytes as the header lays them out.
+std::set<TRaw> xRawRecordsF(const QByteArray& x) {
+  const auto* p = reinterpret_cast<const uchar*>(x.constData());
+  const quint32 iOffset = qFromLittleEndian<quint32>(p + 96), iCount = qFromLittleEndian<quint32>(p + 107);
+  const quint16 iLen = qFromLittleEndian<quint16>(p + 105);
+  std::set<TRaw> xRaw;
+  for (quint32 i = 0; i < iCount && iOffset + qint64(i + 1) * iLen <= x.size(); ++i) {
+    const uchar* r = p + iOffset + qint64(i) * iLen;
+    xRaw.insert(
+        {qFromLittleEndian<qint32>(r), qFromLittleEndian<qint32>(r + 4), qFromLittleEndian<qint32>(r + 8)});
+  }
+  return xRaw;
+}
+
+void FileWriteP(const QString& sFn, const QByteArray& x) {
+  QFile f(sFn);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(x), x.size());
+}
+
+// Point files whose headers are damaged, clicked in the file list. One flipped
+// bit makes max z 9.5e40: the status line and File information say that the
+// bounds are no map coordinates, and the window answers the next click. A
+// record length of 0: what the library says of it reaches the log with the
+// file's name, and the points are either refused or each one of the file's
+// records, never bytes of two records read as one.
+TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
+  const QByteArray xF1 = xCloudF1F();
+  ASSERT_GT(xF1.size(), 4000 * 31);
+  ASSERT_EQ(qFromLittleEndian<quint16>(xF1.constData() + 105), 31);
+  const std::set<TRaw> xRecords = xRawRecordsF(xF1);
+  ASSERT_EQ(xRecords.size(), 4000u);
+  const QString sDir = xDemoF().sDir + u'/';
+  QByteArray xBounds = xF1, xRecLen = xF1;
+  xBounds[218] = char(xBounds[218] ^ 0x08);
+  xRecLen[105] = xRecLen[106] = '\0';
+  FileWriteP(sDir + QStringLiteral("f1.las"), xF1);
+  FileWriteP(sDir + QStringLiteral("bounds.las"), xBounds);
+  FileWriteP(sDir + QStringLiteral("reclen.las"), xRecLen);
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 8; })) << xMain.frLasFiles->FileCount();
+  TfrQuistalView* q = xMain.frQuistalView;
+  const QString sNoMap = QStringLiteral("has bounds that are no map coordinates");
+
+  FileClickP(xMain, QStringLiteral("bounds.las"));
+  EXPECT_TRUE(fWaitF([&] {
+    return sStatusF().contains(QStringLiteral("bounds.las")) && sStatusF().contains(sNoMap);
+  })) << sStatusF().toStdString();
+  EXPECT_TRUE(fWaitF([&] {
+    return q->frEditFilename->text().endsWith(QStringLiteral("/bounds.las")) &&
+           q->textInfo->toPlainText().contains(sNoMap);
+  })) << q->textInfo->toPlainText().left(500).toStdString();
+  ShotP("bounds_no_map");
+  FileClickP(xMain, QStringLiteral("f1.las"));
+  EXPECT_TRUE(fWaitF([&] {
+    return q->frEditFilename->text().endsWith(QStringLiteral("/f1.las")) &&
+           !q->textInfo->toPlainText().isEmpty() && !q->textInfo->toPlainText().contains(sNoMap);
+  })) << q->textInfo->toPlainText().left(500).toStdString();
+
+  FileClickP(xMain, QStringLiteral("reclen.las"));
+  EXPECT_TRUE(fWaitF([&] {
+    for (const QString& s : sLogF().split(u'\n'))
+      if (s.contains(QStringLiteral("reclen.las")) && s.contains(QStringLiteral("record length")))
+        return true;
+    return false;
+  })) << sLogF().right(3000).toStdString();
+  EXPECT_TRUE(sStatusF().contains(QStringLiteral("reclen.las"))) << sStatusF().toStdString();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  auto fLoadedF = [&] {
+    return v && v->xListLasViewFile->fLvfSelectedLasF(l) && l->xVkdF().sFn == QStringLiteral("reclen.las") &&
+           l->xVkdF().fPointsDone && l->xVkdF().iPointDataCntF() > 0;
+  };
+  const QString sCannot = sTranslateF(QStringLiteral("Datei kann nicht gelesen werden"));
+  ASSERT_TRUE(fWaitF([&] {
+    return fLoadedF() || (q->frEditFilename->text().endsWith(QStringLiteral("/reclen.las")) &&
+                          q->textInfo->toPlainText().contains(sCannot));
+  })) << q->textInfo->toPlainText().left(500).toStdString();
+  PumpP(300);
+  ShotP("record_length_0");
+  if (fLoadedF()) {
+    int iForeign = 0;
+    for (const TLasPnt& p : l->xVkdF().xPoints) iForeign += xRecords.count({p.X, p.Y, p.Z}) == 0;
+    EXPECT_EQ(iForeign, 0) << "points drawn that are no record of the file, of "
+                           << l->xVkdF().iPointDataCntF();
   }
 }
 

@@ -784,7 +784,12 @@ class TWalker {
     };
     sAnswer = QStringLiteral("No");  // the changes of the project before are not saved
     MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
-    fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); }, 60000);
+    if (!fWaitF(
+            [&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); },
+            60000))
+      asBroken << QStringLiteral("project %1 chosen to open, after a minute the project is %2 (loading: %3)")
+                      .arg(sFn, xMain.frKqProj->xStore->ProjFile())
+                      .arg(xMain.frKqProj->xStore->Loading());
     sOpenedFile = xMain.frKqProj->xStore->ProjFile();
     ViewsOpenedP();
   }
@@ -819,7 +824,8 @@ const std::vector<TAction>& axActionsF() {
          w.sDetail = fOn ? QStringLiteral("off") : QStringLiteral("on");
          w.sAnswer = QStringLiteral("Yes");  // only the selected layer stays
          if (!w.fViewPanelFrontF(w.v()->pnlProp) || !w.fCheckClickF(w.p()->cbxMultipleFiles)) return;
-         fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000);
+         if (!fWaitF([&] { return w.p()->cbxMultipleFiles->isChecked() != fOn; }, 20000))
+           w.asBroken << QStringLiteral("Mehrere clicked, it is still %1").arg(fOn ? "on" : "off");
        }},
       {"add a layer", 5,
        [](TWalker& w) {
@@ -853,6 +859,8 @@ const std::vector<TAction>& axActionsF() {
          ASSERT_TRUE(fWaitF([&] { return w.p()->ppmFile->isVisible(); }, 10000)) << "no layer menu";
          w.sAnswer = QStringLiteral("Yes");
          ActionClickP(w.p()->acFileRemoveThis);
+         // chosen in the view: the layer clicked, then the one that follows the removed
+         w.ViewChoseP();
          // the layer goes, and only it
          bool fThere = true;
          fWaitF([&] {
@@ -998,7 +1006,8 @@ const std::vector<TAction>& axActionsF() {
          TfrLasGL3dControl* c = w.c();
          if (!c->cbxPickInfo->isChecked()) {
            if (!w.fViewPanelFrontF(w.v()->pnlControl) || !w.fCheckClickF(c->cbxPickInfo)) return;
-           fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000);
+           if (!fWaitF([&] { return c->cbxPickInfo->isChecked(); }, 10000))
+             return void(w.asBroken << QStringLiteral("Info clicked, it is still unticked"));
          }
          const QImage x = ScreenOfF(w.v()->view);
          QList<QPoint> axLit;
@@ -1017,7 +1026,16 @@ const std::vector<TAction>& axActionsF() {
          w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
          ClickP(w.v()->view, w.xPickAt);
          w.ViewChoseP();
-         fWaitF([&] { return c->xclPickInfo->count() > 0; }, 5000);
+         // the pick lists the points near it, or its search ends with none (a click on the box or the axes)
+         TLasViewFileLas* l = nullptr;
+         if (!fWaitF(
+                 [&] {
+                   return c->xclPickInfo->count() > 0 ||
+                          (w.v()->xListLasViewFile->fLvfSelectedLasF(l) && !l->fNearSearchRunningF());
+                 },
+                 20000))
+           w.asBroken
+               << QStringLiteral("the pick %1 listed nothing and its search has not ended").arg(w.sDetail);
          PumpP(300);
          w.asPickRows = asPickRowsF(c);
          w.sDetail += QStringLiteral(", %1 listed").arg(w.asPickRows.size());
@@ -1286,7 +1304,9 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) { return !w.xMain.frKqProj->xStore->ProjFile().isEmpty(); },
        [](TWalker& w) {
          MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjSave->text().remove(u'&')});
-         fWaitF([&] { return !w.xMain.frKqProj->xStore->ProjChanged(); }, 20000);
+         if (!fWaitF([&] { return !w.xMain.frKqProj->xStore->ProjChanged(); }, 20000))
+           w.asBroken << QStringLiteral("project %1 saved, it still has unsaved changes")
+                             .arg(w.xMain.frKqProj->xStore->ProjFile());
          PumpP(300);
          w.s.sSavedFile = w.xMain.frKqProj->xStore->ProjFile();
          w.s.xSaved = xViewShownF(w.xMain);
@@ -1333,7 +1353,8 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          w.sAnswer = QStringLiteral("No");
          MenuP({w.xMain.mniFile->title().remove(u'&'), w.xMain.frKqProj->acProjClose->text().remove(u'&')});
-         fWaitF([&] { return !w.xMain.frKqProj->xStore->Loading(); }, 30000);
+         if (!fWaitF([&] { return !w.xMain.frKqProj->xStore->Loading(); }, 30000))
+           w.asBroken << QStringLiteral("the project closed, the next is still loading after 30 s");
          w.axViews.clear();
        }},
       {"run a command that cannot start", 2, [](TWalker& w) { return w.xMain.btnConsole->isVisible(); },
@@ -1508,26 +1529,41 @@ TEST_P(RandomWalkFixed, FindsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, RandomWalkFixed,
     ::testing::Values(
-        TFixedWalk{2, 60, "step 47: the colouring window kept the LAS layer when the shapefile layer was selected"},
-        TFixedWalk{6301, 60,
-                   "step 22: a saved project opened with layers coloured by another mode's colourizer, then in "
-                   "the mode their file had last"},
-        TFixedWalk{202, 66, "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
+        TFixedWalk{2, 60,
+                   "step 47: the colouring window kept the LAS layer when the shapefile layer was selected"},
+        TFixedWalk{
+            6301, 60,
+            "step 22: a saved project opened with layers coloured by another mode's colourizer, then in "
+            "the mode their file had last"},
+        TFixedWalk{202, 66,
+                   "step 65: after a restart the file list and the layer disagreed (Sync stayed off)"},
         TFixedWalk{402, 18, "step 17: a recalled view of one file left the file list on another file"},
-        TFixedWalk{402, 102, "step 101: a view saved with Mehrere over one file opened without it, Sync on", true},
-        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
-        TFixedWalk{901, 117, "step 116: a depth of view saved over other layers opened cut to the range of those read",
+        TFixedWalk{402, 102, "step 101: a view saved with Mehrere over one file opened without it, Sync on",
                    true},
-        TFixedWalk{201, 365, "step 364: a recalled view of the one file the list had selected showed no layer", true},
+        TFixedWalk{201, 81, "step 80: point sources opened coloured over 0 - 65535, saved over 1 - 3", true},
+        TFixedWalk{901, 117,
+                   "step 116: a depth of view saved over other layers opened cut to the range of those read",
+                   true},
+        TFixedWalk{201, 365,
+                   "step 364: a recalled view of the one file the list had selected showed no layer", true},
         TFixedWalk{51002, 61,
-                   "step 60: a project saved with Sync off, its layer another file than the list's, opened with Sync "
+                   "step 60: a project saved with Sync off, its layer another file than the list's, opened "
+                   "with Sync "
                    "on and the list and the layer apart"},
         TFixedWalk{90001, 86,
                    "step 85: a project saved with Mehrere and Sync ticked opened with Sync unticked", true},
-        TFixedWalk{91002, 170,
-                   "step 169: a view's name typed after a click into its field went into the console, whose input "
-                   "assistant took the keyboard back as it closed",
-                   true}),
+        TFixedWalk{
+            50015, 56,
+            "step 55: a layer removed in the layer panel, the next layer selected in its place, was reported "
+            "as the file list and the layer apart (Sync on)"},
+        TFixedWalk{50010, 115,
+                   "step 114: the layer list cut by its scroll area was not brought into sight by the walk",
+                   true},
+        TFixedWalk{
+            91002, 170,
+            "step 169: a view's name typed after a click into its field went into the console, whose input "
+            "assistant took the keyboard back as it closed",
+            true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -40,11 +41,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "ApplicationSetup.h"
 #include "KqVclFrLogTxt.h"
-#include "KqVclTextEditor.h"
 #include "KqVclMain.h"
+#include "KqVclTextEditor.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 #include "TestKit.h"
@@ -170,15 +172,41 @@ QStringList asOtherThreadsF() {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Set while the leak check runs: the checker's own failure ends the process there.
+// Set while the leak check runs: a fatal error there ends the process.
 bool fLeakCheckRuns = false;
+// While the check runs, the sanitizer's standard error goes to this file
+// (handed on to the real one afterwards): what it wrote tells the checker's
+// own failure from a fatal error it found.
+int iLeakTextFd = -1, iStderrFd = -1;
+
+// Hands what the check wrote on to the real standard error; its text.
+std::string sLeakTextHandOnF() {
+  std::string s;
+  if (iLeakTextFd < 0) return s;
+  std::fflush(stderr);
+  ::dup2(iStderrFd, 2);
+  ::close(iStderrFd);
+  char a[4096];
+  ::lseek(iLeakTextFd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(iLeakTextFd, a, sizeof a)) > 0;) {
+    s.append(a, size_t(n));
+    if (::write(2, a, size_t(n)) != n) break;
+  }
+  ::close(iLeakTextFd);
+  iLeakTextFd = iStderrFd = -1;
+  return s;
+}
 
 void LeakCheckerFailedP() {
   if (!fLeakCheckRuns) return;
   const ::testing::UnitTest* x = ::testing::UnitTest::GetInstance();
-  std::fputs("The leak checker itself failed (see above): this process was not checked for leaks.\n", stderr);
+  const int iCode = iLeakCheckDeathCodeF(sLeakTextHandOnF(), x->Passed() && x->successful_test_count() > 0);
+  std::fputs(iCode == ciLeakCheckerFailed
+                 ? "The leak checker itself failed (see above): this process was not checked for leaks.\n"
+                 : "The leak check ended in a fatal error (see above).\n",
+             stderr);
   std::fflush(nullptr);
-  _exit(x->Passed() && x->successful_test_count() > 0 ? ciLeakCheckerFailed : 1);
+  _exit(iCode);
 }
 
 // The leak check as the journey ends (not in the sanitizer's exit handler,
@@ -187,12 +215,22 @@ void LeakCheckerFailedP() {
 // in a process whose only other thread was Qt's idle D-Bus thread, after its
 // test had passed; its cause lies in the checker. Leaks found fail the test;
 // the checker's own failure ends the process with ciLeakCheckerFailed when the
-// tests passed, which the journeys report as not checked instead of failed.
+// tests passed, which the journeys report as not checked instead of failed;
+// any other fatal error there fails the process.
 void LeakCheckP() {
   __sanitizer_set_death_callback(LeakCheckerFailedP);
+  char sTemplate[] = "/tmp/journey-leak-check-XXXXXX";
+  std::fflush(stderr);
+  iLeakTextFd = ::mkstemp(sTemplate);
+  if (iLeakTextFd >= 0) {
+    ::unlink(sTemplate);
+    iStderrFd = ::dup(2);
+    ::dup2(iLeakTextFd, 2);
+  }
   fLeakCheckRuns = true;
   const int iLeaks = __lsan_do_recoverable_leak_check();
   fLeakCheckRuns = false;
+  sLeakTextHandOnF();
   if (iLeaks) ADD_FAILURE() << "the leak checker found leaks: its report is above";
 }
 #else
@@ -452,6 +490,25 @@ void ClickP(QWidget* xW, QPoint xAt, Qt::MouseButton eButton) {
   WaitSeenP(xCounter->iMouseUp, xCounter->iMouseDown, iBefore, iDownBefore, 1, "a click");
 }
 
+namespace {
+// Scrolls xScroll so that xW shows whole, or from its top left corner when it
+// is larger than the scrolled part. (QScrollArea::ensureWidgetVisible brings
+// only a widget's cursor rectangle into sight: of an item view, its current row.)
+void ScrollToP(QScrollArea* xScroll, QWidget* xW) {
+  if (!xScroll->widget() || !xScroll->widget()->isAncestorOf(xW)) return;
+  const QRect r(xW->mapTo(xScroll->widget(), QPoint(0, 0)), xW->size());
+  const QSize xShown = xScroll->viewport()->size();
+  const auto ScrollP = [](QScrollBar* xBar, int iFrom, int iLength, int iShown) {
+    int i = xBar->value();
+    if (iFrom + iLength > i + iShown) i = iFrom + iLength - iShown;
+    if (iFrom < i) i = iFrom;
+    xBar->setValue(i);
+  };
+  ScrollP(xScroll->horizontalScrollBar(), r.x(), r.width(), xShown.width());
+  ScrollP(xScroll->verticalScrollBar(), r.y(), r.height(), xShown.height());
+}
+}  // namespace
+
 bool fSightF(QWidget* xW) {
   // a panel just brought forward lays its rows out anew a moment later, which
   // moves the widget again: it is in sight once it stays there, whole unless
@@ -460,7 +517,7 @@ bool fSightF(QWidget* xW) {
     bool fLarger = false;
     for (QWidget* y = xW->parentWidget(); y; y = y->parentWidget())
       if (auto* xScroll = qobject_cast<QScrollArea*>(y)) {
-        xScroll->ensureWidgetVisible(xW);
+        ScrollToP(xScroll, xW);
         const QSize xShown = xScroll->viewport()->size();
         fLarger = fLarger || xW->width() > xShown.width() || xW->height() > xShown.height();
       }
@@ -748,7 +805,11 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   }
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
   if (xP.exitCode() == ciLeakCheckerFailed) {
-    std::fprintf(stderr, "%s passed; the leak checker itself failed there, so it was not checked for leaks\n", sTest);
+    // its tests passed, its leaks are unknown: this test is not checked, not passed
+    [sTest] {
+      GTEST_SKIP() << sTest
+                   << " passed; the leak checker itself failed there, so it was not checked for leaks";
+    }();
     return 0;
   }
   if (xP.exitCode() != 0) return xP.exitCode();
@@ -775,5 +836,9 @@ int iRestartF(const char* sTest, int iMsDeadline) {
 }
 
 bool fRestartedF() { return !qEnvironmentVariableIsEmpty(csRestartEnv); }
+
+int iLeakCheckDeathCodeF(const std::string& sText, bool fPassed) {
+  return fPassed && sText.find("Tracer caught signal") != std::string::npos ? ciLeakCheckerFailed : 1;
+}
 
 }  // namespace journey

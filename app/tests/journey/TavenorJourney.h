@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 class QAction;
 class QDockWidget;
@@ -142,11 +143,17 @@ void CloseP();
 // Runs the test named (e.g. "ShellLayout.RestartKeepsTheWidth") in a new
 // process, which starts the program again on this test's demo folder; its
 // exit code (0: passed). Below 0 it could not start, did not end in time or
-// ran no test to its end, each a failure of its own with its reason. The
-// named test begins with JOURNEY_RESTART_ONLY().
+// ran no test to its end, each a failure of its own with its reason. One that
+// passed but whose leak check could not run gives 0 and marks the calling test
+// skipped: not checked. The named test begins with JOURNEY_RESTART_ONLY().
 int iRestartF(const char* sTest, int iMsDeadline = 400000);
 // Whether this process is such a second start.
 bool fRestartedF();
+// The exit code of a process whose leak check ended in a fatal error, from
+// what the sanitizer wrote meanwhile and whether its tests passed: "not
+// checked" (TAV_LEAK_CHECKER_FAILED) only for the checker's own crash after
+// passed tests, else 1.
+int iLeakCheckDeathCodeF(const std::string& sText, bool fPassed);
 
 }  // namespace journey
 

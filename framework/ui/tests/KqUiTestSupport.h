@@ -1,6 +1,6 @@
 // Shared pieces of the visual layer's tests: the application object, the
 // recording log sink of the framework tests, a helper that answers the next
-// modal dialog, and a finder of cut captions.
+// modal dialog, a finder of cut captions, and what a saved picture shows.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "../../tests/KqTestSupport.h"
@@ -128,4 +131,97 @@ inline QStringList asCutCaptionsF(QWidget* xRoot) {
     }
   }
   return as;
+}
+
+// --- pictures --------------------------------------------------------------
+
+// The widget as a picture saved beside the test program, read back from the
+// file: a null image when it was not written.
+inline QImage xShotSavedF(QWidget* x, const QString& sFile) {
+  QCoreApplication::processEvents();
+  const QString sFn = QCoreApplication::applicationDirPath() + u'/' + sFile;
+  if (!x->grab().save(sFn)) return {};
+  return QImage(sFn).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where xW lies in the picture of xRoot.
+inline QRect xRectInF(QWidget* xW, QWidget* xRoot) {
+  return QRect(xW->mapTo(xRoot, QPoint(0, 0)), xW->size());
+}
+
+// Whether two colours are alike (each channel within iTol).
+inline bool fColourNearF(QRgb a, QRgb b, int iTol = 24) {
+  return std::abs(qRed(a) - qRed(b)) <= iTol && std::abs(qGreen(a) - qGreen(b)) <= iTol &&
+         std::abs(qBlue(a) - qBlue(b)) <= iTol;
+}
+
+// The pixels of the part r of a picture alike to xColour.
+inline int iPixelsOfF(const QImage& x, QRect r, QRgb xColour, int iTol = 24) {
+  int n = 0;
+  r &= x.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int i = r.left(); i <= r.right(); ++i) n += fColourNearF(x.pixel(i, y), xColour, iTol);
+  return n;
+}
+
+// The ground of the part r of a picture: its most common colour.
+inline QRgb xGroundF(const QImage& x, QRect r) {
+  QHash<QRgb, int> xCount;
+  r &= x.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int i = r.left(); i <= r.right(); ++i) ++xCount[x.pixel(i, y)];
+  QRgb xGround = 0;
+  int iMost = -1;
+  for (auto it = xCount.cbegin(); it != xCount.cend(); ++it)
+    if (it.value() > iMost) iMost = it.value(), xGround = it.key();
+  return xGround;
+}
+
+// The bands of rows of the part r whose pixels fInkF counts, at least
+// iMinHigh rows high, each as the part of r it covers. A row inked over most
+// of its width is a rule or a filled row, no band of its own.
+template <typename F>
+QList<QRect> axBandsF(const QImage& x, QRect r, F fInkF, int iMinHigh = 4) {
+  QList<QRect> ax;
+  r &= x.rect();
+  int iHigh = 0;
+  for (int y = r.top(); y <= r.bottom() + 1; ++y) {
+    int iInk = 0;
+    if (y <= r.bottom())
+      for (int i = r.left(); i <= r.right(); ++i) iInk += fInkF(x.pixel(i, y));
+    if (iInk > 0 && iInk < r.width() * 3 / 4) {
+      ++iHigh;
+      continue;
+    }
+    if (iHigh >= iMinHigh) ax << QRect(r.left(), y - iHigh, r.width(), iHigh);
+    iHigh = 0;
+  }
+  return ax;
+}
+
+// The lines of writing in the part r of a picture: bands of rows holding
+// ink, pixels much lighter or darker than the part's ground.
+inline QList<QRect> axTextLinesF(const QImage& x, QRect r, int iMinHigh = 4) {
+  const int iGround = qGray(xGroundF(x, r));
+  return axBandsF(
+      x, r, [iGround](QRgb c) { return std::abs(qGray(c) - iGround) > 60; }, iMinHigh);
+}
+inline int iTextLinesF(const QImage& x, QRect r, int iMinHigh = 4) {
+  return int(axTextLinesF(x, r, iMinHigh).size());
+}
+
+// The bands of rows of the part r that show xColour over a stretch of at
+// least iMinPixels pixels per row (filled rows count too).
+inline int iColourBandsF(const QImage& x, QRect r, QRgb xColour, int iMinPixels = 20) {
+  r &= x.rect();
+  int iBands = 0;
+  bool fIn = false;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    int n = 0;
+    for (int i = r.left(); i <= r.right(); ++i) n += fColourNearF(x.pixel(i, y), xColour, 8);
+    const bool f = n >= iMinPixels;
+    iBands += f && !fIn;
+    fIn = f;
+  }
+  return iBands;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "KqComponentValue.h"
@@ -152,6 +153,52 @@ TEST(KqVclEditNum, ScaleStepFollowsTheRange) {
   EXPECT_EQ(dStepAmountF(1, Qt::ShiftModifier), 0.1);
   EXPECT_EQ(dStepAmountF(1, Qt::ControlModifier), 10);
   EXPECT_EQ(dStepAmountF(1, Qt::ShiftModifier | Qt::ControlModifier), 0.01);
+}
+
+// A field takes any range and returns: a damaged file's bounds (1e38 and up,
+// no end, no number) and a range too small to step. A range with a scale is
+// cut into 40 to 1000 steps; the others step by 1.
+TEST(KqVclEditNum, AnyRangeReturnsWithAStep) {
+  xUiAppF();
+  const double dInf = std::numeric_limits<double>::infinity(), dNaN = std::nan("");
+  struct TCase {
+    double dMin, dMax;
+    bool fScaled;
+  } const aCases[] = {{0, 1e38, true},        {-2.5e37, 2.5e37, true}, {0, 9.5e40, true},
+                      {-1e300, 1e300, true},  {0, 1.7e308, true},      {-1.7e308, 1.7e308, false},
+                      {0, dInf, false},       {-dInf, 0, false},       {-dInf, dInf, false},
+                      {dNaN, 1, false},       {0, dNaN, false},        {0, 1e-300, false},
+                      {1e-300, 2e-300, false}};
+  for (const TCase& c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.dMin << " .. " << c.dMax);
+    const TScaleStep x = xScaleStepF(c.dMin, c.dMax, 40, 1000);
+    if (c.fScaled) {
+      const double dSteps = (c.dMax - c.dMin) / x.dStep;
+      EXPECT_GE(dSteps, 40);
+      EXPECT_LE(dSteps, 1000);
+      EXPECT_EQ(x.iDecimals, 0);
+    } else {
+      EXPECT_EQ(x.dStep, 1);
+      EXPECT_EQ(x.iDecimals, 0);
+    }
+    // the field with the 3D view's border of 2000 %, stepped, typed into and sized
+    for (const double dBorder : {0.0, 2000.0}) {
+      QWidget xOwner;
+      auto* fr = xKqCreateF<TfrKqEditNum>(&xOwner);
+      fr->MinMaxSetP(c.dMin, c.dMax, dBorder);
+      EXPECT_TRUE(std::isfinite(fr->Step()) && fr->Step() > 0) << fr->Step();
+      fr->SetValueNum(5);
+      fr->StepUpP(1);
+      fr->edValue->setText(QStringLiteral("7"));
+      fr->EditCommitP();
+      EXPECT_FALSE(fr->edValue->text().isEmpty());
+      fr->EditWidthAutoP();
+    }
+  }
+  QWidget xOwner;
+  auto* frV = xKqCreateF<TfrKqEditVector>(&xOwner);
+  frV->RangeSetP({-2.5e37, 0, -dInf}, {2.5e37, dNaN, 9.5e40}, 2000);
+  EXPECT_EQ(frV->frZ->Step(), 1);
 }
 
 TEST(KqVclEditNum, RangeSetInsideTheChainKeepsItClosed) {

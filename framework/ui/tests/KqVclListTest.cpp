@@ -160,8 +160,20 @@ TEST(KqVclList, DemoScreenshot) {
   for (const char* s : asNames) x->xItemAddF()->findChild<QLabel*>("xlbName")->setText(QString::fromUtf8(s));
   x->SetFrLitem(x->Item(1));
   xForm.show();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(xForm.grab().save(QCoreApplication::applicationDirPath() + "/framelist_demo.png"));
+  // the chosen item on the highlight, the others on the ground, each with its name
+  const QImage xShot = xShotSavedF(&xForm, "framelist_demo.png");
+  ASSERT_FALSE(xShot.isNull()) << "framelist_demo.png not written";
+  const QRgb xLit = xQColorF(xClStyleHighlight).rgb();
+  for (int i = 0; i < 3; ++i) {
+    const QRect r = xRectInF(x->Item(i), &xForm);
+    const int iLit = iPixelsOfF(xShot, r, xLit, 8);
+    if (i == 1) {
+      EXPECT_GT(iLit, r.width() * r.height() / 2) << "item 1 not lit";
+    } else {
+      EXPECT_EQ(iLit, 0) << "item " << i << " lit";
+    }
+    EXPECT_EQ(iTextLinesF(xShot, r), 1) << "item " << i;
+  }
 }
 
 }  // namespace
