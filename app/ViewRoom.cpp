@@ -165,7 +165,6 @@ bool TViewRoom::fBringBackF() {
       y->raise();
   }
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
-  xUsersAt = s->fProgramMadeF() ? QSize() : xWin;
   return true;
 }
 
@@ -177,22 +176,20 @@ void TViewRoom::RecordP() {
   axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin; });
   axRecords.append({xWin, s->xShownLayoutF(), asShown});
   while (axRecords.size() > iRecordsMax) axRecords.removeFirst();
-  // a save writes the largest window's arrangement while the program squeezed
-  // this one's (the user's own here is theirs)
+  // a save writes the arrangement of the largest window it had
   const TRecord* xLargest = nullptr;
-  if (xUsersAt != xWin)
-    for (const TRecord& r : axRecords)
-      if (r.xWin != xWin && r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
-          r.asShown == asShown &&
-          (!xLargest || qint64(r.xWin.width()) * r.xWin.height() >
-                            qint64(xLargest->xWin.width()) * xLargest->xWin.height()))
-        xLargest = &r;
+  for (const TRecord& r : axRecords)
+    if (r.xWin != xWin && r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
+        r.asShown == asShown &&
+        (!xLargest ||
+         qint64(r.xWin.width()) * r.xWin.height() > qint64(xLargest->xWin.width()) * xLargest->xWin.height()))
+      xLargest = &r;
   s->KeepInsteadP(xLargest ? xLargest->xLayout : QByteArray());
 }
 
 void TViewRoom::UserArrangedP() {
   // (what was read or recorded for this size before it is not brought back over it)
-  xUsersAt = xLooked = xMain->size();
+  xLooked = xMain->size();
   if (TKqDockSite* s = xSiteF()) s->ProgramMadeSetP(false);
   emit UserArranged();
   EnsureSoonP();
@@ -279,7 +276,6 @@ void TViewRoom::ArrangedP(bool fRead) {
   TKqDockSite* s = xSiteF();
   axRecords.clear();
   xLooked = QSize();
-  xUsersAt = QSize();
   if (s) s->KeepInsteadP({});
   // a layout read is the arrangement of the window it was written in
   if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShownF()});
@@ -351,43 +347,32 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   return fMoved;
 }
 
-int TViewRoom::iNarrowAllF(int iOuterFloor) {
+void TViewRoom::NarrowAllP(int iOuterFloor) {
   TfrLasGL3dView* v = xViewF();
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
-  int iTaken = 0;
   // the 3D view's own side panels, then the window's (which widens the 3D
   // view, whose panels then share it anew)
   for (int i = 0; i < 3 && iViewerWidthF() < iViewerNeedF(); ++i) {
-    iTaken += iNarrowF(v->dock3dView, v->pnlMain, iViewerNeedF() - iViewerWidthF());
+    iNarrowF(v->dock3dView, v->pnlMain, iViewerNeedF() - iViewerWidthF());
     if (iViewerWidthF() >= iViewerNeedF() || !xOuter) break;
-    const int iOuter = iNarrowF(xMain, xOuter, iViewerNeedF() - iViewerWidthF(), iOuterFloor);
-    iTaken += iOuter;
-    if (iOuter == 0 && i > 0) break;
+    if (iNarrowF(xMain, xOuter, iViewerNeedF() - iViewerWidthF(), iOuterFloor) == 0 && i > 0) break;
   }
-  return iTaken;
 }
 
-bool TViewRoom::fMakeRoomF(QDockWidget* xOuter) {
+void TViewRoom::MakeRoomP(QDockWidget* xOuter) {
   TfrLasGL3dView* v = xViewF();
   // the viewer's height: the panels above and below the 3D view give way
-  bool fGave = iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical) > 0;
-  if (iViewerWidthF() >= iViewerNeedF()) return fGave;
+  iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical);
+  if (iViewerWidthF() >= iViewerNeedF()) return;
   // panels change places only with the window's size or a new arrangement,
   // not under the user's hands while a panel shows or goes
   const bool fStack = fMayStack;
   fMayStack = false;
   // the window's side columns keep a fair width while the 3D view's own panels can make room
-  fGave = iNarrowAllF(xMain->width() * iSideFloorPercent / 100) > 0 || fGave;
-  if (iViewerWidthF() < iViewerNeedF()) fGave = iNarrowAllF() > 0 || fGave;
-  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
-    fGave = true;
-    iNarrowAllF();
-  }
-  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) {
-    fGave = true;
-    iNarrowAllF();
-  }
-  return fGave;
+  NarrowAllP(xMain->width() * iSideFloorPercent / 100);
+  if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) NarrowAllP();
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
 }
 
 bool TViewRoom::fEnsureF() {
@@ -402,7 +387,6 @@ bool TViewRoom::fEnsureF() {
   // anew once its panels have their places
   if (xWin != xLooked) {
     xLooked = xWin;
-    xUsersAt = QSize();
     fMayStack = true;
     if (fBringBackF()) {
       fBusy = false;
@@ -410,9 +394,7 @@ bool TViewRoom::fEnsureF() {
       return true;
     }
   }
-  // the user's own arrangement at the size it is for is left as it is
-  if (xUsersAt != xWin && fMakeRoomF(xOuter))
-    if (TKqDockSite* s = xSiteF()) s->ProgramMadeSetP(true);
+  MakeRoomP(xOuter);
   RecordP();
   fBusy = false;
   return iViewerWidthF() >= iViewerNeedF();

@@ -14,11 +14,10 @@
 // made, or as the user left it). When the window takes a size again, that
 // size's record comes back (unless other panels are shown now); which tab of
 // a group is in front is the user's choice of the moment and is not brought
-// back. An arrangement the user made is left as it is at the size it was made
-// for (or brought back for); at any other size the viewer gets its room. A
-// layout read from a file is the record of the window size it was written in.
-// A layout saved while the window is smaller than one it had holds the record
-// of the largest such size, so a smaller window never writes what it squeezed.
+// back. A layout read from a file is the record of the window size it was
+// written in. A layout saved in a window smaller than one it had holds the
+// record of the largest such size, so a smaller window never writes what it
+// squeezed.
 #pragma once
 
 #include <QList>
@@ -61,7 +60,7 @@ class TViewRoom : public QObject {
   // applied last), the record of the window size it was written in.
   void ArrangedP(bool fRead = false);
   // The user changed the arrangement (moved a panel, dragged a separator,
-  // closed one): it is theirs at the window's present size.
+  // closed one): it is theirs, and the record of the window's present size.
   void UserArrangedP();
   // The viewer's width and the least width it keeps in this window.
   int iViewerWidthF() const;
@@ -89,9 +88,9 @@ class TViewRoom : public QObject {
   // The viewer's width or height, and the least it keeps of the window's.
   int iViewerExtentF(Qt::Orientation e) const;
   int iViewerNeedF(Qt::Orientation e) const;
-  // Makes the viewer its room; whether any panel gave way.
-  bool fMakeRoomF(QDockWidget* xOuter);
-  int iNarrowAllF(int iOuterFloor = 0);
+  // Makes the viewer its room.
+  void MakeRoomP(QDockWidget* xOuter);
+  void NarrowAllP(int iOuterFloor = 0);
   TKqDockSite* xSiteF() const;
   // The windows whose panels the room arranges: the main window and the 3D view's.
   QList<QMainWindow*> axWindowsF() const;
@@ -131,10 +130,8 @@ class TViewRoom : public QObject {
   // save writes in its place.
   void RecordP();
   // The window's size at the last look (invalid: the arrangement was made or
-  // loaded since), and the size the user's own arrangement shown is for
-  // (invalid: the program's).
+  // loaded since).
   QSize xLooked;
-  QSize xUsersAt;
 
   QMainWindow* xMain;
   std::function<TfrLasGL3dView*()> xViewF;
