@@ -140,19 +140,16 @@ QList<QDockWidget*> TViewRoom::axFrontF() const {
 bool TViewRoom::fBringBackF() {
   TKqDockSite* s = xSiteF();
   const QSize xWin = xMain->size();
-  const auto it = std::find_if(axRecords.begin(), axRecords.end(), [&](const TRecord& r) { return r.xWin == xWin; });
+  const QStringList asShown = asShownF();
+  const auto it = std::find_if(axRecords.begin(), axRecords.end(),
+                               [&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
   if (!s || it == axRecords.end()) return false;
-  // panels shown or closed since: that arrangement is no longer this window's
-  if (it->asShown != asShownF()) {
-    axRecords.erase(it);
-    return false;
-  }
   const QByteArray x = it->xLayout;
   const QList<QDockWidget*> axFront = axFrontF();
   try {
     s->LayoutApplyP(x, QStringLiteral("arrangement of this window size"));
   } catch (...) {
-    axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin; });
+    axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
     return false;
   }
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
@@ -173,7 +170,7 @@ void TViewRoom::RecordP() {
   if (!s) return;
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
-  axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin; });
+  axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
   axRecords.append({xWin, s->xShownLayoutF(), asShown});
   while (axRecords.size() > iRecordsMax) axRecords.removeFirst();
   // a save writes the arrangement of the largest window it had
@@ -274,11 +271,12 @@ void TViewRoom::EnsureSoonP() {
 
 void TViewRoom::ArrangedP(bool fRead) {
   TKqDockSite* s = xSiteF();
-  axRecords.clear();
+  const QStringList asShown = asShownF();
+  axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown; });
   xLooked = QSize();
   if (s) s->KeepInsteadP({});
   // a layout read is the arrangement of the window it was written in
-  if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShownF()});
+  if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShown});
   fMayStack = true;
   EnsureSoonP();
 }

@@ -10,14 +10,16 @@
 // arrangement was made or loaded.
 //
 // Each window size keeps its own arrangement. One record per size the window
-// had: the arrangement it showed there at the last look (after the room was
-// made, or as the user left it). When the window takes a size again, that
-// size's record comes back (unless other panels are shown now); which tab of
-// a group is in front is the user's choice of the moment and is not brought
-// back. A layout read from a file is the record of the window size it was
-// written in. A layout saved in a window smaller than one it had holds the
-// record of the largest such size, so a smaller window never writes what it
-// squeezed.
+// had and set of panels shown there: the arrangement it showed at the last
+// look (after the room was made, or as the user left it). When the window
+// takes a size again, the record of that size and of the panels shown now
+// comes back; which tab of a group is in front is the user's choice of the
+// moment and is not brought back. An arrangement made or loaded replaces the
+// records of the panels it shows (those of the other user mode stay); a layout
+// read from a file is the record of the window size it was written in. A
+// layout saved in a window smaller than one it had (the same panels shown)
+// holds the record of the largest such size, so a smaller window never writes
+// what it squeezed.
 #pragma once
 
 #include <QList>
@@ -55,7 +57,8 @@ class TViewRoom : public QObject {
   bool fEnsureF();
   // The same once the events waiting now are handled (the window's size settled).
   void EnsureSoonP();
-  // The program arranged or loaded the panels: the records of before go.
+  // The program arranged or loaded the panels: the records of before with
+  // the same panels shown go.
   // fRead: a layout was read from a file just now (the dock site's layout
   // applied last), the record of the window size it was written in.
   void ArrangedP(bool fRead = false);
@@ -124,7 +127,7 @@ class TViewRoom : public QObject {
   QStringList asShownF() const;
   // The panels in front of their tab groups.
   QList<QDockWidget*> axFrontF() const;
-  // Brings back the record of the window's present size; whether it did.
+  // Brings back the record of the window's present size and panels; whether it did.
   bool fBringBackF();
   // Records the arrangement shown for the window's present size, and what a
   // save writes in its place.

@@ -508,6 +508,8 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
 
 TEST(ScreenSizesGrow, NextStartIsLarge) {
   JOURNEY_RESTART_ONLY();
+  // the panels closed by the user changed the project: its automatic save is offered
+  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   // a tab chosen in the window as it was closed; made large again, nothing stays squeezed
