@@ -243,9 +243,9 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-      // the window's new size, a panel shown or closed, or the viewer squeezed
-      // by a panel the program showed (a separator the user drags stays where
-      // it is let go); not while the window goes
+      // the window's new size, a panel shown or closed, or the viewer resized
+      // by what the panels show (a separator the user drags stays where it is
+      // let go); not while the window goes
       if (xObj == xMain) {
         if (e->type() != QEvent::Hide) EnsureSoonP();
       } else if (auto* d = qobject_cast<QDockWidget*>(xObj); d && xMain->isVisible()) {
@@ -253,7 +253,7 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
         if (!w || (w != xMain && !xMain->isAncestorOf(w))) break;
         if (e->type() != QEvent::Resize) {
           EnsureSoonP();
-        } else if (w != xMain && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        } else if (w != xMain && (axPressPlaces.isEmpty() || QGuiApplication::mouseButtons() == Qt::NoButton)) {
           const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
           if (v && d == v->pnlMain) EnsureSoonP();
         }

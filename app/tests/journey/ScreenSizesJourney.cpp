@@ -487,6 +487,8 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   PumpP(800);
   ShotP("3_large_again");
   MainWholeP(xMain, "large again");
+  // the picture: the cloud in the viewer (ground, trees and roofs), not a squeezed strip
+  EXPECT_GE(iColourCountF(ScreenOfF(v->view), 200, {qRgb(0, 0, 0)}), 3) << "the viewer shows no cloud";
 
   // a tab chosen, small once more and closed there: the next start on the large screen shows it large
   TabClickP(&xMain, xBrekkans);
