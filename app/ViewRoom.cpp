@@ -186,7 +186,8 @@ void TViewRoom::RecordP() {
 
 void TViewRoom::UserArrangedP() {
   // (what was read or recorded for this size before it is not brought back over it)
-  xLooked = xMain->size();
+  xLooked = xUsersAt = xMain->size();
+  xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
   if (TKqDockSite* s = xSiteF()) s->ProgramMadeSetP(false);
   emit UserArranged();
   EnsureSoonP();
@@ -273,7 +274,7 @@ void TViewRoom::ArrangedP(bool fRead) {
   TKqDockSite* s = xSiteF();
   const QStringList asShown = asShownF();
   axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown; });
-  xLooked = QSize();
+  xLooked = xUsersAt = QSize();
   if (s) s->KeepInsteadP({});
   // a layout read is the arrangement of the window it was written in
   if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShown});
@@ -292,8 +293,11 @@ int TViewRoom::iViewerExtentF(Qt::Orientation e) const {
 }
 
 int TViewRoom::iViewerNeedF(Qt::Orientation e) const {
-  const int iWin = e == Qt::Horizontal ? xMain->width() : xMain->height();
-  return (iWin * iSharePercent + 99) / 100 + 16;
+  const bool fH = e == Qt::Horizontal;
+  const int iShare = ((fH ? xMain->width() : xMain->height()) * iSharePercent + 99) / 100 + 16;
+  // the user gave the viewer less in this window: that stays
+  if (xMain->size() == xUsersAt) return std::min(iShare, fH ? xUsersViewer.width() : xUsersViewer.height());
+  return iShare;
 }
 
 int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor, Qt::Orientation e) {

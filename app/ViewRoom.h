@@ -7,7 +7,9 @@
 //   view's control and layer panels share one column as tabs, then the panels
 //   beside the 3D view join the tabs of the outermost column.
 // When: the window changed its size, panels were shown or closed, or an
-// arrangement was made or loaded.
+// arrangement was made or loaded. Where the user's own change of the
+// arrangement left the viewer less, in a window of the size it was made in,
+// that stays.
 //
 // Each window size keeps its own arrangement. One record per size the window
 // had and set of panels shown there: the arrangement it showed at the last
@@ -135,6 +137,12 @@ class TViewRoom : public QObject {
   // The window's size at the last look (invalid: the arrangement was made or
   // loaded since).
   QSize xLooked;
+  // The window's size at the user's last change of the arrangement, and the
+  // viewer's size they left: in a window of that size the viewer keeps its
+  // share only as far as the user left it that much (a separator dragged
+  // stays where it was let go).
+  QSize xUsersAt;
+  QSize xUsersViewer;
 
   QMainWindow* xMain;
   std::function<TfrLasGL3dView*()> xViewF;
