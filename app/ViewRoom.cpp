@@ -162,6 +162,11 @@ bool TViewRoom::fBringBackF() {
       y->raise();
   }
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
+  // the user's own arrangement (as its layout says) is theirs in this window again
+  if (!s->fProgramMadeF()) {
+    xUsersAt = xWin;
+    xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
+  }
   return true;
 }
 

@@ -343,7 +343,6 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
   TKqDockSite* s = xMain.xDockSite;
   TKqProjStore* xStore = xMain.frKqProj->xStore;
   const QString sProjWas = xStore->ProjFile();
-  xStore->SetProjFile(QDir::tempPath() + QStringLiteral("/arranged.quelt"));
   auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
   ASSERT_TRUE(xRoom);
   auto* xPanel = qobject_cast<QDockWidget*>(xMain.frQuistalView->xDockPanelF());
@@ -421,6 +420,10 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
     ASSERT_TRUE(fWaitForF([&] { return !xPanel->isFloating() && xPanel->isVisible(); })) << c.sWhat;
     const int iFilesWidth = xFiles->width();
     const bool fFloatingWas = xPanel->isFloating();
+    // a project open, none being read (a read takes no change; a click in the
+    // file list may have begun one for the file information)
+    ASSERT_TRUE(fWaitForF([&] { return !xStore->Loading(); })) << c.sWhat;
+    xStore->SetProjFile(QDir::tempPath() + QStringLiteral("/arranged.quelt"));
     xStore->SetProjChanged(false);
     c.xDoP();
     // the room looks once the release is handled: after it, what was posted now

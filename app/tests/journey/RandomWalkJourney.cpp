@@ -597,6 +597,7 @@ class TWalker {
     QSize xViewer;
     QStringList asShown;  // the panels shown, in the window and in the 3D view
     QSize xDocks;         // the room the window's panels share
+    bool fHeld = false;   // a panel beside the viewer is held at its least width by what it shows
   };
   std::map<std::pair<int, int>, TViewerAt> axViewerAt;  // by the window's size
   QSize xCheckedAt;                                      // the window's size at the last check
@@ -623,6 +624,9 @@ class TWalker {
         if (y->isHidden()) continue;
         x.asShown << y->objectName() + (y->isFloating() ? QStringLiteral(" floating") : QString());
         if (w == &xMain && !y->isFloating() && xMain.rect().intersects(y->geometry())) rDocks |= y->geometry();
+        if (!y->isFloating() && w->rect().intersects(y->geometry()) && y != v()->pnlMain &&
+            y->width() <= std::max(y->minimumWidth(), y->minimumSizeHint().width()) + 2)
+          x.fHeld = true;
       }
     x.asShown.sort();
     x.xDocks = rDocks.size();
@@ -636,8 +640,10 @@ class TWalker {
     if (!fViewerRoomF()) asBroken << sViewerF() + QStringLiteral(": less than 40 % of its width or height");
     const TViewerAt xNow = xViewerNowF();
     const std::pair<int, int> xAt(xMain.width(), xMain.height());
+    // (a panel held at its least width by its content now gives the viewer what is left)
     if (const auto it = axViewerAt.find(xAt); xMain.size() != xCheckedAt && it != axViewerAt.end() &&
                                               it->second.asShown == xNow.asShown && it->second.xDocks == xNow.xDocks &&
+                                              !xNow.fHeld &&
                                               (std::abs(it->second.xViewer.width() - xNow.xViewer.width()) > 4 ||
                                                std::abs(it->second.xViewer.height() - xNow.xViewer.height()) > 4))
       asBroken << sViewerF() + QStringLiteral(" again; it was %1 x %2 there, with the same panels shown")
