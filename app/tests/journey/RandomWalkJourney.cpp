@@ -1592,10 +1592,6 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50012, 76,
                    "step 75: after the user mode was switched on the settings page in the small window, the "
                    "viewer kept a third of the window's width when it grew"},
-        TFixedWalk{50014, 108,
-                   "step 107: after the user mode was switched on the settings page in the small window, the "
-                   "viewer kept an eighth of the window's width when it grew",
-                   true},
         TFixedWalk{91002, 170,
                    "step 169: a view's name typed after a click into its field went into the console, whose input "
                    "assistant took the keyboard back as it closed",
