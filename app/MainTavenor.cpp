@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -458,11 +457,10 @@ void TfmMainTavenor::InitP() {
   FrameCreateP(frQuistalView, "frQuistalView");
   FrameCreateP(frLasNote, "frLasNote0");
   FrameCreateP(frLasGL3dView, "fr3dView");
-  xViewRoom = new TViewRoom(this, [this] { return static_cast<TfrLasGL3dView*>(frLasGL3dView.data()); },
-                            [this](const std::function<void()>& xArrangeP) {
-                              const TLayoutQuiet xQuiet(iLayoutQuiet);
-                              xArrangeP();
-                            });
+  xViewRoom = new TViewRoom(this, [this] { return static_cast<TfrLasGL3dView*>(frLasGL3dView.data()); });
+  // the user's changes of the arrangement change the project; the program's
+  // own arranging, loading and raising of panels do not (the room tells them apart)
+  connect(xViewRoom, &TViewRoom::UserArranged, this, [this] { ProjChangedP(false); });
   LasConsolePopupInstallP();
   FrameCreateP(frLasConsole, "frLasConsole", dmArgumentCache.data(), dmUser.data());
   FrameCreateP(frArgumentSelect, "frArgumentSelect");
@@ -600,16 +598,6 @@ void TfmMainTavenor::NotifiersWireP() {
 
 void TfmMainTavenor::InitOnTimerP() {
   TfmKqMainDock::InitOnTimerP();
-  // The user's changes of the arrangement (by mouse or keys, some reported
-  // a moment later); the program's own arranging, loading and raising of
-  // panels change no project.
-  // (the framework's window watches the application's events)
-  const auto xArrangedP = [this] {
-    if (!iLayoutQuiet && xUserInput.isValid() && xUserInput.elapsed() < 2000) ProjChangedP(false);
-  };
-  connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, xArrangedP);
-  // (whether the arrangement is the user's, for the 3D view's room, the room tells itself)
-  for (TKqDockPanel* xPanel : xDockSite->xPanelsF()) connect(xPanel, &QDockWidget::dockLocationChanged, this, xArrangedP);
   MemLabelUpdateP();
   LayoutDefaultsWriteP();
   LogP(QStringLiteral("main window running"), ltInfo);
@@ -625,7 +613,6 @@ QList<TKqDockPanel*> TfmMainTavenor::axSimplePanelsF() const {
 }
 
 void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
-  const TLayoutQuiet xQuiet(iLayoutQuiet);
   auto xPanelOf = [](TfrKqAll* xFr) { return xFr ? qobject_cast<TKqDockPanel*>(xFr->xDockPanelF()) : nullptr; };
   TKqDockPanel* xFiles = xPanelOf(frLasFiles);
   TKqDockPanel* xView = xPanelOf(frLasGL3dView);
@@ -717,7 +704,6 @@ void TfmMainTavenor::PanelBelowViewP(TKqDockPanel* xPanel) {
       break;
     }
   }
-  const TLayoutQuiet xQuiet(iLayoutQuiet);
   if (xBelow) {
     tabifyDockWidget(xBelow, xPanel);
   } else {
@@ -752,7 +738,6 @@ QString TfmMainTavenor::sFnDockOfModeF(TLasUserMode e) {
 }
 
 bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
-  const TLayoutQuiet xQuiet(iLayoutQuiet);
   // a mode's default arrangement is the program's; a saved one the user's
   bool fDefault = sFn == sFnDockDefaultSimple || sFn == sFnDockDefaultExpert;
   const TLasUserMode eNow = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
@@ -780,7 +765,7 @@ bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
   }
   if (frSettings) frSettings->DockLoadAdjustP();
   if (fDefault) xDockSite->ProgramMadeSetP(true);
-  if (xViewRoom) xViewRoom->ArrangedP(fDefault ? 0 : xDockSite->iLayoutWidthF(), fLoaded);
+  if (xViewRoom) xViewRoom->ArrangedP(fLoaded);
   return fLoaded;
 }
 
@@ -930,7 +915,6 @@ void TfmMainTavenor::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // arrangement at once, after the frames showed or hid their own panels for
   // it (the 3D view's side panels), so that the arrangement's widths hold.
   if (MainState() == msRunning) {
-    const TLayoutQuiet xQuiet(iLayoutQuiet);
     if (eWas != eLum && QFileInfo::exists(sDirDock + sFnDockOfModeF(eLum))) {
       // the arrangement the user left in this mode; a panel it does not hold
       // (opened since) stays out of the simple mode
@@ -1099,12 +1083,10 @@ void TfmMainTavenor::FrameShowP(const QString& sName) {
     x = xComp;
     return true;
   });
-  const TLayoutQuiet xQuiet(iLayoutQuiet);  // the program raises the panel asked for
   if (auto* xFr = qobject_cast<TfrKqAll*>(x)) xFr->ShowP();
 }
 
 void TfmMainTavenor::acSettingsExecute() {
-  const TLayoutQuiet xQuiet(iLayoutQuiet);  // opening the settings arranges no project
   if (frSettings) frSettings->ShowP();
 }
 
@@ -1145,8 +1127,6 @@ bool TfmMainTavenor::fExitWritesDoneF() {
 
 bool TfmMainTavenor::eventFilter(QObject* xWatched, QEvent* xEvent) {
   const QEvent::Type e = xEvent->type();
-  if (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonRelease || e == QEvent::KeyPress)
-    xUserInput.start();
   if (e == QEvent::MouseButtonRelease && xWatched->parent() == tbrProjHist)
     iHistReleaseStamp = static_cast<QInputEvent*>(xEvent)->timestamp();
   if (xWatched == xlbInfo && (e == QEvent::MouseButtonPress || e == QEvent::MouseButtonDblClick)) {

@@ -6,7 +6,6 @@
 // interfaces it installs.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -198,16 +197,12 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   // The panels the user had closed in each mode when leaving it (object
   // names): the mode's default arrangement, loaded on the way back, keeps them closed.
   std::array<QStringList, 2> aasClosedInMode;
-  // While above 0 the program arranges or loads panels itself: no project change.
-  int iLayoutQuiet = 0;
   // When the open project was first saved ("yyyymmddhhnnss"); empty for a new one.
   QString sProjCreatedAt;
   // Keeps the 3D viewer's share of the window's width.
   TViewRoom* xViewRoom = nullptr;
   // The files the 3D view reads because the project's open selected them.
   QSet<QString> asProjOpenReads;
-  // Since the user's last mouse press or key.
-  QElapsedTimer xUserInput;
   // The files the history bar shows, and since when: a click on a bar that
   // changed under it within the double-click time does nothing.
   QStringList asHistBarShown;
@@ -215,11 +210,6 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   int iHistOpenGen = 0;            // that count when a click on the bar last opened a project
   quint64 iHistReleaseStamp = 0;   // the input's time of the last release on a bar button
   quint64 iHistOpenStamp = 0;      // that time for the click that last opened a project
-  struct TLayoutQuiet {
-    int& i;
-    explicit TLayoutQuiet(int& iIn) : i(iIn) { ++i; }
-    ~TLayoutQuiet() { --i; }
-  };
   int iActionCnt = 0;
   int iVersionCheckCnt = 0;
   bool fBigFileWarnDone = false;

@@ -76,16 +76,16 @@ void LayoutNowP(QWidget* x) {
 
 }  // namespace
 
-TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xViewFIn,
-                     std::function<void(const std::function<void()>&)> xQuietPIn)
-    : QObject(xMainIn), xMain(xMainIn), xViewF(std::move(xViewFIn)), xQuietP(std::move(xQuietPIn)) {
+TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xViewFIn)
+    : QObject(xMainIn), xMain(xMainIn), xViewF(std::move(xViewFIn)) {
   setObjectName(QStringLiteral("xViewRoom"));
   tmSoon = new QTimer(this);
   tmSoon->setSingleShot(true);
   tmSoon->setInterval(0);
   connect(tmSoon, &QTimer::timeout, this, [this] { fEnsureF(); });
-  // the window's size, the viewer's, and the presses on separators and title
-  // bars of panels anywhere in the window (also of the panels made later)
+  // the window's size, the viewer's, panels shown and closed, and the presses
+  // on separators and title bars of panels anywhere in the window (also of
+  // the panels made later)
   qApp->installEventFilter(this);
 }
 
@@ -93,11 +93,16 @@ TKqDockSite* TViewRoom::xSiteF() const {
   return xMain->findChild<TKqDockSite*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QList<QMainWindow*> TViewRoom::axWindowsF() const {
+  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+  QList<QMainWindow*> ax{xMain};
+  if (v && v->dock3dView) ax << v->dock3dView;
+  return ax;
+}
+
 QList<TViewRoom::TPlace> TViewRoom::axPlacesF() const {
   QList<TPlace> ax;
-  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr}) {
-    if (!w) continue;
+  for (QMainWindow* w : axWindowsF())
     for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
       TPlace p{x->objectName(), int(w->dockWidgetArea(x)), x->isFloating(), {}};
       if (x->isHidden()) {
@@ -110,85 +115,92 @@ QList<TViewRoom::TPlace> TViewRoom::axPlacesF() const {
       }
       ax << p;
     }
-  }
   return ax;
 }
 
 QStringList TViewRoom::asShownF() const {
   QStringList as;
-  for (const TPlace& p : axPlacesF())
-    if (p.r.isValid()) as << p.sPanel + (p.fFloating ? QStringLiteral(" floating") : QString());
+  for (QMainWindow* w : axWindowsF())
+    for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+      if (!x->isHidden()) as << x->objectName() + (x->isFloating() ? QStringLiteral(" floating") : QString());
+  as.sort();
   return as;
 }
 
-void TViewRoom::BeforeTakeP() {
-  TKqDockSite* s = xSiteF();
-  xBefore = TBefore{};
-  xBefore.xWin = xMain->size();
-  xBefore.iViewerWidth = iViewerWidthF();
-  xBefore.xLayout = s ? s->xLayoutF() : QByteArray();
-  xBefore.asShown = asShownF();
-  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-  for (QMainWindow* w : {xMain, v ? v->dock3dView : nullptr}) {
-    if (!w) continue;
-    const double dW = std::max(1, w->width()), dH = std::max(1, w->height());
+QList<QDockWidget*> TViewRoom::axFrontF() const {
+  QList<QDockWidget*> ax;
+  for (QMainWindow* w : axWindowsF())
     for (QDockWidget* x : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-      if (x->isVisible() && !x->isFloating() && w->rect().intersects(x->geometry()))
-        xBefore.axShare.append({x, x->width() / dW, x->height() / dH});
-  }
+      if (!x->isHidden() && !x->isFloating() && !w->tabifiedDockWidgets(x).isEmpty() &&
+          w->rect().intersects(x->geometry()))
+        ax << x;
+  return ax;
 }
 
-void TViewRoom::GivingWayP() {
-  // what the last look found, or (none yet) what there is now
-  if (!xBefore.fHeld && !xBefore.xWin.isValid()) BeforeTakeP();
-  xBefore.fHeld = true;
-  iSqueezedAt = xMain->width();
-}
-
-void TViewRoom::UserArrangedP() {
-  iMadeFor = xMain->width();
-  xBefore = TBefore{};
-  xLooked = QSize();
-  if (TKqDockSite* s = xSiteF()) {
-    s->KeepInsteadP({});
-    s->ProgramMadeSetP(false);
-  }
-  EnsureSoonP();
-}
-
-bool TViewRoom::fRestoreF() {
-  // only a window grown since the room was made last: at one width the
-  // arrangement is always the same
-  const int iW = xMain->width();
+bool TViewRoom::fBringBackF() {
   TKqDockSite* s = xSiteF();
-  if (!s || s->xKeptF().isEmpty() || iW <= iSqueezedAt) return false;
-  // as wide as before (room is made there anew as it was then), as wide as the
-  // user made it for, or wide enough for the viewer to have its room in it
-  const int iWas = xBefore.xWin.width();
-  const bool fWide = iW >= iWas || (iMadeFor > 0 && iW >= iMadeFor) ||
-                     (iWas > 0 && qint64(xBefore.iViewerWidth) * iW / iWas >= iViewerNeedF());
-  if (!fWide) return false;
-  const QByteArray x = s->xKeptF();
-  const auto xApplyP = [&] {
-    try {
-      s->LayoutApplyP(x, QStringLiteral("arrangement before the room was made"));
-    } catch (...) {
-      s->KeepInsteadP({});
-    }
-    s->ProgramMadeSetP(iMadeFor == 0);
-    LayoutNowP(xMain);
-    if (TfrLasGL3dView* v = xViewF ? xViewF() : nullptr; v && v->dock3dView) LayoutNowP(v->dock3dView);
-  };
-  if (xQuietP)
-    xQuietP(xApplyP);
-  else
-    xApplyP();
+  const QSize xWin = xMain->size();
+  const QStringList asShown = asShownF();
+  const auto it = std::find_if(axRecords.begin(), axRecords.end(),
+                               [&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
+  if (!s || it == axRecords.end()) return false;
+  const QByteArray x = it->xLayout;
+  const QList<QDockWidget*> axFront = axFrontF();
+  try {
+    s->LayoutApplyP(x, QStringLiteral("arrangement of this window size"));
+  } catch (...) {
+    axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
+    return false;
+  }
+  for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
+  // the tabs chosen stay in front, where their group holds no other one that was
+  for (QDockWidget* y : axFront) {
+    QMainWindow* w = qobject_cast<QMainWindow*>(y->parentWidget());
+    if (!w || y->isHidden() || w->rect().intersects(y->geometry())) continue;
+    const QList<QDockWidget*> axGroup = w->tabifiedDockWidgets(y);
+    if (std::none_of(axGroup.cbegin(), axGroup.cend(), [&](QDockWidget* z) { return axFront.contains(z); }))
+      y->raise();
+  }
+  for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
+  // the user's own arrangement (as its layout says) is theirs in this window again
+  if (!s->fProgramMadeF()) {
+    xUsersAt = xWin;
+    xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
+  }
   return true;
 }
 
+void TViewRoom::RecordP() {
+  TKqDockSite* s = xSiteF();
+  if (!s) return;
+  const QSize xWin = xMain->size();
+  const QStringList asShown = asShownF();
+  axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
+  axRecords.append({xWin, s->xShownLayoutF(), asShown});
+  while (axRecords.size() > iRecordsMax) axRecords.removeFirst();
+  // a save writes the arrangement of the largest window it had
+  const TRecord* xLargest = nullptr;
+  for (const TRecord& r : axRecords)
+    if (r.xWin != xWin && r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
+        r.asShown == asShown &&
+        (!xLargest ||
+         qint64(r.xWin.width()) * r.xWin.height() > qint64(xLargest->xWin.width()) * xLargest->xWin.height()))
+      xLargest = &r;
+  s->KeepInsteadP(xLargest ? xLargest->xLayout : QByteArray());
+}
+
+void TViewRoom::UserArrangedP() {
+  // (what was read or recorded for this size before it is not brought back over it)
+  xLooked = xUsersAt = xMain->size();
+  xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
+  if (TKqDockSite* s = xSiteF()) s->ProgramMadeSetP(false);
+  emit UserArranged();
+  EnsureSoonP();
+}
+
 bool TViewRoom::fArrangingPressF(QWidget* x, QPoint xAt) const {
-  const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
-  const auto fOursF = [&](const QWidget* w) { return w && (w == xMain || (v && w == v->dock3dView)); };
+  const QList<QMainWindow*> axWin = axWindowsF();
+  const auto fOursF = [&](QWidget* w) { return w && axWin.contains(qobject_cast<QMainWindow*>(w)); };
   // between the panels of the window or of the 3D view (a press inside a panel
   // that it did not take reaches the window too), or on their tabs
   if (auto* w = qobject_cast<QMainWindow*>(x)) {
@@ -235,34 +247,42 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
         });
       break;
     case QEvent::Resize:
-    case QEvent::Show: {
-      // the window's new size, or the viewer squeezed by a panel the program
-      // showed (a separator the user drags stays where it is let go)
-      const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+    case QEvent::Show:
+    case QEvent::Hide:
+      // the window's new size, a panel shown or closed, or the viewer resized
+      // by what the panels show (a separator the user drags stays where it is
+      // let go); not while the window goes
       if (xObj == xMain) {
-        fMayStack = true;
-        EnsureSoonP();
-      } else if (v && xObj == v->pnlMain && QGuiApplication::mouseButtons() == Qt::NoButton) {
-        EnsureSoonP();
+        if (e->type() != QEvent::Hide) EnsureSoonP();
+      } else if (auto* d = qobject_cast<QDockWidget*>(xObj); d && xMain->isVisible()) {
+        auto* w = qobject_cast<QMainWindow*>(d->parentWidget());
+        if (!w || (w != xMain && !xMain->isAncestorOf(w))) break;
+        if (e->type() != QEvent::Resize) {
+          EnsureSoonP();
+        } else if (w != xMain && (axPressPlaces.isEmpty() || QGuiApplication::mouseButtons() == Qt::NoButton)) {
+          const TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
+          if (v && d == v->pnlMain) EnsureSoonP();
+        }
       }
       break;
-    }
     default:
       break;
   }
   return QObject::eventFilter(xObj, e);
 }
 
-void TViewRoom::EnsureSoonP() { tmSoon->start(); }
+void TViewRoom::EnsureSoonP() {
+  if (!fBusy) tmSoon->start();
+}
 
-void TViewRoom::ArrangedP(int iMadeForWidth, bool fRead) {
-  xBefore = TBefore{};
-  xLooked = QSize();
+void TViewRoom::ArrangedP(bool fRead) {
   TKqDockSite* s = xSiteF();
+  const QStringList asShown = asShownF();
+  axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown; });
+  xLooked = xUsersAt = QSize();
   if (s) s->KeepInsteadP({});
-  xRead = fRead && s ? s->xAppliedF() : QByteArray();
-  xReadFor = fRead && s ? s->xLayoutWindowF() : QSize();
-  iMadeFor = iMadeForWidth;
+  // a layout read is the arrangement of the window it was written in
+  if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShown});
   fMayStack = true;
   EnsureSoonP();
 }
@@ -278,15 +298,11 @@ int TViewRoom::iViewerExtentF(Qt::Orientation e) const {
 }
 
 int TViewRoom::iViewerNeedF(Qt::Orientation e) const {
-  const int iWin = e == Qt::Horizontal ? xMain->width() : xMain->height();
-  return (iWin * iSharePercent + 99) / 100 + 16;
-}
-
-void TViewRoom::HeightenP(QDockWidget* xOuter) {
-  const int iNeed = iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical);
-  if (iNeed <= 0) return;
-  GivingWayP();
-  iNarrowF(xMain, xOuter, iNeed, 0, Qt::Vertical);
+  const bool fH = e == Qt::Horizontal;
+  const int iShare = ((fH ? xMain->width() : xMain->height()) * iSharePercent + 99) / 100 + 16;
+  // the user gave the viewer less in this window: that stays
+  if (xMain->size() == xUsersAt) return std::min(iShare, fH ? xUsersViewer.width() : xUsersViewer.height());
+  return iShare;
 }
 
 int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor, Qt::Orientation e) {
@@ -338,55 +354,6 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   return fMoved;
 }
 
-void TViewRoom::GiveBackP(QMainWindow* xWin, QDockWidget* xCentre, Qt::Orientation e) {
-  const bool fH = e == Qt::Horizontal;
-  const int iWin = fH ? xWin->width() : xWin->height();
-  const QList<TLine> ax = axLinesF(xWin, xCentre, e);
-  if (ax.size() < 2) return;
-  // each line beside the centre: what its panels had then, of the window's extent now
-  QList<int> aiW, aiMore;
-  int iGrow = 0, iShrink = 0;
-  for (const TLine& c : ax) {
-    aiW << c.iExtentF();
-    int iThen = 0;
-    for (const TShare& y : xBefore.axShare)
-      if (!c.fCentre && y.x && c.ax.contains(y.x.data()))
-        iThen = std::max(iThen, int(std::lround((fH ? y.dOfWidth : y.dOfHeight) * iWin)));
-    aiMore << (iThen > 0 ? std::max(iThen, c.iMin) - aiW.last() : 0);
-    (aiMore.last() > 0 ? iGrow : iShrink) += aiMore.last();
-  }
-  if (std::all_of(aiMore.cbegin(), aiMore.cend(), [](int i) { return std::abs(i) <= 2; })) return;
-  // the lines grow by what the viewer can spare of its share and what the others give up
-  const int iRoom = std::clamp(iViewerExtentF(e) - iViewerNeedF(e) - iShrink, 0, iGrow);
-  int iGiven = 0;
-  for (int i = 0; i < ax.size(); ++i) {
-    if (aiMore[i] > 0) aiMore[i] = int(qint64(aiMore[i]) * iRoom / iGrow);
-    aiW[i] += aiMore[i];
-    iGiven += aiMore[i];
-  }
-  for (int i = 0; i < ax.size(); ++i)
-    if (ax[i].fCentre) aiW[i] -= iGiven;
-  // the window's layout may set the lines apart from what it is asked for (by
-  // the room between its dock areas): asked once more by what it missed
-  QList<int> aiAsk = aiW;
-  for (int iPass = 0; iPass < 2; ++iPass) {
-    QList<QDockWidget*> axDocks;
-    QList<int> aiSizes;
-    for (int i = 0; i < ax.size(); ++i)
-      for (QDockWidget* x : ax[i].ax) axDocks << x, aiSizes << aiAsk[i];
-    xWin->resizeDocks(axDocks, aiSizes, e);
-    LayoutNowP(xWin);
-    bool fMissed = false;
-    for (int i = 0; i < ax.size(); ++i) {
-      const QRect r = ax[i].ax.first()->geometry();
-      const int iMiss = aiW[i] - (fH ? r.width() : r.height());
-      aiAsk[i] += iMiss;
-      fMissed = fMissed || std::abs(iMiss) > 1;
-    }
-    if (!fMissed) break;
-  }
-}
-
 void TViewRoom::NarrowAllP(int iOuterFloor) {
   TfrLasGL3dView* v = xViewF();
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
@@ -399,95 +366,43 @@ void TViewRoom::NarrowAllP(int iOuterFloor) {
   }
 }
 
+void TViewRoom::MakeRoomP(QDockWidget* xOuter) {
+  TfrLasGL3dView* v = xViewF();
+  // the viewer's height: the panels above and below the 3D view give way
+  iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical);
+  if (iViewerWidthF() >= iViewerNeedF()) return;
+  // panels change places only with the window's size or a new arrangement,
+  // not under the user's hands while a panel shows or goes
+  const bool fStack = fMayStack;
+  fMayStack = false;
+  // the window's side columns keep a fair width while the 3D view's own panels can make room
+  NarrowAllP(xMain->width() * iSideFloorPercent / 100);
+  if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) NarrowAllP();
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
+}
+
 bool TViewRoom::fEnsureF() {
   TfrLasGL3dView* v = xViewF ? xViewF() : nullptr;
   if (fBusy || !v || !v->dock3dView || !v->pnlMain || !xMain->isVisible() || xMain->isMinimized()) return true;
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
   // a floating or closed 3D view has the room its own window gives it
   if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
-  TKqDockSite* s = xSiteF();
-  const auto xQuietDoP = [this](const std::function<void()>& x) {
-    if (xQuietP)
-      xQuietP(x);
-    else
-      x();
-  };
-  // the window grew: the arrangement before the room was made comes back;
-  // the room is checked anew once its panels have their places
-  fBusy = true;
-  const bool fRestored = fRestoreF();
-  fBusy = false;
-  if (fRestored) {
-    fMayStack = true;
-    xLooked = QSize();
-    EnsureSoonP();
-    return true;
-  }
   const QSize xWin = xMain->size();
-  // a layout read for a wider window than this one is what comes back when
-  // the window is as wide again, and what a save writes meanwhile (not what
-  // this window made of it)
-  if (!xRead.isEmpty() && s && s->xKeptF().isEmpty() && xWin.width() < xReadFor.width()) {
-    xBefore = TBefore{true, xReadFor, 0, xRead, asShownF(), {}};
-    s->KeepInsteadP(xRead);
-    iSqueezedAt = xWin.width();
-  }
-  xRead.clear();
-  const bool fGrew = xWin.width() > xLooked.width() || xWin.height() > xLooked.height();
-  xLooked = xWin;
-  // a smaller window: what the panels had in the larger one is held
-  if (xBefore.xWin.isValid() && (xWin.width() < xBefore.xWin.width() || xWin.height() < xBefore.xWin.height()))
-    xBefore.fHeld = true;
   fBusy = true;
-  xQuietDoP([&] {
-    // the window grew: what the panels had before comes back as far as the
-    // viewer keeps its room; in a window as large as then it is all back
-    // (the 3D view's panels first, as what they give up lets the window's grow,
-    // and once more in what the 3D view has then)
-    if (xBefore.fHeld && fGrew)
-      for (Qt::Orientation e : {Qt::Horizontal, Qt::Vertical}) {
-        GiveBackP(v->dock3dView, v->pnlMain, e);
-        GiveBackP(xMain, xOuter, e);
-        GiveBackP(v->dock3dView, v->pnlMain, e);
-      }
-    if (xBefore.fHeld && xWin.width() >= xBefore.xWin.width() && xWin.height() >= xBefore.xWin.height() &&
-        (!s || s->xKeptF().isEmpty()))
-      xBefore.fHeld = false;
-    // the viewer's height: the panels above and below the 3D view give way
-    HeightenP(xOuter);
-  });
-  fBusy = false;
-  // the user's own arrangement in a window as wide as it was made for, or room enough
-  if ((iMadeFor > 0 && xMain->width() >= iMadeFor) || iViewerWidthF() >= iViewerNeedF()) {
-    if (!xBefore.fHeld) BeforeTakeP();
-    return true;
-  }
-  fBusy = true;
-  // panels change places only with the window's size or a new arrangement,
-  // not under the user's hands while a panel shows or goes
-  const bool fStack = fMayStack;
-  fMayStack = false;
-  GivingWayP();
-  // panels about to change places: the arrangement before comes back when the
-  // window grows again, and meanwhile a layout saved holds it (the one the
-  // program gave way from, unless panels were shown or closed since)
-  const auto xKeepP = [&] {
-    if (s && s->xKeptF().isEmpty())
-      s->KeepInsteadP(!xBefore.xLayout.isEmpty() && xBefore.asShown == asShownF() ? xBefore.xLayout : s->xLayoutF());
-  };
-  xQuietDoP([&] {
-    // the window's side columns keep a fair width while the 3D view's own panels can make room
-    NarrowAllP(xMain->width() * iSideFloorPercent / 100);
-    if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
-    if (fStack && iViewerWidthF() < iViewerNeedF()) xKeepP();
-    // stacking the 3D view's panels may give the window's side columns back their room
-    if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) {
-      NarrowAllP();
-      GiveBackP(xMain, xOuter, Qt::Horizontal);
-      GiveBackP(v->dock3dView, v->pnlMain, Qt::Horizontal);
+  // a size the window had: what it showed there comes back, and is looked at
+  // anew once its panels have their places
+  if (xWin != xLooked) {
+    xLooked = xWin;
+    fMayStack = true;
+    if (fBringBackF()) {
+      fBusy = false;
+      EnsureSoonP();
+      return true;
     }
-    if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
-  });
+  }
+  MakeRoomP(xOuter);
+  RecordP();
   fBusy = false;
   return iViewerWidthF() >= iViewerNeedF();
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QLayout>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include "KqProjStore.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
+#include "LasConsole.h"
 #include "LasFiles.h"
 #include "LasGL3dViewPool.h"
 #include "LasNote.h"
@@ -278,48 +280,69 @@ TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {
 // The window made smaller and large again, as a user drags its corner: the
 // panels beside, above and below the 3D view gave way in the smaller window
 // (the window's layout, or the room made for the viewer), and in the large one
-// the viewer is as wide and as high as before.
+// the viewer is as wide and as high as before, whichever tab of the group below
+// the 3D view was chosen in the large window; one chosen in the small window
+// stays in front.
 TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
   TfmMainTavenor& xMain = xShellF();
   auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
   ASSERT_TRUE(xRoom);
   QWidget* xViewer = xMain.frLasGL3dView->pnlMain;
+  auto* xConsole = qobject_cast<QDockWidget*>(xMain.frLasConsole->xDockPanelF());
+  ASSERT_TRUE(xConsole);
+  const QList<QDockWidget*> axGroup = QList<QDockWidget*>{xConsole} + xMain.tabifiedDockWidgets(xConsole);
+  ASSERT_GE(axGroup.size(), 3) << "the panels below the 3D view share their place as tabs";
+  const auto fFrontF = [&](QDockWidget* x) { return xMain.rect().intersects(x->geometry()); };
   const QSize xSizeWas = xMain.size();
   // the window laid out at its size (its layout requests handled), as the room looks at it
   const auto fSettledF = [&](QSize x) {
     QCoreApplication::sendPostedEvents();
     return xMain.size() == x;
   };
-  // a window lower, one narrower, one both
-  for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) {
-    xMain.resize(1600, 1000);
-    ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
-    // the room looks at each size as it does once the window's size settled
-    ASSERT_TRUE(xRoom->fEnsureF());
-    const QSize xLarge = xViewer->size();
-    xMain.resize(xSmall);
-    ASSERT_TRUE(fWaitForF([&] { return fSettledF(xSmall); }));
-    ASSERT_TRUE(xRoom->fEnsureF());
-    ASSERT_NE(xViewer->size(), xLarge) << xSmall.width() << " x " << xSmall.height();
-    xMain.resize(1600, 1000);
-    const auto fNearF = [&] {
-      return std::abs(xViewer->width() - xLarge.width()) <= 4 && std::abs(xViewer->height() - xLarge.height()) <= 4;
-    };
-    fWaitForF(fNearF);
-    EXPECT_TRUE(fNearF()) << "after " << xSmall.width() << " x " << xSmall.height() << " the viewer is "
-                          << xViewer->width() << " x " << xViewer->height() << " instead of " << xLarge.width()
-                          << " x " << xLarge.height();
-  }
+  // a window lower, one narrower, one both; the tabs as they are, or others chosen
+  for (const int iTab : {0, 1, 2})
+    for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) {
+      const std::string sCase = std::to_string(xSmall.width()) + " x " + std::to_string(xSmall.height()) +
+                                (iTab ? ", tab " + axGroup[iTab]->objectName().toStdString() + " chosen" : "");
+      xMain.resize(1600, 1000);
+      ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
+      // the room looks at each size as it does once the window's size settled
+      ASSERT_TRUE(xRoom->fEnsureF());
+      axGroup[iTab]->raise();
+      ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}) && fFrontF(axGroup[iTab]); })) << sCase;
+      const QSize xLarge = xViewer->size();
+      xMain.resize(xSmall);
+      ASSERT_TRUE(fWaitForF([&] { return fSettledF(xSmall); }));
+      ASSERT_TRUE(xRoom->fEnsureF());
+      ASSERT_NE(xViewer->size(), xLarge) << sCase;
+      // another tab chosen in the small window
+      QDockWidget* xChosen = axGroup[(iTab + 1) % axGroup.size()];
+      xChosen->raise();
+      ASSERT_TRUE(fWaitForF([&] { return fFrontF(xChosen); })) << sCase;
+      xMain.resize(1600, 1000);
+      const auto fNearF = [&] {
+        return std::abs(xViewer->width() - xLarge.width()) <= 4 && std::abs(xViewer->height() - xLarge.height()) <= 4;
+      };
+      fWaitForF(fNearF);
+      EXPECT_TRUE(fNearF()) << "after " << sCase << " the viewer is " << xViewer->width() << " x "
+                            << xViewer->height() << " instead of " << xLarge.width() << " x " << xLarge.height();
+      EXPECT_TRUE(fFrontF(xChosen)) << sCase << ": " << xChosen->objectName().toStdString()
+                                    << " chosen in the small window went behind";
+    }
+  axGroup[0]->raise();
   xMain.resize(xSizeWas);
 }
 
-// Whose arrangement it is, for the 3D view's room: the user's once a press on a
-// panel's title bar or on a separator and its release left panels in other
-// places; not when the program moves a panel while a click inside a panel's
-// content is handled.
+// Whose arrangement it is, for the 3D view's room and for the project: the
+// user's once a press on a panel's title bar or on a separator and its release
+// left panels in other places (the project is changed then, and only then);
+// not when the program moves a panel while a click inside a panel's content
+// or on a tab is handled.
 TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels) {
   TfmMainTavenor& xMain = xShellF();
   TKqDockSite* s = xMain.xDockSite;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  const QString sProjWas = xStore->ProjFile();
   auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
   ASSERT_TRUE(xRoom);
   auto* xPanel = qobject_cast<QDockWidget*>(xMain.frQuistalView->xDockPanelF());
@@ -397,6 +420,11 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
     ASSERT_TRUE(fWaitForF([&] { return !xPanel->isFloating() && xPanel->isVisible(); })) << c.sWhat;
     const int iFilesWidth = xFiles->width();
     const bool fFloatingWas = xPanel->isFloating();
+    // a project open, none being read (a read takes no change; a click in the
+    // file list may have begun one for the file information)
+    ASSERT_TRUE(fWaitForF([&] { return !xStore->Loading(); })) << c.sWhat;
+    xStore->SetProjFile(QDir::tempPath() + QStringLiteral("/arranged.quelt"));
+    xStore->SetProjChanged(false);
     c.xDoP();
     // the room looks once the release is handled: after it, what was posted now
     bool fLooked = false;
@@ -405,7 +433,10 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
     // the gesture did what it says
     EXPECT_TRUE(xPanel->isFloating() != fFloatingWas || xFiles->width() != iFilesWidth) << c.sWhat;
     EXPECT_EQ(s->fProgramMadeF(), !c.fUsers) << c.sWhat;
+    EXPECT_EQ(xStore->ProjChanged(), c.fUsers) << c.sWhat;
   }
+  xStore->SetProjChanged(false);
+  xStore->SetProjFile(sProjWas);
   s->LayoutApplyP(xWas, QStringLiteral("test"));
   s->ProgramMadeSetP(fProgramMadeWas);
   xMain.resize(xSizeWas);

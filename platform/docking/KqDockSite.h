@@ -77,6 +77,8 @@ class TKqDockSite : public QWidget {
   // in its place. An arrangement the user made says the width of the window
   // it was made in; the program's says none.
   QByteArray xLayoutF() const;
+  // The arrangement shown, as xLayoutF gives it when nothing is kept in its place.
+  QByteArray xShownLayoutF() const;
   // Applies a layout as xLayoutF gives it (sFn names it in errors), as
   // LayoutLoadFromFileP does; what was kept in place of the shown one is dropped.
   void LayoutApplyP(const QByteArray& xContent, const QString& sFn);
@@ -93,7 +95,6 @@ class TKqDockSite : public QWidget {
   const QByteArray& xKeptF() const { return xKept; }
 
  private:
-  QByteArray xShownLayoutF() const;
   QMainWindow* xMain;
   int iLayoutWidth = 0;
   QSize xLayoutWindow;

@@ -1,8 +1,10 @@
 #include "JourneySteps.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -125,14 +127,23 @@ void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
   ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
 }
 
-void SimpleModeBySettingsP() {
+void UserModeBySettingsP(TLasUserMode e) {
   SettingsPageP(frSettings->tshOperation);
   const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  QRadioButton* xSimple = axMode[lumSimple];
-  ASSERT_TRUE(fWaitF([&] { return xSimple->isVisible(); }));
-  ClickP(xSimple, QPoint(8, xSimple->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
+  ASSERT_GT(axMode.size(), int(e));
+  QRadioButton* x = axMode[e];
+  ASSERT_TRUE(fWaitF([&] { return x->isVisible(); }));
+  ClickP(x, QPoint(8, x->height() / 2));
+  ASSERT_TRUE(fWaitF([e] { return frSettings->LasUserMode() == e; }));
+}
+
+void SimpleModeBySettingsP() { UserModeBySettingsP(lumSimple); }
+
+void PanelCloseP(QDockWidget* x) {
+  auto* b = x->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+  ASSERT_TRUE(b && b->isVisible()) << x->objectName().toStdString() << " has no close button in sight";
+  ClickP(b);
+  ASSERT_TRUE(fWaitF([x] { return x->isHidden(); }, 10000)) << x->objectName().toStdString() << " stays open";
 }
 
 void MultipleClickP(TfrLasGL3dProp* p) {

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "KqRes.h"
+
+class QDockWidget;
 class TfmMainTavenor;
 class TfrLasFiles;
 class TfrLasGL3dProp;
@@ -36,9 +39,12 @@ QStringList asLayersF(const TfrLasGL3dProp* p);
 bool fLayersSettledF(TfrLasGL3dViewPool* v, const QStringList& asNames);
 // Selects the layer by a click on its name in the layer panel.
 void LayerClickP(TfrLasGL3dProp* p, const QString& sFn);
-// The simple mode, chosen by a click on the settings page's "Bedienung" page;
+// The user mode, chosen by a click on the settings page's "Bedienung" page;
 // returns once the program is in it.
+void UserModeBySettingsP(TLasUserMode e);
 void SimpleModeBySettingsP();
+// Closes the panel by its title bar's close button.
+void PanelCloseP(QDockWidget* x);
 // Ticks or unticks "Mehrere" by a click; a question the untick asks is answered by the caller.
 void MultipleClickP(TfrLasGL3dProp* p);
 // The demo's terrain_f1.las read, "Mehrere" ticked and sSecond shown beside it

@@ -587,6 +587,70 @@ class TWalker {
       if (!sDiff.isEmpty())
         asBroken << QStringLiteral("[%1] opened is not what was saved:\n  %2").arg(QFileInfo(sOpenedFile).fileName(), sDiff);
     }
+    RoomCheckP();
+  }
+
+  // ---- the 3D view's room: the viewer keeps 40 % of the window's width and
+  // height; a window size the window had brings back the viewer it had there,
+  // where the same panels are shown in a dock area of the same size
+  struct TViewerAt {
+    QSize xViewer;
+    QStringList asShown;  // the panels shown, in the window and in the 3D view
+    QSize xDocks;         // the room the window's panels share
+    bool fHeld = false;   // a panel beside the viewer is held at its least width by what it shows
+  };
+  std::map<std::pair<int, int>, TViewerAt> axViewerAt;  // by the window's size
+  QSize xCheckedAt;                                      // the window's size at the last check
+  // Whether the 3D view is docked in the window and shown (the room is for it then).
+  bool fViewerDockedF() const {
+    const QDockWidget* x = v()->xDockPanelF();
+    return x && !x->isHidden() && !x->isFloating() && v()->view->isVisible();
+  }
+  bool fViewerRoomF() const {
+    return v()->view->width() * 100 >= xMain.width() * 40 && v()->view->height() * 100 >= xMain.height() * 40;
+  }
+  QString sViewerF() const {
+    return QStringLiteral("the viewer is %1 x %2 in a window of %3 x %4")
+        .arg(v()->view->width())
+        .arg(v()->view->height())
+        .arg(xMain.width())
+        .arg(xMain.height());
+  }
+  TViewerAt xViewerNowF() const {
+    TViewerAt x{v()->view->size(), {}, {}};
+    QRect rDocks;
+    for (QMainWindow* w : {static_cast<QMainWindow*>(&xMain), v()->dock3dView})
+      for (QDockWidget* y : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (y->isHidden()) continue;
+        x.asShown << y->objectName() + (y->isFloating() ? QStringLiteral(" floating") : QString());
+        if (w == &xMain && !y->isFloating() && xMain.rect().intersects(y->geometry())) rDocks |= y->geometry();
+        if (!y->isFloating() && w->rect().intersects(y->geometry()) && y != v()->pnlMain &&
+            y->width() <= std::max(y->minimumWidth(), y->minimumSizeHint().width()) + 2)
+          x.fHeld = true;
+      }
+    x.asShown.sort();
+    x.xDocks = rDocks.size();
+    return x;
+  }
+  void RoomCheckP() {
+    if (!fViewerDockedF()) {
+      xCheckedAt = QSize();
+      return;
+    }
+    if (!fViewerRoomF()) asBroken << sViewerF() + QStringLiteral(": less than 40 % of its width or height");
+    const TViewerAt xNow = xViewerNowF();
+    const std::pair<int, int> xAt(xMain.width(), xMain.height());
+    // (a panel held at its least width by its content now gives the viewer what is left)
+    if (const auto it = axViewerAt.find(xAt); xMain.size() != xCheckedAt && it != axViewerAt.end() &&
+                                              it->second.asShown == xNow.asShown && it->second.xDocks == xNow.xDocks &&
+                                              !xNow.fHeld &&
+                                              (std::abs(it->second.xViewer.width() - xNow.xViewer.width()) > 4 ||
+                                               std::abs(it->second.xViewer.height() - xNow.xViewer.height()) > 4))
+      asBroken << sViewerF() + QStringLiteral(" again; it was %1 x %2 there, with the same panels shown")
+                                   .arg(it->second.xViewer.width())
+                                   .arg(it->second.xViewer.height());
+    axViewerAt[xAt] = xNow;
+    xCheckedAt = xMain.size();
   }
 
   // ---- helpers of the actions
@@ -1281,7 +1345,8 @@ const std::vector<TAction>& axActionsF() {
                              .arg(x.width())
                              .arg(x.height());
          // the viewer has its room once the panels have their places
-         fWaitF([&] { return w.v()->view->width() * 100 >= w.xMain.width() * 40; }, 20000);
+         if (w.fViewerDockedF() && !fWaitF([&] { return w.fViewerRoomF(); }, 20000))
+           w.asBroken << w.sViewerF() + QStringLiteral(": it has not its room after 20 s");
          PumpP(500);
        }},
       {"switch the language", 2, [](TWalker&) { return true; },
@@ -1559,6 +1624,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50010, 115,
                    "step 114: the layer list cut by its scroll area was not brought into sight by the walk",
                    true},
+        TFixedWalk{50012, 76,
+                   "step 75: after the user mode was switched on the settings page in the small window, the "
+                   "viewer kept a third of the window's width when it grew"},
         TFixedWalk{
             91002, 170,
             "step 169: a view's name typed after a click into its field went into the console, whose input "

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QHash>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,9 @@
 #include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
+#include "ArgumentSelect.h"
+#include "BrekkanList.h"
+#include "LasConsole.h"
 #include "LasViewFileLas.h"
 #include "LasFiles.h"
 #include "LasGL3dControl.h"
@@ -359,10 +363,35 @@ QStringList asTabGroupsF(TfmMainTavenor& xMain) {
   return as;
 }
 
+// A click on the tab of a panel of xWin, as a user chooses it (also when it is
+// in front); returns once it is.
+void TabClickP(QMainWindow* xWin, QDockWidget* x) {
+  QTabBar* xAt = nullptr;
+  int iAt = -1;
+  for (QTabBar* xBar : xWin->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+    for (int i = 0; i < xBar->count(); ++i)
+      if (xBar->isVisible() && xBar->tabText(i) == x->windowTitle()) xAt = xBar, iAt = i;
+  ASSERT_TRUE(xAt) << "no tab of " << x->objectName().toStdString();
+  ClickP(xAt, xAt->tabRect(iAt).center());
+  ASSERT_TRUE(fWaitF([&] { return xWin->rect().intersects(x->geometry()) && !x->visibleRegion().isEmpty(); }, 10000))
+      << x->objectName().toStdString() << " stays behind";
+}
+
+// The panel a frame shows in.
+QDockWidget* xPanelOfF(TfrKqAll* fr) {
+  return fr ? fr->xDockPanelF() : nullptr;
+}
+
+bool fInFrontF(QMainWindow* xWin, QDockWidget* x) { return !x->isHidden() && xWin->rect().intersects(x->geometry()); }
+
+bool fNearF(QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4; }
+
 // The window made small and large again, as a user drags its corner: the
 // panels made room for the 3D view in the small window, and the large one
-// shows them as they were before, the viewer as wide and as high; what the
-// small window saved is the arrangement before, not the squeezed one.
+// shows them as they were before, the viewer as wide and as high, whatever
+// the user chose before (a tab of the group below the 3D view, the other mode
+// and back, a panel closed); a tab chosen in the small window stays in front.
+// What the small window saved is the arrangement before, not the squeezed one.
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   TOwnScreens x;
   ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
@@ -389,57 +418,107 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
   PumpP(800);
   // the viewer has its room once the panels have their places (a while, on a busy machine)
-  ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }))
-      << "the 3D view is " << v->view->width() << " of " << xMain.width() << " px";
+  const auto fRoomF = [&] {
+    return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40;
+  };
+  ASSERT_TRUE(fWaitF(fRoomF)) << "the 3D view is " << v->view->width() << " x " << v->view->height() << " of "
+                              << xMain.width() << " x " << xMain.height() << " px";
   const QSize xLarge = xMain.size();
-  const QStringList asLarge = asTabGroupsF(xMain);
-  const QSize xViewerLarge = v->view->size();
   ShotP("1_large");
+  QDockWidget* xConsole = xPanelOfF(xMain.frLasConsole);
+  QDockWidget* xBrekkans = xPanelOfF(xMain.frBrekkanList);
+  QDockWidget* xArguments = xPanelOfF(xMain.frArgumentSelect);
+  QDockWidget* xSettings = xPanelOfF(frSettings);
+  ASSERT_TRUE(xConsole && xBrekkans && xArguments && xSettings);
+  struct TBefore {
+    const char* sWhat;
+    std::function<void()> xDoP;
+  };
+  const TBefore axBefore[] = {
+      {"nothing", [] {}},
+      {"the tab of the tool list chosen", [&] { TabClickP(&xMain, xBrekkans); }},
+      {"the tab of the argument selection chosen", [&] { TabClickP(&xMain, xArguments); }},
+      {"the tab of the console chosen", [&] { TabClickP(&xMain, xConsole); }},
+      {"the simple mode and back on the settings page, the settings closed by their close button",
+       [&] {
+         SimpleModeBySettingsP();
+         UserModeBySettingsP(lumExpert);
+         PanelCloseP(xSettings);
+       }},
+      {"the settings opened and closed by their close button",
+       [&] {
+         SettingsPageP(frSettings->tshGeneral);
+         PanelCloseP(xSettings);
+       }},
+  };
+  QSize xViewerLarge;
+  QStringList asLarge;
+  for (const TBefore& c : axBefore) {
+    SCOPED_TRACE(c.sWhat);
+    c.xDoP();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(fWaitF([&] { return xMain.size() == xLarge && fRoomF(); }));
+    ASSERT_TRUE(fSteadyF(v->view));
+    xViewerLarge = v->view->size();
+    asLarge = asTabGroupsF(xMain);
 
-  xMain.resize(1024, 700);
-  ASSERT_TRUE(fWaitF([&] { return xMain.width() == 1024 && asTabGroupsF(xMain) != asLarge; }))
-      << asTabGroupsF(xMain).join(u' ').toStdString();
-  ASSERT_TRUE(fWaitF([&] { return v->view->width() * 100 >= xMain.width() * 40; }));
-  PumpP(800);
-  ShotP("2_small");
+    xMain.resize(1024, 700);
+    ASSERT_TRUE(fWaitF([&] { return xMain.width() == 1024 && asTabGroupsF(xMain) != asLarge; }))
+        << asTabGroupsF(xMain).join(u' ').toStdString();
+    ASSERT_TRUE(fWaitF(fRoomF));
+    ASSERT_TRUE(fSteadyF(v->view));
+    // another tab of the group below the 3D view chosen in the small window
+    QDockWidget* xChosen = fInFrontF(&xMain, xBrekkans) ? xArguments : xBrekkans;
+    TabClickP(&xMain, xChosen);
+    ShotP(QStringLiteral("2_small"));
 
-  xMain.resize(xLarge);
-  EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }))
-      << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+    xMain.resize(xLarge);
+    EXPECT_TRUE(fWaitF([&] { return xMain.size() == xLarge && asTabGroupsF(xMain) == asLarge; }))
+        << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+    // what the panels beside, above and below the 3D view gave way comes back: the viewer as large as before
+    fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
+    EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
+        << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
+        << xViewerLarge.width() << " x " << xViewerLarge.height();
+    EXPECT_TRUE(fInFrontF(&xMain, xChosen)) << xChosen->objectName().toStdString() << ", chosen in the small window, went behind";
+  }
   // the panels take their room again as the window lays them out (a while, on a busy machine)
   fWaitF([&] { return asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty(); });
   PumpP(800);
   ShotP("3_large_again");
   MainWholeP(xMain, "large again");
-  // what the panels beside, above and below the 3D view gave way comes back: the viewer as large as before
-  const auto fNearF = [](QSize a, QSize b) {
-    return std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4;
-  };
-  fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
-  EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
-      << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
-      << xViewerLarge.width() << " x " << xViewerLarge.height();
+  // the picture: the cloud in the viewer (ground, trees and roofs), not a squeezed strip
+  EXPECT_GE(iColourCountF(ScreenOfF(v->view), 200, {qRgb(0, 0, 0)}), 3) << "the viewer shows no cloud";
 
-  // small once more and closed there: the next start on the large screen shows it large
+  // a tab chosen, small once more and closed there: the next start on the large screen shows it large
+  TabClickP(&xMain, xBrekkans);
+  ASSERT_TRUE(fSteadyF(v->view));
   {
     QFile f(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(asLarge.join(u' ').toUtf8());
+    f.write(asTabGroupsF(xMain).join(u' ').toUtf8());
     QFile g(xDemoF().sDir + QStringLiteral("/journey_viewer"));
     ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(QByteArray::number(xViewerLarge.width()) + ' ' + QByteArray::number(xViewerLarge.height()));
+    g.write(QByteArray::number(v->view->width()) + ' ' + QByteArray::number(v->view->height()));
   }
+  const QStringList asBeforeClose = asTabGroupsF(xMain);
   xMain.resize(1024, 700);
-  ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge; }));
+  ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asBeforeClose; }));
   PumpP(500);
   CloseP();
 }
 
 TEST(ScreenSizesGrow, NextStartIsLarge) {
   JOURNEY_RESTART_ONLY();
+  // the panels closed by the user changed the project: its automatic save is offered
+  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
-  // the window keeps the size it was closed with; made large again, nothing stays squeezed
+  // a tab chosen in the window as it was closed; made large again, nothing stays squeezed
+  QDockWidget* xArguments = xPanelOfF(xMain.frArgumentSelect);
+  ASSERT_TRUE(xArguments);
+  ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
+  TabClickP(&xMain, xArguments);
   xMain.resize(1600, 1000);
   PumpP(1500);
   ShotP("next_start_large");
@@ -459,12 +538,11 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
   ASSERT_EQ(axWas.size(), 2);
   const QSize xWas(axWas[0].toInt(), axWas[1].toInt());
   QWidget* xViewer = xMain.frLasGL3dView->view;
-  const auto fNearF = [&] {
-    return std::abs(xViewer->width() - xWas.width()) <= 4 && std::abs(xViewer->height() - xWas.height()) <= 4;
-  };
-  fWaitF(fNearF);
-  EXPECT_TRUE(fNearF()) << "the viewer is " << xViewer->width() << " x " << xViewer->height() << " instead of "
-                        << xWas.width() << " x " << xWas.height();
+  fWaitF([&] { return fNearF(xViewer->size(), xWas); });
+  EXPECT_TRUE(fNearF(xViewer->size(), xWas))
+      << "the viewer is " << xViewer->width() << " x " << xViewer->height() << " instead of " << xWas.width() << " x "
+      << xWas.height();
+  EXPECT_TRUE(fInFrontF(&xMain, xArguments)) << "the tab chosen before the window grew went behind";
 }
 
 TEST(ScreenSizesSaved, SecondStart) {
