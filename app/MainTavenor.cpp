@@ -787,6 +787,7 @@ bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
 // Operations
 
 void TfmMainTavenor::InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) {
+  if (fInfoCoveredF(eLt)) return;
   TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
   xlbInfo->setText(sTxt);
   QPalette xPal = pnlSbr->palette();
@@ -812,7 +813,7 @@ void TfmMainTavenor::InfoCopyP() {
   const QString sTxt = xlbInfo->text();
   QApplication::clipboard()->setText(sTxt);
   const QString sCopied = sTrF("Text in Zwischenablage kopiert");
-  if (!sTxt.contains(sCopied)) InfoP(sTxt + QStringLiteral(" (") + sCopied + u')', ltInfo, 5.0, false);
+  if (!sTxt.contains(sCopied)) InfoP(sTxt + QStringLiteral(" (") + sCopied + u')', eInfoLtF(), 5.0, false);
 }
 
 void TfmMainTavenor::ProjChangedP(bool fAutoSaveNow) {

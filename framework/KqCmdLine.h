@@ -14,6 +14,7 @@
 
 #include <QBitArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,10 @@ class TCmdLine {
   // inside single quotes. The value is one word's text: it is quoted so
   // that nothing in it splits the word or reads as quotes or redirects.
   static QString sSubstituteF(const QString& sLine, const QString& sName, const QString& sValue);
+  // The same for several names at once (a name that comes twice: its first
+  // entry); xUsed gets the index of each entry put in.
+  static QString sSubstituteF(const QString& sLine, const QList<QPair<QString, QString>>& xVars,
+                              QList<int>* xUsed = nullptr);
 
  private:
   QString sLine;

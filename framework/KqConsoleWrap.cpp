@@ -143,6 +143,8 @@ QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedir
   };
   if (xQ.fOpenQuoteF())
     return sFormatSafeF(sTranslateF(QStringLiteral("Anführungszeichen nicht geschlossen: %s")), {sShortenF(sLine, 400)});
+  if (!xR.sSyntax.isEmpty() && xR.fSyntaxAtEnd)
+    return sFormatSafeF(sTranslateF(QStringLiteral("Syntaxfehler der Shell: nach [%s] fehlt die Datei.")), {xR.sSyntax});
   if (!xR.sSyntax.isEmpty())
     return sFormatSafeF(
         sTranslateF(QStringLiteral("Syntaxfehler der Shell: nach [%s] steht keine Datei, sondern eine weitere Umleitung.")),

@@ -40,9 +40,11 @@ QMap<QString, QByteArray> xTreeF(const QString& sDir) {
 void FolderFillP(const QString& sDir) {
   QDir(sDir).removeRecursively();
   QDir().mkpath(sDir);
-  QFile f(sDir + "old.txt");
-  f.open(QIODevice::WriteOnly);
-  f.write("old\n");
+  for (const auto& [sName, xText] : {std::pair{"old.txt", "old\n"}, std::pair{"a.laz", "point data"}}) {
+    QFile f(sDir + sName);
+    f.open(QIODevice::WriteOnly);
+    f.write(xText);
+  }
 }
 
 }  // namespace
@@ -55,6 +57,8 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   const char* const sReadOnly = "Nur die Shell kann";
   const char* const sSetWords = "ist mehr als ein Wort";
   const char* const sShellOnly = "kann nur die Shell ausführen";
+  const char* const sSetNoEq = "ohne \"=\" wird nichts gesetzt";
+  const char* const sSetBlank = "steht kein Leerzeichen";
   const struct {
     const char* sConsole;  // the console's text; its last line runs
     const char* sShell;    // what sh runs; nullptr: the last line without "!C "
@@ -119,6 +123,26 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"set A=x\nset B=%A%2\nquistal64 -print %B% > o.txt", "A=x; B=${A}2; quistal64 -print \"$B\" > o.txt"},
       {"set A=\"a  b\"\nset B=%A%2\nquistal64 -print %B% > o.txt", "A='a  b'; B=${A}2; quistal64 -print \"$B\" > o.txt"},
       {"set N=a b\nquistal64 -print %N% > o.txt", nullptr, sSetWords},
+      // a "set" line takes effect as sh's assignment or fails with the
+      // reason: never is an older value used instead
+      {"set X=old.txt\nset X=\nquistal64 -i a.laz -o %X%", "X=old.txt; X=; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset X=\"\"\nquistal64 -i a.laz -o %X%", "X=old.txt; X=\"\"; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nSET x=''\nquistal64 -i a.laz -o %X%", "X=old.txt; X=''; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset X=\"\"\nquistal64 -print a%X%b > o.txt", "X=''; quistal64 -print a\"$X\"b > o.txt"},
+      {"set X=old.txt\nset X=\nquistal64 -print \"a%X%b\" -print %X% > o.txt", "X=; quistal64 -print \"a${X}b\" -print \"$X\" > o.txt"},
+      {"set X=old.txt\nset X\nquistal64 -i a.laz -o %X%", nullptr, sSetNoEq},
+      {"set X=old.txt\nset X = new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X =new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X= new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X=$HOME\nquistal64 -i a.laz -o %X%", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=a.txt > b.txt\nquistal64 -i a.laz -o %X%", nullptr, sShellOnly},
+      {"set X\nset Y=%X%.txt\nquistal64 -i a.laz -o %Y%", nullptr, sSetNoEq},
+      {"set X = new.txt", nullptr, sSetBlank},
+      {"set X=old.txt\nset X\nquistal64 -i a.laz -o '%X%'", "quistal64 -i a.laz -o '%X%'"},
+      {"set X\nset X=new.txt\nquistal64 -i a.laz -o %X%", "X=new.txt; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset =new.txt\nquistal64 -i a.laz -o %X%", "X=old.txt; quistal64 -i a.laz -o \"$X\""},
+      // a value put in is not read again
+      {"set A='%B%'\nset B=b\nquistal64 -print \"%A%\" -print %A% > o.txt", "A='%B%'; B=b; quistal64 -print \"$A\" -print \"$A\" > o.txt"},
       // a comment and the shell's operators on a direct line: the tool
       // would get them as words
       {"quistal64 -print a -o keep.las # -o old.txt", nullptr, sReadOnly},
@@ -165,6 +189,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"quistal64 -print a > 2<f.txt", nullptr},
       {"quistal64 -print a >12>f.txt", nullptr},
       {"quistal64 -print a >\"1\">f.txt", nullptr},
+      {"quistal64 -print a <<<f.txt", nullptr},
+      {"quistal64 -print a >>> f.txt", nullptr},
+      {"quistal64 -print a >", nullptr},
       {"!C quistal64 -print a 2>&1>f.txt", nullptr},
       // operators beside redirects, cd with operators: named in the refusal
       {"quistal64 -print a>o.txt;rm -f old.txt", nullptr, sReadOnly},
@@ -214,7 +241,7 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       ASSERT_TRUE(x.xItemF(iLine));
       EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirErr);
       EXPECT_EQ(x.ArgsF("quistal64").size(), iRuns);
-      EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}}));
+      EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}, {"a.laz", "point data"}}));
       continue;
     }
     QString sShLine = !c.sShell.isNull() ? c.sShell : c.sConsole.section(u'\n', -1);
@@ -281,6 +308,10 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
       {"quistal64 -print a > o.txt (b)", sReadOnly, "[(]"},
       {"quistal64 -print a > o.txt { b; }", sReadOnly, "[{]"},
       {"quistal64 -print a 2>&1>o.txt", sSyntax, "[2>&1>]"},
+      // where sh wants a target and finds an operator or the line's end
+      {"quistal64 -print a <<< word", sSyntax, "[<<<]"},
+      {"quistal64 -print a > > o.txt", sSyntax, "[> >]"},
+      {"quistal64 -print a 2>", sSyntax, "[2>]"},
       {"cd sub && quistal64 -print a > o.txt", sReadOnly, "[&&]"},
       {"cd sub; quistal64 -print a", sReadOnly, "[;]"},
       {"cd $HOME", sReadOnly, "[$HOME]"},
