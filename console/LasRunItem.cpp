@@ -532,8 +532,18 @@ TSetDef xSetDefF(const TLasRunItem& xSet, const QList<TSetDef>& xBefore) {
   const qsizetype iEq = sDef.indexOf(u'=');
   TSetDef x{iEq < 0 ? sDef : sDef.left(iEq), iEq < 0 ? QString() : sDef.mid(iEq + 1), QString()};
   // What the shell would read in the line (an expansion, an operator, a
-  // redirect) the console does not read for it.
+  // redirect) the console does not read for it; in an assignment that
+  // includes a "~" right after "=" or after a ":" outside quotes.
   x.sError = sDirectLineRefusalF(sLine, -1, false);
+  if (x.sError.isEmpty() && iEq > 0) {
+    const TCmdWord& w = xL.Words().at(1);
+    const qsizetype iEqAt = sLine.indexOf(u'=', w.iPos);
+    for (qsizetype k = iEqAt + 1; k > 0 && k < w.iEndF() && x.sError.isEmpty(); ++k)
+      if (sLine.at(k) == u'~' && !xL.fQuotedF(k) &&
+          (k == iEqAt + 1 || (sLine.at(k - 1) == u':' && !xL.fQuotedF(k - 1))))
+        x.sError = sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
+                                {QStringLiteral("~")});
+  }
   if (!sUseError.isEmpty()) {
     x.sError = sUseError;
   } else if (!x.sError.isEmpty()) {

@@ -22,32 +22,10 @@
 
 #include "ConsoleRig.h"
 #include "FifoRescue.h"
+#include "ShTwin.h"
 
-namespace {
-
-// Every file below sDir with its content.
-QMap<QString, QByteArray> xTreeF(const QString& sDir) {
-  QMap<QString, QByteArray> x;
-  QDirIterator it(sDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString s = it.next();
-    QFile f(s);
-    x[QDir(sDir).relativeFilePath(s)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
-  return x;
-}
-
-void FolderFillP(const QString& sDir) {
-  QDir(sDir).removeRecursively();
-  QDir().mkpath(sDir);
-  for (const auto& [sName, xText] : {std::pair{"old.txt", "old\n"}, std::pair{"a.laz", "point data"}}) {
-    QFile f(sDir + sName);
-    f.open(QIODevice::WriteOnly);
-    f.write(xText);
-  }
-}
-
-}  // namespace
+using shtwin::FolderFillP;
+using shtwin::xTreeF;
 
 TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   TConsoleRig x;
@@ -135,6 +113,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"set X=old.txt\nset X =new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
       {"set X=old.txt\nset X= new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
       {"set X=old.txt\nset X=$HOME\nquistal64 -i a.laz -o %X%", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=~\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=a:~/b\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
+      {"set X=a~:'~'\nquistal64 -print %X% > o.txt", "X=a~:'~'; quistal64 -print \"$X\" > o.txt"},
       {"set X=old.txt\nset X=a.txt > b.txt\nquistal64 -i a.laz -o %X%", nullptr, sShellOnly},
       {"set X\nset Y=%X%.txt\nquistal64 -i a.laz -o %Y%", nullptr, sSetNoEq},
       {"set X = new.txt", nullptr, sSetBlank},
@@ -241,25 +222,13 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       ASSERT_TRUE(x.xItemF(iLine));
       EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirErr);
       EXPECT_EQ(x.ArgsF("quistal64").size(), iRuns);
-      EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}, {"a.laz", "point data"}}));
+      EXPECT_EQ(xTreeF(sA), shtwin::xStartTreeF());
       continue;
     }
     QString sShLine = !c.sShell.isNull() ? c.sShell : c.sConsole.section(u'\n', -1);
     if (c.sShell.isNull() && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
-    // A line longer than the system takes as one argument sh reads from a
-    // script, as it reads a line of any length.
-    QStringList xShArgs = {"-c", sShLine};
-    if (sShLine.size() > 100000) {
-      QFile xScript(x.sFolder + "line.sh");
-      ASSERT_TRUE(xScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      xScript.write(sShLine.toUtf8() + '\n');
-      xScript.close();
-      xShArgs = {xScript.fileName()};
-    }
-    QProcess xSh;
-    xSh.setWorkingDirectory(sB);
-    xSh.start("/bin/sh", xShArgs);
-    ASSERT_TRUE(xSh.waitForFinished(30000));
+    const shtwin::TShRun xSh = shtwin::xShRunF(sB, sShLine, x.sFolder + "line.sh");
+    ASSERT_TRUE(xSh.fFinished);
     const auto xConsole = xTreeF(sA), xShell = xTreeF(sB);
     EXPECT_EQ(xConsole.keys(), xShell.keys());
     for (auto it = xShell.cbegin(); it != xShell.cend(); ++it)
@@ -267,8 +236,8 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
     // Red where sh fails (a shell line also where its error stream has text).
     const TLasRunItem* xItem = x.xItemF(iLine);
     ASSERT_TRUE(xItem);
-    const bool fShFailed = xSh.exitCode() != 0 || (xItem->fIndirectF() && !xSh.readAllStandardError().isEmpty());
-    EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.exitCode();
+    const bool fShFailed = xSh.iExit != 0 || (xItem->fIndirectF() && !xSh.xErr.isEmpty());
+    EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.iExit;
   }
 }
 
@@ -276,6 +245,7 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
 // would is refused with the reason, and nothing is written.
 TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(false);  // the line as written: no " -v" after a last "2>"
   x.WriteP("in.txt", "x\n");
   const QString sShellOnly = "kann nur die Shell ausführen", sReadOnly = "Nur die Shell kann",
                 sOpen = "Anführungszeichen nicht geschlossen";

@@ -274,7 +274,7 @@ TEST(LriLines, RunPlans) {
   // An empty value is a value; a line that is no assignment fails, and so
   // does a line that uses its name, whatever was set before.
   x.SetP({"set X=old.txt", "set X=", "quistal -o %X% -print a%x%b", "set X", "quistal -o %X%", "quistal -o '%X%' -print a",
-          "set =b", "set", "set Y = b", "set Z=$HOME"});
+          "set =b", "set", "set Y = b", "set Z=$HOME", "set W=a:~/b"});
   EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sLineRun, "quistal -o '' -print a''b");
   EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sError, "");
   const QString sNoEq = "set X: ohne \"=\" wird nichts gesetzt (set X=Wert, leer: set X=).";
@@ -286,6 +286,7 @@ TEST(LriLines, RunPlans) {
   EXPECT_EQ(x.xItemF(8).xRunPlanF(xCtx).sError, "set Y: vor und nach \"=\" steht kein Leerzeichen (set Y=Wert).");
   EXPECT_EQ(x.xItemF(9).xRunPlanF(xCtx).sError,
             "set Z: Nur die Shell kann [$HOME] lesen: die Zeile mit \"!C \" beginnen.");
+  EXPECT_EQ(x.xItemF(10).xRunPlanF(xCtx).sError, "set W: Nur die Shell kann [~] lesen: die Zeile mit \"!C \" beginnen.");
 }
 
 TEST(LriLines, FileRule) {
