@@ -8,7 +8,8 @@
 //
 // CI walks a fixed set of seeds; TAV_LINEGEN_SEED=<n> TAV_LINEGEN_LINES=<n>
 // walks others (each case i takes the seed n + i, so one failing case is
-// run again alone with its own seed and TAV_LINEGEN_LINES=1).
+// run again alone with its own seed and TAV_LINEGEN_LINES=1); with
+// TAV_LINEGEN_SHOW=1 every case is printed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -77,10 +78,11 @@ class TLineGen {
     return xPickF(x);
   }
 
-  // Plain text outside quotes: nothing in it the shell reads specially.
+  // Plain text outside quotes: nothing in it the shell reads specially. No
+  // piece spells a name the cases set, so that "%" pieces never make a use.
   QString sPlainF() {
-    static const std::vector<QString> x = {"a", "b", "Z9", "x.txt", "-", "_", "+", ",", ":", "@", "=", "50%", "ä",
-                                           "日本", "é", "^", "!", "a^b", "%", "1", "v2.0", "ß"};
+    static const std::vector<QString> x = {"c", "d", "Z9", "x.txt", "-", "_", "+", ",", ":", "@", "=", "50%", "ä",
+                                           "日本", "é", "^", "!", "c^d", "%", "1", "v2.0", "ß"};
     QString s;
     for (int i = 0, n = 1 + iF(3); i < n; ++i) s += xPickF(x);
     return s;
@@ -105,7 +107,7 @@ class TLineGen {
   }
   // Text inside double quotes, with its escapes: console's and sh's.
   std::pair<QString, QString> xDoubleBodyF() {
-    static const std::vector<QString> x = {"a",    " ",   "\\\"", "\\\\", "\\$",  "\\`", "#", ";",  "|", "'",
+    static const std::vector<QString> x = {"c",    " ",   "\\\"", "\\\\", "\\$",  "\\`", "#", ";",  "|", "'",
                                            "> f", "*",   "~",    "ö",    "\\a", "%",   "^", "\t", "!", "$HOME"};
     QString sCon, sSh;
     for (int i = 0, n = iF(4); i < n; ++i) {
@@ -291,12 +293,14 @@ TGenStats xWalkF(quint64 iFirst, int n) {
   });
   xBoxes.start(20);
   TGenStats xStats;
+  const bool fShow = qEnvironmentVariableIntValue("TAV_LINEGEN_SHOW") == 1;
   for (int i = 0; i < n; ++i) {
     const quint64 iSeed = iFirst + quint64(i);
     const TGenCase c = TLineGen(iSeed).xCaseF();
     const std::string sWhat = "TAV_LINEGEN_SEED=" + std::to_string(iSeed) +
                               " TAV_LINEGEN_LINES=1\nconsole lines:\n" + c.sConsole.toStdString() + "\nsh script:\n" +
                               c.sSh.toStdString();
+    if (fShow) std::printf("--- %s\n", sWhat.c_str());
     shtwin::FolderFillP(sA);
     shtwin::FolderFillP(sB);
     x.xHost.sDir = sA;
