@@ -149,7 +149,7 @@ TEST(LasConsolePopupFocus, TabWithNoMatchKeepsTheWordTyped) {
       {"quistal64 -i zz", "quistal64 -i zz"},
       {"quistal64 -i \"sp", "quistal64 -i \"sp"},
       {"quistal64 -i \"sub/", "quistal64 -i \"sub/"},
-      {"quistal64 -i a.l", "quistal64 -i a.laz"},
+      {"quistal64 -i pts/b", "quistal64 -i pts/b.las"},
       {"quistal64 -i pts/", "quistal64 -i pts/b.las"},
   };
   for (const auto& c : axCases) {
@@ -161,14 +161,19 @@ TEST(LasConsolePopupFocus, TabWithNoMatchKeepsTheWordTyped) {
     TfrLasConsolePopup* xFr = xFrF();
     ASSERT_TRUE(xFr);
     ASSERT_GT(xFr->xModel.iUsedCountF(), 0);  // the list offers entries all the same
-    if (QString(c.sTyped) == "quistal64 -i zz")
-      EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant_no_match.png"));
+    std::string sList;
+    for (int i = 0; i < xFr->xModel.iUsedCountF(); ++i)
+      sList += xFr->xModel.xUsedF(i)->sText.toStdString() + "(" + std::to_string(xFr->xModel.xUsedF(i)->iOrder) + ") ";
+    SCOPED_TRACE(sList);
     x.KeyP(Qt::Key_Tab);
     if (QString(c.sAfterTab) == c.sTyped) {
       // Nothing taken: the list still shows, nothing is waiting to go in.
       EXPECT_TRUE(x.fr->xFrPop->fVisibleF());
-      EXPECT_FALSE(x.fr->tmEdit->isActive());
+      EXPECT_TRUE(x.fr->sEditRes.isEmpty()) << x.fr->sEditRes.toStdString();
       EXPECT_EQ(x.fr->textConsole->LineText(0), c.sTyped);
+      if (QString(c.sTyped) == "quistal64 -i zz") {
+        EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant_tab_no_match.png"));
+      }
     } else {
       EXPECT_TRUE(x.fWaitF([&] { return x.fr->textConsole->LineText(0) == c.sAfterTab; }, 5000))
           << x.fr->textConsole->LineText(0).toStdString();
