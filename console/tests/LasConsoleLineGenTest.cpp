@@ -73,6 +73,9 @@ class TLineGen {
   template <typename T>
   const T& xPickF(const std::vector<T>& x) { return x[size_t(iF(int(x.size())))]; }
 
+  // sh's variable for a name the console sets: not the name itself, which
+  // a "!C" line may read as the shell's own (unset) variable.
+  static QString sShVarF(const QString& sName) { return QStringLiteral("tav_set_") + sName; }
   QString sNameF() {
     static const std::vector<QString> x = {"X", "OUT", "A", "B"};
     return xPickF(x);
@@ -103,7 +106,7 @@ class TLineGen {
     const QString sCon = u'%' + sWritten + u'%';
     if (iContext == 2 || !xVars.contains(sName)) return {sCon, sCon};
     if (xVars.value(sName) == vPoisoned) fPoisonUsed = true;
-    return {sCon, iContext == 0 ? "\"${" + sName + "}\"" : "${" + sName + u'}'};
+    return {sCon, iContext == 0 ? "\"${" + sShVarF(sName) + "}\"" : "${" + sShVarF(sName) + u'}'};
   }
   // Text inside double quotes, with its escapes: console's and sh's.
   std::pair<QString, QString> xDoubleBodyF() {
@@ -206,13 +209,13 @@ class TLineGen {
       const bool fUsesPoison = fPoisonUsed;
       fPoisonUsed = fBefore;
       xCon << sSet + u' ' + sName + u'=' + c;
-      xSh << sName + u'=' + s;
+      xSh << sShVarF(sName) + u'=' + s;
       xVars[sName] = fUsesPoison ? vPoisoned : vSet;
     } else if (k < 75) {
       static const std::vector<QString> x = {"", "\"\"", "''"};
       const QString s = xPickF(x);
       xCon << sSet + u' ' + sName + u'=' + s;
-      xSh << sName + u'=' + s;
+      xSh << sShVarF(sName) + u'=' + s;
       xVars[sName] = vSet;
     } else if (k < 93) {
       static const std::vector<QString> x = {"", " = v.txt", " =v.txt", "= v.txt", "=a b"};
@@ -229,7 +232,8 @@ class TLineGen {
     auto addF = [&](const QString& c, const QString& s) {
       // words part at blanks or tabs; now and then a "^" joins two lines
       const QString sSep = fF(10) ? QStringLiteral("\t") : QStringLiteral(" ");
-      sCon += (fF(8) ? QStringLiteral(" ^\n") : sSep) + c;
+      // (a line that begins as a comment line is never joined to the one above)
+      sCon += (fF(8) && !fIsCommentLineF(c) ? QStringLiteral(" ^\n") : sSep) + c;
       sSh += sSep + s;
     };
     for (int i = 0, n = 1 + iF(4); i < n; ++i) {
@@ -248,7 +252,7 @@ class TLineGen {
       } else if (k < 95) {
         addF("-exit 3", "-exit 3");
       } else {
-        static const std::vector<QString> x = {"; quistal64 -print b > p.txt", "| quistal64 -print c > p.txt",
+        static const std::vector<QString> x = {"; quistal64 -print b > p.txt", "| quistal64 -stdin > p.txt",
                                                "&& quistal64 -print d > p.txt", "|| quistal64 -print e > p.txt",
                                                "# > c.txt", "(x)"};
         const QString s = xPickF(x);
@@ -346,6 +350,7 @@ TGenStats xWalkF(quint64 iFirst, int n) {
       continue;
     }
     ++(fRed ? xStats.iBothFail : xStats.iSame);
+    if ((i + 1) % 500 == 0) std::printf("[line generator] %d of %d cases\n", i + 1, n);
   }
   return xStats;
 }
