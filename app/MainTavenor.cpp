@@ -983,7 +983,8 @@ void TfmMainTavenor::HelpContextP() {
     HelpBrekkanP(xDb->sBrekkan, sRest);
     return;
   }
-  InfoP(sFormatSafeF(sTrF("Keine Kontexthilfe zu markiertem Eintrag [%s] gefunden"), {sTool}), ltInfo, 0.0, false);
+  // the answer to the user's request: a warning, so that it shows over an older error
+  InfoP(sFormatSafeF(sTrF("Keine Kontexthilfe zu markiertem Eintrag [%s] gefunden"), {sTool}), ltWarning, 0.0, false);
 }
 
 TfrLasFiles* TfmMainTavenor::LasFilesCurrent() const {

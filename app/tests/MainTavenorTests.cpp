@@ -272,6 +272,7 @@ TEST(MainTavenor, AHintNeverCoversAnErrorWhileItShows) {
   LogP("Laufstatistik kann nicht gespeichert werden: database or disk is full", ltError);
   ASSERT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
   for (const TLasRunTotalState e : {lrtRunning, lrtDone}) xMain.frLasConsole->SetLrtRunState(e);
+  EXPECT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
   xMain.InfoP("Eingabehilfe", ltInfo, 10, false);
   EXPECT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
   EXPECT_EQ(xMain.pnlSbr->palette().color(QPalette::Window), xSalmon);
