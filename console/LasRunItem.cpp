@@ -595,7 +595,7 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
       if (fHome) sPath = QDir::homePath() + sPath.mid(1);
       // The console changes its own folder: what else the line asks for
       // (operators, redirects, variables) only the shell can do.
-      const QString sDir = QDir::cleanPath(QDir(xCtx.sFolder).absoluteFilePath(sPath));
+      const QString sDir = QDir::cleanPath(sShellPathF(xCtx.sFolder, sPath));
       x.sError = sDirectLineRefusalF(sLineRun, fHome ? xL.Words().at(1).iPos : -1, false);
       if (!x.sError.isEmpty()) return x;
       if (QDir(sDir).exists()) x.sDirectory = sDir;

@@ -261,3 +261,8 @@ QString sCommandLineWordCutF(QString& sLine) {
 }
 
 QStringList xCommandLineSplitF(const QString& sLine) { return TCmdLine(sLine).xTextsF(); }
+
+QString sShellPathF(const QString& sBase, const QString& sName) {
+  if (sName.startsWith(u'/') || sBase.isEmpty()) return sName;
+  return sBase.endsWith(u'/') ? sBase + sName : sBase + u'/' + sName;
+}

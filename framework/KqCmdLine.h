@@ -114,3 +114,7 @@ QString sCommandLineWordCutF(QString& sLine);
 // The words of the line as the program receives them; a word written as
 // empty quotes is an empty argument.
 QStringList xCommandLineSplitF(const QString& sLine);
+// A file name of a command line as the shell reads it from the folder sBase:
+// absolute when it begins with "/", else below sBase. A leading ":" is a
+// name like any other (not one of Qt's resources).
+QString sShellPathF(const QString& sBase, const QString& sName);

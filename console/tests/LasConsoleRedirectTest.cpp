@@ -57,6 +57,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"quistal64 -stderr e > both.txt 2>&1", nullptr},
       {"quistal64 -print a -stderr e 2>&1 > o.txt", nullptr},
       {"quistal64 -print a > one.txt > two.txt", nullptr},
+      // a name that begins with ":" lies in the run's folder like any other
+      {"quistal64 -print a > :-c.txt -stderr e 2>:e.txt", nullptr},
+      {"set OUT=:-ß\nquistal64 -print a 1> %OUT%.txt", "OUT=:-ß; quistal64 -print a 1> \"$OUT\".txt"},
       {"quistal64 -print a 2> e.txt 1>&2", nullptr},
       {"quistal64 -print 'a > q.txt' -print a\\>b.txt", nullptr},
       {"> o.txt quistal64 -print a", nullptr},
