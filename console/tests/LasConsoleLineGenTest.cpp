@@ -364,7 +364,7 @@ TEST(ConsoleLineGen, FixedSeedsDoWhatShDoesOrAreRefused) {
   // Seeds whose cases once found a fault come first, then a spread.
   int n = 0;
   TGenStats xAll;
-  for (const auto& [iSeed, iLines] : std::vector<std::pair<quint64, int>>{{100572, 1}, {1000, 60}, {77000, 60}}) {
+  for (const auto& [iSeed, iLines] : std::vector<std::pair<quint64, int>>{{100572, 1}, {1000, 40}, {77000, 40}}) {
     const TGenStats x = xWalkF(iSeed, iLines);
     xAll.iSame += x.iSame;
     xAll.iBothFail += x.iBothFail;

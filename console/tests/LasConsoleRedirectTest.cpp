@@ -252,7 +252,7 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   x.WriteP("in.txt", "x\n");
   const QString sShellOnly = "kann nur die Shell ausführen", sReadOnly = "Nur die Shell kann",
                 sOpen = "Anführungszeichen nicht geschlossen";
-  const QString sSyntax = "Syntaxfehler der Shell";
+  const QString sSyntax = "Syntaxfehler der Shell", sSetBlank = "steht kein Leerzeichen";
   // The reason names what the console cannot do: the operator, the redirect,
   // the expansion, as written.
   const struct {
@@ -289,12 +289,13 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
       {"cd sub; quistal64 -print a", sReadOnly, "[;]"},
       {"cd $HOME", sReadOnly, "[$HOME]"},
       {"cd sub > o.txt", sShellOnly, "[> o.txt]"},
+      {"set X = new.txt", sSetBlank, "set X:"},
   };
   for (const auto& c : axCases) {
     SCOPED_TRACE(c.sLine);
     QFile::remove(x.sLog);
     // A refused "cd" is the console's own: no start, no message box.
-    if (!QString(c.sLine).startsWith("cd ")) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
+    if (!QString(c.sLine).startsWith("cd ") && !QString(c.sLine).startsWith("set ")) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
     x.TextSetP(c.sLine);
     const QString sPane = x.sRunLineF(0);
     EXPECT_TRUE(sPane.contains(c.sWhy)) << sPane.toStdString();
