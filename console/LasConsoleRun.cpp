@@ -160,6 +160,8 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
       xLasConsoleHostF().FileRefreshP();
     else if (!xPlan.sDirectory.isEmpty())
       xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
+    // the pane names this command, not one it showed before
+    if (x->xFrOut) x->xFrOut->edCmd->setText(xPlan.sLineRun);
     if (!xPlan.sError.isEmpty()) {
       x->eLrirRes = lrirErr;
       if (x->xFrOut) x->xFrOut->TxtAddOutP(nullptr, xPlan.sError);

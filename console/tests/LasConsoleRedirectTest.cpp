@@ -304,6 +304,8 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
     }
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
     EXPECT_TRUE(x.ArgsF("quistal64").isEmpty());
+    // the pane's head names the line refused
+    EXPECT_EQ(x.xItemF(0)->xFrOut->edCmd->text(), c.sLine);
   }
   EXPECT_EQ(QDir(x.sFolder).entryList({"three.txt", "o.txt", "*.part*", "$*", "`*"}, QDir::Files | QDir::Dirs),
             QStringList());
