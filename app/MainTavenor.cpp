@@ -772,6 +772,7 @@ bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
 // Operations
 
 void TfmMainTavenor::InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) {
+  if (fInfoCoveredF(eLt)) return;
   TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
   xlbInfo->setText(sTxt);
   QPalette xPal = pnlSbr->palette();
@@ -797,7 +798,7 @@ void TfmMainTavenor::InfoCopyP() {
   const QString sTxt = xlbInfo->text();
   QApplication::clipboard()->setText(sTxt);
   const QString sCopied = sTrF("Text in Zwischenablage kopiert");
-  if (!sTxt.contains(sCopied)) InfoP(sTxt + QStringLiteral(" (") + sCopied + u')', ltInfo, 5.0, false);
+  if (!sTxt.contains(sCopied)) InfoP(sTxt + QStringLiteral(" (") + sCopied + u')', eInfoLtF(), 5.0, false);
 }
 
 void TfmMainTavenor::ProjChangedP(bool fAutoSaveNow) {
@@ -966,7 +967,8 @@ void TfmMainTavenor::HelpContextP() {
     HelpBrekkanP(xDb->sBrekkan, sRest);
     return;
   }
-  InfoP(sFormatSafeF(sTrF("Keine Kontexthilfe zu markiertem Eintrag [%s] gefunden"), {sTool}), ltInfo, 0.0, false);
+  // the answer to the user's request: a warning, so that it shows over an older error
+  InfoP(sFormatSafeF(sTrF("Keine Kontexthilfe zu markiertem Eintrag [%s] gefunden"), {sTool}), ltWarning, 0.0, false);
 }
 
 TfrLasFiles* TfmMainTavenor::LasFilesCurrent() const {

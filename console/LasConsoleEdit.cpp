@@ -182,12 +182,13 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
       });
       return false;
     }
-    // Tab takes the assistant's entry; without one it is typed, as a blank
-    // between words is (Shift+Tab and Ctrl+Tab move the focus on).
+    // Tab takes the assistant's entry that fits the typed word; where none
+    // fits, the word stays as typed. Without the assistant a tab is typed,
+    // as a blank between words is (Shift+Tab and Ctrl+Tab move the focus on).
     if (k == Qt::Key_Tab) {
-      if (fShown)
-        PopupHideP(false);
-      else
+      if (fShown) {
+        if (xFrPop->fTabTakesF()) PopupHideP(false);
+      } else
         textConsole->insertPlainText(QStringLiteral("\t"));  // the editors' default moves the focus
       return true;
     }

@@ -611,6 +611,13 @@ bool TLasConsolePopupLink::fEnterTakesF() const {
   return xFr->xModel.fEnterTakesF(x.isValid() ? x.row() : -1, fMoved);
 }
 
+bool TLasConsolePopupLink::fTabTakesF() const {
+  if (!fVisibleF()) return true;
+  const TfrLasConsolePopup* xFr = static_cast<TfrLasConsolePopup*>(xPopupMayNilF()->FrEdit());
+  const QModelIndex x = xFr->clist->currentIndex();
+  return xFr->xModel.fTabTakesF(x.isValid() ? x.row() : -1, fMoved);
+}
+
 void LasConsolePopupInstallP() {
   LasConsolePopupFactorySetP([](ILasConsolePopupHost* xHost, QWidget* xEditor) -> ILasConsolePopup* {
     return new TLasConsolePopupLink(xHost, xEditor);

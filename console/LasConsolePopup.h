@@ -104,6 +104,7 @@ class TLasConsolePopupLink : public ILasConsolePopup, private ILriLines {
   QString sResultF() const override;
   bool fKeyForwardF(QKeyEvent* e) override;
   bool fEnterTakesF() const override;
+  bool fTabTakesF() const override;
 
   // The shared popup and its frame, made on first use.
   TfrKqPopup* xPopupF();

@@ -574,6 +574,17 @@ bool TLcpModel::fEnterTakesF(int i, bool fMoved) const {
   return sResultF(i, false) != xLtCurrent.sContent;
 }
 
+bool TLcpModel::fTabTakesF(int i, bool fMoved) const {
+  const TCpListItem* x = xUsedF(i);
+  if (!x) return false;
+  if (fMoved || fFilterUsed || x->iOrder < iOrderNone) return true;
+  // Ranked against the same word as OrderSetP: empty when nothing was typed.
+  const bool fFile = x->eClit == clitFilename || x->eClit == clitDirectory;
+  return TCpListItem::sWordForF((fFile ? xLtCurrent.sContentUnquotedF() : xLtCurrent.sContentRawF()).trimmed(),
+                                x->eClit)
+      .isEmpty();
+}
+
 QString TLcpModel::sHintF(const TCpListItem* xSel, bool fDescInHint) const {
   const QString sTok = xLtCurrent.sDescF();
   if (fDescInHint && xSel && !xSel->sDesc.isEmpty()) return QStringLiteral("# ") + xSel->sDesc + u'\r' + sTok;

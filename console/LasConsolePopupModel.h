@@ -146,6 +146,11 @@ class TLcpModel {
   // list (fMoved), or when the entry holds the word typed at the caret and
   // taking it changes that word. Otherwise Enter stays the editor's.
   bool fEnterTakesF(int i, bool fMoved) const;
+  // Tab typed in the editor takes the shown entry i when the user moved to
+  // it (fMoved), the assistant's filter found it, or it fits the word typed
+  // at the caret (or nothing was typed for it to fit); an entry that matches
+  // nothing typed never replaces the word.
+  bool fTabTakesF(int i, bool fMoved) const;
   // Where the program word of the token's line stands: 1 after "!C", else 0.
   int iProgramIdxF() const;
   // The hint: the token's description, after the entry's one when it goes there.

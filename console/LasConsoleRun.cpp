@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -200,7 +201,13 @@ void TfrLasConsole::ItemRunP(TLasRunItem* x) {
   if (xRunPlanAdjust) xRunPlanAdjust(xPlan);
   // An internal item starts no process; nor does a line refused before its start.
   if (x->eLriType == lriInternal || !xPlan.sError.isEmpty()) {
-    if (!xPlan.sDirectory.isEmpty()) xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
+    // "cd" to the folder shown lists it anew: files made outside appear.
+    if (!xPlan.sDirectory.isEmpty() && QDir::cleanPath(xLasConsoleHostF().DirectoryF()) == xPlan.sDirectory)
+      xLasConsoleHostF().FileRefreshP();
+    else if (!xPlan.sDirectory.isEmpty())
+      xLasConsoleHostF().DirectorySetP(xPlan.sDirectory);
+    // the pane names this command, not one it showed before
+    if (x->xFrOut) x->xFrOut->edCmd->setText(xPlan.sLineRun);
     if (!xPlan.sError.isEmpty()) {
       x->eLrirRes = lrirErr;
       if (x->xFrOut) x->xFrOut->TxtAddOutP(nullptr, xPlan.sError);

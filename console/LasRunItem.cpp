@@ -1,6 +1,7 @@
 #include "LasRunItem.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "KqCmdLine.h"
@@ -492,30 +493,92 @@ void TLasRunItem::MoveToP(int iNewStart) {
 
 namespace {
 
-// "set NAME=value": the value is the second word's text; words after it are
-// kept to be named, not taken.
+// "set NAME=value": the value is the second word's text, as sh takes the
+// assignment NAME=value ("set X=" and "set X=\"\"" make X empty). A "set"
+// line that sh would not read as one assignment defines nothing it could be
+// taken for: it keeps the reason, the line itself fails with it, and so does
+// every later line that uses the name, however the name was set before.
 struct TSetDef {
-  QString sName, sValue, sRest;
+  QString sName, sValue, sError;
 };
+
+QString sSetManyWordsF(const QString& sName, const QString& sValue, const QString& sRest) {
+  return sFormatSafeF(sTranslateF(QStringLiteral(
+                          "set %s: der Wert [%s %s] ist mehr als ein Wort: in Anführungszeichen setzen (set %s=\"...\").")),
+                      {sName, sValue, sRest, sName});
+}
+
+// Every %NAME% of sLine replaced by the value set for it; answers the
+// reason of the first name used whose "set" line could not be read.
+QString sSetUsesSubstituteF(QString& sLine, const QList<TSetDef>& xDefs) {
+  QList<QPair<QString, QString>> xVars;
+  for (const TSetDef& x : xDefs) xVars.append({x.sName, x.sValue});
+  QList<int> xUsed;
+  sLine = TCmdLine::sSubstituteF(sLine, xVars, &xUsed);
+  std::sort(xUsed.begin(), xUsed.end());
+  for (const int i : xUsed)
+    if (!xDefs.at(i).sError.isEmpty()) return xDefs.at(i).sError;
+  return QString();
+}
 
 TSetDef xSetDefF(const TLasRunItem& xSet, const QList<TSetDef>& xBefore) {
   if (xSet.xListLt.isEmpty() || xSet.xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
     return {};
   QString sLine = xSet.sLineRun;
-  for (const TSetDef& x : xBefore) sLine = TCmdLine::sSubstituteF(sLine, x.sName, x.sValue);
+  const QString sUseError = sSetUsesSubstituteF(sLine, xBefore);
   const TCmdLine xL(sLine);
   const QString sDef = xL.Words().value(1).sText;
+  const QString sRest = xL.Words().size() > 2 ? sLine.mid(xL.Words().at(2).iPos).trimmed() : QString();
   const qsizetype iEq = sDef.indexOf(u'=');
-  if (iEq <= 0 || iEq == sDef.size() - 1) return {};
-  TSetDef x{sDef.left(iEq), sDef.mid(iEq + 1), QString()};
-  if (xL.Words().size() > 2) x.sRest = sLine.mid(xL.Words().at(2).iPos).trimmed();
+  TSetDef x{iEq < 0 ? sDef : sDef.left(iEq), iEq < 0 ? QString() : sDef.mid(iEq + 1), QString()};
+  // What the shell would read in the line (an expansion, an operator, a
+  // redirect) the console does not read for it; in an assignment that
+  // includes a "~" right after "=" or after a ":" outside quotes.
+  x.sError = sDirectLineRefusalF(sLine, -1, false);
+  if (x.sError.isEmpty() && iEq > 0) {
+    const TCmdWord& w = xL.Words().at(1);
+    const qsizetype iEqAt = sLine.indexOf(u'=', w.iPos);
+    for (qsizetype k = iEqAt + 1; k > 0 && k < w.iEndF() && x.sError.isEmpty(); ++k)
+      if (sLine.at(k) == u'~' && !xL.fQuotedF(k) &&
+          (k == iEqAt + 1 || (sLine.at(k - 1) == u':' && !xL.fQuotedF(k - 1))))
+        x.sError = sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
+                                {QStringLiteral("~")});
+  }
+  if (!sUseError.isEmpty()) {
+    x.sError = sUseError;
+  } else if (!x.sError.isEmpty()) {
+    x.sError = QLatin1String("set ") + x.sName + QLatin1String(": ") + x.sError;
+  } else if (xL.Words().size() < 2) {
+    x.sError = sTranslateF(QStringLiteral("set: Name und Wert fehlen (set NAME=Wert)."));
+  } else if (iEq == 0) {
+    x.sError = sFormatSafeF(sTranslateF(QStringLiteral("set %s: vor \"=\" fehlt der Name (set NAME=Wert).")), {sDef});
+  } else if ((iEq < 0 && sRest.startsWith(u'=')) || (iEq == sDef.size() - 1 && !sRest.isEmpty())) {
+    x.sError = sFormatSafeF(
+        sTranslateF(QStringLiteral("set %s: vor und nach \"=\" steht kein Leerzeichen (set %s=Wert).")), {x.sName, x.sName});
+  } else if (iEq < 0) {
+    x.sError = sFormatSafeF(
+        sTranslateF(QStringLiteral("set %s: ohne \"=\" wird nichts gesetzt (set %s=Wert, leer: set %s=).")),
+        {x.sName, x.sName, x.sName});
+  } else if (!sRest.isEmpty()) {
+    x.sError = sSetManyWordsF(x.sName, x.sValue, sRest);
+  }
   return x;
 }
 
-QString sSetManyWordsF(const TSetDef& x) {
-  return sFormatSafeF(sTranslateF(QStringLiteral(
-                          "set %s: der Wert [%s %s] ist mehr als ein Wort: in Anführungszeichen setzen (set %s=\"...\").")),
-                      {x.sName, x.sValue, x.sRest, x.sName});
+// The names set by the "set" items before xSelf, from the first: each
+// value is read after the variables set above it were replaced, so
+// "set B=%A%2" holds A's value; a later definition of a name replaces an
+// earlier one, also one that could not be read.
+QList<TSetDef> xSetDefsBeforeF(const TLasRunItem& xSelf) {
+  QList<TSetDef> xDefs;
+  if (!xSelf.xList) return xDefs;
+  for (qsizetype i = 0, iSelf = xSelf.xList->indexOf(const_cast<TLasRunItem*>(&xSelf)); i < iSelf; ++i) {
+    const TSetDef xDef = xSetDefF(*xSelf.xList->at(i), xDefs);
+    if (xDef.sName.isEmpty()) continue;
+    xDefs.removeIf([&](const TSetDef& d) { return d.sName.compare(xDef.sName, Qt::CaseInsensitive) == 0; });
+    xDefs.append(xDef);
+  }
+  return xDefs;
 }
 
 }  // namespace
@@ -532,13 +595,14 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
       if (fHome) sPath = QDir::homePath() + sPath.mid(1);
       // The console changes its own folder: what else the line asks for
       // (operators, redirects, variables) only the shell can do.
-      const QString sDir = QDir::cleanPath(QDir(xCtx.sFolder).absoluteFilePath(sPath));
+      const QString sDir = QDir::cleanPath(sShellPathF(xCtx.sFolder, sPath));
       x.sError = sDirectLineRefusalF(sLineRun, fHome ? xL.Words().at(1).iPos : -1, false);
       if (!x.sError.isEmpty()) return x;
       if (QDir(sDir).exists()) x.sDirectory = sDir;
       else x.sError = sTranslateF(QStringLiteral("Verzeichnis [%1] nicht gefunden")).arg(sDir);
     }
-    if (const TSetDef xDef = xSetDefF(*this, {}); !xDef.sRest.isEmpty()) x.sError = sSetManyWordsF(xDef);
+    if (x.sError.isEmpty() && xL.Words().value(0).sText.compare(QLatin1String("set"), Qt::CaseInsensitive) == 0)
+      x.sError = xSetDefF(*this, xSetDefsBeforeF(*this)).sError;
     return x;
   }
   x.fIndirect = fIndirectF();
@@ -547,24 +611,9 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
     if (xCtx.fVerbose && !fVerboseF()) x.sLineRun += QLatin1String(" -v");
     if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
   }
-  if (xList) {
-    // The "set" items before this one, from the first: each value is read
-    // after the variables set above it were replaced, so "set B=%A%2" holds
-    // A's value; a later definition of a name replaces an earlier one.
-    QList<TSetDef> xDefs;
-    for (qsizetype i = 0, iSelf = xList->indexOf(const_cast<TLasRunItem*>(this)); i < iSelf; ++i) {
-      const TSetDef xDef = xSetDefF(*xList->at(i), xDefs);
-      if (xDef.sName.isEmpty()) continue;
-      xDefs.removeIf([&](const TSetDef& d) { return d.sName.compare(xDef.sName, Qt::CaseInsensitive) == 0; });
-      xDefs.append(xDef);
-    }
-    for (const TSetDef& xDef : std::as_const(xDefs)) {
-      const QString s = TCmdLine::sSubstituteF(x.sLineRun, xDef.sName, xDef.sValue);
-      // A value written as several words is not guessed at.
-      if (s != x.sLineRun && !xDef.sRest.isEmpty()) x.sError = sSetManyWordsF(xDef);
-      x.sLineRun = s;
-    }
-  }
+  // A name whose last "set" line could not be read is not guessed at.
+  if (const QString sUseError = sSetUsesSubstituteF(x.sLineRun, xSetDefsBeforeF(*this)); x.sError.isEmpty())
+    x.sError = sUseError;
   if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;
   return x;
 }

@@ -182,30 +182,48 @@ QString TCmdLine::sReplaceF(qsizetype iPos, qsizetype iLen, const QString& sNew)
 }
 
 QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const QString& sValue) {
-  const QString sFrom = u'%' + sName + u'%';
-  if (sName.isEmpty()) return sLine;
+  return sSubstituteF(sLine, {{sName, sValue}});
+}
+
+QString TCmdLine::sSubstituteF(const QString& sLine, const QList<QPair<QString, QString>>& xVars, QList<int>* xUsed) {
   const TCmdLine xL(sLine);
   // Outside quotes a value of more than letters, digits and _./+,:@=- goes in
   // single quotes ('\'' for a quote in it);
   // inside double quotes the characters the shell reads there are escaped.
   static const QString sPlainMarks = QStringLiteral("_./+,:@=-");
-  bool fPlain = !sValue.isEmpty();
-  for (const QChar c : sValue)
-    if (!(c.isLetterOrNumber() && c.unicode() < 128) && !sPlainMarks.contains(c)) fPlain = false;
-  QString sInSingle = sValue;
-  if (!fPlain) {
-    sInSingle.replace(u'\'', QStringLiteral("'\\''"));
-    sInSingle = u'\'' + sInSingle + u'\'';
-  }
-  QString sInDouble;
-  for (const QChar c : sValue) {
-    if (sEscapedInDouble.contains(c)) sInDouble += u'\\';
-    sInDouble += c;
-  }
+  auto sInSingleF = [](const QString& sValue) {
+    bool fPlain = !sValue.isEmpty();
+    for (const QChar c : sValue)
+      if (!(c.isLetterOrNumber() && c.unicode() < 128) && !sPlainMarks.contains(c)) fPlain = false;
+    if (fPlain) return sValue;
+    QString s = sValue;
+    s.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + s + u'\'';
+  };
+  auto sInDoubleF = [](const QString& sValue) {
+    QString s;
+    for (const QChar c : sValue) {
+      if (sEscapedInDouble.contains(c)) s += u'\\';
+      s += c;
+    }
+    return s;
+  };
+  // One pass from left to right: a value put in is never read again, so a
+  // value that holds "%NAME%" keeps it as text, as the shell keeps "$NAME"
+  // inside a variable's value.
   QString s;
   qsizetype iDone = 0;
-  for (qsizetype i = sLine.indexOf(sFrom, 0, Qt::CaseInsensitive); i >= 0;) {
-    const qsizetype iEnd = i + sFrom.size();
+  for (qsizetype i = sLine.indexOf(u'%'); i >= 0 && i < sLine.size(); i = sLine.indexOf(u'%', i + 1)) {
+    int iVar = -1;
+    for (int k = 0; k < xVars.size() && iVar < 0; ++k) {
+      const QString& sName = xVars.at(k).first;
+      if (sName.isEmpty() || i + sName.size() + 2 > sLine.size()) continue;
+      if (sLine.at(i + sName.size() + 1) == u'%' &&
+          QStringView(sLine).mid(i + 1, sName.size()).compare(sName, Qt::CaseInsensitive) == 0)
+        iVar = k;
+    }
+    if (iVar < 0) continue;
+    const qsizetype iEnd = i + xVars.at(iVar).first.size() + 2;
     bool fSingle = false, fEscaped = false, fDouble = true, fPlain = true;
     for (qsizetype j = i; j < iEnd; ++j) {
       fSingle = fSingle || xL.fInSingleF(j);
@@ -214,13 +232,12 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const
       fPlain = fPlain && !xL.fQuotedF(j);
     }
     // The whole name inside double quotes or wholly outside them.
-    if (!fSingle && !fEscaped && (fDouble || fPlain)) {
-      s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDouble : sInSingle);
-      iDone = iEnd;
-      i = sLine.indexOf(sFrom, iEnd, Qt::CaseInsensitive);
-    } else {
-      i = sLine.indexOf(sFrom, i + 1, Qt::CaseInsensitive);
-    }
+    if (fSingle || fEscaped || !(fDouble || fPlain)) continue;
+    const QString& sValue = xVars.at(iVar).second;
+    s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDoubleF(sValue) : sInSingleF(sValue));
+    if (xUsed && !xUsed->contains(iVar)) xUsed->append(iVar);
+    iDone = iEnd;
+    i = iEnd - 1;
   }
   return s + sLine.mid(iDone);
 }
@@ -244,3 +261,8 @@ QString sCommandLineWordCutF(QString& sLine) {
 }
 
 QStringList xCommandLineSplitF(const QString& sLine) { return TCmdLine(sLine).xTextsF(); }
+
+QString sShellPathF(const QString& sBase, const QString& sName) {
+  if (sName.startsWith(u'/') || sBase.isEmpty()) return sName;
+  return sBase.endsWith(u'/') ? sBase + sName : sBase + u'/' + sName;
+}

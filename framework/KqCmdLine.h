@@ -14,6 +14,7 @@
 
 #include <QBitArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,10 @@ class TCmdLine {
   // inside single quotes. The value is one word's text: it is quoted so
   // that nothing in it splits the word or reads as quotes or redirects.
   static QString sSubstituteF(const QString& sLine, const QString& sName, const QString& sValue);
+  // The same for several names at once (a name that comes twice: its first
+  // entry); xUsed gets the index of each entry put in.
+  static QString sSubstituteF(const QString& sLine, const QList<QPair<QString, QString>>& xVars,
+                              QList<int>* xUsed = nullptr);
 
  private:
   QString sLine;
@@ -109,3 +114,7 @@ QString sCommandLineWordCutF(QString& sLine);
 // The words of the line as the program receives them; a word written as
 // empty quotes is an empty argument.
 QStringList xCommandLineSplitF(const QString& sLine);
+// A file name of a command line as the shell reads it from the folder sBase:
+// absolute when it begins with "/", else below sBase. A leading ":" is a
+// name like any other (not one of Qt's resources).
+QString sShellPathF(const QString& sBase, const QString& sName);

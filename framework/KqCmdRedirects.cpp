@@ -56,8 +56,18 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
     i = j - 1;
     // One digit right before another redirect is that redirect's descriptor
     // to sh, and a redirect has no target: "2>&1>f" is a syntax error.
-    if (sTarget.size() == 1 && sTarget[0].isDigit() && fFreeF(j) && (sLine[j] == u'>' || sLine[j] == u'<')) {
+    // So is a redirect whose target is another operator ("<<<", "> >f"),
+    // and one at the line's end.
+    const bool fOpNext = fFreeF(j) && (sLine[j] == u'>' || sLine[j] == u'<');
+    if ((sTarget.size() == 1 && sTarget[0].isDigit() && fOpNext) || (sTarget.isEmpty() && fOpNext)) {
       if (sSyntax.isEmpty()) sSyntax = sLine.mid(iStart, j + 1 - iStart);
+      continue;
+    }
+    if (sTarget.isEmpty() && j >= n) {
+      if (sSyntax.isEmpty()) {
+        sSyntax = sLine.mid(iStart, j - iStart).trimmed();
+        fSyntaxAtEnd = true;
+      }
       continue;
     }
 

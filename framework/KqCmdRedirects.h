@@ -37,6 +37,8 @@ class TCmdRedirects {
   // A redirect sh refuses as a syntax error before anything runs ("2>&1>"),
   // as written up to the operator that sh reads in place of its target.
   QString sSyntax;
+  // sSyntax is a redirect at the line's end, without a target.
+  bool fSyntaxAtEnd = false;
   // The line holds more than one simple command (or syntax whose redirects
   // only the shell can place).
   bool fCompound = false;

@@ -143,6 +143,8 @@ QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedir
   };
   if (xQ.fOpenQuoteF())
     return sFormatSafeF(sTranslateF(QStringLiteral("Anführungszeichen nicht geschlossen: %s")), {sShortenF(sLine, 400)});
+  if (!xR.sSyntax.isEmpty() && xR.fSyntaxAtEnd)
+    return sFormatSafeF(sTranslateF(QStringLiteral("Syntaxfehler der Shell: nach [%s] fehlt die Datei.")), {xR.sSyntax});
   if (!xR.sSyntax.isEmpty())
     return sFormatSafeF(
         sTranslateF(QStringLiteral("Syntaxfehler der Shell: nach [%s] steht keine Datei, sondern eine weitere Umleitung.")),
@@ -371,7 +373,7 @@ void TConsoleTask::WritersOpenP() {
   // Relative names count from the child's working folder, as in a shell.
   const QString sBase = xPo->CurrentDirectory().isEmpty() ? QDir::currentPath() : xPo->CurrentDirectory();
   for (TRedirFile& x : xRedir) {
-    const QString sPath = QDir(sBase).absoluteFilePath(x.sName);
+    const QString sPath = sShellPathF(sBase, x.sName);
     // A relative name that reaches the program's own descriptors: only a
     // shell has streams of its own to give there.
     if (TCmdRedirects::iOwnStreamF(sPath) != 0) {

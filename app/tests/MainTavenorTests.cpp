@@ -263,6 +263,32 @@ TEST(MainTavenor, StatusLineTurnsSalmonForWarningsAndCopiesOnClick) {
   EXPECT_TRUE(xMain.xlbInfo->text().startsWith("Alles gut (")) << xMain.xlbInfo->text().toStdString();
 }
 
+// An error in the status line stays in front of the hints set after it (the
+// console's "Strg-Return ..." at a run's end) while its display time runs;
+// then the hints show again. Warnings and errors replace each other.
+TEST(MainTavenor, AHintNeverCoversAnErrorWhileItShows) {
+  TfmMainTavenor& xMain = xShellF();
+  ASSERT_TRUE(xMain.frLasConsole);
+  const QColor xSalmon(250, 128, 114);
+  LogP("Laufstatistik kann nicht gespeichert werden: database or disk is full", ltError);
+  ASSERT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
+  for (const TLasRunTotalState e : {lrtRunning, lrtDone}) xMain.frLasConsole->SetLrtRunState(e);
+  EXPECT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
+  xMain.InfoP("Eingabehilfe", ltInfo, 10, false);
+  EXPECT_TRUE(xMain.xlbInfo->text().contains("database or disk is full")) << xMain.xlbInfo->text().toStdString();
+  EXPECT_EQ(xMain.pnlSbr->palette().color(QPalette::Window), xSalmon);
+  EXPECT_TRUE(xMain.grab().save(QCoreApplication::applicationDirPath() + "/main_status_error_kept.png"));
+  xMain.InfoP("Achtung: neuer", ltWarning, 10, false);
+  EXPECT_EQ(xMain.xlbInfo->text(), "Achtung: neuer");
+  // The display time ends as the countdown ends it: the next hint shows.
+  xMain.InfoOffP();
+  xMain.frLasConsole->SetLrtRunState(lrtRunning);
+  EXPECT_TRUE(xMain.xlbInfo->text().contains("Shift-Escape")) << xMain.xlbInfo->text().toStdString();
+  EXPECT_NE(xMain.pnlSbr->palette().color(QPalette::Window), xSalmon);
+  xMain.frLasConsole->SetLrtRunState(lrtDone);
+  xMain.InfoOffP();
+}
+
 // A frame whose creation fails is logged with its context and the start goes on.
 // A panel whose minimum size is negative makes Qt warn on every layout pass.
 TEST(MainTavenor, NoDockPanelHasANegativeMinimumSize) {

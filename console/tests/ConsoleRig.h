@@ -6,12 +6,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 
 #include "ConsoleTestSupport.h"
 #include "DataUser.h"
@@ -107,11 +109,18 @@ struct TConsoleRig {
     fr->xListLri->fLasRunItemOfLineF(iLine, x);
     return x;
   }
+  // Handles the events that come within a few milliseconds, sleeping
+  // meanwhile (a loop of bare processEvents calls would keep a core busy).
+  static void EventsP() {
+    QEventLoop xLoop;
+    QTimer::singleShot(5, &xLoop, &QEventLoop::quit);
+    xLoop.exec();
+  }
   // Waits until the console is done and every run-task frame has gone.
   bool fWaitDoneF(int iMs = 60000) {
     QDeadlineTimer xEnd(iMs);
     while (!xEnd.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      EventsP();
       if (fr->LrtRunState() == lrtDone && !fr->tmRunList->isActive() && fr->RunStackF().isEmpty()) return true;
     }
     return false;
@@ -120,7 +129,7 @@ struct TConsoleRig {
     QDeadlineTimer xEnd(iMs);
     while (!xEnd.hasExpired()) {
       if (xCond()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      EventsP();
     }
     return xCond();
   }

@@ -132,3 +132,56 @@ TEST(LasConsolePopupFocus, AClickIntoAnotherFieldKeepsTheKeyboardThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab takes the assistant's entry that fits the word typed; where nothing
+// fits (no file begins so, a folder without point files) the word stays.
+TEST(LasConsolePopupFocus, TabWithNoMatchKeepsTheWordTyped) {
+  TAssistRig x;
+  ASSERT_TRUE(QDir().mkpath(x.sFolder + "sub"));
+  ASSERT_TRUE(QDir().mkpath(x.sFolder + "pts"));
+  x.WriteP("sub/notes.txt", "text");
+  x.WriteP("pts/b.las", "point data");
+  const struct {
+    const char *sTyped, *sAfterTab;
+  } axCases[] = {
+      {"quistal64 -i zz", "quistal64 -i zz"},
+      {"quistal64 -i \"sp", "quistal64 -i \"sp"},
+      {"quistal64 -i \"sub/", "quistal64 -i \"sub/"},
+      {"quistal64 -i pts/b", "quistal64 -i pts/b.las"},
+      {"quistal64 -i pts/", "quistal64 -i pts/b.las"},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sTyped);
+    x.TextSetP(c.sTyped);
+    x.fr->textConsole->CaretSetP(0, int(QString(c.sTyped).size()));
+    x.KeyP(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+    TfrLasConsolePopup* xFr = xFrF();
+    ASSERT_TRUE(xFr);
+    ASSERT_GT(xFr->xModel.iUsedCountF(), 0);  // the list offers entries all the same
+    std::string sList;
+    for (int i = 0; i < xFr->xModel.iUsedCountF(); ++i)
+      sList += xFr->xModel.xUsedF(i)->sText.toStdString() + "(" + std::to_string(xFr->xModel.xUsedF(i)->iOrder) + ") ";
+    SCOPED_TRACE(sList);
+    x.KeyP(Qt::Key_Tab);
+    if (QString(c.sAfterTab) == c.sTyped) {
+      // Nothing taken: the list still shows, nothing is waiting to go in.
+      EXPECT_TRUE(x.fr->xFrPop->fVisibleF());
+      EXPECT_TRUE(x.fr->sEditRes.isEmpty()) << x.fr->sEditRes.toStdString();
+      EXPECT_EQ(x.fr->textConsole->LineText(0), c.sTyped);
+      if (QString(c.sTyped) == "quistal64 -i zz") {
+        EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant_tab_no_match.png"));
+      }
+    } else {
+      EXPECT_TRUE(x.fWaitF([&] { return x.fr->textConsole->LineText(0) == c.sAfterTab; }, 5000))
+          << x.fr->textConsole->LineText(0).toStdString();
+      continue;
+    }
+    x.KeyP(Qt::Key_Escape);
+    ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
+  }
+}
+
+}  // namespace

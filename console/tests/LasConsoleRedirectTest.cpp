@@ -22,30 +22,10 @@
 
 #include "ConsoleRig.h"
 #include "FifoRescue.h"
+#include "ShTwin.h"
 
-namespace {
-
-// Every file below sDir with its content.
-QMap<QString, QByteArray> xTreeF(const QString& sDir) {
-  QMap<QString, QByteArray> x;
-  QDirIterator it(sDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString s = it.next();
-    QFile f(s);
-    x[QDir(sDir).relativeFilePath(s)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
-  return x;
-}
-
-void FolderFillP(const QString& sDir) {
-  QDir(sDir).removeRecursively();
-  QDir().mkpath(sDir);
-  QFile f(sDir + "old.txt");
-  f.open(QIODevice::WriteOnly);
-  f.write("old\n");
-}
-
-}  // namespace
+using shtwin::FolderFillP;
+using shtwin::xTreeF;
 
 TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   TConsoleRig x;
@@ -55,6 +35,8 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   const char* const sReadOnly = "Nur die Shell kann";
   const char* const sSetWords = "ist mehr als ein Wort";
   const char* const sShellOnly = "kann nur die Shell ausführen";
+  const char* const sSetNoEq = "ohne \"=\" wird nichts gesetzt";
+  const char* const sSetBlank = "steht kein Leerzeichen";
   const struct {
     const char* sConsole;  // the console's text; its last line runs
     const char* sShell;    // what sh runs; nullptr: the last line without "!C "
@@ -75,6 +57,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"quistal64 -stderr e > both.txt 2>&1", nullptr},
       {"quistal64 -print a -stderr e 2>&1 > o.txt", nullptr},
       {"quistal64 -print a > one.txt > two.txt", nullptr},
+      // a name that begins with ":" lies in the run's folder like any other
+      {"quistal64 -print a > :-c.txt -stderr e 2>:e.txt", nullptr},
+      {"set OUT=:-ß\nquistal64 -print a 1> %OUT%.txt", "OUT=:-ß; quistal64 -print a 1> \"$OUT\".txt"},
       {"quistal64 -print a 2> e.txt 1>&2", nullptr},
       {"quistal64 -print 'a > q.txt' -print a\\>b.txt", nullptr},
       {"> o.txt quistal64 -print a", nullptr},
@@ -119,6 +104,29 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"set A=x\nset B=%A%2\nquistal64 -print %B% > o.txt", "A=x; B=${A}2; quistal64 -print \"$B\" > o.txt"},
       {"set A=\"a  b\"\nset B=%A%2\nquistal64 -print %B% > o.txt", "A='a  b'; B=${A}2; quistal64 -print \"$B\" > o.txt"},
       {"set N=a b\nquistal64 -print %N% > o.txt", nullptr, sSetWords},
+      // a "set" line takes effect as sh's assignment or fails with the
+      // reason: never is an older value used instead
+      {"set X=old.txt\nset X=\nquistal64 -i a.laz -o %X%", "X=old.txt; X=; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset X=\"\"\nquistal64 -i a.laz -o %X%", "X=old.txt; X=\"\"; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nSET x=''\nquistal64 -i a.laz -o %X%", "X=old.txt; X=''; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset X=\"\"\nquistal64 -print a%X%b > o.txt", "X=''; quistal64 -print a\"$X\"b > o.txt"},
+      {"set X=old.txt\nset X=\nquistal64 -print \"a%X%b\" -print %X% > o.txt", "X=; quistal64 -print \"a${X}b\" -print \"$X\" > o.txt"},
+      {"set X=old.txt\nset X\nquistal64 -i a.laz -o %X%", nullptr, sSetNoEq},
+      {"set X=old.txt\nset X = new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X =new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X= new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
+      {"set X=old.txt\nset X=$HOME\nquistal64 -i a.laz -o %X%", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=~\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=a:~/b\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
+      {"set X=a~:'~'\nquistal64 -print %X% > o.txt", "X=a~:'~'; quistal64 -print \"$X\" > o.txt"},
+      {"set X=old.txt\nset X=a.txt > b.txt\nquistal64 -i a.laz -o %X%", nullptr, sShellOnly},
+      {"set X\nset Y=%X%.txt\nquistal64 -i a.laz -o %Y%", nullptr, sSetNoEq},
+      {"set X = new.txt", nullptr, sSetBlank},
+      {"set X=old.txt\nset X\nquistal64 -i a.laz -o '%X%'", "quistal64 -i a.laz -o '%X%'"},
+      {"set X\nset X=new.txt\nquistal64 -i a.laz -o %X%", "X=new.txt; quistal64 -i a.laz -o \"$X\""},
+      {"set X=old.txt\nset =new.txt\nquistal64 -i a.laz -o %X%", "X=old.txt; quistal64 -i a.laz -o \"$X\""},
+      // a value put in is not read again
+      {"set A='%B%'\nset B=b\nquistal64 -print \"%A%\" -print %A% > o.txt", "A='%B%'; B=b; quistal64 -print \"$A\" -print \"$A\" > o.txt"},
       // a comment and the shell's operators on a direct line: the tool
       // would get them as words
       {"quistal64 -print a -o keep.las # -o old.txt", nullptr, sReadOnly},
@@ -165,6 +173,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"quistal64 -print a > 2<f.txt", nullptr},
       {"quistal64 -print a >12>f.txt", nullptr},
       {"quistal64 -print a >\"1\">f.txt", nullptr},
+      {"quistal64 -print a <<<f.txt", nullptr},
+      {"quistal64 -print a >>> f.txt", nullptr},
+      {"quistal64 -print a >", nullptr},
       {"!C quistal64 -print a 2>&1>f.txt", nullptr},
       // operators beside redirects, cd with operators: named in the refusal
       {"quistal64 -print a>o.txt;rm -f old.txt", nullptr, sReadOnly},
@@ -214,25 +225,13 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       ASSERT_TRUE(x.xItemF(iLine));
       EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirErr);
       EXPECT_EQ(x.ArgsF("quistal64").size(), iRuns);
-      EXPECT_EQ(xTreeF(sA), (QMap<QString, QByteArray>{{"old.txt", "old\n"}}));
+      EXPECT_EQ(xTreeF(sA), shtwin::xStartTreeF());
       continue;
     }
     QString sShLine = !c.sShell.isNull() ? c.sShell : c.sConsole.section(u'\n', -1);
     if (c.sShell.isNull() && sShLine.startsWith("!C ")) sShLine = sShLine.mid(3);
-    // A line longer than the system takes as one argument sh reads from a
-    // script, as it reads a line of any length.
-    QStringList xShArgs = {"-c", sShLine};
-    if (sShLine.size() > 100000) {
-      QFile xScript(x.sFolder + "line.sh");
-      ASSERT_TRUE(xScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      xScript.write(sShLine.toUtf8() + '\n');
-      xScript.close();
-      xShArgs = {xScript.fileName()};
-    }
-    QProcess xSh;
-    xSh.setWorkingDirectory(sB);
-    xSh.start("/bin/sh", xShArgs);
-    ASSERT_TRUE(xSh.waitForFinished(30000));
+    const shtwin::TShRun xSh = shtwin::xShRunF(sB, sShLine, x.sFolder + "line.sh");
+    ASSERT_TRUE(xSh.fFinished);
     const auto xConsole = xTreeF(sA), xShell = xTreeF(sB);
     EXPECT_EQ(xConsole.keys(), xShell.keys());
     for (auto it = xShell.cbegin(); it != xShell.cend(); ++it)
@@ -240,8 +239,8 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
     // Red where sh fails (a shell line also where its error stream has text).
     const TLasRunItem* xItem = x.xItemF(iLine);
     ASSERT_TRUE(xItem);
-    const bool fShFailed = xSh.exitCode() != 0 || (xItem->fIndirectF() && !xSh.readAllStandardError().isEmpty());
-    EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.exitCode();
+    const bool fShFailed = xSh.iExit != 0 || (xItem->fIndirectF() && !xSh.xErr.isEmpty());
+    EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.iExit;
   }
 }
 
@@ -249,10 +248,11 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
 // would is refused with the reason, and nothing is written.
 TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
   TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(false);  // the line as written: no " -v" after a last "2>"
   x.WriteP("in.txt", "x\n");
   const QString sShellOnly = "kann nur die Shell ausführen", sReadOnly = "Nur die Shell kann",
                 sOpen = "Anführungszeichen nicht geschlossen";
-  const QString sSyntax = "Syntaxfehler der Shell";
+  const QString sSyntax = "Syntaxfehler der Shell", sSetBlank = "steht kein Leerzeichen";
   // The reason names what the console cannot do: the operator, the redirect,
   // the expansion, as written.
   const struct {
@@ -281,16 +281,21 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
       {"quistal64 -print a > o.txt (b)", sReadOnly, "[(]"},
       {"quistal64 -print a > o.txt { b; }", sReadOnly, "[{]"},
       {"quistal64 -print a 2>&1>o.txt", sSyntax, "[2>&1>]"},
+      // where sh wants a target and finds an operator or the line's end
+      {"quistal64 -print a <<< word", sSyntax, "[<<<]"},
+      {"quistal64 -print a > > o.txt", sSyntax, "[> >]"},
+      {"quistal64 -print a 2>", sSyntax, "[2>]"},
       {"cd sub && quistal64 -print a > o.txt", sReadOnly, "[&&]"},
       {"cd sub; quistal64 -print a", sReadOnly, "[;]"},
       {"cd $HOME", sReadOnly, "[$HOME]"},
       {"cd sub > o.txt", sShellOnly, "[> o.txt]"},
+      {"set X = new.txt", sSetBlank, "set X:"},
   };
   for (const auto& c : axCases) {
     SCOPED_TRACE(c.sLine);
     QFile::remove(x.sLog);
     // A refused "cd" is the console's own: no start, no message box.
-    if (!QString(c.sLine).startsWith("cd ")) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
+    if (!QString(c.sLine).startsWith("cd ") && !QString(c.sLine).startsWith("set ")) ModalAnswerP([](QDialog* xDlg) { xDlg->reject(); });
     x.TextSetP(c.sLine);
     const QString sPane = x.sRunLineF(0);
     EXPECT_TRUE(sPane.contains(c.sWhy)) << sPane.toStdString();
@@ -299,6 +304,8 @@ TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
     }
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirErr);
     EXPECT_TRUE(x.ArgsF("quistal64").isEmpty());
+    // the pane's head names the line refused
+    EXPECT_EQ(x.xItemF(0)->xFrOut->edCmd->text(), c.sLine);
   }
   EXPECT_EQ(QDir(x.sFolder).entryList({"three.txt", "o.txt", "*.part*", "$*", "`*"}, QDir::Files | QDir::Dirs),
             QStringList());

@@ -273,3 +273,22 @@ TEST(Console, ShippedMarkdownHighlighterColoursItsText) {
 }
 
 }  // namespace
+
+// "cd" to the folder the file list shows lists it anew (files made outside
+// appear); "cd" to another folder sets that folder.
+TEST(Console, CdToTheSameFolderRefreshesTheFileList) {
+  TConsoleRig x;
+  ASSERT_TRUE(QDir().mkpath(x.sFolder + "sub"));
+  const int iBefore = x.xHost.iRefreshes;
+  x.TextSetP("cd .");
+  x.sRunLineF(0);
+  EXPECT_EQ(x.xHost.iRefreshes, iBefore + 1);
+  EXPECT_EQ(x.xHost.sDir, x.sFolder);
+  x.TextSetP("cd sub");
+  x.sRunLineF(0);
+  EXPECT_EQ(x.xHost.sDir, x.sFolder + "sub/");
+  EXPECT_EQ(x.xHost.iRefreshes, iBefore + 1);
+  x.TextSetP("cd ../sub");
+  x.sRunLineF(0);
+  EXPECT_EQ(x.xHost.iRefreshes, iBefore + 2);
+}

@@ -215,7 +215,7 @@ TEST(LriLines, RunPlans) {
                    "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
                    "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\"",
                    "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\"",
-                   "set D=\"it's a $x\"", "quistal -i \"%D%/x.laz\" -o '%D%' -print %d%"});
+                   "set D=\"it's a \\$x\"", "quistal -i \"%D%/x.laz\" -o '%D%' -print %d%"});
   QStringList xHist;
   TLriRunContext xCtx{sDir, true, [&](const QString& s) { xHist.append(s); }};
   const struct {
@@ -270,6 +270,23 @@ TEST(LriLines, RunPlans) {
   EXPECT_EQ(x.xItemF(3).xRunPlanF(xCtx).sError,
             "set N: der Wert [a b] ist mehr als ein Wort: in Anführungszeichen setzen (set N=\"...\").");
   EXPECT_EQ(x.xItemF(5).xRunPlanF(xCtx).sError, x.xItemF(3).xRunPlanF(xCtx).sError);
+
+  // An empty value is a value; a line that is no assignment fails, and so
+  // does a line that uses its name, whatever was set before.
+  x.SetP({"set X=old.txt", "set X=", "quistal -o %X% -print a%x%b", "set X", "quistal -o %X%", "quistal -o '%X%' -print a",
+          "set =b", "set", "set Y = b", "set Z=$HOME", "set W=a:~/b"});
+  EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sLineRun, "quistal -o '' -print a''b");
+  EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sError, "");
+  const QString sNoEq = "set X: ohne \"=\" wird nichts gesetzt (set X=Wert, leer: set X=).";
+  EXPECT_EQ(x.xItemF(3).xRunPlanF(xCtx).sError, sNoEq);
+  EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sError, sNoEq);
+  EXPECT_EQ(x.xItemF(5).xRunPlanF(xCtx).sError, "");
+  EXPECT_EQ(x.xItemF(6).xRunPlanF(xCtx).sError, "set =b: vor \"=\" fehlt der Name (set NAME=Wert).");
+  EXPECT_EQ(x.xItemF(7).xRunPlanF(xCtx).sError, "set: Name und Wert fehlen (set NAME=Wert).");
+  EXPECT_EQ(x.xItemF(8).xRunPlanF(xCtx).sError, "set Y: vor und nach \"=\" steht kein Leerzeichen (set Y=Wert).");
+  EXPECT_EQ(x.xItemF(9).xRunPlanF(xCtx).sError,
+            "set Z: Nur die Shell kann [$HOME] lesen: die Zeile mit \"!C \" beginnen.");
+  EXPECT_EQ(x.xItemF(10).xRunPlanF(xCtx).sError, "set W: Nur die Shell kann [~] lesen: die Zeile mit \"!C \" beginnen.");
 }
 
 TEST(LriLines, FileRule) {

@@ -301,7 +301,14 @@ bool TfmKqMain::eventFilter(QObject* xWatched, QEvent* xEvent) {
 
 void TfmKqMain::KeyShortPressP(int, Qt::KeyboardModifiers) {}
 
-void TfmKqMain::InfoP(const QString& sTxt, TLogType, double dDurationSec, bool) {
+bool TfmKqMain::fInfoCoveredF(TLogType eLt) const {
+  const auto fAlertF = [](TLogType e) { return e == ltWarning || e == ltError; };
+  return !fAlertF(eLt) && fAlertF(eInfoLt) && tmInfoOff->isActive();
+}
+
+void TfmKqMain::InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool) {
+  if (fInfoCoveredF(eLt)) return;
+  eInfoLt = eLt;
   TagSetP(tmInfoOff, int(dDurationSec));
   if (!sTxt.isEmpty() && dDurationSec > 0)
     tmInfoOff->start();
@@ -318,6 +325,7 @@ void TfmKqMain::tmInfoOffTimer() {
 
 void TfmKqMain::InfoOffP() {
   tmInfoOff->stop();
+  eInfoLt = ltInfo;
 }
 
 void TfmKqMain::InfoLogP(const QString& sTxt, int iDurationSec) {

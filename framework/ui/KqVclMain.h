@@ -100,8 +100,15 @@ class TfmKqMain : public TfmKq, public IKqMainForm, public IKqMainUi {
   virtual QObject* xCompByIdF(const QString& sId);
 
   // Shows nothing here; counts the display time down and calls InfoOffP.
+  // Every status text passes this: a hint (below ltWarning) never covers a
+  // warning or an error while its display time runs (see fInfoCoveredF).
   void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override;
   virtual void InfoOffP();
+  // A text of level eLt would cover a warning or an error still in its
+  // display time: it is not shown. Overrides of InfoP ask first.
+  bool fInfoCoveredF(TLogType eLt) const;
+  // The level of the status text shown (ltInfo when none is).
+  TLogType eInfoLtF() const { return eInfoLt; }
   void InfoLogP(const QString& sTxt, int iDurationSec);
 
   // IKqMainUi
@@ -116,6 +123,7 @@ class TfmKqMain : public TfmKq, public IKqMainForm, public IKqMainUi {
   QMenu *mniFile, *mniLang, *mniHelp;
   QAction *mniTextReload, *mniLog, *mniSettings, *mniExit, *mniAbout;
   QTimer* tmInfoOff;
+  TLogType eInfoLt = ltInfo;
   QWidget* pnlHidden;
   QLineEdit* edZoom;
   QMenu* ppmZoom;

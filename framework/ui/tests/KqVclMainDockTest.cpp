@@ -77,6 +77,7 @@ class TfmMainDemo : public TfmKqMainDock {
   }
   static inline bool fRealLog = false;
   void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override {
+    if (fInfoCoveredF(eLt)) return;
     TfmKqMainDock::InfoP(sTxt, eLt, dDurationSec, fDoUpdateNow);
     asStatus << sTxt;
   }
@@ -326,6 +327,12 @@ TEST_F(MainDock, ExceptionsReachStatusLineAndLog) {
   xAc->trigger();
   EXPECT_EQ(asBoxes, QStringList{"Bitte lesen"});
   xExceptionMessageBoxP = xBoxOld;
+
+  // A hint does not cover the error while its time runs.
+  w->InfoP(QStringLiteral("Hinweis"), ltInfo, 5, false);
+  EXPECT_TRUE(w->asStatus.last().endsWith("App: Bitte lesen")) << w->asStatus.last().toStdString();
+  w->InfoOffP();
+  w->iInfoOff = 0;
 
   // The status countdown: nothing for an empty text or no duration.
   w->InfoP(QString(), ltInfo, 5, false);
