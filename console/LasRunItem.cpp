@@ -581,6 +581,23 @@ QList<TSetDef> xSetDefsBeforeF(const TLasRunItem& xSelf) {
   return xDefs;
 }
 
+// Where a switch for the tool goes: after the last of its own words, before
+// the first redirect or operator, so that no redirect takes it for its file.
+qsizetype iToolWordsEndF(const TCmdLine& xL) {
+  const int iProgram = xL.iProgramWordF();
+  if (iProgram < 0) return xL.sLineF().size();
+  qsizetype iEnd = xL.Words().at(iProgram).iEndF();
+  for (int i = iProgram + 1; i < xL.Words().size(); ++i) {
+    const TCmdWord& w = xL.Words().at(i);
+    bool fOperator = false;
+    for (qsizetype j = w.iPos; j < w.iEndF() && !fOperator; ++j)
+      fOperator = xL.eShellOnlyAtF(j) == TCmdLine::soCommands;
+    if (w.fRedirect || fOperator) break;
+    iEnd = w.iEndF();
+  }
+  return iEnd;
+}
+
 }  // namespace
 
 TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
@@ -608,7 +625,10 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
   x.fIndirect = fIndirectF();
   if (const qsizetype iShell = iShellTextF(x.sLineRun); iShell >= 0 && x.fIndirect) x.sLineRun = x.sLineRun.mid(iShell);
   if (eLriType == lriBrekkan && !xListLt.isEmpty()) {
-    if (xCtx.fVerbose && !fVerboseF()) x.sLineRun += QLatin1String(" -v");
+    if (xCtx.fVerbose && !fVerboseF()) {
+      const TCmdLine xL(x.sLineRun);
+      x.sLineRun = xL.sInsertF(iToolWordsEndF(xL), QStringLiteral("-v"));
+    }
     if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
   }
   // A name whose last "set" line could not be read is not guessed at.

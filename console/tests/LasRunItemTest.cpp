@@ -211,11 +211,26 @@ TEST(LriLines, RunPlans) {
   testkit::TempDir xDir;
   const QString sDir = QString::fromStdString(xDir.path().string());
   QDir(sDir).mkpath("sub/deeper");
-  TConsoleLines x({"set IN=a.laz", "set OUT=\"a b\"", "SET in=near.laz", "quistal -i %in% -o %Out%",
-                   "quistal -i a.laz -v -cores 4", "dunmere -cores4", "!C quistal -i *.laz | wc -l", "mytool *.laz",
-                   "mytool 'a|b'", "echo x", "cd sub/deeper", "cd \"..\"", "cd nowhere", "quistor -i \"*.laz\"",
-                   "mytool \"a$(touch X)\"", "mytool \"a`touch X`\"", "mytool 'a$(x)' 'b`y`' \"c\\$d\"",
-                   "set D=\"it's a \\$x\"", "quistal -i \"%D%/x.laz\" -o '%D%' -print %d%"});
+  const QStringList xLinesAll{"set IN=a.laz",
+                              "set OUT=\"a b\"",
+                              "SET in=near.laz",
+                              "quistal -i %in% -o %Out%",
+                              "quistal -i a.laz -v -cores 4",
+                              "dunmere -cores4",
+                              "!C quistal -i *.laz | wc -l",
+                              "mytool *.laz",
+                              "mytool 'a|b'",
+                              "echo x",
+                              "cd sub/deeper",
+                              "cd \"..\"",
+                              "cd nowhere",
+                              "quistor -i \"*.laz\"",
+                              "mytool \"a$(touch X)\"",
+                              "mytool \"a`touch X`\"",
+                              "mytool 'a$(x)' 'b`y`' \"c\\$d\"",
+                              "set D=\"it's a \\$x\"",
+                              "quistal -i \"%D%/x.laz\" -o '%D%' -print %d%"};
+  TConsoleLines x(xLinesAll);
   QStringList xHist;
   TLriRunContext xCtx{sDir, true, [&](const QString& s) { xHist.append(s); }};
   const struct {
@@ -250,6 +265,13 @@ TEST(LriLines, RunPlans) {
     EXPECT_FALSE(p.fInternal);
   }
   EXPECT_EQ(xHist.first(), "quistal");
+  // The verbose switch is the tool's: it goes before the line's redirects,
+  // where no redirect can take it for its file.
+  x.SetP({"quistal -i a.laz 2> e.txt", "quistal -i a.laz 2>", "quistal -i a.laz >o.txt -cores 2"});
+  EXPECT_EQ(x.xItemF(0).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v 2> e.txt");
+  EXPECT_EQ(x.xItemF(1).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v 2>");
+  EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v >o.txt -cores 2");
+  x.SetP(xLinesAll);
   xCtx.fVerbose = false;
   EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v -cores 4");
   TLriRunPlan p = x.xItemF(10).xRunPlanF(xCtx);
