@@ -197,19 +197,25 @@ QString TKqProjStore::sTwinOtherWriterF(const QString& sTwin) {
   }
 }
 
-bool TKqProjStore::fTwinHadF(const QString& sTwin) const {
+TKqProjStore::TTwinState TKqProjStore::eTwinStateF(const QString& sTwin) const {
   QFile xF(sTwin);
-  if (!xF.open(QIODevice::ReadOnly)) return !QFileInfo::exists(sTwin);
+  if (!xF.open(QIODevice::ReadOnly)) return QFileInfo::exists(sTwin) ? tsOther : tsGone;
   const QByteArray xData = xF.readAll();
-  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return true;
+  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return tsOurs;
   try {
     const TKqJson x = TKqSo::xParseF(xData);
     const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
     return it != x.end() && it->is_object() && it->value("Host", std::string()) == sHostF() &&
-           it->value("Process", std::string()) == sSelfF();
+                   it->value("Process", std::string()) == sSelfF()
+               ? tsOurs
+               : tsOther;
   } catch (const std::exception&) {
-    return false;
+    return tsOther;
   }
+}
+
+bool TKqProjStore::fTwinHadF(const QString& sTwin) const {
+  return eTwinStateF(sTwin) != tsOther;
 }
 
 // The twin another instance left stays offered at the next open: it is made
@@ -548,9 +554,12 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
 }
 
 void TKqProjStore::AutoSaveP() {
-  if (!fAutoSaveDue || sProjFile.isEmpty()) return;
+  if (sProjFile.isEmpty()) return;
   // the twin is written; the project keeps its file, name, history and mark
   const QString sTwin = sAutoFileF(sProjFile);
+  // Nothing new since the last automatic save: written again only when the
+  // twin no longer holds it (another instance deleted or replaced it).
+  if (!fAutoSaveDue && (!fTwinNewer || eTwinStateF(sTwin) == tsOurs)) return;
   if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(

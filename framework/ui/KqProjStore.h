@@ -188,6 +188,10 @@ class TKqProjStore : public QObject {
   // Whether the twin holds nothing this instance never had: it is gone, or it
   // is what this instance wrote or read there last, or this process wrote it.
   bool fTwinHadF(const QString& sTwin) const;
+  // What the twin holds: nothing (it is gone), what this instance wrote or
+  // read there last (or this process wrote), or another's.
+  enum TTwinState : quint8 { tsGone, tsOurs, tsOther };
+  TTwinState eTwinStateF(const QString& sTwin) const;
   void TwinKeepNewerP(const QString& sTwin) const;
   // The document a project file holds; a damaged one raises EOwnNonFatal with
   // the file and the reason (and, with fKeepCopy, a copy kept beside it).

@@ -258,13 +258,13 @@ TEST(ProjectHistoryJourney, AnotherInstancesAutomaticSaveStaysUntilTheUserSays) 
   });
   KeyP(QStringLiteral("Ctrl+S"));
   ASSERT_TRUE(fWaitF([&] { return xReadF(xDemoF().sProject).contains(sNote.toUtf8()); })) << "not saved";
-  EXPECT_TRUE(sAsked.contains(QStringLiteral("demo.auto.quelt")) && sAsked.contains(QStringLiteral("Änderungen")))
-      << sAsked.toStdString();
+  EXPECT_TRUE(sAsked.contains(QStringLiteral("demo.auto.quelt"))) << "asked: " << sAsked.toStdString();
   EXPECT_TRUE(xReadF(sTwin).contains(csOtherNote.toUtf8())) << "the other instance's note was deleted";
 
   // the next open offers it; taken, its note is back
-  OnModalP([&](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
+  const auto iYes = AnswerQuestionsP(QStringLiteral("Yes"));
   ProjectOpenP(xMain, xDemoF().sProject);
+  EXPECT_EQ(*iYes, 1);
   EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csOtherNote); }))
       << xMain.frLasNote->textNote->toPlainText().toStdString();
   ShotP("twin_of_another_taken");

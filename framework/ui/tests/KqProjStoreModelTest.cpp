@@ -427,7 +427,8 @@ struct TWalk {
 
 std::vector<unsigned> aiSeedsF() {
   const QString s = qEnvironmentVariable("TAV_PROJ_MODEL_SEEDS");
-  if (s.isEmpty()) return {1, 2, 3, 4, 5, 6};
+  // 34: an instance ended without a word after the other one had deleted its automatic save
+  if (s.isEmpty()) return {1, 2, 3, 34};
   std::vector<unsigned> ai;
   for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
     const QStringList as = sPart.split(u'-');

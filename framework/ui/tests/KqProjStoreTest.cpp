@@ -578,6 +578,27 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
   EXPECT_FALSE(QFileInfo::exists(sTwin));
 }
 
+// This instance's twin, deleted or replaced by another instance, no longer
+// holds its changes: the next automatic save (the exit's) writes it again
+// although nothing changed since, and one replaced is not written over.
+TEST_F(ProjStore, AnAutomaticSaveDeletedByAnotherIsWrittenAgain) {
+  const QString sFn = sFileF("again.quelt"), sTwin = sFileF("again.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  xStore.OpenP(sFn, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  xNotes->sValue = "only here";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "only here");
+  ASSERT_TRUE(QFile::remove(sTwin));
+  xStore.AutoSaveP();
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "only here") << "the changes are in no file";
+  const std::string sOther = R"({"TNotes":{"v":"another's"}})";
+  WriteP(sTwin, sOther);
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sOther);
+}
+
 // A twin that names another host (a renamed machine, a container) is written
 // by a live instance only while another process holds the data folder's
 // lock: without one, "No" at the open deletes it and the automatic save
