@@ -544,10 +544,10 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   // the project file holds the latest state: its twin is no longer wanted
   if (fDropTwin) {
     fTwinNewer = false;
-    if (fTwinKeep)
-      TwinKeepNewerP(sTwin);
-    else
-      TwinDropP(sTwin);
+    if (!fTwinKeep) TwinDropP(sTwin);
+    // a twin that stays (the user's No, or another running instance writes
+    // it) holds what the project file does not: the next open offers it
+    if (QFileInfo::exists(sTwin)) TwinKeepNewerP(sTwin);
   }
   ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
@@ -558,8 +558,11 @@ void TKqProjStore::AutoSaveP() {
   // the twin is written; the project keeps its file, name, history and mark
   const QString sTwin = sAutoFileF(sProjFile);
   // Nothing new since the last automatic save: written again only when the
-  // twin no longer holds it (another instance deleted or replaced it).
-  if (!fAutoSaveDue && (!fTwinNewer || eTwinStateF(sTwin) == tsOurs)) return;
+  // twin no longer holds it (another instance deleted or replaced it) or is
+  // no longer newer than the project file (another saved it since), which
+  // the next open would take for an older twin and delete.
+  if (!fAutoSaveDue && (!fTwinNewer || (eTwinStateF(sTwin) == tsOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
+    return;
   if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(

@@ -446,14 +446,20 @@ TEST(ProjStoreModel, TwoInstancesLoseNoChangeWithoutTheUsersSay) {
                          : 40;
   int iFailed = 0;
   for (const unsigned iSeed : aiSeedsF()) {
-    TWalk xWalk(iSeed, iSteps);
-    const std::string sFault = xWalk.sRunF();
+    std::string sFault;
+    QStringList asSteps;
+    {
+      TWalk xWalk(iSeed, iSteps);
+      sFault = xWalk.sRunF();
+      asSteps = xWalk.asSteps;
+    }  // its instances end
     if (sFault.empty()) continue;
     ++iFailed;
     ADD_FAILURE() << "seed " << iSeed << ": " << sFault << "\nsteps (TAV_PROJ_MODEL_SEEDS=" << iSeed
-                  << "):\n  " << xWalk.asSteps.join("\n  ").toStdString();
+                  << "):\n  " << asSteps.join("\n  ").toStdString();
   }
   EXPECT_EQ(iFailed, 0);
+  for (const QString& s : QDir(sDataDirF()).entryList(QDir::Files)) QFile::remove(sDataDirF() + s);
 }
 
 }  // namespace

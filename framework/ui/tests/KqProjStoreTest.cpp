@@ -540,9 +540,8 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
                {TKqProjStore::anYes, true, false}};
   for (const auto& c : aCase) {
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
-    xStore.OpenP(sFn, false);  // this instance's open took no twin
-    asQuestions.clear();
     aeAnswers = {TKqProjStore::anNo};
+    xStore.OpenP(sFn, false);  // this instance's open took no twin
     ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
     if (!QFileInfo::exists(sTwin)) OtherLeavesTwinP();
     TypeP("this instance");
