@@ -395,7 +395,13 @@ struct TWalk {
 
     // what this step may let go
     bool fDropAsked = false;
-    for (const QString& q : x.asQuestions) fDropAsked |= fDroppingF(q);
+    for (const QString& q : x.asQuestions) {
+      fDropAsked |= fDroppingF(q);
+      // the newer automatic save taken: what only the project file held is let go
+      if (q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?"))
+        for (const QString& t : asFileTokensF(x.sProjFile))
+          if (!x.asTokens.contains(t)) xDropped.insert(t);
+    }
     const QSet<QString> xSafeNow = xSafeF();
     for (const QString& t : std::as_const(xMade)) {
       if (xDropped.contains(t) || xSafeNow.contains(t) || !xSafeBefore.contains(t)) continue;

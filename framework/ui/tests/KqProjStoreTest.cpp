@@ -219,10 +219,14 @@ TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
     xNotes->sValue = "typed before";
     xStore.ProjChangedP(false);
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anNo};
     EXPECT_THROW(xStore.OpenP(sFn, true), EAbort);
     EXPECT_EQ(xStore.ProjFile(), sDefault) << c.sName;
+    EXPECT_TRUE(asQuestions.isEmpty()) << "the project open was closed";
     EXPECT_EQ(xNotes->sValue, "typed before");
     EXPECT_TRUE(xStore.ProjChanged());
+    aeAnswers.clear();
     xNotes->sValue = "typed after";
     xStore.ProjChangedP(false);
     xStore.SaveDoP(true);

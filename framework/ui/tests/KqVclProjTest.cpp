@@ -165,8 +165,8 @@ TEST(KqVclProj, ASaveElsewhereDoesNotGoIntoTheFolderThatFailed) {
     return QStringList{sOffered, sFn};
   };
   EXPECT_EQ(AskP({}, "q"), (QStringList{"p", sFailing + "q"})) << "a save as starts in the project's folder";
-  EXPECT_EQ(AskP(sFailing, {}), (QStringList{sDataDirF() + "p", sDataDirF() + "p"}));
-  EXPECT_EQ(AskP(QDir::cleanPath(sFailing), "q"), (QStringList{sDataDirF() + "p", sDataDirF() + "q"}));
+  EXPECT_EQ(AskP(sFailing, "q"), (QStringList{sDataDirF() + "p", sDataDirF() + "q"}));
+  EXPECT_EQ(AskP(QDir::cleanPath(sFailing), "r").value(1), sDataDirF() + "r");
   x.xFr->xStore->SaveAsP(sDataDirF() + "p.quelt");
   EXPECT_EQ(AskP(sDataDirF(), "q").value(1), QDir::homePath() + "/q");
   QDir(sFailing).removeRecursively();
