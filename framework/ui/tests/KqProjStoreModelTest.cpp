@@ -21,9 +21,9 @@
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "KqDataLock.h"
 #include "KqExitWrites.h"
@@ -121,6 +121,16 @@ void WriteAllP(int iFd, const std::string& s) {
   }
 }
 
+// The five tab-separated fields of a line.
+std::vector<std::string> asFieldsF(const std::string& s) {
+  std::vector<std::string> as;
+  size_t iPos = 0;
+  for (size_t i; (i = s.find('\t', iPos)) != std::string::npos; iPos = i + 1) as.push_back(s.substr(iPos, i - iPos));
+  as.push_back(s.substr(iPos));
+  as.resize(5);
+  return as;
+}
+
 QStringList asSplitF(const std::string& s, char cSep) {
   return QString::fromStdString(s).split(QChar::fromLatin1(cSep), Qt::SkipEmptyParts);
 }
@@ -175,12 +185,7 @@ QStringList asSplitF(const std::string& s, char cSep) {
   for (;;) {
     const std::string sLine = sReadLineF(iFdIn);
     if (sLine.empty()) ::_exit(0);
-    std::vector<std::string> as;
-    size_t iPos = 0;
-    for (size_t i; (i = sLine.find('\t', iPos)) != std::string::npos; iPos = i + 1)
-      as.push_back(sLine.substr(iPos, i - iPos));
-    as.push_back(sLine.substr(iPos));
-    as.resize(5);
+    const std::vector<std::string> as = asFieldsF(sLine);
     const TCommand c{as[0], as[1], as[2], as[3], as[4]};
     sAnswers = c.sAnswers;
     asQuestions.clear();
@@ -263,11 +268,7 @@ class TInstance {
   TReply xReplyF() {
     const std::string s = sReadLineF(iFdReply);
     if (s.empty()) return {"gone"};
-    std::vector<std::string> as;
-    size_t iPos = 0;
-    for (size_t i; (i = s.find('\t', iPos)) != std::string::npos; iPos = i + 1) as.push_back(s.substr(iPos, i - iPos));
-    as.push_back(s.substr(iPos));
-    as.resize(5);
+    const std::vector<std::string> as = asFieldsF(s);
     return {as[0], QString::fromStdString(as[1]), as[2] == "1", asSplitF(as[3], ' '), asSplitF(as[4], '\x1f')};
   }
   pid_t iPid = -1;
