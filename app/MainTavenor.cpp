@@ -1111,7 +1111,10 @@ bool TfmMainTavenor::fExitWritesDoneF() {
   TKqExitWrites x;
   if (frKqProj) {
     x.AddP(QStringLiteral("Projekt"), [this] { frKqProj->xStore->AutoSaveP(); });
-    x.SaveElsewhereP = [this] { frKqProj->xStore->SaveAsP(frKqProj->sNewFileAskF()); };
+    // elsewhere: a plain name does not go into the project's folder, where the write failed
+    x.SaveElsewhereP = [this] {
+      frKqProj->xStore->SaveAsP(frKqProj->sNewFileAskF(QFileInfo(frKqProj->xStore->ProjFile()).absolutePath()));
+    };
   }
   auto* xIni = dynamic_cast<TKqConfReadWriteIni*>(&TKqConfManager::xConfWriterF(ctIni));
   x.AddP(QStringLiteral("Einstellungen"), [xIni] {

@@ -15,6 +15,8 @@
 namespace {
 int iLockFd = -1;
 bool fOwner = true;
+// The lock file last tried.
+QString sLockFn;
 }  // namespace
 
 namespace {
@@ -38,6 +40,7 @@ void StartAnewP(const QStringList& asFn) {
 bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName, const QStringList& asStartAnew) {
   ReleaseP();
   const QString sFn = QDir(sDir).absoluteFilePath(sName + QStringLiteral(".lock"));
+  sLockFn = sFn;
   // close-on-exec: a tool started from the console must not keep the lock
   // alive after this process ends
   const int iFd = ::open(QFile::encodeName(sFn).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -72,6 +75,19 @@ bool TKqDataLock::fAcquireF(const QString& sDir, const QString& sName, const QSt
 
 bool TKqDataLock::fOwnerF() {
   return fOwner;
+}
+
+bool TKqDataLock::fHeldElsewhereF() {
+  if (iLockFd >= 0 || sLockFn.isEmpty()) return false;
+  const int iFd = ::open(QFile::encodeName(sLockFn).constData(), O_RDONLY | O_CLOEXEC);
+  if (iFd < 0) return false;
+  int iRc;
+  do {
+    iRc = ::flock(iFd, LOCK_SH | LOCK_NB);
+  } while (iRc != 0 && errno == EINTR);
+  const bool fHeld = iRc != 0 && errno == EWOULDBLOCK;
+  ::close(iFd);  // lets go of the probe's own lock
+  return fHeld;
 }
 
 void TKqDataLock::ReleaseP() {

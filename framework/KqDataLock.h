@@ -20,6 +20,9 @@ class TKqDataLock {
   static bool fAcquireF(const QString& sDir, const QString& sName, const QStringList& asStartAnew = {});
   // False once fAcquireF found the folder held by another process.
   static bool fOwnerF();
+  // Whether another process holds the lock of the folder this one tried:
+  // false while this process holds it, and when none was tried or it cannot be.
+  static bool fHeldElsewhereF();
   // Lets the lock go and owns the folder again (the process's end does it
   // otherwise).
   static void ReleaseP();

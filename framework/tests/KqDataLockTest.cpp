@@ -20,9 +20,12 @@ TEST(KqDataLock, AHeldFolderIsAGuestsAndAKilledHolderLeavesNoLock) {
   ASSERT_GT(xHolder.pid(), 0);
   EXPECT_FALSE(TKqDataLock::fAcquireF(sDir, "app"));
   EXPECT_FALSE(TKqDataLock::fOwnerF());
+  EXPECT_TRUE(TKqDataLock::fHeldElsewhereF());
   xHolder.end();
+  EXPECT_FALSE(TKqDataLock::fHeldElsewhereF()) << "a killed holder still counts";
   EXPECT_TRUE(TKqDataLock::fAcquireF(sDir, "app"));
   EXPECT_TRUE(TKqDataLock::fOwnerF());
+  EXPECT_FALSE(TKqDataLock::fHeldElsewhereF());
   EXPECT_EQ(testkit::LockHolder(sLock).pid(), -1) << "this process holds it now";
 
   TProcess xChild;

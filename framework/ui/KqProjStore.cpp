@@ -1,19 +1,23 @@
 #include "KqProjStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QWidget>
+#include <ctime>
 #include <string>
 
 #include "KqComponent.h"
 #include "KqConsole.h"
+#include "KqDataLock.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
 #include "KqRes.h"
@@ -51,6 +55,10 @@ QString sFmtTrF(const char* sPattern, const QString& sArg) {
   return sFormatSafeF(sTranslateF(QString::fromUtf8(sPattern)), {sArg});
 }
 
+QByteArray xHashF(QByteArrayView x) {
+  return QCryptographicHash::hash(x, QCryptographicHash::Sha256);
+}
+
 // One spelling per file, so that the history lists each file once.
 QString sHistKeyF(const QString& sFn) {
   return QDir::cleanPath(QFileInfo(sFn).absoluteFilePath());
@@ -73,11 +81,21 @@ TKqProjStore::TKqProjStore(QObject* xParent) : QObject(xParent) {
   xTmAutoSave.setInterval(10000);
   connect(&xTmAutoSave, &QTimer::timeout, this, [this] {
     try {
-      if (Now() - xDtSavedLast > iAutoSaveMin / 1440.0) AutoSaveP();
+      AutoSaveTickP();
     } catch (...) {
       ApplicationHandleExceptionP(&xTmAutoSave);
     }
   });
+}
+
+void TKqProjStore::AutoSaveTickP() {
+  if (Now() - xDtSavedLast <= iAutoSaveMin / 1440.0) return;
+  try {
+    AutoSaveP();
+  } catch (...) {
+    xDtSavedLast = Now();  // a save that failed is tried again a period later, not at every tick
+    throw;
+  }
 }
 
 QString TKqProjStore::sMissingWhyF(const QString& sFn) {
@@ -169,11 +187,54 @@ QString TKqProjStore::sTwinOtherWriterF(const QString& sTwin) {
     if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return {};
     const QString sWho =
         sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(sHost), QString::number(iPid)});
-    if (sHost != sHostF()) return sWho;  // whether it still runs cannot be told from here
+    // Whether a process of another host still runs cannot be told from here;
+    // while it runs on this data folder, it or another instance holds the
+    // folder's lock. A lock free of others: it has gone.
+    if (sHost != sHostF()) return TKqDataLock::fHeldElsewhereF() ? sWho : QString();
     return posixplat::processIdentity(pid_t(iPid)) == sProcess ? sWho : QString();
   } catch (const std::exception&) {
     return {};  // a twin that cannot be read names no writer
   }
+}
+
+TKqProjStore::TTwinState TKqProjStore::eTwinStateF(const QString& sTwin) const {
+  QFile xF(sTwin);
+  if (!xF.open(QIODevice::ReadOnly)) return QFileInfo::exists(sTwin) ? tsOther : tsGone;
+  const QByteArray xData = xF.readAll();
+  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return tsOurs;
+  try {
+    const TKqJson x = TKqSo::xParseF(xData);
+    const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
+    return it != x.end() && it->is_object() && it->value("Host", std::string()) == sHostF() &&
+                   it->value("Process", std::string()) == sSelfF()
+               ? tsOurs
+               : tsOther;
+  } catch (const std::exception&) {
+    return tsOther;
+  }
+}
+
+bool TKqProjStore::fTwinHadF(const QString& sTwin) const {
+  return eTwinStateF(sTwin) != tsOther;
+}
+
+// The twin another instance left stays offered at the next open: it is made
+// newer than the project file just written.
+void TKqProjStore::TwinKeepNewerP(const QString& sTwin) const {
+  const TStamp xProjStamp = xStampF(sProjFile);
+  struct timespec aTs[2];
+  ::clock_gettime(CLOCK_REALTIME, &aTs[1]);
+  const qint64 iAfter = xProjStamp.iMtimeNs + 1000000;  // the next millisecond
+  if (qint64(aTs[1].tv_sec) * 1000000000 + aTs[1].tv_nsec < iAfter) {
+    aTs[1].tv_sec = time_t(iAfter / 1000000000);
+    aTs[1].tv_nsec = long(iAfter % 1000000000);
+  }
+  aTs[0].tv_sec = 0;
+  aTs[0].tv_nsec = UTIME_OMIT;
+  if (::utimensat(AT_FDCWD, QFile::encodeName(sTwin).constData(), aTs, 0) != 0)
+    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] not marked newer"), {sTwin}), ltWarning);
+  LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: changes this instance never had"), {sTwin}),
+       ltInfo);
 }
 
 void TKqProjStore::TwinDropP(const QString& sTwin) {
@@ -308,6 +369,15 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
       }
     }
   }
+  // A file that cannot be opened is refused before the project open now is
+  // closed: the user goes on in it, and its work is saved or asked about.
+  QByteArray xReadData;
+  try {
+    xDocReadF(sRead.isEmpty() ? sFn : sRead, true, &xReadData);
+  } catch (...) {
+    LogExceptionP(QStringLiteral("load"), ltError);
+    throw EAbort();
+  }
   if (fCloseCurrent) CloseP();
   SetProjFile(sFn);
   StampTakeP();  // before the read: a write meanwhile counts as someone else's
@@ -322,10 +392,26 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     LogExceptionP(QStringLiteral("load"), ltError);
     SetProjFile({});
     fLoading = false;
+    // The file changed since it was checked: as at the start, the default
+    // project takes what the user does next.
+    if (!fFallingBack) {
+      fFallingBack = true;
+      try {
+        NewP(QStringLiteral("default"), false);
+      } catch (...) {
+        LogExceptionP(QStringLiteral("default proj"), ltError);
+      }
+      fFallingBack = false;
+    }
     throw EAbort();
   }
   sIoFile.clear();
   fTwinNewer = !sRead.isEmpty();
+  if (fTwinNewer) {
+    // what the twin held is this instance's now
+    sTwinHadFile = sRead;
+    xTwinHad = xHashF(xReadData);
+  }
   iLoadDoneWaits = 0;
   xTmLoadDone.start();
   // what the user does from now on is a change of the project, even before the reads settled
@@ -397,11 +483,18 @@ void TKqProjStore::SaveAskP() {
     case anYes:
       SaveDoP(true);
       break;
-    case anNo:
-      // the changes thrown away are not offered again at the next open
-      TwinDropP(sAutoFileF(sProjFile));
+    case anNo: {
+      // the changes thrown away are not offered again at the next open; a
+      // twin with changes this instance never had is not the user's to drop here
+      const QString sTwin = sAutoFileF(sProjFile);
+      if (fTwinHadF(sTwin))
+        TwinDropP(sTwin);
+      else
+        LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: changes this instance never had"), {sTwin}),
+             ltInfo);
       fTwinNewer = false;
       break;
+    }
     case anCancel:
       throw EAbort();
     default:
@@ -423,6 +516,27 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
     }
   }
   const QString sTwin = sAutoFileF(sProjFile);
+  // A twin with changes this instance never had (another instance's
+  // automatic save) is not deleted without the user's say; kept, it is
+  // offered at the next open as a newer automatic save is.
+  bool fTwinKeep = false;
+  if (fDropTwin && !fTwinHadF(sTwin)) {
+    const QString sQuestion =
+        sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht hat.", sTwin) +
+        QStringLiteral("\r\r") +
+        sTranslateF(QStringLiteral("Soll sie gelöscht werden? (Nein: sie wird beim nächsten Öffnen angeboten)"));
+    switch (xAskF ? xAskF(sQuestion) : anCancel) {
+      case anYes:
+        break;
+      case anNo:
+        fTwinKeep = true;
+        break;
+      default:
+        LogP(sFormatSafeF(QStringLiteral("save proj [%s] cancelled: automatic save of another"), {sProjFile}),
+             ltInfo);
+        throw EAbort();
+    }
+  }
   DoSaveP();
   StampTakeP();
   SetProjChanged(false);
@@ -430,16 +544,25 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   // the project file holds the latest state: its twin is no longer wanted
   if (fDropTwin) {
     fTwinNewer = false;
-    TwinDropP(sTwin);
+    if (!fTwinKeep) TwinDropP(sTwin);
+    // a twin that stays (the user's No, or another running instance writes
+    // it) holds what the project file does not: the next open offers it
+    if (QFileInfo::exists(sTwin)) TwinKeepNewerP(sTwin);
   }
   ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
 }
 
 void TKqProjStore::AutoSaveP() {
-  if (!fAutoSaveDue || sProjFile.isEmpty()) return;
+  if (sProjFile.isEmpty()) return;
   // the twin is written; the project keeps its file, name, history and mark
   const QString sTwin = sAutoFileF(sProjFile);
+  // Nothing new since the last automatic save: written again only when the
+  // twin no longer holds it (another instance deleted or replaced it) or is
+  // no longer newer than the project file (another saved it since), which
+  // the next open would take for an older twin and delete.
+  if (!fAutoSaveDue && (!fTwinNewer || (eTwinStateF(sTwin) == tsOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
+    return;
   if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(
@@ -447,6 +570,13 @@ void TKqProjStore::AutoSaveP() {
         {sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] schreibt eine andere "
                                                  "laufende Instanz (%s) und wird nicht überschrieben.")),
                       {sTwin, sWho})});
+  }
+  if (!fTwinHadF(sTwin)) {
+    xDtSavedLast = Now();
+    throw EOwnNonFatal(QStringLiteral("%s"),
+                       {sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht "
+                                "hat, und wird nicht überschrieben.",
+                                sTwin)});
   }
   sIoFile = sTwin;
   try {
@@ -456,6 +586,8 @@ void TKqProjStore::AutoSaveP() {
     throw;
   }
   sIoFile.clear();
+  sTwinHadFile = sTwin;
+  xTwinHad = xWrittenHash;
   fTwinNewer = true;
   fAutoSaveDue = false;
   xDtSavedLast = Now();
@@ -604,11 +736,19 @@ void TKqProjStore::DoResetP() {
 // loaded from it and nothing saved over it. A real load keeps a copy of it
 // beside it first.
 void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
-  xProj = TKqJson::object();  // a file gone meanwhile: nothing to load, nothing to lose
+  xProj = TKqJson::object();
+  xProj = xDocReadF(sIoFileF(), !fInfoOnlyIn);
+  fInfoOnly = fInfoOnlyIn;
+  if (OnLoad) OnLoad();
+  LoadPassesP();
+}
+
+TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
+  TKqJson xDoc = TKqJson::object();  // a file gone meanwhile: nothing to load, nothing to lose
   QByteArray xData;
   QString sWhy;
-  if (QFileInfo::exists(sIoFileF())) {
-    QFile xF(sIoFileF());
+  if (QFileInfo::exists(sFn)) {
+    QFile xF(sFn);
     if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
     if (xF.error() != QFileDevice::NoError)
       sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
@@ -617,25 +757,23 @@ void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
   }
   if (sWhy.isEmpty() && !xData.isEmpty()) {
     try {
-      xProj = TKqSo::xParseF(xData);
-      if (!xProj.is_object()) sWhy = sTranslateF(QStringLiteral("kein JSON-Objekt"));
+      xDoc = TKqSo::xParseF(xData);
+      if (!xDoc.is_object()) sWhy = sTranslateF(QStringLiteral("kein JSON-Objekt"));
     } catch (const TKqJson::parse_error& e) {
       sWhy = sFormatSafeF(sTranslateF(QStringLiteral("JSON-Fehler bei Byte %d")), {qint64(e.byte)});
     }
   }
   if (!sWhy.isEmpty()) {
-    xProj = TKqJson::object();
-    QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sIoFileF(), sWhy});
-    if (!fInfoOnlyIn && !xData.isEmpty()) {
+    QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sFn, sWhy});
+    if (fKeepCopy && !xData.isEmpty()) {
       QString sError;
-      const QString sCopy = TKqSafeFile::sKeepDamagedF(sIoFileF(), xData, sError);
+      const QString sCopy = TKqSafeFile::sKeepDamagedF(sFn, xData, sError);
       if (!sCopy.isEmpty()) sMsg += u' ' + sFmtTrF("Eine Kopie liegt in [%s].", sCopy);
     }
     throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
   }
-  fInfoOnly = fInfoOnlyIn;
-  if (OnLoad) OnLoad();
-  LoadPassesP();
+  if (xDataOut) *xDataOut = xData;
+  return xDoc;
 }
 
 void TKqProjStore::LoadPassesP() {
@@ -699,9 +837,11 @@ void TKqProjStore::DoSaveP() {
   WriteDocP();
 }
 
-void TKqProjStore::WriteDocP() const {
+void TKqProjStore::WriteDocP() {
   const std::string sText = xProj.dump(2, ' ', true);
-  TKqSafeFile::WriteAllP(sIoFileF(), QByteArrayView(sText.data(), qsizetype(sText.size())));
+  const QByteArrayView xText(sText.data(), qsizetype(sText.size()));
+  TKqSafeFile::WriteAllP(sIoFileF(), xText);
+  xWrittenHash = xHashF(xText);
 }
 
 void TKqProjStore::DoCloseP() {

@@ -86,6 +86,9 @@ class TKqProjStore : public QObject {
   // Writes the changes not yet in the twin into it, marked as this process's;
   // a twin another running instance wrote is not overwritten.
   void AutoSaveP();
+  // The automatic-save timer's tick: a save once a period; one that fails is
+  // tried again a period later.
+  void AutoSaveTickP();
   // Saves under a new name; the old file goes into the history. A save that
   // fails leaves the project's name, file and mark as they were.
   void SaveAsP(const QString& sFn);
@@ -160,6 +163,11 @@ class TKqProjStore : public QObject {
   // The file a load reads or a save writes when not the project file (its twin).
   QString sIoFile;
   bool fTwinNewer = false;
+  // The twin this instance wrote or read last, and a hash of what it held.
+  QString sTwinHadFile;
+  QByteArray xTwinHad, xWrittenHash;
+  // An open that failed falls back to the default project (once).
+  bool fFallingBack = false;
   const QString& sIoFileF() const { return sIoFile.isEmpty() ? sProjFile : sIoFile; }
   QStringList asHist;
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
@@ -177,10 +185,21 @@ class TKqProjStore : public QObject {
   void StampTakeP();
   // Deletes the twin unless another running instance writes it.
   void TwinDropP(const QString& sTwin);
+  // Whether the twin holds nothing this instance never had: it is gone, or it
+  // is what this instance wrote or read there last, or this process wrote it.
+  bool fTwinHadF(const QString& sTwin) const;
+  // What the twin holds: nothing (it is gone), what this instance wrote or
+  // read there last (or this process wrote), or another's.
+  enum TTwinState : quint8 { tsGone, tsOurs, tsOther };
+  TTwinState eTwinStateF(const QString& sTwin) const;
+  void TwinKeepNewerP(const QString& sTwin) const;
+  // The document a project file holds; a damaged one raises EOwnNonFatal with
+  // the file and the reason (and, with fKeepCopy, a copy kept beside it).
+  static TKqJson xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut = nullptr);
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();
-  void WriteDocP() const;
+  void WriteDocP();
   void ConfSaveP() const;
   void HistChangedP();
 };

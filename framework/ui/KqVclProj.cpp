@@ -1,5 +1,6 @@
 #include "KqVclProj.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -222,11 +223,18 @@ void TfrKqProj::HistMenuMarkP() {
   }
 }
 
-QString TfrKqProj::sNewFileAskF() {
+QString TfrKqProj::sNewFileAskF(const QString& sDirNot) {
   TfmKq::fCreateF(xFmProjNew);
   const QString sProjFile = xStore->ProjFile();
-  xFmProjNew->sInitialDir = sProjFile.isEmpty() ? sDataDirF() : QFileInfo(sProjFile).absolutePath() + u'/';
-  if (!xStore->ProjName().isEmpty()) xFmProjNew->edFilename->setText(xStore->ProjName());
+  QString sDir = sProjFile.isEmpty() ? sDataDirF() : QFileInfo(sProjFile).absolutePath() + u'/';
+  const auto fSameF = [](const QString& a, const QString& b) {
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+  };
+  const bool fElsewhere = !sDirNot.isEmpty() && fSameF(sDir, sDirNot);
+  if (fElsewhere) sDir = fSameF(sDataDirF(), sDirNot) ? QDir::homePath() + u'/' : sDataDirF();
+  xFmProjNew->sInitialDir = sDir;
+  if (!xStore->ProjName().isEmpty())
+    xFmProjNew->edFilename->setText(fElsewhere ? sDir + xStore->ProjName() : xStore->ProjName());
   xFmProjNew->ShowModalP();
   const QString sFn = xFmProjNew->FileName();
   if (sFn.isEmpty()) throw EAbort();

@@ -30,8 +30,10 @@ class TfrKqProj : public TfrKqAll {
   void SetHistCntMax(int iCnt) { xStore->SetHistCntMax(iCnt); }
   bool& fSecondary() { return xStore->fSecondary; }
   // Asks for a project file name with the new-project dialog; a cancel or an
-  // empty name ends in the silent abort.
-  QString sNewFileAskF();
+  // empty name ends in the silent abort. A name without a folder lies in the
+  // project's folder, or, when that is sDirNot (a save there failed), in the
+  // data folder (else the home folder), which the name offered shows.
+  QString sNewFileAskF(const QString& sDirNot = {});
 
   TKqProjStore* xStore;
   QPlainTextEdit* xHist;

@@ -16,11 +16,13 @@
 
 #include "JourneySteps.h"
 #include "KqNumbers.h"
+#include "KqProjStore.h"
 #include "KqStrings.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
 #include "LasGL3dViewPool.h"
+#include "LasNote.h"
 #include "LasViewFileLas.h"
 #include "MainTavenor.h"
 #include "QuistalView.h"
@@ -239,6 +241,40 @@ TEST(DamagedFilesJourney, ACutProjectIsNamedKeptAndNotSavedOver) {
   ActionClickP(xMain.frKqProj->acProjSave);
   EXPECT_TRUE(fWaitF([&] { return QFileInfo(sDefault).lastModified() != xSaved; }));
   EXPECT_EQ(xBytesF(sProject), xCut);
+}
+
+// A damaged project chosen with File > Open while demo is open is refused
+// with its name and reason, and demo stays open: a note typed then marks
+// demo, Ctrl+S writes it into demo.quelt, the damaged file keeps its bytes.
+TEST(DamagedFilesJourney, WorkAfterARefusedOpenGoesIntoTheProjectThatStayed) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  const QString sProject = xDemoF().sProject, sBroken = xDemoF().sDir + QStringLiteral("/broken.quelt");
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProject && !s->Loading(); }));
+  const QByteArray xBroken = xBytesF(sProject).left(40);
+  {
+    QFile f(sBroken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xBroken);
+  }
+  ProjectOpenMenuP(xMain, sBroken);
+  ASSERT_TRUE(fWaitF([&] { return sStatusF().contains(sBroken + u']'); })) << sStatusF().toStdString();
+  EXPECT_EQ(s->ProjFile(), sProject);
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[demo]"))) << xMain.windowTitle().toStdString();
+
+  const QString sNote = QStringLiteral("typed after the refused open 84");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(sNote);
+  ASSERT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[demo] *")); }))
+      << xMain.windowTitle().toStdString();
+  ShotP("refused_open_marked");
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return xBytesF(sProject).contains(sNote.toUtf8()); }))
+      << "the note is not in demo.quelt";
+  EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[demo]")); }))
+      << xMain.windowTitle().toStdString();
+  EXPECT_EQ(xBytesF(sBroken), xBroken);
+  ShotP("refused_open_saved");
 }
 
 }  // namespace

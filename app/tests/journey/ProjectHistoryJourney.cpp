@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,9 +23,11 @@
 #include "KqLang.h"
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
+#include "KqVclTextEditor.h"
 #include "LasFiles.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dViewPool.h"
+#include "LasNote.h"
 #include "MainTavenor.h"
 #include "Settings.h"
 #include "TavenorJourney.h"
@@ -69,6 +72,11 @@ QToolButton* xHistButtonF(TfmMainTavenor& xMain, const QString& sCaption) {
         b && b->isVisible() && b->text() == sCaption)
       return b;
   return nullptr;
+}
+
+QByteArray xReadF(const QString& sFn) {
+  QFile f(sFn);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
@@ -222,6 +230,55 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
       << "the deleted automatic save is still listed";
   PumpP(500);
   ShotP("twin_refused");
+}
+
+// Two instances on the demo folder. The other one, a second start while this
+// one runs, types a note and ends with its close button: its exit leaves the
+// note in demo.auto.quelt. This one's Ctrl+S asks before it deletes that
+// automatic save; "No" keeps it, and the next open of demo offers it.
+const QString csOtherNote = QStringLiteral("the other instance's note 84");
+
+TEST(ProjectHistoryJourney, AnotherInstancesAutomaticSaveStaysUntilTheUserSays) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  const QString sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  ASSERT_EQ(iRestartF("ProjectHistoryJourney.TheOtherInstanceTypesAndEnds"), 0);
+  ASSERT_TRUE(xReadF(sTwin).contains(csOtherNote.toUtf8())) << "the other instance left no note";
+
+  const QString sNote = QStringLiteral("this instance's note 84");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(sNote);
+  ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+  QString sAsked;
+  OnModalP([&](QWidget* xDlg) {
+    if (auto* x = xDlg->findChild<QLabel*>(QStringLiteral("Message"))) sAsked = x->text();
+    ShotP("twin_of_another_asked");
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("No")));
+  });
+  KeyP(QStringLiteral("Ctrl+S"));
+  ASSERT_TRUE(fWaitF([&] { return xReadF(xDemoF().sProject).contains(sNote.toUtf8()); })) << "not saved";
+  EXPECT_TRUE(sAsked.contains(QStringLiteral("demo.auto.quelt"))) << "asked: " << sAsked.toStdString();
+  EXPECT_TRUE(xReadF(sTwin).contains(csOtherNote.toUtf8())) << "the other instance's note was deleted";
+
+  // the next open offers it; taken, its note is back
+  const auto iYes = AnswerQuestionsP(QStringLiteral("Yes"));
+  ProjectOpenP(xMain, xDemoF().sProject);
+  EXPECT_EQ(*iYes, 1);
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csOtherNote); }))
+      << xMain.frLasNote->textNote->toPlainText().toStdString();
+  ShotP("twin_of_another_taken");
+}
+
+TEST(ProjectHistoryJourney, TheOtherInstanceTypesAndEnds) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(csOtherNote);
+  ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+  CloseP();
 }
 
 }  // namespace

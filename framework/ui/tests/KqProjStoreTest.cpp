@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
 
+#include "KqDataLock.h"
+#include "KqIOUtils.h"
 #include "KqMainTestSupport.h"
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
@@ -211,15 +214,60 @@ TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
       EXPECT_EQ(testkit::readFile((sFn + ".damaged").toStdString()), c.sContent) << c.sName;
       EXPECT_TRUE(it->sText.contains(sFn + ".damaged")) << it->sText.toStdString();
     }
-    // Opened from the menu it fails the same way and leaves no project.
+    // Opened from the menu or the history it is refused the same way; the
+    // project open stays as it was, and what the user does next is saved.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+    xNotes->sValue = "typed before";
+    xStore.ProjChangedP(false);
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anNo};
     EXPECT_THROW(xStore.OpenP(sFn, true), EAbort);
-    EXPECT_TRUE(xStore.ProjFile().isEmpty());
+    EXPECT_EQ(xStore.ProjFile(), sDefault) << c.sName;
+    EXPECT_TRUE(asQuestions.isEmpty()) << "the project open was closed";
+    EXPECT_EQ(xNotes->sValue, "typed before");
+    EXPECT_TRUE(xStore.ProjChanged());
+    aeAnswers.clear();
+    xNotes->sValue = "typed after";
+    xStore.ProjChangedP(false);
+    xStore.SaveDoP(true);
+    EXPECT_EQ(xReadF(sDefault)["TNotes"]["v"], "typed after") << c.sName;
     EXPECT_EQ(testkit::readFile(sFn.toStdString()), c.sContent) << c.sName;
   }
   // The information view shows the reason and keeps no copy.
   TKqProjStore xSecond;
   xSecond.fSecondary = true;
   EXPECT_TRUE(xSecond.sProjInfoGetF(sFileF("list.quelt")).contains("kein JSON-Objekt"));
+}
+
+// A file that passed the check before the open closed the project and fails
+// to load after it (changed meanwhile) leaves the default project, as the
+// start does: what the user does next is saved, nothing is lost without a word.
+TEST_F(ProjStore, AnOpenThatFailsAfterTheCloseLeavesTheDefaultProject) {
+  struct TFailingStore : TKqProjStore {
+    QString sFail;
+    void DoLoadP(bool f) override {
+      if (!f && ProjFile() == sFail) throw EOwnNonFatal(QStringLiteral("changed meanwhile"));
+      TKqProjStore::DoLoadP(f);
+    }
+  } xFailing;
+  xFailing.xRootsF = xStore.xRootsF;
+  xFailing.xAskF = xStore.xAskF;
+  const QString sFn = sFileF("fails.quelt"), sDefault = sFileF("default.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"never read"}})");
+  WriteP(sDefault, R"({"TNotes":{"v":"default"}})");
+  xFailing.sFail = sFn;
+  xFailing.NewP(QStringLiteral("before"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xFailing.Loading(); }, 30000));
+  EXPECT_THROW(xFailing.OpenP(sFn, true), EAbort);
+  EXPECT_EQ(xFailing.ProjFile(), sDefault);
+  EXPECT_EQ(xNotes->sValue, "default");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xFailing.Loading(); }, 30000));
+  xNotes->sValue = "typed after";
+  xFailing.ProjChangedP(false);
+  EXPECT_TRUE(xFailing.ProjChanged());
+  xFailing.SaveDoP(true);
+  EXPECT_EQ(xReadF(sDefault)["TNotes"]["v"], "typed after");
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "never read");
 }
 
 // A full disk, as a file-size limit in a child: saving fails with the file
@@ -414,8 +462,13 @@ TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
   xNotes->sValue = "this instance";
   xStore.ProjChangedP(false);
   EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  // the save asks before it deletes what the other one wrote; No keeps it
+  aeAnswers = {TKqProjStore::anNo};
+  asQuestions.clear();
   xStore.SaveDoP(true);
+  EXPECT_EQ(asQuestions.size(), 1);
   EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "this instance");
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
   aeAnswers = {TKqProjStore::anNo};
   xStore.SaveAskP();
   QFile xF(sTwin);
@@ -440,6 +493,180 @@ TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
   EXPECT_EQ(asQuestions.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(sTwin));
   SettleP();
+}
+
+// Another instance on the project ended after its automatic save (its exit
+// writes one): what it left holds changes this instance never had. A save
+// deletes it only when the user says so, and one kept is offered at the next
+// open; "No" to "Save?" and the automatic save leave it too. A twin of this
+// instance's own goes without a question.
+TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
+  const QString sFn = sFileF("left.quelt"), sTwin = sFileF("left.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  xStore.OpenP(sFn, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  // the other instance: a copy of this one that types, writes its twin and ends
+  std::string sTheirs;
+  auto OtherLeavesTwinP = [&] {
+    const int iCode = testkit::runInChild(
+        [&] {
+          xNotes->sValue = "other instance";
+          xStore.ProjChangedP(false);
+          try {
+            xStore.AutoSaveP();
+          } catch (...) {
+            return 1;
+          }
+          return 0;
+        },
+        {});
+    ASSERT_EQ(iCode, 0);
+    ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "other instance");
+    sTheirs = testkit::readFile(sTwin.toStdString());
+  };
+  auto TypeP = [&](const char* s) {
+    xNotes->sValue = s;
+    xStore.ProjChangedP(false);
+  };
+  OtherLeavesTwinP();
+  TypeP("this instance");
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "the automatic save wrote over it";
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.SaveAskP();
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "No to Save? deleted it";
+
+  const struct {
+    TKqProjStore::TAnswer eAnswer;
+    bool fSaved, fTwinStays;
+  } aCase[] = {{TKqProjStore::anCancel, false, true},
+               {TKqProjStore::anNo, true, true},
+               {TKqProjStore::anYes, true, false}};
+  for (const auto& c : aCase) {
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.OpenP(sFn, false);  // this instance's open took no twin
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+    if (!QFileInfo::exists(sTwin)) OtherLeavesTwinP();
+    TypeP("this instance");
+    asQuestions.clear();
+    aeAnswers = {c.eAnswer};
+    if (c.fSaved)
+      xStore.SaveDoP(true);
+    else
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+    ASSERT_EQ(asQuestions.size(), 1) << c.eAnswer;
+    EXPECT_TRUE(asQuestions[0].contains(sTwin)) << asQuestions[0].toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], c.fSaved ? "this instance" : "saved") << c.eAnswer;
+    EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays) << c.eAnswer;
+    if (c.fTwinStays) {
+      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << c.eAnswer;
+      EXPECT_TRUE(TKqIOUtils::fFileIsNewerF(sFn, sTwin)) << "a twin kept is offered at the next open";
+    }
+  }
+  // the next open offers the one kept: taken, it is this instance's
+  OtherLeavesTwinP();
+  asQuestions.clear();
+  aeAnswers = {TKqProjStore::anYes};
+  xStore.OpenP(sFn, false);
+  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_EQ(xNotes->sValue, "other instance");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  TypeP("both");
+  xStore.AutoSaveP();
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "both");
+  asQuestions.clear();
+  xStore.SaveDoP(true);
+  EXPECT_TRUE(asQuestions.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+}
+
+// This instance's twin, deleted or replaced by another instance, no longer
+// holds its changes: the next automatic save (the exit's) writes it again
+// although nothing changed since, and one replaced is not written over.
+TEST_F(ProjStore, AnAutomaticSaveDeletedByAnotherIsWrittenAgain) {
+  const QString sFn = sFileF("again.quelt"), sTwin = sFileF("again.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  xStore.OpenP(sFn, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  xNotes->sValue = "only here";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "only here");
+  ASSERT_TRUE(QFile::remove(sTwin));
+  xStore.AutoSaveP();
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "only here") << "the changes are in no file";
+  const std::string sOther = R"({"TNotes":{"v":"another's"}})";
+  WriteP(sTwin, sOther);
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sOther);
+}
+
+// A twin that names another host (a renamed machine, a container) is written
+// by a live instance only while another process holds the data folder's
+// lock: without one, "No" at the open deletes it and the automatic save
+// writes it again.
+TEST_F(ProjStore, ATwinOfAnotherHostIsLiveOnlyWhileTheDataFolderIsHeld) {
+  const QString sFn = sFileF("host.quelt"), sTwin = sFileF("host.auto.quelt");
+  const std::string sOtherHost =
+      R"({"TNotes":{"v":"elsewhere"},"AutoSavedBy":{"Host":"old-laptop-name","Pid":4242,"Process":"4242:1"}})";
+  auto OpenWithOtherTwinP = [&] {
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    WriteP(sTwin, sOtherHost);
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    xF.close();
+    aeAnswers = {TKqProjStore::anNo};
+    asQuestions.clear();
+    xStore.OpenP(sFn, false);
+    EXPECT_EQ(asQuestions.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  };
+  {
+    testkit::LockHolder xHolder((sDataDirF() + "tavenor.lock").toStdString());
+    ASSERT_GT(xHolder.pid(), 0);
+    ASSERT_FALSE(TKqDataLock::fAcquireF(sDataDirF(), QStringLiteral("tavenor")));
+    OpenWithOtherTwinP();
+    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sOtherHost) << "held folder: its writer may run";
+    xHolder.end();
+  }
+  OpenWithOtherTwinP();
+  EXPECT_FALSE(QFileInfo::exists(sTwin)) << "a writer that holds no lock counted as running";
+  xNotes->sValue = "here";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "here");
+  TKqDataLock::ReleaseP();
+}
+
+// An automatic save that fails is tried again a period later, not at every
+// tick of the timer (a full disk, as a file-size limit in a child).
+TEST_F(ProjStore, AFailingAutomaticSaveIsTriedAgainAPeriodLater) {
+  // opened, not saved here: no automatic save has been made in this run
+  WriteP(sFileF("retry.quelt"), "{}");
+  xStore.OpenP(sFileF("retry.quelt"), false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+  xStore.iAutoSaveMin = 10;
+  xNotes->sValue = QString(4000, u'n');
+  xStore.ProjChangedP(false);
+  const int iCode = testkit::runInChild(
+      [&] {
+        // the saves so far are older than a period
+        try {
+          xStore.AutoSaveTickP();
+          return 2;
+        } catch (const EOwnGeneral&) {
+        }
+        try {
+          xStore.AutoSaveTickP();
+        } catch (const EOwnGeneral&) {
+          return 3;  // tried again at the next tick
+        }
+        return 0;
+      },
+      {.fileSize = 1024});
+  EXPECT_EQ(iCode, 0);
 }
 
 // Cancel on the start's question about a newer automatic save leaves the

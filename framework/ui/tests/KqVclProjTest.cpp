@@ -2,13 +2,17 @@
 // project across a restart, the start, and the changed mark.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "KqMainTestSupport.h"
 #include "KqProjNew.h"
@@ -134,6 +138,41 @@ TEST(KqVclProj, AProjectAwayAcrossARestartStaysInTheHistory) {
 
 // The new-project dialog asks before the project file (with its extension)
 // is written over.
+// The exit's "save elsewhere" after a write into the project's folder failed:
+// the name offered, and a plain name typed, lie in the data folder, not in the
+// folder that failed; a project in the data folder goes to the home folder.
+TEST(KqVclProj, ASaveElsewhereDoesNotGoIntoTheFolderThatFailed) {
+  xMainAppF();
+  TRecordingSink xSink;
+  TTestConfWriter xConf;
+  TStart x;
+  const QString sFailing = sDataDirF() + "failing/";
+  QDir().mkpath(sFailing);
+  testkit::writeFile((sFailing + "p.quelt").toStdString(), "{}");
+  x.xFr->OpenP(sFailing + "p.quelt", true);
+  auto AskP = [&](const QString& sDirNot, const QString& sType) {
+    QString sOffered;
+    // the dialog is a modal form, not a QDialog: answered once it shows
+    QTimer::singleShot(10, [&] {
+      QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 30000);
+      QWidget* xDlg = QApplication::activeModalWidget();
+      auto* ed = xDlg->findChild<QLineEdit*>("edFilename");
+      sOffered = ed->text();
+      if (!sType.isEmpty()) ed->setText(sType);
+      xDlg->findChild<QAbstractButton*>("btnModalOk")->click();
+    });
+    const QString sFn = x.xFr->sNewFileAskF(sDirNot);
+    return QStringList{sOffered, sFn};
+  };
+  EXPECT_EQ(AskP({}, "q"), (QStringList{"p", sFailing + "q"})) << "a save as starts in the project's folder";
+  EXPECT_EQ(AskP(sFailing, "q"), (QStringList{sDataDirF() + "p", sDataDirF() + "q"}));
+  EXPECT_EQ(AskP(QDir::cleanPath(sFailing), "r").value(1), sDataDirF() + "r");
+  x.xFr->xStore->SaveAsP(sDataDirF() + "p.quelt");
+  EXPECT_EQ(AskP(sDataDirF(), "q").value(1), QDir::homePath() + "/q");
+  QDir(sFailing).removeRecursively();
+  for (const QString& s : QDir(sDataDirF()).entryList({"*.quelt"}, QDir::Files)) QFile::remove(sDataDirF() + s);
+}
+
 TEST(KqVclProj, NewProjectDialogAsksBeforeOverwriting) {
   xMainAppF();
   TRecordingSink xSink;

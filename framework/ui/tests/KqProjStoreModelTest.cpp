@@ -1,0 +1,474 @@
+// A seeded walk through the project store with two instances on one data
+// folder: each instance is a process of its own (a forked copy of this one
+// driven through a pipe), with its own store and parts, as two running
+// programs are. The walk opens projects (also a damaged one), types, switches
+// stored views and user modes, saves, saves as, saves automatically, exits
+// with each answer of the exit's dialog, kills and starts again. After every
+// step it checks that each change the user made is in a file or in an
+// instance that saves it or asks, unless the user was asked in that step and
+// chose to drop it, or the instance that held it alone was killed.
+//
+// TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
+// TAV_PROJ_MODEL_STEPS the steps of each walk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KqDataLock.h"
+#include "KqExitWrites.h"
+#include "KqMainTestSupport.h"
+#include "KqProjStore.h"
+#include "KqVclProjJson.h"
+
+namespace {
+
+// A part of the project: the changes it was given, as tokens ("n3 n7").
+class TModelPart : public QObject, public IZidIvij {
+ public:
+  TModelPart(QObject* xOwner, int iOrder) : QObject(xOwner), iOrder(iOrder) {}
+  void ProjResetP() override { asTokens.clear(); }
+  bool fProjLoadF(const TKqJson& x) override {
+    asTokens = QString::fromStdString(x.value("v", "")).split(u' ', Qt::SkipEmptyParts);
+    return true;
+  }
+  void ProjSaveP(TKqJson& x) override { x["v"] = asTokens.join(u' ').toStdString(); }
+  QString sProjInfoF(const TKqJson&) override { return {}; }
+  int iProjOrderF() override { return iOrder; }
+  int iOrder;
+  QStringList asTokens;
+};
+// the notes, the stored views (the active one switched), the user mode's arrangement
+class TModelNotes : public TModelPart {
+  Q_OBJECT
+  using TModelPart::TModelPart;
+};
+class TModelViews : public TModelPart {
+  Q_OBJECT
+  using TModelPart::TModelPart;
+};
+class TModelMode : public TModelPart {
+  Q_OBJECT
+  using TModelPart::TModelPart;
+};
+
+const QStringList asPartIds = {"TModelNotes", "TModelViews", "TModelMode"};
+
+// The tokens a project file holds (none for a damaged one).
+QStringList asFileTokensF(const QString& sFn) {
+  QFile xF(sFn);
+  if (!xF.open(QIODevice::ReadOnly)) return {};
+  QStringList as;
+  try {
+    const TKqJson x = TKqJson::parse(xF.readAll().toStdString());
+    for (const QString& sId : asPartIds) {
+      const auto it = x.find(sId.toStdString());
+      if (it != x.end() && it->is_object())
+        as << QString::fromStdString(it->value("v", "")).split(u' ', Qt::SkipEmptyParts);
+    }
+  } catch (const std::exception&) {
+  }
+  return as;
+}
+
+// One command to an instance: tab-separated command, argument, the store's
+// answers ("ync"), the exit dialog's answers ("rebq"), the name a save
+// elsewhere takes.
+struct TCommand {
+  std::string sCmd, sArg, sAnswers, sExitAnswers, sElsewhere;
+  std::string sLineF() const {
+    return sCmd + '\t' + sArg + '\t' + sAnswers + '\t' + sExitAnswers + '\t' + sElsewhere + '\n';
+  }
+};
+
+// What an instance says after a command: its state and the questions it
+// was asked, each with the answer it gave ("Qn:Projekt [a] wurde geändert…").
+struct TReply {
+  std::string sStatus;  // ok, abort, error: …, exited
+  QString sProjFile;
+  bool fChanged = false;
+  QStringList asTokens, asQuestions;
+};
+
+std::string sReadLineF(int iFd) {
+  std::string s;
+  char c;
+  for (;;) {
+    const ssize_t n = ::read(iFd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') return s;
+    s += c;
+  }
+}
+
+void WriteAllP(int iFd, const std::string& s) {
+  size_t iDone = 0;
+  while (iDone < s.size()) {
+    const ssize_t n = ::write(iFd, s.data() + iDone, s.size() - iDone);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    iDone += size_t(n);
+  }
+}
+
+// The five tab-separated fields of a line.
+std::vector<std::string> asFieldsF(const std::string& s) {
+  std::vector<std::string> as;
+  size_t iPos = 0;
+  for (size_t i; (i = s.find('\t', iPos)) != std::string::npos; iPos = i + 1) as.push_back(s.substr(iPos, i - iPos));
+  as.push_back(s.substr(iPos));
+  as.resize(5);
+  return as;
+}
+
+QStringList asSplitF(const std::string& s, char cSep) {
+  return QString::fromStdString(s).split(QChar::fromLatin1(cSep), Qt::SkipEmptyParts);
+}
+
+// The instance's side: a store with its parts on the data folder, taking
+// commands until it exits or is killed.
+[[noreturn]] void InstanceRunP(int iFdIn, int iFdOut, const QString& sStart, const std::string& sStartAnswers) {
+  TKqDataLock::fAcquireF(sDataDirF(), QStringLiteral("tavenor"));
+  QObject xRoot;
+  auto* xNotes = new TModelNotes(&xRoot, 0);
+  auto* xViews = new TModelViews(&xRoot, 1);
+  auto* xMode = new TModelMode(&xRoot, 2);
+  TKqProjStore xStore;
+  xStore.xRootsF = [&xRoot] { return QList<QObject*>{&xRoot}; };
+  std::string sAnswers = sStartAnswers;
+  QStringList asQuestions;
+  xStore.xAskF = [&](const QString& sQuestion) {
+    const char c = sAnswers.empty() ? 'c' : sAnswers[0];
+    if (!sAnswers.empty()) sAnswers.erase(0, 1);
+    asQuestions << QStringLiteral("Q%1:%2").arg(QChar::fromLatin1(c), sQuestion);
+    return c == 'y' ? TKqProjStore::anYes : c == 'n' ? TKqProjStore::anNo : TKqProjStore::anCancel;
+  };
+  auto ReplyP = [&](const std::string& sStatus) {
+    QStringList as = xNotes->asTokens + xViews->asTokens + xMode->asTokens;
+    std::string s = sStatus + '\t' + xStore.ProjFile().toStdString() + '\t' +
+                    (xStore.ProjChanged() ? "1" : "0") + '\t' + as.join(u' ').toStdString() + '\t' +
+                    asQuestions.join(QChar(0x1f)).replace(u'\n', u' ').replace(u'\t', u' ').toStdString() +
+                    '\n';
+    WriteAllP(iFdOut, s);
+  };
+  auto SettleP = [&] { QTest::qWaitFor([&] { return !xStore.Loading(); }, 60000); };
+  auto RunP = [&](const std::function<void()>& xProc) {
+    try {
+      xProc();
+      return std::string("ok");
+    } catch (const EAbort&) {
+      return std::string("abort");
+    } catch (const Exception& e) {
+      return "error: " + e.Message().toStdString();
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  {
+    const std::string sStatus = RunP([&] {
+      xStore.SetProjLast(sStart);
+      xStore.StartP({});
+    });
+    SettleP();
+    ReplyP(sStatus);
+  }
+  for (;;) {
+    const std::string sLine = sReadLineF(iFdIn);
+    if (sLine.empty()) ::_exit(0);
+    const std::vector<std::string> as = asFieldsF(sLine);
+    const TCommand c{as[0], as[1], as[2], as[3], as[4]};
+    sAnswers = c.sAnswers;
+    asQuestions.clear();
+    const QString sArg = QString::fromStdString(c.sArg);
+    bool fExited = false;
+    auto ChangeP = [&](TModelPart* x) {
+      x->asTokens << sArg;
+      xStore.ProjChangedP(false);
+    };
+    const std::string sStatus = RunP([&] {
+      if (c.sCmd == "open") xStore.OpenP(sArg, true);
+      if (c.sCmd == "type") ChangeP(xNotes);
+      if (c.sCmd == "view") ChangeP(xViews);
+      if (c.sCmd == "mode") ChangeP(xMode);
+      if (c.sCmd == "save") xStore.SaveDoP(true);
+      if (c.sCmd == "saveas") xStore.SaveAsP(sArg);
+      if (c.sCmd == "auto") xStore.AutoSaveP();
+      if (c.sCmd == "exit") {
+        // the main window's exit: the project into its twin, a failure asked about
+        TKqExitWrites xExit;
+        std::string sExit = c.sExitAnswers;
+        xExit.AddP(QStringLiteral("Projekt"), [&] { xStore.AutoSaveP(); });
+        xExit.SaveElsewhereP = [&] { xStore.SaveAsP(QString::fromStdString(c.sElsewhere)); };
+        xExit.xAskF = [&](const QString& sText, bool) {
+          const char a = sExit.empty() ? 'b' : sExit[0];
+          if (!sExit.empty()) sExit.erase(0, 1);
+          asQuestions << QStringLiteral("E%1:%2").arg(QChar::fromLatin1(a), sText);
+          return a == 'r'   ? TKqExitWrites::anRetry
+                 : a == 'e' ? TKqExitWrites::anSaveElsewhere
+                 : a == 'q' ? TKqExitWrites::anQuit
+                            : TKqExitWrites::anBack;
+        };
+        fExited = xExit.fDoneF(nullptr);
+      }
+    });
+    SettleP();
+    ReplyP(fExited ? "exited" : sStatus);
+    if (fExited) ::_exit(0);
+  }
+}
+
+class TInstance {
+ public:
+  bool fAlive() const { return iPid > 0; }
+  TReply xStartF(const QString& sStart, const std::string& sAnswers) {
+    int aiIn[2], aiOut[2];
+    if (::pipe(aiIn) != 0 || ::pipe(aiOut) != 0) return {"error: pipe"};
+    std::fflush(nullptr);
+    iPid = ::fork();
+    if (iPid == 0) {
+      ::close(aiIn[1]);
+      ::close(aiOut[0]);
+      InstanceRunP(aiIn[0], aiOut[1], sStart, sAnswers);
+    }
+    ::close(aiIn[0]);
+    ::close(aiOut[1]);
+    iFdCmd = aiIn[1];
+    iFdReply = aiOut[0];
+    return xReplyF();
+  }
+  TReply xSendF(const TCommand& c) {
+    WriteAllP(iFdCmd, c.sLineF());
+    TReply x = xReplyF();
+    if (x.sStatus == "exited" || x.sStatus == "gone") EndP(false);
+    return x;
+  }
+  void EndP(bool fKill) {
+    if (iPid <= 0) return;
+    if (fKill) ::kill(iPid, SIGKILL);
+    ::close(iFdCmd);
+    ::close(iFdReply);
+    int iStatus = 0;
+    while (::waitpid(iPid, &iStatus, 0) < 0 && errno == EINTR) {
+    }
+    iPid = -1;
+  }
+  ~TInstance() { EndP(true); }
+
+ private:
+  TReply xReplyF() {
+    const std::string s = sReadLineF(iFdReply);
+    if (s.empty()) return {"gone"};
+    const std::vector<std::string> as = asFieldsF(s);
+    return {as[0], QString::fromStdString(as[1]), as[2] == "1", asSplitF(as[3], ' '), asSplitF(as[4], '\x1f')};
+  }
+  pid_t iPid = -1;
+  int iFdCmd = -1, iFdReply = -1;
+};
+
+// Whether an answer in the step lets changes go: "No" to "Save?", "No" to
+// taking a newer automatic save, "Yes" to deleting one or to overwriting a
+// file changed outside, quitting without saving at the exit.
+bool fDroppingF(const QString& sQuestion) {
+  const QString sText = sQuestion.mid(3);
+  switch (sQuestion.at(1).toLatin1()) {
+    case 'n':
+      return sQuestion.startsWith(u'Q') &&
+             (sText.contains("Speichern?") || sText.contains("Soll diese Datei geladen werden?"));
+    case 'y':
+      return sText.contains("Soll sie gelöscht werden?") || sText.contains("Trotzdem überschreiben?");
+    case 'q':
+      return sQuestion.startsWith(u'E');
+    default:
+      return false;
+  }
+}
+
+struct TWalk {
+  std::mt19937 xRng;
+  int iSteps;
+  QString sDir = sDataDirF();
+  TInstance axInst[2];
+  TReply axLast[2];
+  QStringList asSteps;
+  QStringList asProjects{sDataDirF() + "a.quelt", sDataDirF() + "b.quelt"};
+  int iToken = 0, iName = 0;
+  // every change made, and the ones the user chose to drop or a kill took
+  QSet<QString> xMade, xDropped;
+
+  TWalk(unsigned iSeed, int iSteps) : xRng(iSeed), iSteps(iSteps) {}
+
+  int iF(int iN) { return std::uniform_int_distribution<int>(0, iN - 1)(xRng); }
+  std::string sAnswersF() {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += "ync"[iF(3)];
+    return s;
+  }
+
+  // The changes in a file of the folder.
+  QSet<QString> xOnDiskF() const {
+    QSet<QString> x;
+    for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files))
+      for (const QString& t : asFileTokensF(sDir + s)) x.insert(t);
+    return x;
+  }
+  // Changes that are safe: in a file, or held by an instance whose project is
+  // marked changed (it saves them or asks before they go).
+  QSet<QString> xSafeF() const {
+    QSet<QString> x = xOnDiskF();
+    for (int i = 0; i < 2; ++i)
+      if (axInst[i].fAlive() && axLast[i].fChanged)
+        for (const QString& t : axLast[i].asTokens) x.insert(t);
+    return x;
+  }
+
+  // One step of instance i; an empty string when every check holds.
+  std::string sStepF(int i) {
+    const QSet<QString> xSafeBefore = xSafeF(), xDiskBefore = xOnDiskF();
+    const QStringList asHeld = axInst[i].fAlive() ? axLast[i].asTokens : QStringList();
+    TCommand c;
+    bool fKill = false;
+    if (!axInst[i].fAlive()) {
+      c.sCmd = "start";
+      c.sArg = asProjects[iF(asProjects.size())].toStdString();
+      c.sAnswers = sAnswersF();
+    } else {
+      static const struct {
+        const char* sCmd;
+        int iWeight;
+      } aAction[] = {{"open", 10}, {"broken", 4}, {"type", 16}, {"view", 5}, {"mode", 5}, {"save", 9},
+                     {"saveas", 4}, {"auto", 9}, {"exit", 6}, {"kill", 3}};
+      int iSum = 0;
+      for (const auto& a : aAction) iSum += a.iWeight;
+      int iPick = iF(iSum);
+      for (const auto& a : aAction)
+        if ((iPick -= a.iWeight) < 0) {
+          c.sCmd = a.sCmd;
+          break;
+        }
+      if (c.sCmd == "open") c.sArg = asProjects[iF(asProjects.size())].toStdString();
+      if (c.sCmd == "broken") {
+        c.sCmd = "open";
+        c.sArg = (sDir + "broken.quelt").toStdString();
+      }
+      if (c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") {
+        c.sArg = "t" + std::to_string(++iToken);
+        xMade.insert(QString::fromStdString(c.sArg));
+      }
+      if (c.sCmd == "saveas") c.sArg = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
+      c.sAnswers = sAnswersF();
+      for (int k = 0, n = 1 + iF(3); k < n; ++k) c.sExitAnswers += "rebq"[iF(4)];
+      c.sElsewhere = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
+      fKill = c.sCmd == "kill";
+    }
+    TReply x;
+    if (fKill) {
+      axInst[i].EndP(true);
+    } else if (c.sCmd == "start") {
+      x = axInst[i].xStartF(QString::fromStdString(c.sArg), c.sAnswers);
+    } else {
+      x = axInst[i].xSendF(c);
+    }
+    if (!fKill) axLast[i] = x;
+    for (const QString& s : {QString::fromStdString(c.sArg), QString::fromStdString(c.sElsewhere)})
+      if (s.endsWith(".quelt") && !s.endsWith("broken.quelt") && QFileInfo::exists(s) && !asProjects.contains(s))
+        asProjects << s;
+    QString sStep = QStringLiteral("%1: %2 %3 [%4|%5] -> %6 %7 changed=%8")
+                        .arg(char('A' + i))
+                        .arg(QString::fromStdString(c.sCmd), QString::fromStdString(c.sArg).remove(sDir),
+                             QString::fromStdString(c.sAnswers), QString::fromStdString(c.sExitAnswers),
+                             QString::fromStdString(x.sStatus), QString(x.sProjFile).remove(sDir))
+                        .arg(int(x.fChanged));
+    for (const QString& q : x.asQuestions) sStep += QStringLiteral("\n      %1").arg(q.left(160));
+    asSteps << sStep;
+    if (x.sStatus == "gone") return "the instance ended without a word";
+    if (x.sStatus.rfind("error: ", 0) == 0 && c.sCmd != "open" && c.sCmd != "auto" && c.sCmd != "exit")
+      return "an error: " + x.sStatus;
+
+    // what this step may let go
+    bool fDropAsked = false;
+    for (const QString& q : x.asQuestions) {
+      fDropAsked |= fDroppingF(q);
+      // the newer automatic save taken: what only the project file held is let go
+      if (q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?"))
+        for (const QString& t : asFileTokensF(x.sProjFile))
+          if (!x.asTokens.contains(t)) xDropped.insert(t);
+    }
+    const QSet<QString> xSafeNow = xSafeF();
+    for (const QString& t : std::as_const(xMade)) {
+      if (xDropped.contains(t) || xSafeNow.contains(t) || !xSafeBefore.contains(t)) continue;
+      const bool fHeldHere = asHeld.contains(t);
+      if ((fKill && fHeldHere && !xDiskBefore.contains(t)) || (fDropAsked && (fHeldHere || xDiskBefore.contains(t)))) {
+        xDropped.insert(t);
+        continue;
+      }
+      return "change " + t.toStdString() + " lost without the user's say";
+    }
+    // what was typed is held: a change the instance took is marked
+    if ((c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") && x.sStatus == "ok" &&
+        (!x.asTokens.contains(QString::fromStdString(c.sArg)) || !x.fChanged))
+      return "a change made is not marked";
+    return {};
+  }
+
+  std::string sRunF() {
+    for (const QString& s : QDir(sDir).entryList(QDir::Files)) QFile::remove(sDir + s);
+    testkit::writeFile((sDir + "a.quelt").toStdString(), R"({"TModelNotes":{"v":"a0"}})");
+    testkit::writeFile((sDir + "b.quelt").toStdString(), R"({"TModelNotes":{"v":"b0"}})");
+    testkit::writeFile((sDir + "broken.quelt").toStdString(), R"({"TModelNotes":{"v":"x" )");
+    xMade = {"a0", "b0"};
+    for (int iStep = 0; iStep < iSteps; ++iStep)
+      if (std::string s = sStepF(iF(2)); !s.empty()) return s;
+    return {};
+  }
+};
+
+std::vector<unsigned> aiSeedsF() {
+  const QString s = qEnvironmentVariable("TAV_PROJ_MODEL_SEEDS");
+  // 34: an instance ended without a word after the other one had deleted its automatic save
+  if (s.isEmpty()) return {1, 2, 3, 34};
+  std::vector<unsigned> ai;
+  for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList as = sPart.split(u'-');
+    const unsigned iFrom = as[0].toUInt(), iTo = as.size() > 1 ? as[1].toUInt() : iFrom;
+    for (unsigned i = iFrom; i <= iTo; ++i) ai.push_back(i);
+  }
+  return ai;
+}
+
+TEST(ProjStoreModel, TwoInstancesLoseNoChangeWithoutTheUsersSay) {
+  xMainAppF();
+  TRecordingSink xSink;
+  const int iSteps = qEnvironmentVariableIsSet("TAV_PROJ_MODEL_STEPS")
+                         ? qEnvironmentVariableIntValue("TAV_PROJ_MODEL_STEPS")
+                         : 40;
+  int iFailed = 0;
+  for (const unsigned iSeed : aiSeedsF()) {
+    std::string sFault;
+    QStringList asSteps;
+    {
+      TWalk xWalk(iSeed, iSteps);
+      sFault = xWalk.sRunF();
+      asSteps = xWalk.asSteps;
+    }  // its instances end
+    if (sFault.empty()) continue;
+    ++iFailed;
+    ADD_FAILURE() << "seed " << iSeed << ": " << sFault << "\nsteps (TAV_PROJ_MODEL_SEEDS=" << iSeed
+                  << "):\n  " << asSteps.join("\n  ").toStdString();
+  }
+  EXPECT_EQ(iFailed, 0);
+  for (const QString& s : QDir(sDataDirF()).entryList(QDir::Files)) QFile::remove(sDataDirF() + s);
+}
+
+}  // namespace
+
+#include "KqProjStoreModelTest.moc"
