@@ -161,7 +161,13 @@ QStringList asSplitF(const std::string& s, char cSep) {
                     '\n';
     WriteAllP(iFdOut, s);
   };
-  auto SettleP = [&] { QTest::qWaitFor([&] { return !xStore.Loading(); }, 60000); };
+  // What a step answers once the store has settled: a store still loading
+  // after a minute is an error of the step.
+  auto SettledF = [&](const std::string& sStatus) {
+    return QTest::qWaitFor([&] { return !xStore.Loading(); }, 60000)
+               ? sStatus
+               : std::string("error: the project was still loading after 60 s");
+  };
   auto RunP = [&](const std::function<void()>& xProc) {
     try {
       xProc();
@@ -179,8 +185,7 @@ QStringList asSplitF(const std::string& s, char cSep) {
       xStore.SetProjLast(sStart);
       xStore.StartP({});
     });
-    SettleP();
-    ReplyP(sStatus);
+    ReplyP(SettledF(sStatus));
   }
   for (;;) {
     const std::string sLine = sReadLineF(iFdIn);
@@ -221,8 +226,7 @@ QStringList asSplitF(const std::string& s, char cSep) {
         fExited = xExit.fDoneF(nullptr);
       }
     });
-    SettleP();
-    ReplyP(fExited ? "exited" : sStatus);
+    ReplyP(SettledF(fExited ? "exited" : sStatus));
     if (fExited) ::_exit(0);
   }
 }
@@ -232,7 +236,7 @@ class TInstance {
   bool fAlive() const { return iPid > 0; }
   TReply xStartF(const QString& sStart, const std::string& sAnswers) {
     int aiIn[2], aiOut[2];
-    if (::pipe(aiIn) != 0 || ::pipe(aiOut) != 0) return {"error: pipe"};
+    if (::pipe(aiIn) != 0 || ::pipe(aiOut) != 0) return {"error: pipe", {}, false, {}, {}};
     std::fflush(nullptr);
     iPid = ::fork();
     if (iPid == 0) {
@@ -267,7 +271,7 @@ class TInstance {
  private:
   TReply xReplyF() {
     const std::string s = sReadLineF(iFdReply);
-    if (s.empty()) return {"gone"};
+    if (s.empty()) return {"gone", {}, false, {}, {}};
     const std::vector<std::string> as = asFieldsF(s);
     return {as[0], QString::fromStdString(as[1]), as[2] == "1", asSplitF(as[3], ' '), asSplitF(as[4], '\x1f')};
   }

@@ -154,7 +154,10 @@ TEST(KqVclProj, ASaveElsewhereDoesNotGoIntoTheFolderThatFailed) {
     QString sOffered;
     // the dialog is a modal form, not a QDialog: answered once it shows
     QTimer::singleShot(10, [&] {
-      QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 30000);
+      if (!QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 30000)) {
+        ADD_FAILURE() << "the name dialog did not come";
+        return;
+      }
       QWidget* xDlg = QApplication::activeModalWidget();
       auto* ed = xDlg->findChild<QLineEdit*>("edFilename");
       sOffered = ed->text();
