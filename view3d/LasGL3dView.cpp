@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -448,6 +449,26 @@ void TfrLasGL3dView::SyncChangedP() {
   SyncLookP();
   xNoti3dView->NotifyP(T3dViewChange(vcsFileSync, fSync, xListLasViewFile->xFdSelectedF()));
   ProjChangedNotifyP();
+}
+
+void TfrLasGL3dView::SimpleShowP() {
+  if (xListViewStore) xListViewStore->HoldP();
+  const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
+  // a view whose layers are still to come: the one it selects is the one kept
+  if (!xListLasViewFile->LvfSelected() && xListViewStore && xListViewStore->xViewStoreAct &&
+      !xListViewStore->xViewStoreAct->xListFile->empty()) {
+    const TViewStoreFileList& xList = *xListViewStore->xViewStoreAct->xListFile;
+    const auto it = std::find_if(xList.begin(), xList.end(), [](const auto& f) { return f->fSelected; });
+    xListLasViewFile->SetFnWanted((it != xList.end() ? *it : xList.front())->sFnFull);
+  }
+  frProp->cbxMultipleFiles->setChecked(false);
+  if (xListLasViewFile->Multiple()) xListLasViewFile->SetMultiple(false);
+  if (!frProp->cbxFileSync->isChecked()) {
+    frProp->cbxFileSync->setChecked(true);
+    SyncChangedP();
+  }
+  // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
+  if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
 }
 
 void TfrLasGL3dView::LvfSelectedChangedP() {

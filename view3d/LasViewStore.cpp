@@ -200,6 +200,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
   {
     const TFlagScope xLoading(xView->fViewStoreLoading);
     UpdateP();
+    // another view shown: what was held is in the view left
+    fHeld = false;
     sViewStore = sVs;
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
@@ -242,6 +244,7 @@ bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
 
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
+  if (fHeld) return HeldUpdateP();
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
   xViewStoreAct->xSync = xView->frProp->cbxFileSync->isChecked();
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
@@ -297,6 +300,7 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
+  fHeld = false;
   asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
@@ -304,6 +308,7 @@ void TListViewStore::ResetP() {
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
+  fHeld = false;
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
@@ -315,20 +320,71 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
   SetP(a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString(), false);
 }
 
+void TListViewStore::ActEnsureP() {
+  if (xViewStoreAct) return;
+  const QString sVs = sViewStore.isEmpty() ? QStringLiteral("default") : sViewStore;
+  xViewStoreAct = xGetF(sVs);
+  if (!xViewStoreAct) {
+    AppendP(std::make_unique<TViewStore>(sVs));
+    xViewStoreAct = axItems.back().get();
+  }
+  sViewStore = sVs;
+  if (OnNameShow) OnNameShow(sViewStore);
+}
+
+void TListViewStore::HoldP() {
+  if (fHeld) return;
+  const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  if (!xLvfl.Multiple() && xLvfl.iCountF() < 2 && xView->frProp->cbxFileSync->isChecked() &&
+      xView->frControl->acCutOff->isChecked())
+    return;
+  LogP(sFormatSafeF(QStringLiteral("3d view hold [%s]"), {sViewStore}), ltDebug);
+  ActEnsureP();
+  UpdateP();
+  fHeld = true;
+  // files of the view still to come are asked for again when it comes back
+  iAssignTag = 0;
+  iAssignTicks = 0;
+  xView->tmViewStoreAssignAfterLoad->stop();
+}
+
+void TListViewStore::HeldUpdateP() {
+  TViewStore& x = *xViewStoreAct;
+  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
+    if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
+      std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
+      f->xVFileCenter = n->xVFileCenter;
+      f->xLc = std::move(n->xLc);
+      f->xShpLook = n->xShpLook;
+    }
+  // the camera as shown; the cut as held (the simple mode has none)
+  TLasGL3dControlData c = xView->frControl->LasGL3dData();
+  c.eVpCutDirection = x.xControl.eVpCutDirection;
+  c.dCutPitchAngle = x.xControl.dCutPitchAngle;
+  c.dCutTurnAngle = x.xControl.dCutTurnAngle;
+  c.dCutWidth = x.xControl.dCutWidth;
+  c.fCutTestPlane = x.xControl.fCutTestPlane;
+  x.xControl = c;
+}
+
+void TListViewStore::HoldEndP() {
+  if (!fHeld) return;
+  UpdateP();
+  fHeld = false;
+  if (!xViewStoreAct) return;
+  LogP(sFormatSafeF(QStringLiteral("3d view hold end [%s]"), {sViewStore}), ltDebug);
+  // applied anew: the active view is let go first, so that the state shown does not overwrite it
+  const QString sName = sViewStore;
+  xViewStoreAct = nullptr;
+  sViewStore = QStringLiteral("-");
+  SetP(sName, false);
+}
+
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
   // Without an active view the layers and the camera go into the view that
   // opening the project activates ("default" unless named), so that they
   // come back.
-  if (!xViewStoreAct) {
-    const QString sVs = sViewStore.isEmpty() ? QStringLiteral("default") : sViewStore;
-    xViewStoreAct = xGetF(sVs);
-    if (!xViewStoreAct) {
-      AppendP(std::make_unique<TViewStore>(sVs));
-      xViewStoreAct = axItems.back().get();
-    }
-    sViewStore = sVs;
-    if (OnNameShow) OnNameShow(sViewStore);
-  }
+  ActEnsureP();
   UpdateP();
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
@@ -392,7 +448,13 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
 }
 
 void TListViewStore::LayerAddedP(TLasViewFile* x) {
-  asWaiting.removeAll(x->xFileData.sFnFull);
+  // a file the active view asked for takes its stored place at once, whichever
+  // came first: what is saved before the view is applied once more keeps its order
+  if (asWaiting.removeAll(x->xFileData.sFnFull) > 0 && xViewStoreAct) {
+    QStringList asOrder;
+    for (const auto& f : *xViewStoreAct->xListFile) asOrder << f->sFnFull;
+    xView->xListLasViewFile->OrderByP(asOrder);
+  }
   if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
 }
@@ -459,7 +521,9 @@ void TListViewStore::AssignAfterLoadTickP() {
   if (!xViewStoreAct) return;
   if (!fAll) {
     // The shell could not show every file: name the missing ones, stop
-    // waiting and apply the stored entries to the layers that came.
+    // waiting and apply the stored entries to the layers that came (as stored:
+    // no change of the project, and the missing ones keep their entries).
+    const TFlagScope xLoading(xView->fViewStoreLoading);
     QStringList asMissing;
     for (const auto& f : *xViewStoreAct->xListFile)
       if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull))
@@ -514,6 +578,8 @@ bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find("ViewsShown");
   if (it != xJson.end() && it->is_boolean()) frProp->ViewStoreShowP(it->get<bool>());
   xListViewStore->ProjLoadP(xJson);
+  // opened in the simple mode (its panels hide the layer row): shown as that mode shows it, held whole
+  if (frProp->pnlLayer->isHidden()) SimpleShowP();
   return true;
 }
 

@@ -100,6 +100,19 @@ class TListViewStore {
   void DeleteP(const QString& sVs);
   // Removes every view; the active name stays.
   void ResetP();
+  // The simple mode shows one layer with Sync on and no cut: it holds the active
+  // view as the expert mode left it (its layers, "Mehrere", Sync and cut), so that
+  // a change of mode changes nothing the project stores; what the user changes
+  // meanwhile (the looks of the view's layers, the camera) goes into it. Nothing
+  // is held when the simple mode changes nothing of the view.
+  void HoldP();
+  // The expert mode back: the held view is shown again, whole.
+  void HoldEndP();
+  bool Held() const { return fHeld; }
+  // The active view asked for the file and waits for its layer: the layer's
+  // arrival changes nothing the project stores, nor the view's camera, which
+  // is the view's already.
+  bool fAwaitedF(const QString& sFnFull) const { return xViewStoreAct && asWaiting.contains(sFnFull); }
   void ProjLoadP(const TKqJson& xSo);
   void ProjSaveP(TKqJson& xSo);
 
@@ -131,6 +144,11 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
+  bool fHeld = false;  // see HoldP
+  // The active view, made as opening the project would make it when there is none.
+  void ActEnsureP();
+  // UpdateP of a held view.
+  void HeldUpdateP();
   // The Sync of the active view stored without one.
   bool fSyncOfOlderF(bool fProjChange) const;
   // The files the active view asked the shell for whose layers have not come.
