@@ -125,14 +125,19 @@ void LayerClickP(TfrLasGL3dProp* p, const QString& sFn) {
   ASSERT_TRUE(fWaitF([&] { return p->xlbxFiles->currentRow() == i; }));
 }
 
-void SimpleModeBySettingsP() {
+void UserModeBySettingsP(bool fExpert) {
+  const TLasUserMode e = fExpert ? lumExpert : lumSimple;
   SettingsPageP(frSettings->tshOperation);
   const QList<QRadioButton*> axMode = frSettings->rgpUserMode->findChildren<QRadioButton*>();
-  ASSERT_GT(axMode.size(), int(lumSimple));
-  QRadioButton* xSimple = axMode[lumSimple];
-  ASSERT_TRUE(fWaitF([&] { return xSimple->isVisible(); }));
-  ClickP(xSimple, QPoint(8, xSimple->height() / 2));
-  ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumSimple; }));
+  ASSERT_GT(axMode.size(), int(e));
+  QRadioButton* x = axMode[e];
+  ASSERT_TRUE(fWaitF([&] { return x->isVisible(); }));
+  ClickP(x, QPoint(8, x->height() / 2));
+  ASSERT_TRUE(fWaitF([e] { return frSettings->LasUserMode() == e; }));
+}
+
+void SimpleModeBySettingsP() {
+  UserModeBySettingsP(false);
 }
 
 void MultipleClickP(TfrLasGL3dProp* p) {

@@ -36,8 +36,9 @@ QStringList asLayersF(const TfrLasGL3dProp* p);
 bool fLayersSettledF(TfrLasGL3dViewPool* v, const QStringList& asNames);
 // Selects the layer by a click on its name in the layer panel.
 void LayerClickP(TfrLasGL3dProp* p, const QString& sFn);
-// The simple mode, chosen by a click on the settings page's "Bedienung" page;
-// returns once the program is in it.
+// The simple or the expert mode, chosen by a click on the settings page's
+// "Bedienung" page; returns once the program is in it.
+void UserModeBySettingsP(bool fExpert);
 void SimpleModeBySettingsP();
 // Ticks or unticks "Mehrere" by a click; a question the untick asks is answered by the caller.
 void MultipleClickP(TfrLasGL3dProp* p);
