@@ -452,6 +452,7 @@ void TfrLasGL3dView::SyncChangedP() {
 }
 
 void TfrLasGL3dView::SimpleShowP() {
+  if (!frProp || !frControl) return;  // the panels not made yet: nothing shown to change
   if (xListViewStore) xListViewStore->HoldP();
   const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
   // a view whose layers are still to come: the one it selects is the one kept

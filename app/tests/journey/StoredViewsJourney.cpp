@@ -300,6 +300,32 @@ TEST(StoredViews, AViewRecalledOverAnotherFileShowsItsOwn) {
       << "the file list selects the view's file";
 }
 
+// "+" with the name of a view that exists adds nothing and says so in the status line.
+TEST(StoredViews, AddingANameThatExistsSaysSo) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
+  if (HasFatalFailure()) return;
+  ViewStoreP(v, QStringLiteral("Nord"));
+  if (HasFatalFailure()) return;
+  ViewStoreP(v, QStringLiteral("Süd"));
+  if (HasFatalFailure()) return;
+  TfrLasGL3dProp* p = v->frProp;
+  ClickP(p->edViewName);
+  KeyP(QStringLiteral("Ctrl+a"));
+  TypeP(QStringLiteral("Nord"));
+  QWidget* b = xViewButtonF(p, p->acViewAdd);
+  ASSERT_TRUE(b);
+  ClickP(b);
+  EXPECT_TRUE(fWaitF([] {
+    const QString s = sStatusF();
+    return s.contains(QStringLiteral("[Nord]")) &&
+           (s.contains(QStringLiteral("already exists")) || s.contains(QStringLiteral("existiert bereits")));
+  })) << sStatusF().toStdString();
+  ShotP(QStringLiteral("name_exists"));
+  EXPECT_EQ(v->xListViewStore->asNamesF().join(u',').toStdString(), "Nord,Süd");
+  EXPECT_EQ(v->xListViewStore->sViewStore, QStringLiteral("Süd"));
+}
+
 // What Ctrl+S writes of the stored views (the project file read after the save).
 TKqJson xSavedViewsF(TfmMainTavenor& xMain) {
   TKqProjStore* xStore = xMain.frKqProj->xStore;
