@@ -210,7 +210,8 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
     if (xViewStoreHistF(true)->iIndexOfF(s) < 0)
       xView->xListViewStore->SetP(s, true);
     else  // the view of that name stays as it is
-      xLasViewHostF().InfoP(sFormatSafeF(sTranslateF(QStringLiteral("Ansicht [%s] existiert bereits.")), {s}), ltInfo, 10);
+      xLasViewHostF().InfoP(sFormatSafeF(sTranslateF(QStringLiteral("Ansicht [%s] existiert bereits.")), {s}),
+                            ltInfo, 10);
   });
   acViewDelete = xAction(QStringLiteral("acViewDelete"), QStringLiteral("Entfernen"), imgDelete,
                          [this] { xView->xListViewStore->DeleteP(edViewName->text().trimmed()); });

@@ -167,7 +167,8 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
   // a file a stored view waits for is no change, nor a reason to move the view's camera
   const QScopedValueRollback<bool> xQuiet(
       xView->fViewStoreLoading,
-      xView->fViewStoreLoading || (xView->xListViewStore && xView->xListViewStore->fAwaitedF(x->xFileData.sFnFull)));
+      xView->fViewStoreLoading ||
+          (xView->xListViewStore && xView->xListViewStore->fAwaitedF(x->xFileData.sFnFull)));
   axItems.push_back(x);
   xView->ProjChangedNotifyP();
   if (x->xFileData.fSelected || x->Selected() || iCountF() < 2) {

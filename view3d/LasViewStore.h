@@ -144,7 +144,7 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
-  bool fHeld = false;  // see HoldP
+  bool fHeld = false;        // see HoldP
   // The active view, made as opening the project would make it when there is none.
   void ActEnsureP();
   // UpdateP of a held view.

@@ -545,9 +545,10 @@ TEST_F(LasGL3dControl, AViewsFilesKeepTheirStoredOrderAndAMissingOneMarksNothing
   const auto xFileF = [](const char* s) {
     return TKqJson{{"Filename", s}, {"Selected", false}, {"MultiSel", true}, {"PropSel", true}};
   };
-  const TKqJson xView = {{"Name", "v"},
-                         {"Multiple", true},
-                         {"Files", TKqJson::array({xFileF("/data/a.las"), xFileF("/data/b.las"), xFileF("/data/c.las")})}};
+  const TKqJson xView = {
+      {"Name", "v"},
+      {"Multiple", true},
+      {"Files", TKqJson::array({xFileF("/data/a.las"), xFileF("/data/b.las"), xFileF("/data/c.las")})}};
   v->fProjLoadF({{"ViewAct", "v"}, {"ViewList", TKqJson::array({xView})}});
   for (const char* s : {"c.las", "a.las"}) {
     auto x = xLflF(QString::fromLatin1(s), axLineF(5), 0, false);
@@ -558,7 +559,8 @@ TEST_F(LasGL3dControl, AViewsFilesKeepTheirStoredOrderAndAMissingOneMarksNothing
     TKqJson x = TKqJson::object();
     v->ProjSaveP(x);
     QStringList as;
-    for (const TKqJson& f : x["ViewList"][0]["Files"]) as << QString::fromStdString(f["Filename"].get<std::string>());
+    for (const TKqJson& f : x["ViewList"][0]["Files"])
+      as << QString::fromStdString(f["Filename"].get<std::string>());
     return as;
   };
   const QStringList asAll = {"/data/a.las", "/data/b.las", "/data/c.las"};
@@ -1005,15 +1007,17 @@ TEST_F(LasGL3dControl, AProjectOpenedInTheSimpleModeShowsOneLayerAndKeepsItsView
   const auto xFileF = [](const char* s, bool fSel) {
     return TKqJson{{"Filename", s}, {"Selected", fSel}, {"MultiSel", true}, {"PropSel", true}};
   };
-  const TKqJson xView = {{"Name", "v"},
-                         {"Multiple", true},
-                         {"Files", TKqJson::array({xFileF("/data/a.las", false), xFileF("/data/b.las", true)})},
-                         {"Sync", false}};
+  const TKqJson xView = {
+      {"Name", "v"},
+      {"Multiple", true},
+      {"Files", TKqJson::array({xFileF("/data/a.las", false), xFileF("/data/b.las", true)})},
+      {"Sync", false}};
   const auto asSavedF = [&] {
     TKqJson x = TKqJson::object();
     v->ProjSaveP(x);
     QStringList as;
-    for (const TKqJson& f : x["ViewList"][0]["Files"]) as << QString::fromStdString(f["Filename"].get<std::string>());
+    for (const TKqJson& f : x["ViewList"][0]["Files"])
+      as << QString::fromStdString(f["Filename"].get<std::string>());
     return as << QString::number(x["ViewList"][0]["Multiple"].get<bool>());
   };
   xModeP(lumSimple);

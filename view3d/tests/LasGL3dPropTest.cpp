@@ -679,7 +679,8 @@ TEST_F(LasGL3dProp, StoredViewNamesFollowTheViewsAndTheNameEditStepsAndPicks) {
   EXPECT_GE(h->iIndexOfF("Süd"), 0);
   EXPECT_EQ(v->xListViewStore->iCountF(), 2);
   EXPECT_EQ(p->edViewName->text(), "Süd");
-  // Adding a name already listed changes nothing and says so; Up steps back, Return on a listed name picks it.
+  // Adding a name already listed changes nothing and says so; Up steps back, Return on a listed name picks
+  // it.
   p->edViewName->setText("Nord");
   const int iMarks = xHost.iProjChanged;
   p->acViewAdd->trigger();

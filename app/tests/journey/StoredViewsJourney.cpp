@@ -363,7 +363,8 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
   TwoLayersP(xMain, csF3);
   if (HasFatalFailure()) return;
   const TKqJson xBefore = xSavedViewsF(xMain);
-  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz") << xBefore.dump(1);
+  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
+      << xBefore.dump(1);
   ASSERT_FALSE(xStore->ProjChanged());
   PanelToFrontP(v->dock3dView, v->pnlProp);
   ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
@@ -373,16 +374,22 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
   if (HasFatalFailure()) return;
   EXPECT_TRUE(fWaitF([&] { return v->xListLasViewFile->iCountF() == 1 && !v->xListLasViewFile->Multiple(); }))
       << asLayersF(p).join(u',').toStdString();
-  EXPECT_FALSE(xStore->ProjChanged()) << "the simple mode marked the project: " << xMain.windowTitle().toStdString();
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "the simple mode marked the project: " << xMain.windowTitle().toStdString();
   ShotP(QStringLiteral("simple"));
 
   UserModeBySettingsP(true);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1, csF3}) && !v->tmViewStoreAssignAfterLoad->isActive(); }, 120000))
+  EXPECT_TRUE(fWaitF(
+      [&] {
+        return fLayersSettledF(v, {csF1, csF3}) && !v->tmViewStoreAssignAfterLoad->isActive();
+      },
+      120000))
       << asLayersF(p).join(u',').toStdString();
   EXPECT_TRUE(v->xListLasViewFile->Multiple());
   EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
-  EXPECT_FALSE(xStore->ProjChanged()) << "the way back marked the project: " << xMain.windowTitle().toStdString();
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "the way back marked the project: " << xMain.windowTitle().toStdString();
   PanelToFrontP(v->dock3dView, v->pnlProp);
   if (HasFatalFailure()) return;
   // the layer list shows what it showed before: both files, the same one selected
@@ -390,7 +397,8 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
       << ShotP(QStringLiteral("layer_list_differs")).toStdString();
   ShotP(QStringLiteral("expert_again"));
   const TKqJson xAfter = xSavedViewsF(xMain);
-  EXPECT_EQ(asSavedFilesF(xAfter).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz") << xAfter.dump(1);
+  EXPECT_EQ(asSavedFilesF(xAfter).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
+      << xAfter.dump(1);
   EXPECT_EQ(xAfter.dump(1), xBefore.dump(1));
 }
 
@@ -425,11 +433,13 @@ TEST(StoredViews, AProjectWithAFileGoneOpensUnmarked) {
   // the view waits for the file a while, then names it and shows what came
   EXPECT_TRUE(fWaitF([&] { return sLogF().contains(QStringLiteral("files not loaded [")); }))
       << sLogF().right(3000).toStdString();
-  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}); })) << asLayersF(v->frProp).join(u',').toStdString();
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}); }))
+      << asLayersF(v->frProp).join(u',').toStdString();
   PumpP(500);
   const QString sLog = sLogF();
   EXPECT_TRUE(sLog.contains(u'[' + xDemoF().sDir + u'/' + sGone + u']')) << sLog.right(3000).toStdString();
-  EXPECT_FALSE(xStore->ProjChanged()) << "a file gone marked the project: " << xMain.windowTitle().toStdString();
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "a file gone marked the project: " << xMain.windowTitle().toStdString();
   ShotP(QStringLiteral("file_gone"));
   EXPECT_EQ(*iNo, 0) << "a question came";
 }
