@@ -455,13 +455,6 @@ void TfrLasGL3dView::SimpleShowP() {
   if (!frProp || !frControl) return;  // the panels not made yet: nothing shown to change
   if (xListViewStore) xListViewStore->HoldP();
   const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
-  // a view whose layers are still to come: the one it selects is the one kept
-  if (!xListLasViewFile->LvfSelected() && xListViewStore && xListViewStore->xViewStoreAct &&
-      !xListViewStore->xViewStoreAct->xListFile->empty()) {
-    const TViewStoreFileList& xList = *xListViewStore->xViewStoreAct->xListFile;
-    const auto it = std::find_if(xList.begin(), xList.end(), [](const auto& f) { return f->fSelected; });
-    xListLasViewFile->SetFnWanted((it != xList.end() ? *it : xList.front())->sFnFull);
-  }
   frProp->cbxMultipleFiles->setChecked(false);
   if (xListLasViewFile->Multiple()) xListLasViewFile->SetMultiple(false);
   if (!frProp->cbxFileSync->isChecked()) {

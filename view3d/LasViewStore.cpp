@@ -578,8 +578,6 @@ bool TfrLasGL3dView::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find("ViewsShown");
   if (it != xJson.end() && it->is_boolean()) frProp->ViewStoreShowP(it->get<bool>());
   xListViewStore->ProjLoadP(xJson);
-  // opened in the simple mode (its panels hide the layer row): shown as that mode shows it, held whole
-  if (frProp->pnlLayer->isHidden()) SimpleShowP();
   return true;
 }
 

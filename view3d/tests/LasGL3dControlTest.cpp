@@ -990,55 +990,6 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
   }
 }
 
-// A project of a view with two files opened in the simple mode shows as that
-// mode shows it (the view's selected file, Sync on), saves as it was stored,
-// and the expert mode shows the view whole.
-TEST_F(LasGL3dControl, AProjectOpenedInTheSimpleModeShowsOneLayerAndKeepsItsView) {
-  TfrLasGL3dProp* p = v->frProp;
-  const auto xShownF = [](const char* s) {
-    auto x = xLflF(QString::fromLatin1(s), axLineF(10));
-    x->xFd.fShowNow = true;
-    return x;
-  };
-  const auto xModeP = [&](TLasUserMode e) {
-    c->UserModeChangeP(e, e == lumExpert);
-    p->UserModeChangeP(e, e == lumExpert);
-  };
-  const auto xFileF = [](const char* s, bool fSel) {
-    return TKqJson{{"Filename", s}, {"Selected", fSel}, {"MultiSel", true}, {"PropSel", true}};
-  };
-  const TKqJson xView = {
-      {"Name", "v"},
-      {"Multiple", true},
-      {"Files", TKqJson::array({xFileF("/data/a.las", false), xFileF("/data/b.las", true)})},
-      {"Sync", false}};
-  const auto asSavedF = [&] {
-    TKqJson x = TKqJson::object();
-    v->ProjSaveP(x);
-    QStringList as;
-    for (const TKqJson& f : x["ViewList"][0]["Files"])
-      as << QString::fromStdString(f["Filename"].get<std::string>());
-    return as << QString::number(x["ViewList"][0]["Multiple"].get<bool>());
-  };
-  xModeP(lumSimple);
-  v->fProjLoadF({{"ViewAct", "v"}, {"ViewList", TKqJson::array({xView})}});
-  EXPECT_FALSE(v->xListLasViewFile->Multiple());
-  EXPECT_TRUE(p->cbxFileSync->isChecked());
-  EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
-  for (const char* s : {"a.las", "b.las"}) xLayerOfF(v, axLfl, xShownF(s));  // a was asked for before
-  ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
-  EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
-  EXPECT_EQ(asSavedF(), QStringList({"/data/a.las", "/data/b.las", "1"}));
-  xHost.asShow.clear();
-  xModeP(lumExpert);
-  EXPECT_EQ(xHost.asShow, QStringList({"/data/a.las"}));
-  xLayerOfF(v, axLfl, xShownF("a.las"));
-  v->xListViewStore->AssignAfterLoadTickP();
-  EXPECT_EQ(v->xListLasViewFile->iCountF(), 2);
-  EXPECT_TRUE(v->xListLasViewFile->Multiple());
-  EXPECT_EQ(asSavedF(), QStringList({"/data/a.las", "/data/b.las", "1"}));
-}
-
 TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
   const TKqJson x = TKqJson::parse(R"({"Name":"n","Multiple":"yes","Files":[],"Control":{"CutDirection":"Z"}})");
   auto s = TViewStore::CreateFromJson(x, nullptr);
