@@ -200,8 +200,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
   {
     const TFlagScope xLoading(xView->fViewStoreLoading);
     UpdateP();
-    // another view shown: what was held is in the view left
-    fHeld = false;
+    // another view shown: what was held goes
+    xHeld.reset();
     sViewStore = sVs;
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
@@ -244,7 +244,6 @@ bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
 
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
-  if (fHeld) return HeldUpdateP();
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
   xViewStoreAct->xSync = xView->frProp->cbxFileSync->isChecked();
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
@@ -300,7 +299,7 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
-  fHeld = false;
+  xHeld.reset();
   asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
@@ -308,7 +307,7 @@ void TListViewStore::ResetP() {
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
-  fHeld = false;
+  xHeld.reset();
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
@@ -333,7 +332,7 @@ void TListViewStore::ActEnsureP() {
 }
 
 void TListViewStore::HoldP() {
-  if (fHeld) return;
+  if (xHeld) return;
   const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
   if (!xLvfl.Multiple() && xLvfl.iCountF() < 2 && xView->frProp->cbxFileSync->isChecked() &&
       xView->frControl->acCutOff->isChecked())
@@ -341,7 +340,24 @@ void TListViewStore::HoldP() {
   LogP(sFormatSafeF(QStringLiteral("3d view hold [%s]"), {sViewStore}), ltDebug);
   ActEnsureP();
   UpdateP();
-  fHeld = true;
+  const TViewStore& x = *xViewStoreAct;
+  xHeld = std::make_unique<TViewStore>(x.sName);
+  xHeld->fMultiple = x.fMultiple;
+  xHeld->xSync = x.xSync;
+  xHeld->xControl = x.xControl;
+  xHeld->xListFile->sFnSelected = x.xListFile->sFnSelected;
+  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile) {
+    auto c = std::make_unique<TViewStoreFile>(OnColorMapByName);
+    c->xVFileCenter = f->xVFileCenter;
+    c->fSelected = f->fSelected;
+    c->fMultiSel = f->fMultiSel;
+    c->fPropSel = f->fPropSel;
+    c->sFnFull = f->sFnFull;
+    if (f->xLc->iCountF() > 0) c->xLc->AssignP(f->xLc.get());
+    c->xShpLook = f->xShpLook;
+    xHeld->xListFile->push_back(std::move(c));
+  }
+  fHeldSaved = false;
   // files of the view still to come are asked for again when it comes back
   iAssignTag = 0;
   iAssignTicks = 0;
@@ -349,7 +365,7 @@ void TListViewStore::HoldP() {
 }
 
 void TListViewStore::HeldUpdateP() {
-  TViewStore& x = *xViewStoreAct;
+  TViewStore& x = *xHeld;
   for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
     if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
       std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
@@ -368,16 +384,24 @@ void TListViewStore::HeldUpdateP() {
 }
 
 void TListViewStore::HoldEndP() {
-  if (!fHeld) return;
-  UpdateP();
-  fHeld = false;
+  if (!xHeld) return;
+  HeldUpdateP();
+  std::unique_ptr<TViewStore> x = std::move(xHeld);
+  const bool fSaved = fHeldSaved;
+  fHeldSaved = false;
   if (!xViewStoreAct) return;
   LogP(sFormatSafeF(QStringLiteral("3d view hold end [%s]"), {sViewStore}), ltDebug);
+  xViewStoreAct->fMultiple = x->fMultiple;
+  xViewStoreAct->xSync = x->xSync;
+  xViewStoreAct->xControl = x->xControl;
+  xViewStoreAct->xListFile = std::move(x->xListFile);
   // applied anew: the active view is let go first, so that the state shown does not overwrite it
   const QString sName = sViewStore;
   xViewStoreAct = nullptr;
   sViewStore = QStringLiteral("-");
   SetP(sName, false);
+  // the project file holds the simple mode's view
+  if (fSaved) xView->ProjChangedNotifyP();
 }
 
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
@@ -386,6 +410,7 @@ void TListViewStore::ProjSaveP(TKqJson& xSo) {
   // come back.
   ActEnsureP();
   UpdateP();
+  if (xHeld) fHeldSaved = true;
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
     TKqJson o = TKqJson::object();

@@ -915,10 +915,10 @@ TEST_F(LasGL3dControl, AViewOpensWithTheSyncItWasSavedWith) {
 }
 
 // A change of user mode changes nothing the project stores: the simple mode shows
-// one layer with Sync on and no cut, marks nothing, and a save then writes the view
-// as the expert left it; the expert mode shows it whole again, its files coming
-// back unmarked. A colour chosen in the simple mode goes into the view. Both
-// orders in which the window may tell the two panels.
+// one layer with Sync on and no cut and marks nothing; the expert mode shows the
+// view whole again, its files coming back unmarked. A save in the simple mode
+// writes what it shows (the way back then marks the project); a colour chosen
+// there goes into the view. Both orders in which the window may tell the panels.
 TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
   TfrLasGL3dProp* p = v->frProp;
   const auto xShownF = [](const char* s, double dOff) {
@@ -954,38 +954,50 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
     ASSERT_EQ(xStored["ViewList"][0]["Files"].size(), 2u);
     const int iMarks = xHost.iProjChanged;
 
+    // back whole (its file asked for again and come), unmarked, and a save writes it as before
+    const auto xBackP = [&] {
+      xHost.asShow.clear();
+      xModeP(lumExpert);
+      EXPECT_TRUE(v->xListLasViewFile->Multiple());
+      EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
+      EXPECT_FALSE(p->cbxFileSync->isChecked());
+      EXPECT_EQ(c->eCutDirectionF(), vpZ);
+      EXPECT_EQ(xHost.asShow, QStringList({"/data/a.las"}));
+      xLayerOfF(v, axLfl, xShownF("a.las", 0));
+      v->xListViewStore->AssignAfterLoadTickP();
+      EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
+      ASSERT_EQ(v->xListLasViewFile->iCountF(), 2);
+      EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+    };
     xModeP(lumSimple);
     ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
     EXPECT_FALSE(v->xListLasViewFile->Multiple());
     EXPECT_TRUE(p->cbxFileSync->isChecked());
     EXPECT_EQ(c->eCutDirectionF(), vpW);
     EXPECT_EQ(xHost.iProjChanged, iMarks) << "the mode switch marked the project";
-    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save in the simple mode";
-
-    xHost.asShow.clear();
-    xModeP(lumExpert);
-    EXPECT_TRUE(v->xListLasViewFile->Multiple());
-    EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
-    EXPECT_FALSE(p->cbxFileSync->isChecked());
-    EXPECT_EQ(c->eCutDirectionF(), vpZ);
-    EXPECT_EQ(xHost.asShow, QStringList({"/data/a.las"}));
-    xLayerOfF(v, axLfl, xShownF("a.las", 0));  // its file comes back
-    v->xListViewStore->AssignAfterLoadTickP();
-    EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
-    ASSERT_EQ(v->xListLasViewFile->iCountF(), 2);
-    EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+    xBackP();
     EXPECT_EQ(xHost.iProjChanged, iMarks) << "the way back marked the project";
     EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
 
+    // a save in the simple mode writes what it shows; back, the view is whole again and marked
+    xModeP(lumSimple);
+    const TKqJson xSimple = xViewsF()["ViewList"][0];
+    EXPECT_EQ(xSimple["Files"].size(), 1u);
+    EXPECT_FALSE(xSimple["Multiple"].get<bool>());
+    xBackP();
+    EXPECT_GT(xHost.iProjChanged, iMarks) << "the file holds the simple mode's view";
+    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
+
     // the simple mode's colour of the layer it shows is the user's: marked and kept
+    const int iMarksNow = xHost.iProjChanged;
     xModeP(lumSimple);
     p->rbtColorClassify->click();
-    EXPECT_GT(xHost.iProjChanged, iMarks);
+    EXPECT_GT(xHost.iProjChanged, iMarksNow);
+    xBackP();
     const TKqJson xFiles = xViewsF()["ViewList"][0]["Files"];
     ASSERT_EQ(xFiles.size(), 2u);
     EXPECT_EQ(xFiles[0], xStored["ViewList"][0]["Files"][0]);
     EXPECT_EQ(xFiles[1]["Color"]["I1"]["ColorMode"], "PointClass") << xFiles[1].dump(1);
-    xModeP(lumExpert);
     v->tmViewStoreAssignAfterLoad->stop();
   }
 }
