@@ -1178,6 +1178,9 @@ bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
       if (qobject_cast<QDockWidget*>(xW) && xW->isHidden()) return true;
       xW->show();
       xW->raise();
+      // and its frame is the active one, as a click into it makes it: the next
+      // save names the page again
+      if (TfrKqAll* xFr = nullptr; fDockPanelFrameF(xW, xFr)) xFr->ActivateFrameP();
     }
     return true;
   });

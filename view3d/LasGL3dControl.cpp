@@ -37,6 +37,7 @@
 #include "LasRecords.h"
 #include "LasViewFileLas.h"
 #include "LasViewHost.h"
+#include "LasViewStore.h"
 
 namespace {
 
@@ -960,11 +961,12 @@ void TfrLasGL3dControl::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   eLumNow = eLum;
   cbxRotate->setVisible(fExpert);
   pnlExpert->setVisible(fExpert);
-  // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
-  if (!fExpert && !acCutOff->isChecked()) acCutOff->trigger();
+  // the cut's buttons are the expert's: the simple mode shows no cut (the view holds it)
+  if (!fExpert) xView->SimpleShowP();
   // Expert mode before the panel was ever resized in it: the simple width.
   const int w = aiWidth[eLum] > 0 ? aiWidth[eLum] : aiWidth[lumSimple];
   resize(w, height());
+  if (fExpert && xView->xListViewStore) xView->xListViewStore->HoldEndP();
 }
 
 void TfrLasGL3dControl::resizeEvent(QResizeEvent* e) {

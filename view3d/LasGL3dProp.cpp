@@ -206,7 +206,12 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
                          [this] { xViewStoreHistF(false); });
   acViewAdd = xAction(QStringLiteral("acViewAdd"), QStringLiteral("Hinzufügen"), imgInsert, [this] {
     const QString s = edViewName->text().trimmed();
-    if (!s.isEmpty() && xViewStoreHistF(true)->iIndexOfF(s) < 0) xView->xListViewStore->SetP(s, true);
+    if (s.isEmpty()) return;
+    if (xViewStoreHistF(true)->iIndexOfF(s) < 0)
+      xView->xListViewStore->SetP(s, true);
+    else  // the view of that name stays as it is
+      xLasViewHostF().InfoP(sFormatSafeF(sTranslateF(QStringLiteral("Ansicht [%s] existiert bereits.")), {s}),
+                            ltInfo, 10);
   });
   acViewDelete = xAction(QStringLiteral("acViewDelete"), QStringLiteral("Entfernen"), imgDelete,
                          [this] { xView->xListViewStore->DeleteP(edViewName->text().trimmed()); });
@@ -595,21 +600,13 @@ void TfrLasGL3dProp::ViewStoreShowP(bool f) {
 }
 
 void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
-  if (eLum == lumSimple) {
-    // "Mehrere" ends before Sync comes on: ending it keeps the selected layer and
-    // drops reads still under way, and Sync then brings the file list's file,
-    // so the layer is the list's file whenever its read ends.
-    cbxMultipleFiles->setChecked(false);
-    if (xView->xListLasViewFile->Multiple()) xView->xListLasViewFile->SetMultiple(false);
-    if (!cbxFileSync->isChecked()) {
-      cbxFileSync->setChecked(true);
-      xView->SyncChangedP();
-    }
-  }
+  // the active stored view is held as the expert mode left it and comes back whole
+  if (eLum == lumSimple) xView->SimpleShowP();
   pnlLayer->setVisible(fExpert);
   pnlLazTop->setVisible(fExpert);
   tbrColorMode->setVisible(fExpert);
   ViewStoreShowP(fViewStoreShown);
+  if (fExpert && xView->xListViewStore) xView->xListViewStore->HoldEndP();
 }
 
 // ---------------------------------------------------------------- changes

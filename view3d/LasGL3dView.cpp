@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -448,6 +449,20 @@ void TfrLasGL3dView::SyncChangedP() {
   SyncLookP();
   xNoti3dView->NotifyP(T3dViewChange(vcsFileSync, fSync, xListLasViewFile->xFdSelectedF()));
   ProjChangedNotifyP();
+}
+
+void TfrLasGL3dView::SimpleShowP() {
+  if (!frProp || !frControl) return;  // the panels not made yet: nothing shown to change
+  if (xListViewStore) xListViewStore->HoldP();
+  const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
+  frProp->cbxMultipleFiles->setChecked(false);
+  if (xListLasViewFile->Multiple()) xListLasViewFile->SetMultiple(false);
+  if (!frProp->cbxFileSync->isChecked()) {
+    frProp->cbxFileSync->setChecked(true);
+    SyncChangedP();
+  }
+  // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
+  if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
 }
 
 void TfrLasGL3dView::LvfSelectedChangedP() {

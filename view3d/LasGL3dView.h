@@ -74,6 +74,11 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   void SyncChangedP();
   // The colours of the layer panel's file row, following its sync box.
   void SyncLookP();
+  // The view as the simple mode shows it: one layer, Sync on ("Mehrere" ends
+  // first: the layer kept is the selected one, and Sync then brings the file
+  // list's file), no cut. The active stored view is held as it was (the
+  // store's HoldP): nothing the project stores changes, nothing is marked.
+  void SimpleShowP();
   void LvfSelectedChangedP();
 
   // Input as the viewer delivers it (also callable from tests).

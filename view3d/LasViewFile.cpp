@@ -1,6 +1,7 @@
 #include "LasViewFile.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "KqExceptions.h"
@@ -163,6 +164,11 @@ void TListLasViewFile::CountChangedP() const {
 }
 
 void TListLasViewFile::AddP(TLasViewFile* x) {
+  // a file a stored view waits for is no change, nor a reason to move the view's camera
+  const QScopedValueRollback<bool> xQuiet(
+      xView->fViewStoreLoading,
+      xView->fViewStoreLoading ||
+          (xView->xListViewStore && xView->xListViewStore->fAwaitedF(x->xFileData.sFnFull)));
   axItems.push_back(x);
   xView->ProjChangedNotifyP();
   if (x->xFileData.fSelected || x->Selected() || iCountF() < 2) {

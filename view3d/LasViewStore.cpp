@@ -200,6 +200,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
   {
     const TFlagScope xLoading(xView->fViewStoreLoading);
     UpdateP();
+    // another view shown: what was held goes
+    xHeld.reset();
     sViewStore = sVs;
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
@@ -297,6 +299,7 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
+  xHeld.reset();
   asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
@@ -304,6 +307,7 @@ void TListViewStore::ResetP() {
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
+  xHeld.reset();
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
@@ -315,21 +319,98 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
   SetP(a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString(), false);
 }
 
+void TListViewStore::ActEnsureP() {
+  if (xViewStoreAct) return;
+  const QString sVs = sViewStore.isEmpty() ? QStringLiteral("default") : sViewStore;
+  xViewStoreAct = xGetF(sVs);
+  if (!xViewStoreAct) {
+    AppendP(std::make_unique<TViewStore>(sVs));
+    xViewStoreAct = axItems.back().get();
+  }
+  sViewStore = sVs;
+  if (OnNameShow) OnNameShow(sViewStore);
+}
+
+void TListViewStore::HoldP() {
+  if (xHeld) return;
+  const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
+  if (!xLvfl.Multiple() && xLvfl.iCountF() < 2 && xView->frProp->cbxFileSync->isChecked() &&
+      xView->frControl->acCutOff->isChecked())
+    return;
+  LogP(sFormatSafeF(QStringLiteral("3d view hold [%s]"), {sViewStore}), ltDebug);
+  ActEnsureP();
+  UpdateP();
+  const TViewStore& x = *xViewStoreAct;
+  xHeld = std::make_unique<TViewStore>(x.sName);
+  xHeld->fMultiple = x.fMultiple;
+  xHeld->xSync = x.xSync;
+  xHeld->xControl = x.xControl;
+  xHeld->xListFile->sFnSelected = x.xListFile->sFnSelected;
+  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile) {
+    auto c = std::make_unique<TViewStoreFile>(OnColorMapByName);
+    c->xVFileCenter = f->xVFileCenter;
+    c->fSelected = f->fSelected;
+    c->fMultiSel = f->fMultiSel;
+    c->fPropSel = f->fPropSel;
+    c->sFnFull = f->sFnFull;
+    if (f->xLc->iCountF() > 0) c->xLc->AssignP(f->xLc.get());
+    c->xShpLook = f->xShpLook;
+    xHeld->xListFile->push_back(std::move(c));
+  }
+  fHeldSaved = false;
+  // files of the view still to come are asked for again when it comes back
+  iAssignTag = 0;
+  iAssignTicks = 0;
+  xView->tmViewStoreAssignAfterLoad->stop();
+}
+
+void TListViewStore::HeldUpdateP() {
+  TViewStore& x = *xHeld;
+  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
+    if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
+      std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
+      f->xVFileCenter = n->xVFileCenter;
+      f->xLc = std::move(n->xLc);
+      f->xShpLook = n->xShpLook;
+    }
+  // the camera as shown; the cut as held (the simple mode has none)
+  TLasGL3dControlData c = xView->frControl->LasGL3dData();
+  c.eVpCutDirection = x.xControl.eVpCutDirection;
+  c.dCutPitchAngle = x.xControl.dCutPitchAngle;
+  c.dCutTurnAngle = x.xControl.dCutTurnAngle;
+  c.dCutWidth = x.xControl.dCutWidth;
+  c.fCutTestPlane = x.xControl.fCutTestPlane;
+  x.xControl = c;
+}
+
+void TListViewStore::HoldEndP() {
+  if (!xHeld) return;
+  HeldUpdateP();
+  std::unique_ptr<TViewStore> x = std::move(xHeld);
+  const bool fSaved = fHeldSaved;
+  fHeldSaved = false;
+  if (!xViewStoreAct) return;
+  LogP(sFormatSafeF(QStringLiteral("3d view hold end [%s]"), {sViewStore}), ltDebug);
+  xViewStoreAct->fMultiple = x->fMultiple;
+  xViewStoreAct->xSync = x->xSync;
+  xViewStoreAct->xControl = x->xControl;
+  xViewStoreAct->xListFile = std::move(x->xListFile);
+  // applied anew: the active view is let go first, so that the state shown does not overwrite it
+  const QString sName = sViewStore;
+  xViewStoreAct = nullptr;
+  sViewStore = QStringLiteral("-");
+  SetP(sName, false);
+  // the project file holds the simple mode's view
+  if (fSaved) xView->ProjChangedNotifyP();
+}
+
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
   // Without an active view the layers and the camera go into the view that
   // opening the project activates ("default" unless named), so that they
   // come back.
-  if (!xViewStoreAct) {
-    const QString sVs = sViewStore.isEmpty() ? QStringLiteral("default") : sViewStore;
-    xViewStoreAct = xGetF(sVs);
-    if (!xViewStoreAct) {
-      AppendP(std::make_unique<TViewStore>(sVs));
-      xViewStoreAct = axItems.back().get();
-    }
-    sViewStore = sVs;
-    if (OnNameShow) OnNameShow(sViewStore);
-  }
+  ActEnsureP();
   UpdateP();
+  if (xHeld) fHeldSaved = true;
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
     TKqJson o = TKqJson::object();
@@ -392,7 +473,13 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
 }
 
 void TListViewStore::LayerAddedP(TLasViewFile* x) {
-  asWaiting.removeAll(x->xFileData.sFnFull);
+  // a file the active view asked for takes its stored place at once, whichever
+  // came first: what is saved before the view is applied once more keeps its order
+  if (asWaiting.removeAll(x->xFileData.sFnFull) > 0 && xViewStoreAct) {
+    QStringList asOrder;
+    for (const auto& f : *xViewStoreAct->xListFile) asOrder << f->sFnFull;
+    xView->xListLasViewFile->OrderByP(asOrder);
+  }
   if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
 }
@@ -459,7 +546,9 @@ void TListViewStore::AssignAfterLoadTickP() {
   if (!xViewStoreAct) return;
   if (!fAll) {
     // The shell could not show every file: name the missing ones, stop
-    // waiting and apply the stored entries to the layers that came.
+    // waiting and apply the stored entries to the layers that came (as stored:
+    // no change of the project, and the missing ones keep their entries).
+    const TFlagScope xLoading(xView->fViewStoreLoading);
     QStringList asMissing;
     for (const auto& f : *xViewStoreAct->xListFile)
       if (TLasViewFile* x = xLvfl.xLvfByNameF(f->sFnFull))

@@ -100,6 +100,22 @@ class TListViewStore {
   void DeleteP(const QString& sVs);
   // Removes every view; the active name stays.
   void ResetP();
+  // The simple mode shows one layer with Sync on and no cut: it holds a copy of
+  // the active view as the expert mode left it (its layers, "Mehrere", Sync and
+  // cut), so that a change of mode changes nothing the project stores. What the
+  // simple mode shows is what a save writes then; what the user changes of the
+  // view's layers (their looks) and the camera go into the copy. Nothing is held
+  // when the simple mode changes nothing of the view.
+  void HoldP();
+  // The expert mode back: the held view is the active one again and shown
+  // whole; a save meanwhile wrote the simple mode's view, so the project is
+  // marked then.
+  void HoldEndP();
+  bool Held() const { return xHeld != nullptr; }
+  // The active view asked for the file and waits for its layer: the layer's
+  // arrival changes nothing the project stores, nor the view's camera, which
+  // is the view's already.
+  bool fAwaitedF(const QString& sFnFull) const { return xViewStoreAct && asWaiting.contains(sFnFull); }
   void ProjLoadP(const TKqJson& xSo);
   void ProjSaveP(TKqJson& xSo);
 
@@ -131,6 +147,13 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
+  // see HoldP; whether a save wrote the view while it was held
+  std::unique_ptr<TViewStore> xHeld;
+  bool fHeldSaved = false;
+  // The active view, made as opening the project would make it when there is none.
+  void ActEnsureP();
+  // The looks of the held view's layers and the camera as shown go into the held copy.
+  void HeldUpdateP();
   // The Sync of the active view stored without one.
   bool fSyncOfOlderF(bool fProjChange) const;
   // The files the active view asked the shell for whose layers have not come.

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "ColorButton.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dViewPool.h"
+#include "LasNote.h"
 #include "Settings.h"
 #include "TavenorTestSupport.h"
 #include "TestKit.h"
@@ -235,6 +237,24 @@ TEST(MainTavenorFiles, AProjectKeepsWhenItWasCreatedAndShowsItAsADate) {
       QLocale::system().toString(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QLocale::ShortFormat);
   EXPECT_TRUE(sInfo.endsWith(QStringLiteral(": ") + sDate)) << sInfo.toStdString();
   EXPECT_TRUE(xMain.sProjInfoF({{"CreatedAt", "gestern"}}).endsWith(QStringLiteral(": gestern")));
+  xMain.ProjResetP();
+}
+
+// The page a project opens with is the one its next save names, also before
+// anything is clicked (a reopen, the next start): saving again keeps it.
+TEST(MainTavenorFiles, AProjectsSelectedPageStaysThroughTheNextSave) {
+  TfmMainTavenor& xMain = xShellF();
+  QDockWidget* xPanel = xMain.frLasNote->xDockPanelF();
+  ASSERT_TRUE(xPanel);
+  xPanel->show();
+  const std::string sPage = xPanel->objectName().toStdString();
+  xMain.SetFrameActive(nullptr);  // as at a start, before the first click
+  xMain.ProjResetP();
+  xMain.fProjLoadF({{"SelectedPage", sPage}});
+  TKqJson x;
+  xMain.ProjSaveP(x);
+  EXPECT_EQ(x.value("SelectedPage", std::string("(none)")), sPage);
+  xMain.SetFrameActive(nullptr);
   xMain.ProjResetP();
 }
 

@@ -224,8 +224,9 @@ TEST_F(LasGL3dControl, PanelRulesPickAxesToolBarZScaleAndWidths) {
   EXPECT_EQ(c->aiWidth[lumSimple], c->width());
 }
 
-// A cut belongs to its project and to the expert mode, whose buttons end it.
-TEST_F(LasGL3dControl, ACutEndsWithItsProjectAndWithTheExpertMode) {
+// A cut belongs to its project and to the expert mode, whose buttons end it:
+// the simple mode shows none, and the expert mode shows it again.
+TEST_F(LasGL3dControl, ACutEndsWithItsProjectAndWaitsOutTheSimpleMode) {
   c->UserModeChangeP(lumExpert, true);
   xLayerF("a.las", axLineF(20));
   c->acCutZ->trigger();
@@ -240,8 +241,9 @@ TEST_F(LasGL3dControl, ACutEndsWithItsProjectAndWithTheExpertMode) {
   EXPECT_EQ(c->eCutDirectionF(), vpW);
   EXPECT_FALSE(c->pnlCutDetail->isVisibleTo(c));
   EXPECT_TRUE(c->cbxPickX->isEnabled());
+  // the view held it: the expert mode shows it again
   c->UserModeChangeP(lumExpert, true);
-  EXPECT_EQ(c->eCutDirectionF(), vpW);
+  EXPECT_EQ(c->eCutDirectionF(), vpX);
 }
 
 TEST_F(LasGL3dControl, PickRadiusStepsStopAtTheLimitsAndAxesCanBeUnbounded) {
@@ -534,6 +536,73 @@ TEST_F(LasGL3dControl, AViewStoredWithoutASelectionSelectsItsFirstLayer) {
   ASSERT_TRUE(v->xListLasViewFile->LvfSelected());
   EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "a.las");
   EXPECT_EQ(v->frProp->xLvfOfRowF(v->frProp->xlbxFiles->currentRow()), v->xListLasViewFile->LvfSelected());
+}
+
+// A project's view whose files come in another order than stored: a save before
+// the view is applied once more writes them in the stored order, as the panel
+// lists them; a file that never comes is named, keeps its entry and marks nothing.
+TEST_F(LasGL3dControl, AViewsFilesKeepTheirStoredOrderAndAMissingOneMarksNothing) {
+  const auto xFileF = [](const char* s) {
+    return TKqJson{{"Filename", s}, {"Selected", false}, {"MultiSel", true}, {"PropSel", true}};
+  };
+  const TKqJson xView = {
+      {"Name", "v"},
+      {"Multiple", true},
+      {"Files", TKqJson::array({xFileF("/data/a.las"), xFileF("/data/b.las"), xFileF("/data/c.las")})}};
+  v->fProjLoadF({{"ViewAct", "v"}, {"ViewList", TKqJson::array({xView})}});
+  for (const char* s : {"c.las", "a.las"}) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(5), 0, false);
+    x->xFd.fShowNow = true;
+    xLayerOfF(v, axLfl, std::move(x));
+  }
+  const auto asSavedF = [&] {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    QStringList as;
+    for (const TKqJson& f : x["ViewList"][0]["Files"])
+      as << QString::fromStdString(f["Filename"].get<std::string>());
+    return as;
+  };
+  const QStringList asAll = {"/data/a.las", "/data/b.las", "/data/c.las"};
+  EXPECT_EQ(asSavedF(), asAll);
+  EXPECT_EQ(v->frProp->xLvfOfRowF(0)->xFileData.sFn, "a.las");
+  EXPECT_EQ(v->frProp->xLvfOfRowF(1)->xFileData.sFn, "c.las");
+  // b.las never comes: the view gives up waiting
+  const int iMarks = xHost.iProjChanged;
+  for (int i = 0; i < TListViewStore::iAssignTicksMax; ++i) v->xListViewStore->AssignAfterLoadTickP();
+  EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
+  EXPECT_TRUE(xSink.xTexts().join(u'\n').contains("files not loaded [/data/b.las]"));
+  EXPECT_EQ(xHost.iProjChanged, iMarks) << "a file missing marked the project";
+  EXPECT_EQ(asSavedF(), asAll);
+}
+
+// The camera of an opened view is the view's from the open on: its file coming
+// moves it not, so that a save before the view is applied once more stores the
+// camera it opened with, not one reset to the file (whose zoom follows the width
+// the window has then).
+TEST_F(LasGL3dControl, ASaveBeforeTheViewsFileCameStoresTheViewsCamera) {
+  const auto xComeP = [&] {
+    auto x = xLflF(QStringLiteral("a.las"), axLineF(20));
+    x->xFd.fShowNow = true;
+    xLayerOfF(v, axLfl, std::move(x));
+  };
+  xComeP();
+  v->cam->PositionSetP({-31.5, -62.25, 40.125});
+  v->cam->dSceneScale = 0.0174;
+  c->ControlUpdateCamP();
+  TKqJson xProj = TKqJson::object();
+  v->ProjSaveP(xProj);
+  const TKqJson xStored = xProj["ViewList"][0]["Control"];
+  v->ProjResetP();
+  v->fProjLoadF(TKqJson::parse(xProj.dump()));
+  const int iMarks = xHost.iProjChanged;
+  xComeP();
+  EXPECT_EQ(xHost.iProjChanged, iMarks);
+  TKqJson xSaved = TKqJson::object();
+  v->ProjSaveP(xSaved);
+  for (const char* sKey : {"CamPos", "CamSceneScale", "CamFocalLength", "CamDephtOfView"})
+    EXPECT_EQ(xSaved["ViewList"][0]["Control"][sKey], xStored[sKey]) << sKey;
+  v->tmViewStoreAssignAfterLoad->stop();
 }
 
 // Every change of what the project stores marks it changed, a drag once
@@ -842,6 +911,94 @@ TEST_F(LasGL3dControl, AViewOpensWithTheSyncItWasSavedWith) {
     EXPECT_EQ(v->frProp->cbxFileSync->isChecked(), k.fSync) << sCase;
     v->ProjResetP();
     for (auto& x : axAgain) axLfl.push_back(std::move(x));
+  }
+}
+
+// A change of user mode changes nothing the project stores: the simple mode shows
+// one layer with Sync on and no cut and marks nothing; the expert mode shows the
+// view whole again, its files coming back unmarked. A save in the simple mode
+// writes what it shows (the way back then marks the project); a colour chosen
+// there goes into the view. Both orders in which the window may tell the panels.
+TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
+  TfrLasGL3dProp* p = v->frProp;
+  const auto xShownF = [](const char* s, double dOff) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), dOff);
+    x->xFd.fShowNow = true;  // as the view asks for its files
+    return x;
+  };
+  const auto xViewsF = [&] {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x;
+  };
+  for (const bool fControlFirst : {true, false}) {
+    SCOPED_TRACE(fControlFirst ? "control panel first" : "layer panel first");
+    const auto xModeP = [&](TLasUserMode e) {
+      if (fControlFirst) c->UserModeChangeP(e, e == lumExpert);
+      p->UserModeChangeP(e, e == lumExpert);
+      if (!fControlFirst) c->UserModeChangeP(e, e == lumExpert);
+    };
+    v->ProjResetP();
+    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
+    xModeP(lumExpert);
+    p->cbxMultipleFiles->click();
+    ASSERT_TRUE(v->xListLasViewFile->Multiple());
+    xLayerOfF(v, axLfl, xShownF("a.las", 0));
+    xLayerOfF(v, axLfl, xShownF("b.las", 100));
+    p->rbtColorIntensity->click();  // b, selected, by intensity
+    c->acCutZ->trigger();
+    ASSERT_EQ(v->xListLasViewFile->iCountF(), 2);
+    // prepared as drawing prepares them (offscreen nothing is drawn)
+    v->xListLasViewFile->IterateAllLasP([](TLasViewFileLas* l) { l->xLcF()->LcPrepareP(); });
+    const TKqJson xStored = xViewsF();
+    ASSERT_EQ(xStored["ViewList"][0]["Files"].size(), 2u);
+    const int iMarks = xHost.iProjChanged;
+
+    // back whole (its file asked for again and come), unmarked, and a save writes it as before
+    const auto xBackP = [&] {
+      xHost.asShow.clear();
+      xModeP(lumExpert);
+      EXPECT_TRUE(v->xListLasViewFile->Multiple());
+      EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
+      EXPECT_FALSE(p->cbxFileSync->isChecked());
+      EXPECT_EQ(c->eCutDirectionF(), vpZ);
+      EXPECT_EQ(xHost.asShow, QStringList({"/data/a.las"}));
+      xLayerOfF(v, axLfl, xShownF("a.las", 0));
+      v->xListViewStore->AssignAfterLoadTickP();
+      EXPECT_FALSE(v->tmViewStoreAssignAfterLoad->isActive());
+      ASSERT_EQ(v->xListLasViewFile->iCountF(), 2);
+      EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+    };
+    xModeP(lumSimple);
+    ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
+    EXPECT_FALSE(v->xListLasViewFile->Multiple());
+    EXPECT_TRUE(p->cbxFileSync->isChecked());
+    EXPECT_EQ(c->eCutDirectionF(), vpW);
+    EXPECT_EQ(xHost.iProjChanged, iMarks) << "the mode switch marked the project";
+    xBackP();
+    EXPECT_EQ(xHost.iProjChanged, iMarks) << "the way back marked the project";
+    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
+
+    // a save in the simple mode writes what it shows; back, the view is whole again and marked
+    xModeP(lumSimple);
+    const TKqJson xSimple = xViewsF()["ViewList"][0];
+    EXPECT_EQ(xSimple["Files"].size(), 1u);
+    EXPECT_FALSE(xSimple["Multiple"].get<bool>());
+    xBackP();
+    EXPECT_GT(xHost.iProjChanged, iMarks) << "the file holds the simple mode's view";
+    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
+
+    // the simple mode's colour of the layer it shows is the user's: marked and kept
+    const int iMarksNow = xHost.iProjChanged;
+    xModeP(lumSimple);
+    p->rbtColorClassify->click();
+    EXPECT_GT(xHost.iProjChanged, iMarksNow);
+    xBackP();
+    const TKqJson xFiles = xViewsF()["ViewList"][0]["Files"];
+    ASSERT_EQ(xFiles.size(), 2u);
+    EXPECT_EQ(xFiles[0], xStored["ViewList"][0]["Files"][0]);
+    EXPECT_EQ(xFiles[1]["Color"]["I1"]["ColorMode"], "PointClass") << xFiles[1].dump(1);
+    v->tmViewStoreAssignAfterLoad->stop();
   }
 }
 

@@ -679,10 +679,15 @@ TEST_F(LasGL3dProp, StoredViewNamesFollowTheViewsAndTheNameEditStepsAndPicks) {
   EXPECT_GE(h->iIndexOfF("Süd"), 0);
   EXPECT_EQ(v->xListViewStore->iCountF(), 2);
   EXPECT_EQ(p->edViewName->text(), "Süd");
-  // Adding a name already listed does nothing; Up steps back, Return on a listed name picks it.
+  // Adding a name already listed changes nothing and says so; Up steps back, Return on a listed name picks
+  // it.
   p->edViewName->setText("Nord");
+  const int iMarks = xHost.iProjChanged;
   p->acViewAdd->trigger();
   EXPECT_EQ(v->xListViewStore->sViewStore, "Süd");
+  EXPECT_EQ(v->xListViewStore->iCountF(), 2);
+  EXPECT_EQ(xHost.iProjChanged, iMarks);
+  EXPECT_EQ(xHost.asInfo.value(xHost.asInfo.size() - 1), "Ansicht [Nord] existiert bereits.");
   QKeyEvent k(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QCoreApplication::sendEvent(p->edViewName, &k);
   EXPECT_EQ(v->xListViewStore->sViewStore, "Nord");

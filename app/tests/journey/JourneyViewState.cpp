@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -281,6 +282,24 @@ QString sViewStateDiffF(const TViewState& a, const TViewState& b) {
   xDiffP(QStringLiteral("stored views"), a.asViews.join(u','), b.asViews.join(u','));
   xDiffP(QStringLiteral("active view"), a.sViewAct, b.sViewAct);
   return as.join(u'\n');
+}
+
+TKqJson xStoredViewsF(const QString& sFn) {
+  QFile f(sFn);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const TKqJson x = TKqJson::parse(f.readAll().toStdString(), nullptr, false);
+  if (!x.is_object()) return {};
+  for (const auto& [sKey, xPart] : x.items()) {
+    if (!xPart.is_object() || !xPart.contains("ViewList")) continue;
+    TKqJson xViews = TKqJson::array();
+    for (const TKqJson& xView : xPart["ViewList"])
+      xViews.push_back({{"Name", xView.value("Name", "")},
+                        {"Multiple", xView.value("Multiple", false)},
+                        {"Files", xView.value("Files", TKqJson::array())},
+                        {"Selected", xView.value("Selected", "")}});
+    return {{"ViewAct", xPart.value("ViewAct", "")}, {"ViewList", xViews}};
+  }
+  return {};
 }
 
 }  // namespace journey

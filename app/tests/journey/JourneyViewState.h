@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "KqSo.h"
+
 class QWidget;
 class TfmMainTavenor;
 class TfrLasGL3dViewPool;
@@ -83,5 +85,10 @@ struct TViewState {
 TViewState xViewStateF(TfrLasGL3dViewPool* v);
 // Empty when equal; else the first differences, one per line.
 QString sViewStateDiffF(const TViewState& a, const TViewState& b);
+
+// The stored views of a project file: each view's name, "Mehrere", layers and
+// selected layer, as the 3D view's part holds them, and the active view's
+// name (null when there is none).
+TKqJson xStoredViewsF(const QString& sFn);
 
 }  // namespace journey

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "JourneySteps.h"
+#include "JourneyViewState.h"
 #include "KqProjStore.h"
 #include "KqVclProj.h"
 #include "KqVclProjJson.h"
@@ -21,25 +22,6 @@
 namespace {
 
 using namespace journey;
-
-// The stored views of a project file: each view's name, layers and selected
-// layer, as the 3D view's part holds them (null when there is none).
-TKqJson xViewsF(const QString& sFn) {
-  QFile f(sFn);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const TKqJson x = TKqJson::parse(f.readAll().toStdString(), nullptr, false);
-  if (!x.is_object()) return {};
-  for (const auto& [sKey, xPart] : x.items()) {
-    if (!xPart.is_object() || !xPart.contains("ViewList")) continue;
-    TKqJson xViews = TKqJson::array();
-    for (const TKqJson& xView : xPart["ViewList"])
-      xViews.push_back({{"Name", xView.value("Name", "")},
-                        {"Files", xView.value("Files", TKqJson::array())},
-                        {"Selected", xView.value("Selected", "")}});
-    return {{"ViewAct", xPart.value("ViewAct", "")}, {"ViewList", xViews}};
-  }
-  return {};
-}
 
 const QString csName = QStringLiteral("height");
 
@@ -86,7 +68,7 @@ TEST(SaveAtOnce, ASaveAsTheProjectOpensKeepsItsLayers) {
   ASSERT_TRUE(fWaitF([&] { return p->rbtColorZ->isChecked(); }));
   ProjectSaveAsP(xMain, csName);
   if (HasFatalFailure()) return;
-  const std::string sSaved = xViewsF(sProjF()).dump(1);
+  const std::string sSaved = xStoredViewsF(sProjF()).dump(1);
   ASSERT_NE(sSaved.find("terrain_f1.las"), std::string::npos) << sSaved;
   ASSERT_NE(sSaved.find("\"Height\""), std::string::npos) << sSaved;
   testkit::writeFile(sExpectedF().toStdString(), sSaved);
@@ -116,7 +98,7 @@ TEST(SaveAtOnce, NextStartSavesAtOnce) {
   xStore->OnSaved = xOnSaved;
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 0);
   // what the file holds is the view as the user has it: the layer, its colour, selected
-  EXPECT_EQ(xViewsF(sProjF()).dump(1), sSaved);
+  EXPECT_EQ(xStoredViewsF(sProjF()).dump(1), sSaved);
   xHeld.ReleaseP();
   EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {QStringLiteral("terrain_f1.las")}); }))
       << asLayersF(v->frProp).join(u',').toStdString();

@@ -1,11 +1,13 @@
 // Stored views as a fresh user meets them, with "Load points when a file is
 // selected" off: a view recalled from the views' list, by deleting the
 // active view (which brings the next one), while another file is selected and
-// at the next start shows its files' points and its own camera.
+// at the next start shows its files' points and its own camera; a view of two
+// files comes through the simple mode and back whole.
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -296,6 +298,150 @@ TEST(StoredViews, AViewRecalledOverAnotherFileShowsItsOwn) {
   ExpectRecalledP(v, {csF1}, xA, QStringLiteral("over_another_file"));
   EXPECT_EQ(xMain.frLasFiles->LasFileSel() ? xMain.frLasFiles->LasFileSel()->xFileData.sFn : QString(), csF1)
       << "the file list selects the view's file";
+}
+
+// "+" with the name of a view that exists adds nothing and says so in the status line.
+TEST(StoredViews, AddingANameThatExistsSaysSo) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xReadyF(xMain);
+  if (HasFatalFailure()) return;
+  ViewStoreP(v, QStringLiteral("Nord"));
+  if (HasFatalFailure()) return;
+  ViewStoreP(v, QStringLiteral("Süd"));
+  if (HasFatalFailure()) return;
+  TfrLasGL3dProp* p = v->frProp;
+  ClickP(p->edViewName);
+  KeyP(QStringLiteral("Ctrl+a"));
+  TypeP(QStringLiteral("Nord"));
+  QWidget* b = xViewButtonF(p, p->acViewAdd);
+  ASSERT_TRUE(b);
+  ClickP(b);
+  EXPECT_TRUE(fWaitF([] {
+    const QString s = sStatusF();
+    return s.contains(QStringLiteral("[Nord]")) &&
+           (s.contains(QStringLiteral("already exists")) || s.contains(QStringLiteral("existiert bereits")));
+  })) << sStatusF().toStdString();
+  ShotP(QStringLiteral("name_exists"));
+  EXPECT_EQ(v->xListViewStore->asNamesF().join(u',').toStdString(), "Nord,Süd");
+  EXPECT_EQ(v->xListViewStore->sViewStore, QStringLiteral("Süd"));
+}
+
+// What Ctrl+S writes of the stored views (the project file read after the save).
+TKqJson xSavedViewsF(TfmMainTavenor& xMain) {
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  int iSaves = 0;
+  const auto xOnSaved = xStore->OnSaved;
+  xStore->OnSaved = [&](const QString& s) {
+    ++iSaves;
+    if (xOnSaved) xOnSaved(s);
+  };
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return iSaves > 0; })) << "Ctrl+S saved nothing";
+  xStore->OnSaved = xOnSaved;
+  return xStoredViewsF(xStore->ProjFile());
+}
+
+// The names of the active view's files as saved.
+QStringList asSavedFilesF(const TKqJson& xViews) {
+  QStringList as;
+  for (const TKqJson& x : xViews.value("ViewList", TKqJson::array()))
+    if (x.value("Name", "") == xViews.value("ViewAct", ""))
+      for (const TKqJson& f : x.value("Files", TKqJson::array()))
+        as << QFileInfo(QString::fromStdString(f.value("Filename", ""))).fileName();
+  return as;
+}
+
+// Two files with "Mehrere", saved; the simple mode chosen on the settings page
+// and the expert mode again: the view is back whole (both layers, "Mehrere",
+// the layer list as it was, the project unmarked), and Ctrl+S writes both.
+TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TfrLasGL3dProp* p = v->frProp;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
+  TwoLayersP(xMain, csF3);
+  if (HasFatalFailure()) return;
+  const TKqJson xBefore = xSavedViewsF(xMain);
+  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
+      << xBefore.dump(1);
+  ASSERT_FALSE(xStore->ProjChanged());
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
+  const QImage xListBefore = ScreenOfF(p->xlbxFiles);
+
+  UserModeBySettingsP(lumSimple);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fWaitF([&] { return v->xListLasViewFile->iCountF() == 1 && !v->xListLasViewFile->Multiple(); }))
+      << asLayersF(p).join(u',').toStdString();
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "the simple mode marked the project: " << xMain.windowTitle().toStdString();
+  ShotP(QStringLiteral("simple"));
+
+  UserModeBySettingsP(lumExpert);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fWaitF(
+      [&] {
+        return fLayersSettledF(v, {csF1, csF3}) && !v->tmViewStoreAssignAfterLoad->isActive();
+      },
+      120000))
+      << asLayersF(p).join(u',').toStdString();
+  EXPECT_TRUE(v->xListLasViewFile->Multiple());
+  EXPECT_TRUE(p->cbxMultipleFiles->isChecked());
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "the way back marked the project: " << xMain.windowTitle().toStdString();
+  PanelToFrontP(v->dock3dView, v->pnlProp);
+  if (HasFatalFailure()) return;
+  // the layer list shows what it showed before: both files, the same one selected
+  EXPECT_TRUE(fWaitF([&] { return ScreenOfF(p->xlbxFiles) == xListBefore; }))
+      << ShotP(QStringLiteral("layer_list_differs")).toStdString();
+  ShotP(QStringLiteral("expert_again"));
+  const TKqJson xAfter = xSavedViewsF(xMain);
+  EXPECT_EQ(asSavedFilesF(xAfter).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
+      << xAfter.dump(1);
+  EXPECT_EQ(xAfter.dump(1), xBefore.dump(1));
+}
+
+// A project whose view names a file that has gone opens unmarked: the file
+// list says which file it did not find, the view gives up waiting for it, and
+// nothing the user did changed the project.
+TEST(StoredViews, AProjectWithAFileGoneOpensUnmarked) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  TwoLayersP(xMain, csF3);
+  if (HasFatalFailure()) return;
+  ProjectSaveAsP(xMain, QStringLiteral("fehlt"));
+  if (HasFatalFailure()) return;
+  const QString sProj = xStore->ProjFile();
+  ProjectOpenP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  // the project's second file is one that has gone (a name the folder never held)
+  const QString sGone = QStringLiteral("verloren.laz");
+  {
+    QFile f(sProj);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray s = f.readAll().replace(csF3.toUtf8(), sGone.toUtf8());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(s), s.size());
+  }
+  ProjectOpenP(xMain, sProj);
+  if (HasFatalFailure()) return;
+  // the view waits for the file a while, then names it and shows what came
+  EXPECT_TRUE(fWaitF([&] { return sLogF().contains(QStringLiteral("files not loaded [")); }))
+      << sLogF().right(3000).toStdString();
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}); }))
+      << asLayersF(v->frProp).join(u',').toStdString();
+  PumpP(500);
+  const QString sLog = sLogF();
+  EXPECT_TRUE(sLog.contains(u'[' + xDemoF().sDir + u'/' + sGone + u']')) << sLog.right(3000).toStdString();
+  EXPECT_FALSE(xStore->ProjChanged())
+      << "a file gone marked the project: " << xMain.windowTitle().toStdString();
+  ShotP(QStringLiteral("file_gone"));
+  EXPECT_EQ(*iNo, 0) << "a question came";
 }
 
 QString sCameraFileF() {
