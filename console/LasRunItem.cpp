@@ -581,19 +581,24 @@ QList<TSetDef> xSetDefsBeforeF(const TLasRunItem& xSelf) {
   return xDefs;
 }
 
-// Where a switch for the tool goes: after the last of its own words, before
-// the first redirect or operator, so that no redirect takes it for its file.
+// Where a switch for the tool goes: after the last of its own words, not
+// after a redirect, which would take it for its file, nor after an operator.
 qsizetype iToolWordsEndF(const TCmdLine& xL) {
   const int iProgram = xL.iProgramWordF();
   if (iProgram < 0) return xL.sLineF().size();
+  const TCmdRedirects xRedirects(xL.sLineF());
+  auto fRedirectTextF = [&](const TCmdWord& w) {
+    if (w.fRedirect) return true;
+    for (const TCmdRedirect& r : xRedirects.xList)
+      if (w.iPos >= r.iPos && w.iPos < r.iEnd) return true;
+    return false;
+  };
   qsizetype iEnd = xL.Words().at(iProgram).iEndF();
   for (int i = iProgram + 1; i < xL.Words().size(); ++i) {
     const TCmdWord& w = xL.Words().at(i);
-    bool fOperator = false;
-    for (qsizetype j = w.iPos; j < w.iEndF() && !fOperator; ++j)
-      fOperator = xL.eShellOnlyAtF(j) == TCmdLine::soCommands;
-    if (w.fRedirect || fOperator) break;
-    iEnd = w.iEndF();
+    for (qsizetype j = w.iPos; j < w.iEndF(); ++j)
+      if (xL.eShellOnlyAtF(j) == TCmdLine::soCommands) return iEnd;
+    if (!fRedirectTextF(w)) iEnd = w.iEndF();
   }
   return iEnd;
 }

@@ -265,12 +265,14 @@ TEST(LriLines, RunPlans) {
     EXPECT_FALSE(p.fInternal);
   }
   EXPECT_EQ(xHist.first(), "quistal");
-  // The verbose switch is the tool's: it goes before the line's redirects,
-  // where no redirect can take it for its file.
-  x.SetP({"quistal -i a.laz 2> e.txt", "quistal -i a.laz 2>", "quistal -i a.laz >o.txt -cores 2"});
+  // The verbose switch is the tool's: it goes after its last word, where no
+  // redirect can take it for its file.
+  x.SetP({"quistal -i a.laz 2> e.txt", "quistal -i a.laz 2>", "quistal -i a.laz >o.txt -cores 2",
+          "quistal -i a.laz 2>e.txt"});
   EXPECT_EQ(x.xItemF(0).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v 2> e.txt");
   EXPECT_EQ(x.xItemF(1).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v 2>");
-  EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v >o.txt -cores 2");
+  EXPECT_EQ(x.xItemF(2).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz >o.txt -cores 2 -v");
+  EXPECT_EQ(x.xItemF(3).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v 2>e.txt");
   x.SetP(xLinesAll);
   xCtx.fVerbose = false;
   EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sLineRun, "quistal -i a.laz -v -cores 4");
