@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -150,6 +151,24 @@ QHBoxLayout* xRowF(QWidget* x) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(3);
   return l;
+}
+
+// An edit row gives its caption a share of the width it has; laid out wide once,
+// that share would become its least width and hold the panel wide. The row asks
+// for the least width given instead and takes what the panel gives beyond it.
+void RowLeastWidthP(QWidget* x, int iLeast) {
+  x->setSizePolicy(QSizePolicy::Ignored, x->sizePolicy().verticalPolicy());
+  x->setMinimumWidth(iLeast);
+}
+
+// A colour row's least width: its caption whole in its share, and a swatch one can hit.
+int iColorRowLeastF(const TfrKqEditColorPopup* x) {
+  constexpr int iSwatch = 28;
+  const int iSpacing = x->pnlEdit->layout()->spacing();
+  if (x->CaptionHide()) return iSwatch;
+  const int iCaption = x->lbValue->fontMetrics().horizontalAdvance(x->Caption()) + 2;
+  const int iShare = std::clamp(x->WidthCaptionPerCent(), 1, 99);
+  return std::max((iCaption * 100 + iShare - 1) / iShare, ((iSwatch + iSpacing) * 100 + 99 - iShare) / (100 - iShare));
 }
 
 }  // namespace
@@ -441,6 +460,7 @@ TfrLasGL3dProp::TfrLasGL3dProp(QObject* AOwner) : TfrKq(AOwner), xView(dynamic_c
   frKqEditNumShpSize->setObjectName(QStringLiteral("frKqEditNumShpSize"));
   frKqEditNumShpSize->SetCaption(sTranslateF(QStringLiteral("Größe")));
   frKqEditNumShpSize->setMaximumWidth(433);
+  RowLeastWidthP(frKqEditNumShpSize, frKqEditNumTbrPntSize->minimumWidth());  // its edit panel takes two thirds
   frKqEditNumShpSize->setFixedHeight(24);
   xLayShp->addWidget(frKqEditNumShpSize);
   cbxShpFlat = xCheckF(tshShp, QStringLiteral("cbxShpFlat"), QStringLiteral("flach"), QString());
@@ -482,6 +502,7 @@ void TfrLasGL3dProp::InitP() {
     x->SetValueColor32(0xFFFF0000);
     x->OnChange = xForward;
     x->SetWidthCaptionPerCent(66);
+    RowLeastWidthP(x, iColorRowLeastF(x));
   }
   frKqEditColorPt->hide();
   frKqEditColorBgnd->SetValueColor32(0xFF000000);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -283,6 +284,62 @@ TEST_F(LasGL3dProp, PanelSettingsReachTheLayersTakingPart) {
   EXPECT_TRUE(p->xFmColorEx->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/colour_window.png")));
   xList->cbxColorRefCalc->click();
   p->xFmColorEx->hide();
+}
+
+// The single-colour row (and the shapefile page's colour and size rows) give their
+// caption a share of the row's width. Laid out in a wide panel, that share must not
+// become the panel's least width: the panel narrows again to what its other rows
+// need, and the colour row stays legible there.
+TEST_F(LasGL3dProp, TheColourRowsLetAPanelOnceWideNarrowAgain) {
+  TLasViewFileLas* l = xLayerF("a.las");
+  l->xVkdF().xHeader.point_data_format = 3;
+  l->PointsAddP(0);
+  const auto xSettleP = [] {
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
+  };
+  xSettleP();
+  const int iLeast = p->minimumSizeHint().width();  // what the rows need without the colour row
+  v->dock3dView->resizeDocks({v->pnlProp}, {600}, Qt::Horizontal);
+  xSettleP();
+  p->rbtColorConstant->click();
+  xSettleP();
+  for (QWidget* xPage : {p->tshShp, p->tshBmp, p->tshLaz}) {  // each page laid out wide once
+    p->pc->setCurrentWidget(xPage);
+    xSettleP();
+  }
+  ASSERT_TRUE(p->frKqEditColorPt->isVisible());
+  ASSERT_GT(p->frKqEditColorPt->width(), 400) << "the row was never laid out wide";
+  // what the panel's layouts take as each row's least width: within the 240 px the view
+  // gives the panel at its start
+  for (TfrKqEdit* x :
+       std::initializer_list<TfrKqEdit*>{p->frKqEditColorPt, p->frKqEditColorShp, p->frKqEditNumShpSize}) {
+    QLayout* xLay = x->parentWidget()->layout();
+    EXPECT_LE(xLay->itemAt(xLay->indexOf(x))->minimumSize().width(), 240 - 4)
+        << x->objectName().toStdString();
+  }
+  EXPECT_LE(p->minimumSizeHint().width(), iLeast);
+  // Narrowed as far as it goes in the small window, the row shows its caption whole
+  // beside a swatch of its colour, neither over the other.
+  xTop->resize(1024, 700);
+  v->dock3dView->resizeDocks({v->pnlProp}, {1}, Qt::Horizontal);
+  xSettleP();
+  TfrKqEditColorPopup* x = p->frKqEditColorPt;
+  EXPECT_LE(v->pnlProp->width(), iLeast + 20);  // its rows and the scroll bar
+  const QRect rCaption(x->lbValue->mapTo(x, QPoint()), x->lbValue->size());
+  const QRect rSwatch(x->xBtn->mapTo(x, QPoint()), x->xBtn->size());
+  EXPECT_GE(rCaption.width(), x->lbValue->fontMetrics().horizontalAdvance(x->Caption()));
+  EXPECT_FALSE(rCaption.intersects(rSwatch));
+  EXPECT_GE(rSwatch.width(), 24);
+  EXPECT_LE(rSwatch.right(), x->width() - 1);
+  const QImage xShot = v->pnlProp->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(
+      xShot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/layer_panel_single_colour.png")));
+  // the swatch shows the row's red across most of its width
+  const QRect rShot(x->xBtn->mapTo(v->pnlProp, QPoint()), x->xBtn->size());
+  int iRed = 0;
+  for (int i = rShot.left(); i <= rShot.right(); ++i)
+    if (xShot.pixel(i, rShot.center().y()) == qRgb(255, 0, 0)) ++iRed;
+  EXPECT_GE(iRed, rShot.width() / 2);
 }
 
 // A translator into English for two texts of the extended colouring window.

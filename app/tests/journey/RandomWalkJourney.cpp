@@ -1627,6 +1627,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50012, 76,
                    "step 75: after the user mode was switched on the settings page in the small window, the "
                    "viewer kept a third of the window's width when it grew"},
+        TFixedWalk{50014, 108,
+                   "step 95: after single colour was chosen in a wide layer panel, its colour row held the "
+                   "panel at the width it had there, and the viewer kept less than 40 % of the small window",
+                   true},
         TFixedWalk{
             91002, 170,
             "step 169: a view's name typed after a click into its field went into the console, whose input "
