@@ -247,6 +247,8 @@ int32_t vennik_open_reader(void* handle, const char* file_name, int32_t* is_comp
   r->header.version_major = 1;
   r->header.version_minor = 4;
   r->header.point_data_format = (uint8_t)format;
+  static const uint16_t format_size[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+  r->header.point_data_record_length = format >= 0 && format <= 10 ? format_size[format] : 0;
   r->header.extended_number_of_point_records = (uint64_t)count;
   r->header.number_of_point_records = count <= 0xFFFFFFFFll ? (uint32_t)count : 0;
   r->header.x_scale_factor = r->header.y_scale_factor = r->header.z_scale_factor = 0.01;
