@@ -1516,7 +1516,8 @@ void StretchP() {
                     .arg(QString::fromLatin1(xA->sName), w.sDetail.isEmpty() ? QString() : QStringLiteral(": ") + w.sDetail)
                     .arg(double(xT.elapsed()) / 1000, 0, 'f', 1);
     if (::testing::Test::HasFailure()) {
-      s.sFailure = QStringLiteral("the step could not be done (see the test's failure above)");
+      s.sFailure = QStringLiteral("the step could not be done (see the test's failure above)\nscreen: ") +
+                   ShotP(QStringLiteral("step%1").arg(s.iNext));
       break;
     }
     if (w.fRestart) {
