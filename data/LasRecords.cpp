@@ -47,9 +47,8 @@ bool fRecordLengthValidF(const Tvennik_header& x) {
 }
 
 bool fBoundsMapF(const Tvennik_header& x) {
-  constexpr double dMapMax = 1e12;
   for (const double d : {x.min_x, x.min_y, x.min_z, x.max_x, x.max_y, x.max_z})
-    if (!(std::fabs(d) <= dMapMax)) return false;
+    if (!(std::fabs(d) <= dMapValueMax)) return false;
   return true;
 }
 

@@ -26,6 +26,8 @@ bool fScaleValidF(const Tvennik_header& x);
 int iPointFormatSizeF(uint8_t bFormat);
 // The point records hold their format's fields (extra bytes may follow).
 bool fRecordLengthValidF(const Tvennik_header& x);
+// The largest magnitude a map coordinate has.
+inline constexpr double dMapValueMax = 1e12;
 // Every bound is a number a map can hold (|v| up to 1e12): no damaged header.
 bool fBoundsMapF(const Tvennik_header& x);
 // The scale factors are valid and no extent is 0.

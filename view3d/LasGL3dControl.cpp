@@ -997,6 +997,12 @@ int TfrLasGL3dControl::iEditWidthNeedF(const TfrKqEditNum* x) {
 // A number edit is never narrower than its caption and value need: a slider that would
 // squeeze it moves below it, and a panel too narrow for the rest scrolls sideways.
 void TfrLasGL3dControl::EditFitP(TfrKqEditNum* x) {
+  // A value beyond any map (a damaged header's bound, or what the camera took
+  // from one) is shown as nothing: it never claims the panel's width.
+  if (!(std::abs(x->ValueNum()) <= dMapValueMax) && !x->edValue->text().isEmpty()) {
+    x->edValue->setText(QString());  // fits the edit anew through its text change
+    return;
+  }
   const int n = iEditWidthNeedF(x);
   if (auto* t = dynamic_cast<TfrKqEditNumTbr*>(x)) t->SetAlignBottomWidth(n * 3 / 2 + 1);
   if (x->minimumWidth() == n) return;

@@ -1297,3 +1297,45 @@ TEST(LasNearIndex, SamePointsAsAPlainScan) {
 }
 
 }  // namespace
+
+// A file whose header bounds are no map coordinates (a z of 9.5e40) and then a
+// normal one: no number edit keeps a width claimed while the far file was shown,
+// so the panel is as narrow as for the normal file alone.
+TEST_F(LasGL3dControl, FarBoundsLeaveThePanelAsNarrowAsTheNormalFileAlone) {
+  const auto xPanelWidthsF = [&] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return std::pair<int, int>(c->pnlScroll->minimumWidth(), v->pnlControl->width());
+  };
+  const auto xFarF = [] {
+    auto x = xLflF(QStringLiteral("f1.las"), axLineF(40), 1000);
+    x->Vkd().xHeader.max_z = 9.5e40;
+    x->sOpenWarnings = QStringLiteral("has bounds that are no map coordinates");
+    return x;
+  };
+  const auto xShowAloneP = [&](std::unique_ptr<TLasFileLoad> x) {
+    x->xFd.fShowNow = true;
+    TLasViewFileLas* l = xLayerOfF(v, axLfl, std::move(x));
+    v->xListLasViewFile->SetLvfSelected(l);
+    v->xListLasViewFile->LayersTrimP(1);
+    return l;
+  };
+  xShowAloneP(xLflF(QStringLiteral("terrain_f1.las"), axLineF(40), 1000));
+  const auto xNormal = xPanelWidthsF();
+  xShowAloneP(xFarF());
+  const auto xFar = xPanelWidthsF();
+  xShowAloneP(xLflF(QStringLiteral("terrain_f1.las"), axLineF(40), 1000));
+  const auto xAfter = xPanelWidthsF();
+  EXPECT_EQ(xFar, xNormal);
+  EXPECT_EQ(xAfter, xNormal) << "while the far file was shown: " << xFar.first << " " << xFar.second;
+  // Each edit shows its value whole, or nothing when the value is beyond any map.
+  for (TfrKqEditNum* x : c->axEditsF()) {
+    const QString s = x->edValue->text();
+    EXPECT_EQ(s.isEmpty(), !(std::abs(x->ValueNum()) <= 1e12)) << x->lbValue->text().toStdString() << " " << s.toStdString();
+    if (x->isVisibleTo(c))
+      EXPECT_GE(x->edValue->width(), x->edValue->fontMetrics().horizontalAdvance(s) + 4) << s.toStdString();
+  }
+  const QDir xDir(QCoreApplication::applicationDirPath());
+  const QPixmap xShot = v->pnlControl->grab();
+  EXPECT_EQ(xShot.width(), xNormal.second);  // the picture: the panel at the normal file's width
+  ASSERT_TRUE(xShot.save(xDir.filePath(QStringLiteral("view3d_control_far_bounds.png"))));
+}
