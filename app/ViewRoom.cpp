@@ -335,6 +335,25 @@ int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int 
   return iTaken;
 }
 
+bool TViewRoom::fFitF(QMainWindow* xWin, QDockWidget* xCentre) {
+  const QList<TLine> ax = axColumnsF(xWin, xCentre);
+  if (ax.size() < 2) return false;
+  const int iOver = ax.last().iTo - xWin->rect().right();
+  if (iOver <= 0) return false;
+  QList<QDockWidget*> axDocks;
+  QList<int> aiSizes;
+  int iGiven = 0;
+  for (const TLine& c : ax) {
+    const int iGive = c.fCentre ? std::clamp(c.iExtentF() - c.iMin, 0, iOver) : 0;
+    iGiven += iGive;
+    for (QDockWidget* x : c.ax) axDocks << x, aiSizes << c.iExtentF() - iGive;
+  }
+  if (iGiven == 0) return false;
+  xWin->resizeDocks(axDocks, aiSizes, Qt::Horizontal);
+  LayoutNowP(xWin);
+  return true;
+}
+
 bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   const QList<TLine> ax = axColumnsF(xWin, xCentre);
   if (ax.size() < 2) return false;
@@ -368,6 +387,10 @@ void TViewRoom::NarrowAllP(int iOuterFloor) {
 
 void TViewRoom::MakeRoomP(QDockWidget* xOuter) {
   TfrLasGL3dView* v = xViewF();
+  // panels clipped at the right edge first: the viewer gives up what they lack
+  // (and gets it back below from the panels that can spare it)
+  fFitF(xMain, xOuter);
+  fFitF(v->dock3dView, v->pnlMain);
   // the viewer's height: the panels above and below the 3D view give way
   iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical);
   if (iViewerWidthF() >= iViewerNeedF()) return;

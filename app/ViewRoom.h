@@ -84,6 +84,11 @@ class TViewRoom : public QObject {
   // along e; the pixels it could take.
   static int iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor = 0,
                       Qt::Orientation e = Qt::Horizontal);
+  // Where xWin's columns reach past its right edge (a panel's least width
+  // grew after the widths were set: the window's layout keeps them and
+  // clips the last), the column of xCentre gives up what they lack, down to its
+  // least width; whether it gave any.
+  static bool fFitF(QMainWindow* xWin, QDockWidget* xCentre);
   // Puts the side columns of xWin's row around xCentre into the tabs of the
   // outermost one; whether any moved.
   static bool fStackF(QMainWindow* xWin, QDockWidget* xCentre);
