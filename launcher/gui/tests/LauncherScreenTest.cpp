@@ -572,6 +572,44 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
       << log.substr(0, 2000);
 }
 
+// Zoomed with the zoom control until the eye has passed the map, a
+// rectangle dragged over the empty view is refused with a word and nothing is
+// drawn of it.
+TEST_F(LauncherProgram, JourneyARectangleDraggedWhereNoMapIsDrawnIsRefused) {
+  for (auto [name, x0] : {std::pair{"a.las", 0}, std::pair{"b.las", 200}}) write_square_las(dir / name, x0);
+  Child child(dir.path(), {"a.las", "b.las"}, {}, dir / "log.txt");
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  ASSERT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  const Rect b = panels(child.window)[0], m = map_area(child.window);
+  auto count = [&](const std::array<uint8_t, 3>& colour) {
+    const Image img = grab(m);
+    return std::count(img.begin(), img.end(), colour);
+  };
+  ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) > 1000; })) << "a.las, picked, drawn filled";
+  auto drag = [](int x0, int y0, int x1, int y1) {
+    XTestFakeMotionEvent(dpy, -1, x0, y0, 0);
+    XTestFakeButtonEvent(dpy, 1, True, 0);
+    for (int i = 1; i <= 10; ++i) XTestFakeMotionEvent(dpy, -1, x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10, 0);
+    XTestFakeButtonEvent(dpy, 1, False, 0);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  // The zoom control dragged down twice by 300 pixels.
+  for (int i = 0; i < 2; ++i) drag(b.x + 372, b.y + 31, b.x + 372, b.y + 331);
+  ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) == 0; })) << "the map behind the eye";
+  x_click(b.x + 443, b.y + 33);   // pick
+  drag(m.x + m.w / 3, m.y + m.h / 3, m.x + m.w * 2 / 3, m.y + m.h * 2 / 3);
+  char said[400];
+  std::snprintf(said, sizeof said, launcher_tables::corner_off_map_format, "pressed");
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(dir / "log.txt").find(said) != std::string::npos; }))
+      << testkit::readFile(dir / "log.txt");
+  EXPECT_EQ(count({255, 0, 0}), 0) << "no rectangle drawn";
+  capture_screen("launcher-journey-corner-refused.png", 1024, 768);
+  press_in(child.window, m.w / 2 + 200, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+}
+
 // Quitting while the run dialog is open: the list file goes with it.
 TEST_F(LauncherProgram, QuittingWithTheRunDialogOpenRemovesTheListFile) {
   write_square_las(dir / "west.las", 0);
@@ -1426,9 +1464,11 @@ TEST_F(Launcher, APickedPixelIsWhereThePictureShowsItOrRefused) {
     if (HasFailure()) break;
   }
   // The oracle was met: markers found, the fill picked, pixels refused.
-  EXPECT_GT(markers_found, 100);
-  EXPECT_GT(filled, 100);
-  EXPECT_GT(refused, 50);
+  if (!HasFailure()) {
+    EXPECT_GT(markers_found, 100);
+    EXPECT_GT(filled, 100);
+    EXPECT_GT(refused, 50);
+  }
 
   bounds_min_x = bounds[0], bounds_min_y = bounds[1], bounds_max_x = bounds[2], bounds_max_y = bounds[3];
   extent_x = float(bounds[4]), extent_y = float(bounds[5]);
