@@ -387,12 +387,13 @@ int pick_file(int x, int y) {
   return value - 1;
 }
 
-// The mouse's ray through the pixel's centre, from the near to the far
-// plane, meets the map's plane z = 0 there where the map is drawn under the
-// pixel. A ray that meets the plane before the near plane (a map nearer to
-// the eye than that, or behind the eye), beyond the far plane, or not at all
-// (along the plane or away from it: above the horizon) has nothing of the
-// map under it: no position is taken from its ends.
+// The mouse's ray through the pixel's centre runs from the near to the far
+// plane; where it meets the map's plane z = 0 between them, the map is drawn
+// under the pixel at that place. A ray that meets the plane in front of the
+// near plane (a map nearer to the eye than that, or behind the eye), beyond
+// the far plane, or not at all (along the plane or away from it: above the
+// horizon) has nothing of the map under it, and no place is made up from
+// its ends.
 bool screen_to_world(int x, int y, double* wx, double* wy) {
   set_matrices();
   GLint vp[4];
