@@ -1354,9 +1354,8 @@ TEST_F(Launcher, APickedPixelIsWhereThePictureShowsItOrRefused) {
       const double size = std::max({w, h});
       // The filled extent: in the overview far beyond what any of these
       // views shows of the map; in the file's own view the file itself.
-      const double reach = picked_view ? 0.5 : 1000 * size;
-      const double ex0 = picked_view ? cx - w / 2 : cx - reach, ex1 = picked_view ? cx + w / 2 : cx + reach;
-      const double ey0 = picked_view ? cy - h / 2 : cy - reach, ey1 = picked_view ? cy + h / 2 : cy + reach;
+      const double rx = picked_view ? w / 2 : 1000 * size, ry = picked_view ? h / 2 : 1000 * size;
+      const double ex0 = cx - rx, ex1 = cx + rx, ey0 = cy - ry, ey1 = cy + ry;
       file.header.min_x = ex0, file.header.max_x = ex1, file.header.min_y = ey0, file.header.max_y = ey1;
       file.view_min_x = float(ex0 - view_origin_x), file.view_max_x = float(ex1 - view_origin_x);
       file.view_min_y = float(ey0 - view_origin_y), file.view_max_y = float(ey1 - view_origin_y);
@@ -1376,7 +1375,7 @@ TEST_F(Launcher, APickedPixelIsWhereThePictureShowsItOrRefused) {
         rotate(picked_view ? picked_rotation : view_rotation, turn, tilt);
       }
       // Markers every quarter of the data's size, over eight times its size.
-      const double step = (picked_view ? std::max(w, h) : size) / 4;
+      const double step = size / 4;
       constexpr int kHalf = 16;
       std::string text;
       for (int j = -kHalf; j <= kHalf; ++j)
