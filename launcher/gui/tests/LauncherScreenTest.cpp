@@ -1254,6 +1254,7 @@ MapPicture map_picture() {
   glutPostRedisplay();
   pump(10);
   glutSetWindow(main_window);
+  glFinish();
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   MapPicture m;
