@@ -587,13 +587,13 @@ TEST_F(LauncherProgram, JourneyARectangleDraggedWhereNoMapIsDrawnIsRefused) {
     return std::count(img.begin(), img.end(), colour);
   };
   ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) > 1000; })) << "a.las, picked, drawn filled";
+  // The program takes the events in order: no drag needs to wait for one.
   auto drag = [](int x0, int y0, int x1, int y1) {
     XTestFakeMotionEvent(dpy, -1, x0, y0, 0);
     XTestFakeButtonEvent(dpy, 1, True, 0);
     for (int i = 1; i <= 10; ++i) XTestFakeMotionEvent(dpy, -1, x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10, 0);
     XTestFakeButtonEvent(dpy, 1, False, 0);
     XSync(dpy, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
   // The zoom control dragged down twice by 300 pixels.
   for (int i = 0; i < 2; ++i) drag(b.x + 372, b.y + 31, b.x + 372, b.y + 331);
