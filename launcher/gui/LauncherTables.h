@@ -221,6 +221,11 @@ inline constexpr float kOriginGridSteps = 10000.0f;
 inline constexpr double kMaxDrawnCoordinate = 1e12;
 inline constexpr const char* nearest_whole_format = "%s's nearest takes a whole count of 1 or more: %s is sent as %d";
 inline constexpr const char* rect_swapped_format = "the rectangle's min and max %s were swapped: min is not above max";
+// A rectangle's corner picked where the view draws no map: %s is "pressed" or
+// "released".
+inline constexpr const char* corner_off_map_format =
+    "ERROR: the rectangle is kept as it was: no map is drawn where the mouse was %s (above the horizon, beyond the "
+    "far plane or nearer than the near plane); pick it again on the drawn map";
 inline constexpr const char* bounds_not_drawn_format =
     "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";
 // A file that is the launcher's own standard output or error would grow by

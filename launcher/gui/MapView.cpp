@@ -213,14 +213,23 @@ int decimals(double v) {
 // The world position under a window position, to the precision of the
 // picked file (else the first): picked values are shown and sent as the
 // files store coordinates, not with the digits of the screen's arithmetic.
-void pick_on_map(int x, int y, double* wx, double* wy) {
-  screen_to_world(x, y, wx, wy);
-  if (summary_count <= 0) return;
+// False, leaving wx and wy, where no map is drawn under the position.
+bool pick_on_map(int x, int y, double* wx, double* wy) {
+  double px, py;
+  if (!screen_to_world(x, y, &px, &py)) return false;
+  *wx = px, *wy = py;
+  if (summary_count <= 0) return true;
   const int i = picked_file >= 0 && picked_file < summary_count ? picked_file : 0;
   const SummaryHeader& h = summaries[size_t(i)].header;
   *wx = to_file_precision(*wx, h.x_scale_factor, h.x_offset);
   *wy = to_file_precision(*wy, h.y_scale_factor, h.y_offset);
+  return true;
 }
+
+// The rectangle dragged now: begun on the drawn map, and the rectangle as it
+// was before, which a drag released where no map is drawn gives back.
+bool dragging = false;
+double rect_before[4] = {};
 
 void show_rectangle() {
   for (GLUI_EditText* f : {controls.rect_min_x, controls.rect_min_y, controls.rect_max_x, controls.rect_max_y})
@@ -378,11 +387,14 @@ int pick_file(int x, int y) {
   return value - 1;
 }
 
-// The mouse's ray through the pixel's centre, from the near to the far
-// plane, meets the map's plane z = 0 there. A ray that runs along the plane
-// or away from it (a view tilted towards the horizon) has no such point: its
-// far end is taken.
-void screen_to_world(int x, int y, double* wx, double* wy) {
+// The mouse's ray through the pixel's centre runs from the near to the far
+// plane; where it meets the map's plane z = 0 between them, the map is drawn
+// under the pixel at that place. A ray that meets the plane in front of the
+// near plane (a map nearer to the eye than that, or behind the eye), beyond
+// the far plane, or not at all (along the plane or away from it: above the
+// horizon) has nothing of the map under it, and no place is made up from
+// its ends.
+bool screen_to_world(int x, int y, double* wx, double* wy) {
   set_matrices();
   GLint vp[4];
   GLdouble model[16], proj[16];
@@ -391,14 +403,18 @@ void screen_to_world(int x, int y, double* wx, double* wy) {
   glGetDoublev(GL_PROJECTION_MATRIX, proj);
   const double wx_pixel = x + 0.5, wy_pixel = glutGet(GLUT_WINDOW_HEIGHT) - 1 - y + 0.5;
   GLdouble n[3] = {}, f[3] = {};
-  gluUnProject(wx_pixel, wy_pixel, 0, model, proj, vp, &n[0], &n[1], &n[2]);
-  gluUnProject(wx_pixel, wy_pixel, 1, model, proj, vp, &f[0], &f[1], &f[2]);
+  if (!gluUnProject(wx_pixel, wy_pixel, 0, model, proj, vp, &n[0], &n[1], &n[2]) ||
+      !gluUnProject(wx_pixel, wy_pixel, 1, model, proj, vp, &f[0], &f[1], &f[2]))
+    return false;
   const double dz = f[2] - n[2];
-  const double t = std::fabs(dz) > 1e-12 ? -n[2] / dz : -1;
-  const double vx = t >= 0 ? n[0] + t * (f[0] - n[0]) : f[0];
-  const double vy = t >= 0 ? n[1] + t * (f[1] - n[1]) : f[1];
+  if (!(std::fabs(dz) > 0)) return false;
+  const double t = -n[2] / dz;
+  if (!(t >= 0 && t <= 1)) return false;
+  const double vx = n[0] + t * (f[0] - n[0]), vy = n[1] + t * (f[1] - n[1]);
+  if (!std::isfinite(vx) || !std::isfinite(vy)) return false;
   *wx = double(view_origin_x) + vx;
   *wy = double(view_origin_y) + vy;
+  return true;
 }
 
 bool parse_xyz_line(const char* format, const char* line, double* x, double* y, double* z) {
@@ -477,7 +493,19 @@ void mouse_button(int button, int state, int x, int y) {
       }
       glutPostRedisplay();
     } else if (state == GLUT_DOWN && mouse_mode == 1) {
-      pick_on_map(x, y, &rect_min_x, &rect_min_y);
+      // A corner where no map is drawn is no place: the pick ends there,
+      // the rectangle kept.
+      double x0, y0;
+      dragging = false;
+      if (!pick_on_map(x, y, &x0, &y0)) {
+        show_message(launcher_tables::corner_off_map_format, "pressed");
+        mouse_mode = 0;
+        glutSetCursor(GLUT_CURSOR_INHERIT);
+        return;
+      }
+      rect_before[0] = rect_min_x, rect_before[1] = rect_min_y, rect_before[2] = rect_max_x,
+      rect_before[3] = rect_max_y;
+      rect_min_x = x0, rect_min_y = y0;
       if (tile_mode) {
         rect_max_x = rect_min_x + tile_size;
         rect_max_y = rect_min_y + tile_size;
@@ -486,12 +514,20 @@ void mouse_button(int button, int state, int x, int y) {
       } else {
         rect_max_x = rect_min_x;
         rect_max_y = rect_min_y;
+        dragging = true;
       }
       show_rectangle();
       glutPostRedisplay();
-    } else if (state == GLUT_UP && mouse_mode == 1) {
-      pick_on_map(x, y, &rect_max_x, &rect_max_y);
-      order_rectangle();
+    } else if (state == GLUT_UP && mouse_mode == 1 && dragging) {
+      dragging = false;
+      if (pick_on_map(x, y, &rect_max_x, &rect_max_y)) {
+        order_rectangle();
+      } else {
+        rect_min_x = rect_before[0], rect_min_y = rect_before[1], rect_max_x = rect_before[2],
+        rect_max_y = rect_before[3];
+        show_rectangle();
+        show_message(launcher_tables::corner_off_map_format, "released");
+      }
       mouse_mode = 0;
       glutSetCursor(GLUT_CURSOR_INHERIT);
       glutPostRedisplay();
@@ -503,8 +539,8 @@ void mouse_button(int button, int state, int x, int y) {
 }
 
 void mouse_motion(int x, int y) {
-  if (left_button_down && mouse_mode == 1) {
-    pick_on_map(x, y, &rect_max_x, &rect_max_y);
+  // Where no map is drawn the corner stays at the last place on the map.
+  if (left_button_down && mouse_mode == 1 && dragging && pick_on_map(x, y, &rect_max_x, &rect_max_y)) {
     show_rectangle();
     glutPostRedisplay();
   }

@@ -50,8 +50,11 @@ void draw_extents();
 void draw_picked_file(int index);
 // The file whose extent is under the window position, or -1.
 int pick_file(int x, int y);
-// The world position under a window position.
-void screen_to_world(int x, int y, double* wx, double* wy);
+// The world position under a window position, where the map is drawn there.
+// False, leaving wx and wy, where nothing of the map is drawn under it: above
+// the horizon, beyond the far plane, or where the map lies nearer to the eye
+// than the near plane or behind it.
+bool screen_to_world(int x, int y, double* wx, double* wy);
 // A coordinate to a file's precision: the nearest value the file can store
 // (its offset plus a whole number of scale steps), with no more decimals
 // than its scale and offset have. Unchanged for a scale that is not positive.

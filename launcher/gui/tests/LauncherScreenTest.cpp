@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -568,6 +570,44 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
       << log.substr(0, 2000);
   EXPECT_NE(log.find("WARNING: line 'x y z' does not fit the parse string 'xyz'; skipped\n"), std::string::npos)
       << log.substr(0, 2000);
+}
+
+// Zoomed with the zoom control until the eye has passed the map, a
+// rectangle dragged over the empty view is refused with a word and nothing is
+// drawn of it.
+TEST_F(LauncherProgram, JourneyARectangleDraggedWhereNoMapIsDrawnIsRefused) {
+  for (auto [name, x0] : {std::pair{"a.las", 0}, std::pair{"b.las", 200}}) write_square_las(dir / name, x0);
+  Child child(dir.path(), {"a.las", "b.las"}, {}, dir / "log.txt");
+  ASSERT_NE(child.window, 0u);
+  std::string why;
+  ASSERT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+  const Rect b = panels(child.window)[0], m = map_area(child.window);
+  auto count = [&](const std::array<uint8_t, 3>& colour) {
+    const Image img = grab(m);
+    return std::count(img.begin(), img.end(), colour);
+  };
+  ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) > 1000; })) << "a.las, picked, drawn filled";
+  // The program takes the events in order: no drag needs to wait for one.
+  auto drag = [](int x0, int y0, int x1, int y1) {
+    XTestFakeMotionEvent(dpy, -1, x0, y0, 0);
+    XTestFakeButtonEvent(dpy, 1, True, 0);
+    for (int i = 1; i <= 10; ++i) XTestFakeMotionEvent(dpy, -1, x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10, 0);
+    XTestFakeButtonEvent(dpy, 1, False, 0);
+    XSync(dpy, False);
+  };
+  // The zoom control dragged down twice by 300 pixels.
+  for (int i = 0; i < 2; ++i) drag(b.x + 372, b.y + 31, b.x + 372, b.y + 331);
+  ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) == 0; })) << "the map behind the eye";
+  x_click(b.x + 443, b.y + 33);   // pick
+  drag(m.x + m.w / 3, m.y + m.h / 3, m.x + m.w * 2 / 3, m.y + m.h * 2 / 3);
+  char said[400];
+  std::snprintf(said, sizeof said, launcher_tables::corner_off_map_format, "pressed");
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(dir / "log.txt").find(said) != std::string::npos; }))
+      << testkit::readFile(dir / "log.txt");
+  EXPECT_EQ(count({255, 0, 0}), 0) << "no rectangle drawn";
+  capture_screen("launcher-journey-corner-refused.png", 1024, 768);
+  press_in(child.window, m.w / 2 + 200, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
 }
 
 // Quitting while the run dialog is open: the list file goes with it.
@@ -1192,23 +1232,108 @@ TEST_F(Launcher, ARectangleDrawnFromUpperRightEndsOrdered) {
   rectangle_mode = false;
 }
 
-// Any pixel of the map taken to the map and back is the same pixel, for
-// random data extents, pans, zooms and tilts of the view. Seeded: a failure
-// names its seed; LAUNCHER_PICK_SEEDS=n tries n seeds more.
-TEST_F(Launcher, APixelTakenToTheMapAndBackIsTheSamePixel) {
+// ----- Picking, checked against the picture the map draws.
+
+// The map's part of the window as the screen shows it, in window pixels.
+struct MapPicture {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<std::array<int, 3>> rgb;
+  bool inside(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
+  std::array<int, 3> at(int x, int y) const { return rgb[size_t(y - top) * size_t(width) + size_t(x - left)]; }
+  // The pixel and its eight neighbours all have the colour.
+  bool all_around(int x, int y, const std::array<int, 3>& colour) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!inside(x + dx, y + dy) || at(x + dx, y + dy) != colour) return false;
+    return true;
+  }
+};
+
+MapPicture map_picture() {
+  glutSetWindow(main_window);
+  glutPostRedisplay();
+  pump(10);
+  glutSetWindow(main_window);
+  glFinish();
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  MapPicture m;
+  m.left = vp[0], m.top = glutGet(GLUT_WINDOW_HEIGHT) - vp[1] - vp[3], m.width = vp[2], m.height = vp[3];
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), glutGet(GLUT_WINDOW_X) + m.left,
+                            glutGet(GLUT_WINDOW_Y) + m.top, unsigned(m.width), unsigned(m.height), AllPlanes, ZPixmap);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      m.rgb.push_back({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
+    }
+  XDestroyImage(image);
+  return m;
+}
+
+constexpr std::array<int, 3> kFill = {0, 204, 204}, kBackground = {230, 230, 230}, kRed = {255, 0, 0};
+
+// The seeds LAUNCHER_PICK_SEEDS names: "a-b" for a to b, "a" for one, several
+// separated by commas. False for a text that is none of these.
+bool seeds_named(const char* text, std::vector<uint32_t>* seeds) {
+  const std::string t = text;
+  for (size_t start = 0; start <= t.size();) {
+    size_t end = t.find(',', start);
+    if (end == std::string::npos) end = t.size();
+    const std::string part = t.substr(start, end - start);
+    const size_t dash = part.find('-');
+    uint64_t a = 0, b = 0;
+    auto number = [](const std::string& n, uint64_t* v) {
+      const auto r = std::from_chars(n.data(), n.data() + n.size(), *v);
+      return !n.empty() && r.ec == std::errc() && r.ptr == n.data() + n.size() && *v <= UINT32_MAX;
+    };
+    if (dash == std::string::npos ? !number(part, &a) || !number(part, &b)
+                                  : !number(part.substr(0, dash), &a) || !number(part.substr(dash + 1), &b) || a > b)
+      return false;
+    for (uint64_t s = a; s <= b; ++s) seeds->push_back(uint32_t(s));
+    start = end + 1;
+  }
+  return true;
+}
+
+// A pixel picked on the map is where the picture shows that place, and a
+// pixel where the picture shows no map is refused, for random data extents
+// and views the user can reach (pan and zoom have no limits, the view turns
+// any way): the overview, and the picked file's own view. The picture is the
+// oracle: a grid of markers at known places, each found on the screen and
+// picked again (the neighbours found give the map's scale there), and a filled
+// extent whose pixels must be picked inside it and whose surroundings, where
+// it covers all the map the view can show, must be refused. Seeded: a
+// failure names its seed; LAUNCHER_PICK_SEEDS="100-400" (or "7", or
+// "1-5,90") tries those seeds too.
+TEST_F(Launcher, APickedPixelIsWhereThePictureShowsItOrRefused) {
   const double bounds[6] = {bounds_min_x, bounds_min_y, bounds_max_x, bounds_max_y, extent_x, extent_y};
   const float origin[2] = {view_origin_x, view_origin_y}, pan[2] = {view_pan[0], view_pan[1]}, zoom = view_zoom;
-  float rotation[16];
+  const float ppan[2] = {picked_pan[0], picked_pan[1]}, pzoom = picked_zoom;
+  float rotation[16], protation[16];
   std::copy(view_rotation, view_rotation + 16, rotation);
-  const bool picked_before = picked_view;
-  picked_view = false;
-  std::vector<unsigned> seeds;
-  for (unsigned s = 1; s <= 12; ++s) seeds.push_back(s);
-  if (const char* more = std::getenv("LAUNCHER_PICK_SEEDS"))
-    for (unsigned s = 0, n = unsigned(std::atoi(more)); s < n; ++s) seeds.push_back(std::random_device{}());
+  std::copy(picked_rotation, picked_rotation + 16, protation);
+  const bool picked_view_before = picked_view, rectangle_before = rectangle_mode;
+  const int picked_before = picked_file, count_before = summary_count;
+  ASSERT_GE(summary_count, 1);
+  FileSummary& file = summaries[0];
+  const SummaryHeader header_before = file.header;
+  const float view_before[4] = {file.view_min_x, file.view_min_y, file.view_max_x, file.view_max_y};
+  std::unique_ptr<FootprintTracer> footprint = std::move(file.footprint);
+  const std::string markers_before = tool117_text_a, format_before = tool117_text_b;
+  // One file, picked and filled; no rectangle drawn over it.
+  summary_count = 1, picked_file = 0, rectangle_mode = false;
+  tool117_text_b = "xyz";
+  const fs::path marks = start_folder / "pick-marks.txt";
+
+  // The seeds below once showed a map nearer to the eye than the near plane.
+  std::vector<uint32_t> seeds = {422401809, 2324723520, 1080755607, 3335932456};
+  for (uint32_t s = 1; s <= 12; ++s) seeds.push_back(s);
+  if (const char* more = std::getenv("LAUNCHER_PICK_SEEDS")) {
+    EXPECT_TRUE(seeds_named(more, &seeds)) << "LAUNCHER_PICK_SEEDS='" << more << "' names no seeds: a-b, a, or a list";
+  }
   glutSetWindow(main_window);
-  const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
-  for (const unsigned seed : seeds) {
+  int markers_found = 0, filled = 0, refused = 0;
+  for (const uint32_t seed : seeds) {
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     // Data from a metre to 100 km wide, of any shape, anywhere on a map.
@@ -1217,96 +1342,236 @@ TEST_F(Launcher, APixelTakenToTheMapAndBackIsTheSamePixel) {
     bounds_min_x = cx - w / 2, bounds_max_x = cx + w / 2, bounds_min_y = cy - h / 2, bounds_max_y = cy + h / 2;
     extent_x = float(w), extent_y = float(h);
     view_origin_x = float(cx), view_origin_y = float(cy);
-    view_pan[0] = float(uniform(-0.6, 0.6)), view_pan[1] = float(uniform(-0.6, 0.6));
-    view_zoom = float(uniform(-1.2, 8));
-    // Turned about the map's normal, then tilted by up to 40 degrees.
-    const double turn = uniform(0, 2 * M_PI), tilt = uniform(-0.7, 0.7);
-    const double ct = std::cos(turn), st = std::sin(turn), cl = std::cos(tilt), sl = std::sin(tilt);
-    const double m[16] = {ct, st * cl, st * sl, 0, -st, ct * cl, ct * sl, 0, 0, -sl, cl, 0, 0, 0, 0, 1};
-    for (int i = 0; i < 16; ++i) view_rotation[i] = float(m[i]);
-    for (int k = 0; k < 25; ++k) {
+    // The rotation of a turn about the map's normal and a tilt.
+    auto rotate = [](float* r, double turn, double tilt) {
+      const double ct = std::cos(turn), st = std::sin(turn), cl = std::cos(tilt), sl = std::sin(tilt);
+      const double m[16] = {ct, st * cl, st * sl, 0, -st, ct * cl, ct * sl, 0, 0, -sl, cl, 0, 0, 0, 0, 1};
+      for (int i = 0; i < 16; ++i) r[i] = float(m[i]);
+    };
+    // Three views a seed: the overview near its start, then the overview and
+    // the file's own view anywhere the controls take them.
+    for (int kind = 0; kind < 3; ++kind) {
+      picked_view = kind == 2;
+      const double size = std::max({w, h});
+      // The filled extent: in the overview far beyond what any of these
+      // views shows of the map; in the file's own view the file itself.
+      const double rx = picked_view ? w / 2 : 1000 * size, ry = picked_view ? h / 2 : 1000 * size;
+      const double ex0 = cx - rx, ex1 = cx + rx, ey0 = cy - ry, ey1 = cy + ry;
+      file.header.min_x = ex0, file.header.max_x = ex1, file.header.min_y = ey0, file.header.max_y = ey1;
+      file.view_min_x = float(ex0 - view_origin_x), file.view_max_x = float(ex1 - view_origin_x);
+      file.view_min_y = float(ey0 - view_origin_y), file.view_max_y = float(ey1 - view_origin_y);
+      if (kind == 0) {
+        view_pan[0] = float(uniform(-0.6, 0.6)), view_pan[1] = float(uniform(-0.6, 0.6));
+        view_zoom = float(uniform(-1.2, 8));
+        const double turn = uniform(0, 2 * M_PI), tilt = uniform(-0.7, 0.7);
+        rotate(view_rotation, turn, tilt);
+      } else {
+        float* p = picked_view ? picked_pan : view_pan;
+        const double scale = picked_view ? 6 : 1, distance = picked_view ? 10 : 1.5;
+        p[0] = float(uniform(-2, 2) * scale), p[1] = float(uniform(-2, 2) * scale);
+        // From behind the map to far above it.
+        const float z = float(uniform(-1.5, 6) * distance);
+        (picked_view ? picked_zoom : view_zoom) = z;
+        const double turn = uniform(0, 2 * M_PI), tilt = uniform(-M_PI, M_PI);
+        rotate(picked_view ? picked_rotation : view_rotation, turn, tilt);
+      }
+      // Markers every quarter of the data's size, over eight times its size.
+      const double step = size / 4;
+      constexpr int kHalf = 16;
+      std::string text;
+      for (int j = -kHalf; j <= kHalf; ++j)
+        for (int i = -kHalf; i <= kHalf; ++i) {
+          char line[120];
+          std::snprintf(line, sizeof line, "%.17g %.17g 0\n", cx + i * step, cy + j * step);
+          text += line;
+        }
+      testkit::writeFile(marks, text);
+      load_markers(marks.c_str(), false);
+      const MapPicture m = map_picture();
+      display_map();
       GLint vp[4];
-      glGetIntegerv(GL_VIEWPORT, vp);
-      const int x = vp[0] + int(uniform(0, vp[2])), y = window_h - 1 - (vp[1] + int(uniform(0, vp[3])));
-      double wx = 0, wy = 0;
-      screen_to_world(x, y, &wx, &wy);
-      GLdouble model[16], proj[16], px, py, pz;
+      GLdouble model[16], proj[16];
       glGetIntegerv(GL_VIEWPORT, vp);
       glGetDoublev(GL_MODELVIEW_MATRIX, model);
       glGetDoublev(GL_PROJECTION_MATRIX, proj);
-      gluProject(wx - view_origin_x, wy - view_origin_y, 0, model, proj, vp, &px, &py, &pz);
-      EXPECT_NEAR(px, x + 0.5, 0.05) << "seed " << seed << ", pixel " << x << "," << y << ": " << wx << " " << wy;
-      EXPECT_NEAR(py, window_h - 1 - y + 0.5, 0.05) << "seed " << seed << ", pixel " << x << "," << y;
-      if (HasFailure()) break;
+      const int window_h = glutGet(GLUT_WINDOW_HEIGHT);
+      const std::string view = "seed " + std::to_string(seed) + (kind == 0 ? ", overview" : kind == 1 ? ", overview moved" : ", file's view");
+
+      // Each marker found alone on the screen where it was drawn: its 3x3
+      // pixels red, none of the ring around them.
+      auto found = [&](int i, int j, int* px, int* py) {
+        GLdouble sx, sy, sz;
+        if (!gluProject(i * step + cx - view_origin_x, j * step + cy - view_origin_y, 0, model, proj, vp, &sx, &sy, &sz))
+          return false;
+        if (!(std::fabs(sx) < 1e6 && std::fabs(sy) < 1e6)) return false;
+        const int x = int(std::floor(sx)), y = window_h - 1 - int(std::floor(sy));
+        if (!m.all_around(x, y, kRed)) return false;
+        for (int d = -2; d <= 2; ++d)
+          for (const auto& [dx, dy] : {std::pair{d, -2}, std::pair{d, 2}, std::pair{-2, d}, std::pair{2, d}})
+            if (!m.inside(x + dx, y + dy) || m.at(x + dx, y + dy) == kRed) return false;
+        *px = x, *py = y;
+        return true;
+      };
+      for (int j = 1 - kHalf; j < kHalf && !HasFailure(); ++j)
+        for (int i = 1 - kHalf; i < kHalf && !HasFailure(); ++i) {
+          int x, y, xe, ye, xw, yw, xn, yn, xs, ys;
+          if (!found(i, j, &x, &y) || !found(i + 1, j, &xe, &ye) || !found(i - 1, j, &xw, &yw) ||
+              !found(i, j + 1, &xn, &yn) || !found(i, j - 1, &xs, &ys))
+            continue;
+          // The screen steps of the grid's x and y here, from the picture
+          // (its neighbours on both sides): only where a pixel's rounding of
+          // them cannot blur a pixel's offset, away from a map seen edge-on
+          // (their least stretch, the smaller singular value, of 10 pixels or
+          // more).
+          const double a = (xe - xw) / 2.0, b = (xn - xs) / 2.0, c = (ye - yw) / 2.0, d = (yn - ys) / 2.0;
+          if (std::fabs(a * d - b * c) < 10 * std::sqrt(a * a + b * b + c * c + d * d)) continue;
+          ++markers_found;
+          double wx = 0, wy = 0;
+          const bool picked = screen_to_world(x, y, &wx, &wy);
+          EXPECT_TRUE(picked) << view << ": the marker at pixel " << x << "," << y << " is drawn, its pick refused";
+          if (!picked) break;
+          // The picked place's offset from the marker, in screen pixels: the
+          // marker lies in the pixel picked, whose centre was picked.
+          const double u = (wx - (cx + i * step)) / step, v = (wy - (cy + j * step)) / step;
+          const double ox = a * u + b * v, oy = c * u + d * v;
+          EXPECT_TRUE(std::fabs(ox) <= 0.75 && std::fabs(oy) <= 0.75)
+              << view << ": the marker at pixel " << x << "," << y << " (" << cx + i * step << ", "
+              << cy + j * step << ") picked as " << wx << ", " << wy << ": " << ox << ", " << oy << " pixels off";
+        }
+      // Pixels amid the fill are picked inside it; amid the background, where
+      // the fill reaches further than the view, refused.
+      for (int k = 0; k < 60 && !HasFailure(); ++k) {
+        const int x = m.left + 1 + int(uniform(0, m.width - 2)), y = m.top + 1 + int(uniform(0, m.height - 2));
+        const bool fill = m.all_around(x, y, kFill), none = m.all_around(x, y, kBackground);
+        if (!fill && !none) continue;
+        double wx = 0, wy = 0;
+        const bool picked = screen_to_world(x, y, &wx, &wy);
+        const bool in_fill = picked && wx >= ex0 && wx <= ex1 && wy >= ey0 && wy <= ey1;
+        filled += fill;
+        refused += none && !picked;
+        if (fill)
+          EXPECT_TRUE(in_fill) << view << ": pixel " << x << "," << y << " shows the fill, picked "
+                               << (picked ? "" : "nowhere: refused ") << wx << ", " << wy;
+        else
+          EXPECT_FALSE(in_fill) << view << ": pixel " << x << "," << y << " shows no map, picked " << wx << ", "
+                                << wy << " (data " << w << " x " << h << " about " << cx << ", " << cy << ")";
+      }
+      if (HasFailure()) {
+        capture_map("launcher-pick-failed.png");
+        break;
+      }
     }
     if (HasFailure()) break;
   }
+  // The oracle was met: markers found, the fill picked, pixels refused.
+  if (!HasFailure()) {
+    EXPECT_GT(markers_found, 100);
+    EXPECT_GT(filled, 100);
+    EXPECT_GT(refused, 50);
+  }
+
   bounds_min_x = bounds[0], bounds_min_y = bounds[1], bounds_max_x = bounds[2], bounds_max_y = bounds[3];
   extent_x = float(bounds[4]), extent_y = float(bounds[5]);
   view_origin_x = origin[0], view_origin_y = origin[1];
   view_pan[0] = pan[0], view_pan[1] = pan[1], view_zoom = zoom;
+  picked_pan[0] = ppan[0], picked_pan[1] = ppan[1], picked_zoom = pzoom;
   std::copy(rotation, rotation + 16, view_rotation);
-  picked_view = picked_before;
+  std::copy(protation, protation + 16, picked_rotation);
+  file.header = header_before;
+  file.view_min_x = view_before[0], file.view_min_y = view_before[1];
+  file.view_max_x = view_before[2], file.view_max_y = view_before[3];
+  file.footprint = std::move(footprint);
+  summary_count = count_before, picked_file = picked_before, picked_view = picked_view_before;
+  rectangle_mode = rectangle_before;
+  tool117_text_a = markers_before, tool117_text_b = format_before;
+  load_markers(tool117_text_a.c_str(), true);
   glutPostRedisplay();
   pump(5);
 }
 
-// In a view tilted far towards the horizon, where the top of the map lies
-// beyond the far plane, a rectangle dragged with the mouse has its corners
-// where the drag began and ended.
-TEST_F(Launcher, ARectangleDraggedInATiltedViewHasItsCornersUnderTheMouse) {
+// A rectangle's corner pressed or released where the view draws no map is
+// refused with a word: the pick ends, the rectangle as it was, also after the
+// drag passed over the map. Through the window, with the
+// mouse. A drag on the drawn map of a tilted view then has its corners under
+// the mouse.
+TEST_F(Launcher, ACornerWhereNoMapIsDrawnIsRefusedWithAWord) {
   float rotation[16];
   std::copy(view_rotation, view_rotation + 16, rotation);
   const float zoom = view_zoom;
   picked_view = false;
-  const double tilt = -1.1;   // radians: the map's top lies beyond the far plane
-  const float tilted[16] = {1, 0, 0, 0, 0, float(std::cos(tilt)), float(std::sin(tilt)), 0,
-                            0, -float(std::sin(tilt)), float(std::cos(tilt)), 0, 0, 0, 0, 1};
-  std::copy(tilted, tilted + 16, view_rotation);
-  view_zoom = 5;
+  rectangle_mode = true;
   glutSetWindow(main_window);
   display_map();
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   const int window_h = glutGet(GLUT_WINDOW_HEIGHT), wx0 = glutGet(GLUT_WINDOW_X), wy0 = glutGet(GLUT_WINDOW_Y);
-  // From near the top left of the map to the lower right.
-  const int a[2] = {vp[0] + vp[2] / 5, window_h - (vp[1] + vp[3]) + 12};
-  const int b[2] = {vp[0] + vp[2] * 4 / 5, window_h - vp[1] - vp[3] / 3};
-  rectangle_mode = true;
-  mouse_mode = 1;
-  move_to(wx0 + a[0], wy0 + a[1]);
-  button(1, true);
-  move_to(wx0 + (a[0] + b[0]) / 2, wy0 + (a[1] + b[1]) / 2);
-  move_to(wx0 + b[0], wy0 + b[1]);
-  button(1, false);
-  pump();
-  EXPECT_EQ(mouse_mode, 0);
-  display_map();
-  GLdouble model[16], proj[16];
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, proj);
-  // The rectangle's corner nearest to each end of the drag, on the screen.
-  auto nearest_corner = [&](const int p[2]) {
-    double best = 1e300;
-    for (double x : {rect_min_x, rect_max_x})
-      for (double y : {rect_min_y, rect_max_y}) {
-        GLdouble sx, sy, sz;
-        gluProject(x - view_origin_x, y - view_origin_y, 0, model, proj, vp, &sx, &sy, &sz);
-        best = std::min(best, std::hypot(sx - (p[0] + 0.5), sy - (window_h - 1 - p[1] + 0.5)));
-      }
-    return best;
+  // A window pixel by its place in the map's part: from the left, from the top.
+  auto at = [&](double fx, double fy) {
+    return std::array<int, 2>{vp[0] + int(fx * vp[2]), window_h - vp[1] - vp[3] + int(fy * vp[3])};
   };
-  EXPECT_LT(nearest_corner(a), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
-  EXPECT_LT(nearest_corner(b), 1.5) << rect_min_x << " " << rect_min_y << " " << rect_max_x << " " << rect_max_y;
-  // The picture: red under the drag's end (its start lies beyond the far
-  // plane, where nothing is drawn).
-  bool red = false;
-  for (int dy = -1; dy <= 1 && !red; ++dy)
-    for (int dx = -1; dx <= 1 && !red; ++dx)
-      red = pixel(wx0 + b[0] + dx, wy0 + b[1] + dy) == std::array<int, 3>{255, 0, 0};
-  EXPECT_TRUE(red) << "at " << b[0] << "," << b[1];
+  auto tilt_by = [](double tilt) {
+    const float c = float(std::cos(tilt)), s = float(std::sin(tilt));
+    const float m[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+    std::copy(m, m + 16, view_rotation);
+  };
+  auto drag = [&](std::array<int, 2> from, std::array<int, 2> to) {
+    move_to(wx0 + from[0], wy0 + from[1]);
+    button(1, true);
+    move_to(wx0 + (from[0] + to[0]) / 2, wy0 + (from[1] + to[1]) / 2);
+    move_to(wx0 + to[0], wy0 + to[1]);
+    button(1, false);
+    pump();
+  };
+  struct Case {
+    const char* what;
+    double tilt;
+    float zoom;
+    std::array<int, 2> press, release;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"zoomed past the map: it lies behind the eye", 0, -3, at(0.5, 0.5), at(0.7, 0.7), "pressed"},
+      {"the map nearer to the eye than the near plane", 0, -1.45f, at(0.5, 0.5), at(0.7, 0.7), "pressed"},
+      {"pressed on the map, released above the horizon", -1.45, 0, at(0.5, 0.9), at(0.5, 0.03), "released"},
+      {"pressed below the horizon beyond the far plane", -1.1, 5, at(0.2, 0.02), at(0.8, 0.66), "pressed"},
+  };
+  for (const Case& c : cases) {
+    tilt_by(c.tilt);
+    view_zoom = c.zoom;
+    rect_min_x = 10, rect_min_y = 20, rect_max_x = 30, rect_max_y = 40;
+    order_rectangle();
+    mouse_mode = 1;
+    display_map();
+    drag(c.press, c.release);
+    char said[400];
+    std::snprintf(said, sizeof said, launcher_tables::corner_off_map_format, c.refused);
+    EXPECT_EQ(shown_message(), said) << c.what;
+    EXPECT_EQ(mouse_mode, 0) << c.what << ": the pick ends";
+    EXPECT_EQ((std::array<double, 4>{rect_min_x, rect_min_y, rect_max_x, rect_max_y}),
+              (std::array<double, 4>{10, 20, 30, 40}))
+        << c.what;
+    EXPECT_EQ(controls.rect_max_y->get_double_val(), 40) << c.what << ": the fields show the rectangle kept";
+    if (c.refused == std::string("released")) capture_map("launcher-map-corner-refused.png");
+  }
+  // Tilted far towards the horizon, the map's top beyond the far plane: a
+  // drag between two places on the drawn map.
+  tilt_by(-1.1);
+  view_zoom = 5;
+  mouse_mode = 1;
+  const std::array<int, 2> a = at(0.2, 0.4), b = at(0.8, 0.66);
+  drag(a, b);
+  EXPECT_EQ(mouse_mode, 0);
+  // The picture: the rectangle's red outline at both ends of the drag.
+  for (const auto& p : {a, b}) {
+    bool red = false;
+    for (int dy = -1; dy <= 1 && !red; ++dy)
+      for (int dx = -1; dx <= 1 && !red; ++dx) red = pixel(wx0 + p[0] + dx, wy0 + p[1] + dy) == kRed;
+    EXPECT_TRUE(red) << "at " << p[0] << "," << p[1] << ": " << rect_min_x << " " << rect_min_y << " " << rect_max_x
+                     << " " << rect_max_y;
+  }
   capture_map("launcher-map-rectangle-tilted.png");
   rectangle_mode = false;
+  mouse_mode = 0;
   std::copy(rotation, rotation + 16, view_rotation);
   view_zoom = zoom;
   glutPostRedisplay();
