@@ -347,9 +347,9 @@ void TfrLasConsole::AbortRunsP(const QList<TLasRunItem*>& xItems) {
   }
   // The waiting ones first: the end of the last run killed then is the
   // batch's end, with its one notice.
-  for (const TLasRunItmState e : {lrisRunNow, lrisRunning})
+  for (const bool fRunning : {false, true})
     for (TLasRunItem* x : xItems)
-      if (xListLri->contains(x) && x->eLrisState == e) AbortItemP(x);
+      if (xListLri->contains(x) && (x->eLrisState == lrisRunning) == fRunning) AbortItemP(x);
 }
 
 void TfrLasConsole::AbortItemP(TLasRunItem* x) {
