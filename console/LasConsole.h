@@ -181,7 +181,7 @@ class TfrLasConsole : public TfrKqAll,
   // The time in ms one turn of the event loop may spend on making panes and
   // starting runs before the rest waits for the next turn; at least one
   // pane or start is done per turn (0 in tests: one each).
-  int iRunPassShareMs = 20;
+  int iRunPassShareMs = 10;
 
  protected:
   void tmInitTimer() override;
