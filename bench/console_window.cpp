@@ -124,7 +124,8 @@ struct TBenchConsole {
 };
 
 qint64 iNowNsF() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -175,8 +176,8 @@ class TClickProbe : public QObject {
     const QPointF xAt(10, 10);
     QMouseEvent xPress(QEvent::MouseButtonPress, xAt, xBtn->mapToGlobal(xAt), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
-    QMouseEvent xRelease(QEvent::MouseButtonRelease, xAt, xBtn->mapToGlobal(xAt), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
+    QMouseEvent xRelease(QEvent::MouseButtonRelease, xAt, xBtn->mapToGlobal(xAt), Qt::LeftButton,
+                         Qt::NoButton, Qt::NoModifier);
     iClickedNs = 0;
     QCoreApplication::sendEvent(xBtn, &xPress);
     QCoreApplication::sendEvent(xBtn, &xRelease);

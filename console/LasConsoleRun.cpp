@@ -331,7 +331,8 @@ void TfrLasConsole::AbortRunsP(const QList<TLasRunItem*>& xItems) {
   // One question for all of them, and only while one waits or runs; a
   // second Shift+Escape while it is open adds none.
   if (fAbortAsking) return;
-  if (std::none_of(xItems.begin(), xItems.end(), [this](TLasRunItem* x) { return xListLri->contains(x) && fRunPendingF(x); }))
+  if (std::none_of(xItems.begin(), xItems.end(),
+                   [this](TLasRunItem* x) { return xListLri->contains(x) && fRunPendingF(x); }))
     return;
   if (xLasConsoleHostF().fAskAbortExecuteF()) {
     // Nothing starts while the question is open (see fRunNowAllStartedF);

@@ -56,7 +56,8 @@ TEST(ConsoleAbortKeys, ShiftEscapeEndsOnlyTheRunStillGoing) {
     const TLasRunItem* xLri = x.xItemF(i);
     ASSERT_TRUE(xLri->xFrOut) << i;
     EXPECT_EQ(x.fr->textConsole->iMarkF(i), xLri->eLrirRes == lrirOk ? 41 : 42) << i;
-    EXPECT_EQ(xLri->xFrOut->textRes->palette().color(QPalette::Base), TfrLasConsoleRes::xResColorF(xLri->eLrirRes))
+    EXPECT_EQ(xLri->xFrOut->textRes->palette().color(QPalette::Base),
+              TfrLasConsoleRes::xResColorF(xLri->eLrirRes))
         << i;
   }
   EXPECT_TRUE(x.fr->grab().save(QCoreApplication::applicationDirPath() + "/console_abort.png"));

@@ -243,7 +243,8 @@ TEST(ConsoleRun, OneQuestionAbortsTheWholeBatchAndEndedRunsKeepTheirResult) {
   x.fr->iRunPassShareMs = 0;  // one start a turn: the question comes while most still wait
   x.xHost.fAskAbort = true;
   QString sText = QStringLiteral("quistor -i a.laz -print quick\n");
-  for (int i = 1; i < iLines; ++i) sText += QStringLiteral("quistal -i a.laz -sleep 30000 -print run%1\n").arg(i);
+  for (int i = 1; i < iLines; ++i)
+    sText += QStringLiteral("quistal -i a.laz -sleep 30000 -print run%1\n").arg(i);
   x.TextSetP(sText);
   ASSERT_TRUE(x.fWaitF([&] { return !x.fr->tmInit->isActive(); }));
   int iStarts = 0, iPasses = 0;
