@@ -4,7 +4,10 @@
 // later. A 10 ms probe timer measures the longest turn of the event loop
 // while the runs start (from F5 until every run is started) and while they
 // end (until the console is idle again), the processor time the GUI thread
-// spent in the longest turn and in all. Target: no turn over 100 ms. With
+// spent in the longest turn and in all. Target: no turn over 100 ms. Clicks
+// on a button of the window, sent every 20 ms from another thread: the time
+// until the button has taken each click, the longest and the 90th
+// percentile while the runs start and while they end. With
 // QT_QPA_PLATFORM=xcb under an X server the window's flushes count too.
 // A pasted line of 32 KB to 2 MB (a tool line of many arguments): the time
 // until the editor has taken it and shown it, and until its run has ended
@@ -16,11 +19,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "DataUser.h"
 #include "KqConfIni.h"
@@ -111,7 +123,83 @@ struct TBenchConsole {
   bool fIdleF() const { return fr->LrtRunState() == lrtDone && fr->RunStackF().isEmpty(); }
 };
 
+qint64 iNowNsF() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A click sent at iSentNs: the GUI thread presses and releases the button
+// when the event comes through, as it does with a click of the window system.
+class TClickEvent : public QEvent {
+ public:
+  static QEvent::Type eTypeF() {
+    static const auto e = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return e;
+  }
+  explicit TClickEvent(qint64 i) : QEvent(eTypeF()), iSentNs(i) {}
+  qint64 iSentNs;
+};
+
+// Clicks on a button of the window from another thread every iEveryMs; the
+// delays from each click to the button's "clicked", in the phase they
+// were sent in.
+class TClickProbe : public QObject {
+ public:
+  static constexpr int iEveryMs = 20;
+  explicit TClickProbe(QWidget* xWindow) : xBtn(new QPushButton(QStringLiteral("probe"), xWindow)) {
+    xBtn->setGeometry(xWindow->width() - 80, 0, 80, 24);
+    xBtn->raise();
+    xBtn->show();
+    QObject::connect(xBtn, &QPushButton::clicked, this, [this] { iClickedNs = iNowNsF(); });
+    xThread = std::thread([this] {
+      while (!fStop) {
+        QCoreApplication::postEvent(this, new TClickEvent(iNowNsF()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(iEveryMs));
+      }
+    });
+  }
+  ~TClickProbe() override {
+    fStop = true;
+    xThread.join();
+    QCoreApplication::removePostedEvents(this, TClickEvent::eTypeF());
+    delete xBtn;
+  }
+  // the phase new clicks count for: 0 start, 1 end, -1 none
+  int iPhase = -1;
+  std::vector<double> axDelayMs[2];
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != TClickEvent::eTypeF()) return QObject::event(e);
+    const qint64 iSent = static_cast<TClickEvent*>(e)->iSentNs;
+    const QPointF xAt(10, 10);
+    QMouseEvent xPress(QEvent::MouseButtonPress, xAt, xBtn->mapToGlobal(xAt), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QMouseEvent xRelease(QEvent::MouseButtonRelease, xAt, xBtn->mapToGlobal(xAt), Qt::LeftButton,
+                         Qt::NoButton, Qt::NoModifier);
+    iClickedNs = 0;
+    QCoreApplication::sendEvent(xBtn, &xPress);
+    QCoreApplication::sendEvent(xBtn, &xRelease);
+    if (iPhase >= 0 && iClickedNs > 0) axDelayMs[iPhase].push_back(double(iClickedNs - iSent) / 1e6);
+    return true;
+  }
+
+ private:
+  QPushButton* xBtn;
+  std::atomic<bool> fStop{false};
+  qint64 iClickedNs = 0;
+  std::thread xThread;
+};
+
+double dQuantileF(std::vector<double> x, double dQ) {
+  if (x.empty()) return 0;
+  std::sort(x.begin(), x.end());
+  return x[std::min(x.size() - 1, size_t(dQ * double(x.size())))];
+}
+
 struct TBatchFigures {
+  double dClickMax[2] = {0, 0}, dClickP90[2] = {0, 0};
   qint64 iStartStall = 0, iEndStall = 0, iF5Ms = 0;
   double dCpuMs = 0;
   double dStallCpuMs = 0;  // the most processor time this thread spent between two ticks
@@ -123,6 +211,7 @@ TBatchFigures BatchF(TBenchConsole& x) {
   TBatchFigures r;
   QElapsedTimer xProbe;
   bool fStarting = true;
+  TClickProbe xClicks(&x.xWindow);
   QTimer xTm;
   xTm.setTimerType(Qt::PreciseTimer);
   double dCpuRef = dThreadCpuMsF();
@@ -133,11 +222,15 @@ TBatchFigures BatchF(TBenchConsole& x) {
     iMax = std::max(iMax, iGap);
     r.dStallCpuMs = std::max(r.dStallCpuMs, dCpuNow - dCpuRef);
     dCpuRef = dCpuNow;
-    if (fStarting && x.fAllStartedF()) fStarting = false;
+    if (fStarting && x.fAllStartedF()) {
+      fStarting = false;
+      xClicks.iPhase = 1;
+    }
   });
   const double dCpu = dThreadCpuMsF();
   xProbe.start();
   xTm.start(10);
+  xClicks.iPhase = 0;
   QElapsedTimer xF5;
   xF5.start();
   x.fr->acExecAll->trigger();
@@ -146,6 +239,11 @@ TBatchFigures BatchF(TBenchConsole& x) {
   xDeadline.start();
   while (!x.fIdleF() && xDeadline.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   r.dCpuMs = dThreadCpuMsF() - dCpu;
+  xClicks.iPhase = -1;
+  for (int i = 0; i < 2; ++i) {
+    r.dClickMax[i] = dQuantileF(xClicks.axDelayMs[i], 1);
+    r.dClickP90[i] = dQuantileF(xClicks.axDelayMs[i], 0.9);
+  }
   for (const TLasRunItem* xLri : *x.fr->xListLri)
     if (xLri->eLriType != lriComment) r.fOk = r.fOk && xLri->eLrisState == lrisDone && xLri->eLrirRes == lrirOk;
   r.fOk = r.fOk && x.fIdleF();
@@ -157,10 +255,14 @@ TBatchFigures BatchF(TBenchConsole& x) {
 void BM_ThirtyRuns(benchmark::State& state) {
   TBenchConsole x;
   qint64 iStartMax = 0, iEndMax = 0, iF5Max = 0;
-  double dCpuMax = 0, dStallCpuMax = 0;
+  double dCpuMax = 0, dStallCpuMax = 0, dClickMax[2] = {0, 0}, dClickP90[2] = {0, 0};
   bool fOk = true;
   for (auto _ : state) {
     const TBatchFigures r = BatchF(x);
+    for (int i = 0; i < 2; ++i) {
+      dClickMax[i] = std::max(dClickMax[i], r.dClickMax[i]);
+      dClickP90[i] = std::max(dClickP90[i], r.dClickP90[i]);
+    }
     dStallCpuMax = std::max(dStallCpuMax, r.dStallCpuMs);
     iStartMax = std::max(iStartMax, r.iStartStall);
     iEndMax = std::max(iEndMax, r.iEndStall);
@@ -170,6 +272,11 @@ void BM_ThirtyRuns(benchmark::State& state) {
   }
   state.counters["start_stall_max_ms"] = double(iStartMax);
   state.counters["end_stall_max_ms"] = double(iEndMax);
+  // a click's wait for the window, the worst of the repetitions
+  state.counters["click_start_max_ms"] = dClickMax[0];
+  state.counters["click_start_p90_ms"] = dClickP90[0];
+  state.counters["click_end_max_ms"] = dClickMax[1];
+  state.counters["click_end_p90_ms"] = dClickP90[1];
   // the key's own turn: the runs marked, their panes made
   state.counters["f5_ms"] = double(iF5Max);
   state.counters["gui_cpu_ms_per_batch"] = dCpuMax;

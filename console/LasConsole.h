@@ -125,7 +125,10 @@ class TfrLasConsole : public TfrKqAll,
   // while the share of time lasts (one at least); answers how many it made,
   // fAll whether every one has its pane now.
   int iPanesMakeF(const QElapsedTimer& xShare, bool& fAll);
-  // Aborts one command (asking first while the settings say so).
+  // Asks once (while the settings say so) and ends those of the commands
+  // that still wait or run; the others keep how they ended.
+  void AbortRunsP(const QList<TLasRunItem*>& xItems);
+  // Ends one command that waits or runs, with an error; no question.
   void AbortItemP(TLasRunItem* x);
   // The run-task frames of the run stack.
   QList<TfrKqVclRunTask*> RunStackF() const;
@@ -178,7 +181,7 @@ class TfrLasConsole : public TfrKqAll,
   // The time in ms one turn of the event loop may spend on making panes and
   // starting runs before the rest waits for the next turn; at least one
   // pane or start is done per turn (0 in tests: one each).
-  int iRunPassShareMs = 20;
+  int iRunPassShareMs = 10;
 
  protected:
   void tmInitTimer() override;
@@ -232,6 +235,9 @@ class TfrLasConsole : public TfrKqAll,
   // panes to make (cut) goes on at the next turn.
   static constexpr int iRunListMs = 200;
   bool fRunPassCut = false;
+  // The abort question is open: no pass starts anything.
+  bool fAbortAsking = false;
+  static bool fRunPendingF(const TLasRunItem* x);
   bool fPopupShowing = false;
   // the dock panel whose tab change takes the assistant away (see PopupShowP)
   QPointer<QDockWidget> xPopupPanel;

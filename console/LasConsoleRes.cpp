@@ -215,7 +215,9 @@ void TfrLasConsoleRes::InitP() {
   }
   for (TLasRunItmRes e : {lrirOk, lrirWarn, lrirErr}) aCompareColorBg[e] = xResColorF(e);
   WidthRuleP();
-  textRes->InitP(tesmFrame, nullptr);
+  // the search bar comes with the first search: thirty panes of a batch are
+  // made while the window must answer
+  textRes->InitP(tesmOnDemand, nullptr);
   textRes->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
   textRes->setReadOnly(true);
   textRes->setUndoRedoEnabled(false);  // output is never undone: no copy of it kept

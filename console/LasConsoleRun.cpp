@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ConsoleExecStat.h"
 #include "KqComponent.h"
@@ -137,6 +139,11 @@ bool TfrLasConsole::fRunNowAllStartedF() {
   // Starting a run takes the window's thread a few milliseconds: a pass
   // starts runs for a share of time at most and leaves the rest to the next
   // turn, so that the window answers while thirty runs start.
+  // While the abort question is open nothing starts: its Yes ends what waits.
+  if (fAbortAsking) {
+    fRunPassCut = false;
+    return false;
+  }
   QElapsedTimer xPass;
   xPass.start();
   bool fPanesAll = true;
@@ -311,21 +318,44 @@ void TfrLasConsole::LasConsoleVtFreeP(TfrKqVclRunTask* xFr) {
 }
 
 void TfrLasConsole::acExecAbortExecute() {
-  const QList<TLasRunItem*> xItems = *xListLri;
-  for (TLasRunItem* x : xItems)
-    if (xListLri->contains(x)) AbortItemP(x);
-  SetLrtRunState(lrtDone);
+  AbortRunsP(*xListLri);
+  // Everything of the batch has ended or was ended now.
+  if (!xListLri->fLrisStatRunningF()) SetLrtRunState(lrtDone);
 }
 
-void TfrLasConsole::AbortItemP(TLasRunItem* x) {
-  // Asked only where there is a run to abort.
-  if ((x->eLrisState == lrisRunNow || x->eLrisState == lrisRunning) && xLasConsoleHostF().fAskAbortExecuteF()) {
-    bool fAsk = true;
-    const bool fYes = fConfirmAskAgainF(fAsk, sTranslateF(QStringLiteral("Ausführung abbrechen (Shift-Escape)")),
-                                        sTranslateF(QStringLiteral("Zukünftig nicht mehr nachfragen")), true);
+bool TfrLasConsole::fRunPendingF(const TLasRunItem* x) {
+  return x->eLrisState == lrisRunNow || x->eLrisState == lrisRunning;
+}
+
+void TfrLasConsole::AbortRunsP(const QList<TLasRunItem*>& xItems) {
+  // One question for all of them, and only while one waits or runs; a
+  // second Shift+Escape while it is open adds none.
+  if (fAbortAsking) return;
+  if (std::none_of(xItems.begin(), xItems.end(),
+                   [this](TLasRunItem* x) { return xListLri->contains(x) && fRunPendingF(x); }))
+    return;
+  if (xLasConsoleHostF().fAskAbortExecuteF()) {
+    // Nothing starts while the question is open (see fRunNowAllStartedF);
+    // runs that end meanwhile keep their result.
+    bool fAsk = true, fYes = false;
+    {
+      const QScopedValueRollback<bool> xAsking(fAbortAsking, true);
+      fYes = fConfirmAskAgainF(fAsk, sTranslateF(QStringLiteral("Ausführung abbrechen (Shift-Escape)")),
+                               sTranslateF(QStringLiteral("Zukünftig nicht mehr nachfragen")), true);
+    }
     if (!fAsk) xLasConsoleHostF().AskAbortExecuteSetP(false);
     if (!fYes) return;
   }
+  // The waiting ones first: the end of the last run killed then is the
+  // batch's end, with its one notice.
+  for (const bool fRunning : {false, true})
+    for (TLasRunItem* x : xItems)
+      if (xListLri->contains(x) && (x->eLrisState == lrisRunning) == fRunning) AbortItemP(x);
+}
+
+void TfrLasConsole::AbortItemP(TLasRunItem* x) {
+  // A run that has ended keeps its result, its mark and its pane's colour.
+  if (!fRunPendingF(x)) return;
   if (x->eLrisState == lrisRunning && x->xVrt) x->xVrt->KillP();
   x->eLrirRes = lrirErr;
   x->SetLrisState(lrisDone);
@@ -364,7 +394,7 @@ TfrLasConsoleRes* TfrLasConsole::xPaneNewF(TLasRunItem* x) {
   xPane->xVerboseF = [this] { return cbxVerbose->isChecked(); };
   xPane->xPanesF = [this] { return PanesF(); };
   xPane->xCloseF = [this](TfrLasConsoleRes* x) { LasConsoleCloseMsgP(x); };
-  xPane->xAbortF = [this](TLasRunItem* x) { AbortItemP(x); };
+  xPane->xAbortF = [this](TLasRunItem* x) { AbortRunsP({x}); };
   xPane->xSelectLriF = [this](TLasRunItem* x) { SelectLriP(x); };
   xPane->xClickF = [this](TLasRunItem* x) { MarkUpdateP(x); };
   xPane->textRes->installEventFilter(this);

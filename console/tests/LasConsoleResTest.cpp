@@ -5,6 +5,7 @@
 // and of compared panes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "KqIOUtils.h"
 #include "LasConsoleHost.h"
 #include "KqRes.h"
+#include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
 #include "LasConsoleRes.h"
 #include "ListLri.h"
@@ -280,6 +282,18 @@ TEST(ConsoleRes, FinishedPanesScreenshot) {
         << "pane " << i << ": ground " << std::hex << xGroundF(xShot, r);
     EXPECT_EQ(iTextLinesF(xShot, r), aiLines[i]) << "pane " << i;
   }
+  // A pane's search bar comes with its first search: Ctrl+F shows it in the
+  // pane's corner, searching the pane's output.
+  TKqTextEditor* xTe = axPanes[0]->textRes;
+  EXPECT_FALSE(xTe->frSearch);
+  xTe->setFocus();
+  QTest::keyClick(xTe, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(xTe->frSearch);
+  EXPECT_TRUE(xTe->frSearch->isVisible());
+  EXPECT_TRUE(axPanes[0]->geometry().contains(xTe->frSearch->geometry()));
+  xTe->CbxSearch()->setEditText("done");
+  EXPECT_EQ(xTe->Search().xHits.size(), 1);
+  EXPECT_FALSE(xShotSavedF(&xOwner, "console_res_search.png").isNull());
 }
 
 // What the panes ask of the shell.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 #include "ConsoleRig.h"
 #include "KqConsoleWrap.h"
@@ -176,14 +178,14 @@ TEST(ConsoleRun, RunningEverythingAsksOnceAfterTheBoxIsTicked) {
   EXPECT_EQ(x.iNotified, 2);
 }
 
-TEST(ConsoleRun, AbortEndsEveryCommandWithAnError) {
+TEST(ConsoleRun, AbortEndsTheRunsOfTheBatchWithAnErrorAndLeavesOtherLines) {
   TConsoleRig x;
   x.TextSetP("quistal -i a.laz -sleep 30000\n# comment\nquistor -i a.laz -sleep 30000\ndunmere -i a.laz\n");
   x.fr->textConsole->CaretSetP(2, 0);
   x.fr->RunRangeP(0, 2);
   ASSERT_TRUE(x.fWaitF([&] { return x.fr->RunStackF().size() == 2 && x.iStampF("start", "quistor") > 0; }));
   EXPECT_TRUE(x.fr->acExecAbort->isEnabled());
-  // Asked once per pending run while the setting stays on; ticking the box switches it off.
+  // Asked once while the setting is on; ticking the box switches it off.
   x.xHost.fAskAbort = true;
   int iAsked = 0;
   ModalAnswerP([&](QDialog* xDlg) {
@@ -195,13 +197,91 @@ TEST(ConsoleRun, AbortEndsEveryCommandWithAnError) {
   ASSERT_TRUE(x.fWaitDoneF(20000));
   EXPECT_EQ(iAsked, 1);
   EXPECT_FALSE(x.xHost.fAskAbort);
-  for (int i : {0, 1, 2, 3}) {
+  for (int i : {0, 2}) {
     EXPECT_EQ(x.xItemF(i)->eLrisState, lrisDone) << i;
     EXPECT_EQ(x.xItemF(i)->eLrirRes, lrirErr) << i;
+    EXPECT_EQ(x.fr->textConsole->iMarkF(i), 42) << i;
+  }
+  // the comment and the line that was not run stay as they were
+  for (int i : {1, 3}) {
+    EXPECT_EQ(x.xItemF(i)->eLrisState, lrisNew) << i;
+    EXPECT_EQ(x.fr->textConsole->iMarkF(i), -1) << i;
   }
   EXPECT_EQ(x.iNotified, 1);
   EXPECT_EQ(x.iStampF("end", "quistal"), -1);  // killed before its end
   EXPECT_FALSE(x.fr->acExecAbort->isEnabled());
+}
+
+// Answers each modal dialog that shows while it lives, and counts them.
+struct TModalAnswers {
+  explicit TModalAnswers(std::function<void(QDialog*)> x) : xAnswer(std::move(x)) {
+    xTm.setInterval(10);
+    QObject::connect(&xTm, &QTimer::timeout, [this] {
+      auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!xDlg || !xDlg->isVisible() || xDlg == xAnswering) return;
+      xAnswering = xDlg;
+      ++iAsked;
+      xAnswer(xDlg);
+      xAnswering = nullptr;
+    });
+    xTm.start();
+  }
+  std::function<void(QDialog*)> xAnswer;
+  QTimer xTm;
+  QDialog* xAnswering = nullptr;
+  int iAsked = 0;
+};
+
+// Thirty lines, Shift+Escape while they start: one question for the batch;
+// while it is open nothing starts and a run that ends keeps its result; its
+// Yes ends every run still waiting or running. The line marks and the
+// panes' colours say the same.
+TEST(ConsoleRun, OneQuestionAbortsTheWholeBatchAndEndedRunsKeepTheirResult) {
+  constexpr int iLines = 30;
+  TConsoleRig x;
+  x.fr->fAskPriorExecAll = false;
+  x.fr->iRunPassShareMs = 0;  // one start a turn: the question comes while most still wait
+  x.xHost.fAskAbort = true;
+  QString sText = QStringLiteral("quistor -i a.laz -print quick\n");
+  for (int i = 1; i < iLines; ++i)
+    sText += QStringLiteral("quistal -i a.laz -sleep 30000 -print run%1\n").arg(i);
+  x.TextSetP(sText);
+  ASSERT_TRUE(x.fWaitF([&] { return !x.fr->tmInit->isActive(); }));
+  int iStarts = 0, iPasses = 0;
+  x.fr->xRunPlanAdjust = [&](TLriRunPlan&) { ++iStarts; };
+  QObject::connect(x.fr->tmRunList, &QTimer::timeout, x.fr, [&] { ++iPasses; });
+  x.fr->acExecAll->trigger();
+  ASSERT_TRUE(x.fWaitF([&] { return iStarts >= 3; }));
+  int iStartsAsked = -1, iStartsAnswered = -1;
+  TModalAnswers xAnswers([&](QDialog* xDlg) {
+    iStartsAsked = iStarts;
+    // Scheduler passes and the quick run's end go by while the question is open.
+    const int iPassesAsked = iPasses;
+    EXPECT_TRUE(x.fWaitF([&] { return iPasses >= iPassesAsked + 3 && x.xItemF(0)->eLrisState == lrisDone; }));
+    iStartsAnswered = iStarts;
+    xDlg->findChild<QPushButton*>("Yes")->click();
+  });
+  x.fr->acExecAbort->trigger();
+  ASSERT_TRUE(x.fWaitDoneF(30000));
+  EXPECT_EQ(xAnswers.iAsked, 1);
+  EXPECT_LT(iStartsAsked, iLines);
+  EXPECT_EQ(iStartsAnswered, iStartsAsked);
+  EXPECT_EQ(iStarts, iStartsAsked);
+  EXPECT_TRUE(x.xHost.fAskAbort);
+  const QList<TfrLasConsoleRes*> xPanes = x.fr->PanesF();
+  ASSERT_EQ(xPanes.size(), iLines);
+  for (int i = 0; i < iLines; ++i) {
+    const TLasRunItem* xLri = x.xItemF(i);
+    const TLasRunItmRes eWant = i == 0 ? lrirOk : lrirErr;
+    EXPECT_EQ(xLri->eLrisState, lrisDone) << i;
+    EXPECT_EQ(xLri->eLrirRes, eWant) << i;
+    EXPECT_EQ(x.fr->textConsole->iMarkF(i), i == 0 ? 41 : 42) << i;
+    ASSERT_EQ(xLri->xFrOut, xPanes[i]) << i;
+    EXPECT_EQ(xPanes[i]->textRes->palette().color(QPalette::Base), TfrLasConsoleRes::xResColorF(eWant)) << i;
+  }
+  EXPECT_TRUE(sPaneTextF(x.xItemF(0)).contains("quick"));
+  EXPECT_EQ(x.iStampF("end", "quistal"), -1);  // every sleeper killed
+  EXPECT_EQ(x.iNotified, 1);
 }
 
 TEST(ConsoleRun, FailedExitsTimeOutsAndBadCommandsEndRed) {

@@ -55,23 +55,8 @@ TKqTextEditor::TKqTextEditor(QWidget* xParent) : TTextEditor(xParent) {
 }
 
 void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
-  if (eTesm == tesmFrame) {
-    frSearch = xKqCreateF<TfrKqEditSearch>(this);
-    ComponentOwnerSetP(frSearch, this);  // the editor frees it wherever it is shown
-    frSearch->setParent(xSearchParent);
-    if (xSearchParent) frSearch->setFixedHeight(std::max(1, xSearchParent->height() - 4));
-    frSearch->xTe = this;
-    xCbxSearch = frSearch->xcbxSearch;
-    connect(xCbxSearch, &QComboBox::editTextChanged, this, [this] { SearchTextChangeP(); });
-    xSearchEdit = xCbxSearch->lineEdit();
-    xSearchEdit->installEventFilter(this);
-    if (xKqLang) xKqLang->TranslateP(frSearch);
-    xSearchHist = new QPlainTextEdit(this);
-    xSearchHist->setObjectName(QStringLiteral("xmmoSearchHist"));
-    xSearchHist->hide();
-    frSearch->hide();
-    fSearchResultEmptyF();
-  }
+  if (eTesm == tesmFrame) SearchFrameMakeP(xSearchParent);
+  fSearchOnDemand = eTesm == tesmOnDemand;
   if (!isReadOnly()) {
     xMenuItemAddF(
         xPpm, sTranslateF(QStringLiteral("Alles löschen")),
@@ -84,6 +69,25 @@ void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
         },
         -1);
   }
+}
+
+void TKqTextEditor::SearchFrameMakeP(QWidget* xSearchParent) {
+  fSearchOnDemand = false;
+  frSearch = xKqCreateF<TfrKqEditSearch>(this);
+  ComponentOwnerSetP(frSearch, this);  // the editor frees it wherever it is shown
+  frSearch->setParent(xSearchParent);
+  if (xSearchParent) frSearch->setFixedHeight(std::max(1, xSearchParent->height() - 4));
+  frSearch->xTe = this;
+  xCbxSearch = frSearch->xcbxSearch;
+  connect(xCbxSearch, &QComboBox::editTextChanged, this, [this] { SearchTextChangeP(); });
+  xSearchEdit = xCbxSearch->lineEdit();
+  xSearchEdit->installEventFilter(this);
+  if (xKqLang) xKqLang->TranslateP(frSearch);
+  xSearchHist = new QPlainTextEdit(this);
+  xSearchHist->setObjectName(QStringLiteral("xmmoSearchHist"));
+  xSearchHist->hide();
+  frSearch->hide();
+  fSearchResultEmptyF();
 }
 
 void TKqTextEditor::SearchHistStoreP(TKqConfList* xConf, TConfType eCt) {
@@ -123,6 +127,7 @@ void TKqTextEditor::resizeEvent(QResizeEvent* e) {
 }
 
 void TKqTextEditor::SearchShowP() {
+  if (fSearchOnDemand) SearchFrameMakeP(nullptr);
   if (!frSearch) return;
   if (!frSearch->parentWidget()) {
     frSearch->setParent(parentWidget());
@@ -295,6 +300,7 @@ bool TKqTextEditor::eventFilter(QObject* xObj, QEvent* e) {
 
 void TKqTextEditor::keyPressEvent(QKeyEvent* e) {
   const bool fCtrl = e->modifiers().testFlag(Qt::ControlModifier);
+  if (fSearchOnDemand && ((fCtrl && e->key() == Qt::Key_F) || isReadOnly())) SearchFrameMakeP(nullptr);
   if (fCtrl && e->key() == Qt::Key_F) {
     SearchShowP();
     return;

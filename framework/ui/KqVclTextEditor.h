@@ -16,7 +16,10 @@ class QTimer;
 class TfrKqEditSearch;
 class TKqConfList;
 
-enum TTextEditSearchMode : quint8 { tesmNone, tesmFrame };
+// tesmOnDemand: the bar of tesmFrame without a panel, made with the first
+// Ctrl+F or the first key typed into a read-only editor (an editor that may
+// never be searched does not pay for it).
+enum TTextEditSearchMode : quint8 { tesmNone, tesmFrame, tesmOnDemand };
 
 class TKqTextEditor : public TTextEditor {
   Q_OBJECT
@@ -72,10 +75,12 @@ class TKqTextEditor : public TTextEditor {
 
  private:
   bool fSearchKeyF(QKeyEvent* e);
+  void SearchFrameMakeP(QWidget* xSearchParent);
   void SearchBarPlaceP();
   void HitShowP(int iIdx, bool fPrev);
   bool fInEditorSearch = false;
   bool fInSearchChange = false;
+  bool fSearchOnDemand = false;
   // The search box and its line edit may live in another panel that goes
   // first: both are watched, and the filter compares the edit without asking
   // the box.

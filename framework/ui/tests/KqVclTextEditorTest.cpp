@@ -20,10 +20,10 @@ namespace {
 struct TEditorHost {
   QWidget xForm;
   TKqTextEditor* xTe;
-  explicit TEditorHost(bool fReadOnly) {
+  explicit TEditorHost(bool fReadOnly, TTextEditSearchMode eTesm = tesmFrame) {
     xTe = new TKqTextEditor(&xForm);
     xTe->setReadOnly(fReadOnly);
-    xTe->InitP(tesmFrame, nullptr);
+    xTe->InitP(eTesm, nullptr);
     xTe->setPlainText("alpha beta\nBeta gamma\nbeta delta");
     xForm.resize(600, 300);
     xTe->resize(600, 300);
@@ -31,28 +31,34 @@ struct TEditorHost {
   }
 };
 
+// The same with a bar made at once and with one made at the first Ctrl+F.
 TEST(KqVclTextEditor, SearchBarTakesShortSelectionsOnly) {
   xUiAppF();
-  TEditorHost h(false);
-  h.xTe->SelectP(6, 4);
-  QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(h.xTe->frSearch->isVisible());
-  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
-  EXPECT_EQ(h.xTe->frSearch->ValueText(), "beta");
-  EXPECT_EQ(h.xTe->Search().xHits.size(), 3);
-  // the bar sits in the editor's top right corner
-  EXPECT_EQ(h.xTe->frSearch->geometry().right(), h.xTe->geometry().right() - 30);
-  EXPECT_EQ(h.xTe->frSearch->y(), h.xTe->y() + 15);
-  h.xTe->SelectP(0, 15);  // holds a line break
-  QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
+  for (const TTextEditSearchMode eTesm : {tesmFrame, tesmOnDemand}) {
+    SCOPED_TRACE(int(eTesm));
+    TEditorHost h(false, eTesm);
+    EXPECT_EQ(h.xTe->frSearch == nullptr, eTesm == tesmOnDemand);
+    h.xTe->SelectP(6, 4);
+    QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(h.xTe->frSearch);
+    EXPECT_TRUE(h.xTe->frSearch->isVisible());
+    EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
+    EXPECT_EQ(h.xTe->frSearch->ValueText(), "beta");
+    EXPECT_EQ(h.xTe->Search().xHits.size(), 3);
+    // the bar sits in the editor's top right corner
+    EXPECT_EQ(h.xTe->frSearch->geometry().right(), h.xTe->geometry().right() - 30);
+    EXPECT_EQ(h.xTe->frSearch->y(), h.xTe->y() + 15);
+    h.xTe->SelectP(0, 15);  // holds a line break
+    QTest::keyClick(h.xTe, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "beta");
 
-  // a text without hits colours the box; emptying it restores the colour
-  h.xTe->CbxSearch()->setEditText("omega");
-  EXPECT_EQ(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
-  h.xTe->CbxSearch()->setEditText("");
-  EXPECT_NE(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
-  EXPECT_FALSE(h.xTe->frSearch->acSearchNext->isEnabled());
+    // a text without hits colours the box; emptying it restores the colour
+    h.xTe->CbxSearch()->setEditText("omega");
+    EXPECT_EQ(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
+    h.xTe->CbxSearch()->setEditText("");
+    EXPECT_NE(h.xTe->CbxSearch()->lineEdit()->palette().color(QPalette::Base), xQColorF(xClSearchNotFound));
+    EXPECT_FALSE(h.xTe->frSearch->acSearchNext->isEnabled());
+  }
 }
 
 // The search bar may sit in another panel that goes before the editor: its
@@ -78,28 +84,33 @@ TEST(KqVclTextEditor, SearchBarInAPanelThatGoesFirst) {
   EXPECT_EQ(xTe->toPlainText(), "alpha beta");
 }
 
+// The same with a bar made at once and with one made at the first key.
 TEST(KqVclTextEditor, TypingSearchesAReadOnlyEditorAndHitsEnterTheHistory) {
   xUiAppF();
-  TEditorHost h(true);
-  h.xTe->fSearchAutoAdd = true;
-  h.xTe->setFocus();
-  QTest::keyClicks(h.xTe, "bet");
-  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "bet");
-  QTest::keyClick(h.xTe, Qt::Key_F3);
-  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
-  EXPECT_EQ(h.xTe->textCursor().selectedText(), "bet");
-  QTest::keyClick(h.xTe, Qt::Key_F3);
-  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 11);
-  QTest::keyClick(h.xTe, Qt::Key_F4);
-  EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
-  EXPECT_EQ(h.xTe->CbxSearch()->itemText(0), "bet");
-  EXPECT_EQ(h.xTe->xSearchHist->toPlainText(), "bet");
-  QTest::keyClick(h.xTe, Qt::Key_Backspace);
-  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "be");
-  QTest::keyClick(h.xTe, Qt::Key_Delete);
-  EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "");
-  EXPECT_TRUE(h.xTe->fSearchThisF("gamma"));
-  EXPECT_FALSE(h.xTe->fSearchThisF("omega"));
+  for (const TTextEditSearchMode eTesm : {tesmFrame, tesmOnDemand}) {
+    SCOPED_TRACE(int(eTesm));
+    TEditorHost h(true, eTesm);
+    h.xTe->fSearchAutoAdd = true;
+    h.xTe->setFocus();
+    QTest::keyClicks(h.xTe, "bet");
+    ASSERT_TRUE(h.xTe->CbxSearch());
+    EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "bet");
+    QTest::keyClick(h.xTe, Qt::Key_F3);
+    EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
+    EXPECT_EQ(h.xTe->textCursor().selectedText(), "bet");
+    QTest::keyClick(h.xTe, Qt::Key_F3);
+    EXPECT_EQ(h.xTe->textCursor().selectionStart(), 11);
+    QTest::keyClick(h.xTe, Qt::Key_F4);
+    EXPECT_EQ(h.xTe->textCursor().selectionStart(), 6);
+    EXPECT_EQ(h.xTe->CbxSearch()->itemText(0), "bet");
+    EXPECT_EQ(h.xTe->xSearchHist->toPlainText(), "bet");
+    QTest::keyClick(h.xTe, Qt::Key_Backspace);
+    EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "be");
+    QTest::keyClick(h.xTe, Qt::Key_Delete);
+    EXPECT_EQ(h.xTe->CbxSearch()->currentText(), "");
+    EXPECT_TRUE(h.xTe->fSearchThisF("gamma"));
+    EXPECT_FALSE(h.xTe->fSearchThisF("omega"));
+  }
 }
 
 // The search history goes into the settings as a list and comes back as
