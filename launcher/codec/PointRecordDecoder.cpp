@@ -224,6 +224,29 @@ bool PointRecordDecoder::records_range(int64_t& least, int64_t& most) {
   return true;
 }
 
+int PointRecordDecoder::count_ends(uint64_t count) {
+  if (!decoder || layered || chunk_started || table_chunks == 0xFFFFFFFF || chunk_offsets.size() <= table_chunks ||
+      count == 0 || count > UINT32_MAX)
+    return -1;
+  const auto error = error_text, warning = warning_text;
+  int ends = -1;
+  if (seek(0, uint32_t(count - 1)) && read(skip_pointers.data()) && current_chunk < table_chunks) {
+    const int64_t at = input->tell(), end = chunk_offsets[current_chunk + 1];
+    ends = at == end ? 0 : at < end ? 1 : -1;
+  }
+  // Back to the first record as init and records_held leave it.
+  decoder->done();
+  readers.clear();
+  current_chunk = 0;
+  chunk_started = false;
+  chunk_count = chunk_size;
+  broken = false;
+  error_text = error;
+  warning_text = warning;
+  input->seek(chunk_offsets[0]);
+  return ends;
+}
+
 bool PointRecordDecoder::read_chunk_table() {
   int64_t offset;
   try {

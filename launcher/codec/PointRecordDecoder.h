@@ -57,6 +57,12 @@ class PointRecordDecoder {
   // but the last chunk full and the last one holding 1 up to the chunk size.
   // False when the chunk table cannot tell. Called as records_held().
   bool records_range(int64_t& least, int64_t& most);
+  // Decodes up to record `count` (from 1) for chunks whose last one keeps no
+  // count: 0 when that record ends where its chunk ends, 1 when bytes of
+  // the chunk follow it (it holds more records), -1 when it needs bytes
+  // beyond its chunk or cannot be decoded. Called as records_held(); the
+  // decoder stands at the first record again afterwards.
+  int count_ends(uint64_t count);
 
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }

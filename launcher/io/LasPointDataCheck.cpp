@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 
 #include "LazDescription.h"
 
@@ -25,7 +26,9 @@ struct Check {
   uint32_t wanted = 0;  // the length the extra-bytes record makes, 0 without one
 
   explicit Check(const LasPointDataFacts& facts) : f(facts) {
-    base = laz_point_format_size(f.point_format);
+    // Points of another format are laid out by a compression description,
+    // which gives their length.
+    base = f.point_format <= 10 ? laz_point_format_size(f.point_format) : f.record_length;
     if (f.extra_record) wanted = base + f.extra_bytes;
     plan.record_length = f.record_length;
   }
@@ -33,6 +36,10 @@ struct Check {
   // A length whose records hold the format's fields and, with an
   // extra-bytes record, exactly the bytes it describes.
   bool fits(uint64_t length) const { return length >= base && length <= UINT16_MAX && (!wanted || length == wanted); }
+  // A length taken from the data instead of the header must be the one the
+  // format and the extra-bytes record make: bytes nothing describes could be
+  // the next record as well.
+  bool confirmed(uint64_t length) const { return length == (wanted ? wanted : base); }
 
   std::string format_text() const {
     if (!wanted) return text("point format %u of %u bytes", f.point_format, base);
@@ -49,7 +56,18 @@ struct Check {
   // The count the header gives. In LAS 1.4 the 64-bit count is the one;
   // the 32-bit one stands in when the 64-bit one is 0, and where both are
   // set and differ, the one the data agrees with is taken.
-  uint64_t header_count() {
+  // The count the header gives; where it disagrees with the data and the
+  // counts by return agree with it, those.
+  uint64_t header_count(uint64_t count) {
+    const uint64_t sum = f.by_return_sum;
+    if (count == 0 || sum == 0 || sum == count || agrees(count) || !agrees(sum)) return count;
+    warn(text("its point count of %" PRIu64 " does not fit its point data but its counts by return of %" PRIu64
+              " points do, which are read",
+              count, sum));
+    return sum;
+  }
+
+  uint64_t stated_count() {
     if (!f.las14) return f.count32;
     if (f.count64 == 0) {
       if (f.count32) warn(text("the 64-bit point count is 0; its 32-bit count of %u points is used", f.count32));
@@ -67,7 +85,11 @@ struct Check {
   // Whether the point data holds this many points.
   bool agrees(uint64_t count) const {
     if (f.compressed) return f.held_least >= 0 && count >= uint64_t(f.held_least) && count <= uint64_t(f.held_most);
-    return f.data_size >= 0 && fits(f.record_length) && count * f.record_length == uint64_t(f.data_size);
+    if (f.data_size < 0 || count == 0 || count > uint64_t(INT64_MAX) / std::max<uint16_t>(f.record_length, 1))
+      return false;
+    const uint64_t bytes = uint64_t(f.data_size);
+    return (fits(f.record_length) && count * f.record_length == bytes) ||
+           (bytes % count == 0 && confirmed(bytes / count));
   }
 
   void raw(uint64_t count) {
@@ -120,15 +142,19 @@ struct Check {
                   " records of %u bytes, which are read",
                   count, bytes / length, length));
         plan.count = bytes / length;
-      } else if (exact && fits(exact)) {
+      } else if (exact && confirmed(exact)) {
         take_length_from_data(count, exact);
+      } else if (exact) {
+        refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
+                    " records of %" PRIu64 " bytes: the points cannot be read",
+                    length, count, exact));
       } else {
         warn(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data; they are not read",
                   after, count, length));
       }
       return;
     }
-    if (exact && fits(exact)) {
+    if (exact && confirmed(exact)) {
       take_length_from_data(count, exact);
       return;
     }
@@ -198,16 +224,16 @@ struct Check {
 
 LasPointDataPlan check_las_point_data(const LasPointDataFacts& facts) {
   Check c(facts);
-  if (facts.point_format > 10) return c.plan;  // the point's set-up says what is wrong
-  const uint64_t count = c.header_count();
-  c.plan.count = count;
+  const uint64_t stated = c.stated_count();
   // A count no file can hold: the positions of its records would not fit in
   // a file offset.
   const uint64_t least_length = facts.compressed ? 1 : facts.record_length ? facts.record_length : 1;
-  if (count > uint64_t(INT64_MAX) / least_length) {
-    c.refuse(text("point count %" PRIu64 " is more than any file can hold: the header is damaged", count));
+  if (stated > uint64_t(INT64_MAX) / least_length) {
+    c.refuse(text("point count %" PRIu64 " is more than any file can hold: the header is damaged", stated));
     return c.plan;
   }
+  const uint64_t count = c.header_count(stated);
+  c.plan.count = count;
   if (facts.compressed)
     c.compressed(count);
   else

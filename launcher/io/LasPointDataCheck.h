@@ -20,6 +20,7 @@ struct LasPointDataFacts {
   uint32_t count32 = 0;         // the legacy point count
   uint64_t count64 = 0;         // the LAS 1.4 point count (0 before 1.4)
   bool las14 = false;
+  uint64_t by_return_sum = 0;   // the points the header counts by return, all returns together
   bool compressed = false;
   // Uncompressed: the bytes from the first record to the end of the point
   // data; compressed: the same, used only to tell whether points follow.

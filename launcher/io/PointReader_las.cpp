@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -640,6 +641,9 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   facts.count32 = header.number_of_point_records;
   facts.las14 = header.version_major == 1 && header.version_minor >= 4;
   facts.count64 = facts.las14 ? header.extended_number_of_point_records : 0;
+  for (int i = 0; i < (facts.las14 ? 15 : 5); i++)
+    facts.by_return_sum += facts.las14 ? header.extended_number_of_points_by_return[i]
+                                       : header.number_of_points_by_return[i];
   // Points laid out by a compression description get their point from it;
   // compressed ones are counted by their chunks.
   const bool described = header.laz_description != nullptr;
@@ -650,8 +654,21 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   }
   facts.data_size = point_data_size();
   if (decoder && !decoder->records_range(facts.held_least, facts.held_most)) facts.held_least = facts.held_most = -1;
-  const LasPointDataPlan plan = format > 10 ? LasPointDataPlan{true, {}, facts.record_length, header.point_count(), {}}
-                                            : check_las_point_data(facts);
+  if (decoder && facts.held_least < facts.held_most) {
+    // Chunks of a fixed size whose last one keeps no count: decoding up to
+    // the count tells whether it ends where the last chunk ends.
+    for (uint64_t count : {uint64_t(facts.count32), facts.count64}) {
+      if (count == 0 || count < uint64_t(facts.held_least) || count > uint64_t(facts.held_most)) continue;
+      const int ends = decoder->count_ends(count);
+      if (ends == 0) {
+        facts.held_least = facts.held_most = int64_t(count);
+        break;
+      }
+      if (ends > 0) facts.held_least = int64_t(count) + 1;
+      if (ends < 0) facts.held_most = int64_t(count) - 1;
+    }
+  }
+  const LasPointDataPlan plan = check_las_point_data(facts);
   for (const std::string& warning : plan.warnings) report_warning(sink_, "%s", warning.c_str());
   if (!plan.readable) {
     report_error(sink_, "%s", plan.error.c_str());
@@ -670,10 +687,45 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     header.extended_number_of_point_records = plan.count;
     header.number_of_point_records = format < 6 && plan.count <= UINT32_MAX ? uint32_t(plan.count) : 0;
   }
+  // A file cut short keeps its first records; a length or a count that
+  // only looks like one shows in a last record that lies off the header's
+  // bounds.
+  if (!facts.compressed && plan.count > 0 && plan.count < header.point_count() &&
+      !(record_in_bounds(0, plan.record_length) && record_in_bounds(int64_t(plan.count) - 1, plan.record_length))) {
+    report_error(sink_,
+                 "its first or its last record of %u bytes does not lie within its bounds: the point count or "
+                 "the record length is damaged",
+                 plan.record_length);
+    return false;
+  }
   npoints = int64_t(plan.count);
   if (described) return true;
   header.point_data_record_length = plan.record_length;
   return prepare_point(decompress_mask);
+}
+
+bool PointReader_las::record_in_bounds(int64_t index, uint16_t length) {
+  const LasFileHeader& h = header;
+  if (!(h.min_x < h.max_x || h.min_y < h.max_y || h.min_z < h.max_z)) return true;  // bounds not set
+  const int64_t here = stream->tell();
+  int32_t xyz[3];
+  bool read = false;
+  try {
+    read = stream->seek(here + index * length);
+    if (read) stream->get_bytes(xyz, sizeof xyz);
+  } catch (const EndOfData&) {
+    read = false;
+  }
+  stream->seek(here);
+  if (!read) return false;
+  const double scale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
+  const double offset[3] = {h.x_offset, h.y_offset, h.z_offset};
+  const double min[3] = {h.min_x, h.min_y, h.min_z}, max[3] = {h.max_x, h.max_y, h.max_z};
+  for (int k = 0; k < 3; k++) {
+    const double v = xyz[k] * scale[k] + offset[k], slack = std::abs(scale[k]);
+    if (!(v >= min[k] - slack && v <= max[k] + slack)) return false;
+  }
+  return true;
 }
 
 bool PointReader_las::prepare_point(uint32_t decompress_mask) {

@@ -75,6 +75,10 @@ class PointReader_las : public PointReader {
   // decoder set up as it says. False, with the reason, when the records
   // cannot be told apart or the count cannot be.
   bool check_points_against_data(uint32_t decompress_mask);
+  // Whether uncompressed record `index` (from the first record, where the
+  // stream stands) lies within the header's bounds; true when they are not
+  // set. The stream's position is kept.
+  bool record_in_bounds(int64_t index, uint16_t length);
   // The bytes from here to the end of the point data (the waveform data or
   // the extended records when they follow, also when they begin right here,
   // else the end of the input); -1 when the input cannot tell.

@@ -561,7 +561,12 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
   {
     LasBuilder b(2, 3, 4);
     b.record_length = 30;
-    cases.push_back({"undescribed extra bytes", built(b, 3, 5), "holds 5 records of 38 bytes", 5, 3});
+    // Records of 38 bytes could hold 4 undescribed extra bytes, or be cut
+    // differently: nothing confirms a length the header does not give.
+    cases.push_back({"undescribed extra bytes", built(b, 3, 5),
+                     "'@': point record length 30 does not fit point format 3 of 34 bytes, and the point data does "
+                     "not hold 5 records of a length that does: the points cannot be read",
+                     0, 3, false});
   }
   for (uint16_t length : {30, 56}) {
     LasBuilder b(2, 1);
@@ -589,18 +594,40 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     cases.push_back({"1.2 count of 0", built(none, 1, 5),
                      "'@': the point count is 0 but its point data holds 5 records of 28 bytes, which are read", 5,
                      1});
+    // Without counts by return (bytes 111 to 130), which would say otherwise.
+    auto no_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
     LasBuilder more(2, 1);
     more.legacy_point_count = 7;
-    cases.push_back({"count above the data", built(more, 1, 5),
+    cases.push_back({"count above the data", no_returns(built(more, 1, 5)),
                      "'@': the point count is 7 but its point data holds only 5 records of 28 bytes, which are read",
                      5, 1});
     LasBuilder fewer(2, 1);
     fewer.legacy_point_count = 3;
-    cases.push_back({"count below the data", built(fewer, 1, 5),
+    cases.push_back({"count below the data", no_returns(built(fewer, 1, 5)),
                      "'@': the point count is 3 but its point data holds 5 records of 28 bytes, which are read", 5,
                      1});
     LasBuilder after(2, 1);
     after.legacy_point_count = 4;
+    LasBuilder by_return(2, 1);
+    by_return.legacy_point_count = 7;
+    cases.push_back({"counts by return", built(by_return, 1, 5),
+                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
+                     "do, which are read",
+                     5, 1});
+    LasBuilder twice(2, 1);
+    twice.legacy_point_count = 9;
+    twice.record_length = 56;
+    // Every other record would lie within the bounds: the counts by return
+    // tell the count, and the data the length.
+    cases.push_back({"count above the data and twice the length", built(twice, 1, 6),
+                     "'@': point record length 56 does not fit its point data; the point data holds 6 records of 28 "
+                     "bytes, which are read",
+                     6, 1});
+    LasBuilder off(2, 1);
+    off.legacy_point_count = 9;
+    off.record_length = 40;
+    cases.push_back({"count above the data and a length off the records", no_returns(built(off, 1, 6)),
+                     "'@': its first or its last record of 40 bytes does not lie within its bounds", 0, 1, false});
     cases.push_back({"bytes after the records", built(after, 1, 4) + "xyz",
                      "'@': 3 bytes follow its 4 records of 28 bytes in the point data; they are not read", 4, 1});
   }
@@ -651,7 +678,7 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "point data holds, are read",
                      7, 6});
     cases.push_back({"compressed 1.4 32-bit count 1", counts(laz, 1, 7), "differ; 7 points", 7, 6});
-    cases.push_back({"compressed 1.4 count above", counts(laz, 0, 9),
+    cases.push_back({"compressed 1.4 count above", counts(laz, 0, 9).replace(255, 120, std::string(120, '\0')),
                      "'@': the point count is 9 but its compressed point data holds 7 points, which are read", 7,
                      6});
     LasBuilder one(2, 1);
@@ -660,9 +687,19 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "'@': the point count is 0 and the compressed point data that follows does not tell how many "
                      "points it holds: no points are read",
                      0, 1});
-    for (uint32_t more : {1u, 2u})
-      cases.push_back({"compressed 1.2 count raised by " + std::to_string(more), counts(laz12, 5 + more), "", 5, 1,
-                       true, true});
+    // Decoding up to the count tells that 6 points overrun the chunk; 7 only
+    // that one of them does, and the 6th is refused as it overruns.
+    auto without_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
+    cases.push_back({"compressed 1.2 count raised by 1", without_returns(counts(laz12, 6)),
+                     "'@': the point count is 6 but its compressed point data holds at most 5 points, which are read",
+                     5, 1});
+    cases.push_back({"compressed 1.2 count raised by 2", without_returns(counts(laz12, 7)),
+                     "'@': the point count is 7 but its compressed point data holds at most 6 points, which are read",
+                     5, 1, true, true});
+    cases.push_back({"compressed 1.2 count raised, counts by return", counts(laz12, 7),
+                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
+                     "do, which are read",
+                     5, 1});
   }
 
   testkit::TempDir dir;

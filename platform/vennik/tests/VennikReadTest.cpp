@@ -395,7 +395,9 @@ TEST(VennikBadFiles, ShortRecordLengthIsReadAsTheDataSays) {
   char* warning = nullptr;
   ASSERT_EQ(lib.vennik_get_warning(r.h, &warning), 0);
   ASSERT_NE(warning, nullptr);
-  EXPECT_NE(std::string(warning).find("point record length 26 of '" + path + "' is 2 bytes too short"),
+  EXPECT_NE(std::string(warning).find("'" + path +
+                                      "': point record length 26 does not fit point format 1 of 28 bytes; the "
+                                      "point data holds 4 records of 28 bytes, which are read"),
             std::string::npos)
       << warning;
   Tvennik_header* header = nullptr;
