@@ -137,17 +137,21 @@ struct Check {
     const uint64_t exact = bytes % count == 0 ? bytes / count : 0;
     if (fits(length) && count * length < bytes) {
       const uint64_t after = bytes - count * length;
-      if (after % length == 0) {
+      // Exactly as many records of another length (not a multiple of the
+      // header's, which would be records the count left out): the length
+      // is wrong.
+      if (exact && exact % length != 0) {
+        if (confirmed(exact))
+          take_length_from_data(count, exact);
+        else
+          refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
+                      " records of %" PRIu64 " bytes: the points cannot be read",
+                      length, count, exact));
+      } else if (after % length == 0) {
         warn(text("the point count is %" PRIu64 " but its point data holds %" PRIu64
                   " records of %u bytes, which are read",
                   count, bytes / length, length));
         plan.count = bytes / length;
-      } else if (exact && confirmed(exact)) {
-        take_length_from_data(count, exact);
-      } else if (exact) {
-        refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
-                    " records of %" PRIu64 " bytes: the points cannot be read",
-                    length, count, exact));
       } else {
         warn(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data; they are not read",
                   after, count, length));
@@ -156,6 +160,15 @@ struct Check {
     }
     if (exact && confirmed(exact)) {
       take_length_from_data(count, exact);
+      return;
+    }
+    if (exact >= base) {
+      // Whole records of a length the header does not give, exactly as
+      // many as it counts: not a file cut short.
+      refuse(text("point record length %u does not fit its point data, which holds %" PRIu64 " records of %" PRIu64
+                  " bytes, and %s: the points cannot be read",
+                  length, count, exact,
+                  wanted ? "that is not what its extra-bytes record describes" : "nothing describes their extra bytes"));
       return;
     }
     if (fits(length)) {

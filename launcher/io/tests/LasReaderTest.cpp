@@ -564,8 +564,8 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     // Records of 38 bytes could hold 4 undescribed extra bytes, or be cut
     // differently: nothing confirms a length the header does not give.
     cases.push_back({"undescribed extra bytes", built(b, 3, 5),
-                     "'@': point record length 30 does not fit point format 3 of 34 bytes, and the point data does "
-                     "not hold 5 records of a length that does: the points cannot be read",
+                     "'@': point record length 30 does not fit its point data, which holds 5 records of 38 bytes, "
+                     "and nothing describes their extra bytes: the points cannot be read",
                      0, 3, false});
   }
   for (uint16_t length : {30, 56}) {
