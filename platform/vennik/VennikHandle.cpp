@@ -375,7 +375,8 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
   auto output = std::make_unique<posixplat::OutputFile>();
   if (!output->open(file_name, "wb")) return fail("vennik_open_writer: %s", output->error().c_str());
   auto writer = std::make_unique<PointWriter_las>();
-  writer->set_message_sink(&sink_);
+  writer_sink_.set(&sink_, file_name);
+  writer->set_message_sink(&writer_sink_);
   const uint32_t compressor = !compress ? 0 : h.point_data_format >= 6 ? 3 : 2;
   if (!writer->open(new ByteOutput_file(output->stream()), &h, compressor, 0, chunk_size_)) {
     writer.reset();
@@ -397,8 +398,10 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
 bool VennikHandle::write_point() {
   if (!need_writer("vennik_write_point")) return false;
   take_record_point();
-  return writer_->write_point(writer_point_.get()) ? true
-                                                   : fail("vennik_write_point: writing the point failed");
+  return writer_->write_point(writer_point_.get())
+             ? true
+             : fail("vennik_write_point: writing point %" PRId64 " to '%s' failed", writer_->p_count,
+                    writer_target_.c_str());
 }
 
 bool VennikHandle::update_inventory() {

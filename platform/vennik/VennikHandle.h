@@ -120,6 +120,8 @@ class VennikHandle {
                  size_t length, const char* description);
 
   TextSink sink_;
+  // The writer's messages name the file it writes.
+  FileNamingSink writer_sink_;
   Tvennik_header header_{};
 
   // Reading.
