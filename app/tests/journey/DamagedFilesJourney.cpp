@@ -114,17 +114,23 @@ TEST(DamagedFilesJourney, FileInformationNamesAPointFileThatCannotBeRead) {
   }
 }
 
-// The demo writer's small cloud with three extra bytes per point (records of 31 bytes).
-QByteArray xCloudF1F() {
+// The bytes of a cloud the demo writer makes with these arguments (the file
+// name last).
+QByteArray xDemoCloudF(const QStringList& asArgs) {
   QTemporaryDir xTmp;
   QProcess xP;
   xP.setWorkingDirectory(xTmp.path());
   // beside the test program (no application object yet)
   xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
                QStringLiteral("/demo_clouds"),
-           {"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
+           asArgs);
   if (!xP.waitForFinished(120000) || xP.exitCode() != 0) return {};
-  return xBytesF(xTmp.filePath(QStringLiteral("f1.las")));
+  return xBytesF(xTmp.filePath(asArgs.last()));
+}
+
+// The demo writer's small cloud with three extra bytes per point (records of 31 bytes).
+QByteArray xCloudF1F() {
+  return xDemoCloudF({"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
 }
 
 using TRaw = std::tuple<int32_t, int32_t, int32_t>;
@@ -220,14 +226,7 @@ TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
 // The demo writer's format-6 cloud, compressed, with its 64-bit point count
 // (bytes 247 to 254) all ones: -1 as a signed count.
 QByteArray xCountAllOnesF() {
-  QTemporaryDir xTmp;
-  QProcess xP;
-  xP.setWorkingDirectory(xTmp.path());
-  xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
-               QStringLiteral("/demo_clouds"),
-           {"-points", "4000", "-format", "6", "-seed", "99", "f6.laz"});
-  if (!xP.waitForFinished(120000) || xP.exitCode() != 0) return {};
-  QByteArray x = xBytesF(xTmp.filePath(QStringLiteral("f6.laz")));
+  QByteArray x = xDemoCloudF({"-points", "4000", "-format", "6", "-seed", "99", "f6.laz"});
   if (x.size() > 255) x.replace(247, 8, QByteArray(8, '\xff'));
   return x;
 }

@@ -541,6 +541,15 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     return bytes;
   };
   const uint32_t layered = LazDescription::compressor_layered, chunked = LazDescription::compressor_chunked;
+  // LAS 1.2, format 1 (28-byte records), with the counts and the length given.
+  auto format1 = [&](uint32_t count, int points, uint16_t length = 28) {
+    LasBuilder b(2, 1);
+    b.legacy_point_count = count;
+    b.record_length = length;
+    return built(b, 1, points);
+  };
+  // Without counts by return (bytes 111 to 130), which would say otherwise.
+  auto no_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
   // Format 1 with 3 extra bytes that an extra-bytes record describes: records of 31 bytes.
   auto described = [&](uint8_t minor) {
     LasBuilder b(minor, 1, 3);
@@ -569,9 +578,7 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      0, 3, false});
   }
   for (uint16_t length : {30, 56}) {
-    LasBuilder b(2, 1);
-    b.record_length = length;
-    cases.push_back({"length " + std::to_string(length) + " on 28-byte records", built(b, 1, 5),
+    cases.push_back({"length " + std::to_string(length) + " on 28-byte records", format1(5, 5, length),
                      "'@': point record length " + std::to_string(length) +
                          " does not fit its point data; the point data holds 5 records of 28 bytes, which are read",
                      5, 1});
@@ -589,46 +596,28 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     cases.push_back({"no whole records", built(uneven, 3, 5) + "x", "does not hold 5 records", 0, 3, false});
   }
   {
-    LasBuilder none(2, 1);
-    none.legacy_point_count = 0;
-    cases.push_back({"1.2 count of 0", built(none, 1, 5),
+    cases.push_back({"1.2 count of 0", format1(0, 5),
                      "'@': the point count is 0 but its point data holds 5 records of 28 bytes, which are read", 5,
                      1});
-    // Without counts by return (bytes 111 to 130), which would say otherwise.
-    auto no_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
-    LasBuilder more(2, 1);
-    more.legacy_point_count = 7;
-    cases.push_back({"count above the data", no_returns(built(more, 1, 5)),
+    cases.push_back({"count above the data", no_returns(format1(7, 5)),
                      "'@': the point count is 7 but its point data holds only 5 records of 28 bytes, which are read",
                      5, 1});
-    LasBuilder fewer(2, 1);
-    fewer.legacy_point_count = 3;
-    cases.push_back({"count below the data", no_returns(built(fewer, 1, 5)),
+    cases.push_back({"count below the data", no_returns(format1(3, 5)),
                      "'@': the point count is 3 but its point data holds 5 records of 28 bytes, which are read", 5,
                      1});
-    LasBuilder after(2, 1);
-    after.legacy_point_count = 4;
-    LasBuilder by_return(2, 1);
-    by_return.legacy_point_count = 7;
-    cases.push_back({"counts by return", built(by_return, 1, 5),
+    cases.push_back({"counts by return", format1(7, 5),
                      "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
                      "do, which are read",
                      5, 1});
-    LasBuilder twice(2, 1);
-    twice.legacy_point_count = 9;
-    twice.record_length = 56;
     // Every other record would lie within the bounds: the counts by return
     // tell the count, and the data the length.
-    cases.push_back({"count above the data and twice the length", built(twice, 1, 6),
+    cases.push_back({"count above the data and twice the length", format1(9, 6, 56),
                      "'@': point record length 56 does not fit its point data; the point data holds 6 records of 28 "
                      "bytes, which are read",
                      6, 1});
-    LasBuilder off(2, 1);
-    off.legacy_point_count = 9;
-    off.record_length = 40;
-    cases.push_back({"count above the data and a length off the records", no_returns(built(off, 1, 6)),
+    cases.push_back({"count above the data and a length off the records", no_returns(format1(9, 6, 40)),
                      "'@': its first or its last record of 40 bytes does not lie within its bounds", 0, 1, false});
-    cases.push_back({"bytes after the records", built(after, 1, 4) + "xyz",
+    cases.push_back({"bytes after the records", format1(4, 4) + "xyz",
                      "'@': 3 bytes follow its 4 records of 28 bytes in the point data; they are not read", 4, 1});
   }
   for (uint64_t count : {~uint64_t(0), uint64_t(1) << 63, uint64_t(1) << 62}) {
@@ -689,11 +678,10 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      0, 1});
     // Decoding up to the count tells that 6 points overrun the chunk; 7 only
     // that one of them does, and the 6th is refused as it overruns.
-    auto without_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
-    cases.push_back({"compressed 1.2 count raised by 1", without_returns(counts(laz12, 6)),
+    cases.push_back({"compressed 1.2 count raised by 1", no_returns(counts(laz12, 6)),
                      "'@': the point count is 6 but its compressed point data holds at most 5 points, which are read",
                      5, 1});
-    cases.push_back({"compressed 1.2 count raised by 2", without_returns(counts(laz12, 7)),
+    cases.push_back({"compressed 1.2 count raised by 2", no_returns(counts(laz12, 7)),
                      "'@': the point count is 7 but its compressed point data holds at most 6 points, which are read",
                      5, 1, true, true});
     cases.push_back({"compressed 1.2 count raised, counts by return", counts(laz12, 7),
