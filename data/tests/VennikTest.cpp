@@ -82,7 +82,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
     EXPECT_FALSE(x.ReadPoint());
     ASSERT_FALSE(xEv.xErrors.isEmpty());
     EXPECT_TRUE(
-        xEv.xErrors.last().startsWith(QStringLiteral("1 read point: vennik_read_point: no point after")))
+        xEv.xErrors.last().startsWith(QStringLiteral("1 read point: '") + sFile +
+                                      QStringLiteral("': vennik_read_point: no point after")))
         << xEv.xErrors.last().toStdString();
     x.CloseReader();
     EXPECT_EQ(x.lasFileHandle, nullptr);
