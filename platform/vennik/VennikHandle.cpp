@@ -519,17 +519,27 @@ bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, do
 bool VennikHandle::seek_point(int64_t index) {
   if (!reading_) return fail("vennik_seek_point: no reader is open");
   if (index < 0 || index >= reader_->npoints)
-    return fail("vennik_seek_point: point %" PRId64 " is not among the %" PRId64 " points", index,
-                reader_->npoints);
-  if (!reader_->seek(index)) return fail("vennik_seek_point: cannot seek to point %" PRId64, index);
+    return fail_reading("vennik_seek_point: point %" PRId64 " is not among the %" PRId64 " points", index,
+                        reader_->npoints);
+  if (!reader_->seek(index)) return fail_reading("vennik_seek_point: cannot seek to point %" PRId64, index);
   return true;
 }
 
 bool VennikHandle::read_point_failed(const char* entry_point) {
   if (!reading_) return fail("%s: no reader is open", entry_point);
   if (!sink_.error.empty()) return false;
-  return fail("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
-              reader_->npoints);
+  return fail_reading("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
+                      reader_->npoints);
+}
+
+bool VennikHandle::fail_reading(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  report_error(reader_->message_sink(), "%s", text);
+  return false;
 }
 
 bool VennikHandle::read_inside_point(int32_t& is_done) {

@@ -108,6 +108,9 @@ class VennikHandle {
   };
 
   bool read_point_failed(const char* entry_point);
+  // fail() for the file being read: the text passes the reader's messages,
+  // which name the file.
+  bool fail_reading(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool need_writer(const char* entry_point);
   bool writer_not_open(const char* entry_point);
   void discard_writer();

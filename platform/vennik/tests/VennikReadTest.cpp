@@ -239,7 +239,11 @@ TEST(VennikDemo, LasAndLazReadAsTheLauncherReadsAndSeekReadsInOrder) {
         }
       }
       EXPECT_NE(lib.vennik_seek_point(first.h, 20000), 0);
-      EXPECT_NE(first.error().find("20000"), std::string::npos) << first.error();
+      EXPECT_EQ(first.error(), "'" + path + "': vennik_seek_point: point 20000 is not among the 20000 points");
+      ASSERT_EQ(lib.vennik_seek_point(first.h, 19999), 0);
+      ASSERT_EQ(lib.vennik_read_point(first.h), 0);
+      EXPECT_NE(lib.vennik_read_point(first.h), 0);
+      EXPECT_EQ(first.error(), "'" + path + "': vennik_read_point: no point after point 20000 of 20000");
     }
   }
 }
