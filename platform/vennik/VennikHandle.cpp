@@ -57,13 +57,18 @@ VennikHandle::~VennikHandle() {
   discard_writer();
 }
 
-bool VennikHandle::fail(const char* format, ...) {
+bool VennikHandle::fail_to(MessageSink& sink, const char* format, va_list args) {
   char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  sink.message(MessageKind::error, text);
+  return false;
+}
+
+bool VennikHandle::fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  fail_to(sink_, format, args);
   va_end(args);
-  sink_.message(MessageKind::error, text);
   return false;
 }
 
@@ -533,12 +538,11 @@ bool VennikHandle::read_point_failed(const char* entry_point) {
 }
 
 bool VennikHandle::fail_reading(const char* format, ...) {
-  char text[1024];
+  MessageSink* sink = reader_->message_sink();
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  fail_to(sink ? *sink : *stderr_sink(), format, args);
   va_end(args);
-  report_error(reader_->message_sink(), "%s", text);
   return false;
 }
 

@@ -14,6 +14,7 @@
 // the point to write.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -111,6 +112,8 @@ class VennikHandle {
   // fail() for the file being read: the text passes the reader's messages,
   // which name the file.
   bool fail_reading(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Formats the text and hands it to the sink as an error; false.
+  static bool fail_to(MessageSink& sink, const char* format, va_list args);
   bool need_writer(const char* entry_point);
   bool writer_not_open(const char* entry_point);
   void discard_writer();
