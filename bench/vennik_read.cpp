@@ -92,7 +92,7 @@ void BM_Open(benchmark::State& state) {
 
 // {point format, compressed}
 BENCHMARK(BM_Open)->Args({1, 0})->Args({3, 1})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Library)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Library)->Args({1, 0})->Args({3, 1})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Launcher)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

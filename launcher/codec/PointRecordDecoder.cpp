@@ -398,8 +398,12 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
 
 bool PointRecordDecoder::within_chunk() {
   // The coder of a whole chunk ends exactly at the chunk's last byte: a
-  // record that needed bytes beyond it was never written there.
-  if (layered || current_chunk + 1 >= chunk_offsets.size() || input->tell() <= chunk_offsets[current_chunk + 1])
+  // record that needed bytes beyond it was never written there. Only the
+  // last chunk's count is open to doubt (the others hold the chunk size, and
+  // the next chunk's start checks them), so only its records are held
+  // against its end.
+  if (layered || current_chunk + 1 != table_chunks || current_chunk + 1 >= chunk_offsets.size() ||
+      input->tell() <= chunk_offsets[current_chunk + 1])
     return true;
   set_error("%s ends before this point: it holds fewer points than are read", chunk_name(current_chunk).c_str());
   broken = true;
