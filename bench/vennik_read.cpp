@@ -1,6 +1,7 @@
 // Reads every point of a generated 10-million-point file through the
 // compression library (vennik_read_point, fields taken from the point
-// pointer) and through the launcher's reader, LAS format 1 and LAZ format 6.
+// pointer) and through the launcher's reader, LAS format 1 and LAZ format 6,
+// and opening alone.
 // The files are kept in $VENNIK_BENCH_DIR (or the temporary folder) between
 // runs; the first run generates them.
 //
@@ -75,8 +76,23 @@ void BM_Launcher(benchmark::State& state) {
   set_rate(state, points);
 }
 
+// Opening alone: the header held against its point data. Compressed points
+// of a fixed chunk size (format 3) are decoded up to the count in their last
+// chunk; the layered ones (format 6) keep that chunk's count.
+void BM_Open(benchmark::State& state) {
+  const std::string path = bench_file(uint8_t(state.range(0)), state.range(1) != 0);
+  VennikLibrary& lib = VennikLibrary::get();
+  for (auto _ : state) {
+    VennikHandleRef r;
+    int32_t compressed = 0;
+    if (lib.vennik_open_reader(r.h, path.c_str(), &compressed) != 0) std::abort();
+    lib.vennik_close_reader(r.h);
+  }
+}
+
 // {point format, compressed}
-BENCHMARK(BM_Library)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Open)->Args({1, 0})->Args({3, 1})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Library)->Args({1, 0})->Args({3, 1})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Launcher)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -137,6 +137,9 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
 int64_t TLasFileLoad::iHeaderReadF() {
   pPoint = xVennik->GetPointPtr();
   const int64_t iTotal = xVennik->GetPointCount();
+  if (iTotal < 0)
+    throw EOwnNonFatal(QStringLiteral("LAS/LAZ[%s]: Damaged header: no point count [%s]"),
+                       {xFd.sFn, QString::number(iTotal)});
   LogP(sFormatSafeF(QStringLiteral("file load header[%s](%s)"), {xFd.sFn, sHeaderSummaryF(xHeaderRead)}),
        ltInfo);
   return iTotal;
@@ -191,9 +194,10 @@ void TLasFileLoad::ReadIncP(bool fHeaderOnlyReq, bool fPreviewReq, const TProc& 
   x.iKeep = x.iTotal;
   const uint64_t iMax = iPntCntMax;
   if (!fLoadAllPoints && iMax > 0 && static_cast<uint64_t>(x.iTotal) > iMax) {
-    const uint64_t m = (static_cast<uint64_t>(x.iTotal) + iMax - 1) / iMax;
-    iModulo = static_cast<uint32_t>(std::min<uint64_t>(m, UINT32_MAX));
-    x.iKeep = (x.iTotal + iModulo - 1) / iModulo;
+    // every iModulo-th point: at least 2 here, as the count is above the maximum
+    const uint64_t m = static_cast<uint64_t>(x.iTotal) / iMax + (static_cast<uint64_t>(x.iTotal) % iMax != 0);
+    iModulo = static_cast<uint32_t>(std::clamp<uint64_t>(m, 2, UINT32_MAX));
+    x.iKeep = x.iTotal / iModulo + (x.iTotal % iModulo != 0);
   }
   if (!fHeaderOnlyReq) {
     const int64_t iPrev = iPreviewPntCnt;

@@ -140,13 +140,11 @@ Tvennik_point* TVennik::GetPointPtr() {
 }
 
 int64_t TVennik::GetPointCount() {
-  if (pHeader) {
-    return pHeader->extended_number_of_point_records != 0 ? int64_t(pHeader->extended_number_of_point_records)
-                                                          : int64_t(pHeader->number_of_point_records);
-  }
+  // the points the library reads, which the header's counts need not be:
+  // it holds them against the file's data
   int64_t iCount = 0;
-  fRetOkF(vennik_get_point_count(lasFileHandle, &iCount), QStringLiteral("point_count"));
-  return iCount < 0 ? 0 : iCount;
+  if (!fRetOkF(vennik_get_point_count(lasFileHandle, &iCount), QStringLiteral("point_count"))) return -1;
+  return iCount;
 }
 
 bool TVennik::ReadPoint() {

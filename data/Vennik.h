@@ -60,6 +60,7 @@ class TVennik {
   // when the file does not open.
   void* OpenReader(const QString& sFilename, bool& fCompressed, Tvennik_header& xHeader);
   Tvennik_point* GetPointPtr();
+  // The points the library reads of the open file; -1 when it cannot say.
   int64_t GetPointCount();
   bool ReadPoint();
   // The bulk read: the library's result without any check.

@@ -57,3 +57,25 @@ TEST(LasFileLoadSynth, LargeFilesThinPreviewAndBlockAsTheyShould) {
   iPntCntMax = 0;
   iPreviewPntCnt = 1000000;
 }
+
+// A count below 0 from the library is a damaged header, refused before it
+// reaches a thinning step or a size.
+TEST(LasFileLoadSynth, ACountBelowZeroIsRefusedBeforeAnyStep) {
+  xTestAppF();
+  testkit::TempDir xDir;
+  TLasFileLoad x;
+  testkit::writeFile(xDir / "s.laz", "-1 6" + std::string(240, ' '));
+  x.xFd.sFnFull = QString::fromStdString((xDir / "s.laz").string());
+  x.xFd.sFn = "s.laz";
+  for (uint64_t iMax : {uint64_t(0), uint64_t(5000000)}) {
+    SCOPED_TRACE(iMax);
+    iPntCntMax = iMax;
+    try {
+      x.ReadIncP(false, false, {}, {}, {});
+      ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("LAS/LAZ[s.laz]: Damaged header: no point count [-1]"));
+    }
+  }
+  iPntCntMax = 0;
+}

@@ -167,7 +167,8 @@ TEST(LasFileLoad, ReadInRunsOnSeveralHandlesEqualsOneRun) {
   }
 }
 
-TEST(LasFileLoad, ACutFileEndsAtTheLastGoodPointAndStillReportsEverything) {
+// The library reads what a cut file holds and says so when it opens.
+TEST(LasFileLoad, ACutFileGivesThePointsItHoldsAndSaysSo) {
   TLoad x;
   TRecordingSink xSink;
   std::string s = sLasF(2500);
@@ -175,11 +176,59 @@ TEST(LasFileLoad, ACutFileEndsAtTheLastGoodPointAndStillReportsEverything) {
   const QString sFile = x.sFileF("cut.las", s);
   TLasFileLoad::iRunPntCnt = 1000;
   x.ReadP(sFile);
-  EXPECT_EQ(x.asSteps, (QStringList{"header", "block0:2500", "block1:2500", "total"}));
+  EXPECT_EQ(x.asSteps, (QStringList{"header", "block0:1799", "block1:1799", "total"}));
   EXPECT_EQ(x.x->Vkd().iPointDataCntF(), 1799);
   EXPECT_EQ(x.x->Vkd().xPoints[1798].X, 1798);
-  EXPECT_TRUE(xSink.xTexts().contains("LAS/LAZ[cut.las]: point read failed after 1799 of 2500 points"))
+  EXPECT_TRUE(xSink.xTexts().contains("LAS/LAZ[" + sFile + "]: '" + sFile +
+                                      "': the point count is 2500 but its point data holds only 1799 records of 34 "
+                                      "bytes, which are read"))
       << xSink.xTexts().join('\n').toStdString();
+}
+
+// A point count no file can hold (all ones: -1 as a signed count, or 2^63)
+// is a damaged header the library refuses naming the file, whatever the
+// thinning; the load raises and reports no points.
+TEST(LasFileLoad, APointCountNoFileHoldsIsRefusedNamingTheFile) {
+  TLoad x;
+  TRecordingSink xSink;
+  struct TCase {
+    const char* sName;
+    uint8_t iFormat;
+    bool fCompressed;
+    uint64_t iCount;
+  } axCases[] = {
+      {"f6.laz", 6, true, ~uint64_t(0)},
+      {"f6.las", 6, false, ~uint64_t(0)},
+      {"f7.laz", 7, true, ~uint64_t(0)},
+      {"f8.laz", 8, true, uint64_t(1) << 63},
+  };
+  for (const TCase& c : axCases) {
+    for (uint64_t iMax : {uint64_t(0), uint64_t(1000)}) {
+      SCOPED_TRACE(std::string(c.sName) + " " + std::to_string(iMax));
+      DemoCloudOptions xOpt;
+      xOpt.points = 4000;
+      xOpt.point_format = c.iFormat;
+      xOpt.seed = 99;
+      xOpt.compressed = c.fCompressed;
+      const std::string sPath = (x.xDir / c.sName).string();
+      ASSERT_TRUE(write_demo_cloud(sPath, xOpt));
+      std::string s = testkit::readFile(sPath);
+      ASSERT_EQ(uint8_t(s[25]), 4);  // LAS 1.4: the 64-bit count at bytes 247 to 254
+      s.replace(247, 8, std::string(reinterpret_cast<const char*>(&c.iCount), 8));
+      const QString sFile = x.sFileF(c.sName, s);
+      iPntCntMax = iMax;
+      try {
+        x.ReadP(sFile);
+        ADD_FAILURE() << "read " << x.x->Vkd().iPointDataCntF() << " points";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "LAS/LAZ[" + sFile + "]: Invalid file");
+      }
+      const QString sSaid = "'" + sFile + "': point count " + QString::number(c.iCount) +
+                            " is more than any file can hold: the header is damaged";
+      EXPECT_TRUE(xSink.xTexts().join('\n').contains(sSaid)) << xSink.xTexts().join('\n').toStdString();
+      EXPECT_FALSE(x.asSteps.contains("total"));
+    }
+  }
 }
 
 TEST(LasFileLoad, RefusedFilesRaiseTheirTextsAndReportNothing) {

@@ -82,7 +82,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
     EXPECT_FALSE(x.ReadPoint());
     ASSERT_FALSE(xEv.xErrors.isEmpty());
     EXPECT_TRUE(
-        xEv.xErrors.last().startsWith(QStringLiteral("1 read point: vennik_read_point: no point after")))
+        xEv.xErrors.last().startsWith(QStringLiteral("1 read point: '") + sFile +
+                                      QStringLiteral("': vennik_read_point: no point after")))
         << xEv.xErrors.last().toStdString();
     x.CloseReader();
     EXPECT_EQ(x.lasFileHandle, nullptr);
@@ -101,23 +102,29 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
   EXPECT_EQ(x.lasFileHandle, nullptr);
 }
 
-// The count of a LAS 1.4 header comes from the header record, the 64-bit
-// count before the legacy one.
-TEST(TVennik, PointCountOfLas14ComesFromTheHeader) {
+// The count is the library's: the points the file's data holds, which a
+// damaged header's count need not be (here 6,000,000,000 over one point).
+TEST(TVennik, PointCountIsTheLibrarysNotTheHeaders) {
   testkit::TempDir xDir;
   lastest::LasBuilder xBuilder(4, 6);
   xBuilder.add_point({});
   xBuilder.legacy_point_count = 0;
   xBuilder.extended_point_count = 6000000000ull;
   const QString sFile = sPathF(xDir, "gross.las");
-  testkit::writeFile(sFile.toStdString(), xBuilder.build());
+  std::string s = xBuilder.build();
+  s.replace(255, 120, std::string(120, '\0'));  // no counts by return to tell the count either
+  testkit::writeFile(sFile.toStdString(), s);
   TVennik x;
   x.InitP(QStringLiteral(VENNIK_DIR));
   bool fCompressed = true;
   Tvennik_header xHeader{};
   ASSERT_NE(x.OpenReader(sFile, fCompressed, xHeader), nullptr);
   EXPECT_FALSE(fCompressed);
-  EXPECT_EQ(x.GetPointCount(), 6000000000ll);
+  EXPECT_EQ(xHeader.extended_number_of_point_records, 6000000000ull);
+  EXPECT_TRUE(x.sWarningF().contains(QStringLiteral("the point count is 6000000000 but its point data holds only 1 "
+                                                    "records of 30 bytes, which are read")))
+      << x.sWarningF().toStdString();
+  EXPECT_EQ(x.GetPointCount(), 1);
   x.CloseReader();
 }
 

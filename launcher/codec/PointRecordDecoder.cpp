@@ -210,6 +210,43 @@ int64_t PointRecordDecoder::records_held() {
   return input->seek(here) ? held : -1;
 }
 
+bool PointRecordDecoder::records_range(int64_t& least, int64_t& most) {
+  const int64_t held = records_held();
+  if (held >= 0) {
+    least = most = held;
+    return true;
+  }
+  if (!decoder || chunk_started || table_failed || table_chunks == 0xFFFFFFFF || table_chunks == 0 ||
+      variable_chunks || chunk_size == 0xFFFFFFFF)
+    return false;
+  least = int64_t{table_chunks - 1} * chunk_size + 1;
+  most = int64_t{table_chunks} * chunk_size;
+  return true;
+}
+
+int PointRecordDecoder::count_ends(uint64_t count) {
+  if (!decoder || layered || chunk_started || table_chunks == 0xFFFFFFFF || chunk_offsets.size() <= table_chunks ||
+      count == 0 || count > UINT32_MAX)
+    return -1;
+  const auto error = error_text, warning = warning_text;
+  int ends = -1;
+  if (seek(0, uint32_t(count - 1)) && read(skip_pointers.data()) && current_chunk < table_chunks) {
+    const int64_t at = input->tell(), end = chunk_offsets[current_chunk + 1];
+    ends = at == end ? 0 : at < end ? 1 : -1;
+  }
+  // Back to the first record as init and records_held leave it.
+  decoder->done();
+  readers.clear();
+  current_chunk = 0;
+  chunk_started = false;
+  chunk_count = chunk_size;
+  broken = false;
+  error_text = error;
+  warning_text = warning;
+  input->seek(chunk_offsets[0]);
+  return ends;
+}
+
 bool PointRecordDecoder::read_chunk_table() {
   int64_t offset;
   try {
@@ -341,7 +378,7 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
 
   if (!readers.empty()) {
     for (ItemReader* r : readers) r->read(*item_pointers++, context);
-    return true;
+    return within_chunk();
   }
   for (uint32_t i = 0; i < item_count; i++) raw_readers[i]->read(item_pointers[i], context);
   if (layered) {
@@ -356,7 +393,21 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     decoder->init(input, true);
   }
   for (auto& r : coded_readers) readers.push_back(r.get());
-  return true;
+  return within_chunk();
+}
+
+bool PointRecordDecoder::within_chunk() {
+  // The coder of a whole chunk ends exactly at the chunk's last byte: a
+  // record that needed bytes beyond it was never written there. Only the
+  // last chunk's count is open to doubt (the others hold the chunk size, and
+  // the next chunk's start checks them), so only its records are held
+  // against its end.
+  if (layered || current_chunk + 1 != table_chunks || current_chunk + 1 >= chunk_offsets.size() ||
+      input->tell() <= chunk_offsets[current_chunk + 1])
+    return true;
+  set_error("%s ends before this point: it holds fewer points than are read", chunk_name(current_chunk).c_str());
+  broken = true;
+  return false;
 }
 
 bool PointRecordDecoder::read(uint8_t* const* item_pointers) {

@@ -52,6 +52,17 @@ class PointRecordDecoder {
   // read; it reads the chunk table, and the input is left where the first
   // chunk begins.
   int64_t records_held();
+  // The records the chunks hold at least and at most: records_held() where
+  // it tells; for chunks of a fixed size whose last chunk keeps no count, all
+  // but the last chunk full and the last one holding 1 up to the chunk size.
+  // False when the chunk table cannot tell. Called as records_held().
+  bool records_range(int64_t& least, int64_t& most);
+  // Decodes up to record `count` (from 1) for chunks whose last one keeps no
+  // count: 0 when that record ends where its chunk ends, 1 when bytes of
+  // the chunk follow it (it holds more records), -1 when it needs bytes
+  // beyond its chunk or cannot be decoded. Called as records_held(); the
+  // decoder stands at the first record again afterwards.
+  int count_ends(uint64_t count);
 
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
@@ -65,6 +76,9 @@ class PointRecordDecoder {
   bool read_chunk_table();
   static int64_t resolve_table_offset(ByteInput* in, int64_t offset);
   bool read_records(uint8_t* const* item_pointers);
+  // False, with the error, when the record just decoded took bytes beyond
+  // its chunk's end (a count above what the chunk holds).
+  bool within_chunk();
   void set_error(const char* format, ...);
   // "chunk 2 of 3": counted from 1, with the total the chunk table gives.
   std::string chunk_name(uint32_t index) const;

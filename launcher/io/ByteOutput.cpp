@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,12 +16,21 @@ bool ByteOutput::put_reversed(const void* buffer, uint32_t n) {
 ByteOutput_file::ByteOutput_file(FILE* file)
     : file_(file), seekable_(file != stdout && lseek(fileno(file), 0, SEEK_CUR) != -1) {}
 
+bool ByteOutput_file::failed(bool ok) {
+  if (!ok) error_ = errno ? errno : EIO;
+  return ok;
+}
+
 bool ByteOutput_file::put_byte(uint8_t byte) {
-  return putc_unlocked(byte, file_) != EOF;
+  return failed(putc_unlocked(byte, file_) != EOF);
 }
 
 bool ByteOutput_file::put_bytes(const void* buffer, uint32_t n) {
-  return fwrite_unlocked(buffer, 1, n, file_) == n;
+  return failed(fwrite_unlocked(buffer, 1, n, file_) == n);
+}
+
+const char* ByteOutput_file::failure() const {
+  return error_ ? std::strerror(error_) : nullptr;
 }
 
 bool ByteOutput_file::is_seekable() const {

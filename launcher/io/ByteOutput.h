@@ -26,6 +26,8 @@ class ByteOutput {
   virtual int64_t tell() const = 0;
   virtual bool seek(int64_t position) = 0;
   virtual bool seek_end() = 0;
+  // Why the last write failed (the system's reason), or null.
+  virtual const char* failure() const { return nullptr; }
 
  private:
   bool put_reversed(const void* buffer, uint32_t n);
@@ -43,10 +45,14 @@ class ByteOutput_file : public ByteOutput {
   int64_t tell() const override;
   bool seek(int64_t position) override;
   bool seek_end() override;
+  const char* failure() const override;
 
  private:
+  bool failed(bool ok);
+
   FILE* file_;
   bool seekable_;
+  int error_ = 0;  // errno of the last failed write
 };
 
 // A growing block of memory (C allocator): grows by 4096 bytes when a byte

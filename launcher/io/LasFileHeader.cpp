@@ -1,5 +1,6 @@
 #include "LasFileHeader.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -236,7 +237,13 @@ bool LasFileHeader::check(MessageSink* sink, const char* name) const {
   const char axes[3] = {'x', 'y', 'z'};
   const double scales[3] = {x_scale_factor, y_scale_factor, z_scale_factor};
   for (int i = 0; i < 3; i++)
-    if (scales[i] == 0) report_warning(sink, "%c scale factor%s is zero", axes[i], of.c_str());
+    if (scales[i] == 0)
+      report_warning(sink, "%c scale factor%s is zero", axes[i], of.c_str());
+    else if (!std::isfinite(scales[i]))
+      report_warning(sink, "%c scale factor%s is %s", axes[i], of.c_str(), std::isnan(scales[i]) ? "not a number" : "infinite");
+    else if (scales[i] < 0)
+      report_warning(sink, "%c scale factor%s is %s, below 0", axes[i], of.c_str(),
+                     numtext::whole_number_text(scales[i]).c_str());
   return true;
 }
 

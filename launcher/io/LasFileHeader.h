@@ -240,7 +240,8 @@ class LasFileHeader : public LasScaleOffset, public LasAttributePart, public Las
 
   // The checks a reader and a writer make: false (with an error) for a
   // wrong signature, a header size below 227 or a point offset below the
-  // header size; warnings for an unknown version and zero scale factors.
+  // header size; warnings for an unknown version and scale factors that are
+  // zero, below zero or no number.
   // The messages name the input when name (its text, "'a.las'") is given.
   bool check(MessageSink* sink, const char* name = nullptr) const;
   // Warns about a bounding box with a maximum below its minimum when the

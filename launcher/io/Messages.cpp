@@ -55,6 +55,16 @@ void report_note(MessageSink* sink, const char* format, ...) {
   va_end(args);
 }
 
+void FileNamingSink::message(MessageKind kind, const char* text) {
+  MessageSink* to = target_ ? target_ : stderr_sink();
+  if (name_.empty()) {
+    to->message(kind, text);
+    return;
+  }
+  const std::string named = "'" + name_ + "': " + text;
+  to->message(kind, named.c_str());
+}
+
 std::string escaped_bytes(const void* bytes, size_t count) {
   static const char digits[] = "0123456789abcdef";
   const auto* b = static_cast<const unsigned char*>(bytes);

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 // A note tells what was read (counts and the like) and reports no fault.
 enum class MessageKind { error, warning, note };
@@ -31,6 +32,23 @@ void report(MessageSink* sink, MessageKind kind, const char* format, ...)
 void report_error(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void report_warning(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void report_note(MessageSink* sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Hands every message on with the file it is about named in front of it,
+// "'a.las': text", so that no text has to name its file itself; without a
+// name the text goes on as it is. A null target is the standard-error sink.
+class FileNamingSink final : public MessageSink {
+ public:
+  void set(MessageSink* target, std::string name) {
+    target_ = target;
+    name_ = std::move(name);
+  }
+  MessageSink* target() const { return target_; }
+  void message(MessageKind kind, const char* text) override;
+
+ private:
+  MessageSink* target_ = nullptr;
+  std::string name_;
+};
 
 // Bytes read from a file for a message: in single quotes, printable ASCII as
 // it is, every other byte (and the quote and backslash) as \xHH, so that a

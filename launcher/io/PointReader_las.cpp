@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 
 #include "ByteInput.h"
+#include "LasPointDataCheck.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
 #include "Messages.h"
@@ -92,12 +94,13 @@ bool PointReader_las::open_file(const char* name, uint32_t io_buffer_size, uint3
     report_error(sink_, "file name pointer is zero");
     return false;
   }
+  close(true);
+  name_messages(name);
   FILE* opened = std::fopen(name, "rb");
   if (!opened) {
-    report_error(sink_, "cannot open file '%s': %s", name, std::strerror(errno));
+    report_error(sink_, "cannot open the file: %s", std::strerror(errno));
     return false;
   }
-  close(true);
   file = opened;
   file_name = name;
   if (std::setvbuf(file, nullptr, _IOFBF, io_buffer_size) != 0)
@@ -110,6 +113,7 @@ bool PointReader_las::open_stdio(FILE* input, uint32_t header_only, uint32_t dec
     report_error(sink_, "file pointer is zero");
     return false;
   }
+  name_messages(file_name);
   // Standard input has no text mode to leave on this platform.
   return open(new ByteInput_file(input), header_only, decompress_mask);
 }
@@ -122,6 +126,7 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
   if (stream && stream != input && delete_stream) delete stream;
   stream = input;
   field_index_ = -1;
+  name_messages(file_name);
   try {
     return open_stream(header_only, decompress_mask);
   } catch (const EndOfData&) {
@@ -129,8 +134,7 @@ bool PointReader_las::open(ByteInput* input, uint32_t header_only, uint32_t deco
       report_error(sink_, "reading %s of record %" PRId64 " failed: the data ends early", field_,
                    field_index_);
     else
-      report_error(sink_, "reading header.%s of %s failed: the data ends early", field_,
-                   input_text().c_str());
+      report_error(sink_, "reading header.%s failed: the data ends early", field_);
     return false;
   }
 }
@@ -179,7 +183,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   point.reset();
 
   read_fixed_header();
-  if (!header.check(sink_, input_text().c_str())) return false;
+  if (!header.check(sink_)) return false;
 
   uint32_t standard_size = 227;
   if (header.version_major == 1 && header.version_minor >= 3) {
@@ -213,7 +217,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
     header.user_data_in_header = read_block(header.user_data_in_header_size);
   }
 
-  npoints = int64_t(header.point_count());
+  npoints = int64_t(std::min<uint64_t>(header.point_count(), INT64_MAX));
   p_count = 0;
 
   if (header_only) {
@@ -252,9 +256,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   }
 
   read_embedded_index();
-  if (!fit_points_to_data()) return false;
-  if (!prepare_point(decompress_mask)) return false;
-  count_compressed_points();
+  if (!check_points_against_data(decompress_mask)) return false;
   end_checked = 0;
   return true;
 }
@@ -605,8 +607,10 @@ bool PointReader_las::read_evlrs() {
   return true;
 }
 
-std::string PointReader_las::input_text() const {
-  return file_name.empty() ? std::string("the input") : "'" + file_name + "'";
+void PointReader_las::name_messages(const std::string& name) {
+  if (sink_ != &naming_) naming_target_ = sink_;
+  naming_.set(naming_target_, name);
+  sink_ = &naming_;
 }
 
 int64_t PointReader_las::point_data_size() {
@@ -625,82 +629,103 @@ int64_t PointReader_las::point_data_size() {
   return end > here ? end - here : 0;
 }
 
-bool PointReader_las::fit_points_to_data() {
+bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   const uint8_t format = header.point_data_format;
-  if (format > 10) return true;  // the point's set-up says what is wrong
-  const uint16_t base = laz_point_format_size(format);
-  uint16_t length = header.point_data_record_length;
-  const uint64_t count = header.point_count();
-  const std::string input = input_text();
-  // Compressed records have the lengths their description gives.
-  const bool raw = !header.laz_description;
-  if (raw && length < base && count > 0) {
-    // A damaged length field, or records that lack fields: the data tells.
-    const int64_t size = point_data_size();
-    uint32_t attribute_bytes = 0;
-    for (int32_t k = 0; k < header.attribute_count; k++)
-      attribute_bytes += uint32_t(header.attribute_sizes[k]);
-    const uint64_t held = size > 0 ? uint64_t(size) / count : 0;
-    // Extra bytes that a record describes must be all there is; without
-    // one, the data must divide into whole records.
-    const bool fits =
-        held >= base && held <= UINT16_MAX &&
-        (header.attribute_count > 0 ? held == base + attribute_bytes : uint64_t(size) % count == 0);
-    if (!fits) {
-      report_error(sink_,
-                   "point record length %u of %s is %u bytes too short for point format %u of %u bytes, and "
-                   "the point data does not hold %" PRIu64
-                   " records of a length that fits: the points cannot be read",
-                   length, input.c_str(), unsigned(base - length), format, base, count);
-      return false;
-    }
-    report_warning(sink_,
-                   "point record length %u of %s is %u bytes too short for point format %u of %u bytes; the "
-                   "point data holds %" PRIu64 " records of %" PRIu64 " bytes, which are read",
-                   length, input.c_str(), unsigned(base - length), format, base, count, held);
-    length = uint16_t(held);
-    header.point_data_record_length = length;
+  LasPointDataFacts facts;
+  facts.point_format = format;
+  facts.record_length = header.point_data_record_length;
+  for (int32_t k = 0; k < header.attribute_count; k++) {
+    facts.extra_record = true;
+    facts.extra_bytes += uint32_t(header.attribute_sizes[k]);
   }
-  if (header.version_major == 1 && header.version_minor >= 4 &&
-      header.extended_number_of_point_records == 0) {
-    if (header.number_of_point_records) {
-      report_warning(sink_, "the 64-bit point count of %s is 0; its 32-bit count of %u points is used",
-                     input.c_str(), header.number_of_point_records);
-      header.extended_number_of_point_records = header.number_of_point_records;
-    } else if (raw && length >= base) {
-      const int64_t size = point_data_size();
-      const uint64_t held = size > 0 ? uint64_t(size) / length : 0;
-      if (held > 0) {
-        report_warning(sink_,
-                       "both point counts of %s are 0 but its point data holds %" PRIu64
-                       " records of %u bytes, which are read",
-                       input.c_str(), held, length);
-        header.extended_number_of_point_records = held;
+  facts.count32 = header.number_of_point_records;
+  facts.las14 = header.version_major == 1 && header.version_minor >= 4;
+  facts.count64 = facts.las14 ? header.extended_number_of_point_records : 0;
+  for (int i = 0; i < (facts.las14 ? 15 : 5); i++)
+    facts.by_return_sum += facts.las14 ? header.extended_number_of_points_by_return[i]
+                                       : header.number_of_points_by_return[i];
+  // Points laid out by a compression description get their point from it;
+  // compressed ones are counted by their chunks.
+  const bool described = header.laz_description != nullptr;
+  if (described) {
+    if (!prepare_point(decompress_mask)) return false;
+    facts.record_length = uint16_t(point.point_size);
+    facts.compressed = decoder != nullptr;
+  }
+  facts.data_size = point_data_size();
+  if (decoder && !decoder->records_range(facts.held_least, facts.held_most)) facts.held_least = facts.held_most = -1;
+  if (decoder && facts.held_least < facts.held_most) {
+    // Chunks of a fixed size whose last one keeps no count: decoding up to
+    // the count tells whether it ends where the last chunk ends.
+    for (uint64_t count : {uint64_t(facts.count32), facts.count64}) {
+      if (count == 0 || count < uint64_t(facts.held_least) || count > uint64_t(facts.held_most)) continue;
+      const int ends = decoder->count_ends(count);
+      if (ends == 0) {
+        facts.held_least = facts.held_most = int64_t(count);
+        break;
       }
+      if (ends > 0) facts.held_least = int64_t(count) + 1;
+      if (ends < 0) facts.held_most = int64_t(count) - 1;
     }
-    npoints = int64_t(std::min<uint64_t>(header.point_count(), INT64_MAX));
   }
-  return true;
+  const LasPointDataPlan plan = check_las_point_data(facts);
+  for (const std::string& warning : plan.warnings) report_warning(sink_, "%s", warning.c_str());
+  if (!plan.readable) {
+    report_error(sink_, "%s", plan.error.c_str());
+    return false;
+  }
+  if (described && plan.record_length != facts.record_length) {
+    report_error(sink_, "the records of %u bytes its compression description gives do not fit its point data",
+                 facts.record_length);
+    return false;
+  }
+  // A count taken from the data stands in the header where the header said
+  // less or its two counts differ; a header that says more (a file cut
+  // short) keeps its count, and the points read are the data's.
+  const bool counts_differ = facts.las14 && facts.count32 && facts.count64 && facts.count32 != facts.count64;
+  if (plan.count > header.point_count() || counts_differ) {
+    header.extended_number_of_point_records = plan.count;
+    header.number_of_point_records = format < 6 && plan.count <= UINT32_MAX ? uint32_t(plan.count) : 0;
+  }
+  // A file cut short keeps its first records; a length or a count that
+  // only looks like one shows in a last record that lies off the header's
+  // bounds.
+  if (!facts.compressed && plan.count > 0 && plan.count < header.point_count() &&
+      !(record_in_bounds(0, plan.record_length) && record_in_bounds(int64_t(plan.count) - 1, plan.record_length))) {
+    report_error(sink_,
+                 "its first or its last record of %u bytes does not lie within its bounds: the point count or "
+                 "the record length is damaged",
+                 plan.record_length);
+    return false;
+  }
+  npoints = int64_t(plan.count);
+  if (described) return true;
+  header.point_data_record_length = plan.record_length;
+  return prepare_point(decompress_mask);
 }
 
-void PointReader_las::count_compressed_points() {
-  if (!decoder || header.point_count() != 0 || !(header.version_major == 1 && header.version_minor >= 4))
-    return;
-  const int64_t held = decoder->records_held();
-  const std::string input = input_text();
-  if (held > 0) {
-    report_warning(sink_,
-                   "both point counts of %s are 0 but its compressed point data holds %" PRId64
-                   " points, which are read",
-                   input.c_str(), held);
-    header.extended_number_of_point_records = uint64_t(held);
-    npoints = held;
-  } else if (held < 0 && point_data_size() > 0) {
-    report_warning(sink_,
-                   "both point counts of %s are 0 and the compressed point data that follows does not tell "
-                   "how many points it holds: no points are read",
-                   input.c_str());
+bool PointReader_las::record_in_bounds(int64_t index, uint16_t length) {
+  const LasFileHeader& h = header;
+  if (!(h.min_x < h.max_x || h.min_y < h.max_y || h.min_z < h.max_z)) return true;  // bounds not set
+  const int64_t here = stream->tell();
+  int32_t xyz[3];
+  bool read = false;
+  try {
+    read = stream->seek(here + index * length);
+    if (read) stream->get_bytes(xyz, sizeof xyz);
+  } catch (const EndOfData&) {
+    read = false;
   }
+  stream->seek(here);
+  if (!read) return false;
+  const double scale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
+  const double offset[3] = {h.x_offset, h.y_offset, h.z_offset};
+  const double min[3] = {h.min_x, h.min_y, h.min_z}, max[3] = {h.max_x, h.max_y, h.max_z};
+  for (int k = 0; k < 3; k++) {
+    const double v = xyz[k] * scale[k] + offset[k], slack = std::abs(scale[k]);
+    if (!(v >= min[k] - slack && v <= max[k] + slack)) return false;
+  }
+  return true;
 }
 
 bool PointReader_las::prepare_point(uint32_t decompress_mask) {
@@ -767,13 +792,12 @@ bool PointReader_las::read_point_from_file(PointRecord& to) {
         return true;
       }
       if (decoder->get_warning())
-        report_warning(sink_, "%s in '%s'", decoder->get_warning(), file_name.c_str());
+        report_warning(sink_, "%s", decoder->get_warning());
       if (decoder->get_error())
-        report_error(sink_, "%s after %" PRId64 " of %" PRId64 " points in '%s'", decoder->get_error(),
-                     p_count, npoints, file_name.c_str());
+        report_error(sink_, "%s after %" PRId64 " of %" PRId64 " points", decoder->get_error(), p_count,
+                     npoints);
       else
-        report_error(sink_, "reading point %" PRId64 " of %" PRId64 " in '%s' failed", p_count, npoints,
-                     file_name.c_str());
+        report_error(sink_, "reading point %" PRId64 " of %" PRId64 " failed", p_count, npoints);
       return false;
     }
     if (raw_next_ == raw_count_) {
@@ -785,8 +809,7 @@ bool PointReader_las::read_point_from_file(PointRecord& to) {
         raw_ended_ = raw_count_ < wanted;
       }
       if (raw_count_ == 0) {
-        report_error(sink_, "end of data after %" PRId64 " of %" PRId64 " points in '%s'", p_count, npoints,
-                     file_name.c_str());
+        report_error(sink_, "end of data after %" PRId64 " of %" PRId64 " points", p_count, npoints);
         return false;
       }
     }

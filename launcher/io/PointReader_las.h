@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Messages.h"
 #include "PointReader.h"
 
 class ByteInput;
@@ -69,21 +70,22 @@ class PointReader_las : public PointReader {
   void interpret_spec(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
-  // A LAS 1.4 point count of 0 is set from the 32-bit count, else (points
-  // not compressed) from what the point data holds; so is a record length
-  // below the point format's. With a warning; false after an error when the
-  // records cannot be told apart.
-  bool fit_points_to_data();
-  // Compressed points of a LAS 1.4 file whose counts are both 0: the count
-  // is taken from the chunks when they tell it, with a warning; a warning
-  // too when points follow that cannot be counted.
-  void count_compressed_points();
+  // The one check of the header against its point data (record length,
+  // counts, extra bytes, chunks; LasPointDataCheck), then the point and its
+  // decoder set up as it says. False, with the reason, when the records
+  // cannot be told apart or the count cannot be.
+  bool check_points_against_data(uint32_t decompress_mask);
+  // Whether uncompressed record `index` (from the first record, where the
+  // stream stands) lies within the header's bounds; true when they are not
+  // set. The stream's position is kept.
+  bool record_in_bounds(int64_t index, uint16_t length);
   // The bytes from here to the end of the point data (the waveform data or
   // the extended records when they follow, also when they begin right here,
   // else the end of the input); -1 when the input cannot tell.
   int64_t point_data_size();
-  // The input for messages: the file's name in quotes, or "the input".
-  std::string input_text() const;
+  // Every message of the reader passes the naming sink, which puts the
+  // file's name (none for a stream) in front of it.
+  void name_messages(const std::string& name);
   bool prepare_point(uint32_t decompress_mask);
   // read_next_point_into for a decoded point, a new block or a layout moved
   // item by item.
@@ -103,4 +105,6 @@ class PointReader_las : public PointReader {
   uint32_t raw_next_ = 0;      // next record of the block
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
+  FileNamingSink naming_;
+  MessageSink* naming_target_ = nullptr;
 };

@@ -440,8 +440,12 @@ bool PointWriter_las::chunk() {
 }
 
 bool PointWriter_las::note(bool ok) {
-  if (!ok) failed_ = true;
-  return ok;
+  if (ok || failed_) return ok;
+  failed_ = true;
+  // Every write that fails ends here first: the system's reason, once.
+  if (const char* reason = stream ? stream->failure() : nullptr)
+    report_error(sink_, "the output failed: %s", reason);
+  return false;
 }
 
 void PointWriter_las::update_inventory(const PointRecord* point) {

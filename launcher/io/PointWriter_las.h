@@ -73,7 +73,8 @@ class PointWriter_las : public PointWriter {
   bool put_at(int64_t position, const void* data, uint32_t n);
   bool flush_points();
   void release_items();
-  // Marks the writer failed when ok is false; returns ok.
+  // Marks the writer failed when ok is false, saying the output's reason
+  // the first time; returns ok.
   bool note(bool ok);
 
   MessageSink* sink_ = nullptr;

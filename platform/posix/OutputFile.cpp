@@ -158,7 +158,7 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
     if (exists) {
       int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
       if (denied == EROFS) return fail("append to", std::strerror(EROFS));
-      if (denied) return fail("append to", "the file is read-only");
+      if (denied) return fail("append to", (st.st_mode & 0222) == 0 ? "the file is read-only" : std::strerror(denied));
     }
     direct_ = true;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -169,7 +169,7 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
     if (exists) {
       int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
       if (denied == EROFS) return fail("replace", std::strerror(EROFS));
-      if (denied) return fail("replace", "the file is read-only");
+      if (denied) return fail("replace", (st.st_mode & 0222) == 0 ? "the file is read-only" : std::strerror(denied));
     }
     removeLeftovers(path);
     fd = createTemporary(path, temporary_);

@@ -57,13 +57,18 @@ VennikHandle::~VennikHandle() {
   discard_writer();
 }
 
-bool VennikHandle::fail(const char* format, ...) {
+bool VennikHandle::fail_to(MessageSink& sink, const char* format, va_list args) {
   char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  sink.message(MessageKind::error, text);
+  return false;
+}
+
+bool VennikHandle::fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  fail_to(sink_, format, args);
   va_end(args);
-  sink_.message(MessageKind::error, text);
   return false;
 }
 
@@ -375,7 +380,8 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
   auto output = std::make_unique<posixplat::OutputFile>();
   if (!output->open(file_name, "wb")) return fail("vennik_open_writer: %s", output->error().c_str());
   auto writer = std::make_unique<PointWriter_las>();
-  writer->set_message_sink(&sink_);
+  writer_sink_.set(&sink_, file_name);
+  writer->set_message_sink(&writer_sink_);
   const uint32_t compressor = !compress ? 0 : h.point_data_format >= 6 ? 3 : 2;
   if (!writer->open(new ByteOutput_file(output->stream()), &h, compressor, 0, chunk_size_)) {
     writer.reset();
@@ -397,8 +403,10 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
 bool VennikHandle::write_point() {
   if (!need_writer("vennik_write_point")) return false;
   take_record_point();
-  return writer_->write_point(writer_point_.get()) ? true
-                                                   : fail("vennik_write_point: writing the point failed");
+  return writer_->write_point(writer_point_.get())
+             ? true
+             : fail("vennik_write_point: writing point %" PRId64 " to '%s' failed", writer_->p_count,
+                    writer_target_.c_str());
 }
 
 bool VennikHandle::update_inventory() {
@@ -516,17 +524,26 @@ bool VennikHandle::inside_rectangle(double min_x, double min_y, double max_x, do
 bool VennikHandle::seek_point(int64_t index) {
   if (!reading_) return fail("vennik_seek_point: no reader is open");
   if (index < 0 || index >= reader_->npoints)
-    return fail("vennik_seek_point: point %" PRId64 " is not among the %" PRId64 " points", index,
-                reader_->npoints);
-  if (!reader_->seek(index)) return fail("vennik_seek_point: cannot seek to point %" PRId64, index);
+    return fail_reading("vennik_seek_point: point %" PRId64 " is not among the %" PRId64 " points", index,
+                        reader_->npoints);
+  if (!reader_->seek(index)) return fail_reading("vennik_seek_point: cannot seek to point %" PRId64, index);
   return true;
 }
 
 bool VennikHandle::read_point_failed(const char* entry_point) {
   if (!reading_) return fail("%s: no reader is open", entry_point);
   if (!sink_.error.empty()) return false;
-  return fail("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
-              reader_->npoints);
+  return fail_reading("%s: no point after point %" PRId64 " of %" PRId64, entry_point, reader_->p_count,
+                      reader_->npoints);
+}
+
+bool VennikHandle::fail_reading(const char* format, ...) {
+  MessageSink* sink = reader_->message_sink();
+  va_list args;
+  va_start(args, format);
+  fail_to(sink ? *sink : *stderr_sink(), format, args);
+  va_end(args);
+  return false;
 }
 
 bool VennikHandle::read_inside_point(int32_t& is_done) {

@@ -14,6 +14,7 @@
 // the point to write.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,11 @@ class VennikHandle {
   };
 
   bool read_point_failed(const char* entry_point);
+  // fail() for the file being read: the text passes the reader's messages,
+  // which name the file.
+  bool fail_reading(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Formats the text and hands it to the sink as an error; false.
+  static bool fail_to(MessageSink& sink, const char* format, va_list args);
   bool need_writer(const char* entry_point);
   bool writer_not_open(const char* entry_point);
   void discard_writer();
@@ -120,6 +126,8 @@ class VennikHandle {
                  size_t length, const char* description);
 
   TextSink sink_;
+  // The writer's messages name the file it writes.
+  FileNamingSink writer_sink_;
   Tvennik_header header_{};
 
   // Reading.

@@ -114,17 +114,23 @@ TEST(DamagedFilesJourney, FileInformationNamesAPointFileThatCannotBeRead) {
   }
 }
 
-// The demo writer's small cloud with three extra bytes per point (records of 31 bytes).
-QByteArray xCloudF1F() {
+// The bytes of a cloud the demo writer makes with these arguments (the file
+// name last).
+QByteArray xDemoCloudF(const QStringList& asArgs) {
   QTemporaryDir xTmp;
   QProcess xP;
   xP.setWorkingDirectory(xTmp.path());
   // beside the test program (no application object yet)
   xP.start(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
                QStringLiteral("/demo_clouds"),
-           {"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
+           asArgs);
   if (!xP.waitForFinished(120000) || xP.exitCode() != 0) return {};
-  return xBytesF(xTmp.filePath(QStringLiteral("f1.las")));
+  return xBytesF(xTmp.filePath(asArgs.last()));
+}
+
+// The demo writer's small cloud with three extra bytes per point (records of 31 bytes).
+QByteArray xCloudF1F() {
+  return xDemoCloudF({"-points", "4000", "-format", "1", "-extra_bytes", "3", "-seed", "8", "f1.las"});
 }
 
 using TRaw = std::tuple<int32_t, int32_t, int32_t>;
@@ -215,6 +221,63 @@ TEST(DamagedFilesJourney, PointFilesWithDamagedHeadersAreNamedAndNotMisdrawn) {
     EXPECT_EQ(iForeign, 0) << "points drawn that are no record of the file, of "
                            << l->xVkdF().iPointDataCntF();
   }
+}
+
+// The demo writer's format-6 cloud, compressed, with its 64-bit point count
+// (bytes 247 to 254) all ones: -1 as a signed count.
+QByteArray xCountAllOnesF() {
+  QByteArray x = xDemoCloudF({"-points", "4000", "-format", "6", "-seed", "99", "f6.laz"});
+  if (x.size() > 255) x.replace(247, 8, QByteArray(8, '\xff'));
+  return x;
+}
+
+const QString csNoFileHolds = QStringLiteral("is more than any file can hold");
+
+// The refusal of the file reaches the log and the status line with its name,
+// the window answers a click on another file, and nothing of it is drawn.
+void CountRefusedP(TfmMainTavenor& xMain, const QString& sName) {
+  EXPECT_TRUE(fWaitF([&] { return iLogLinesF(sName, csNoFileHolds) > 0; })) << sLogF().right(3000).toStdString();
+  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(sName); })) << sStatusF().toStdString();
+  PumpP(300);
+  ShotP(QStringLiteral("count_refused"));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  EXPECT_FALSE(v && v->xListLasViewFile->fLvfSelectedLasF(l) && l->xVkdF().sFn == sName &&
+               l->xVkdF().iPointDataCntF() > 0);
+  FileClickP(xMain, QStringLiteral("terrain_f3.laz"));
+  EXPECT_TRUE(fWaitF([&] {
+    return v && v->xListLasViewFile->fLvfSelectedLasF(l) && l->xVkdF().sFn == QStringLiteral("terrain_f3.laz") &&
+           l->xVkdF().fPointsDone && l->xVkdF().iPointDataCntF() > 0;
+  }));
+}
+
+// A point count no file can hold, in a file clicked in the file list: the
+// library refuses it naming the file; tavenor says so and goes on (it died of
+// a division by zero before).
+TEST(DamagedFilesJourney, APointCountNoFileHoldsIsRefusedWhenClicked) {
+  const QByteArray x = xCountAllOnesF();
+  ASSERT_GT(x.size(), 1000);
+  FileWriteP(xDemoF().sDir + QStringLiteral("/count.laz"), x);
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 8; })) << xMain.frLasFiles->FileCount();
+  FileClickP(xMain, QStringLiteral("count.laz"));
+  CountRefusedP(xMain, QStringLiteral("count.laz"));
+}
+
+// The same file as the project's current file: the project starts, says so,
+// and the window answers.
+TEST(DamagedFilesJourney, AProjectWhoseCurrentFileHasSuchACountStarts) {
+  const QByteArray x = xCountAllOnesF();
+  ASSERT_GT(x.size(), 1000);
+  const TDemo& d = xDemoF();
+  FileWriteP(d.sDir + QStringLiteral("/count.laz"), x);
+  QByteArray xProj = xBytesF(d.sProject);
+  const QByteArray sWas = "\"FileCurrent\": \"terrain_f1.las\"";
+  ASSERT_TRUE(xProj.contains(sWas)) << xProj.left(2000).toStdString();
+  xProj.replace(sWas, "\"FileCurrent\": \"count.laz\"");
+  FileWriteP(d.sProject, xProj);
+  TfmMainTavenor& xMain = xStartF();
+  CountRefusedP(xMain, QStringLiteral("count.laz"));
 }
 
 // A cut-off project named on the command line: the status line names it and

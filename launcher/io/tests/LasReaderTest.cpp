@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "ByteOutput.h"
@@ -214,7 +218,10 @@ TEST(PointReaderLas, RecordSpaceRunsOut) {
   ASSERT_TRUE(r.opened);
   ASSERT_EQ(r->header.number_of_variable_length_records, 1u);
   EXPECT_EQ(r->header.vlrs[0].record_length_after_header, 6);
-  EXPECT_EQ(r.sink.warnings.size(), 2u);
+  // Two for the records, one for the bytes left before where the points
+  // would begin, which are no whole records.
+  EXPECT_EQ(r.sink.warnings.size(), 3u) << testing::PrintToString(r.sink.warnings);
+  EXPECT_EQ(r->npoints, 0);
 }
 
 TEST(PointReaderLas, CompressionAndToolRecords) {
@@ -371,25 +378,27 @@ TEST(PointReaderLas, ReadingToTheEndAndSeeking) {
   EXPECT_FALSE(r->read_point());
   EXPECT_NE(r->stream, nullptr);
 
-  LasBuilder huge(4, 6);
-  huge.add_point(sample_point(0, 6));
-  huge.extended_point_count = uint64_t(1) << 62;
-  MemoryReader h(huge.build());
-  ASSERT_TRUE(h.opened);
-  EXPECT_FALSE(h->seek(h->npoints - 1));
-  EXPECT_TRUE(h->seek(0));
 }
 
+// A stream cannot be held against its size: its missing points end the
+// read with an error.
 TEST(PointReaderLas, MissingPointsAreAnErrorNotACrash) {
   LasBuilder b(2, 1);
   for (int i = 0; i < 3; i++) b.add_point(sample_point(i, 1));
   b.legacy_point_count = 5;
-  MemoryReader r(b.build());
-  ASSERT_TRUE(r.opened);
-  for (int i = 0; i < 3; i++) ASSERT_TRUE(r->read_point());
-  EXPECT_FALSE(r->read_point());
-  ASSERT_EQ(r.sink.errors.size(), 1u);
-  EXPECT_NE(r.sink.errors[0].find("3 of 5"), std::string::npos);
+  const std::string bytes = b.build();
+  PointReader_las r;
+  CollectingSink sink;
+  r.set_message_sink(&sink);
+  struct Unseekable : ByteInput_array {
+    using ByteInput_array::ByteInput_array;
+    bool is_seekable() const override { return false; }
+  };
+  ASSERT_TRUE(r.open(new Unseekable(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()))));
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(r.read_point());
+  EXPECT_FALSE(r.read_point());
+  ASSERT_EQ(sink.errors.size(), 1u);
+  EXPECT_NE(sink.errors[0].find("3 of 5"), std::string::npos);
 }
 
 TEST(PointReaderLas, DamagedSizesNeverAllocateWildly) {
@@ -494,85 +503,197 @@ struct FileCase {
 
 }  // namespace
 
-// A record length field below the point format's length, and LAS 1.4 point
-// counts of 0: the point data tells what the file holds. Records are read
-// with the length they have (every point, not only the first, comes out
-// right) or the file is refused; the message names it.
+// The header held against its point data: a record length that does not fit
+// the point format, its extra-bytes record or the data, and point counts the
+// data does not hold. Records are read with the length they have and as many
+// as the data holds (every point comes out right, and no point that is not
+// the file's) with a warning naming the file, or the file is refused naming it.
 TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
   struct Case {
-    const char* name;
+    std::string name;
     std::string bytes;
-    const char* message;  // warning when the file opens (none when null), else the error
+    std::string message;  // warning when the file opens (none when empty), else the error; '@' the file
     size_t points;
     uint8_t format;
     bool opens = true;
+    bool ends_in_error = false;  // a compressed count the chunks cannot check: the read stops at the data's end
   };
   auto built = [](LasBuilder& b, uint8_t format, int points) {
     for (int i = 0; i < points; i++) b.add_point(sample_point(i, format));
     return b.build();
   };
-  // The file compressed by our writer in chunks of three points, then its
-  // counts cleared.
-  auto compressed_without_counts = [](const std::string& las) {
+  // The file compressed by our writer in chunks of `chunk` points.
+  auto compressed = [](const std::string& las, uint32_t compressor, int32_t chunk) {
     MemoryReader in(las);
     EXPECT_TRUE(in.opened);
     ByteOutput_array out;
     PointWriter_las writer;
     writer.delete_stream = 0;
-    EXPECT_TRUE(writer.open(&out, &in->header, LazDescription::compressor_layered, 0, 3));
+    EXPECT_TRUE(writer.open(&out, &in->header, compressor, 0, chunk));
     while (in->read_point()) EXPECT_TRUE(writer.write_point(&in->point));
     EXPECT_GT(writer.close(true), 0);
-    std::string laz(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
-    laz.replace(107, 4, std::string(4, '\0'));
-    laz.replace(247, 8, std::string(8, '\0'));
-    return laz;
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
   };
-  LasBuilder extra(2, 1, 3);
-  extra.add_vlr(
-      {las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(0, "raw", 3)});
-  extra.record_length = 20;
-  LasBuilder no_record(2, 3, 4);
-  no_record.record_length = 30;
-  LasBuilder short_records(2, 0);
-  std::string fields_missing = built(short_records, 0, 5);
-  fields_missing[104] = 1;  // point format 1 of 28 bytes over records of 20
-  LasBuilder uneven(2, 3, 4);
-  uneven.record_length = 30;
-  std::string uneven_bytes = built(uneven, 3, 5) + "x";
-  LasBuilder no_count(4, 6);
-  no_count.extended_point_count = 0;
-  no_count.add_evlr({"mine", 5, std::string(45, 'e')});
-  LasBuilder legacy_only(4, 1);
-  legacy_only.extended_point_count = 0;
-  LasBuilder to_compress(4, 6);
-  LasBuilder empty(4, 6);
-  empty.add_evlr({"mine", 5, std::string(45, 'e')});
+  // The counts of a file's header set: the legacy one at 107, the 64-bit one at 247.
+  auto counts = [](std::string bytes, uint32_t legacy, std::optional<uint64_t> extended = {}) {
+    bytes.replace(107, 4, lastest::bytes_of(legacy));
+    if (extended) bytes.replace(247, 8, lastest::bytes_of(*extended));
+    return bytes;
+  };
+  const uint32_t layered = LazDescription::compressor_layered, chunked = LazDescription::compressor_chunked;
+  // LAS 1.2, format 1 (28-byte records), with the counts and the length given.
+  auto format1 = [&](uint32_t count, int points, uint16_t length = 28) {
+    LasBuilder b(2, 1);
+    b.legacy_point_count = count;
+    b.record_length = length;
+    return built(b, 1, points);
+  };
+  // Without counts by return (bytes 111 to 130), which would say otherwise.
+  auto no_returns = [](std::string bytes) { return bytes.replace(111, 20, std::string(20, '\0')); };
+  // Format 1 with 3 extra bytes that an extra-bytes record describes: records of 31 bytes.
+  auto described = [&](uint8_t minor) {
+    LasBuilder b(minor, 1, 3);
+    b.add_vlr({las_ids::spec_user_id, las_ids::extra_bytes_id, lastest::extra_bytes_descriptor(0, "raw", 3)});
+    return b;
+  };
+  const std::string with_extra =
+      "does not fit point format 1 of 28 bytes with the 3 extra bytes its extra-bytes record describes";
+  std::vector<Case> cases;
+  for (uint16_t length : {20, 28, 29, 30, 32}) {
+    LasBuilder b = described(2);
+    b.record_length = length;
+    cases.push_back({"extra bytes record, length " + std::to_string(length), built(b, 1, 5),
+                     "'@': point record length " + std::to_string(length) + " " + with_extra +
+                         "; the point data holds 5 records of 31 bytes, which are read",
+                     5, 1});
+  }
+  {
+    LasBuilder b(2, 3, 4);
+    b.record_length = 30;
+    // Records of 38 bytes could hold 4 undescribed extra bytes, or be cut
+    // differently: nothing confirms a length the header does not give.
+    cases.push_back({"undescribed extra bytes", built(b, 3, 5),
+                     "'@': point record length 30 does not fit its point data, which holds 5 records of 38 bytes, "
+                     "and nothing describes their extra bytes: the points cannot be read",
+                     0, 3, false});
+  }
+  for (uint16_t length : {30, 56}) {
+    cases.push_back({"length " + std::to_string(length) + " on 28-byte records", format1(5, 5, length),
+                     "'@': point record length " + std::to_string(length) +
+                         " does not fit its point data; the point data holds 5 records of 28 bytes, which are read",
+                     5, 1});
+  }
+  {
+    LasBuilder b(2, 0);
+    std::string fields_missing = built(b, 0, 5);
+    fields_missing[104] = 1;  // point format 1 of 28 bytes over records of 20
+    cases.push_back({"records lack fields", fields_missing,
+                     "'@': point record length 20 does not fit point format 1 of 28 bytes, and the point data "
+                     "does not hold 5 records of a length that does: the points cannot be read",
+                     0, 1, false});
+    LasBuilder uneven(2, 3, 4);
+    uneven.record_length = 30;
+    cases.push_back({"no whole records", built(uneven, 3, 5) + "x", "does not hold 5 records", 0, 3, false});
+  }
+  {
+    cases.push_back({"1.2 count of 0", format1(0, 5),
+                     "'@': the point count is 0 but its point data holds 5 records of 28 bytes, which are read", 5,
+                     1});
+    cases.push_back({"count above the data", no_returns(format1(7, 5)),
+                     "'@': the point count is 7 but its point data holds only 5 records of 28 bytes, which are read",
+                     5, 1});
+    cases.push_back({"count below the data", no_returns(format1(3, 5)),
+                     "'@': the point count is 3 but its point data holds 5 records of 28 bytes, which are read", 5,
+                     1});
+    cases.push_back({"counts by return", format1(7, 5),
+                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
+                     "do, which are read",
+                     5, 1});
+    // Every other record would lie within the bounds: the counts by return
+    // tell the count, and the data the length.
+    cases.push_back({"count above the data and twice the length", format1(9, 6, 56),
+                     "'@': point record length 56 does not fit its point data; the point data holds 6 records of 28 "
+                     "bytes, which are read",
+                     6, 1});
+    cases.push_back({"count above the data and a length off the records", no_returns(format1(9, 6, 40)),
+                     "'@': its first or its last record of 40 bytes does not lie within its bounds", 0, 1, false});
+    cases.push_back({"bytes after the records", format1(4, 4) + "xyz",
+                     "'@': 3 bytes follow its 4 records of 28 bytes in the point data; they are not read", 4, 1});
+  }
+  for (uint64_t count : {~uint64_t(0), uint64_t(1) << 63, uint64_t(1) << 62}) {
+    LasBuilder b(4, 6);
+    b.extended_point_count = count;
+    cases.push_back({"no file holds " + std::to_string(count), built(b, 6, 5),
+                     "'@': point count " + std::to_string(count) +
+                         " is more than any file can hold: the header is damaged",
+                     0, 6, false});
+  }
+  {
+    LasBuilder no_count(4, 6);
+    no_count.extended_point_count = 0;
+    no_count.add_evlr({"mine", 5, std::string(45, 'e')});
+    cases.push_back({"1.4 counts of 0", built(no_count, 6, 7),
+                     "'@': the point count is 0 but its point data holds 7 records of 30 bytes, which are read", 7,
+                     6});
+    LasBuilder zero_length = described(4);
+    zero_length.extended_point_count = 0;
+    zero_length.legacy_point_count = 0;
+    zero_length.record_length = 0;
+    cases.push_back({"1.4 counts of 0 and record length 0", built(zero_length, 1, 5),
+                     "'@': the point count is 0 but its point data holds 5 records of 31 bytes, which are read", 5,
+                     1});
+    LasBuilder legacy_only(4, 1);
+    legacy_only.extended_point_count = 0;
+    cases.push_back({"1.4 64-bit count of 0", built(legacy_only, 1, 4),
+                     "'@': the 64-bit point count is 0; its 32-bit count of 4 points is used", 4, 1});
+    LasBuilder differ(4, 1);
+    differ.legacy_point_count = 4;
+    cases.push_back({"1.4 counts differ", built(differ, 1, 5),
+                     "'@': its 32-bit point count of 4 and its 64-bit point count of 5 differ; 5 points, as its "
+                     "point data holds, are read",
+                     5, 1});
+    LasBuilder empty(4, 6);
+    empty.add_evlr({"mine", 5, std::string(45, 'e')});
+    cases.push_back({"1.4 without points, extended records at once", built(empty, 6, 0), "", 0, 6});
+  }
+  {
+    LasBuilder six(4, 6);
+    const std::string laz = compressed(built(six, 6, 7), layered, 3);
+    cases.push_back({"compressed 1.4 counts of 0", counts(laz, 0, 0),
+                     "'@': the point count is 0 but its compressed point data holds 7 points, which are read", 7,
+                     6});
+    cases.push_back({"compressed 1.4 counts differ", counts(laz, 6, 7),
+                     "'@': its 32-bit point count of 6 and its 64-bit point count of 7 differ; 7 points, as its "
+                     "point data holds, are read",
+                     7, 6});
+    cases.push_back({"compressed 1.4 32-bit count 1", counts(laz, 1, 7), "differ; 7 points", 7, 6});
+    cases.push_back({"compressed 1.4 count above", counts(laz, 0, 9).replace(255, 120, std::string(120, '\0')),
+                     "'@': the point count is 9 but its compressed point data holds 7 points, which are read", 7,
+                     6});
+    LasBuilder one(2, 1);
+    const std::string laz12 = compressed(built(one, 1, 5), chunked, 50000);
+    cases.push_back({"compressed 1.2 count of 0", counts(laz12, 0),
+                     "'@': the point count is 0 and the compressed point data that follows does not tell how many "
+                     "points it holds: no points are read",
+                     0, 1});
+    // Decoding up to the count tells that 6 points overrun the chunk; 7 only
+    // that one of them does, and the 6th is refused as it overruns.
+    cases.push_back({"compressed 1.2 count raised by 1", no_returns(counts(laz12, 6)),
+                     "'@': the point count is 6 but its compressed point data holds at most 5 points, which are read",
+                     5, 1});
+    cases.push_back({"compressed 1.2 count raised by 2", no_returns(counts(laz12, 7)),
+                     "'@': the point count is 7 but its compressed point data holds at most 6 points, which are read",
+                     5, 1, true, true});
+    cases.push_back({"compressed 1.2 count raised, counts by return", counts(laz12, 7),
+                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
+                     "do, which are read",
+                     5, 1});
+  }
 
-  const Case cases[] = {
-      {"extra bytes record", built(extra, 1, 5),
-       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes; the point data "
-       "holds "
-       "5 records of 31 bytes, which are read",
-       5, 1},
-      {"undescribed extra bytes", built(no_record, 3, 5), "holds 5 records of 38 bytes", 5, 3},
-      {"records lack fields", fields_missing,
-       "point record length 20 of '@' is 8 bytes too short for point format 1 of 28 bytes, and the point "
-       "data "
-       "does not hold 5 records of a length that fits: the points cannot be read",
-       0, 1, false},
-      {"no whole records", uneven_bytes, "does not hold 5 records", 0, 3, false},
-      {"1.4 counts of 0", built(no_count, 6, 7),
-       "both point counts of '@' are 0 but its point data holds 7 records of 30 bytes, which are read", 7, 6},
-      {"1.4 64-bit count of 0", built(legacy_only, 1, 4),
-       "the 64-bit point count of '@' is 0; its 32-bit count of 4 points is used", 4, 1},
-      {"compressed 1.4 counts of 0", compressed_without_counts(built(to_compress, 6, 7)),
-       "both point counts of '@' are 0 but its compressed point data holds 7 points, which are read", 7, 6},
-      {"1.4 without points, extended records at once", built(empty, 6, 0), nullptr, 0, 6},
-  };
   testkit::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FileCase f(dir, c.name, c.bytes, c.message ? c.message : "");
+    FileCase f(dir, c.name.c_str(), c.bytes, c.message.c_str());
     const bool opened = f.opened;
     const std::string& message = f.message;
     CollectingSink& sink = f.sink;
@@ -584,46 +705,80 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       continue;
     }
     ASSERT_TRUE(opened) << (sink.errors.empty() ? "" : sink.errors[0]);
-    if (c.message)
-      EXPECT_TRUE(sink.warned(message)) << (sink.warnings.empty() ? "no warning" : sink.warnings[0]);
+    if (!c.message.empty())
+      EXPECT_TRUE(sink.warned(message)) << testing::PrintToString(sink.warnings);
     else
       EXPECT_TRUE(sink.warnings.empty()) << sink.warnings[0];
-    EXPECT_EQ(reader.header.point_count(), c.points);
     for (size_t i = 0; i < c.points; i++) {
-      ASSERT_TRUE(reader.read_point()) << i;
+      ASSERT_TRUE(reader.read_point()) << i << " " << testing::PrintToString(sink.errors);
       const BuilderPoint e = sample_point(int(i), c.format);
       EXPECT_EQ(reader.point.X, e.x) << i;
       EXPECT_EQ(reader.point.Z, e.z) << i;
       EXPECT_EQ(reader.point.intensity, e.intensity) << i;
       EXPECT_EQ(reader.point.gps_time, c.format >= 1 ? e.gps_time : 0) << i;
     }
-    EXPECT_FALSE(reader.read_point());
-    EXPECT_TRUE(sink.errors.empty()) << sink.errors[0];
+    EXPECT_FALSE(reader.read_point()) << "a point beyond the file's " << c.points;
+    if (c.ends_in_error) {
+      ASSERT_EQ(sink.errors.size(), 1u);
+      EXPECT_EQ(sink.errors[0].rfind("'" + f.path + "': ", 0), 0u) << sink.errors[0];
+    } else {
+      EXPECT_TRUE(sink.errors.empty()) << sink.errors[0];
+    }
   }
 }
 
-// What a file's header does wrong is said with the file's name, and bytes
-// that are no text are shown by their values.
+// What a file's header does wrong is said with the file's name in front of
+// every message, and bytes that are no text are shown by their values.
 TEST(PointReaderLas, HeaderMessagesNameTheFile) {
   struct Case {
     const char* name;
     std::string bytes;
     bool opens;
-    const char* message;  // '@' stands for the file's name
+    const char* message;  // one of the messages; '@' stands for the file's name
+  };
+  auto one_point = [](LasBuilder b) {
+    b.add_point(sample_point(0, b.point_format));
+    return b.build();
   };
   LasBuilder zero_scale(2, 1);
   zero_scale.scale[0] = 0;
-  zero_scale.add_point(sample_point(0, 1));
+  LasBuilder nan_scale(2, 1);
+  nan_scale.scale[0] = std::nan("");
+  LasBuilder negative_scale(2, 1);
+  negative_scale.scale[1] = -0.01;
   LasBuilder wrong(2, 1);
   wrong.signature = std::string("\x1b]0;", 4);
+  LasBuilder marked(2, 1);
+  marked.compressed_bit = true;
+  std::string format11 = one_point(LasBuilder(2, 1));
+  format11[104] = 11;
+  LasBuilder short14(4, 6);
+  short14.header_size = 300;
+  LasBuilder many_records(2, 1);
+  many_records.vlr_count = 1000000;
+  LasBuilder record_cut(2, 1);
+  record_cut.add_vlr({"a", 1, std::string(10, 'a'), 400});
+  LasBuilder payload(2, 1);
+  payload.add_vlr({"a", 1, std::string(100, 'a')});
   const Case cases[] = {
-      {"zero scale", zero_scale.build(), true, "x scale factor of '@' is zero"},
-      {"cut in the signature", "LA", false,
-       "reading header.file_signature of '@' failed: the data ends early"},
+      {"zero scale", one_point(zero_scale), true, "'@': x scale factor is zero"},
+      {"scale no number", one_point(nan_scale), true, "'@': x scale factor is not a number"},
+      {"scale below 0", one_point(negative_scale), true, "'@': y scale factor is -0.01, below 0"},
+      {"cut in the signature", "LA", false, "'@': reading header.file_signature failed: the data ends early"},
       // The z scale factor fills bytes 147 to 154.
-      {"cut in the header", zero_scale.build().substr(0, 150), false,
-       "reading header.z_scale_factor of '@' failed: the data ends early"},
-      {"signature of control bytes", wrong.build(), false, "wrong file signature '\\x1b]0;' of '@'"},
+      {"cut in the header", one_point(zero_scale).substr(0, 150), false,
+       "'@': reading header.z_scale_factor failed: the data ends early"},
+      {"signature of control bytes", wrong.build(), false, "'@': wrong file signature '\\x1b]0;'"},
+      {"compressed mark", one_point(marked), false,
+       "'@': point format 129 marks compressed points but there is no compression description"},
+      {"format 11", format11, false, "'@': cannot make a point of format 11 with record length 28"},
+      {"1.4 header size", one_point(short14), false,
+       "'@': for LAS 1.4 the header size should be at least 375 but it is only 300"},
+      {"record count", one_point(many_records), true,
+       "'@': only 0 bytes left for variable-length record 0 of 1000000: the rest are dropped"},
+      {"record cut", one_point(record_cut), true, "'@': only 10 bytes left for the 400 bytes of variable-length record 0, cut"},
+      {"payload cut", one_point(payload).substr(0, 227 + 54 + 10), false,
+       "'@': reading payload of record 0 failed: the data ends early"},
   };
   testkit::TempDir dir;
   for (const Case& c : cases) {
@@ -631,8 +786,9 @@ TEST(PointReaderLas, HeaderMessagesNameTheFile) {
     FileCase f(dir, c.name, c.bytes, c.message);
     EXPECT_EQ(f.opened, c.opens);
     const std::vector<std::string>& said = c.opens ? f.sink.warnings : f.sink.errors;
-    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(f.sink.errors)
-                               << testing::PrintToString(f.sink.warnings);
-    EXPECT_EQ(said[0], f.message);
+    const std::string all = testing::PrintToString(f.sink.errors) + testing::PrintToString(f.sink.warnings);
+    EXPECT_NE(std::find(said.begin(), said.end(), f.message), said.end()) << all;
+    for (const auto* list : {&f.sink.errors, &f.sink.warnings})
+      for (const std::string& text : *list) EXPECT_EQ(text.rfind("'" + f.path + "': ", 0), 0u) << text;
   }
 }

@@ -376,13 +376,13 @@ TEST(PointWriterLas, CompressedFileWithoutItsLongCount) {
   const uint32_t chunked = LazDescription::compressor_chunked;
   const uint32_t layered = LazDescription::compressor_layered;
   const char* const not_told =
-      "both point counts of the input are 0 and the compressed point data that follows does not tell "
+      "the point count is 0 and the compressed point data that follows does not tell "
       "how many points it holds: no points are read";
   const Case cases[] = {
       {"32-bit count", 1, 0, 300, chunked, -1, true,
-       "the 64-bit point count of the input is 0; its 32-bit count of 300 points is used", 300},
+       "the 64-bit point count is 0; its 32-bit count of 300 points is used", 300},
       {"layered, last chunk part full", 6, 0, 4000, layered, 1500, false,
-       "both point counts of the input are 0 but its compressed point data holds 4000 points, which are read",
+       "the point count is 0 but its compressed point data holds 4000 points, which are read",
        4000},
       {"layered with extra bytes, last chunk full", 7, 2, 4000, layered, 1000, false,
        "holds 4000 points, which are read", 4000},

@@ -239,7 +239,11 @@ TEST(VennikDemo, LasAndLazReadAsTheLauncherReadsAndSeekReadsInOrder) {
         }
       }
       EXPECT_NE(lib.vennik_seek_point(first.h, 20000), 0);
-      EXPECT_NE(first.error().find("20000"), std::string::npos) << first.error();
+      EXPECT_EQ(first.error(), "'" + path + "': vennik_seek_point: point 20000 is not among the 20000 points");
+      ASSERT_EQ(lib.vennik_seek_point(first.h, 19999), 0);
+      ASSERT_EQ(lib.vennik_read_point(first.h), 0);
+      EXPECT_NE(lib.vennik_read_point(first.h), 0);
+      EXPECT_EQ(first.error(), "'" + path + "': vennik_read_point: no point after point 20000 of 20000");
     }
   }
 }
@@ -395,7 +399,9 @@ TEST(VennikBadFiles, ShortRecordLengthIsReadAsTheDataSays) {
   char* warning = nullptr;
   ASSERT_EQ(lib.vennik_get_warning(r.h, &warning), 0);
   ASSERT_NE(warning, nullptr);
-  EXPECT_NE(std::string(warning).find("point record length 26 of '" + path + "' is 2 bytes too short"),
+  EXPECT_NE(std::string(warning).find("'" + path +
+                                      "': point record length 26 does not fit point format 1 of 28 bytes; the "
+                                      "point data holds 4 records of 28 bytes, which are read"),
             std::string::npos)
       << warning;
   Tvennik_header* header = nullptr;

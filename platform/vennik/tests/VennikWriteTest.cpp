@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -292,6 +293,66 @@ TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
   EXPECT_EQ(out.error(), "vennik_open_writer: cannot replace '" + locked + "': the file is read-only");
   EXPECT_EQ(testkit::readFile(locked), "read-only");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"kept.las", "locked.las"}));
+}
+
+// A write that fails says why and names the file: a disk that is full (a
+// file size limit here) and a file the user may not write.
+TEST(VennikWrite, AFailedWriteSaysWhyAndNamesTheFile) {
+  testkit::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string full = (dir / "full.laz").string();
+  const std::string why = (dir / "why.txt").string();
+  for (int32_t compress : {1, 0}) {
+    SCOPED_TRACE(compress);
+    testkit::ChildLimits limits;
+    limits.fileSize = 8192;
+    const int code = testkit::runInChild(
+        [&] {
+          VennikLibrary& lib = VennikLibrary::get();
+          VennikHandleRef out;
+          const Tvennik_header header = small_header();
+          if (lib.vennik_set_header(out.h, &header) != 0 || lib.vennik_open_writer(out.h, full.c_str(), compress) != 0)
+            return 2;
+          Tvennik_point* point = nullptr;
+          lib.vennik_get_point_pointer(out.h, &point);
+          uint32_t r = 1;  // values that do not compress to nothing
+          for (int i = 0; i < 200000; i++) {
+            r = r * 1664525u + 1013904223u;
+            point->X = int32_t(r % 1000000);
+            point->Y = int32_t((r >> 8) % 1000000);
+            point->Z = int32_t(r >> 24);
+            if (lib.vennik_write_point(out.h) != 0) {
+              testkit::writeFile(why, out.error());
+              return 0;
+            }
+          }
+          testkit::writeFile(why, lib.vennik_close_writer(out.h) != 0 ? out.error() : "written whole");
+          return 0;
+        },
+        limits);
+    ASSERT_EQ(code, 0);
+    const std::string said = testkit::readFile(why);
+    EXPECT_NE(said.find("'" + full + "': the output failed: " + std::strerror(EFBIG)), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(full));
+  }
+
+  // A file of the super-user with write bits: another user may not write it.
+  const std::string theirs = (dir / "theirs.las").string();
+  testkit::writeFile(theirs, "not mine");
+  ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+  const int code = testkit::runInChild(
+      [&] {
+        if (::getuid() == 0 && ::setuid(65534) != 0) return 2;
+        VennikLibrary& lib = VennikLibrary::get();
+        VennikHandleRef out;
+        const Tvennik_header header = small_header();
+        if (lib.vennik_set_header(out.h, &header) != 0) return 3;
+        if (lib.vennik_open_writer(out.h, theirs.c_str(), 0) == 0) return 4;
+        return out.error() == "vennik_open_writer: cannot replace '" + theirs + "': " + std::strerror(EACCES) ? 0 : 5;
+      },
+      {});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testkit::readFile(theirs), "not mine");
 }
 
 }  // namespace

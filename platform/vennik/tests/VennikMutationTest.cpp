@@ -1,0 +1,261 @@
+// Files whose headers were damaged in one or two fields, read through the
+// library's C API as tavenor reads them. Whatever the damage, a file gives a
+// point count of 0 or more and the points it holds, or is refused with a
+// message naming it, or gives its first points with a message naming it;
+// never a point that is not the file's, a crash or a hang.
+//
+// Each seed makes one damaged file from one of the sound files (point
+// formats 0 to 10, uncompressed and compressed, with and without extra
+// bytes). CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
+// others (a failure names its seed and the fields it changed).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DemoCloud.h"
+#include "TestKit.h"
+#include "VennikLibrary.h"
+
+namespace {
+
+constexpr int points_per_file = 300;
+
+// A sound file and its points' coordinates as stored, read from the bytes
+// of its uncompressed twin by the record layout alone.
+struct Original {
+  std::string name;
+  std::string bytes;
+  uint8_t minor = 2;
+  std::vector<int32_t> xyz;  // three per point
+};
+
+template <class T>
+T at(const std::string& bytes, size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<Original>& originals() {
+  static const std::vector<Original> made = [] {
+    testkit::TempDir dir;
+    std::vector<Original> list;
+    for (uint8_t format = 0; format <= 10; format++) {
+      for (uint16_t extra : {0, 3}) {
+        DemoCloudOptions options;
+        options.points = points_per_file;
+        options.point_format = format;
+        options.extra_bytes = extra;
+        options.seed = 7 + format;
+        const std::string las = (dir / "o.las").string(), laz = (dir / "o.laz").string();
+        if (!write_demo_cloud(las, options)) throw std::runtime_error("cannot write " + las);
+        options.compressed = true;
+        if (!write_demo_cloud(laz, options)) throw std::runtime_error("cannot write " + laz);
+        Original plain;
+        plain.bytes = read_bytes(las);
+        const std::string& b = plain.bytes;
+        plain.minor = uint8_t(b[25]);
+        const uint32_t offset = at<uint32_t>(b, 96);
+        const uint16_t length = at<uint16_t>(b, 105);
+        if (b.size() != offset + size_t(length) * points_per_file) throw std::runtime_error("unexpected layout");
+        for (int i = 0; i < points_per_file; i++)
+          for (int k = 0; k < 3; k++) plain.xyz.push_back(at<int32_t>(b, offset + size_t(i) * length + 4 * k));
+        const std::string what = "format " + std::to_string(format) + (extra ? " with extra bytes" : "");
+        plain.name = what + ", uncompressed";
+        Original packed = plain;
+        packed.name = what + ", compressed";
+        packed.bytes = read_bytes(laz);
+        list.push_back(std::move(plain));
+        list.push_back(std::move(packed));
+      }
+    }
+    return list;
+  }();
+  return made;
+}
+
+// The header fields a mutant changes: where they lie and how wide they are.
+struct Field {
+  const char* name;
+  size_t offset;
+  int bytes;
+  bool las14_only = false;
+};
+const Field fields[] = {
+    {"record length", 105, 2},       {"point count", 107, 4},  {"64-bit point count", 247, 8, true},
+    {"record count", 100, 4},        {"header size", 94, 2},   {"point format", 104, 1},
+    {"offset to point data", 96, 4},
+};
+
+uint64_t stored(const std::string& bytes, const Field& f) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes.data() + f.offset, size_t(f.bytes));
+  return value;
+}
+
+void store(std::string& bytes, const Field& f, uint64_t value) {
+  std::memcpy(bytes.data() + f.offset, &value, size_t(f.bytes));
+}
+
+struct Mutant {
+  const Original* original = nullptr;
+  std::string bytes;
+  std::string description;
+  bool offset_moved = false;
+};
+
+// An extreme, a near or a random value for the field.
+uint64_t mutated(std::mt19937_64& random, uint64_t value, int bytes) {
+  const uint64_t max = bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
+  switch (random() % 3) {
+    case 0: {
+      const uint64_t extremes[] = {0, 1, max, max - 1, (max >> 1) + 1, max >> 1};
+      return extremes[random() % 6];
+    }
+    case 1: {
+      const int64_t steps[] = {-2, -1, 1, 2};
+      const uint64_t near[] = {value + uint64_t(steps[random() % 4]), value * 2, value / 2, value + 3};
+      return near[random() % 4] & max;
+    }
+    default:
+      return random() & max;
+  }
+}
+
+Mutant make_mutant(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const std::vector<Original>& list = originals();
+  Mutant m;
+  m.original = &list[random() % list.size()];
+  m.bytes = m.original->bytes;
+  m.description = m.original->name;
+  const int changes = 1 + int(random() % 2);
+  for (int n = 0; n < changes; n++) {
+    const Field* f;
+    do {
+      f = &fields[random() % std::size(fields)];
+    } while (f->las14_only && m.original->minor < 4);
+    const uint64_t before = stored(m.bytes, *f);
+    const uint64_t after = mutated(random, before, f->bytes);
+    store(m.bytes, *f, after);
+    m.offset_moved |= std::strcmp(f->name, "offset to point data") == 0 && after != before;
+    m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
+  }
+  return m;
+}
+
+// Reads the mutant as tavenor does; an empty text when it holds, else why not.
+std::string check_mutant(const Mutant& m, const std::string& path) {
+  VennikLibrary& lib = VennikLibrary::get();
+  VennikHandleRef r;
+  auto text = [&](int32_t (*get)(void*, char**)) {
+    char* t = nullptr;
+    return get(r.h, &t) == 0 && t ? std::string(t) : std::string();
+  };
+  const std::string quoted = "'" + path + "'";
+  auto named = [&](const std::string& t) { return t.find(quoted) != std::string::npos; };
+  int32_t compressed = 0;
+  if (lib.vennik_open_reader(r.h, path.c_str(), &compressed) != 0) {
+    const std::string error = r.error();
+    return named(error) ? "" : "refused without naming the file: " + error;
+  }
+  std::string said = text(lib.vennik_get_warning);
+  if (!said.empty() && !named(said)) return "a warning that names no file: " + said;
+  int64_t count = -1;
+  if (lib.vennik_get_point_count(r.h, &count) != 0) return "no point count: " + r.error();
+  if (count < 0) return "a point count below 0: " + std::to_string(count);
+  Tvennik_point* point = nullptr;
+  lib.vennik_get_point_pointer(r.h, &point);
+  const std::vector<int32_t>& xyz = m.original->xyz;
+  const int64_t held = int64_t(xyz.size() / 3);
+  int64_t read = 0;
+  for (; read < count; read++) {
+    if (lib.vennik_read_point(r.h) != 0) {
+      const std::string error = r.error();
+      if (!named(error)) return "a read error that names no file: " + error;
+      said += error;
+      break;
+    }
+    if (m.offset_moved) continue;  // the points begin where the header says
+    if (read >= held) return "point " + std::to_string(read) + " beyond the file's " + std::to_string(held);
+    const int32_t* e = &xyz[size_t(read) * 3];
+    if (point->X != e[0] || point->Y != e[1] || point->Z != e[2]) {
+      std::ostringstream out;
+      out << "point " << read << " is " << point->X << " " << point->Y << " " << point->Z << ", not the file's "
+          << e[0] << " " << e[1] << " " << e[2];
+      return out.str();
+    }
+  }
+  if (!m.offset_moved && read < held && said.empty())
+    return std::to_string(read) + " of the file's " + std::to_string(held) + " points without a word";
+  return "";
+}
+
+// "1-400,7000" into the seeds it names.
+std::vector<uint64_t> seeds_of(const std::string& text) {
+  std::vector<uint64_t> seeds;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const size_t dash = part.find('-');
+    const uint64_t first = std::stoull(part.substr(0, dash));
+    const uint64_t last = dash == std::string::npos ? first : std::stoull(part.substr(dash + 1));
+    for (uint64_t s = first; s <= last; s++) seeds.push_back(s);
+  }
+  return seeds;
+}
+
+}  // namespace
+
+TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
+  // Each sound file reads whole first, as its twin's records hold it.
+  testkit::TempDir dir;
+  const std::string path = (dir / "mutant.las").string();
+  for (const Original& o : originals()) {
+    Mutant sound{&o, o.bytes, o.name};
+    testkit::writeFile(path, o.bytes);
+    ASSERT_EQ(check_mutant(sound, path), "") << o.name;
+  }
+  const char* asked = std::getenv("VENNIK_MUTANT_SEEDS");
+  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-600");
+  const std::string why_path = (dir / "why.txt").string();
+  testkit::ChildLimits limits;
+  limits.addressSpace = int64_t(1) << 30;
+  int failed = 0;
+  for (uint64_t seed : seeds) {
+    const Mutant m = make_mutant(seed);
+    testkit::writeFile(path, m.bytes);
+    testkit::writeFile(why_path, "");
+    // In a child: a crash or a hang (a minute) fails this seed alone.
+    const int code = testkit::runInChild(
+        [&] {
+          alarm(60);
+          const std::string why = check_mutant(m, path);
+          if (why.empty()) return 0;
+          testkit::writeFile(why_path, why);
+          return 1;
+        },
+        limits);
+    if (code != 0) {
+      std::string why = read_bytes(why_path);
+      if (why.empty()) why = code == 128 + SIGALRM ? "a hang" : "the reader ended with code " + std::to_string(code);
+      ADD_FAILURE() << "seed " << seed << " (" << m.description << "): " << why;
+      if (++failed == 20) break;
+    }
+  }
+}
