@@ -3,10 +3,13 @@
 // the file rule and blocking, and the matching of items after an edit.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "ConsoleTestSupport.h"
 #include "KqCmdLine.h"
+#include "KqConsoleWrap.h"
+#include "KqLangTextfile.h"
 #include "ListLri.h"
 
 namespace {
@@ -501,6 +504,43 @@ TEST(LriLines, CatalogueRefreshWithItemsAlive) {
   EXPECT_NE(i.xListLt[0].xDataBrekkan.get(), xOld);
   EXPECT_EQ(i.xListLt[3].xArgument.get(), x.xCat.xCache->xAc.at(i.xListLt[3].xArgument->iIdx).get());
   EXPECT_EQ(i.eLrisState, lrisDone);
+}
+
+}  // namespace
+
+namespace {
+
+// Every reason a "set" line or a line's redirect is refused with reads in the
+// window's language: in the English window, English.
+TEST(LriLines, RefusalsReadInTheWindowsLanguage) {
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  TKqLang* const xOld = xKqLang;
+  xKqLang = &xLang;
+  xLang.SetLangIsoApplication(eLi_en);
+  testkit::TempDir xDir;
+  const TLriRunContext xCtx{QString::fromStdString(xDir.path().string()), false, {}};
+  const struct {
+    const char *sLine, *sEnglish;
+  } axCases[] = {
+      {"set", "set: name and value are missing (set NAME=value)."},
+      {"set =b", "set =b: the name before \"=\" is missing (set NAME=value)."},
+      {"set Y = b", "set Y: no blank goes before or after \"=\" (set Y=value)."},
+      {"set X", "set X: without \"=\" nothing is set (set X=value, empty: set X=)."},
+      {"set N=a b", "set N: the value [a b] is more than one word: put it in quotes (set N=\"...\")."},
+      {"set 1X=v", "set: [1X] is no name: before \"=\" go only letters, digits and _ without quotes, no digit first "
+                   "(set NAME=value)."},
+      {"set X'='v", "set X'='v: the \"=\" stands in quotes, after \"\\\" or in a value put in: so nothing is set "
+                    "(set NAME=value)."},
+      {"set Z=$HOME", "set Z: only the shell reads [$HOME], set does not: write the value out or put it in single "
+                      "quotes (set Z='...')."},
+  };
+  for (const auto& c : axCases) {
+    TConsoleLines x({c.sLine});
+    EXPECT_EQ(x.xItemF(0).xRunPlanF(xCtx).sError, c.sEnglish) << c.sLine;
+  }
+  EXPECT_EQ(sDirectLineRefusalF("quistal -print a > ''"),
+            "The redirect [> ''] names no file, the name is empty: the shell fails on it too.");
+  xKqLang = xOld;
 }
 
 }  // namespace
