@@ -222,10 +222,10 @@ class TLineGen {
     // A value for a name sh does not take: text that would overwrite a file.
     static const std::vector<QString> axBadValue = {"old.txt", "v.txt", "2", "'>'"};
     const int k = iF(100);
-    if (!fShNameF(sName) && k < 75) {
+    if (!fShNameF(sName)) {
       // sh runs the word as a command and sets nothing; the console refuses
       // the line, and every later use of the name.
-      xCon << sSet + u' ' + sName + u'=' + xPickF(axBadValue);
+      xCon << sSet + u' ' + sName + u'=' + (fF(80) ? xPickF(axBadValue) : QString());
       xVars[sName] = vPoisoned;
     } else if (k < 12) {
       const QString s = xPickF(axOddValue);
@@ -296,7 +296,7 @@ class TLineGen {
       } else if (k < 75) {
         const auto [c, s] = xTargetF();
         addF("-i a.laz -o " + c, "-i a.laz -o " + s);
-      } else if (k < 84) {
+      } else if (k < 82) {
         const auto [c, s] = xRedirectF();
         addF(c, s);
       } else if (k < 90) {
