@@ -360,7 +360,9 @@ TEST(LriLines, SetNamesAsShReadsThem) {
     EXPECT_EQ(x.xItemF(iSet).xRunPlanF(xCtx).sError, c.sError);
     const TLriRunPlan p = x.xItemF(iSet + 1).xRunPlanF(xCtx);
     EXPECT_EQ(p.sError, c.sError);
-    if (c.sError.isEmpty()) EXPECT_EQ(p.sLineRun, "quistal -o v.txt");
+    if (c.sError.isEmpty()) {
+      EXPECT_EQ(p.sLineRun, "quistal -o v.txt");
+    }
   }
 }
 
