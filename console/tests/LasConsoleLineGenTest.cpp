@@ -80,8 +80,14 @@ class TLineGen {
   const T& xPickF(const std::vector<T>& x) { return x[size_t(iF(int(x.size())))]; }
 
   // sh's variable for a name the console sets: not the name itself, which
-  // a "!C" line may read as the shell's own (unset) variable.
-  static QString sShVarF(const QString& sName) { return QStringLiteral("tav_set_") + sName; }
+  // a "!C" line may read as the shell's own (unset) variable, and one sh can
+  // read for a name it does not take ("X-Y": never set there).
+  static QString sShVarF(const QString& sName) {
+    QString s = sName;
+    for (QChar& c : s)
+      if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_'))) c = u'_';
+    return QStringLiteral("tav_set_") + s;
+  }
   // Mostly names sh takes; now and then one it does not, which only a
   // "set" line that fails can seem to set.
   QString sNameF() {
@@ -117,8 +123,8 @@ class TLineGen {
   }
   // A %NAME% use: the console's text and sh's for the context (0 outside
   // quotes, 1 inside double quotes, 2 inside single quotes).
-  std::pair<QString, QString> xUseF(int iContext) {
-    QString sName = sNameF();
+  std::pair<QString, QString> xUseF(int iContext, QString sName = {}) {
+    if (sName.isEmpty()) sName = sNameF();
     const QString sWritten = fF(20) ? sName.toLower() : sName;
     const QString sCon = u'%' + sWritten + u'%';
     if (iContext == 2 || !xVars.contains(sName)) return {sCon, sCon};
@@ -227,19 +233,20 @@ class TLineGen {
       // the line, and every later use of the name.
       xCon << sSet + u' ' + sName + u'=' + (fF(80) ? xPickF(axBadValue) : QString());
       xVars[sName] = vPoisoned;
-    } else if (k < 12) {
-      const QString s = xPickF(axOddValue);
+    } else if (k < 20) {
+      static const std::vector<QString> axDigits = {"2", "1", "12"};
+      const QString s = fF(50) ? xPickF(axDigits) : xPickF(axOddValue);
       xCon << sSet + u' ' + sName + u'=' + s;
       xSh << sShVarF(sName) + u'=' + s;
       xVars[sName] = vSet;
-    } else if (k < 22) {
+    } else if (k < 28) {
       // The name as sh reads it is no name: quoted, escaped, or with the
       // "=" quoted.
       static const std::vector<QString> axForm = {"\"%1\"=%2", "'%1'=%2", "%1'='%2", "'%1=%2'", "%1\\=%2", "\"%1=%2\"",
                                                   "%1\"=\"%2"};
       xCon << sSet + u' ' + xPickF(axForm).arg(sName, xPickF(axBadValue));
       xVars[sName] = vPoisoned;
-    } else if (k < 28) {
+    } else if (k < 33) {
       // A name put together from another name's value.
       const QString sFrom = sShNameF();
       xCon << sSet + u' ' + sFrom + u'=' + sName;
@@ -296,19 +303,21 @@ class TLineGen {
       } else if (k < 75) {
         const auto [c, s] = xTargetF();
         addF("-i a.laz -o " + c, "-i a.laz -o " + s);
-      } else if (k < 82) {
+      } else if (k < 80) {
         const auto [c, s] = xRedirectF();
         addF(c, s);
-      } else if (k < 90) {
+      } else if (k < 92) {
         // A value put in right before a redirect, with a blank after the
         // operator or not.
         static const std::vector<QString> axOp = {">", "> ", ">>", ">&1", ">&2", "2>", "1>", "<"};
-        const auto [cUse, sUse] = xUseF(0);
+        // (mostly a name set above)
+        const QStringList xSet = xVars.keys();
+        const auto [cUse, sUse] = xUseF(0, !xSet.isEmpty() && fF(70) ? xSet.at(iF(int(xSet.size()))) : QString());
         const QString sPre = fF(20) ? QStringLiteral("1") : QString();
         const QString sOp = xPickF(axOp);
         const auto [c, s] = sOp.contains(u'&') ? std::pair<QString, QString>{} : xTargetF();
         addF("-print " + sPre + cUse + sOp + c, "-print " + sPre + sUse + sOp + s);
-      } else if (k < 95) {
+      } else if (k < 96) {
         addF("-exit 3", "-exit 3");
       } else {
         static const std::vector<QString> x = {"; quistal64 -print b > p.txt", "| quistal64 -stdin > p.txt",
