@@ -429,10 +429,15 @@ void Report(const TGenStats& x, int n) {
 }
 
 TEST(ConsoleLineGen, FixedSeedsDoWhatShDoesOrAreRefused) {
-  // Seeds whose cases once found a fault come first, then a spread.
+  // Seeds whose cases once found a fault come first, then a spread: 7008
+  // and 7113 a value of digits read as the descriptor of the redirect right
+  // after it (on a "!C" line and on a direct one). (100572 found a target
+  // beginning with ":" in an earlier draw of the cases; that case stands in
+  // the redirect journey's table.)
   int n = 0;
   TGenStats xAll;
-  for (const auto& [iSeed, iLines] : std::vector<std::pair<quint64, int>>{{100572, 1}, {1000, 40}, {77000, 40}}) {
+  for (const auto& [iSeed, iLines] :
+       std::vector<std::pair<quint64, int>>{{100572, 1}, {7008, 1}, {7113, 1}, {1000, 40}, {77000, 40}}) {
     const TGenStats x = xWalkF(iSeed, iLines);
     xAll.iSame += x.iSame;
     xAll.iBothFail += x.iBothFail;
