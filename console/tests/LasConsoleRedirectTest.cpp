@@ -266,6 +266,40 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   }
 }
 
+// With "verbose" ticked the switch goes among the tool's words of the line as
+// it runs, values put in: never between a redirect and its file, so the
+// files are those sh leaves for the line without the switch.
+TEST(ConsoleRedirect, TheVerboseSwitchNeverTakesARedirectsPlace) {
+  TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(true);
+  const QString sA = x.sFolder + "console/", sB = x.sFolder + "shell/";
+  const struct {
+    const char *sConsole, *sShell;
+  } axLines[] = {
+      {"set X=2\nquistal64 -print %X%> o.txt", "X=2; quistal64 -print \"$X\"> o.txt"},
+      {"set X=2\nquistal64 -print %X%>&1 > o.txt", "X=2; quistal64 -print \"$X\">&1 > o.txt"},
+      {"quistal64 -print a> o.txt", "quistal64 -print a> o.txt"},
+      {"quistal64 -print a 2> e.txt", "quistal64 -print a 2> e.txt"},
+  };
+  for (const auto& c : axLines) {
+    SCOPED_TRACE(c.sConsole);
+    FolderFillP(sA);
+    FolderFillP(sB);
+    x.xHost.sDir = sA;
+    x.TextSetP(c.sConsole);
+    const int iLine = int(QString(c.sConsole).count(u'\n'));
+    x.sRunLineF(iLine);
+    ASSERT_TRUE(x.ArgsF("quistal64").size() > 0);
+    EXPECT_TRUE(x.ArgsF("quistal64").last().contains("-v"));
+    const shtwin::TShRun xSh = shtwin::xShRunF(sB, c.sShell, x.sFolder + "line.sh");
+    ASSERT_TRUE(xSh.fFinished);
+    EXPECT_EQ(xSh.iExit, 0);
+    EXPECT_EQ(xTreeF(sA), xTreeF(sB));
+    ASSERT_TRUE(x.xItemF(iLine));
+    EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirOk);
+  }
+}
+
 // A direct line is read by the console alone: what it cannot read as sh
 // would is refused with the reason, and nothing is written.
 TEST(ConsoleRedirect, FormsOnlyTheShellCanReadAreRefusedOnDirectLines) {
