@@ -169,6 +169,14 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
   const int k = e->key();
   const bool fEnter = k == Qt::Key_Return || k == Qt::Key_Enter;
   const bool fShown = xFrPop && fPopupShowing;
+  // Every key that takes the assistant's entry (Tab, Ctrl+Space, Alt+Enter)
+  // takes it only where it fits the typed word, the filter found it or the
+  // user moved to it; otherwise the word stays as typed.
+  auto fTakeF = [this] {
+    if (!xFrPop->fTabTakesF()) return false;
+    PopupHideP(false);
+    return true;
+  };
   if (eMod == Qt::NoModifier) {
     if (k == Qt::Key_Escape) {
       fPopupHidden = true;
@@ -182,14 +190,11 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
       });
       return false;
     }
-    // Tab takes the assistant's entry that fits the typed word; where none
-    // fits, the word stays as typed. Without the assistant a tab is typed,
-    // as a blank between words is (Shift+Tab and Ctrl+Tab move the focus on).
+    // Without the assistant Tab moves the focus to the next control, as
+    // Shift+Tab moves it back.
     if (k == Qt::Key_Tab) {
-      if (fShown) {
-        if (xFrPop->fTabTakesF()) PopupHideP(false);
-      } else
-        textConsole->insertPlainText(QStringLiteral("\t"));  // the editors' default moves the focus
+      if (fShown) fTakeF();
+      else focusNextChild();
       return true;
     }
     // Enter takes the highlighted entry of the shown list, as in the list
@@ -205,7 +210,7 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
   }
   if (eMod == Qt::AltModifier) {
     if (fEnter && xFrPop && xFrPop->fVisibleF()) {
-      PopupHideP(false);
+      fTakeF();
       return true;
     }
     if (k == Qt::Key_Down) {
@@ -227,8 +232,9 @@ bool TfrLasConsole::fEditorKeyDownF(QKeyEvent* e) {
       return true;
     }
     if (k == Qt::Key_Space) {
-      if (fShown) PopupHideP(false);
-      else PopupShowP(true);
+      // Shown, it closes either way: with the entry only where it fits.
+      if (!fShown) PopupShowP(true);
+      else if (!fTakeF()) PopupHideP(true);
       return true;
     }
     if (k == Qt::Key_J) {

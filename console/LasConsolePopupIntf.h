@@ -48,8 +48,9 @@ class ILasConsolePopup {
   // the list, or the entry completes the word at the caret); false leaves
   // Enter to the editor.
   virtual bool fEnterTakesF() const = 0;
-  // Tab typed in the editor takes the highlighted entry only when it fits
-  // what was typed (or the user moved to it); false keeps the typed word.
+  // Tab typed in the editor (as Ctrl+Space and Alt+Enter there) takes the
+  // highlighted entry only when it fits what was typed (or the user moved to
+  // it); false keeps the typed word.
   virtual bool fTabTakesF() const { return true; }
 };
 

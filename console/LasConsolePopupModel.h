@@ -146,7 +146,8 @@ class TLcpModel {
   // list (fMoved), or when the entry holds the word typed at the caret and
   // taking it changes that word. Otherwise Enter stays the editor's.
   bool fEnterTakesF(int i, bool fMoved) const;
-  // Tab typed in the editor takes the shown entry i when the user moved to
+  // Tab typed in the editor (and every other key there that takes an entry:
+  // Ctrl+Space, Alt+Enter) takes the shown entry i when the user moved to
   // it (fMoved), the assistant's filter found it, or it fits the word typed
   // at the caret (or nothing was typed for it to fit); an entry that matches
   // nothing typed never replaces the word.

@@ -521,6 +521,44 @@ QString sSetUsesSubstituteF(QString& sLine, const QList<TSetDef>& xDefs) {
   return QString();
 }
 
+// What sh takes for a variable's name in an assignment: letters, digits and
+// "_" of ASCII, not starting with a digit, written without quotes.
+bool fShNameF(QStringView s) {
+  if (s.isEmpty() || s.front().isDigit()) return false;
+  for (const QChar c : s)
+    if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_'))) return false;
+  return true;
+}
+
+// How the second word of a "set" line reads as written, before quotes are
+// removed and %NAME% is put in: sh takes NAME=value as an assignment only
+// when a plain name stands before an "=" outside quotes. Empty when it does
+// (or when the word holds no "=" of its own for the other reasons to name).
+QString sSetNameRefusalF(const QString& sLineRun, const QString& sDefText) {
+  const TCmdLine xRaw(sLineRun);
+  if (xRaw.Words().size() < 2 || xRaw.fOpenQuoteF()) return QString();
+  const TCmdWord& w = xRaw.Words().at(1);
+  // (a backslash before "=" keeps it from being read, as any quote does)
+  auto fEscapedF = [&](qsizetype k) { return sLineRun.at(k - 1) == u'\\' && !xRaw.fQuotedF(k - 1); };
+  qsizetype iEq = -1;
+  for (qsizetype k = w.iPos; k < w.iEndF() && iEq < 0; ++k)
+    if (sLineRun.at(k) == u'=' && !xRaw.fQuotedF(k) && !(k > w.iPos && fEscapedF(k))) iEq = k;
+  if (iEq < 0) {
+    // An "=" that is quoted, escaped or put in by %NAME% is text to sh: the
+    // word is a command's name, not an assignment.
+    if (!sDefText.contains(u'=')) return QString();
+    return sFormatSafeF(sTranslateF(QStringLiteral(
+                            "set %s: das \"=\" steht in Anführungszeichen, nach \"\\\" oder in einem eingesetzten Wert: "
+                            "so wird nichts gesetzt (set NAME=Wert).")),
+                        {w.sRaw});
+  }
+  const QStringView sName = QStringView(sLineRun).mid(w.iPos, iEq - w.iPos);
+  if (sName.isEmpty() || fShNameF(sName)) return QString();
+  return sFormatSafeF(sTranslateF(QStringLiteral("set: [%s] ist kein Name: vor \"=\" stehen nur Buchstaben, Ziffern "
+                                                 "und _ ohne Anführungszeichen, vorn keine Ziffer (set NAME=Wert).")),
+                      {sName.toString()});
+}
+
 TSetDef xSetDefF(const TLasRunItem& xSet, const QList<TSetDef>& xBefore) {
   if (xSet.xListLt.isEmpty() || xSet.xListLt.first().sContent.compare(QLatin1String("set"), Qt::CaseInsensitive) != 0)
     return {};
@@ -531,21 +569,31 @@ TSetDef xSetDefF(const TLasRunItem& xSet, const QList<TSetDef>& xBefore) {
   const QString sRest = xL.Words().size() > 2 ? sLine.mid(xL.Words().at(2).iPos).trimmed() : QString();
   const qsizetype iEq = sDef.indexOf(u'=');
   TSetDef x{iEq < 0 ? sDef : sDef.left(iEq), iEq < 0 ? QString() : sDef.mid(iEq + 1), QString()};
+  // "X\=v" seems to set X: sh drops the backslash.
+  if (iEq > 0 && x.sName.endsWith(u'\\')) x.sName.chop(1);
   // What the shell would read in the line (an expansion, an operator, a
   // redirect) the console does not read for it; in an assignment that
   // includes a "~" right after "=" or after a ":" outside quotes.
-  x.sError = sDirectLineRefusalF(sLine, -1, false);
+  QString sShellText;
+  x.sError = sDirectLineRefusalF(sLine, -1, false, &sShellText);
   if (x.sError.isEmpty() && iEq > 0) {
     const TCmdWord& w = xL.Words().at(1);
     const qsizetype iEqAt = sLine.indexOf(u'=', w.iPos);
-    for (qsizetype k = iEqAt + 1; k > 0 && k < w.iEndF() && x.sError.isEmpty(); ++k)
+    for (qsizetype k = iEqAt + 1; k > 0 && k < w.iEndF() && sShellText.isEmpty(); ++k)
       if (sLine.at(k) == u'~' && !xL.fQuotedF(k) &&
           (k == iEqAt + 1 || (sLine.at(k - 1) == u':' && !xL.fQuotedF(k - 1))))
-        x.sError = sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
-                                {QStringLiteral("~")});
+        sShellText = QStringLiteral("~");
   }
   if (!sUseError.isEmpty()) {
     x.sError = sUseError;
+  } else if (const QString sNameError = sSetNameRefusalF(xSet.sLineRun, sDef); !sNameError.isEmpty()) {
+    x.sError = sNameError;
+  } else if (!sShellText.isEmpty()) {
+    // "!C " would not help: "set" is the console's own, and reads its value
+    // itself.
+    x.sError = sFormatSafeF(sTranslateF(QStringLiteral("set %s: [%s] liest nur die Shell, nicht set: den Wert ausschreiben "
+                                                       "oder in einfache Anführungszeichen setzen (set %s='...').")),
+                            {x.sName, sShellText, x.sName});
   } else if (!x.sError.isEmpty()) {
     x.sError = QLatin1String("set ") + x.sName + QLatin1String(": ") + x.sError;
   } else if (xL.Words().size() < 2) {
@@ -598,7 +646,11 @@ qsizetype iToolWordsEndF(const TCmdLine& xL) {
     const TCmdWord& w = xL.Words().at(i);
     for (qsizetype j = w.iPos; j < w.iEndF(); ++j)
       if (xL.eShellOnlyAtF(j) == TCmdLine::soCommands) return iEnd;
-    if (!fRedirectTextF(w)) iEnd = w.iEndF();
+    if (fRedirectTextF(w)) continue;
+    // A redirect may touch the word's end ("a> o.txt"): the word ends before it.
+    iEnd = w.iEndF();
+    for (const TCmdRedirect& r : xRedirects.xList)
+      if (r.iPos > w.iPos && r.iPos < iEnd) iEnd = r.iPos;
   }
   return iEnd;
 }
@@ -629,6 +681,9 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
   }
   x.fIndirect = fIndirectF();
   if (const qsizetype iShell = iShellTextF(x.sLineRun); iShell >= 0 && x.fIndirect) x.sLineRun = x.sLineRun.mid(iShell);
+  // A name whose last "set" line could not be read is not guessed at. The
+  // switch below is placed in the line as it runs, values put in.
+  x.sError = sSetUsesSubstituteF(x.sLineRun, xSetDefsBeforeF(*this));
   if (eLriType == lriBrekkan && !xListLt.isEmpty()) {
     if (xCtx.fVerbose && !fVerboseF()) {
       const TCmdLine xL(x.sLineRun);
@@ -636,9 +691,6 @@ TLriRunPlan TLasRunItem::xRunPlanF(const TLriRunContext& xCtx) const {
     }
     if (xCtx.xHistAdd) xCtx.xHistAdd(xListLt.first().sContent);
   }
-  // A name whose last "set" line could not be read is not guessed at.
-  if (const QString sUseError = sSetUsesSubstituteF(x.sLineRun, xSetDefsBeforeF(*this)); x.sError.isEmpty())
-    x.sError = sUseError;
   if (x.sLineRun.contains(QLatin1String("-cores "))) x.iIdleTimeoutS = 86400;
   return x;
 }

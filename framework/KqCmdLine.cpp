@@ -191,8 +191,13 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QList<QPair<QString, 
   // single quotes ('\'' for a quote in it);
   // inside double quotes the characters the shell reads there are escaped.
   static const QString sPlainMarks = QStringLiteral("_./+,:@=-");
-  auto sInSingleF = [](const QString& sValue) {
-    bool fPlain = !sValue.isEmpty();
+  // A value of digits right before more text of its word is quoted too:
+  // "%X%>" with X=2 must stay the word 2 before an output redirect, never
+  // become the descriptor of "2>", and "%X%1>" not that of "21>".
+  auto sInSingleF = [](const QString& sValue, bool fTouches) {
+    bool fPlain = !sValue.isEmpty() && !(fTouches && std::all_of(sValue.cbegin(), sValue.cend(), [](QChar c) {
+                                          return c >= u'0' && c <= u'9';
+                                        }));
     for (const QChar c : sValue)
       if (!(c.isLetterOrNumber() && c.unicode() < 128) && !sPlainMarks.contains(c)) fPlain = false;
     if (fPlain) return sValue;
@@ -234,7 +239,8 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QList<QPair<QString, 
     // The whole name inside double quotes or wholly outside them.
     if (fSingle || fEscaped || !(fDouble || fPlain)) continue;
     const QString& sValue = xVars.at(iVar).second;
-    s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDoubleF(sValue) : sInSingleF(sValue));
+    const bool fTouches = iEnd < sLine.size() && !(fBlankF(sLine.at(iEnd)) && !xL.fQuotedF(iEnd));
+    s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDoubleF(sValue) : sInSingleF(sValue, fTouches));
     if (xUsed && !xUsed->contains(iVar)) xUsed->append(iVar);
     iDone = iEnd;
     i = iEnd - 1;

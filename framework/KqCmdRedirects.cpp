@@ -87,7 +87,10 @@ TCmdRedirects::TCmdRedirects(const QString& sLine) {
       x.fAppend = sOp == QLatin1String(">>");
       QString s = sTarget;
       x.sFile = sCommandLineWordCutF(s);
-      fOk = fOk && !x.sFile.isEmpty();
+      if (fOk && x.sFile.isEmpty()) {
+        if (sEmptyTarget.isEmpty()) sEmptyTarget = sLine.mid(iStart, j - iStart);
+        continue;
+      }
       // The run's own streams are the descriptors the shell hands on: the
       // pane, or where an earlier redirect sent them.
       const int iStream = iOwnStreamF(x.sFile);

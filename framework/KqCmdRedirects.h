@@ -34,6 +34,9 @@ class TCmdRedirects {
   // A redirect form the console does not write itself, as written; empty
   // when there is none.
   QString sUnsupported;
+  // A redirect to a file whose name reads as empty ("> ''", "> %X%" with X
+  // empty), as written: sh cannot open it either.
+  QString sEmptyTarget;
   // A redirect sh refuses as a syntax error before anything runs ("2>&1>"),
   // as written up to the operator that sh reads in place of its target.
   QString sSyntax;
@@ -49,7 +52,9 @@ class TCmdRedirects {
   static int iOwnStreamF(const QString& sPath);
 
   // True when the line has a redirect of any kind outside quotes.
-  bool fAnyF() const { return !xList.isEmpty() || !sUnsupported.isEmpty() || !sSyntax.isEmpty(); }
+  bool fAnyF() const {
+    return !xList.isEmpty() || !sUnsupported.isEmpty() || !sSyntax.isEmpty() || !sEmptyTarget.isEmpty();
+  }
   // True when the console can write every redirect of the line itself.
   bool fConsoleCanF() const { return sUnsupported.isEmpty() && !fCompound; }
 };

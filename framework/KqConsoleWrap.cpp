@@ -134,10 +134,11 @@ void TConsoleTask::SetCommand(const QString& sValue) {
   xPo->SetCommandLine(sCmd);
 }
 
-QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedirects) {
+QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedirects, QString* sShellText) {
   const TCmdLine xQ(sLine);
   const TCmdRedirects xR(sLine);
   auto sShellReadsF = [&](qsizetype i) {
+    if (sShellText) *sShellText = xQ.sShellOnlyTextF(i);
     return sFormatSafeF(sTranslateF(QStringLiteral("Nur die Shell kann [%s] lesen: die Zeile mit \"!C \" beginnen.")),
                         {xQ.sShellOnlyTextF(i)});
   };
@@ -152,9 +153,14 @@ QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt, bool fRedir
   // Operators, a comment, a command substitution: the tool would get them
   // as words, and only the shell places redirects around them.
   if (const qsizetype i = xQ.iShellOnlyPosF(TCmdLine::soCommands); i >= 0) return sShellReadsF(i);
+  if (!xR.sEmptyTarget.isEmpty())
+    return sFormatSafeF(
+        sTranslateF(QStringLiteral("Die Umleitung [%s] nennt keine Datei, der Name ist leer: auch die Shell scheitert daran.")),
+        {xR.sEmptyTarget});
   QString sRedirect = xR.sUnsupported;
   if (sRedirect.isEmpty() && !fRedirects && !xR.xList.isEmpty())
     sRedirect = sLine.mid(xR.xList.first().iPos, xR.xList.first().iEnd - xR.xList.first().iPos).trimmed();
+  if (!sRedirect.isEmpty() && sShellText) *sShellText = sRedirect;
   if (!sRedirect.isEmpty())
     return sFormatSafeF(
         sTranslateF(QStringLiteral("Die Umleitung [%s] kann nur die Shell ausführen: die Zeile mit \"!C \" beginnen.")),

@@ -161,8 +161,11 @@ class TConsoleTask : public QObject {
 // Empty when the console reads the line as sh does. iHomeAt is where a "~"
 // stands that the caller reads as the home folder itself; without
 // fRedirects the caller places no redirect at all (a command of the console's
-// own), and the first one is refused as well.
-QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt = -1, bool fRedirects = true);
+// own), and the first one is refused as well. Where the reason is text that
+// only the shell reads (the advice: start the line with "!C "), sShellText
+// gets that text.
+QString sDirectLineRefusalF(const QString& sLine, qsizetype iHomeAt = -1, bool fRedirects = true,
+                            QString* sShellText = nullptr);
 
 enum TMsDosCmd {
   mdcAssoc,

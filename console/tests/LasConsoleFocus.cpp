@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -129,12 +130,17 @@ TEST(ConsoleEditor, AChosenEntryReplacesTheWordAtTheCaret) {
     EXPECT_EQ(x.te()->toPlainText(), c.sAfter) << c.sText;
     EXPECT_EQ(x.te()->CaretColumn(), c.iCaretCol) << c.sText;
   }
-  // Tab without the assistant is typed; Shift+Tab moves the focus on.
+  // Without the assistant Tab moves the focus to the next control and types
+  // nothing; Shift+Tab moves it back.
   x.TextSetP("quistal");
   x.te()->CaretSetP(0, 7);
   x.KeyP(Qt::Key_Escape);
   x.KeyP(Qt::Key_Tab);
-  EXPECT_EQ(x.te()->toPlainText(), "quistal\t");
+  EXPECT_EQ(x.te()->toPlainText(), "quistal");
+  EXPECT_FALSE(x.te()->hasFocus());
+  QWidget* xNext = QApplication::focusWidget();
+  ASSERT_TRUE(xNext);
+  QTest::keyClick(xNext, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(x.te()->hasFocus());
   x.KeyP(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_FALSE(x.te()->hasFocus());

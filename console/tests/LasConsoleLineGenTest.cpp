@@ -1,5 +1,8 @@
 // Console lines drawn at random against /bin/sh: words, quotes, escapes,
-// "set" lines with empty, quoted and spaced values, %NAME% uses, redirects,
+// "set" lines with empty, quoted and spaced values, values of digits or
+// redirect characters, names sh takes for no name (quoted, escaped, starting
+// with a digit, holding "-" or ".", put together from another name's value),
+// %NAME% uses (also right before a redirect), redirects,
 // operators, comments, "!C" lines, joined lines, names with blanks, quotes
 // and UTF-8. Each case is run by the console and by sh in twin folders; the
 // files, the failure and the refusal must agree: the console either does
@@ -14,6 +17,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QTimer>
 #include <random>
 
@@ -36,7 +40,9 @@ const char* const asRefusals[] = {"Nur die Shell kann",          "kann nur die S
                                   "Anführungszeichen nicht geschlossen", "Syntaxfehler der Shell",
                                   "ist mehr als ein Wort",       "wird nichts gesetzt",
                                   "steht kein Leerzeichen",      "fehlt der Name",
-                                  "Name und Wert fehlen"};
+                                  "Name und Wert fehlen",        "ist kein Name",
+                                  "so wird nichts gesetzt",      "liest nur die Shell",
+                                  "nennt keine Datei"};
 
 class TLineGen {
  public:
@@ -74,11 +80,28 @@ class TLineGen {
   const T& xPickF(const std::vector<T>& x) { return x[size_t(iF(int(x.size())))]; }
 
   // sh's variable for a name the console sets: not the name itself, which
-  // a "!C" line may read as the shell's own (unset) variable.
-  static QString sShVarF(const QString& sName) { return QStringLiteral("tav_set_") + sName; }
+  // a "!C" line may read as the shell's own (unset) variable, and one sh can
+  // read for a name it does not take ("X-Y": never set there).
+  static QString sShVarF(const QString& sName) {
+    QString s = sName;
+    for (QChar& c : s)
+      if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_'))) c = u'_';
+    return QStringLiteral("tav_set_") + s;
+  }
+  // Mostly names sh takes; now and then one it does not, which only a
+  // "set" line that fails can seem to set.
   QString sNameF() {
     static const std::vector<QString> x = {"X", "OUT", "A", "B"};
+    static const std::vector<QString> xNoName = {"1X", "X-Y", "X.Y"};
+    return fF(12) ? xPickF(xNoName) : xPickF(x);
+  }
+  QString sShNameF() {
+    static const std::vector<QString> x = {"X", "OUT", "A", "B"};
     return xPickF(x);
+  }
+  static bool fShNameF(const QString& s) {
+    static const QRegularExpression xRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return xRe.match(s).hasMatch();
   }
 
   // Plain text outside quotes: nothing in it the shell reads specially. No
@@ -100,8 +123,8 @@ class TLineGen {
   }
   // A %NAME% use: the console's text and sh's for the context (0 outside
   // quotes, 1 inside double quotes, 2 inside single quotes).
-  std::pair<QString, QString> xUseF(int iContext) {
-    QString sName = sNameF();
+  std::pair<QString, QString> xUseF(int iContext, QString sName = {}) {
+    if (sName.isEmpty()) sName = sNameF();
     const QString sWritten = fF(20) ? sName.toLower() : sName;
     const QString sCon = u'%' + sWritten + u'%';
     if (iContext == 2 || !xVars.contains(sName)) return {sCon, sCon};
@@ -174,7 +197,7 @@ class TLineGen {
                                            "ü.txt",       "sp\\ ace.txt", "old.txt", "'%X%.txt'",   "\"o\"'2'.txt"};
     if (fF(15)) {
       const auto [c, s] = xUseF(0);
-      return {c + ".txt", s + ".txt"};
+      return fF(70) ? std::pair{c + ".txt", s + ".txt"} : std::pair{c, s};
     }
     const QString s = xPickF(x);
     return {s, s};
@@ -195,9 +218,43 @@ class TLineGen {
   // nothing.
   void SetLineP(QStringList& xCon, QStringList& xSh) {
     const QString sName = sNameF();
-    const QString sSet = fF(15) ? QStringLiteral("SET") : QStringLiteral("set");
+    static const std::vector<QString> axSet = {"set", "set", "set", "SET", "Set", "sET"};
+    const QString sSet = xPickF(axSet);
+    // Values that must stay one word wherever they are put in: digits (a
+    // descriptor before ">"), redirect characters, with a blank after them
+    // or not.
+    static const std::vector<QString> axOddValue = {"2",    "1",     "12",      "'>'",  "\">\"", "\\>",
+                                                    "'2>'", "\"> \"", "'>&1'", "\\>\\ ", "'<'",  "\">>\""};
+    // A value for a name sh does not take: text that would overwrite a file.
+    static const std::vector<QString> axBadValue = {"old.txt", "v.txt", "2", "'>'"};
     const int k = iF(100);
-    if (k < 55) {
+    if (!fShNameF(sName)) {
+      // sh runs the word as a command and sets nothing; the console refuses
+      // the line, and every later use of the name.
+      xCon << sSet + u' ' + sName + u'=' + (fF(80) ? xPickF(axBadValue) : QString());
+      xVars[sName] = vPoisoned;
+    } else if (k < 20) {
+      static const std::vector<QString> axDigits = {"2", "1", "12"};
+      const QString s = fF(50) ? xPickF(axDigits) : xPickF(axOddValue);
+      xCon << sSet + u' ' + sName + u'=' + s;
+      xSh << sShVarF(sName) + u'=' + s;
+      xVars[sName] = vSet;
+    } else if (k < 28) {
+      // The name as sh reads it is no name: quoted, escaped, or with the
+      // "=" quoted.
+      static const std::vector<QString> axForm = {"\"%1\"=%2", "'%1'=%2", "%1'='%2", "'%1=%2'", "%1\\=%2", "\"%1=%2\"",
+                                                  "%1\"=\"%2"};
+      xCon << sSet + u' ' + xPickF(axForm).arg(sName, xPickF(axBadValue));
+      xVars[sName] = vPoisoned;
+    } else if (k < 33) {
+      // A name put together from another name's value.
+      const QString sFrom = sShNameF();
+      xCon << sSet + u' ' + sFrom + u'=' + sName;
+      xSh << sShVarF(sFrom) + u'=' + sName;
+      xVars[sFrom] = vSet;
+      xCon << sSet + " %" + sFrom + "%=" + xPickF(axBadValue);
+      xVars[sName] = vPoisoned;
+    } else if (k < 65) {
       const bool fBefore = fPoisonUsed;
       fPoisonUsed = false;
       auto [c, s] = xWordF();
@@ -211,7 +268,7 @@ class TLineGen {
       xCon << sSet + u' ' + sName + u'=' + c;
       xSh << sShVarF(sName) + u'=' + s;
       xVars[sName] = fUsesPoison ? vPoisoned : vSet;
-    } else if (k < 75) {
+    } else if (k < 80) {
       static const std::vector<QString> x = {"", "\"\"", "''"};
       const QString s = xPickF(x);
       xCon << sSet + u' ' + sName + u'=' + s;
@@ -246,10 +303,21 @@ class TLineGen {
       } else if (k < 75) {
         const auto [c, s] = xTargetF();
         addF("-i a.laz -o " + c, "-i a.laz -o " + s);
-      } else if (k < 90) {
+      } else if (k < 80) {
         const auto [c, s] = xRedirectF();
         addF(c, s);
-      } else if (k < 95) {
+      } else if (k < 92) {
+        // A value put in right before a redirect, with a blank after the
+        // operator or not.
+        static const std::vector<QString> axOp = {">", "> ", ">>", ">&1", ">&2", "2>", "1>", "<"};
+        // (mostly a name set above)
+        const QStringList xSet = xVars.keys();
+        const auto [cUse, sUse] = xUseF(0, !xSet.isEmpty() && fF(70) ? xSet.at(iF(int(xSet.size()))) : QString());
+        const QString sPre = fF(20) ? QStringLiteral("1") : QString();
+        const QString sOp = xPickF(axOp);
+        const auto [c, s] = sOp.contains(u'&') ? std::pair<QString, QString>{} : xTargetF();
+        addF("-print " + sPre + cUse + sOp + c, "-print " + sPre + sUse + sOp + s);
+      } else if (k < 96) {
         addF("-exit 3", "-exit 3");
       } else {
         static const std::vector<QString> x = {"; quistal64 -print b > p.txt", "| quistal64 -stdin > p.txt",
@@ -361,10 +429,15 @@ void Report(const TGenStats& x, int n) {
 }
 
 TEST(ConsoleLineGen, FixedSeedsDoWhatShDoesOrAreRefused) {
-  // Seeds whose cases once found a fault come first, then a spread.
+  // Seeds whose cases once found a fault come first, then a spread: 7008
+  // and 7113 a value of digits read as the descriptor of the redirect right
+  // after it (on a "!C" line and on a direct one). (100572 found a target
+  // beginning with ":" in an earlier draw of the cases; that case stands in
+  // the redirect journey's table.)
   int n = 0;
   TGenStats xAll;
-  for (const auto& [iSeed, iLines] : std::vector<std::pair<quint64, int>>{{100572, 1}, {1000, 40}, {77000, 40}}) {
+  for (const auto& [iSeed, iLines] :
+       std::vector<std::pair<quint64, int>>{{100572, 1}, {7008, 1}, {7113, 1}, {1000, 40}, {77000, 40}}) {
     const TGenStats x = xWalkF(iSeed, iLines);
     xAll.iSame += x.iSame;
     xAll.iBothFail += x.iBothFail;

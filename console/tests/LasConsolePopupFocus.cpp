@@ -135,9 +135,10 @@ TEST(LasConsolePopupFocus, AClickIntoAnotherFieldKeepsTheKeyboardThere) {
 
 namespace {
 
-// Tab takes the assistant's entry that fits the word typed; where nothing
-// fits (no file begins so, a folder without point files) the word stays.
-TEST(LasConsolePopupFocus, TabWithNoMatchKeepsTheWordTyped) {
+// Every key that takes the assistant's entry (Tab, Ctrl+Space, Alt+Enter)
+// takes the one that fits the word typed; where nothing fits (no file begins
+// so, a folder without point files) the word stays.
+TEST(LasConsolePopupFocus, TakingKeysWithNoMatchKeepTheWordTyped) {
   TAssistRig x;
   ASSERT_TRUE(QDir().mkpath(x.sFolder + "sub"));
   ASSERT_TRUE(QDir().mkpath(x.sFolder + "pts"));
@@ -152,35 +153,46 @@ TEST(LasConsolePopupFocus, TabWithNoMatchKeepsTheWordTyped) {
       {"quistal64 -i pts/b", "quistal64 -i pts/b.las"},
       {"quistal64 -i pts/", "quistal64 -i pts/b.las"},
   };
-  for (const auto& c : axCases) {
-    SCOPED_TRACE(c.sTyped);
-    x.TextSetP(c.sTyped);
-    x.fr->textConsole->CaretSetP(0, int(QString(c.sTyped).size()));
-    x.KeyP(Qt::Key_J, Qt::ControlModifier);
-    ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
-    TfrLasConsolePopup* xFr = xFrF();
-    ASSERT_TRUE(xFr);
-    ASSERT_GT(xFr->xModel.iUsedCountF(), 0);  // the list offers entries all the same
-    std::string sList;
-    for (int i = 0; i < xFr->xModel.iUsedCountF(); ++i)
-      sList += xFr->xModel.xUsedF(i)->sText.toStdString() + "(" + std::to_string(xFr->xModel.xUsedF(i)->iOrder) + ") ";
-    SCOPED_TRACE(sList);
-    x.KeyP(Qt::Key_Tab);
-    if (QString(c.sAfterTab) == c.sTyped) {
-      // Nothing taken: the list still shows, nothing is waiting to go in.
-      EXPECT_TRUE(x.fr->xFrPop->fVisibleF());
+  const struct {
+    const char* sKey;
+    Qt::Key eKey;
+    Qt::KeyboardModifiers eMod;
+    bool fStaysShown;  // without a match the list still shows
+  } axKeys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+                {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, false},
+                {"Alt+Enter", Qt::Key_Return, Qt::AltModifier, true}};
+  for (const auto& k : axKeys) {
+    for (const auto& c : axCases) {
+      SCOPED_TRACE(std::string(k.sKey) + ": " + c.sTyped);
+      x.TextSetP(c.sTyped);
+      x.fr->textConsole->CaretSetP(0, int(QString(c.sTyped).size()));
+      x.KeyP(Qt::Key_J, Qt::ControlModifier);
+      ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
+      TfrLasConsolePopup* xFr = xFrF();
+      ASSERT_TRUE(xFr);
+      ASSERT_GT(xFr->xModel.iUsedCountF(), 0);  // the list offers entries all the same
+      std::string sList;
+      for (int i = 0; i < xFr->xModel.iUsedCountF(); ++i)
+        sList += xFr->xModel.xUsedF(i)->sText.toStdString() + "(" + std::to_string(xFr->xModel.xUsedF(i)->iOrder) + ") ";
+      SCOPED_TRACE(sList);
+      x.KeyP(k.eKey, k.eMod);
+      if (QString(c.sAfterTab) != c.sTyped) {
+        EXPECT_TRUE(x.fWaitF([&] { return x.fr->textConsole->LineText(0) == c.sAfterTab; }, 5000))
+            << x.fr->textConsole->LineText(0).toStdString();
+        continue;
+      }
+      // Nothing taken, nothing waiting to go in.
+      EXPECT_EQ(x.fr->xFrPop->fVisibleF(), k.fStaysShown);
+      ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->tmEdit->isActive(); }, 5000));
       EXPECT_TRUE(x.fr->sEditRes.isEmpty()) << x.fr->sEditRes.toStdString();
       EXPECT_EQ(x.fr->textConsole->LineText(0), c.sTyped);
-      if (QString(c.sTyped) == "quistal64 -i zz") {
+      if (QString(c.sTyped) == "quistal64 -i zz" && k.eKey == Qt::Key_Tab) {
         EXPECT_TRUE(x.xOwner.grab().save(QCoreApplication::applicationDirPath() + "/console_assistant_tab_no_match.png"));
       }
-    } else {
-      EXPECT_TRUE(x.fWaitF([&] { return x.fr->textConsole->LineText(0) == c.sAfterTab; }, 5000))
-          << x.fr->textConsole->LineText(0).toStdString();
-      continue;
+      if (!x.fr->xFrPop->fVisibleF()) continue;
+      x.KeyP(Qt::Key_Escape);
+      ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
     }
-    x.KeyP(Qt::Key_Escape);
-    ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
   }
 }
 

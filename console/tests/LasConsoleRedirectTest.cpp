@@ -37,6 +37,9 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
   const char* const sShellOnly = "kann nur die Shell ausführen";
   const char* const sSetNoEq = "ohne \"=\" wird nichts gesetzt";
   const char* const sSetBlank = "steht kein Leerzeichen";
+  const char* const sSetNoName = "ist kein Name";
+  const char* const sSetShellText = "liest nur die Shell, nicht set";
+  const char* const sSetQuotedEq = "so wird nichts gesetzt";
   const struct {
     const char* sConsole;  // the console's text; its last line runs
     const char* sShell;    // what sh runs; nullptr: the last line without "!C "
@@ -115,16 +118,35 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
       {"set X=old.txt\nset X = new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
       {"set X=old.txt\nset X =new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
       {"set X=old.txt\nset X= new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetBlank},
-      {"set X=old.txt\nset X=$HOME\nquistal64 -i a.laz -o %X%", nullptr, sReadOnly},
-      {"set X=old.txt\nset X=~\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
-      {"set X=old.txt\nset X=a:~/b\nquistal64 -print %X% > o.txt", nullptr, sReadOnly},
+      {"set X=old.txt\nset X=$HOME\nquistal64 -i a.laz -o %X%", nullptr, sSetShellText},
+      {"set X=old.txt\nset X=~\nquistal64 -print %X% > o.txt", nullptr, sSetShellText},
+      {"set X=old.txt\nset X=a:~/b\nquistal64 -print %X% > o.txt", nullptr, sSetShellText},
       {"set X=a~:'~'\nquistal64 -print %X% > o.txt", "X=a~:'~'; quistal64 -print \"$X\" > o.txt"},
-      {"set X=old.txt\nset X=a.txt > b.txt\nquistal64 -i a.laz -o %X%", nullptr, sShellOnly},
+      {"set X=old.txt\nset X=a.txt > b.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetShellText},
       {"set X\nset Y=%X%.txt\nquistal64 -i a.laz -o %Y%", nullptr, sSetNoEq},
       {"set X = new.txt", nullptr, sSetBlank},
       {"set X=old.txt\nset X\nquistal64 -i a.laz -o '%X%'", "quistal64 -i a.laz -o '%X%'"},
       {"set X\nset X=new.txt\nquistal64 -i a.laz -o %X%", "X=new.txt; quistal64 -i a.laz -o \"$X\""},
       {"set X=old.txt\nset =new.txt\nquistal64 -i a.laz -o %X%", "X=old.txt; quistal64 -i a.laz -o \"$X\""},
+      // only a plain name before an "=" outside quotes, as written, is set;
+      // sh runs any other such word as a command and sets nothing
+      {"set X=old.txt\nset \"X\"=new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetNoName},
+      {"set X=old.txt\nset X'='new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetQuotedEq},
+      {"set X=old.txt\nset X\\=new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetQuotedEq},
+      {"set X=old.txt\nset A=X\nset %A%=new.txt\nquistal64 -i a.laz -o %X%", nullptr, sSetNoName},
+      {"set 1X=old.txt\nquistal64 -i a.laz -o %1X%", nullptr, sSetNoName},
+      {"set X-Y=old.txt\nquistal64 -i a.laz -o %X-Y%", nullptr, sSetNoName},
+      {"set X.Y=old.txt\nquistal64 -i a.laz -o %X.Y%", nullptr, sSetNoName},
+      {"set \"X\"=old.txt", "\"X\"=old.txt"},
+      {"set X\\=old.txt", "X\\=old.txt"},
+      {"set X.Y=old.txt", "X.Y=old.txt"},
+      // a value is one word that is never read again, also before a redirect
+      {"set X=2\nquistal64 -print %X%> o.txt", "X=2; quistal64 -print \"$X\"> o.txt"},
+      {"set X=2\nquistal64 -print a %X%>&1 > o.txt", "X=2; quistal64 -print a \"$X\">&1 > o.txt"},
+      {"set X=2\nquistal64 -print 1%X%> o.txt", "X=2; quistal64 -print 1\"$X\"> o.txt"},
+      {"set X=\">\"\nquistal64 -print %X%o.txt -print %X% > p.txt", "X='>'; quistal64 -print \"$X\"o.txt -print \"$X\" > p.txt"},
+      // a redirect to an empty name fails for sh too
+      {"set X=\nquistal64 -print a > %X%", "X=; quistal64 -print a > \"$X\""},
       // a value put in is not read again
       {"set A='%B%'\nset B=b\nquistal64 -print \"%A%\" -print %A% > o.txt", "A='%B%'; B=b; quistal64 -print \"$A\" -print \"$A\" > o.txt"},
       // a comment and the shell's operators on a direct line: the tool
@@ -241,6 +263,40 @@ TEST(ConsoleRedirect, EveryLineLeavesTheFilesTheShellLeaves) {
     ASSERT_TRUE(xItem);
     const bool fShFailed = xSh.iExit != 0 || (xItem->fIndirectF() && !xSh.xErr.isEmpty());
     EXPECT_EQ(xItem->eLrirRes == lrirErr, fShFailed) << "sh exit " << xSh.iExit;
+  }
+}
+
+// With "verbose" ticked the switch goes among the tool's words of the line as
+// it runs, values put in: never between a redirect and its file, so the
+// files are those sh leaves for the line without the switch.
+TEST(ConsoleRedirect, TheVerboseSwitchNeverTakesARedirectsPlace) {
+  TConsoleRig x;
+  x.fr->cbxVerbose->setChecked(true);
+  const QString sA = x.sFolder + "console/", sB = x.sFolder + "shell/";
+  const struct {
+    const char *sConsole, *sShell;
+  } axLines[] = {
+      {"set X=2\nquistal64 -print %X%> o.txt", "X=2; quistal64 -print \"$X\"> o.txt"},
+      {"set X=2\nquistal64 -print %X%>&1 > o.txt", "X=2; quistal64 -print \"$X\">&1 > o.txt"},
+      {"quistal64 -print a> o.txt", "quistal64 -print a> o.txt"},
+      {"quistal64 -print a 2> e.txt", "quistal64 -print a 2> e.txt"},
+  };
+  for (const auto& c : axLines) {
+    SCOPED_TRACE(c.sConsole);
+    FolderFillP(sA);
+    FolderFillP(sB);
+    x.xHost.sDir = sA;
+    x.TextSetP(c.sConsole);
+    const int iLine = int(QString(c.sConsole).count(u'\n'));
+    x.sRunLineF(iLine);
+    ASSERT_TRUE(x.ArgsF("quistal64").size() > 0);
+    EXPECT_TRUE(x.ArgsF("quistal64").last().contains("-v"));
+    const shtwin::TShRun xSh = shtwin::xShRunF(sB, c.sShell, x.sFolder + "line.sh");
+    ASSERT_TRUE(xSh.fFinished);
+    EXPECT_EQ(xSh.iExit, 0);
+    EXPECT_EQ(xTreeF(sA), xTreeF(sB));
+    ASSERT_TRUE(x.xItemF(iLine));
+    EXPECT_EQ(x.xItemF(iLine)->eLrirRes, lrirOk);
   }
 }
 

@@ -3,10 +3,13 @@
 // the file rule and blocking, and the matching of items after an edit.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "ConsoleTestSupport.h"
 #include "KqCmdLine.h"
+#include "KqConsoleWrap.h"
+#include "KqLangTextfile.h"
 #include "ListLri.h"
 
 namespace {
@@ -308,9 +311,90 @@ TEST(LriLines, RunPlans) {
   EXPECT_EQ(x.xItemF(6).xRunPlanF(xCtx).sError, "set =b: vor \"=\" fehlt der Name (set NAME=Wert).");
   EXPECT_EQ(x.xItemF(7).xRunPlanF(xCtx).sError, "set: Name und Wert fehlen (set NAME=Wert).");
   EXPECT_EQ(x.xItemF(8).xRunPlanF(xCtx).sError, "set Y: vor und nach \"=\" steht kein Leerzeichen (set Y=Wert).");
+  // "!C " would not help a "set" line: its advice is the value's.
   EXPECT_EQ(x.xItemF(9).xRunPlanF(xCtx).sError,
-            "set Z: Nur die Shell kann [$HOME] lesen: die Zeile mit \"!C \" beginnen.");
-  EXPECT_EQ(x.xItemF(10).xRunPlanF(xCtx).sError, "set W: Nur die Shell kann [~] lesen: die Zeile mit \"!C \" beginnen.");
+            "set Z: [$HOME] liest nur die Shell, nicht set: den Wert ausschreiben oder in einfache Anführungszeichen "
+            "setzen (set Z='...').");
+  EXPECT_EQ(x.xItemF(10).xRunPlanF(xCtx).sError,
+            "set W: [~] liest nur die Shell, nicht set: den Wert ausschreiben oder in einfache Anführungszeichen "
+            "setzen (set W='...').");
+}
+
+// sh assigns only where a plain name (ASCII letters, digits, "_", no digit
+// first) stands before an "=" outside quotes, as written: every other "set"
+// line is refused with its reason, and a line that uses the name it would
+// seem to set fails with it, whatever was set before.
+TEST(LriLines, SetNamesAsShReadsThem) {
+  const QString sNoName = "ist kein Name: vor \"=\" stehen nur Buchstaben, Ziffern und _ ohne Anführungszeichen, vorn "
+                          "keine Ziffer (set NAME=Wert).";
+  const QString sQuotedEq = ": das \"=\" steht in Anführungszeichen, nach \"\\\" oder in einem eingesetzten Wert: so "
+                            "wird nichts gesetzt (set NAME=Wert).";
+  const struct {
+    const char *sName, *sSet;  // the name the line seems to set, and the line
+    QString sError;            // empty: the name is set to "v.txt"
+  } axCases[] = {
+      {"X", "set X=v.txt", ""},
+      {"_x9", "set _x9=v.txt", ""},
+      {"X", "set \"X\"=v.txt", "set: [\"X\"] " + sNoName},
+      {"X", "set 'X'=v.txt", "set: ['X'] " + sNoName},
+      {"X", "set X\\=v.txt", "set X\\=v.txt" + sQuotedEq},
+      {"X", "set X'='v.txt", "set X'='v.txt" + sQuotedEq},
+      {"X", "set 'X=v.txt'", "set 'X=v.txt'" + sQuotedEq},
+      {"X", "set A=X\nset %A%=v.txt", "set: [%A%] " + sNoName},
+      {"X", "set A=X=v.txt\nset %A%", "set %A%" + sQuotedEq},
+      {"1X", "set 1X=v.txt", "set: [1X] " + sNoName},
+      {"X-Y", "set X-Y=v.txt", "set: [X-Y] " + sNoName},
+      {"X.Y", "set X.Y=v.txt", "set: [X.Y] " + sNoName},
+      {"Xä", "set Xä=v.txt", "set: [Xä] " + sNoName},
+  };
+  testkit::TempDir xDir;
+  const TLriRunContext xCtx{QString::fromStdString(xDir.path().string()), false, {}};
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sSet);
+    const QString sName = c.sName;
+    QStringList xSl = QString(c.sSet).split(u'\n');
+    xSl.prepend("set " + sName + "=old.txt");
+    const int iSet = int(xSl.size()) - 1;
+    xSl << "quistal -o %" + sName + "%";
+    TConsoleLines x(xSl);
+    EXPECT_EQ(x.xItemF(iSet).xRunPlanF(xCtx).sError, c.sError);
+    const TLriRunPlan p = x.xItemF(iSet + 1).xRunPlanF(xCtx);
+    EXPECT_EQ(p.sError, c.sError);
+    if (c.sError.isEmpty()) {
+      EXPECT_EQ(p.sLineRun, "quistal -o v.txt");
+    }
+  }
+}
+
+// A value put in is one word that nothing after it reads as syntax: digits
+// before a redirect stay the tool's word, never become its descriptor; the
+// verbose switch goes where the tool's words end in the line as it runs.
+TEST(LriLines, ValuesStayWordsBeforeRedirects) {
+  testkit::TempDir xDir;
+  TLriRunContext xCtx{QString::fromStdString(xDir.path().string()), false, {}};
+  const QStringList xSets{"set X=2", "set E=", "set G=\">\"", "set H=\"> \""};
+  const struct {
+    const char *sLine, *sRun, *sRunVerbose;
+  } axCases[] = {
+      {"quistal -print a %X%> o.txt", "quistal -print a '2'> o.txt", "quistal -print a '2' -v > o.txt"},
+      {"quistal -print a %X%>&1", "quistal -print a '2'>&1", "quistal -print a '2' -v >&1"},
+      {"quistal -print a 1%X%> o.txt", "quistal -print a 1'2'> o.txt", "quistal -print a 1'2' -v > o.txt"},
+      {"quistal -print a %X%1> o.txt", "quistal -print a '2'1> o.txt", "quistal -print a '2'1 -v > o.txt"},
+      {"quistal -print a %X%%E%> o.txt", "quistal -print a '2'''> o.txt", "quistal -print a '2''' -v > o.txt"},
+      {"quistal -print a %X% > o.txt", "quistal -print a 2 > o.txt", "quistal -print a 2 -v > o.txt"},
+      {"quistal -print %G%%H% -print a> o.txt", "quistal -print '>''> ' -print a> o.txt",
+       "quistal -print '>''> ' -print a -v > o.txt"},
+  };
+  for (const auto& c : axCases) {
+    SCOPED_TRACE(c.sLine);
+    TConsoleLines x(xSets + QStringList{c.sLine});
+    xCtx.fVerbose = false;
+    const TLriRunPlan p = x.xItemF(4).xRunPlanF(xCtx);
+    EXPECT_EQ(p.sError, "");
+    EXPECT_EQ(p.sLineRun, c.sRun);
+    xCtx.fVerbose = true;
+    EXPECT_EQ(x.xItemF(4).xRunPlanF(xCtx).sLineRun, c.sRunVerbose);
+  }
 }
 
 TEST(LriLines, FileRule) {
@@ -422,6 +506,43 @@ TEST(LriLines, CatalogueRefreshWithItemsAlive) {
   EXPECT_NE(i.xListLt[0].xDataBrekkan.get(), xOld);
   EXPECT_EQ(i.xListLt[3].xArgument.get(), x.xCat.xCache->xAc.at(i.xListLt[3].xArgument->iIdx).get());
   EXPECT_EQ(i.eLrisState, lrisDone);
+}
+
+}  // namespace
+
+namespace {
+
+// Every reason a "set" line or a line's redirect is refused with reads in the
+// window's language: in the English window, English.
+TEST(LriLines, RefusalsReadInTheWindowsLanguage) {
+  TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
+  TKqLang* const xOld = xKqLang;
+  xKqLang = &xLang;
+  xLang.SetLangIsoApplication(eLi_en);
+  testkit::TempDir xDir;
+  const TLriRunContext xCtx{QString::fromStdString(xDir.path().string()), false, {}};
+  const struct {
+    const char *sLine, *sEnglish;
+  } axCases[] = {
+      {"set", "set: name and value are missing (set NAME=value)."},
+      {"set =b", "set =b: the name before \"=\" is missing (set NAME=value)."},
+      {"set Y = b", "set Y: no blank goes before or after \"=\" (set Y=value)."},
+      {"set X", "set X: without \"=\" nothing is set (set X=value, empty: set X=)."},
+      {"set N=a b", "set N: the value [a b] is more than one word: put it in quotes (set N=\"...\")."},
+      {"set 1X=v", "set: [1X] is no name: before \"=\" go only letters, digits and _ without quotes, no digit first "
+                   "(set NAME=value)."},
+      {"set X'='v", "set X'='v: the \"=\" stands in quotes, after \"\\\" or in a value put in: so nothing is set "
+                    "(set NAME=value)."},
+      {"set Z=$HOME", "set Z: only the shell reads [$HOME], set does not: write the value out or put it in single "
+                      "quotes (set Z='...')."},
+  };
+  for (const auto& c : axCases) {
+    TConsoleLines x({c.sLine});
+    EXPECT_EQ(x.xItemF(0).xRunPlanF(xCtx).sError, c.sEnglish) << c.sLine;
+  }
+  EXPECT_EQ(sDirectLineRefusalF("quistal -print a > ''"),
+            "The redirect [> ''] names no file, the name is empty: the shell fails on it too.");
+  xKqLang = xOld;
 }
 
 }  // namespace
