@@ -563,7 +563,7 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
   const std::string log = testkit::readFile(dir / "log.txt");
   EXPECT_LT(log.size(), 2000u) << log.substr(0, 2000);
   EXPECT_NE(log.find("ERROR: '" + (dir / "log.txt").string() +
-                     "' is where the launcher writes its standard error: it is not read"),
+                     "' is where this program writes its standard error: it is not read"),
             std::string::npos)
       << log.substr(0, 2000);
   EXPECT_NE(log.find("WARNING: line 'x y z' does not fit the parse string 'xyz'; skipped\n"), std::string::npos)
@@ -2390,7 +2390,11 @@ TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
   for (const std::string& name : {std::string("/dev/stderr"), log.string()}) {
     pattern_text = name;
     control_changed(4);
-    said.push_back(shown_message());
+    // The refusal, among the lines the window shows (the opener adds that
+    // it could not open the file).
+    for (const std::string& line : shown_messages())
+      if (line.find("is where") != std::string::npos && std::find(said.begin(), said.end(), line) == said.end())
+        said.push_back(line);
   }
   const int after = summary_count;
   std::fflush(stderr);
@@ -2398,8 +2402,8 @@ TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
   ::close(saved);
   EXPECT_EQ(after, before);
   EXPECT_EQ(said, (std::vector<std::string>{
-                      "ERROR: '/dev/stderr' is where the launcher writes its standard error: it is not read",
-                      "ERROR: '" + log.string() + "' is where the launcher writes its standard error: it is not read"}));
+                      "ERROR: '/dev/stderr' is where this program writes its standard error: it is not read",
+                      "ERROR: '" + log.string() + "' is where this program writes its standard error: it is not read"}));
   EXPECT_LT(fs::file_size(log), 1000u);
   pattern_text.clear();
 }
