@@ -88,7 +88,15 @@ void on_close() {
   }
 }
 
-void host_closed() { std::exit(0); }
+// Set once the program ends: the toolkit then destroys its windows from its
+// own exit handler, which calls the close callbacks again. An exit from
+// there would replace the status the program is ending with (a failed
+// test's 1 became 0).
+bool program_ending = false;
+
+void host_closed() {
+  if (!program_ending) std::exit(0);
+}
 
 void on_timer(int) { GLUI_Master.destroy_closed(); }
 
@@ -122,6 +130,9 @@ void deactivate_all(const GLUI* except) {
 void GLUI_Master_Object::init_glut_options() {
   if (options_set_) return;
   options_set_ = true;
+  // Registered after the toolkit's own exit handler (glutInit came first),
+  // so it runs before it.
+  std::atexit([] { program_ending = true; });
   // Closing a help or dialog window must not end the program.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 }
