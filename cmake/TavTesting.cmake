@@ -5,6 +5,10 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
+# The check's script, by its place beside this file (an area with a project
+# of its own has another PROJECT_SOURCE_DIR).
+set(TAV_FAILS_NONZERO_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../testkit/fails-nonzero.sh)
+
 # tav_check_fails_nonzero(<target> [FILTER <gtest filter>] [TIMEOUT s] [RUN_SERIAL] [KEYBOARD]
 #                         [ENV VAR=value ...] [LABELS ...])
 # A CTest test that runs the test program's tests of the filter (its first
@@ -19,7 +23,7 @@ function(tav_check_fails_nonzero target)
   cmake_parse_arguments(C "RUN_SERIAL;KEYBOARD" "FILTER;TIMEOUT" "ENV;LABELS" ${ARGN})
   set(test ${target}_fails_nonzero)
   add_test(NAME ${test}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/testkit/fails-nonzero.sh $<TARGET_FILE:${target}> "${C_FILTER}")
+    COMMAND bash ${TAV_FAILS_NONZERO_SCRIPT} $<TARGET_FILE:${target}> "${C_FILTER}")
   if(C_TIMEOUT)
     set_tests_properties(${test} PROPERTIES TIMEOUT ${C_TIMEOUT})
   endif()
