@@ -1,6 +1,7 @@
 #include "KqNumbers.h"
 
 #include <cmath>
+#include <limits>
 
 #include "KqExceptions.h"
 #include "KqStrings.h"
@@ -41,7 +42,13 @@ bool fTextToFloatF(const QString& sIn, double& d, const TFormatSettings& xFs) {
 }  // namespace
 
 int64_t Round(double d) {
-  return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode rounds half to even
+  const double r = std::nearbyint(d);  // the default rounding mode rounds half to even
+  // 2^63 itself is beyond the range: only below it does the conversion hold.
+  constexpr double dEnd = 9223372036854775808.0;
+  if (std::isnan(r)) return 0;
+  if (r >= dEnd) return std::numeric_limits<int64_t>::max();
+  if (r < -dEnd) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(r);
 }
 
 QString sFloatF(double d) {

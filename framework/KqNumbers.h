@@ -8,7 +8,8 @@
 
 #include "KqFormat.h"
 
-// Round half to even, as the program's computations expect.
+// Round half to even, as the program's computations expect. A value beyond
+// the 64-bit range gives the nearest end of it, no number gives 0.
 int64_t Round(double d);
 
 // The general text of d (up to 15 significant digits).

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -163,7 +165,16 @@ int runInChild(const std::function<int()>& work, const ChildLimits& limits) {
       rlimit l{bytes, bytes};
       ::setrlimit(RLIMIT_AS, &l);
     }
-    int code = work();
+    // The child is a copy of the whole test program: whatever way the work
+    // ends, the child ends here and never goes back into the caller's test.
+    int code = kChildThrew;
+    try {
+      code = work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "runInChild: the work threw %s\n", e.what());
+    } catch (...) {
+      std::fputs("runInChild: the work threw\n", stderr);
+    }
     std::fflush(nullptr);
     ::_exit(code);
   }

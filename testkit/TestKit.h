@@ -41,7 +41,9 @@ struct ChildLimits {
 
 // Runs work in a forked copy of this process under the limits and returns
 // its result as exit code (128 + signal number when it was killed, for
-// example after an allocation the limit refused).
+// example after an allocation the limit refused; kChildThrew when the work
+// threw, after the exception was named on standard error).
+inline constexpr int kChildThrew = 125;
 int runInChild(const std::function<int()>& work, const ChildLimits& limits);
 
 // The output of the sqlite3 program for the SQL on the database file, without

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "KqDates.h"
 #include "KqExceptions.h"
@@ -73,6 +74,16 @@ TEST(KqNumbers, SizesHexRectsRounding) {
   EXPECT_EQ(Round(3.5), 4);
   EXPECT_EQ(Round(-2.5), -2);
   EXPECT_EQ(Round(2.6), 3);
+  // Beyond the 64-bit range (a number field's maximum of 1.7e308): its end,
+  // never a conversion whose result is undefined.
+  constexpr int64_t iMax = std::numeric_limits<int64_t>::max(), iMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(Round(1.7e308), iMax);
+  EXPECT_EQ(Round(9223372036854775808.0), iMax);
+  EXPECT_EQ(Round(std::numeric_limits<double>::infinity()), iMax);
+  EXPECT_EQ(Round(-1.7e308), iMin);
+  EXPECT_EQ(Round(-9223372036854775808.0), iMin);
+  EXPECT_EQ(Round(std::nan("")), 0);
+  EXPECT_EQ(Round(9007199254740993.0), 9007199254740992);
 }
 
 TEST(KqDates, DurationsAndCompactTexts) {

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 #include "KqComponent.h"
 #include "KqConfList.h"
@@ -285,15 +286,19 @@ void TKqVclGridDb::ColWidthOptimalP(bool fFit) {
   TDataSet* xDs = DataSet();
   if (!fAssignedLogF(xDs, QStringLiteral("Unassigned"), ltWarning)) return;
   BeginUpdateP();
-  std::vector<int> aiLongest(xColumns.size(), 0);
+  // The longest text of each column (-1: no field) and the width the view
+  // needs to draw its widest text whole: the text and a margin on each side.
+  std::vector<int> aiLongest(xColumns.size(), 0), aiWidest(xColumns.size(), 0);
   {
+    const int iMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     // Rows are read by position: the current record never moves.
     const int iFirst = std::max(0, xDs->iRowCurrentF());
     for (int r = iFirst; r < iFirst + 20 && r < xDs->RecordCount(); ++r)
       for (size_t c = 0; c < xColumns.size(); ++c) {
         const TField* f = xColumns[c]->Field();
-        const int n = f ? static_cast<int>(xDs->sRowTextF(r, f->Index(), false).size()) : -1;
-        aiLongest[c] = std::max(aiLongest[c], n);
+        const QString sText = f ? xDs->sRowTextF(r, f->Index(), false) : QString();
+        aiLongest[c] = std::max(aiLongest[c], f ? static_cast<int>(sText.size()) : -1);
+        aiWidest[c] = std::max(aiWidest[c], fontMetrics().horizontalAdvance(sText) + iMargins);
       }
   }
   std::vector<int> aiNatural(xColumns.size());
@@ -305,7 +310,9 @@ void TKqVclGridDb::ColWidthOptimalP(bool fFit) {
     else if (aiLongest[c] < 1)
       aiNatural[c] = std::max(std::min(x->Width / 2, 500), 24);
     else
-      aiNatural[c] = std::max(fontMetrics().horizontalAdvance(QString(aiLongest[c], u'X')), 24);
+      // As many "X" as the longest text has characters, and never less than
+      // the widest text drawn whole (wide letters, the cell's margins).
+      aiNatural[c] = std::max({fontMetrics().horizontalAdvance(QString(aiLongest[c], u'X')), aiWidest[c], 24});
     S += aiNatural[c];
   }
   for (size_t c = 0; c < xColumns.size(); ++c) {

@@ -1,11 +1,7 @@
 // Reading the header of every listed file into the summary table.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -96,17 +92,6 @@ void copy_header(const LasFileHeader& from, SummaryHeader& to) {
   to.user_data_after_header = nullptr;
 }
 
-// The standard stream ("standard output", "standard error") that is this
-// file, or null.
-const char* own_output_stream(const struct stat& file) {
-  const std::pair<int, const char*> streams[] = {{STDERR_FILENO, "standard error"}, {STDOUT_FILENO, "standard output"}};
-  for (const auto& [fd, what] : streams) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return what;
-  }
-  return nullptr;
-}
-
 // Drops the files the table has no room for, with one message.
 void drop_files_beyond_table() {
   const uint32_t room = launcher_tables::kMaxSummaries;
@@ -141,21 +126,10 @@ void load_summaries() {
       drop_files_beyond_table();
       break;
     }
-    // A FIFO or a device would block the start or never end: only regular
-    // files are read, and none that this program writes its messages into.
-    struct stat st;
+    // The opener refuses, with a message, what is no regular file (a FIFO
+    // or a device would block the start or never end) and the files this
+    // program writes its messages into.
     const char* name = reader_factory.name_at(uint32_t(i));
-    const bool known = ::stat(name, &st) == 0;
-    if (known && !S_ISREG(st.st_mode)) {
-      show_message("ERROR: '%s' is not a regular file", name);
-      reader_factory.remove_name(uint32_t(i));
-      continue;
-    }
-    if (const char* stream = known ? own_output_stream(st) : nullptr) {
-      show_message(launcher_tables::own_output_format, name, stream);
-      reader_factory.remove_name(uint32_t(i));
-      continue;
-    }
     reader_factory.select_file(uint32_t(i));
     PointReader* reader = reader_factory.open();
     if (!reader) {

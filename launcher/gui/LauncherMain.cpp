@@ -66,6 +66,10 @@ void read_command_line(int argc, char* argv[]) {
   // Its messages show in the window too, also those of the files named here.
   reader_factory.set_message_sink(window_message_sink());
   if (argc > 2 && !reader_factory.parse(argc, argv, false)) byebye(1, false);
+  if (reader_factory.standard_input_pending()) {
+    std::fputs(stdin_refused_text, stderr);
+    byebye(1, false);
+  }
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] == '\0') continue;

@@ -28,6 +28,10 @@ inline constexpr const char* usage_lines[] = {
 };
 static_assert(std::size(usage_lines) == 9);
 inline constexpr const char* unknown_option_format = "ERROR: unknown option '%s'\n";
+// The launcher lists point files and reads their headers by name: it has no
+// use for points on standard input.
+inline constexpr const char* stdin_refused_text =
+    "ERROR: '-stdin': the launcher reads files by their names, not points from standard input\n";
 inline constexpr const char* wait_prompt = "<press ENTER>\n";
 
 // The options of the launcher's own command line.
@@ -228,9 +232,6 @@ inline constexpr const char* corner_off_map_format =
     "far plane or nearer than the near plane); pick it again on the drawn map";
 inline constexpr const char* bounds_not_drawn_format =
     "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";
-// A file that is the launcher's own standard output or error would grow by
-// what reading it says: it is not read.
-inline constexpr const char* own_output_format = "ERROR: '%s' is where the launcher writes its %s: it is not read";
 inline constexpr int kMaxSummaries = 4096;
 inline constexpr const char* too_many_files_format =
     "WARNING: only %d files can be loaded; %u further files are not\n";

@@ -1,16 +1,13 @@
 #include "OverlayReader.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include "InputFile.h"
 #include "Messages.h"
 
 namespace {
@@ -50,60 +47,33 @@ int read_numbers(const std::string& line, double xyz[3]) {
 
 bool read_overlay_file(const char* name, int64_t limit, std::string& bytes, MessageSink* sink) {
   bytes.clear();
-  // Never waits in the open: a FIFO without a writer would hold it.
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    report_error(sink, "cannot open overlay '%s': %s", name, std::strerror(errno));
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    report_error(sink, "overlay '%s' is no file", name);
-    ::close(fd);
-    return false;
-  }
-  const bool regular = S_ISREG(st.st_mode);
-  if (regular && int64_t(st.st_size) > limit) {
+  int64_t size = 0;
+  const int fd = open_input_file(name, &size, sink);
+  if (fd < 0) return false;
+  if (size > limit) {
     report_error(sink, "overlay '%s' is larger than %" PRId64 " bytes", name, limit);
     ::close(fd);
     return false;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOverlayFifoWaitMs);
-  char buf[65536];
-  bool ended = false, failed = false;
-  while (!ended && !failed) {
-    if (!regular) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      pollfd p{fd, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
-    }
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+  // What the file holds now, up to its size at opening.
+  bytes.resize(size_t(size));
+  size_t got = 0;
+  bool failed = false;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
     if (n > 0) {
-      if (int64_t(bytes.size()) + n > limit) {
-        report_error(sink, "overlay '%s' is larger than %" PRId64 " bytes", name, limit);
-        failed = true;
-      } else {
-        bytes.append(buf, size_t(n));
-      }
+      got += size_t(n);
     } else if (n == 0) {
-      ended = true;
-    } else if (errno != EINTR && errno != EAGAIN) {
+      break;
+    } else if (errno != EINTR) {
       report_error(sink, "cannot read overlay '%s': %s", name, std::strerror(errno));
       failed = true;
+      break;
     }
   }
   ::close(fd);
-  if (!ended && !failed) {
-    if (bytes.empty())
-      report_error(sink, "no program writes to the FIFO '%s'", name);
-    else
-      report_error(sink, "overlay '%s' did not end within %d ms: not drawn", name, kOverlayFifoWaitMs);
-  }
-  if (!ended || failed) {
-    bytes.clear();
-    return false;
-  }
+  bytes.resize(failed ? 0 : got);
+  if (failed) return false;
   if (bytes.empty()) {
     report_error(sink, "overlay '%s' is empty", name);
     return false;

@@ -15,12 +15,12 @@
 
 class MessageSink;
 
-// Reads a whole file named as an overlay into `bytes`, at most `limit` bytes.
-// A FIFO, pipe or device is read without blocking: a FIFO without a writer
-// is refused after fifo_wait, as is one whose writer has not ended by then.
-// False after a message to the sink (null: standard error).
+// Reads a whole file named as an overlay (or as the marker file) into
+// `bytes`, at most `limit` bytes. It is opened as every input is
+// (InputFile.h): a FIFO, a device or this program's own output is refused at
+// once, and a file is read up to the size it had when opened. False after a
+// message to the sink (null: standard error).
 bool read_overlay_file(const char* name, int64_t limit, std::string& bytes, MessageSink* sink);
-constexpr int kOverlayFifoWaitMs = 2000;
 
 class OverlayReader {
  public:

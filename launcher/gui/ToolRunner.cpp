@@ -175,9 +175,10 @@ void copy_to_stderr(const char* bytes, size_t n) {
 }
 
 // Copies what the pipe brings to standard error until its end, from a
-// process of its own ("cat" in a session of its own): the pipe keeps its
-// reader when the launcher ends, so the writers are not ended by SIGPIPE.
-// Where that process cannot start, a thread of the launcher copies.
+// process of its own (the system's cat, by its fixed path, never one found
+// through PATH, in a session of its own): the pipe keeps its reader when the
+// launcher ends, so the writers are not ended by SIGPIPE. Where that process
+// cannot start, a thread of the launcher copies.
 void relay_to_stderr(int fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -193,10 +194,10 @@ void relay_to_stderr(int fd) {
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char cat[] = "cat";
+  char cat[] = "/bin/cat";
   char* argv[] = {cat, nullptr};
   pid_t relay = -1;
-  const int rc = posix_spawnp(&relay, cat, &actions, &attributes, argv, environ);
+  const int rc = posix_spawn(&relay, cat, &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc == 0) {

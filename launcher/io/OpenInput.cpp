@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "InputFile.h"
 #include "Messages.h"
 
 extern char** environ;
@@ -61,27 +62,23 @@ int pipe_close(void* cookie) {
 
 // Starts command with its arguments; the child reads input_fd (or nothing)
 // and writes into a pipe that the returned stream reads.
+// The compressed file is opened as every input is (InputFile.h) and given
+// to the child as its standard input, so that what was checked is what the
+// child reads.
 FILE* spawn_reader(const char* name, const char* mode, MessageSink* sink, const char* command,
-                   std::initializer_list<const char*> fixed, bool name_as_input) {
+                   std::initializer_list<const char*> fixed) {
   if (!mode || mode[0] != 'r') return nullptr;
-  int input = open(name_as_input ? name : "/dev/null", O_RDONLY | O_CLOEXEC);
+  int input = open_input_file(name, nullptr, sink);
   if (input < 0) return nullptr;
-  if (!name_as_input && access(name, R_OK) != 0) {
-    close(input);
-    return nullptr;
-  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     report_error(sink, "could not create pipe");
     close(input);
     return nullptr;
   }
-  // A name that begins with '-' must not read as an option.
-  std::string argument = name[0] == '-' ? std::string("./") + name : std::string(name);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command));
   for (const char* a : fixed) argv.push_back(const_cast<char*>(a));
-  if (!name_as_input) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -125,19 +122,19 @@ bool ends_with(const char* name, const char* ending) {
 }  // namespace
 
 FILE* fopen_gzipped(const char* name, const char* mode, MessageSink* sink) {
-  return spawn_reader(name, mode, sink, "gzip", {"-d"}, true);
+  return spawn_reader(name, mode, sink, "gzip", {"-d", "-c"});
 }
 
 FILE* fopen_bzip2ed(const char* name, const char* mode, MessageSink* sink) {
-  return spawn_reader(name, mode, sink, "bzip2", {"-dc"}, false);
+  return spawn_reader(name, mode, sink, "bzip2", {"-dc"});
 }
 
 FILE* fopen_xzed(const char* name, const char* mode, MessageSink* sink) {
-  return spawn_reader(name, mode, sink, "xz", {"-d", "-c"}, false);
+  return spawn_reader(name, mode, sink, "xz", {"-d", "-c"});
 }
 
 FILE* fopen_zstded(const char* name, const char* mode, MessageSink* sink) {
-  return spawn_reader(name, mode, sink, "zstd", {"-d", "-c"}, false);
+  return spawn_reader(name, mode, sink, "zstd", {"-d", "-c"});
 }
 
 FILE* open_input(const char* name, const char* mode, bool* piped, MessageSink* sink) {
@@ -152,7 +149,7 @@ FILE* open_input(const char* name, const char* mode, bool* piped, MessageSink* s
     decompressing = fopen_xzed;
   else if (ends_with(name, ".zst"))
     decompressing = fopen_zstded;
-  if (!decompressing) return std::fopen(name, mode);
+  if (!decompressing) return mode[0] == 'r' ? fopen_input_file(name, sink) : nullptr;
   if (piped) *piped = true;
   return decompressing(name, mode, sink);
 }

@@ -6,9 +6,12 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 
+#include "BoundedLine.h"
+#include "InputFile.h"
 #include "Messages.h"
 #include "PointFilter.h"
 #include "PointTransform.h"
@@ -171,14 +174,27 @@ bool PointReaderFactory::list_line_carries(const std::string& name) {
   return l.form == ListLine::kPlain && l.name == name;
 }
 
+// The list is read as every input is (InputFile.h): a FIFO, a device or this
+// program's own error file is refused, and a list that grows while it is
+// read (the messages about its names written into it) ends where it ended
+// when it was opened.
 bool PointReaderFactory::add_list_file_to(FileList& list, const char* list_file_name, bool unique) {
-  std::ifstream in(list_file_name);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_input_file(list_file_name, sink_), &std::fclose);
   if (!in) {
     report_error(sink_, "cannot open the list file '%s'", list_file_name);
     return false;
   }
-  std::string text;
-  while (std::getline(in, text)) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  bool cut = false;
+  for (ssize_t length; (length = read_bounded_line(in.get(), line, capacity, &cut)) >= 0;) {
+    if (cut) {
+      report_error(sink_, "a line of the list file '%s' is longer than %zu bytes: not read", list_file_name,
+                   kMaxTextLine);
+      continue;
+    }
+    std::string text(line, size_t(length));
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     const ListLine l = read_list_line(text);
     int32_t id = l.id;
     if (l.form == ListLine::kExtent) {
@@ -190,6 +206,7 @@ bool PointReaderFactory::add_list_file_to(FileList& list, const char* list_file_
       add_names_to(list, l.name.c_str(), unique);
     }
   }
+  std::free(line);
   return true;
 }
 

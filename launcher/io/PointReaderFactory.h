@@ -81,6 +81,8 @@ class PointReaderFactory {
   uint32_t neighbour_count() const { return uint32_t(neighbours_.names.size()); }
   const char* neighbour_name_at(uint32_t index) const { return neighbours_.names[index].c_str(); }
   bool has_more() const { return file_index < file_count() || stdin_pending; }
+  // True while standard input (-stdin) is still to be read.
+  bool standard_input_pending() const { return stdin_pending; }
   uint32_t get_file_index() const { return file_index; }
   // The per-file values of the main list (null when none was given).
   const int32_t* file_id_at(uint32_t index) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "InputFile.h"
 #include "Messages.h"
 #include "RasterDescription.h"
 
@@ -169,7 +170,7 @@ void PointReader_bil::read_world_file(const std::string& name) {
 }
 
 bool PointReader_bil::open_samples(const std::string& name) {
-  file_ = std::fopen(name.c_str(), "rb");
+  file_ = fopen_input_file(name.c_str(), sink_);
   if (!file_) {
     report_error(sink_, "cannot open the BIL file '%s'", name.c_str());
     return false;

@@ -5,6 +5,7 @@
 
 #include "ByteInput.h"
 #include "FormatConstants.h"
+#include "InputFile.h"
 #include "Messages.h"
 
 using namespace format_constants;
@@ -37,7 +38,7 @@ bool PointReader_bin::open(const char* file_name) {
     return false;
   }
   close(true);
-  file = std::fopen(file_name, "rb");
+  file = fopen_input_file(file_name, sink_);
   if (!file) {
     report_error(sink_, "cannot open the binary point file '%s'", file_name);
     return false;

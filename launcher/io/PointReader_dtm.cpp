@@ -1,7 +1,5 @@
 #include "PointReader_dtm.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "FormatConstants.h"
+#include "InputFile.h"
 #include "LasRecordIds.h"
 #include "Messages.h"
 #include "RasterDescription.h"
@@ -106,7 +105,7 @@ void PointReader_dtm::close(bool) {
 }
 
 bool PointReader_dtm::open_file() {
-  file_ = std::fopen(name_.c_str(), "rb");
+  file_ = fopen_input_file(name_.c_str(), sink_, &size_);
   if (!file_) {
     report_error(sink_, "cannot open the DTM file '%s'", name_.c_str());
     return false;
@@ -224,9 +223,8 @@ bool PointReader_dtm::open(const char* file_name) {
   }
   const int64_t cells = int64_t(columns) * points;
   // A header that claims more elevations than the file holds is damaged.
-  struct stat st;
-  if (::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
-    const int64_t room = (int64_t(st.st_size) - dtm_header_size) / elevation_sizes[elevation_type];
+  {
+    const int64_t room = (size_ - dtm_header_size) / elevation_sizes[elevation_type];
     if (cells > room) {
       report_error(sink_, "the DTM file '%s' claims %d x %d elevations but holds room for %" PRId64, file_name,
                    columns, points, std::max<int64_t>(room, 0));

@@ -39,6 +39,7 @@ class PointReader_dtm : public FormatReader {
   FILE* file_ = nullptr;
   BlockInput input_;
   std::string name_;
+  int64_t size_ = 0;  // of the file when opened
 };
 
 // The EPSG code of a coordinate system, zone and horizontal datum of the

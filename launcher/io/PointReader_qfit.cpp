@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ByteInput.h"
+#include "InputFile.h"
 #include "LasRecordIds.h"
 #include "Messages.h"
 
@@ -61,7 +62,7 @@ bool PointReader_qfit::open(const char* file_name) {
     return false;
   }
   close(true);
-  file = std::fopen(file_name, "rb");
+  file = fopen_input_file(file_name, sink_);
   if (!file) {
     report_error(sink_, "cannot open the QFIT file '%s'", file_name);
     return false;

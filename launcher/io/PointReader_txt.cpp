@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "BoundedLine.h"
 #include "Messages.h"
 #include "OpenInput.h"
 
@@ -174,8 +175,13 @@ bool PointReader_txt::add_property(const std::string& type, const std::string& n
 
 bool PointReader_txt::read_header() {
   auto line = [&](std::string& out) {
-    ssize_t n = getline(&line_, &line_capacity_, file_);
+    bool cut = false;
+    ssize_t n = read_bounded_line(file_, line_, line_capacity_, &cut);
     if (n < 0) return false;
+    if (cut) {
+      report_error(sink_, "a header line of '%s' is longer than %zu bytes", name_.c_str(), kMaxTextLine);
+      return false;
+    }
     out.assign(line_, size_t(n));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return true;
@@ -297,8 +303,14 @@ bool PointReader_txt::open_stream(FILE* stream, const char* file_name, uint8_t p
 bool PointReader_txt::read_vertex() {
   if (encoding_ == ascii) {
     for (;;) {
-      ssize_t n = getline(&line_, &line_capacity_, file_);
+      bool cut = false;
+      ssize_t n = read_bounded_line(file_, line_, line_capacity_, &cut);
       if (n < 0) return false;
+      if (cut) {
+        report_warning(sink_, "'%s': a PLY vertex line is longer than %zu bytes; skipped", name_.c_str(),
+                       kMaxTextLine);
+        continue;
+      }
       if (fields_.parse_line(line_, line_ + n, parse_string, point, point.coordinates)) return true;
       report_warning(sink_, "'%s': PLY vertex line '%.*s' does not fit its properties; skipped", name_.c_str(),
                      int(n > 80 ? 80 : n), line_);

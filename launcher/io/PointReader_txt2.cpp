@@ -1,12 +1,11 @@
 #include "PointReader_txt2.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include "BoundedLine.h"
 #include "LasRecordIds.h"
 #include "Messages.h"
 #include "OpenInput.h"
@@ -87,21 +86,18 @@ void PointReader_txt2::set_grid_transform_preset() {
   fields_.intensity_scale = 4095;
 }
 
-// A file is read up to the size it had when it was opened: what is written
-// to it meanwhile (the program's own messages, when the file is where they
-// go) is not read, so that the reading ends.
+// A file is read up to the size it had when it was opened (its stream ends
+// there). A line longer than any point's is read past and said, so that a
+// file without line ends is never taken whole into memory.
 bool PointReader_txt2::next_line() {
-  if (size_limit_ >= 0 && position_ >= size_limit_) {
-    line_length_ = -1;
-    return false;
+  for (;;) {
+    bool cut = false;
+    line_length_ = read_bounded_line(file_, line_, line_capacity_, &cut);
+    if (line_length_ < 0) return false;
+    if (!cut) return true;
+    if (++long_lines_ <= named_unfit_lines)
+      report_warning(sink_, "a line of '%s' is longer than %zu bytes; skipped", name_.c_str(), kMaxTextLine);
   }
-  line_length_ = getline(&line_, &line_capacity_, file_);
-  if (line_length_ < 0) return false;
-  if (size_limit_ >= 0) {
-    line_length_ = std::min<ssize_t>(line_length_, size_limit_ - position_);
-    position_ += line_length_;
-  }
-  return true;
 }
 
 void PointReader_txt2::line_skipped(const std::string& letters) {
@@ -148,9 +144,6 @@ bool PointReader_txt2::open_file() {
     return false;
   }
   own_file_ = true;
-  position_ = 0;
-  struct stat st;
-  size_limit_ = !piped && ::fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
   if (std::setvbuf(file_, nullptr, _IOFBF, read_buffer_size) != 0)
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", name_.c_str(), read_buffer_size);
   return true;
@@ -158,10 +151,7 @@ bool PointReader_txt2::open_file() {
 
 // Back to the start of the file for a second reading.
 bool PointReader_txt2::reopen() {
-  if (!piped && std::fseek(file_, 0, SEEK_SET) == 0) {
-    position_ = 0;
-    return true;
-  }
+  if (!piped && std::fseek(file_, 0, SEEK_SET) == 0) return true;
   close(true);
   return open_file();
 }
@@ -177,9 +167,8 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
     file_ = stream;
     own_file_ = false;
     piped = true;  // standard input cannot be read twice
-    size_limit_ = -1;
   }
-  unfit_lines_ = 0;
+  unfit_lines_ = long_lines_ = 0;
   name_ = file_name ? file_name : "standard input";
   header.clean();
   populated = false;
@@ -420,7 +409,6 @@ void PointReader_txt2::finish_bounds() {
 bool PointReader_txt2::seek(int64_t index) {
   if (index < p_count) {
     if (piped || data_start_ < 0 || std::fseek(file_, data_start_, SEEK_SET) != 0) return false;
-    position_ = data_start_;
     int64_t counted = counted_;
     if (!first_parsing_line(parse_)) {
       close(true);

@@ -80,8 +80,7 @@ class PointReader_txt2 : public FormatReader {
   bool first_pending_ = false;
   int64_t data_start_ = 0;  // where the points begin, for a seek back
   int64_t counted_ = 0;     // points that have updated the header (each once)
-  int64_t size_limit_ = -1; // the size of a regular file when opened; -1: read to the end
-  int64_t position_ = 0;    // bytes read of it
+  uint64_t long_lines_ = 0; // lines too long to be read, for the warnings
   uint64_t unfit_lines_ = 0;
 };
 

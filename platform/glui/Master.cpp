@@ -88,7 +88,15 @@ void on_close() {
   }
 }
 
-void host_closed() { std::exit(0); }
+// Set once the program ends, with the status it ends with. The toolkit then
+// destroys its windows from its own exit handler, which calls the close
+// callbacks again; the exit from there ends the tear-down (before the
+// display's driver is unloaded) and must keep that status: an exit with 0
+// turned a failed test program's 1 into success.
+bool program_ending = false;
+int ending_status = 0;
+
+void host_closed() { std::exit(program_ending ? ending_status : 0); }
 
 void on_timer(int) { GLUI_Master.destroy_closed(); }
 
@@ -122,6 +130,14 @@ void deactivate_all(const GLUI* except) {
 void GLUI_Master_Object::init_glut_options() {
   if (options_set_) return;
   options_set_ = true;
+  // Registered after the toolkit's own exit handler (glutInit came first),
+  // so it runs before it.
+  on_exit(
+      [](int status, void*) {
+        program_ending = true;
+        ending_status = status;
+      },
+      nullptr);
   // Closing a help or dialog window must not end the program.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 }

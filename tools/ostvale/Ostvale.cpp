@@ -102,8 +102,9 @@ int run_checked(int argc, char** argv) {
   if (min_length_sq == 0 && min_area == 0) min_area = 1.0f;
 
   RunStreams s;
+  // A reader that cannot open its input has said why: no usage text after it.
   s.reader = reader_factory->open();
-  if (!s.reader) usage();
+  if (!s.reader) return 1;
   if (!s.reader->post_order && compact) {
     std::fputs("WARNING: applying filter PreAsCompactPre...\n", stderr);
     auto filter = std::make_unique<PreAsCompactPre>();

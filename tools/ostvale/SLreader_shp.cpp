@@ -27,6 +27,9 @@ bool SLreader_shp::open(FILE* stream, const std::string& name) {
                    name.c_str(), got);
     return false;
   }
+  name_ = name;
+  read_ = 100;
+  length_ = 2 * int64_t{load<int32_t>(h + 24, true)};
   int32_t code = load<int32_t>(h, true);
   if (code != 9994) {
     std::fprintf(stderr, "ERROR: wrong file code %d != 9994\n", code);
@@ -61,19 +64,22 @@ bool SLreader_shp::open(FILE* stream, const std::string& name) {
 
 int SLreader_shp::read_record() {
   for (;;) {
-    // A record cut off anywhere is an error, not the end of the input.
-    auto truncated = [] {
-      std::fputs("ERROR: truncated *.shp file\n", stderr);
+    // A record cut off anywhere is an error, not the end of the input, and
+    // so is an end before the length the header gives.
+    auto truncated = [this] {
+      std::fprintf(stderr, "ERROR: %s is cut or damaged: it ends after %lld of the %lld bytes its header gives\n",
+                   name_.c_str(), static_cast<long long>(read_), static_cast<long long>(length_));
       return -1;
     };
     unsigned char rh[8];
     size_t got = std::fread(rh, 1, 8, file);
-    if (got == 0 && !std::ferror(file)) return 0;
+    read_ += int64_t(got);
+    if (got == 0 && !std::ferror(file)) return read_ < length_ ? truncated() : 0;
     if (got != 8) return truncated();
     int64_t length = 2 * static_cast<int64_t>(load<int32_t>(rh + 4, true));
     if (length < 4) {
-      std::fprintf(stderr, "ERROR: corrupt record length %lld in *.shp file\n",
-                   static_cast<long long>(length));
+      std::fprintf(stderr, "ERROR: corrupt record length %lld in %s\n", static_cast<long long>(length),
+                   name_.c_str());
       return -1;
     }
     // Read the record content piecewise so that a false length in a short
@@ -84,13 +90,15 @@ int SLreader_shp::read_record() {
       size_t part_size = static_cast<size_t>(std::min<int64_t>(length - c.size(), 1 << 20));
       size_t old = c.size();
       c.resize(old + part_size);
-      if (std::fread(c.data() + old, 1, part_size, file) != part_size) return truncated();
+      const size_t part_got = std::fread(c.data() + old, 1, part_size, file);
+      read_ += int64_t(part_got);
+      if (part_got != part_size) return truncated();
     }
     int32_t type = load<int32_t>(c.data());
     if (type != shape_type) std::fprintf(stderr, "ERROR: wrong shape type %d != %d\n", type, shape_type);
     if (type == 0) continue;  // a null shape has no points
-    auto corrupt = [] {
-      std::fputs("ERROR: corrupt record in *.shp file\n", stderr);
+    auto corrupt = [this] {
+      std::fprintf(stderr, "ERROR: corrupt record in %s\n", name_.c_str());
       return -1;
     };
     if (length < 44) return corrupt();

@@ -20,6 +20,9 @@ class SLreader_shp : public SLreader {
   // Reads the next record with points: 1, 0 at the end of the file, -1 for a corrupt record.
   int read_record();
 
+  std::string name_;
+  int64_t length_ = 0;  // of the file in bytes, as its header gives it
+  int64_t read_ = 0;    // bytes read so far
   int32_t shape_type = 0;
   std::vector<int32_t> part_ends;  // start of each part after the first, then the point count
   std::vector<Float3> points;

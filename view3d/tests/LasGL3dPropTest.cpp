@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 
 #include "../../framework/ui/tests/KqUiTestSupport.h"
 #include "ColorButton.h"
+#include "KqDockPanel.h"
 #include "KqEditColor.h"
 #include "KqInstance.h"
 #include "KqLang.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +55,30 @@ void GridTitlesFitP(TGrid* xGrid) {
     x->Width = std::max(x->Width, xFm.horizontalAdvance(x->sTitleF()) + 12);
     xGrid->setColumnWidth(x->Index(), x->Width);
   }
+}
+
+// The cells a data grid shows whose text its column cuts, as "title: text":
+// what a picture of a grid must not show after its columns took their
+// optimal widths (the view draws a cell's text with a margin on each side).
+template <typename TGrid>
+QStringList asCutCellsF(TGrid* xGrid) {
+  QStringList as;
+  const QAbstractItemModel* xModel = xGrid->model();
+  const QFontMetrics xFm = xGrid->fontMetrics();
+  const int iMargins = 2 * (xGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, xGrid) + 1);
+  const QRect xShown = xGrid->viewport()->rect();
+  for (int i = 0; i < xGrid->ColumnCount(); ++i) {
+    auto* x = xGrid->Column(i);
+    if (!x->Visible || x->fIsBoolF() || xGrid->isColumnHidden(x->Index())) continue;
+    for (int r = 0; r < xModel->rowCount(); ++r) {
+      const QModelIndex xCell = xModel->index(r, x->Index());
+      if (!xGrid->visualRect(xCell).intersects(xShown)) continue;
+      const QString sText = xCell.data(Qt::DisplayRole).toString();
+      if (xFm.horizontalAdvance(sText) + iMargins > xGrid->columnWidth(x->Index()))
+        as << x->sTitleF() + ": " + sText;
+    }
+  }
+  return as;
 }
 
 // The captions that a user sees cut below xRoot, as "name: text": a shown

@@ -247,6 +247,10 @@ TEST(KqVclFrAllPnlGrid, DemoScreenshot) {
   GridTitlesFitP(p.fr->dgd);
   QCoreApplication::processEvents();
   EXPECT_TRUE(p.xForm.grab().save(QCoreApplication::applicationDirPath() + "/gridpanel_demo.png"));
+  // What the picture shows: the filtered rows, each cell's text whole in
+  // its optimal width.
+  EXPECT_GT(p.fr->dgd->model()->rowCount(), 0);
+  EXPECT_EQ(asCutCellsF(p.fr->dgd), QStringList());
 }
 
 }  // namespace

@@ -422,6 +422,11 @@ TEST(KqVclGridDb, DemoScreenshot) {
   xP.drawPixmap(0, g.xForm.height() + 10, TfmSearchIncView::xInstF()->grab());
   xP.end();
   EXPECT_TRUE(xShot.save(QCoreApplication::applicationDirPath() + "/datagrid_demo.png"));
+  // What the picture shows: every cell's text whole in its optimal width,
+  // the search window's typed text and the popup over the grid.
+  EXPECT_EQ(asCutCellsF(g.dgd), QStringList());
+  ASSERT_NE(g.xTxtPopupF(), nullptr);
+  EXPECT_TRUE(g.xTxtPopupF()->isVisible());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FifoRescue.h"
 #include "LauncherMain.h"
 #include "LauncherState.h"
 #include "TestKit.h"
@@ -76,6 +77,7 @@ TEST(LauncherCommandLine, EndsBeforeAnyWindowWithItsCodes) {
       {{"-h"}, 0, {"build 251223", "usage:", "-verbose"}},
       {{"a.las", "-h"}, 0, {"-iparse", "build 251223", "usage:", "-verbose"}},
       {{"a.las", "-only_class"}, 1, {"-only_class"}},
+      {{"a.las", "-stdin"}, 1, {"'-stdin'", "not points from standard input"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {"env", "-u", "DISPLAY", launcher};
@@ -89,6 +91,44 @@ TEST(LauncherCommandLine, EndsBeforeAnyWindowWithItsCodes) {
       if (found != std::string::npos) at = found + t.size();
     }
   }
+}
+
+// A list file is read as every input is: never the launcher's own error
+// file (each "cannot find" message would be read back as the next name, the
+// log growing without end), never a FIFO (the start would wait for a
+// writer). Refused with a message, the launcher ends as for any list file it
+// cannot open, at once and with a short log.
+TEST(LauncherCommandLine, AListFileThatIsItsOwnErrorFileOrAFifoIsRefused) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a.txt", "1 2 3\n");
+  testkit::writeFile(dir / "log.txt", "a.txt\nnothere.txt\n");
+  testkit::makeFifo(dir / "fifo.txt");
+  testkit::FifoRescue rescue(dir / "fifo.txt", true);
+  const std::string launcher = LAUNCHER_PROGRAM;
+  struct Case {
+    std::string line, log, said;
+  } cases[] = {
+      {"-list log.txt 2>> log.txt", "log.txt", "'log.txt' is where this program writes its standard error"},
+      {"-i nothere.las -list /dev/stderr 2> log.txt", "log.txt",
+       "'/dev/stderr' is where this program writes its standard error"},
+      {"-list fifo.txt 2> err.txt", "err.txt", "'fifo.txt' is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    testkit::writeFile(dir / "log.txt", "a.txt\nnothere.txt\n");
+    testkit::RunOptions in_dir;
+    in_dir.workDir = dir.path();
+    // A run that wrote without end is stopped by the size limit.
+    in_dir.fileSizeLimit = 1 << 20;
+    const testkit::RunResult r =
+        testkit::run({"sh", "-c", "exec env -u DISPLAY \"$0\" " + c.line, launcher}, in_dir);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string log = testkit::readFile(dir / c.log);
+    EXPECT_LT(log.size(), 2000u) << log.substr(0, 2000);
+    EXPECT_NE(log.find(c.said), std::string::npos) << log.substr(0, 2000);
+    EXPECT_NE(log.find("cannot open the list file"), std::string::npos) << log.substr(0, 2000);
+  }
+  EXPECT_FALSE(rescue.rescued()) << "the launcher waited for a writer of the FIFO";
 }
 
 }  // namespace

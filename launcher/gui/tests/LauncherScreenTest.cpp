@@ -17,6 +17,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <cstring>
 #include <charconv>
@@ -565,7 +566,7 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
   const std::string log = testkit::readFile(dir / "log.txt");
   EXPECT_LT(log.size(), 2000u) << log.substr(0, 2000);
   EXPECT_NE(log.find("ERROR: '" + (dir / "log.txt").string() +
-                     "' is where the launcher writes its standard error: it is not read"),
+                     "' is where this program writes its standard error: it is not read"),
             std::string::npos)
       << log.substr(0, 2000);
   EXPECT_NE(log.find("WARNING: line 'x y z' does not fit the parse string 'xyz'; skipped\n"), std::string::npos)
@@ -991,25 +992,85 @@ TEST_F(Launcher, QuitButtonEndsWithCodeZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
+void every_control(GLUI_Node* node, std::vector<GLUI_Control*>* out);
+void world_to_screen(double wx, double wy, int* sx, int* sy);
+std::array<int, 3> pixel(int sx, int sy);
+
+// What a panel's picture shows: the names of the controls inside its window
+// that it does not draw (their box holds nothing but the panel's background,
+// the picture's commonest colour), and how many controls it draws. Plain
+// panels, radio groups and column breaks draw nothing of their own (their
+// controls are checked), nor does an empty text.
+struct PanelPicture {
+  std::vector<std::string> blank;
+  int drawn = 0;
+};
+PanelPicture panel_picture(GLUI* g, const std::vector<uint8_t>& rgb) {
+  PanelPicture out;
+  const int id = g->get_glut_window_id();
+  const int w = geometry(id, GLUT_WINDOW_WIDTH), h = geometry(id, GLUT_WINDOW_HEIGHT);
+  if (rgb.size() != size_t(w) * size_t(h) * 3) {
+    out.blank.push_back("the picture is not the window's size");
+    return out;
+  }
+  std::map<std::array<uint8_t, 3>, size_t> colours;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) ++colours[{rgb[i], rgb[i + 1], rgb[i + 2]}];
+  const auto background =
+      std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  std::vector<GLUI_Control*> all;
+  every_control(g->get_main_panel(), &all);
+  for (GLUI_Control* c : all) {
+    if (c->is_container() && !dynamic_cast<GLUI_Rollout*>(c)) continue;
+    if (dynamic_cast<GLUI_Column*>(c)) continue;
+    if (dynamic_cast<GLUI_StaticText*>(c) && !*c->get_text()) continue;
+    const int top = c->y_abs - g->get_scroll();
+    if (c->w <= 0 || c->h <= 0 || c->x_abs < 0 || top < 0 || c->x_abs + c->w > w || top + c->h > h) continue;
+    bool drawn = false;
+    for (int y = top; y < top + c->h && !drawn; ++y)
+      for (int x = c->x_abs; x < c->x_abs + c->w && !drawn; ++x) {
+        const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        drawn = std::array<uint8_t, 3>{p[0], p[1], p[2]} != background;
+      }
+    if (drawn)
+      ++out.drawn;
+    else
+      out.blank.push_back(std::string("'") + c->get_name() + "' at " + std::to_string(c->x_abs) + "," +
+                          std::to_string(top));
+  }
+  return out;
+}
+
 TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
   controls.right_panel->set_scroll(0);
   controls.browser_rollout->open();
   controls.tool_rollout[0]->open();   // tool 96
   controls.tool_rollout[105 - kFirstTool]->open();
   pump(20);
-  capture(controls.bottom_panel, shot("launcher-bottom.png"));
-  capture(controls.left_panel, shot("launcher-left.png"));
-  capture(controls.right_panel, shot("launcher-right.png"));
-  // The whole window as the screen shows it.
+  // Each picture shows every control that lies in its panel's window.
+  const auto shows_its_controls = [](GLUI* g, const char* name) {
+    const PanelPicture p = panel_picture(g, capture(g, shot(name)));
+    EXPECT_EQ(p.blank, std::vector<std::string>{}) << name;
+    EXPECT_GT(p.drawn, 5) << name;
+  };
+  shows_its_controls(controls.bottom_panel, "launcher-bottom.png");
+  shows_its_controls(controls.left_panel, "launcher-left.png");
+  shows_its_controls(controls.right_panel, "launcher-right.png");
+  // The whole window as the screen shows it: the picked file filled in the
+  // map.
+  picked_file = 0;
+  picked_view = false;
   glutSetWindow(main_window);
   glutPostRedisplay();
   pump(20);
   capture_screen("launcher-window.png", 1024, 768);
+  int sx, sy;
+  world_to_screen(50, 50, &sx, &sy);
+  EXPECT_EQ(pixel(sx, sy), (std::array<int, 3>{0, 204, 204})) << "the picked file, filled";
   controls.browser_rollout->close();
   controls.filter_rollout->open();
   controls.projection_rollout->open();
   pump(10);
-  capture(controls.left_panel, shot("launcher-left-options.png"));
+  shows_its_controls(controls.left_panel, "launcher-left-options.png");
   controls.filter_rollout->close();
   controls.projection_rollout->close();
   controls.tool_rollout[0]->close();
@@ -1022,7 +1083,7 @@ TEST_F(Launcher, ScreenshotsOfTheWindowAndEachPanel) {
     if (auto* r = dynamic_cast<GLUI_Rollout*>(c)) r->open();
   controls.right_panel->set_scroll(0);
   pump(10);
-  capture(controls.right_panel, shot("launcher-right-tool98.png"));
+  shows_its_controls(controls.right_panel, "launcher-right-tool98.png");
   controls.tool_rollout[98 - kFirstTool]->close();
   controls.tool_rollout[105 - kFirstTool]->close();
 }
@@ -2655,7 +2716,11 @@ TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
   for (const std::string& name : {std::string("/dev/stderr"), log.string()}) {
     pattern_text = name;
     control_changed(4);
-    said.push_back(shown_message());
+    // The refusal, among the lines the window shows (the opener adds that
+    // it could not open the file).
+    for (const std::string& line : shown_messages())
+      if (line.find("is where") != std::string::npos && std::find(said.begin(), said.end(), line) == said.end())
+        said.push_back(line);
   }
   const int after = summary_count;
   std::fflush(stderr);
@@ -2663,8 +2728,8 @@ TEST_F(Launcher, ItsOwnErrorFileAddedFromTheBrowserIsRefused) {
   ::close(saved);
   EXPECT_EQ(after, before);
   EXPECT_EQ(said, (std::vector<std::string>{
-                      "ERROR: '/dev/stderr' is where the launcher writes its standard error: it is not read",
-                      "ERROR: '" + log.string() + "' is where the launcher writes its standard error: it is not read"}));
+                      "ERROR: '/dev/stderr' is where this program writes its standard error: it is not read",
+                      "ERROR: '" + log.string() + "' is where this program writes its standard error: it is not read"}));
   EXPECT_LT(fs::file_size(log), 1000u);
   pattern_text.clear();
 }

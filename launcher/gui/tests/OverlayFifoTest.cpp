@@ -1,17 +1,13 @@
-// Overlays named as a FIFO: without a writer the open is refused at once
-// (the window must not freeze in it); a writer that ends delivers an overlay
-// that is drawn again and again from memory; a writer that stays open is
-// refused after a bounded wait, with a message.
+// Overlays named as a FIFO are refused at once, whether a program writes to
+// it or not: the window must not freeze in the opening, and an overlay is
+// drawn again and again from a file that stays as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
-#include <cstring>
+#include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "FifoRescue.h"
@@ -46,78 +42,44 @@ bool open_by_kind(OverlayReader& r, const std::string& name) {
   return static_cast<OverlayReader_txt&>(r).open(name.c_str());
 }
 
-TEST(OverlayFifo, WithoutWriterIsRefusedWithoutWaiting) {
+// A FIFO is no file: refused at once, with or without a writer, and never
+// waited for (the window must not freeze in the opening).
+TEST(OverlayFifo, IsRefusedAtOnceWithOrWithoutAWriter) {
   testkit::TempDir dir;
   for (const char* name : {"o.shp", "o.txt"}) {
-    SCOPED_TRACE(name);
-    const std::string fifo = (dir / name).string();
-    testkit::makeFifo(fifo);
-    testkit::FifoRescue rescue(fifo, true);
-    testing::internal::CaptureStderr();
-    const bool opened = name[2] == 's' ? OverlayReader_shp().open(fifo.c_str(), false)
-                                       : OverlayReader_txt().open(fifo.c_str());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(opened);
-    EXPECT_FALSE(rescue.rescued());
-    EXPECT_NE(err.find("no program writes to the FIFO '" + fifo + "'"), std::string::npos) << err;
-  }
-}
-
-// A writer that sends the whole overlay and ends: it is read once and each
-// redraw delivers its points; one that sends part and stays open is refused
-// within the bounded wait, not when the writer ends.
-TEST(OverlayFifo, AnEndedWriterIsDrawnAStalledOneRefused) {
-  struct Case {
-    const char* name;
-    std::string data;
-    bool stays_open;
-    Points points;
-  } cases[] = {
-      {"whole.shp", two_point_shapefile(), false, {{2.5, 3.5}, {4.5, 5.5}}},
-      {"whole.txt", "2.5 3.5\n4.5 5.5\n", false, {{2.5, 3.5}, {4.5, 5.5}}},
-      {"stalled.shp", two_point_shapefile().substr(0, 50), true, {}},
-      {"stalled.txt", "2.5 3.5\n", true, {}},
-  };
-  testkit::TempDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string fifo = (dir / c.name).string();
-    testkit::makeFifo(fifo);
-    int release[2];
-    ASSERT_EQ(::pipe(release), 0);
-    // The writer keeps the FIFO open until the test releases it, or 20 s
-    // have passed: an open that waits for the writer's end fails, not hangs.
-    std::thread writer([&] {
-      const int fd = ::open(fifo.c_str(), O_WRONLY);
-      if (fd < 0) return;
-      [[maybe_unused]] const ssize_t n = ::write(fd, c.data.data(), c.data.size());
-      if (c.stays_open) {
-        pollfd p{release[0], POLLIN, 0};
-        ::poll(&p, 1, 20000);
+    for (bool with_writer : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (with_writer ? " with a writer" : ""));
+      const std::string fifo = (dir / name).string();
+      std::filesystem::remove(fifo);
+      testkit::makeFifo(fifo);
+      testkit::FifoRescue rescue(fifo, true);
+      // A writer that has sent a whole overlay and holds the FIFO open (a
+      // reader end of the test's own lets it open without waiting).
+      int held_reader = -1, writer = -1;
+      if (with_writer) {
+        held_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        const std::string data = name[2] == 's' ? two_point_shapefile() : "2.5 3.5\n4.5 5.5\n";
+        ASSERT_EQ(::write(writer, data.data(), data.size()), ssize_t(data.size()));
       }
-      ::close(fd);
-    });
-    std::unique_ptr<OverlayReader> r;
-    if (c.name[std::strlen(c.name) - 3] == 's')
-      r = std::make_unique<OverlayReader_shp>();
-    else
-      r = std::make_unique<OverlayReader_txt>();
-    const auto start = std::chrono::steady_clock::now();
-    testing::internal::CaptureStderr();
-    const bool opened = open_by_kind(*r, fifo);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    [[maybe_unused]] const ssize_t w = ::write(release[1], "x", 1);
-    writer.join();
-    ::close(release[0]);
-    ::close(release[1]);
-    EXPECT_EQ(opened, !c.stays_open) << err;
-    if (c.stays_open) {
-      EXPECT_NE(err.find("did not end"), std::string::npos) << err;
-      EXPECT_LT(waited, std::chrono::seconds(19)) << "the open waited for the writer";
-      continue;
+      std::unique_ptr<OverlayReader> r;
+      if (name[2] == 's')
+        r = std::make_unique<OverlayReader_shp>();
+      else
+        r = std::make_unique<OverlayReader_txt>();
+      testing::internal::CaptureStderr();
+      const bool opened = open_by_kind(*r, fifo);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (with_writer) {
+        ::close(writer);
+        ::close(held_reader);
+      }
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(drawn(*r).empty());
+      EXPECT_FALSE(rescue.rescued()) << "the opening waited for the FIFO";
+      EXPECT_NE(err.find("'" + fifo + "' is not a regular file"), std::string::npos) << err;
     }
-    for (int redraw = 0; redraw < 3; ++redraw) EXPECT_EQ(drawn(*r), c.points) << "redraw " << redraw;
   }
 }
 

@@ -754,8 +754,15 @@ TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
                      "while [ ! -e released ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
                      "echo 'ERROR: said after the tool ended' >&2\n"
                      ": > ended\n");
+  // A program named cat found first through PATH is not the relay.
+  fs::create_directory(dir / "bin");
+  testkit::writeFile(dir / "bin" / "cat", "#!/bin/sh\n: > \"" + (dir / "wrong-cat").string() + "\"\nexec /bin/cat\n");
+  fs::permissions(dir / "bin" / "cat", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_command({}, "echo 'WARNING: the tool says this' >&2; sh linger.sh >&2 &"), 0);
+  ::setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(fs::exists(dir / "ended")) << "the run waited for the child";
   const std::vector<std::string> shown = shown_messages();
   EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
@@ -778,6 +785,7 @@ TEST_F(Running, AChildTheToolLeavesBehindDoesNotHoldTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(dir / "ended"));
   EXPECT_FALSE(fs::exists("/proc/" + relay + "/fd")) << "the reader ends with the pipe and is reaped";
+  EXPECT_FALSE(fs::exists(dir / "wrong-cat")) << "the relay was found through PATH";
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: said after the tool ended\n"), std::string::npos);
   EXPECT_EQ(shown_message(), "'echo' ended with status 0");
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedLine.h"
 #include "FormatFixtures.h"
 #include "PointReaderFactory.h"
 #include "PointReader_txt.h"
@@ -124,6 +125,8 @@ TEST(PlyReader, RefusedFiles) {
       {"unknown format", "ply\nformat binary 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n"},
       {"no end", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n"},
       {"no vertices", "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nend_header\n"},
+      // A header without line ends is not taken into memory whole.
+      {"endless header line", "ply\nformat ascii 1.0\ncomment " + std::string(kMaxTextLine, 'c')},
   };
   // Each refusal names the file (a window lists messages apart from it).
   for (auto& c : cases) {
@@ -134,6 +137,20 @@ TEST(PlyReader, RefusedFiles) {
     EXPECT_FALSE(reader.open(file.c_str())) << c.what;
     ASSERT_FALSE(sink.errors.empty()) << c.what;
     EXPECT_NE(sink.errors[0].find("'" + file + "'"), std::string::npos) << sink.errors[0];
+  }
+  // A vertex line beyond any vertex's length is read past, said, and the
+  // vertices after it are read.
+  {
+    PointReader_txt reader;
+    CollectingSink sink;
+    reader.set_message_sink(&sink);
+    const std::string file = fixtures::write(
+        dir, "long.ply",
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+        "end_header\n1 2 3\n" + std::string(kMaxTextLine + 1, '4') + "\n5 6 7\n");
+    ASSERT_TRUE(reader.open(file.c_str()));
+    EXPECT_EQ(x_values(reader), (std::vector<double>{1, 5}));
+    EXPECT_TRUE(sink.warned("'" + file + "': a PLY vertex line is longer than"));
   }
   // So does the warning about an element that is not read.
   {

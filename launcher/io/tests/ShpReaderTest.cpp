@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <string>
@@ -84,10 +85,16 @@ TEST(ShpReader, AReadErrorNamesTheFileAfterTheCallersNameIsGone) {
   name->assign(expected.size(), 'x');
   name.reset();
   ASSERT_TRUE(reader.read_point());
-  // Reading on fails: the stream now reads a folder.
+  // Reading on fails: the descriptor the stream reads now holds a folder.
+  int read_fd = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == expected) read_fd = std::stoi(entry.path().filename());
+  }
+  ASSERT_GE(read_fd, 0);
   const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
-  ASSERT_GE(::dup2(folder, ::fileno(reader.file)), 0);
+  ASSERT_GE(::dup2(folder, read_fd), 0);
   ::close(folder);
   while (reader.read_point()) {
   }

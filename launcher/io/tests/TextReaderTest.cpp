@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedLine.h"
 #include "FormatFixtures.h"
 #include "LasRecordIds.h"
 #include "MatrixOperation.h"
@@ -162,6 +163,16 @@ TEST(TextReader, LinesBadLongAndCompressed) {
   ASSERT_TRUE(w.ok);
   EXPECT_EQ(x_values(*w.reader), (std::vector<double>{1, 4}));
   EXPECT_TRUE(w.sink.warnings.empty());
+
+  // A line beyond any point's length (a file without line ends) is read
+  // past, not into memory, and said; the lines after it are read.
+  const std::string endless(kMaxTextLine + 10, '5');
+  TextRead e("1 2 3\n" + endless + "\n4 5 6\n" + endless, "xyz");
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(x_values(*e.reader), (std::vector<double>{1, 4}));
+  const std::string long_line = "a line of '" + (e.dir / "p.txt").string() + "' is longer than " +
+                                std::to_string(kMaxTextLine) + " bytes; skipped";
+  EXPECT_EQ(e.sink.warnings, (std::vector<std::string>{long_line, long_line}));
 
   std::string name = fixtures::write(r.dir, "c.txt", "10 20 30\n11 21 31\n");
   ASSERT_EQ(testkit::run({"gzip", "-k", name}).exitCode, 0);

@@ -344,7 +344,9 @@ TEST(BadInput, FailedRunKeepsTheOldOutput) {
       {"noise.sla", noise, "FATAL ERROR: input file seems to be binary\n"},
       {"corrupt.sla", "v 0 0 0\nv 1 zwei 0\nl -2 -1\n", "ERROR: corrupt line 'v 1 zwei 0' in *.sla file\n"},
       {"cut.slb", slb.substr(0, slb.size() - 5), "ERROR: truncated *.slb file\n"},
-      {"cut.shp", shp.substr(0, shp.size() - 5), "ERROR: truncated *.shp file\n"},
+      {"cut.shp", shp.substr(0, shp.size() - 5),
+       "ERROR: input file '" + (dir / "cut.shp").string() + "' is cut or damaged: it ends after " +
+           std::to_string(shp.size() - 5) + " of the " + std::to_string(shp.size()) + " bytes its header gives\n"},
       {"cut.sla.gz", packed.substr(0, packed.size() / 2),
        "ERROR: gzip could not decompress '" + (dir / "cut.sla.gz").string() + "'\n"},
       {"plain.sla.gz", kSla, "ERROR: gzip could not decompress '" + (dir / "plain.sla.gz").string() + "'\n"},

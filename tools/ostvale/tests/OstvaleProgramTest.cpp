@@ -55,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"unknown_option", {"-isla", "-osla", "-fast"}, kUsage},
         ArgsCase{"unknown_input_format",
                  {"-ixyz", "-osla"},
-                 "ERROR: cannot determine the reader for format 'xyz'\n" + kUsage},
+                 "ERROR: cannot determine the reader for format 'xyz'\n"},
         ArgsCase{"unknown_output_format",
                  {"-isla", "-oxyz"},
                  "ERROR: cannot determine the writer for format 'xyz'\n"},
         ArgsCase{"missing_file",
                  {"-i", "/nonexistent/a.sla", "-osla"},
-                 "ERROR: cannot open file '/nonexistent/a.sla': No such file or directory\n" + kUsage},
+                 "ERROR: cannot open file '/nonexistent/a.sla': No such file or directory\n"},
         ArgsCase{"unguessable_name",
                  {"-i", "/nonexistent/a.txt", "-osla"},
-                 "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n" + kUsage}));
+                 "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n"}));
 
 struct SimplifyCase {
   const char* name;
@@ -249,11 +249,23 @@ TEST(Formats, CutShapefileAndUnwritableOutputAreNamed) {
   testkit::writeFile(dir / "in.sla", "v 0 0 0\nv 1 1 0\nl -2 -1\n");
   auto r = testkit::run({OSTVALE_EXE, "-i", (dir / "in.sla").string(), "-o", shp});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  testkit::writeFile(shp, testkit::readFile(shp).substr(0, 60));
+  const std::string whole = testkit::readFile(shp);
+  testkit::writeFile(shp, whole.substr(0, 60));
   r = testkit::run({OSTVALE_EXE, "-i", shp, "-osla"});
-  EXPECT_EQ(r.err, "ERROR: input file '" + shp +
-                       "' is cut or damaged: it ends after 60 of the 100 bytes of its header\n" + kUsage);
+  EXPECT_EQ(r.err, "ERROR: input file '" + shp + "' is cut or damaged: it ends after 60 of the 100 bytes of its header\n");
   EXPECT_EQ(r.exitCode, 1);
+  // Cut right after its header, or inside a record: the file is named, with
+  // the length its header gives.
+  for (size_t cut : {size_t(100), whole.size() - 5}) {
+    SCOPED_TRACE(cut);
+    testkit::writeFile(shp, whole.substr(0, cut));
+    r = testkit::run({OSTVALE_EXE, "-i", shp, "-osla"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("ERROR: input file '" + shp + "' is cut or damaged: it ends after " + std::to_string(cut) +
+                         " of the " + std::to_string(whole.size()) + " bytes its header gives\n"),
+              std::string::npos)
+        << r.err;
+  }
 
   r = run_with_input({"/bin/sh", "-c", "exec \"$0\" -isla -osla >/dev/full", OSTVALE_EXE},
                      "v 0 0 0\nv 1 1 0\nl -2 -1\n");

@@ -1,0 +1,101 @@
+// The one opening of every file the launcher reads: regular files only,
+// never the process's own output, read up to their size at opening.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "FifoRescue.h"
+#include "InputFile.h"
+#include "ReaderSupport.h"
+#include "TestKit.h"
+
+namespace {
+
+std::string stream_bytes(std::FILE* f) {
+  std::string s;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  return s;
+}
+
+// Standard output or error pointed at a file for as long as the object lives.
+class StreamOnFile {
+ public:
+  StreamOnFile(int stream, const std::string& file) : stream_(stream), saved_(::dup(stream)) {
+    std::fflush(nullptr);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    ::dup2(fd, stream);
+    ::close(fd);
+  }
+  ~StreamOnFile() {
+    std::fflush(nullptr);
+    ::dup2(saved_, stream_);
+    ::close(saved_);
+  }
+
+ private:
+  int stream_, saved_;
+};
+
+// A file that grows after the opening ends where it ended then; the stream
+// seeks within that size.
+TEST(InputFile, ReadsUpToTheSizeAtOpening) {
+  testkit::TempDir dir;
+  const std::string name = (dir / "growing.txt").string();
+  testkit::writeFile(name, "1 2 3\n");
+  CollectingSink sink;
+  int64_t size = -1;
+  std::FILE* f = fopen_input_file(name.c_str(), &sink, &size);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(size, 6);
+  std::FILE* more = std::fopen(name.c_str(), "a");
+  std::fputs("4 5 6\n", more);
+  std::fclose(more);
+  EXPECT_EQ(stream_bytes(f), "1 2 3\n");
+  ASSERT_EQ(std::fseek(f, -2, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(f), 4);
+  EXPECT_EQ(stream_bytes(f), "3\n");
+  std::fclose(f);
+  EXPECT_TRUE(sink.errors.empty());
+}
+
+// Refused at once with a message naming the file: what is no regular file
+// (a FIFO with or without a writer must not hold the opening) and the file
+// the process writes its standard output or error into.
+TEST(InputFile, RefusesWhatIsNoRegularFileAndItsOwnOutput) {
+  testkit::TempDir dir;
+  const std::string fifo = (dir / "fifo.las").string(), log = (dir / "log.txt").string(),
+                    out = (dir / "out.txt").string();
+  testkit::makeFifo(fifo);
+  testkit::writeFile(log, "a.txt\n");
+  testkit::writeFile(out, "a.txt\n");
+  struct Case {
+    std::string name, said;
+  } cases[] = {
+      {fifo, "'" + fifo + "' is not a regular file"},
+      {dir.path().string(), "'" + dir.path().string() + "' is not a regular file"},
+      {"/dev/null", "'/dev/null' is not a regular file"},
+      {log, "'" + log + "' is where this program writes its standard error: it is not read"},
+      {"/dev/stderr", "'/dev/stderr' is where this program writes its standard error: it is not read"},
+      {out, "'" + out + "' is where this program writes its standard output: it is not read"},
+      {(dir / "nothere.txt").string(), "cannot open '" + (dir / "nothere.txt").string() + "'"},
+  };
+  testkit::FifoRescue rescue(fifo, true);
+  StreamOnFile error_to_log(STDERR_FILENO, log);
+  StreamOnFile output_to_out(STDOUT_FILENO, out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CollectingSink sink;
+    std::FILE* f = fopen_input_file(c.name.c_str(), &sink);
+    EXPECT_EQ(f, nullptr);
+    if (f) std::fclose(f);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].rfind(c.said, 0), 0u) << sink.errors[0];
+  }
+  EXPECT_FALSE(rescue.rescued()) << "the opening waited for a writer of the FIFO";
+}
+
+}  // namespace
