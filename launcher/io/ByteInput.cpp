@@ -1,7 +1,5 @@
 #include "ByteInput.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 void ByteInput::get_reversed(void* buffer, uint32_t n) {
@@ -11,7 +9,7 @@ void ByteInput::get_reversed(void* buffer, uint32_t n) {
 }
 
 ByteInput_file::ByteInput_file(FILE* file)
-    : file_(file), seekable_(file != stdin && lseek(fileno(file), 0, SEEK_CUR) != -1) {
+    : file_(file), seekable_(file != stdin && ftello(file) != -1) {
   drop_window();
 }
 

@@ -1,10 +1,7 @@
 // Opening a configured reader for the next input.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "InputFile.h"
 #include "Messages.h"
 #include "PointFilter.h"
 #include "PointReaderFactory.h"
@@ -169,14 +166,6 @@ PointReader_las* PointReaderFactory::new_las_reader(bool use_auto_offset) const 
 }
 
 PointReader* PointReaderFactory::open_las(const char* name) {
-  // The LAS reader opens the file by its name: it is checked first as every
-  // input is opened (InputFile.h).
-  const int checked = open_input_file(name, nullptr, sink_);
-  if (checked < 0) {
-    report_error(sink_, "cannot open the LAS file '%s'", name);
-    return nullptr;
-  }
-  ::close(checked);
   PointReader_las* reader = new_las_reader(true);
   reader->set_message_sink(sink_);
   if (!reader->open_file(name, io_buffer_size, 0, decompress_mask)) {

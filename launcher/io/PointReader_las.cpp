@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "ByteInput.h"
+#include "InputFile.h"
 #include "LasPointDataCheck.h"
 #include "LasRecordIds.h"
 #include "LazDescription.h"
@@ -96,11 +97,10 @@ bool PointReader_las::open_file(const char* name, uint32_t io_buffer_size, uint3
   }
   close(true);
   name_messages(name);
-  FILE* opened = std::fopen(name, "rb");
-  if (!opened) {
-    report_error(sink_, "cannot open the file: %s", std::strerror(errno));
-    return false;
-  }
+  // Opened as every file the launcher reads (InputFile.h): a regular file,
+  // read up to the size it had at opening, never this process's own output.
+  FILE* opened = fopen_input_file(name, sink_);
+  if (!opened) return false;
   file = opened;
   file_name = name;
   if (std::setvbuf(file, nullptr, _IOFBF, io_buffer_size) != 0)

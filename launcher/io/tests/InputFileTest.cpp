@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "FifoRescue.h"
 #include "InputFile.h"
+#include "PointReader_las.h"
 #include "ReaderSupport.h"
 #include "TestKit.h"
 
@@ -96,6 +98,29 @@ TEST(InputFile, RefusesWhatIsNoRegularFileAndItsOwnOutput) {
     EXPECT_EQ(sink.errors[0].rfind(c.said, 0), 0u) << sink.errors[0];
   }
   EXPECT_FALSE(rescue.rescued()) << "the opening waited for a writer of the FIFO";
+}
+
+// The LAS reader opened by its name, as the merging and neighbour readers
+// open each of their files, goes through the same opening.
+TEST(InputFile, TheLasReaderOpenedByNameIsOpenedTheSameWay) {
+  testkit::TempDir dir;
+  const std::string fifo = (dir / "fifo.las").string(), log = (dir / "log.las").string();
+  testkit::makeFifo(fifo);
+  testkit::writeFile(log, "");
+  testkit::FifoRescue rescue(fifo, true);
+  StreamOnFile error_to_log(STDERR_FILENO, log);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "is not a regular file"}, {log, "is where this program writes its standard error"}};
+  for (const auto& [name, said] : cases) {
+    SCOPED_TRACE(name);
+    CollectingSink sink;
+    PointReader_las reader;
+    reader.set_message_sink(&sink);
+    EXPECT_FALSE(reader.open_file(name.c_str(), 65536, 0, 0xFFFFFFFF));
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
+  }
+  EXPECT_FALSE(rescue.rescued()) << "the LAS reader waited for a writer of the FIFO";
 }
 
 }  // namespace
