@@ -481,7 +481,7 @@ bool VennikHandle::open_reader(const char* file_name, int32_t& is_compressed) {
   reader.set_message_sink(&sink_);
   StoredHeaderFields stored;
   if (!reader.open_file(file_name, 262144, 0, decompress_mask_) ||
-      !read_stored_header_fields(file_name, stored)) {
+      !read_stored_header_fields(file_name, stored, &sink_)) {
     reader.close();
     if (sink_.error.empty()) return fail("vennik_open_reader: cannot open '%s'", file_name);
     return false;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "InputFile.h"
+
 namespace {
 
 template <class T>
@@ -16,8 +18,8 @@ T value_at(const uint8_t* bytes, size_t position) {
 
 }  // namespace
 
-bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(file_name, "rb"), &std::fclose);
+bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored, MessageSink* sink) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen_input_file(file_name, sink), &std::fclose);
   if (!file) return false;
   uint8_t bytes[247] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file.get());

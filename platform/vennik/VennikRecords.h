@@ -7,6 +7,8 @@
 #include "LasFileHeader.h"
 #include "vennik_api.h"
 
+class MessageSink;
+
 // Header fields that the reader adjusts after reading them (it hides the
 // records that it keeps in the header's own fields), as the file stores them.
 struct StoredHeaderFields {
@@ -16,8 +18,8 @@ struct StoredHeaderFields {
 };
 
 // Reads those fields from the start of the file; false when the file
-// cannot be read that far.
-bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored);
+// cannot be read that far (opened as the reader opens it, messages to sink).
+bool read_stored_header_fields(const char* file_name, StoredHeaderFields& stored, MessageSink* sink);
 
 // The record of a header that was read, field by field; fields without a
 // source are 0, the pointers null.
