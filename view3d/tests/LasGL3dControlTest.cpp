@@ -1296,8 +1296,6 @@ TEST(LasNearIndex, SamePointsAsAPlainScan) {
   EXPECT_EQ(xIdx.xPointsNearToF(y->Vkd(), {0, 0, 0}, {0.5f, 0.5f, 0.5f}).iCountF(), 1);
 }
 
-}  // namespace
-
 // A file whose header bounds are no map coordinates (a z of 9.5e40) and then a
 // normal one: no number edit keeps a width claimed while the far file was shown,
 // so the panel is as narrow as for the normal file alone.
@@ -1331,11 +1329,15 @@ TEST_F(LasGL3dControl, FarBoundsLeaveThePanelAsNarrowAsTheNormalFileAlone) {
   for (TfrKqEditNum* x : c->axEditsF()) {
     const QString s = x->edValue->text();
     EXPECT_EQ(s.isEmpty(), !(std::abs(x->ValueNum()) <= 1e12)) << x->lbValue->text().toStdString() << " " << s.toStdString();
-    if (x->isVisibleTo(c))
+    if (x->isVisibleTo(c)) {
       EXPECT_GE(x->edValue->width(), x->edValue->fontMetrics().horizontalAdvance(s) + 4) << s.toStdString();
+    }
   }
   const QDir xDir(QCoreApplication::applicationDirPath());
   const QPixmap xShot = v->pnlControl->grab();
   EXPECT_EQ(xShot.width(), xNormal.second);  // the picture: the panel at the normal file's width
   ASSERT_TRUE(xShot.save(xDir.filePath(QStringLiteral("view3d_control_far_bounds.png"))));
 }
+
+}  // namespace
+

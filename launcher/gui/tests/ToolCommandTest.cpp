@@ -522,9 +522,10 @@ TEST_F(Commands, AMarkerFileWithoutAReadableLineIsNotSent) {
     EXPECT_EQ(shown_message(), c.said);
     ToolCommand command;
     EXPECT_EQ(build_tool_command(117, command), c.sent) << command.text;
-    if (!c.sent)
+    if (!c.sent) {
       EXPECT_NE(shown_message().find("'" + (dir / c.file).string() + "' was refused"), std::string::npos)
           << shown_message();
+    }
   }
   tool117_text_a = launcher_tables::tool117_a_initial;
   tool117_text_b = "xyz";
