@@ -363,7 +363,13 @@ void TfrLasGL3dView::RefreshViewP() {
 }
 
 void TfrLasGL3dView::ProjChangedNotifyP() {
-  if (!fViewStoreLoading) xLasViewHostF().ProjChangedP(false);
+  if (fViewStoreLoading) return;
+  if (xListViewStore) xListViewStore->HeldChangedP();
+  xLasViewHostF().ProjChangedP(false);
+}
+
+void TfrLasGL3dView::LayersChangedNotifyP() {
+  if (!xListViewStore || !xListViewStore->Held()) ProjChangedNotifyP();
 }
 
 void TfrLasGL3dView::BoundingBoxP(bool fVisible) {

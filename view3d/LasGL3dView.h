@@ -61,7 +61,11 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   void AnimateP(bool fOn);
   // A repaint 200 ms after the last request.
   void RefreshViewP();
+  // A change of what the project stores (none while a stored view loads).
   void ProjChangedNotifyP();
+  // Which layers are shown, or which is selected, changed: a change of the
+  // project unless the simple mode holds the stored view (see TListViewStore::HoldP).
+  void LayersChangedNotifyP();
   void BoundingBoxP(bool fVisible);
   void InfoKeysP();
   QString sLayoutToTextF() const;

@@ -201,7 +201,7 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
     const TFlagScope xLoading(xView->fViewStoreLoading);
     UpdateP();
     // another view shown: what was held goes
-    xHeld.reset();
+    fHeld = fHeldChanged = false;
     sViewStore = sVs;
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
@@ -244,6 +244,10 @@ bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
 
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
+  if (fHeld) {
+    HeldUpdateP();
+    return;
+  }
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
   xViewStoreAct->xSync = xView->frProp->cbxFileSync->isChecked();
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
@@ -299,7 +303,7 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
-  xHeld.reset();
+  fHeld = fHeldChanged = false;
   asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
@@ -307,7 +311,7 @@ void TListViewStore::ResetP() {
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
-  xHeld.reset();
+  fHeld = fHeldChanged = false;
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
@@ -332,7 +336,7 @@ void TListViewStore::ActEnsureP() {
 }
 
 void TListViewStore::HoldP() {
-  if (xHeld) return;
+  if (fHeld) return;
   const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
   if (!xLvfl.Multiple() && xLvfl.iCountF() < 2 && xView->frProp->cbxFileSync->isChecked() &&
       xView->frControl->acCutOff->isChecked())
@@ -340,24 +344,8 @@ void TListViewStore::HoldP() {
   LogP(sFormatSafeF(QStringLiteral("3d view hold [%s]"), {sViewStore}), ltDebug);
   ActEnsureP();
   UpdateP();
-  const TViewStore& x = *xViewStoreAct;
-  xHeld = std::make_unique<TViewStore>(x.sName);
-  xHeld->fMultiple = x.fMultiple;
-  xHeld->xSync = x.xSync;
-  xHeld->xControl = x.xControl;
-  xHeld->xListFile->sFnSelected = x.xListFile->sFnSelected;
-  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile) {
-    auto c = std::make_unique<TViewStoreFile>(OnColorMapByName);
-    c->xVFileCenter = f->xVFileCenter;
-    c->fSelected = f->fSelected;
-    c->fMultiSel = f->fMultiSel;
-    c->fPropSel = f->fPropSel;
-    c->sFnFull = f->sFnFull;
-    if (f->xLc->iCountF() > 0) c->xLc->AssignP(f->xLc.get());
-    c->xShpLook = f->xShpLook;
-    xHeld->xListFile->push_back(std::move(c));
-  }
-  fHeldSaved = false;
+  fHeld = true;
+  fHeldChanged = false;
   // files of the view still to come are asked for again when it comes back
   iAssignTag = 0;
   iAssignTicks = 0;
@@ -365,7 +353,8 @@ void TListViewStore::HoldP() {
 }
 
 void TListViewStore::HeldUpdateP() {
-  TViewStore& x = *xHeld;
+  if (!fHeldChanged) return;
+  TViewStore& x = *xViewStoreAct;
   for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
     if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
       std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
@@ -384,24 +373,23 @@ void TListViewStore::HeldUpdateP() {
 }
 
 void TListViewStore::HoldEndP() {
-  if (!xHeld) return;
-  HeldUpdateP();
-  std::unique_ptr<TViewStore> x = std::move(xHeld);
-  const bool fSaved = fHeldSaved;
-  fHeldSaved = false;
+  if (!fHeld) return;
+  if (xViewStoreAct) HeldUpdateP();
+  fHeld = fHeldChanged = false;
   if (!xViewStoreAct) return;
   LogP(sFormatSafeF(QStringLiteral("3d view hold end [%s]"), {sViewStore}), ltDebug);
-  xViewStoreAct->fMultiple = x->fMultiple;
-  xViewStoreAct->xSync = x->xSync;
-  xViewStoreAct->xControl = x->xControl;
-  xViewStoreAct->xListFile = std::move(x->xListFile);
   // applied anew: the active view is let go first, so that the state shown does not overwrite it
   const QString sName = sViewStore;
   xViewStoreAct = nullptr;
   sViewStore = QStringLiteral("-");
   SetP(sName, false);
-  // the project file holds the simple mode's view
-  if (fSaved) xView->ProjChangedNotifyP();
+  // Sync ticked: the file list shows the view's selected layer, as when the
+  // view is recalled (the simple mode may have chosen another file)
+  if (!xViewStoreAct || !xView->frProp->cbxFileSync->isChecked()) return;
+  const TViewStoreFileList& xList = *xViewStoreAct->xListFile;
+  QString sSel = xList.sFnSelected;
+  if (sSel.isEmpty() && !xList.empty()) sSel = xList.front()->sFnFull;
+  if (!sSel.isEmpty()) xLasViewHostF().fFileSelectF(sSel);
 }
 
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
@@ -410,7 +398,6 @@ void TListViewStore::ProjSaveP(TKqJson& xSo) {
   // come back.
   ActEnsureP();
   UpdateP();
-  if (xHeld) fHeldSaved = true;
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
     TKqJson o = TKqJson::object();
