@@ -459,6 +459,7 @@ void TfrLasGL3dView::SyncChangedP() {
 
 void TfrLasGL3dView::SimpleShowP() {
   if (!frProp || !frControl) return;  // the panels not made yet: nothing shown to change
+  fSimpleShown = true;
   if (xListViewStore) xListViewStore->HoldP();
   const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
   frProp->cbxMultipleFiles->setChecked(false);
@@ -469,6 +470,11 @@ void TfrLasGL3dView::SimpleShowP() {
   }
   // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
   if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
+}
+
+void TfrLasGL3dView::ExpertShowP() {
+  fSimpleShown = false;
+  if (xListViewStore) xListViewStore->HoldEndP();
 }
 
 void TfrLasGL3dView::LvfSelectedChangedP() {

@@ -82,7 +82,11 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   // first: the layer kept is the selected one, and Sync then brings the file
   // list's file), no cut. The active stored view is held as it was (the
   // store's HoldP): nothing the project stores changes, nothing is marked.
+  // A view shown while the simple mode lasts (an open, another view) is shown so too.
   void SimpleShowP();
+  // The expert mode back: the held view is shown whole.
+  void ExpertShowP();
+  bool fSimpleShown = false;
   void LvfSelectedChangedP();
 
   // Input as the viewer delivers it (also callable from tests).

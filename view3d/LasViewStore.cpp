@@ -226,6 +226,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       UpdateP();
     }
     if (OnNameShow) OnNameShow(sViewStore);
+    // the simple mode shows one layer of it, and holds it as stored
+    if (xView->fSimpleShown) xView->SimpleShowP();
     xView->RefreshViewP();
   }
   if (fProjChange) xView->ProjChangedNotifyP();

@@ -288,10 +288,10 @@ TEST(MainTavenor, AHintNeverCoversAnErrorWhileItShows) {
     EXPECT_EQ(xMain.xlbInfo->text(), "Achtung: neuer");
     if (e == QEvent::MouseButtonPress) {
       QMouseEvent xPress(e, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(xMain.xlbInfo, &xPress);
+      QCoreApplication::sendEvent(xMain.frLasConsole, &xPress);
     } else {
       QKeyEvent xPress(e, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
-      QCoreApplication::sendEvent(xMain.xlbInfo, &xPress);
+      QCoreApplication::sendEvent(xMain.frLasConsole, &xPress);
     }
     xMain.InfoP("Ansicht [v1] existiert bereits.", ltInfo, 10, false);
     EXPECT_EQ(xMain.xlbInfo->text(), "Ansicht [v1] existiert bereits.") << int(e);

@@ -1073,6 +1073,17 @@ TEST_F(LasGL3dControl, BackInTheExpertModeTheLayersKeepTheirOrderAndTheListFollo
   TKqJson xNow = TKqJson::object();
   v->ProjSaveP(xNow);
   EXPECT_EQ(xNow.dump(1), xStored.dump(1));
+
+  // opened in the simple mode, the project shows as the simple mode shows it, and is stored whole
+  xModeP(lumSimple);
+  v->fProjLoadF(xStored);
+  EXPECT_FALSE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_TRUE(p->cbxFileSync->isChecked());
+  PrepareP();
+  xNow = TKqJson::object();
+  v->ProjSaveP(xNow);
+  EXPECT_EQ(xNow.dump(1), xStored.dump(1));
   v->tmViewStoreAssignAfterLoad->stop();
 }
 
