@@ -354,6 +354,19 @@ QStringList asSavedFilesF(const TKqJson& xViews) {
   return as;
 }
 
+// The demo project with a second file beside its own under "Mehrere", saved by
+// Ctrl+S: the stored views the file holds.
+TKqJson xTwoLayersSavedF(TfmMainTavenor& xMain) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
+  TwoLayersP(xMain, csF3);
+  if (::testing::Test::HasFailure()) return {};
+  const TKqJson x = xSavedViewsF(xMain);
+  EXPECT_EQ(asSavedFilesF(x).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz") << x.dump(1);
+  return x;
+}
+
 // Two files with "Mehrere", saved; the simple mode chosen on the settings page
 // and the expert mode again: the view is back whole (both layers, "Mehrere",
 // the layer list as it was, the project unmarked), and Ctrl+S writes both.
@@ -362,12 +375,8 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
   TKqProjStore* xStore = xMain.frKqProj->xStore;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
-  TwoLayersP(xMain, csF3);
-  if (HasFatalFailure()) return;
-  const TKqJson xBefore = xSavedViewsF(xMain);
-  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
-      << xBefore.dump(1);
+  const TKqJson xBefore = xTwoLayersSavedF(xMain);
+  if (HasFailure()) return;
   ASSERT_FALSE(xStore->ProjChanged());
   PanelToFrontP(v->dock3dView, v->pnlProp);
   ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
@@ -413,12 +422,8 @@ TEST(StoredViews, ASaveInTheSimpleModeWritesTheExpertsView) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TKqProjStore* xStore = xMain.frKqProj->xStore;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
-  TwoLayersP(xMain, csF3);
-  if (HasFatalFailure()) return;
-  const TKqJson xBefore = xSavedViewsF(xMain);
-  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
-      << xBefore.dump(1);
+  const TKqJson xBefore = xTwoLayersSavedF(xMain);
+  if (HasFailure()) return;
   ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
 
   UserModeBySettingsP(lumSimple);
@@ -428,8 +433,11 @@ TEST(StoredViews, ASaveInTheSimpleModeWritesTheExpertsView) {
   const TKqJson xSimple = xSavedViewsF(xMain);
   EXPECT_EQ(asSavedFilesF(xSimple).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
       << xSimple.dump(1);
-  for (const TKqJson& x : xSimple.value("ViewList", TKqJson::array()))
-    if (x.value("Name", "") == xSimple.value("ViewAct", "")) EXPECT_TRUE(x.value("Multiple", false)) << x.dump(1);
+  for (const TKqJson& x : xSimple.value("ViewList", TKqJson::array())) {
+    if (x.value("Name", "") == xSimple.value("ViewAct", "")) {
+      EXPECT_TRUE(x.value("Multiple", false)) << x.dump(1);
+    }
+  }
   EXPECT_EQ(xSimple.dump(1), xBefore.dump(1));
   EXPECT_FALSE(xStore->ProjChanged()) << xMain.windowTitle().toStdString();
   ShotP(QStringLiteral("saved_in_the_simple_mode"));
