@@ -464,12 +464,15 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
 void TListViewStore::LayerAddedP(TLasViewFile* x) {
   // a file the active view asked for takes its stored place at once, whichever
   // came first: what is saved before the view is applied once more keeps its order
-  if (asWaiting.removeAll(x->xFileData.sFnFull) > 0 && xViewStoreAct) {
+  const bool fAwaited = asWaiting.removeAll(x->xFileData.sFnFull) > 0;
+  if (fAwaited && xViewStoreAct) {
     QStringList asOrder;
     for (const auto& f : *xViewStoreAct->xListFile) asOrder << f->sFnFull;
     xView->xListLasViewFile->OrderByP(asOrder);
   }
-  if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
+  // a held view is not applied once more when its files have come (see HoldP):
+  // a layer it asked for takes its stored entry as it comes
+  if (xViewStoreAct && ((fApplyOnAddF && fApplyOnAddF()) || (fAwaited && fHeld)))
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
 }
 

@@ -1042,6 +1042,7 @@ TEST_F(LasGL3dControl, BackInTheExpertModeTheLayersKeepTheirOrderAndTheListFollo
   p->cbxMultipleFiles->click();
   for (const char* s : {"a.las", "b.las", "c.las"}) xShownF(s);
   v->xListLasViewFile->SetLvfSelected(v->xListLasViewFile->xLvfByNameF("/data/b.las"));
+  p->rbtColorIntensity->click();  // b by intensity
   p->cbxFileSync->click();
   ASSERT_TRUE(p->cbxFileSync->isChecked());
   ASSERT_TRUE(v->xListLasViewFile->Multiple());
@@ -1074,12 +1075,17 @@ TEST_F(LasGL3dControl, BackInTheExpertModeTheLayersKeepTheirOrderAndTheListFollo
   v->ProjSaveP(xNow);
   EXPECT_EQ(xNow.dump(1), xStored.dump(1));
 
-  // opened in the simple mode, the project shows as the simple mode shows it, and is stored whole
+  // opened in the simple mode, the project shows as the simple mode shows it, and
+  // is stored whole; a file of the view that comes then takes its stored looks
   xModeP(lumSimple);
   v->fProjLoadF(xStored);
   EXPECT_FALSE(v->xListLasViewFile->Multiple());
   EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
   EXPECT_TRUE(p->cbxFileSync->isChecked());
+  p->rbtColorClassify->click();  // b's last mode in this session, not stored
+  v->ProjResetP();
+  v->fProjLoadF(xStored);
+  EXPECT_EQ(xShownF("b.las", true)->LasViewColorMode(), lcIntensity) << "b came in its last mode, not its stored one";
   PrepareP();
   xNow = TKqJson::object();
   v->ProjSaveP(xNow);
