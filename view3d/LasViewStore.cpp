@@ -355,8 +355,16 @@ void TListViewStore::HoldP() {
 }
 
 void TListViewStore::HeldUpdateP() {
-  if (!fHeldChanged) return;
   TViewStore& x = *xViewStoreAct;
+  // A view of one file with Sync on shows the file list's file in either mode:
+  // held for its cut only, it takes the layer shown as the expert mode would.
+  const bool fFollowsList = !x.fMultiple && x.xListFile->size() <= 1 && x.xSync.value_or(true);
+  if (fFollowsList) {
+    std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
+    WaitingKeepP(*x.xListFile, *xNew);
+    x.xListFile = std::move(xNew);
+  }
+  if (!fHeldChanged && !fFollowsList) return;
   for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
     if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
       std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);

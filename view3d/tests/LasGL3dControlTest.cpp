@@ -1093,6 +1093,43 @@ TEST_F(LasGL3dControl, BackInTheExpertModeTheLayersKeepTheirOrderAndTheListFollo
   v->tmViewStoreAssignAfterLoad->stop();
 }
 
+// A view of one file with Sync on, held in the simple mode for its cut only:
+// another file chosen in the list is its layer, as in the expert mode; the cut
+// stays stored and comes back.
+TEST_F(LasGL3dControl, AViewOfOneFileWithSyncFollowsTheListInTheSimpleMode) {
+  TfrLasGL3dProp* p = v->frProp;
+  const auto xListFileP = [&](const char* s) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), 0);
+    x->xFd.fSelected = true;
+    v->fFileSelectLoadF(x->xFd);
+    xLayerOfF(v, axLfl, std::move(x));
+  };
+  const auto xModeP = [&](TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    p->UserModeChangeP(e, e == lumExpert);
+  };
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "eins"}});
+  xModeP(lumExpert);
+  xListFileP("a.las");
+  c->acCutZ->trigger();
+  ASSERT_TRUE(p->cbxFileSync->isChecked());
+  xModeP(lumSimple);
+  ASSERT_TRUE(v->xListViewStore->Held());
+  xListFileP("b.las");
+  TKqJson x = TKqJson::object();
+  v->ProjSaveP(x);
+  const TKqJson& xView = x["ViewList"][0];
+  ASSERT_EQ(xView["Files"].size(), 1u) << xView.dump(1);
+  EXPECT_EQ(xView["Files"][0]["Filename"], "/data/b.las");
+  EXPECT_EQ(xView["Control"]["CutDirection"], "Z");
+  xHost.asSelect.clear();
+  xModeP(lumExpert);
+  EXPECT_EQ(c->eCutDirectionF(), vpZ);
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+  EXPECT_EQ(xHost.asSelect, QStringList({"/data/b.las"}));
+  v->tmViewStoreAssignAfterLoad->stop();
+}
+
 TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {
   const TKqJson x = TKqJson::parse(R"({"Name":"n","Multiple":"yes","Files":[],"Control":{"CutDirection":"Z"}})");
   auto s = TViewStore::CreateFromJson(x, nullptr);
