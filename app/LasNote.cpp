@@ -11,9 +11,8 @@
 
 #include "KqConfList.h"
 #include "KqConsole.h"
-#include "KqFormat.h"
 #include "KqIOUtils.h"
-#include "KqNumbers.h"
+#include "KqProjTextLimit.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
 #include "KqVclTextEditor.h"
@@ -21,17 +20,6 @@
 
 namespace {
 constexpr char csKey[] = "Notes";
-
-// The longest line of s, in characters.
-qsizetype iLineMaxF(const QString& s) {
-  qsizetype iMax = 0, iFrom = 0;
-  for (qsizetype i; (i = s.indexOf(u'\n', iFrom)) >= 0; iFrom = i + 1) iMax = std::max(iMax, i - iFrom);
-  return std::max(iMax, s.size() - iFrom);
-}
-
-QString sCountF(qsizetype n) {
-  return sFloatThousandsF(double(n), 0);
-}
 }  // namespace
 
 TfrLasNote::TfrLasNote(QObject* AOwner) : TfrKqAll(AOwner) {
@@ -115,16 +103,9 @@ bool TfrLasNote::fProjLoadF(const TKqJson& xJson) {
   const QString s =
       it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
   fLoading = true;
-  // The editor lays a line out whole: a note beyond the limits would hold the
-  // window for minutes. It stays in the project as it is, not to be edited here.
-  const qsizetype iLineMax = iLineMaxF(s);
-  if (s.size() > ciNoteCharsMax || iLineMax > ciNoteLineMax) {
+  // a note too large to lay out stays in the project as it is, not to be edited here
+  if (const QString sWhy = projtext::sTooLargeF(s, projtext::ptNote); !sWhy.isEmpty()) {
     NoteKeptSetP(it->get<std::string>());
-    const QString sWhy =
-        sFormatSafeF(sTranslateF(QStringLiteral(
-                         "Die Notiz des Projekts ist zu groß zum Bearbeiten (%s Zeichen, längste Zeile %s; "
-                         "höchstens %s und %s). Sie bleibt unverändert im Projekt.")),
-                     {sCountF(s.size()), sCountF(iLineMax), sCountF(ciNoteCharsMax), sCountF(ciNoteLineMax)});
     textNote->setPlainText(sWhy);
     fLoading = false;
     LogP(sWhy, ltWarning);

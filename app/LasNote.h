@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "KqProjTextLimit.h"
 #include "KqRes.h"
 #include "KqVclFrAll.h"
 #include "KqVclProjJson.h"
@@ -33,7 +34,7 @@ class TfrLasNote : public TfrKqAll, public IZidIvij, public ILasUserMode {
 
   // The largest note the editor takes, in characters and in characters per
   // line; a larger one is shown as such and kept in the project unchanged.
-  static constexpr qsizetype ciNoteCharsMax = 1000000, ciNoteLineMax = 100000;
+  static constexpr qsizetype ciNoteCharsMax = projtext::ciCharsMax, ciNoteLineMax = projtext::ciLineMax;
 
   TKqTextEditor* textNote;
   QWidget* pnlTop;

@@ -30,6 +30,7 @@
 #include "KqConsole.h"
 #include "KqExceptions.h"
 #include "KqIOUtils.h"
+#include "KqProjTextLimit.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclEditSearch.h"
@@ -560,15 +561,31 @@ void TfrLasConsole::acSaveAsCmdExecute() {
 // ---- project, user mode, layout --------------------------------------------
 
 void TfrLasConsole::ProjResetP() {
+  ConsoleKeptSetP(std::nullopt);
   textConsole->clear();
   // the panes of the project before go with its lines, pinned ones too
   for (TfrLasConsoleRes* x : PanesF()) LasConsoleCloseMsgP(x);
 }
 
+void TfrLasConsole::ConsoleKeptSetP(std::optional<std::string> x) {
+  xConsoleKept = std::move(x);
+  textConsole->setReadOnly(xConsoleKept.has_value());
+}
+
 bool TfrLasConsole::fProjLoadF(const TKqJson& xJson) {
   const auto it = xJson.find(csKeyConsole);
-  textConsole->setPlainText(it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                                 : QString());
+  const QString s =
+      it != xJson.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+  // lines too large to lay out stay in the project as they are, neither edited
+  // nor run here: the editor holds what it says of them, as a comment
+  if (const QString sWhy = projtext::sTooLargeF(s, projtext::ptConsole); !sWhy.isEmpty()) {
+    ConsoleKeptSetP(it->get<std::string>());
+    textConsole->setPlainText(QStringLiteral("# ") + sWhy);
+    LogP(sWhy, ltWarning);
+  } else {
+    ConsoleKeptSetP(std::nullopt);
+    textConsole->setPlainText(s);
+  }
   const auto itH = xJson.find(csKeyConHeight);
   if (itH != xJson.end() && itH->is_number_integer() && itH->get<int>() > 0) {
     iEditWanted = itH->get<int>();
@@ -579,7 +596,7 @@ bool TfrLasConsole::fProjLoadF(const TKqJson& xJson) {
 }
 
 void TfrLasConsole::ProjSaveP(TKqJson& xJson) {
-  xJson[csKeyConsole] = textConsole->toPlainText().toStdString();
+  xJson[csKeyConsole] = xConsoleKept ? *xConsoleKept : textConsole->toPlainText().toStdString();
   xJson[csKeyConHeight] = EditHeight();
 }
 

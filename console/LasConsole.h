@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "KqNotify.h"
 #include "KqRes.h"
@@ -243,6 +245,9 @@ class TfrLasConsole : public TfrKqAll,
   QPointer<QDockWidget> xPopupPanel;
   bool fPopupHidden = false;
   bool fColoring = false;    // the editor recolours: no text change
+  // The lines of the loaded project when they are too large to edit: saved as they came.
+  std::optional<std::string> xConsoleKept;
+  void ConsoleKeptSetP(std::optional<std::string> x);
   int iFullPassSeen = 0;
   QVBoxLayout* xLayRunStack = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -107,8 +109,15 @@ void TLasFileLoad::FileOpenP(const QString& sFn) {
   QString sWarn = xVennik->sWarningF();
   if (!fBoundsMapF(xHeaderRead)) {
     if (!sWarn.isEmpty()) sWarn += QStringLiteral("; ");
-    sWarn += QStringLiteral("has bounds that are no map coordinates [") + sMinXyzF(xHeaderRead, false) +
-             QStringLiteral(" .. ") + sMaxXyzF(xHeaderRead, false) + u']';
+    // each number whole in its shortest form: a bound of 1e300 is no row of 301 digits
+    const auto sShortF = [](double a, double b, double c) {
+      QStringList as;
+      for (const double d : {a, b, c}) as << QString::number(d, 'g', QLocale::FloatingPointShortest);
+      return as.join(u' ');
+    };
+    const Tvennik_header& h = xHeaderRead;
+    sWarn += QStringLiteral("has bounds that are no map coordinates [") + sShortF(h.min_x, h.min_y, h.min_z) +
+             QStringLiteral(" .. ") + sShortF(h.max_x, h.max_y, h.max_z) + u']';
   }
   GuiCallP([&] { sOpenWarnings = sWarn; });
   if (!sWarn.isEmpty()) LogP(sFormatSafeF(QStringLiteral("LAS/LAZ[%s]: %s"), {sFn, sWarn}), ltWarning);

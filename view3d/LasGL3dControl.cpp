@@ -966,7 +966,7 @@ void TfrLasGL3dControl::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   // Expert mode before the panel was ever resized in it: the simple width.
   const int w = aiWidth[eLum] > 0 ? aiWidth[eLum] : aiWidth[lumSimple];
   resize(w, height());
-  if (fExpert && xView->xListViewStore) xView->xListViewStore->HoldEndP();
+  if (fExpert) xView->ExpertShowP();
 }
 
 void TfrLasGL3dControl::resizeEvent(QResizeEvent* e) {

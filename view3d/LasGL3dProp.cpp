@@ -627,7 +627,7 @@ void TfrLasGL3dProp::UserModeChangeP(TLasUserMode eLum, bool fExpert) {
   pnlLazTop->setVisible(fExpert);
   tbrColorMode->setVisible(fExpert);
   ViewStoreShowP(fViewStoreShown);
-  if (fExpert && xView->xListViewStore) xView->xListViewStore->HoldEndP();
+  if (fExpert) xView->ExpertShowP();
 }
 
 // ---------------------------------------------------------------- changes

@@ -363,7 +363,13 @@ void TfrLasGL3dView::RefreshViewP() {
 }
 
 void TfrLasGL3dView::ProjChangedNotifyP() {
-  if (!fViewStoreLoading) xLasViewHostF().ProjChangedP(false);
+  if (fViewStoreLoading) return;
+  if (xListViewStore) xListViewStore->HeldChangedP();
+  xLasViewHostF().ProjChangedP(false);
+}
+
+void TfrLasGL3dView::LayersChangedNotifyP() {
+  if (!xListViewStore || !xListViewStore->Held()) ProjChangedNotifyP();
 }
 
 void TfrLasGL3dView::BoundingBoxP(bool fVisible) {
@@ -453,6 +459,7 @@ void TfrLasGL3dView::SyncChangedP() {
 
 void TfrLasGL3dView::SimpleShowP() {
   if (!frProp || !frControl) return;  // the panels not made yet: nothing shown to change
+  fSimpleShown = true;
   if (xListViewStore) xListViewStore->HoldP();
   const QScopedValueRollback<bool> xQuiet(fViewStoreLoading, true);
   frProp->cbxMultipleFiles->setChecked(false);
@@ -463,6 +470,11 @@ void TfrLasGL3dView::SimpleShowP() {
   }
   // the cut's buttons are the expert's: a mode without them shows no cut it cannot end
   if (!frControl->acCutOff->isChecked()) frControl->acCutOff->trigger();
+}
+
+void TfrLasGL3dView::ExpertShowP() {
+  fSimpleShown = false;
+  if (xListViewStore) xListViewStore->HoldEndP();
 }
 
 void TfrLasGL3dView::LvfSelectedChangedP() {

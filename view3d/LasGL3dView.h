@@ -61,7 +61,11 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   void AnimateP(bool fOn);
   // A repaint 200 ms after the last request.
   void RefreshViewP();
+  // A change of what the project stores (none while a stored view loads).
   void ProjChangedNotifyP();
+  // Which layers are shown, or which is selected, changed: a change of the
+  // project unless the simple mode holds the stored view (see TListViewStore::HoldP).
+  void LayersChangedNotifyP();
   void BoundingBoxP(bool fVisible);
   void InfoKeysP();
   QString sLayoutToTextF() const;
@@ -78,7 +82,11 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
   // first: the layer kept is the selected one, and Sync then brings the file
   // list's file), no cut. The active stored view is held as it was (the
   // store's HoldP): nothing the project stores changes, nothing is marked.
+  // A view shown while the simple mode lasts (an open, another view) is shown so too.
   void SimpleShowP();
+  // The expert mode back: the held view is shown whole.
+  void ExpertShowP();
+  bool fSimpleShown = false;
   void LvfSelectedChangedP();
 
   // Input as the viewer delivers it (also callable from tests).

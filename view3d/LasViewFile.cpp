@@ -170,7 +170,7 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
       xView->fViewStoreLoading ||
           (xView->xListViewStore && xView->xListViewStore->fAwaitedF(x->xFileData.sFnFull)));
   axItems.push_back(x);
-  xView->ProjChangedNotifyP();
+  xView->LayersChangedNotifyP();
   if (x->xFileData.fSelected || x->Selected() || iCountF() < 2) {
     SetLvfSelected(x);
     xView->CamResetOrSelectedP(true);
@@ -189,7 +189,7 @@ void TListLasViewFile::RemoveP(TLasViewFile* x) {
   if (x == xLvfSelected)
     SetLvfSelected(fDestroying || axItems.empty() ? nullptr : axItems[size_t(std::min(i, iCountF() - 1))]);
   if (!fDestroying) {
-    xView->ProjChangedNotifyP();
+    xView->LayersChangedNotifyP();
     NotifyP(vcsFileRemoved, false, x->xFileData);
     CountChangedP();
   }
@@ -201,7 +201,7 @@ void TListLasViewFile::SetLvfSelected(TLasViewFile* x) {
   for (TLasViewFile* l : axItems) l->SetSelected(l == x);
   if (fDestroying) return;
   xView->LvfSelectedChangedP();
-  xView->ProjChangedNotifyP();  // the project stores which layer is selected
+  xView->LayersChangedNotifyP();  // the project stores which layer is selected
 }
 
 TLasViewFile* TListLasViewFile::GetLvfSelected() const {

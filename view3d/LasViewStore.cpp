@@ -201,7 +201,7 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
     const TFlagScope xLoading(xView->fViewStoreLoading);
     UpdateP();
     // another view shown: what was held goes
-    xHeld.reset();
+    fHeld = fHeldChanged = false;
     sViewStore = sVs;
     xViewStoreAct = xGetF(sVs);
     if (xViewStoreAct) {
@@ -226,6 +226,8 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       UpdateP();
     }
     if (OnNameShow) OnNameShow(sViewStore);
+    // the simple mode shows one layer of it, and holds it as stored
+    if (xView->fSimpleShown) xView->SimpleShowP();
     xView->RefreshViewP();
   }
   if (fProjChange) xView->ProjChangedNotifyP();
@@ -244,6 +246,10 @@ bool TListViewStore::fSyncOfOlderF(bool fProjChange) const {
 
 void TListViewStore::UpdateP() {
   if (!xViewStoreAct) return;
+  if (fHeld) {
+    HeldUpdateP();
+    return;
+  }
   xViewStoreAct->fMultiple = xView->xListLasViewFile->Multiple();
   xViewStoreAct->xSync = xView->frProp->cbxFileSync->isChecked();
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
@@ -299,7 +305,7 @@ void TListViewStore::DeleteP(const QString& sVs) {
 }
 
 void TListViewStore::ResetP() {
-  xHeld.reset();
+  fHeld = fHeldChanged = false;
   asWaiting.clear();
   while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
@@ -307,7 +313,7 @@ void TListViewStore::ResetP() {
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
-  xHeld.reset();
+  fHeld = fHeldChanged = false;
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
@@ -332,7 +338,7 @@ void TListViewStore::ActEnsureP() {
 }
 
 void TListViewStore::HoldP() {
-  if (xHeld) return;
+  if (fHeld) return;
   const TListLasViewFile& xLvfl = *xView->xListLasViewFile;
   if (!xLvfl.Multiple() && xLvfl.iCountF() < 2 && xView->frProp->cbxFileSync->isChecked() &&
       xView->frControl->acCutOff->isChecked())
@@ -340,24 +346,8 @@ void TListViewStore::HoldP() {
   LogP(sFormatSafeF(QStringLiteral("3d view hold [%s]"), {sViewStore}), ltDebug);
   ActEnsureP();
   UpdateP();
-  const TViewStore& x = *xViewStoreAct;
-  xHeld = std::make_unique<TViewStore>(x.sName);
-  xHeld->fMultiple = x.fMultiple;
-  xHeld->xSync = x.xSync;
-  xHeld->xControl = x.xControl;
-  xHeld->xListFile->sFnSelected = x.xListFile->sFnSelected;
-  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile) {
-    auto c = std::make_unique<TViewStoreFile>(OnColorMapByName);
-    c->xVFileCenter = f->xVFileCenter;
-    c->fSelected = f->fSelected;
-    c->fMultiSel = f->fMultiSel;
-    c->fPropSel = f->fPropSel;
-    c->sFnFull = f->sFnFull;
-    if (f->xLc->iCountF() > 0) c->xLc->AssignP(f->xLc.get());
-    c->xShpLook = f->xShpLook;
-    xHeld->xListFile->push_back(std::move(c));
-  }
-  fHeldSaved = false;
+  fHeld = true;
+  fHeldChanged = false;
   // files of the view still to come are asked for again when it comes back
   iAssignTag = 0;
   iAssignTicks = 0;
@@ -365,7 +355,16 @@ void TListViewStore::HoldP() {
 }
 
 void TListViewStore::HeldUpdateP() {
-  TViewStore& x = *xHeld;
+  TViewStore& x = *xViewStoreAct;
+  // A view of one file with Sync on shows the file list's file in either mode:
+  // held for its cut only, it takes the layer shown as the expert mode would.
+  const bool fFollowsList = !x.fMultiple && x.xListFile->size() <= 1 && x.xSync.value_or(true);
+  if (fFollowsList) {
+    std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
+    WaitingKeepP(*x.xListFile, *xNew);
+    x.xListFile = std::move(xNew);
+  }
+  if (!fHeldChanged && !fFollowsList) return;
   for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
     if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
       std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
@@ -384,24 +383,23 @@ void TListViewStore::HeldUpdateP() {
 }
 
 void TListViewStore::HoldEndP() {
-  if (!xHeld) return;
-  HeldUpdateP();
-  std::unique_ptr<TViewStore> x = std::move(xHeld);
-  const bool fSaved = fHeldSaved;
-  fHeldSaved = false;
+  if (!fHeld) return;
+  if (xViewStoreAct) HeldUpdateP();
+  fHeld = fHeldChanged = false;
   if (!xViewStoreAct) return;
   LogP(sFormatSafeF(QStringLiteral("3d view hold end [%s]"), {sViewStore}), ltDebug);
-  xViewStoreAct->fMultiple = x->fMultiple;
-  xViewStoreAct->xSync = x->xSync;
-  xViewStoreAct->xControl = x->xControl;
-  xViewStoreAct->xListFile = std::move(x->xListFile);
   // applied anew: the active view is let go first, so that the state shown does not overwrite it
   const QString sName = sViewStore;
   xViewStoreAct = nullptr;
   sViewStore = QStringLiteral("-");
   SetP(sName, false);
-  // the project file holds the simple mode's view
-  if (fSaved) xView->ProjChangedNotifyP();
+  // Sync ticked: the file list shows the view's selected layer, as when the
+  // view is recalled (the simple mode may have chosen another file)
+  if (!xViewStoreAct || !xView->frProp->cbxFileSync->isChecked()) return;
+  const TViewStoreFileList& xList = *xViewStoreAct->xListFile;
+  QString sSel = xList.sFnSelected;
+  if (sSel.isEmpty() && !xList.empty()) sSel = xList.front()->sFnFull;
+  if (!sSel.isEmpty()) xLasViewHostF().fFileSelectF(sSel);
 }
 
 void TListViewStore::ProjSaveP(TKqJson& xSo) {
@@ -410,7 +408,6 @@ void TListViewStore::ProjSaveP(TKqJson& xSo) {
   // come back.
   ActEnsureP();
   UpdateP();
-  if (xHeld) fHeldSaved = true;
   TKqJson a = TKqJson::array();
   for (const auto& x : axItems) {
     TKqJson o = TKqJson::object();
@@ -475,12 +472,15 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
 void TListViewStore::LayerAddedP(TLasViewFile* x) {
   // a file the active view asked for takes its stored place at once, whichever
   // came first: what is saved before the view is applied once more keeps its order
-  if (asWaiting.removeAll(x->xFileData.sFnFull) > 0 && xViewStoreAct) {
+  const bool fAwaited = asWaiting.removeAll(x->xFileData.sFnFull) > 0;
+  if (fAwaited && xViewStoreAct) {
     QStringList asOrder;
     for (const auto& f : *xViewStoreAct->xListFile) asOrder << f->sFnFull;
     xView->xListLasViewFile->OrderByP(asOrder);
   }
-  if (xViewStoreAct && fApplyOnAddF && fApplyOnAddF())
+  // a held view is not applied once more when its files have come (see HoldP):
+  // a layer it asked for takes its stored entry as it comes
+  if (xViewStoreAct && ((fApplyOnAddF && fApplyOnAddF()) || (fAwaited && fHeld)))
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
 }
 

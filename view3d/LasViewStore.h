@@ -100,18 +100,19 @@ class TListViewStore {
   void DeleteP(const QString& sVs);
   // Removes every view; the active name stays.
   void ResetP();
-  // The simple mode shows one layer with Sync on and no cut: it holds a copy of
-  // the active view as the expert mode left it (its layers, "Mehrere", Sync and
-  // cut), so that a change of mode changes nothing the project stores. What the
-  // simple mode shows is what a save writes then; what the user changes of the
-  // view's layers (their looks) and the camera go into the copy. Nothing is held
-  // when the simple mode changes nothing of the view.
+  // The simple mode shows one layer with Sync on and no cut; what the project
+  // stores is the view as the expert mode has it (its layers, "Mehrere", Sync
+  // and cut), whatever the simple mode shows. While it is held, which layers
+  // are shown changes nothing stored; what the user changes in the simple mode
+  // (the looks of the view's layers, the camera) goes into the held view.
+  // Nothing is held when the simple mode changes nothing of the view.
   void HoldP();
-  // The expert mode back: the held view is the active one again and shown
-  // whole; a save meanwhile wrote the simple mode's view, so the project is
-  // marked then.
+  // The expert mode back: the held view is shown whole; with Sync ticked the
+  // file list follows its selected layer.
   void HoldEndP();
-  bool Held() const { return xHeld != nullptr; }
+  bool Held() const { return fHeld; }
+  // A change the user made while the view is held (see HoldP).
+  void HeldChangedP() { fHeldChanged = fHeld; }
   // The active view asked for the file and waits for its layer: the layer's
   // arrival changes nothing the project stores, nor the view's camera, which
   // is the view's already.
@@ -147,12 +148,12 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
-  // see HoldP; whether a save wrote the view while it was held
-  std::unique_ptr<TViewStore> xHeld;
-  bool fHeldSaved = false;
+  // see HoldP; whether the user changed the view shown meanwhile
+  bool fHeld = false, fHeldChanged = false;
   // The active view, made as opening the project would make it when there is none.
   void ActEnsureP();
-  // The looks of the held view's layers and the camera as shown go into the held copy.
+  // What the user changed while the view is held goes into it: the looks of
+  // its layers shown and the camera (the cut stays as held).
   void HeldUpdateP();
   // The Sync of the active view stored without one.
   bool fSyncOfOlderF(bool fProjChange) const;

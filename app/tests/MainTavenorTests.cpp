@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QLabel>
@@ -280,6 +281,21 @@ TEST(MainTavenor, AHintNeverCoversAnErrorWhileItShows) {
   EXPECT_TRUE(xMain.grab().save(QCoreApplication::applicationDirPath() + "/main_status_error_kept.png"));
   xMain.InfoP("Achtung: neuer", ltWarning, 10, false);
   EXPECT_EQ(xMain.xlbInfo->text(), "Achtung: neuer");
+  // what answers the user's next press shows over the warning, a hint after it not
+  for (const QEvent::Type e : {QEvent::MouseButtonPress, QEvent::KeyPress}) {
+    xMain.InfoP("Achtung: neuer", ltWarning, 10, false);
+    xMain.InfoP("Eingabehilfe", ltInfo, 10, false);
+    EXPECT_EQ(xMain.xlbInfo->text(), "Achtung: neuer");
+    if (e == QEvent::MouseButtonPress) {
+      QMouseEvent xPress(e, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(xMain.frLasConsole, &xPress);
+    } else {
+      QKeyEvent xPress(e, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+      QCoreApplication::sendEvent(xMain.frLasConsole, &xPress);
+    }
+    xMain.InfoP("Ansicht [v1] existiert bereits.", ltInfo, 10, false);
+    EXPECT_EQ(xMain.xlbInfo->text(), "Ansicht [v1] existiert bereits.") << int(e);
+  }
   // The display time ends as the countdown ends it: the next hint shows.
   xMain.InfoOffP();
   xMain.frLasConsole->SetLrtRunState(lrtRunning);

@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "KqIOUtils.h"
+#include "KqProjTextLimit.h"
 
 #include "ConsoleRig.h"
 
@@ -99,6 +100,37 @@ TEST(Console, SaveAsScriptNamesTheFileFromItsFirstComment) {
   x.fr->acSaveAsCmd->trigger();
   EXPECT_EQ(iAsked, 2);
   EXPECT_EQ(QDir(x.sFolder).entryList({"*.tmp", "*.part*"}, QDir::Files).size(), 0);
+}
+
+// Lines of a project beyond the editor's limits (one long line, or too much
+// text) are not laid out: the editor says so in a comment, takes no edit, and
+// the project is saved with the lines unchanged, to the byte.
+TEST(Console, LinesTooLargeToEditAreKeptUnchanged) {
+  TConsoleRig x;
+  const struct {
+    const char* sName;
+    std::string sText;
+  } ax[] = {
+      {"one line beyond the limit", "quistal -i " + std::string(size_t(projtext::ciLineMax), 'b') + " \xc3\xa4"},
+      {"too many characters", std::string(size_t(projtext::ciCharsMax), '\n') + "quistal"},
+  };
+  for (const auto& c : ax) {
+    SCOPED_TRACE(c.sName);
+    x.fr->fProjLoadF(TKqJson{{"Console", c.sText}});
+    const QString sShown = sTextF(x);
+    EXPECT_LT(sShown.size(), 1000) << "the editor holds the lines";
+    EXPECT_TRUE(sShown.startsWith(u"# ") && sShown.contains(QStringLiteral("unverändert"))) << sShown.toStdString();
+    EXPECT_TRUE(x.fr->textConsole->isReadOnly());
+    TKqJson j = TKqJson::object();
+    x.fr->ProjSaveP(j);
+    EXPECT_TRUE(j["Console"].get<std::string>() == c.sText) << "the lines changed on saving";
+  }
+  // the next project's lines are the editor's again
+  x.fr->fProjLoadF(TKqJson{{"Console", "quistal -i a.laz"}});
+  EXPECT_FALSE(x.fr->textConsole->isReadOnly());
+  TKqJson j = TKqJson::object();
+  x.fr->ProjSaveP(j);
+  EXPECT_EQ(j["Console"], "quistal -i a.laz");
 }
 
 TEST(Console, ProjectKeepsTextAndClampedHeight) {

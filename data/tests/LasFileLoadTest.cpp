@@ -271,6 +271,30 @@ TEST(LasFileLoad, RefusedFilesRaiseTheirTextsAndReportNothing) {
   EXPECT_EQ(x.asSteps, (QStringList{"header", "block0:5", "total"}));
 }
 
+// Bounds that are no map coordinates are said with each number whole and in
+// its shortest form: a 1e300 is no row of 301 digits, nor cut into another number.
+TEST(LasFileLoad, BoundsThatAreNoMapCoordinatesAreSaidShort) {
+  TLoad x;
+  const struct {
+    std::vector<double> adBounds;
+    const char* sSaid;
+  } axCases[] = {
+      {{0, 0, 0, 1, 1, 1e300}, "[0 0 0 .. 1 1 1e+300]"},
+      {{-1.7e308, 0.5, 2, 10, 20.25, 9.5e40}, "[-1.7e+308 0.5 2 .. 10 20.25 9.5e+40]"},
+      {{123456.78, 0, 0, 1e13, 1, 1}, "[123456.78 0 0 .. 1e+13 1 1]"},
+  };
+  for (const auto& c : axCases) {
+    lastest::LasBuilder b(2, 3);
+    b.add_point(lastest::BuilderPoint{});
+    b.bounds = c.adBounds;
+    const QString sFile = x.sFileF("far.las", b.build());
+    x.ReadP(sFile, true);
+    EXPECT_TRUE(x.x->sOpenWarnings.endsWith(QStringLiteral("has bounds that are no map coordinates ") +
+                                            QString::fromLatin1(c.sSaid)))
+        << x.x->sOpenWarnings.toStdString();
+  }
+}
+
 // The information tool: a stand-in script named quistal64 on the search path.
 TEST(LasFileLoad, InformationToolTextIsCutBetweenItsMarkers) {
   TLoad x;

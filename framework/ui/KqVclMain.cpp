@@ -283,6 +283,8 @@ void TfmKqMain::closeEvent(QCloseEvent* e) {
 
 bool TfmKqMain::eventFilter(QObject* xWatched, QEvent* xEvent) {
   const QEvent::Type eType = xEvent->type();
+  // what the user did: a status text that answers it may cover a warning (see fInfoCoveredF)
+  if ((eType == QEvent::MouseButtonPress || eType == QEvent::KeyPress) && xWatched->isWidgetType()) ++iUserInputs;
   if ((eType == QEvent::KeyPress || eType == QEvent::KeyRelease) && xWatched->isWidgetType()) {
     // Keys of this window and of the panels floating from it, seen once at
     // the focus widget (a key not taken passes on to the parents).
@@ -301,14 +303,20 @@ bool TfmKqMain::eventFilter(QObject* xWatched, QEvent* xEvent) {
 
 void TfmKqMain::KeyShortPressP(int, Qt::KeyboardModifiers) {}
 
+namespace {
+bool fAlertF(TLogType e) {
+  return e == ltWarning || e == ltError;
+}
+}  // namespace
+
 bool TfmKqMain::fInfoCoveredF(TLogType eLt) const {
-  const auto fAlertF = [](TLogType e) { return e == ltWarning || e == ltError; };
-  return !fAlertF(eLt) && fAlertF(eInfoLt) && tmInfoOff->isActive();
+  return !fAlertF(eLt) && fAlertF(eInfoLt) && tmInfoOff->isActive() && iUserInputs == iUserInputsAtAlert;
 }
 
 void TfmKqMain::InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool) {
   if (fInfoCoveredF(eLt)) return;
   eInfoLt = eLt;
+  if (fAlertF(eLt)) iUserInputsAtAlert = iUserInputs;
   TagSetP(tmInfoOff, int(dDurationSec));
   if (!sTxt.isEmpty() && dDurationSec > 0)
     tmInfoOff->start();

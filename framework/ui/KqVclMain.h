@@ -105,7 +105,9 @@ class TfmKqMain : public TfmKq, public IKqMainForm, public IKqMainUi {
   void InfoP(const QString& sTxt, TLogType eLt, double dDurationSec, bool fDoUpdateNow) override;
   virtual void InfoOffP();
   // A text of level eLt would cover a warning or an error still in its
-  // display time: it is not shown. Overrides of InfoP ask first.
+  // display time, and the user has not pressed a key or a mouse button since
+  // it came: it is not shown. A warning outranks a plain hint, but not the
+  // answer to what the user did after it. Overrides of InfoP ask first.
   bool fInfoCoveredF(TLogType eLt) const;
   // The level of the status text shown (ltInfo when none is).
   TLogType eInfoLtF() const { return eInfoLt; }
@@ -146,6 +148,9 @@ class TfmKqMain : public TfmKq, public IKqMainForm, public IKqMainUi {
 
   TExceptionMode eExceptionMode = emDlgOnly;
   TDateTime xDtKeyDown = 0;
+  // Key and mouse button presses counted, and their count when the warning
+  // or error shown came (see fInfoCoveredF).
+  qint64 iUserInputs = 0, iUserInputsAtAlert = 0;
 
  private:
   void LangMenuBuildP();

@@ -979,13 +979,26 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
     EXPECT_EQ(xHost.iProjChanged, iMarks) << "the way back marked the project";
     EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
 
-    // a save in the simple mode writes what it shows; back, the view is whole again and marked
+    // a save in the simple mode writes the view as the expert mode has it, also
+    // when the file list brings another of its files; nothing is marked
     xModeP(lumSimple);
-    const TKqJson xSimple = xViewsF()["ViewList"][0];
-    EXPECT_EQ(xSimple["Files"].size(), 1u);
-    EXPECT_FALSE(xSimple["Multiple"].get<bool>());
-    xBackP();
-    EXPECT_GT(xHost.iProjChanged, iMarks) << "the file holds the simple mode's view";
+    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save in the simple mode";
+    {  // the list's file, shown with Sync on
+      auto x = xLflF(QStringLiteral("a.las"), axLineF(10), 0);
+      x->xFd.fSelected = true;
+      v->fFileSelectLoadF(x->xFd);
+      xLayerOfF(v, axLfl, std::move(x));
+    }
+    ASSERT_EQ(v->xListLasViewFile->iCountF(), 1);
+    EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "a.las");
+    EXPECT_EQ(xHost.iProjChanged, iMarks) << "the list's file shown marked the project";
+    EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save in the simple mode, another file shown";
+    xHost.asShow.clear();
+    xModeP(lumExpert);
+    EXPECT_EQ(xHost.asShow, QStringList({"/data/b.las"}));
+    xLayerOfF(v, axLfl, xShownF("b.las", 100));
+    v->xListViewStore->AssignAfterLoadTickP();
+    EXPECT_EQ(xHost.iProjChanged, iMarks) << "the way back marked the project";
     EXPECT_EQ(xViewsF().dump(1), xStored.dump(1)) << "a save after the way back";
 
     // the simple mode's colour of the layer it shows is the user's: marked and kept
@@ -1000,6 +1013,121 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
     EXPECT_EQ(xFiles[1]["Color"]["I1"]["ColorMode"], "PointClass") << xFiles[1].dump(1);
     v->tmViewStoreAssignAfterLoad->stop();
   }
+}
+
+// Three layers with "Mehrere" and Sync ticked; the simple mode shows the file
+// list's file, the user picks another: back in the expert mode the layers come
+// in their order, whichever arrives first, and the list follows the view's
+// selected layer. Nothing of it marks the project.
+TEST_F(LasGL3dControl, BackInTheExpertModeTheLayersKeepTheirOrderAndTheListFollows) {
+  TfrLasGL3dProp* p = v->frProp;
+  // a file the view asked for, or (fList) the file list's selected one with Sync on
+  const auto xShownF = [&](const char* s, bool fList = false) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), 100.0 * (s[0] - 'a'));
+    (fList ? x->xFd.fSelected : x->xFd.fShowNow) = true;
+    if (fList) v->fFileSelectLoadF(x->xFd);
+    return xLayerOfF(v, axLfl, std::move(x));
+  };
+  const auto xModeP = [&](TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    p->UserModeChangeP(e, e == lumExpert);
+  };
+  const auto asLayersF = [&] {
+    QStringList as;
+    v->xListLasViewFile->IterateAllP([&](TLasViewFile* l) { as << l->xFileData.sFn; });
+    return as;
+  };
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "drei"}});
+  xModeP(lumExpert);
+  p->cbxMultipleFiles->click();
+  for (const char* s : {"a.las", "b.las", "c.las"}) xShownF(s);
+  v->xListLasViewFile->SetLvfSelected(v->xListLasViewFile->xLvfByNameF("/data/b.las"));
+  p->rbtColorIntensity->click();  // b by intensity
+  p->cbxFileSync->click();
+  ASSERT_TRUE(p->cbxFileSync->isChecked());
+  ASSERT_TRUE(v->xListLasViewFile->Multiple());
+  // prepared as drawing prepares them (offscreen nothing is drawn)
+  const auto PrepareP = [&] { v->xListLasViewFile->IterateAllLasP([](TLasViewFileLas* l) { l->xLcF()->LcPrepareP(); }); };
+  PrepareP();
+  TKqJson xStored = TKqJson::object();
+  v->ProjSaveP(xStored);
+  const int iMarks = xHost.iProjChanged;
+
+  xModeP(lumSimple);
+  xShownF("c.las", true);  // the list's file, with Sync on
+  xShownF("a.las", true);  // the user's choice in the list
+  ASSERT_EQ(asLayersF(), QStringList({"a.las"}));
+  EXPECT_EQ(xHost.iProjChanged, iMarks) << "the simple mode marked the project";
+  xHost.asShow.clear();
+  xHost.asSelect.clear();
+  xHost.fListHas = true;
+  xModeP(lumExpert);
+  EXPECT_EQ(xHost.asShow, QStringList({"/data/b.las", "/data/c.las"}));
+  EXPECT_EQ(xHost.asSelect, QStringList({"/data/b.las"})) << "the list does not follow the view";
+  for (const char* s : {"c.las", "b.las"}) xShownF(s);
+  v->xListViewStore->AssignAfterLoadTickP();
+  EXPECT_EQ(asLayersF(), QStringList({"a.las", "b.las", "c.las"}));
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+  EXPECT_TRUE(p->cbxFileSync->isChecked());
+  EXPECT_EQ(xHost.iProjChanged, iMarks) << "the way back marked the project";
+  PrepareP();
+  TKqJson xNow = TKqJson::object();
+  v->ProjSaveP(xNow);
+  EXPECT_EQ(xNow.dump(1), xStored.dump(1));
+
+  // opened in the simple mode, the project shows as the simple mode shows it, and
+  // is stored whole; a file of the view that comes then takes its stored looks
+  xModeP(lumSimple);
+  v->fProjLoadF(xStored);
+  EXPECT_FALSE(v->xListLasViewFile->Multiple());
+  EXPECT_EQ(v->xListLasViewFile->iCountF(), 1);
+  EXPECT_TRUE(p->cbxFileSync->isChecked());
+  p->rbtColorClassify->click();  // b's last mode in this session, not stored
+  v->ProjResetP();
+  v->fProjLoadF(xStored);
+  EXPECT_EQ(xShownF("b.las", true)->LasViewColorMode(), lcIntensity) << "b came in its last mode, not its stored one";
+  PrepareP();
+  xNow = TKqJson::object();
+  v->ProjSaveP(xNow);
+  EXPECT_EQ(xNow.dump(1), xStored.dump(1));
+  v->tmViewStoreAssignAfterLoad->stop();
+}
+
+// A view of one file with Sync on, held in the simple mode for its cut only:
+// another file chosen in the list is its layer, as in the expert mode; the cut
+// stays stored and comes back.
+TEST_F(LasGL3dControl, AViewOfOneFileWithSyncFollowsTheListInTheSimpleMode) {
+  TfrLasGL3dProp* p = v->frProp;
+  const auto xListFileP = [&](const char* s) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), 0);
+    x->xFd.fSelected = true;
+    v->fFileSelectLoadF(x->xFd);
+    xLayerOfF(v, axLfl, std::move(x));
+  };
+  const auto xModeP = [&](TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    p->UserModeChangeP(e, e == lumExpert);
+  };
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "eins"}});
+  xModeP(lumExpert);
+  xListFileP("a.las");
+  c->acCutZ->trigger();
+  ASSERT_TRUE(p->cbxFileSync->isChecked());
+  xModeP(lumSimple);
+  ASSERT_TRUE(v->xListViewStore->Held());
+  xListFileP("b.las");
+  TKqJson x = TKqJson::object();
+  v->ProjSaveP(x);
+  const TKqJson& xView = x["ViewList"][0];
+  ASSERT_EQ(xView["Files"].size(), 1u) << xView.dump(1);
+  EXPECT_EQ(xView["Files"][0]["Filename"], "/data/b.las");
+  EXPECT_EQ(xView["Control"]["CutDirection"], "Z");
+  xHost.asSelect.clear();
+  xModeP(lumExpert);
+  EXPECT_EQ(c->eCutDirectionF(), vpZ);
+  EXPECT_EQ(v->xListLasViewFile->LvfSelected()->xFileData.sFn, "b.las");
+  EXPECT_EQ(xHost.asSelect, QStringList({"/data/b.las"}));
+  v->tmViewStoreAssignAfterLoad->stop();
 }
 
 TEST_F(LasGL3dControl, ABrokenStoredViewKeepsWhatWasReadAndItsControl) {

@@ -268,14 +268,17 @@ TJson xViewShownF(TfmMainTavenor& xMain) {
   return x;
 }
 
-// The first difference of two views shown, or empty.
+// The first difference of two views shown, or empty. The user mode is the
+// program's: the simple mode shows one layer of the stored view and no cut, the
+// expert mode all of it, so a view saved in one mode and opened in the other is
+// shown otherwise (what is stored is the same, which the journeys of stored
+// views check).
 QString sViewDiffF(const TJson& xWas, const TJson& xNow) {
+  if (xWas.value("Expert", true) != xNow.value("Expert", true)) return {};
   for (const char* sKey : {"Layers", "Selected", "Camera", "SceneCamera", "Controls", "Colouring"}) {
     if (!xWas.contains(sKey) || !xNow.contains(sKey)) continue;
     if (xWas[sKey] == xNow[sKey]) continue;
     if (std::string(sKey) == "Colouring" && (xWas[sKey].empty() || xNow[sKey].empty())) continue;
-    if ((std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") && xWas.value("Expert", true) != xNow.value("Expert", true))
-      continue;
     if (std::string(sKey) == "Controls" || std::string(sKey) == "Colouring") {
       // the controls that differ, not the whole panel
       QStringList as;
@@ -1625,6 +1628,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50010, 115,
                    "step 114: the layer list cut by its scroll area was not brought into sight by the walk",
                    true},
+        TFixedWalk{50022, 17,
+                   "step 16: back in the expert mode with Sync ticked, the file list stayed on the file chosen "
+                   "in the simple mode while the view showed another"},
         TFixedWalk{50012, 76,
                    "step 75: after the user mode was switched on the settings page in the small window, the "
                    "viewer kept a third of the window's width when it grew"},

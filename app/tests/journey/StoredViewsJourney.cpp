@@ -300,7 +300,8 @@ TEST(StoredViews, AViewRecalledOverAnotherFileShowsItsOwn) {
       << "the file list selects the view's file";
 }
 
-// "+" with the name of a view that exists adds nothing and says so in the status line.
+// "+" with the name of a view that exists adds nothing and says so in the status
+// line, also while a warning of before (a damaged file clicked) still shows.
 TEST(StoredViews, AddingANameThatExistsSaysSo) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xReadyF(xMain);
@@ -315,6 +316,8 @@ TEST(StoredViews, AddingANameThatExistsSaysSo) {
   TypeP(QStringLiteral("Nord"));
   QWidget* b = xViewButtonF(p, p->acViewAdd);
   ASSERT_TRUE(b);
+  LogP(QStringLiteral("LAS/LAZ[kaputt.las]: Damaged header"), ltWarning);
+  ASSERT_TRUE(sStatusF().contains(QStringLiteral("Damaged header"))) << sStatusF().toStdString();
   ClickP(b);
   EXPECT_TRUE(fWaitF([] {
     const QString s = sStatusF();
@@ -351,6 +354,19 @@ QStringList asSavedFilesF(const TKqJson& xViews) {
   return as;
 }
 
+// The demo project with a second file beside its own under "Mehrere", saved by
+// Ctrl+S: the stored views the file holds.
+TKqJson xTwoLayersSavedF(TfmMainTavenor& xMain) {
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
+  TwoLayersP(xMain, csF3);
+  if (::testing::Test::HasFailure()) return {};
+  const TKqJson x = xSavedViewsF(xMain);
+  EXPECT_EQ(asSavedFilesF(x).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz") << x.dump(1);
+  return x;
+}
+
 // Two files with "Mehrere", saved; the simple mode chosen on the settings page
 // and the expert mode again: the view is back whole (both layers, "Mehrere",
 // the layer list as it was, the project unmarked), and Ctrl+S writes both.
@@ -359,12 +375,8 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
   TfrLasGL3dProp* p = v->frProp;
   TKqProjStore* xStore = xMain.frKqProj->xStore;
-  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
-  TwoLayersP(xMain, csF3);
-  if (HasFatalFailure()) return;
-  const TKqJson xBefore = xSavedViewsF(xMain);
-  ASSERT_EQ(asSavedFilesF(xBefore).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
-      << xBefore.dump(1);
+  const TKqJson xBefore = xTwoLayersSavedF(xMain);
+  if (HasFailure()) return;
   ASSERT_FALSE(xStore->ProjChanged());
   PanelToFrontP(v->dock3dView, v->pnlProp);
   ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
@@ -400,6 +412,50 @@ TEST(StoredViews, TheSimpleModeAndBackKeepTheViewWhole) {
   EXPECT_EQ(asSavedFilesF(xAfter).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
       << xAfter.dump(1);
   EXPECT_EQ(xAfter.dump(1), xBefore.dump(1));
+}
+
+// Two files with "Mehrere", the simple mode chosen on the settings page and
+// Ctrl+S there: the file holds the view as the expert mode has it (both files,
+// "Mehrere"), the project stays unmarked; the next start, in the expert mode,
+// shows both layers.
+TEST(StoredViews, ASaveInTheSimpleModeWritesTheExpertsView) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  const TKqJson xBefore = xTwoLayersSavedF(xMain);
+  if (HasFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
+
+  UserModeBySettingsP(lumSimple);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fWaitF([&] { return v->xListLasViewFile->iCountF() == 1 && !v->xListLasViewFile->Multiple(); }))
+      << asLayersF(v->frProp).join(u',').toStdString();
+  const TKqJson xSimple = xSavedViewsF(xMain);
+  EXPECT_EQ(asSavedFilesF(xSimple).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz")
+      << xSimple.dump(1);
+  for (const TKqJson& x : xSimple.value("ViewList", TKqJson::array())) {
+    if (x.value("Name", "") == xSimple.value("ViewAct", "")) {
+      EXPECT_TRUE(x.value("Multiple", false)) << x.dump(1);
+    }
+  }
+  EXPECT_EQ(xSimple.dump(1), xBefore.dump(1));
+  EXPECT_FALSE(xStore->ProjChanged()) << xMain.windowTitle().toStdString();
+  ShotP(QStringLiteral("saved_in_the_simple_mode"));
+  CloseP();
+  EXPECT_EQ(iRestartF("StoredViews.NextStartInTheExpertModeShowsBothLayers"), 0);
+}
+
+TEST(StoredViews, NextStartInTheExpertModeShowsBothLayers) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  EXPECT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->Loading(); }));
+  UserModeBySettingsP(lumExpert);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1, csF3}); }, 120000))
+      << asLayersF(v->frProp).join(u',').toStdString();
+  EXPECT_TRUE(v->xListLasViewFile->Multiple());
+  ShotP(QStringLiteral("expert_after_the_restart"));
 }
 
 // A project whose view names a file that has gone opens unmarked: the file
