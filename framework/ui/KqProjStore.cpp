@@ -279,6 +279,7 @@ void TKqProjStore::TwinGoP(const QString& sTwin, TTwinGo eGo) {
       return;
     case tfAside:
       TwinAsideP(sTwin);
+      if (OnRemoved && !QFileInfo::exists(sTwin)) OnRemoved(sTwin);
       return;
   }
 }
