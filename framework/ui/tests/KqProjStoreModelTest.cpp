@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,19 +74,21 @@ class TModelMode : public TModelPart {
 
 const QStringList asPartIds = {"TModelNotes", "TModelViews", "TModelMode"};
 
-// The tokens a project file holds (none for a damaged one).
-QStringList asFileTokensF(const QString& sFn) {
+// The tokens a project file holds; none for a damaged one.
+std::optional<QStringList> asFileTokensF(const QString& sFn) {
   QFile xF(sFn);
   if (!xF.open(QIODevice::ReadOnly)) return {};
   QStringList as;
   try {
     const TKqJson x = TKqJson::parse(xF.readAll().toStdString());
+    if (!x.is_object()) return {};
     for (const QString& sId : asPartIds) {
       const auto it = x.find(sId.toStdString());
       if (it != x.end() && it->is_object())
         as << QString::fromStdString(it->value("v", "")).split(u' ', Qt::SkipEmptyParts);
     }
   } catch (const std::exception&) {
+    return {};
   }
   return as;
 }
@@ -353,7 +356,8 @@ struct TWalk {
   // recovery copies too).
   QMap<QString, QStringList> xFilesF() const {
     QMap<QString, QStringList> x;
-    for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files)) x[sDir + s] = asFileTokensF(sDir + s);
+    for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files))
+      if (const auto as = asFileTokensF(sDir + s)) x[sDir + s] = *as;
     return x;
   }
   static QSet<QString> xUnionF(const QMap<QString, QStringList>& xFiles) {
@@ -509,13 +513,17 @@ struct TWalk {
     if ((c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") && x.sStatus == "ok" &&
         (!x.asTokens.contains(QString::fromStdString(c.sArg)) || !x.fChanged))
       return "a change made is not marked";
-    // what an open shows is what a file held, before the step or after it
+    // what an open shows is what the project's file or an automatic save of
+    // it held, before the step or after it
     if ((c.sCmd == "open" || c.sCmd == "start") && x.sStatus == "ok") {
       const QSet<QString> xShown(x.asTokens.begin(), x.asTokens.end());
+      const QString sAutoPrefix = x.sProjFile.chopped(6) + ".auto.";
       bool fFound = false;
       for (const auto* xFiles : {&xFilesBefore, &xFilesNow})
-        for (const QStringList& as : *xFiles) fFound |= QSet<QString>(as.begin(), as.end()) == xShown;
-      if (!fFound) return "the project opened shows what no file held";
+        for (auto it = xFiles->begin(); it != xFiles->end(); ++it)
+          if (it.key() == x.sProjFile || it.key().startsWith(sAutoPrefix))
+            fFound |= QSet<QString>(it->begin(), it->end()) == xShown;
+      if (!fFound) return "the project opened shows what none of its files held";
     }
     return {};
   }
