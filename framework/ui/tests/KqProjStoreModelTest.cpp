@@ -392,8 +392,6 @@ struct TWalk {
 
   // One step of instance i; an empty string when every check holds.
   std::string sStepF(int i) {
-    const QMap<QString, QStringList> xFilesBefore = xFilesF();
-    const QSet<QString> xSafeBefore = xSafeF(xFilesBefore);
     const QStringList asHeld = axInst[i].fAlive() ? axLast[i].asTokens : QStringList();
     TCommand c;
     bool fKill = false;
@@ -450,6 +448,9 @@ struct TWalk {
       c.sElsewhere = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
       fKill = c.sCmd == "kill";
     }
+    // the folder as the step finds it (with the files it set up)
+    const QMap<QString, QStringList> xFilesBefore = xFilesF();
+    const QSet<QString> xSafeBefore = xSafeF(xFilesBefore);
     TReply x;
     if (fKill) {
       axInst[i].EndP(true);
