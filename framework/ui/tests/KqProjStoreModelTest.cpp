@@ -543,8 +543,12 @@ struct TWalk {
 
 std::vector<unsigned> aiSeedsF() {
   const QString s = qEnvironmentVariable("TAV_PROJ_MODEL_SEEDS");
-  // 34: an instance ended without a word after the other one had deleted its automatic save
-  if (s.isEmpty()) return {1, 2, 3, 34};
+  // 34: an instance ended without a word after the other one had deleted its automatic save;
+  // 2: a start cancelled twice left no project; 2, 3, 4: an open of the project open
+  // came up empty after the close deleted its automatic save; 3: "No" to "Save?" deleted
+  // another instance's automatic save; 4: an open of a damaged project deleted its
+  // automatic save first
+  if (s.isEmpty()) return {1, 2, 3, 4, 34};
   std::vector<unsigned> ai;
   for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
     const QStringList as = sPart.split(u'-');
