@@ -508,7 +508,10 @@ struct TWalk {
         xDropped.insert(t);
         continue;
       }
-      return "change " + t.toStdString() + " lost without the user's say";
+      QString sFiles;
+      for (auto it = xFilesNow.begin(); it != xFilesNow.end(); ++it)
+        sFiles += QStringLiteral("\n  %1: %2").arg(QString(it.key()).remove(sDir), it->join(u' '));
+      return "change " + t.toStdString() + " lost without the user's say; the files now:" + sFiles.toStdString();
     }
     // what was typed is held: a change the instance took is marked
     if ((c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") && x.sStatus == "ok" &&
