@@ -1,6 +1,7 @@
 #include "KqProjStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,34 @@ QByteArray xFileHashF(const QString& sFn) {
   QFile xF(sFn);
   return xF.open(QIODevice::ReadOnly) ? xHashF(xF.readAll()) : QByteArray();
 }
+
+// Instances decide about an automatic save and write or delete it one at a
+// time, so that what one decided still holds when it acts: a lock on the
+// folder (the project file is replaced by each save, the folder stays).
+// Waits a moment for another instance's write; after that it is not held.
+class TTwinLock {
+ public:
+  explicit TTwinLock(const QString& sTwin) {
+    iFd = ::open(QFile::encodeName(QFileInfo(sTwin).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; iFd >= 0 && i < 200; ++i) {
+      if (::flock(iFd, LOCK_EX | LOCK_NB) == 0) {
+        fHeld = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      ::usleep(10000);
+    }
+  }
+  ~TTwinLock() {
+    if (iFd >= 0) ::close(iFd);
+  }
+  TTwinLock(const TTwinLock&) = delete;
+  TTwinLock& operator=(const TTwinLock&) = delete;
+  bool fHeld = false;
+
+ private:
+  int iFd = -1;
+};
 
 // One spelling per file, so that the history lists each file once.
 QString sHistKeyF(const QString& sFn) {
@@ -266,8 +295,9 @@ TKqProjStore::TTwinFate TKqProjStore::eTwinFateF(const QString& sTwin, TTwinGo e
 
 void TKqProjStore::TwinGoP(const QString& sTwin, TTwinGo eGo) {
   HistRemoveP(sTwin);
-  QString sWhy;
-  switch (eTwinFateF(sTwin, eGo, &sWhy)) {
+  QString sWhy = QStringLiteral("another instance is writing it");
+  const TTwinLock xLock(sTwin);
+  switch (xLock.fHeld ? eTwinFateF(sTwin, eGo, &sWhy) : tfKeep) {
     case tfGo:
       if (!QFileInfo::exists(sTwin)) return;
       LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
@@ -676,7 +706,8 @@ void TKqProjStore::AutoSaveP() {
   // the next open would take for an older twin and delete.
   if (!fAutoSaveDue && (!fTwinNewer || (eTwinStateF(sTwin) == tsOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
     return;
-  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
+  const TTwinLock xLock(sTwin);
+  if (const QString sWho = xLock.fHeld ? sTwinOtherWriterF(sTwin) : QStringLiteral("?"); !sWho.isEmpty()) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(
         QStringLiteral("%s"),
