@@ -1,6 +1,8 @@
 // The project store: new, save, open, the load passes, the automatic-save
 // twin, closing, the history and the start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -638,6 +640,33 @@ TEST_F(ProjStore, ATwinOfAnotherHostIsLiveOnlyWhileTheDataFolderIsHeld) {
   xStore.AutoSaveP();
   EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "here");
   TKqDataLock::ReleaseP();
+}
+
+// Another instance deciding about an automatic save and writing or deleting
+// it holds the folder's lock meanwhile (here an open of the folder of this
+// process): this instance neither writes nor deletes the automatic save on a
+// decision the other one's write may undo, and does once the lock is free.
+TEST_F(ProjStore, AnAutomaticSaveWaitsForAnotherInstancesWrite) {
+  xStore.NewP(QStringLiteral("lk"));
+  SettleP();
+  const QString sTwin = sFileF("lk.auto.quelt");
+  xNotes->sValue = "typed";
+  xStore.ProjChangedP(false);
+  const int iFd = ::open(QFile::encodeName(sDataDirF()).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(iFd, 0);
+  ASSERT_EQ(::flock(iFd, LOCK_EX), 0);
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  ::close(iFd);
+  xStore.AutoSaveP();
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "typed");
+  // "No" to "Save?" drops this instance's automatic save, but not while another decides
+  const int iFd2 = ::open(QFile::encodeName(sDataDirF()).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(iFd2, LOCK_EX), 0);
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.SaveAskP();
+  EXPECT_TRUE(QFileInfo::exists(sTwin));
+  ::close(iFd2);
 }
 
 // An automatic save that fails is tried again a period later, not at every
