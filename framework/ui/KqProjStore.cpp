@@ -1,15 +1,18 @@
 #include "KqProjStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QWidget>
 #include <ctime>
@@ -58,6 +61,42 @@ QString sFmtTrF(const char* sPattern, const QString& sArg) {
 QByteArray xHashF(QByteArrayView x) {
   return QCryptographicHash::hash(x, QCryptographicHash::Sha256);
 }
+
+// Recovery copies kept per project.
+constexpr int iRecoveryKeep = 5;
+
+QByteArray xFileHashF(const QString& sFn) {
+  QFile xF(sFn);
+  return xF.open(QIODevice::ReadOnly) ? xHashF(xF.readAll()) : QByteArray();
+}
+
+// Instances decide about an automatic save and write or delete it one at a
+// time, so that what one decided still holds when it acts: a lock on the
+// folder (the project file is replaced by each save, the folder stays).
+// Waits a moment for another instance's write; after that it is not held.
+class TTwinLock {
+ public:
+  explicit TTwinLock(const QString& sTwin) {
+    iFd = ::open(QFile::encodeName(QFileInfo(sTwin).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; iFd >= 0 && i < 200; ++i) {
+      if (::flock(iFd, LOCK_EX | LOCK_NB) == 0) {
+        fHeld = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      ::usleep(10000);
+    }
+  }
+  ~TTwinLock() {
+    if (iFd >= 0) ::close(iFd);
+  }
+  TTwinLock(const TTwinLock&) = delete;
+  TTwinLock& operator=(const TTwinLock&) = delete;
+  bool fHeld = false;
+
+ private:
+  int iFd = -1;
+};
 
 // One spelling per file, so that the history lists each file once.
 QString sHistKeyF(const QString& sFn) {
@@ -214,10 +253,6 @@ TKqProjStore::TTwinState TKqProjStore::eTwinStateF(const QString& sTwin) const {
   }
 }
 
-bool TKqProjStore::fTwinHadF(const QString& sTwin) const {
-  return eTwinStateF(sTwin) != tsOther;
-}
-
 // The twin another instance left stays offered at the next open: it is made
 // newer than the project file just written.
 void TKqProjStore::TwinKeepNewerP(const QString& sTwin) const {
@@ -237,18 +272,77 @@ void TKqProjStore::TwinKeepNewerP(const QString& sTwin) const {
        ltInfo);
 }
 
-void TKqProjStore::TwinDropP(const QString& sTwin) {
+TKqProjStore::TTwinFate TKqProjStore::eTwinFateF(const QString& sTwin, TTwinGo eGo, QString* sWhy) const {
+  auto KeepF = [&](const QString& s) {
+    if (sWhy) *sWhy = s;
+    return tfKeep;
+  };
+  if (!QFileInfo::exists(sTwin)) return tfGo;  // nothing to lose
+  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty())
+    return KeepF(sFormatSafeF(QStringLiteral("another instance writes it [%s]"), {sWho}));
+  // the user refused exactly this file
+  if (eGo == tgRefused) return tfGo;
+  // nobody was asked and nothing was written: what it holds is nowhere else
+  if (eGo == tgStale) return tfAside;
+  // the open after the close loads it: "No" to saving what was open is no
+  // answer about the state the user chose to open
+  if (eGo == tgDropped && sTwin == sOpenReads) return KeepF(QStringLiteral("the open loads it"));
+  // what it holds is what this window had: in what it just wrote, or among
+  // the changes the user threw away
+  if (eTwinStateF(sTwin) == tsOurs) return tfGo;
+  return KeepF(QStringLiteral("changes this instance never had"));
+}
+
+void TKqProjStore::TwinGoP(const QString& sTwin, TTwinGo eGo) {
   HistRemoveP(sTwin);
-  if (!QFileInfo::exists(sTwin)) return;
-  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
-    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: another instance writes it [%s]"),
-                      {sTwin, sWho}),
-         ltInfo);
+  QString sWhy = QStringLiteral("another instance is writing it");
+  const TTwinLock xLock(sTwin);
+  switch (xLock.fHeld ? eTwinFateF(sTwin, eGo, &sWhy) : tfKeep) {
+    case tfGo:
+      if (!QFileInfo::exists(sTwin)) return;
+      LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
+      QFile::remove(sTwin);
+      if (OnRemoved) OnRemoved(sTwin);
+      return;
+    case tfKeep:
+      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: %s"), {sTwin, sWhy}), ltInfo);
+      return;
+    case tfAside:
+      TwinAsideP(sTwin);
+      if (OnRemoved && !QFileInfo::exists(sTwin)) OnRemoved(sTwin);
+      return;
+  }
+}
+
+QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
+  const QFileInfo xFi(TKqIOUtils::sEnsureFileExtF(sFn, sProjExt));
+  const QString sPrefix = xFi.completeBaseName() + sAutoPart + u'.';
+  static const QRegularExpression xStamp(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}$"));
+  QStringList as;
+  const QDir xDir = xFi.absoluteDir();
+  for (const QString& s : xDir.entryList({sPrefix + u'*' + sProjExt}, QDir::Files, QDir::Name | QDir::Reversed))
+    if (xStamp.match(s.mid(sPrefix.size(), s.size() - sPrefix.size() - sProjExt.size())).hasMatch())
+      as << xDir.filePath(s);
+  return as;
+}
+
+// A twin that may not go and may not stay in the way is moved aside into a
+// recovery copy; only the newest few are kept.
+void TKqProjStore::TwinAsideP(const QString& sTwin) const {
+  const QString sFn = sRegularFileF(sTwin);
+  const QString sCopy = sFn.left(sFn.size() - sProjExt.size()) + sAutoPart + u'.' +
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + sProjExt;
+  if (QFileInfo::exists(sCopy) || !QFile::rename(sTwin, sCopy)) {
+    LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not moved to [%s]"), {sTwin, sCopy}), ltWarning);
     return;
   }
-  LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
-  QFile::remove(sTwin);
-  if (OnRemoved) OnRemoved(sTwin);
+  LogP(sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] liegt jetzt in [%s].")), {sTwin, sCopy}),
+       ltWarning);
+  const QStringList as = asRecoveryF(sFn);
+  for (qsizetype i = iRecoveryKeep; i < as.size(); ++i) {
+    LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + as[i], ltInfo);
+    QFile::remove(as[i]);
+  }
 }
 
 void TKqProjStore::SetAutoSave(bool f) {
@@ -328,7 +422,7 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
   } catch (...) {
     // A project that does not open leaves the default project, which is
     // never written over when it exists.
-    NewP(QStringLiteral("default"), false);
+    DefaultOpenP();
     for (const QString& s : {sWas, sTried})
       if (!s.isEmpty() && sHistKeyF(sRegularFileF(s)) != sHistKeyF(sProjFile)) HistAddP(sRegularFileF(s));
     ConfSaveP();
@@ -342,62 +436,102 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   LogP(sFormatSafeF(QStringLiteral("● proj [%s] open"), {sFn}), ltInfo);
   // the file the project is read from: its own, or its twin
   QString sRead;
-  if (fIsAutoFileF(sFn)) {
+  const bool fTwinByName = fIsAutoFileF(sFn);
+  if (fTwinByName) {
     // a twin opened is its project, in the state the twin holds
     sRead = sFn;
     sFn = sRegularFileF(sFn);
-  } else {
-    const QString sTwin = sAutoFileF(sFn);
-    if (QFileInfo(sTwin).isFile()) {
-      if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
-        const QString sQuestion =
-            sFmtTrF("Es existiert eine neuere automatische Speicherung des Projekts [%s]",
-                    QFileInfo(sFn).completeBaseName()) +
-            QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
-        switch (xAskF ? xAskF(sQuestion) : anCancel) {
-          case anYes:
-            sRead = sTwin;
-            break;
-          case anNo:
-            TwinDropP(sTwin);
-            break;
-          default:
-            throw EAbort();
-        }
-      } else {
-        TwinDropP(sTwin);
+  }
+  const QString sTwin = sAutoFileF(sFn);
+  // With no twin of its own, the newest recovery copy newer than the project
+  // file is offered as its twin is.
+  if (!fTwinByName && !QFileInfo::exists(sTwin)) {
+    const QString sCopy = asRecoveryF(sFn).value(0);
+    if (!sCopy.isEmpty() && TKqIOUtils::fFileIsNewerF(sFn, sCopy) && QFile::rename(sCopy, sTwin))
+      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sCopy}), ltInfo);
+  }
+  // What becomes of the twin once the open has its project (after the close:
+  // nothing goes before the file was checked and what was open was saved or
+  // asked about), when it is still what it was here.
+  std::optional<TTwinGo> eTwinGo;
+  QByteArray xTwinSeen;
+  if (!fTwinByName && QFileInfo(sTwin).isFile()) {
+    if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
+      const QString sQuestion =
+          sFmtTrF("Es existiert eine neuere automatische Speicherung des Projekts [%s]",
+                  QFileInfo(sFn).completeBaseName()) +
+          QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
+      switch (xAskF ? xAskF(sQuestion) : anCancel) {
+        case anYes:
+          sRead = sTwin;
+          break;
+        case anNo:
+          eTwinGo = tgRefused;
+          break;
+        default:
+          // the default project opens all the same; the twin stays for the next open
+          if (!fMustOpen) throw EAbort();
+          LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sTwin}), ltInfo);
       }
+    } else {
+      eTwinGo = tgStale;
     }
+    if (eTwinGo) xTwinSeen = xFileHashF(sTwin);
   }
   // A file that cannot be opened is refused before the project open now is
   // closed: the user goes on in it, and its work is saved or asked about.
+  // What was checked is what is loaded.
   QByteArray xReadData;
+  TKqJson xDoc;
+  TStamp xFileStamp;
   try {
-    xDocReadF(sRead.isEmpty() ? sFn : sRead, true, &xReadData);
+    xFileStamp = xStampF(sFn);  // before the read: a write meanwhile counts as someone else's
+    xDoc = xDocReadF(sRead.isEmpty() ? sFn : sRead, true, &xReadData);
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);
     throw EAbort();
   }
-  if (fCloseCurrent) CloseP();
+  sWrittenFile.clear();
+  if (fCloseCurrent) {
+    sOpenReads = sRead;
+    try {
+      CloseP();
+    } catch (...) {
+      sOpenReads.clear();
+      throw;
+    }
+    sOpenReads.clear();
+  }
+  // The close saved the very project opened: what it wrote is its latest
+  // state, unless the twin chosen still holds what was read from it.
+  if (!sWrittenFile.isEmpty() && sHistKeyF(sWrittenFile) == sHistKeyF(sFn) &&
+      (sRead.isEmpty() || xFileHashF(sRead) != xHashF(xReadData))) {
+    xDoc = TKqSo::xParseF(xWrittenData);
+    xReadData = xWrittenData;
+    xFileStamp = xStampF(sFn);
+    sRead.clear();
+  }
   SetProjFile(sFn);
-  StampTakeP();  // before the read: a write meanwhile counts as someone else's
+  sStampFile = sFn;
+  xStamp = xFileStamp;
   fLoading = true;
   sIoFile = sRead;
+  xDocChecked = std::move(xDoc);
   try {
     // nothing of the project before stays: what the file holds lands on a clean state
     DoResetP();
     DoLoadP(false);
   } catch (...) {
+    xDocChecked.reset();
     sIoFile.clear();
     LogExceptionP(QStringLiteral("load"), ltError);
     SetProjFile({});
     fLoading = false;
-    // The file changed since it was checked: as at the start, the default
-    // project takes what the user does next.
+    // As at the start, the default project takes what the user does next.
     if (!fFallingBack) {
       fFallingBack = true;
       try {
-        NewP(QStringLiteral("default"), false);
+        DefaultOpenP();
       } catch (...) {
         LogExceptionP(QStringLiteral("default proj"), ltError);
       }
@@ -405,6 +539,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     }
     throw EAbort();
   }
+  xDocChecked.reset();
   sIoFile.clear();
   fTwinNewer = !sRead.isEmpty();
   if (fTwinNewer) {
@@ -412,6 +547,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     sTwinHadFile = sRead;
     xTwinHad = xHashF(xReadData);
   }
+  if (eTwinGo && xFileHashF(sTwin) == xTwinSeen) TwinGoP(sTwin, *eTwinGo);
   iLoadDoneWaits = 0;
   xTmLoadDone.start();
   // what the user does from now on is a change of the project, even before the reads settled
@@ -474,7 +610,19 @@ void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
 
 void TKqProjStore::CloseToDefaultP() {
   CloseP();
-  NewP(QStringLiteral("default"), false);
+  DefaultOpenP();
+}
+
+void TKqProjStore::DefaultOpenP() {
+  const bool fWas = fMustOpen;
+  fMustOpen = true;
+  try {
+    NewP(QStringLiteral("default"), false);
+  } catch (...) {
+    fMustOpen = fWas;
+    throw;
+  }
+  fMustOpen = fWas;
 }
 
 void TKqProjStore::SaveAskP() {
@@ -483,18 +631,11 @@ void TKqProjStore::SaveAskP() {
     case anYes:
       SaveDoP(true);
       break;
-    case anNo: {
-      // the changes thrown away are not offered again at the next open; a
-      // twin with changes this instance never had is not the user's to drop here
-      const QString sTwin = sAutoFileF(sProjFile);
-      if (fTwinHadF(sTwin))
-        TwinDropP(sTwin);
-      else
-        LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: changes this instance never had"), {sTwin}),
-             ltInfo);
+    case anNo:
+      // the changes thrown away are not offered again at the next open
+      TwinGoP(sAutoFileF(sProjFile), tgDropped);
       fTwinNewer = false;
       break;
-    }
     case anCancel:
       throw EAbort();
     default:
@@ -520,13 +661,15 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   // automatic save) is not deleted without the user's say; kept, it is
   // offered at the next open as a newer automatic save is.
   bool fTwinKeep = false;
-  if (fDropTwin && !fTwinHadF(sTwin)) {
+  TTwinGo eTwinGo = tgWritten;
+  if (fDropTwin && eTwinFateF(sTwin, tgWritten) != tfGo) {
     const QString sQuestion =
         sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht hat.", sTwin) +
         QStringLiteral("\r\r") +
         sTranslateF(QStringLiteral("Soll sie gelöscht werden? (Nein: sie wird beim nächsten Öffnen angeboten)"));
     switch (xAskF ? xAskF(sQuestion) : anCancel) {
       case anYes:
+        eTwinGo = tgRefused;
         break;
       case anNo:
         fTwinKeep = true;
@@ -544,7 +687,7 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   // the project file holds the latest state: its twin is no longer wanted
   if (fDropTwin) {
     fTwinNewer = false;
-    if (!fTwinKeep) TwinDropP(sTwin);
+    if (!fTwinKeep) TwinGoP(sTwin, eTwinGo);
     // a twin that stays (the user's No, or another running instance writes
     // it) holds what the project file does not: the next open offers it
     if (QFileInfo::exists(sTwin)) TwinKeepNewerP(sTwin);
@@ -563,7 +706,8 @@ void TKqProjStore::AutoSaveP() {
   // the next open would take for an older twin and delete.
   if (!fAutoSaveDue && (!fTwinNewer || (eTwinStateF(sTwin) == tsOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
     return;
-  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty()) {
+  const TTwinLock xLock(sTwin);
+  if (const QString sWho = xLock.fHeld ? sTwinOtherWriterF(sTwin) : QStringLiteral("?"); !sWho.isEmpty()) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     throw EOwnNonFatal(
         QStringLiteral("%s"),
@@ -571,7 +715,7 @@ void TKqProjStore::AutoSaveP() {
                                                  "laufende Instanz (%s) und wird nicht überschrieben.")),
                       {sTwin, sWho})});
   }
-  if (!fTwinHadF(sTwin)) {
+  if (eTwinFateF(sTwin, tgWritten) != tfGo) {
     xDtSavedLast = Now();
     throw EOwnNonFatal(QStringLiteral("%s"),
                        {sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht "
@@ -622,6 +766,7 @@ void TKqProjStore::ProjChangedP(bool fAutoSaveNow) {
 
 QString TKqProjStore::sProjInfoGetF(const QString& sFn) {
   LogP(sFormatSafeF(QStringLiteral("proj [%s] info get"), {sFn}), ltDebug);
+  if (!QFileInfo::exists(sFn)) return {};  // gone meanwhile: nothing to show
   QString sResult;
   sProjInfo.clear();
   SetProjFile(sFn);
@@ -737,17 +882,24 @@ void TKqProjStore::DoResetP() {
 // beside it first.
 void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
   xProj = TKqJson::object();
-  xProj = xDocReadF(sIoFileF(), !fInfoOnlyIn);
+  if (xDocChecked) {
+    xProj = std::move(*xDocChecked);
+    xDocChecked.reset();
+  } else {
+    xProj = xDocReadF(sIoFileF(), !fInfoOnlyIn);
+  }
   fInfoOnly = fInfoOnlyIn;
   if (OnLoad) OnLoad();
   LoadPassesP();
 }
 
 TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
-  TKqJson xDoc = TKqJson::object();  // a file gone meanwhile: nothing to load, nothing to lose
+  // a file gone meanwhile holds no project: nothing is loaded as if it did
+  if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
+  TKqJson xDoc = TKqJson::object();
   QByteArray xData;
   QString sWhy;
-  if (QFileInfo::exists(sFn)) {
+  {
     QFile xF(sFn);
     if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
     if (xF.error() != QFileDevice::NoError)
@@ -842,6 +994,8 @@ void TKqProjStore::WriteDocP() {
   const QByteArrayView xText(sText.data(), qsizetype(sText.size()));
   TKqSafeFile::WriteAllP(sIoFileF(), xText);
   xWrittenHash = xHashF(xText);
+  sWrittenFile = sIoFileF();
+  xWrittenData = xText.toByteArray();
 }
 
 void TKqProjStore::DoCloseP() {

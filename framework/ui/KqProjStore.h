@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "KqDates.h"
 #include "KqSo.h"
@@ -66,8 +67,8 @@ class TKqProjStore : public QObject {
   void SetProjLast(const QString& s) { sProjLast = s; }
 
   // The deferred start: with "noproject" nothing; else the project files named
-  // on the command line, else the last project; a failure leaves a fresh
-  // "default" project in the data folder.
+  // on the command line, else the last project; a failure leaves the
+  // "default" project in the data folder (a fresh one when there is none).
   void StartP(const QStringList& asArgs);
   void OpenP(const QString& sFnIn, bool fCloseCurrent);
   void CloseP();
@@ -76,6 +77,11 @@ class TKqProjStore : public QObject {
   void NewP(const QString& sName, bool fOverwrite = true);
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
+  // Recovery copies of a project's automatic saves that could not stay in
+  // place ("a.auto.20261217-153000-123.quelt"), the newest first; the newest
+  // few are kept, and an open of the project with no automatic save of its
+  // own offers the newest when it is newer than the project file.
+  static QStringList asRecoveryF(const QString& sFn);
   // "Save?" for a changed project; No throws the changes away, and with them
   // the twin (when no other instance is writing it).
   void SaveAskP();
@@ -183,19 +189,45 @@ class TKqProjStore : public QObject {
   void LoadEndP();
   void CaptionShowP() const;
   void StampTakeP();
-  // Deletes the twin unless another running instance writes it.
-  void TwinDropP(const QString& sTwin);
-  // Whether the twin holds nothing this instance never had: it is gone, or it
-  // is what this instance wrote or read there last, or this process wrote it.
-  bool fTwinHadF(const QString& sTwin) const;
+  // Why an automatic save is about to go (be deleted or written over).
+  enum TTwinGo : quint8 {
+    tgWritten,  // what this window holds was just written (the project file, or the twin itself)
+    tgDropped,  // the user threw away this window's changes ("No" to "Save?")
+    tgRefused,  // the user refused exactly this file (not taken at the open, or deleted on request)
+    tgStale,    // nobody was asked: an open found it older than the project file
+  };
+  // What becomes of it: it goes, it stays where it is, or it is moved aside
+  // into a recovery copy.
+  enum TTwinFate : quint8 { tfGo, tfKeep, tfAside };
+  // The one rule for every deletion or overwrite of an automatic save: it
+  // goes only when what it holds is in what this window just wrote, or the
+  // user chose to drop exactly its changes; a twin another running instance
+  // writes always stays. sWhy tells why it does not go.
+  TTwinFate eTwinFateF(const QString& sTwin, TTwinGo eGo, QString* sWhy = nullptr) const;
+  // Carries out eTwinFateF: deletes, keeps or moves aside.
+  void TwinGoP(const QString& sTwin, TTwinGo eGo);
+  void TwinAsideP(const QString& sTwin) const;
   // What the twin holds: nothing (it is gone), what this instance wrote or
   // read there last (or this process wrote), or another's.
   enum TTwinState : quint8 { tsGone, tsOurs, tsOther };
   TTwinState eTwinStateF(const QString& sTwin) const;
   void TwinKeepNewerP(const QString& sTwin) const;
-  // The document a project file holds; a damaged one raises EOwnNonFatal with
-  // the file and the reason (and, with fKeepCopy, a copy kept beside it).
+  // The document a project file holds; a damaged or missing one raises
+  // EOwnNonFatal with the file and the reason (and, with fKeepCopy, a copy of
+  // a damaged one kept beside it).
   static TKqJson xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut = nullptr);
+  // The document an open checked, loaded as it was checked (not read again).
+  std::optional<TKqJson> xDocChecked;
+  // The file an open is about to load from: "No" to "Save?" of the close
+  // before it does not drop it.
+  QString sOpenReads;
+  // What the last save of a project file wrote, and where.
+  QString sWrittenFile;
+  QByteArray xWrittenData;
+  // Opens the "default" project; it always ends with a project: Cancel to its
+  // newer automatic save opens its file and leaves the automatic save.
+  void DefaultOpenP();
+  bool fMustOpen = false;
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();

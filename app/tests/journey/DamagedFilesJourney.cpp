@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -18,6 +19,7 @@
 #include "KqNumbers.h"
 #include "KqProjStore.h"
 #include "KqStrings.h"
+#include "KqVclMain.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasFiles.h"
@@ -338,6 +340,48 @@ TEST(DamagedFilesJourney, WorkAfterARefusedOpenGoesIntoTheProjectThatStayed) {
       << xMain.windowTitle().toStdString();
   EXPECT_EQ(xBytesF(sBroken), xBroken);
   ShotP("refused_open_saved");
+}
+
+// A damaged project whose automatic save is its only readable copy: the
+// automatic save written first, the project file broken a second later (the
+// newer file). File > Open of it is refused and the automatic save keeps its
+// bytes; a double click on it in the file list opens the project in its
+// state.
+TEST(DamagedFilesJourney, ADamagedProjectKeepsItsAutomaticSave) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  const QString sDir = xDemoF().sDir, sXp = sDir + QStringLiteral("/xp.quelt"),
+                sTwin = sDir + QStringLiteral("/xp.auto.quelt");
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  const QString sNote = QStringLiteral("only in the automatic save 90");
+  const QByteArray xTwin = "{\"" + sIdOfF(xMain.frLasNote).toUtf8() + R"(": {"Notes": ")" + sNote.toUtf8() + "\"}}";
+  for (const auto& [sFn, xBytes, iAge] :
+       {std::tuple{sTwin, xTwin, 1}, std::tuple{sXp, QByteArray(R"({"broken": )"), 0}}) {
+    QFile f(sFn);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xBytes);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-iAge), QFileDevice::FileModificationTime);
+  }
+  ProjectOpenMenuP(xMain, sXp);
+  ASSERT_TRUE(fWaitF([&] { return sStatusF().contains(sXp + u']'); })) << sStatusF().toStdString();
+  EXPECT_EQ(s->ProjFile(), xDemoF().sProject);
+  EXPECT_EQ(xBytesF(sTwin), xTwin);
+  EXPECT_EQ(iLogLinesF(sTwin, QStringLiteral("Delete file")) + iLogLinesF(sTwin, QStringLiteral("Datei löschen")), 0)
+      << sLogF().toStdString();
+  ShotP("damaged_open_refused");
+
+  ClickP(xMain.frLasFiles->ListView()->viewport(), QPoint(5, 5));
+  KeyP(QStringLiteral("F5"));  // the list listed again, the new files in it
+  QModelIndex xRow;
+  ASSERT_TRUE(fWaitF([&] { return (xRow = xFileRowF(xMain.frLasFiles, QStringLiteral("xp.auto.quelt"))).isValid(); }));
+  DoubleClickP(xMain.frLasFiles->ListView()->viewport(), xMain.frLasFiles->ListView()->visualRect(xRow).center());
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sXp && !s->Loading(); })) << s->ProjFile().toStdString();
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText() == sNote; }))
+      << xMain.frLasNote->textNote->toPlainText().toStdString();
+  EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[xp] *")); }))
+      << xMain.windowTitle().toStdString();
+  ShotP("damaged_twin_opened");
 }
 
 }  // namespace

@@ -163,13 +163,21 @@ void ConsoleToFrontP(TfmMainTavenor& xMain) {
 }
 
 std::shared_ptr<int> AnswerQuestionsP(const QString& sButton) {
+  return AnswerQuestionsP(QStringList{sButton}, true);
+}
+
+std::shared_ptr<int> AnswerQuestionsP(const QStringList& asButtons, bool fLastRepeats) {
   auto iCount = std::make_shared<int>(0);
   auto* xT = new QTimer(qApp);
   xT->setInterval(50);
-  QObject::connect(xT, &QTimer::timeout, xT, [xT, sButton, iCount] {
+  QObject::connect(xT, &QTimer::timeout, xT, [xT, asButtons, fLastRepeats, iCount] {
+    if (!fLastRepeats && *iCount >= asButtons.size()) {
+      xT->deleteLater();
+      return;
+    }
     QWidget* xDlg = QApplication::activeModalWidget();
     if (!xDlg || !xDlg->isVisible() || !xDlg->windowHandle() || !xDlg->windowHandle()->isExposed()) return;
-    QWidget* xBtn = xDlg->findChild<QWidget*>(sButton);
+    QWidget* xBtn = xDlg->findChild<QWidget*>(asButtons[std::min(qsizetype(*iCount), asButtons.size() - 1)]);
     if (!xBtn || !xBtn->isVisible()) return;
     xT->stop();
     ++*iCount;

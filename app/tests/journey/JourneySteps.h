@@ -58,6 +58,9 @@ void ConsoleToFrontP(TfmMainTavenor& xMain);
 // Answers every question of the program (Yes / No / Cancel) that shows from
 // now on with the button of that name; counts the answers.
 std::shared_ptr<int> AnswerQuestionsP(const QString& sButton);
+// The same with the buttons in turn; after the last one, the questions are
+// left to the user, or with fLastRepeats answered with the last one.
+std::shared_ptr<int> AnswerQuestionsP(const QStringList& asButtons, bool fLastRepeats = false);
 // File > "Projekt speichern unter...": the name typed; returns once the file is written.
 void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName);
 // File > "Projekt öffnen...": the file's whole name typed; returns once the

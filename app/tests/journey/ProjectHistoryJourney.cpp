@@ -232,6 +232,70 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
   ShotP("twin_refused");
 }
 
+// The open project opened again with the automatic save it just wrote, as a
+// user may: the automatic save double-clicked in the file list with Yes to
+// "Save?", then File > Open of the project with Yes to the newer automatic
+// save and No to "Save?". Either way the project comes up with its layers and
+// the note typed (never empty), and Ctrl+S writes them into the project file.
+TEST(ProjectHistoryJourney, TheOpenProjectOpenedAgainWithItsAutomaticSaveKeepsItsWork) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  const QString sProj = xDemoF().sProject, sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj && !s->Loading(); }));
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  ASSERT_TRUE(fWaitF([&] { return !asLayersF(v->frProp).isEmpty(); }));
+  const QStringList asLayers = asLayersF(v->frProp);
+  auto NoteP = [&](const QString& sText) {
+    ClickP(xMain.frLasNote->textNote->viewport());
+    KeyP(QStringLiteral("Ctrl+End"));
+    TypeP(sText);
+    ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+    // the automatic-save timer writes it
+    s->iAutoSaveMin = 0;
+    s->SetAutoSave(true);
+    ASSERT_TRUE(fWaitF([&] { return xReadF(sTwin).contains(sText.toUtf8()); })) << "no automatic save";
+    s->SetAutoSave(false);
+  };
+  auto CameUpWithP = [&](const QString& sNote, const char* sShot) {
+    ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj && !s->Loading(); }));
+    EXPECT_TRUE(fWaitF([&] { return asLayersF(v->frProp) == asLayers; }))
+        << asLayersF(v->frProp).join(u',').toStdString();
+    EXPECT_TRUE(xMain.frLasNote->textNote->toPlainText().contains(sNote))
+        << xMain.frLasNote->textNote->toPlainText().toStdString();
+    ShotP(QString::fromLatin1(sShot));
+  };
+
+  const QString sFirst = QStringLiteral("first note 90");
+  NoteP(sFirst);
+  if (HasFatalFailure()) return;
+  ClickP(xMain.frLasFiles->ListView()->viewport(), QPoint(5, 5));
+  KeyP(QStringLiteral("F5"));  // the list listed again, the automatic save in it
+  QModelIndex xRow;
+  ASSERT_TRUE(fWaitF([&] { return (xRow = xFileRowF(xMain.frLasFiles, QStringLiteral("demo.auto.quelt"))).isValid(); }));
+  const auto iYes = AnswerQuestionsP(QStringList{QStringLiteral("Yes")});
+  DoubleClickP(xMain.frLasFiles->ListView()->viewport(), xMain.frLasFiles->ListView()->visualRect(xRow).center());
+  ASSERT_TRUE(fWaitF([&] { return *iYes == 1; })) << "Save? was not asked";
+  CameUpWithP(sFirst, "twin_double_clicked");
+  EXPECT_TRUE(xReadF(sProj).contains(sFirst.toUtf8()));
+  EXPECT_FALSE(s->ProjChanged());
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[demo]"))) << xMain.windowTitle().toStdString();
+
+  const QString sSecond = QStringLiteral("second note 90");
+  NoteP(sSecond);
+  if (HasFatalFailure()) return;
+  const auto iAnswers = AnswerQuestionsP(QStringList{QStringLiteral("Yes"), QStringLiteral("No")});
+  ProjectOpenMenuP(xMain, sProj);
+  ASSERT_TRUE(fWaitF([&] { return *iAnswers == 2; })) << *iAnswers;
+  CameUpWithP(sSecond, "twin_taken_not_saved");
+  EXPECT_TRUE(xReadF(sTwin).contains(sSecond.toUtf8())) << "the automatic save opened was dropped";
+  EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[demo] *")); }))
+      << xMain.windowTitle().toStdString();
+  KeyP(QStringLiteral("Ctrl+S"));
+  ASSERT_TRUE(fWaitF([&] { return xReadF(sProj).contains(sSecond.toUtf8()); })) << "not saved";
+  EXPECT_TRUE(xReadF(sProj).contains(sFirst.toUtf8()));
+}
+
 // Two instances on the demo folder. The other one, a second start while this
 // one runs, types a note and ends with its close button: its exit leaves the
 // note in demo.auto.quelt. This one's Ctrl+S asks before it deletes that

@@ -1,26 +1,36 @@
 // A seeded walk through the project store with two instances on one data
 // folder: each instance is a process of its own (a forked copy of this one
 // driven through a pipe), with its own store and parts, as two running
-// programs are. The walk opens projects (also a damaged one), types, switches
-// stored views and user modes, saves, saves as, saves automatically, exits
-// with each answer of the exit's dialog, kills and starts again. After every
-// step it checks that each change the user made is in a file or in an
-// instance that saves it or asks, unless the user was asked in that step and
-// chose to drop it, or the instance that held it alone was killed.
+// programs are; while one works a step, the other runs its automatic-save
+// timer. The walk opens projects (also damaged ones with an automatic save
+// beside them, a project's automatic save by its name, and the project open
+// again), types, switches stored views and user modes, saves, saves as,
+// saves automatically, exits with each answer of the exit's dialog, kills and
+// starts again (also with Cancel to each question). After every step it
+// checks that each change the user made is in a file or in an instance that
+// saves it or asks, unless the user was asked in that step about that very
+// file or that instance's changes and chose to drop them, or the instance
+// that held it alone was killed; that an instance always has a project, and
+// that what an open shows is what a file held.
 //
 // TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
 // TAV_PROJ_MODEL_STEPS the steps of each walk.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,19 +74,21 @@ class TModelMode : public TModelPart {
 
 const QStringList asPartIds = {"TModelNotes", "TModelViews", "TModelMode"};
 
-// The tokens a project file holds (none for a damaged one).
-QStringList asFileTokensF(const QString& sFn) {
+// The tokens a project file holds; none for a damaged one.
+std::optional<QStringList> asFileTokensF(const QString& sFn) {
   QFile xF(sFn);
   if (!xF.open(QIODevice::ReadOnly)) return {};
   QStringList as;
   try {
     const TKqJson x = TKqJson::parse(xF.readAll().toStdString());
+    if (!x.is_object()) return {};
     for (const QString& sId : asPartIds) {
       const auto it = x.find(sId.toStdString());
       if (it != x.end() && it->is_object())
         as << QString::fromStdString(it->value("v", "")).split(u' ', Qt::SkipEmptyParts);
     }
   } catch (const std::exception&) {
+    return {};
   }
   return as;
 }
@@ -187,7 +199,19 @@ QStringList asSplitF(const std::string& s, char cSep) {
     });
     ReplyP(SettledF(sStatus));
   }
+  // the automatic-save timer, ticking while the instance waits for the user
+  xStore.iAutoSaveMin = 0;
   for (;;) {
+    for (;;) {
+      pollfd xPoll{iFdIn, POLLIN, 0};
+      if (::poll(&xPoll, 1, 20) != 0) break;
+      QCoreApplication::processEvents();
+      if (xStore.Loading()) continue;
+      try {
+        xStore.AutoSaveTickP();
+      } catch (...) {
+      }
+    }
     const std::string sLine = sReadLineF(iFdIn);
     if (sLine.empty()) ::_exit(0);
     const std::vector<std::string> as = asFieldsF(sLine);
@@ -279,21 +303,31 @@ class TInstance {
   int iFdCmd = -1, iFdReply = -1;
 };
 
-// Whether an answer in the step lets changes go: "No" to "Save?", "No" to
-// taking a newer automatic save, "Yes" to deleting one or to overwriting a
-// file changed outside, quitting without saving at the exit.
-bool fDroppingF(const QString& sQuestion) {
+// The file an answer in the step lets go, or the changes of the instance
+// asked: "No" to "Save?" and quitting at the exit drop the instance's own
+// changes ("*"); "No" to taking a newer automatic save drops that file; "Yes"
+// to deleting one drops it, "Yes" to overwriting a file changed outside drops
+// what that file held. Empty: the answer lets nothing go.
+QString sDroppedF(const QString& sQuestion, const QString& sDir) {
   const QString sText = sQuestion.mid(3);
+  const auto sNamedF = [&] {
+    const qsizetype i = sText.indexOf(u'['), j = sText.indexOf(u']', i);
+    return i < 0 || j < 0 ? QString() : sText.mid(i + 1, j - i - 1);
+  };
   switch (sQuestion.at(1).toLatin1()) {
     case 'n':
-      return sQuestion.startsWith(u'Q') &&
-             (sText.contains("Speichern?") || sText.contains("Soll diese Datei geladen werden?"));
+      if (!sQuestion.startsWith(u'Q')) return {};
+      if (sText.contains("Speichern?")) return QStringLiteral("*");
+      if (sText.contains("Soll diese Datei geladen werden?")) return sDir + sNamedF() + ".auto.quelt";
+      return {};
     case 'y':
-      return sText.contains("Soll sie gelöscht werden?") || sText.contains("Trotzdem überschreiben?");
+      if (sText.contains("Soll sie gelöscht werden?")) return sNamedF();
+      if (sText.contains("Trotzdem überschreiben?")) return sDir + sNamedF() + ".quelt";
+      return {};
     case 'q':
-      return sQuestion.startsWith(u'E');
+      return sQuestion.startsWith(u'E') ? QStringLiteral("*") : QString();
     default:
-      return false;
+      return {};
   }
 }
 
@@ -318,39 +352,61 @@ struct TWalk {
     return s;
   }
 
-  // The changes in a file of the folder.
-  QSet<QString> xOnDiskF() const {
-    QSet<QString> x;
+  // The changes in each file of the folder (automatic saves and their
+  // recovery copies too).
+  QMap<QString, QStringList> xFilesF() const {
+    QMap<QString, QStringList> x;
     for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files))
-      for (const QString& t : asFileTokensF(sDir + s)) x.insert(t);
+      if (const auto as = asFileTokensF(sDir + s)) x[sDir + s] = *as;
+    return x;
+  }
+  static QSet<QString> xUnionF(const QMap<QString, QStringList>& xFiles) {
+    QSet<QString> x;
+    for (const QStringList& as : xFiles)
+      for (const QString& t : as) x.insert(t);
     return x;
   }
   // Changes that are safe: in a file, or held by an instance whose project is
   // marked changed (it saves them or asks before they go).
-  QSet<QString> xSafeF() const {
-    QSet<QString> x = xOnDiskF();
+  QSet<QString> xSafeF(const QMap<QString, QStringList>& xFiles) const {
+    QSet<QString> x = xUnionF(xFiles);
     for (int i = 0; i < 2; ++i)
       if (axInst[i].fAlive() && axLast[i].fChanged)
         for (const QString& t : axLast[i].asTokens) x.insert(t);
     return x;
   }
 
+  // A damaged project with an automatic save beside it that holds a change of
+  // an instance gone, older or newer than the project file.
+  std::string sDamagedF() {
+    const QString sFn = sDir + QStringLiteral("d%1.quelt").arg(++iName), sTwin = sFn.chopped(6) + ".auto.quelt";
+    const QString sToken = QStringLiteral("t%1").arg(++iToken);
+    xMade.insert(sToken);
+    testkit::writeFile(sTwin.toStdString(), R"({"TModelNotes":{"v":")" + sToken.toStdString() + R"("}})");
+    testkit::writeFile(sFn.toStdString(), R"({"broken": )");
+    QFile xF(sTwin);
+    if (xF.open(QIODevice::ReadWrite))
+      xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(iF(2) ? -60 : 60), QFileDevice::FileModificationTime);
+    return sFn.toStdString();
+  }
+
   // One step of instance i; an empty string when every check holds.
   std::string sStepF(int i) {
-    const QSet<QString> xSafeBefore = xSafeF(), xDiskBefore = xOnDiskF();
     const QStringList asHeld = axInst[i].fAlive() ? axLast[i].asTokens : QStringList();
     TCommand c;
     bool fKill = false;
     if (!axInst[i].fAlive()) {
       c.sCmd = "start";
       c.sArg = asProjects[iF(asProjects.size())].toStdString();
-      c.sAnswers = sAnswersF();
+      // Cancel to everything as often as not
+      c.sAnswers = iF(2) ? "cccc" : sAnswersF();
     } else {
       static const struct {
         const char* sCmd;
         int iWeight;
-      } aAction[] = {{"open", 10}, {"broken", 4}, {"type", 16}, {"view", 5}, {"mode", 5}, {"save", 9},
-                     {"saveas", 4}, {"auto", 9}, {"exit", 6}, {"kill", 3}};
+      } aAction[] = {{"open", 10}, {"broken", 3}, {"damaged", 3}, {"twin", 4}, {"reopen", 4},
+                     {"type", 16}, {"view", 5},   {"mode", 5},    {"save", 9}, {"saveas", 4},
+                     {"auto", 9},  {"exit", 6},   {"kill", 3}};
       int iSum = 0;
       for (const auto& a : aAction) iSum += a.iWeight;
       int iPick = iF(iSum);
@@ -364,6 +420,24 @@ struct TWalk {
         c.sCmd = "open";
         c.sArg = (sDir + "broken.quelt").toStdString();
       }
+      if (c.sCmd == "damaged") {
+        c.sCmd = "open";
+        c.sArg = sDamagedF();
+      }
+      if (c.sCmd == "twin") {
+        // a project's automatic save opened by its name (the first there is)
+        c.sCmd = "open";
+        const QString sOpen = axLast[i].sProjFile;
+        QString sTwin = sOpen.isEmpty() ? QString() : sOpen.chopped(6) + ".auto.quelt";
+        if (!QFileInfo::exists(sTwin))
+          for (const QString& s : asProjects)
+            if (QFileInfo::exists(s.chopped(6) + ".auto.quelt")) sTwin = s.chopped(6) + ".auto.quelt";
+        c.sArg = (sTwin.isEmpty() ? sOpen : sTwin).toStdString();
+      }
+      if (c.sCmd == "reopen") {
+        c.sCmd = "open";
+        c.sArg = axLast[i].sProjFile.toStdString();
+      }
       if (c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") {
         c.sArg = "t" + std::to_string(++iToken);
         xMade.insert(QString::fromStdString(c.sArg));
@@ -374,6 +448,9 @@ struct TWalk {
       c.sElsewhere = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
       fKill = c.sCmd == "kill";
     }
+    // the folder as the step finds it (with the files it set up)
+    const QMap<QString, QStringList> xFilesBefore = xFilesF();
+    const QSet<QString> xSafeBefore = xSafeF(xFilesBefore);
     TReply x;
     if (fKill) {
       axInst[i].EndP(true);
@@ -384,43 +461,74 @@ struct TWalk {
     }
     if (!fKill) axLast[i] = x;
     for (const QString& s : {QString::fromStdString(c.sArg), QString::fromStdString(c.sElsewhere)})
-      if (s.endsWith(".quelt") && !s.endsWith("broken.quelt") && QFileInfo::exists(s) && !asProjects.contains(s))
+      if (s.endsWith(".quelt") && !s.endsWith("broken.quelt") && !s.endsWith(".auto.quelt") &&
+          QFileInfo::exists(s) && !asProjects.contains(s))
         asProjects << s;
-    QString sStep = QStringLiteral("%1: %2 %3 [%4|%5] -> %6 %7 changed=%8")
+    QString sStep = QStringLiteral("%1: %2 %3 [%4|%5] -> %6 %7 changed=%8 {%9}")
                         .arg(char('A' + i))
                         .arg(QString::fromStdString(c.sCmd), QString::fromStdString(c.sArg).remove(sDir),
                              QString::fromStdString(c.sAnswers), QString::fromStdString(c.sExitAnswers),
                              QString::fromStdString(x.sStatus), QString(x.sProjFile).remove(sDir))
-                        .arg(int(x.fChanged));
+                        .arg(int(x.fChanged))
+                        .arg(x.asTokens.join(u' '));
     for (const QString& q : x.asQuestions) sStep += QStringLiteral("\n      %1").arg(q.left(160));
     asSteps << sStep;
     if (x.sStatus == "gone") return "the instance ended without a word";
     if (x.sStatus.rfind("error: ", 0) == 0 && c.sCmd != "open" && c.sCmd != "auto" && c.sCmd != "exit")
       return "an error: " + x.sStatus;
+    if (!fKill && x.sStatus != "exited" && x.sProjFile.isEmpty()) return "the instance has no project";
 
-    // what this step may let go
-    bool fDropAsked = false;
+    // What this step may let go: the files the user's answers named, and the
+    // instance's own changes.
+    QSet<QString> xMayGo;
     for (const QString& q : x.asQuestions) {
-      fDropAsked |= fDroppingF(q);
-      // the newer automatic save taken: what only the project file held is let go
-      if (q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?"))
-        for (const QString& t : asFileTokensF(x.sProjFile))
-          if (!x.asTokens.contains(t)) xDropped.insert(t);
+      const QString sFile = sDroppedF(q, sDir);
+      if (sFile == "*") {
+        for (const QString& t : asHeld) xMayGo.insert(t);
+      } else if (!sFile.isEmpty()) {
+        for (const QString& t : xFilesBefore.value(sFile)) xMayGo.insert(t);
+      }
     }
-    const QSet<QString> xSafeNow = xSafeF();
+    // the newer automatic save taken (asked, or opened by its name): what only
+    // the project file held is let go, now or at the next save
+    const bool fTwinTaken =
+        std::any_of(x.asQuestions.begin(), x.asQuestions.end(),
+                    [](const QString& q) {
+                      return q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?");
+                    }) ||
+        (c.sCmd == "open" && x.sStatus == "ok" && c.sArg.find(".auto.quelt") != std::string::npos);
+    if (fTwinTaken)
+      for (const QString& t : xFilesBefore.value(x.sProjFile))
+        if (!x.asTokens.contains(t)) xDropped.insert(t);
+    const QMap<QString, QStringList> xFilesNow = xFilesF();
+    const QSet<QString> xSafeNow = xSafeF(xFilesNow), xDiskBefore = xUnionF(xFilesBefore);
     for (const QString& t : std::as_const(xMade)) {
       if (xDropped.contains(t) || xSafeNow.contains(t) || !xSafeBefore.contains(t)) continue;
-      const bool fHeldHere = asHeld.contains(t);
-      if ((fKill && fHeldHere && !xDiskBefore.contains(t)) || (fDropAsked && (fHeldHere || xDiskBefore.contains(t)))) {
+      if ((fKill && asHeld.contains(t) && !xDiskBefore.contains(t)) || xMayGo.contains(t)) {
         xDropped.insert(t);
         continue;
       }
-      return "change " + t.toStdString() + " lost without the user's say";
+      QString sFiles;
+      for (auto it = xFilesNow.begin(); it != xFilesNow.end(); ++it)
+        sFiles += QStringLiteral("\n  %1: %2").arg(QString(it.key()).remove(sDir), it->join(u' '));
+      return "change " + t.toStdString() + " lost without the user's say; the files now:" + sFiles.toStdString();
     }
     // what was typed is held: a change the instance took is marked
     if ((c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") && x.sStatus == "ok" &&
         (!x.asTokens.contains(QString::fromStdString(c.sArg)) || !x.fChanged))
       return "a change made is not marked";
+    // what an open shows is what the project's file or an automatic save of
+    // it held, before the step or after it
+    if ((c.sCmd == "open" || c.sCmd == "start") && x.sStatus == "ok") {
+      const QSet<QString> xShown(x.asTokens.begin(), x.asTokens.end());
+      const QString sAutoPrefix = x.sProjFile.chopped(6) + ".auto.";
+      bool fFound = false;
+      for (const auto* xFiles : {&xFilesBefore, &xFilesNow})
+        for (auto it = xFiles->begin(); it != xFiles->end(); ++it)
+          if (it.key() == x.sProjFile || it.key().startsWith(sAutoPrefix))
+            fFound |= QSet<QString>(it->begin(), it->end()) == xShown;
+      if (!fFound) return "the project opened shows what none of its files held";
+    }
     return {};
   }
 
@@ -438,8 +546,12 @@ struct TWalk {
 
 std::vector<unsigned> aiSeedsF() {
   const QString s = qEnvironmentVariable("TAV_PROJ_MODEL_SEEDS");
-  // 34: an instance ended without a word after the other one had deleted its automatic save
-  if (s.isEmpty()) return {1, 2, 3, 34};
+  // 34: an instance ended without a word after the other one had deleted its automatic save;
+  // 2: a start cancelled twice left no project; 2, 3, 4: an open of the project open
+  // came up empty after the close deleted its automatic save; 3: "No" to "Save?" deleted
+  // another instance's automatic save; 4: an open of a damaged project deleted its
+  // automatic save first
+  if (s.isEmpty()) return {1, 2, 3, 4, 34};
   std::vector<unsigned> ai;
   for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
     const QStringList as = sPart.split(u'-');

@@ -1,6 +1,8 @@
 // The project store: new, save, open, the load passes, the automatic-save
 // twin, closing, the history and the start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -640,6 +642,33 @@ TEST_F(ProjStore, ATwinOfAnotherHostIsLiveOnlyWhileTheDataFolderIsHeld) {
   TKqDataLock::ReleaseP();
 }
 
+// Another instance deciding about an automatic save and writing or deleting
+// it holds the folder's lock meanwhile (here an open of the folder of this
+// process): this instance neither writes nor deletes the automatic save on a
+// decision the other one's write may undo, and does once the lock is free.
+TEST_F(ProjStore, AnAutomaticSaveWaitsForAnotherInstancesWrite) {
+  xStore.NewP(QStringLiteral("lk"));
+  SettleP();
+  const QString sTwin = sFileF("lk.auto.quelt");
+  xNotes->sValue = "typed";
+  xStore.ProjChangedP(false);
+  const int iFd = ::open(QFile::encodeName(sDataDirF()).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(iFd, 0);
+  ASSERT_EQ(::flock(iFd, LOCK_EX), 0);
+  EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  ::close(iFd);
+  xStore.AutoSaveP();
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "typed");
+  // "No" to "Save?" drops this instance's automatic save, but not while another decides
+  const int iFd2 = ::open(QFile::encodeName(sDataDirF()).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(iFd2, LOCK_EX), 0);
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.SaveAskP();
+  EXPECT_TRUE(QFileInfo::exists(sTwin));
+  ::close(iFd2);
+}
+
 // An automatic save that fails is tried again a period later, not at every
 // tick of the timer (a full disk, as a file-size limit in a child).
 TEST_F(ProjStore, AFailingAutomaticSaveIsTriedAgainAPeriodLater) {
@@ -808,6 +837,202 @@ TEST_F(ProjStore, OpeningWithATwin) {
   EXPECT_EQ(xStore.ProjFile(), sFn);
   EXPECT_EQ(xStore.ProjLast(), sFn);
   EXPECT_TRUE(xStore.TwinNewer());
+  SettleP();
+}
+
+// An automatic save beside a damaged project file is often the only readable
+// copy of the project: the open that refuses the file leaves it as it was,
+// whether it is older or newer and whatever the answer about it.
+TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
+  const QString sFn = sFileF("xp.quelt"), sTwin = sFileF("xp.auto.quelt"), sOther = sFileF("other.quelt");
+  const std::string sTwinText = R"({"TNotes":{"v":"only copy"}})";
+  WriteP(sOther, R"({"TNotes":{"v":"other"}})");
+  const struct {
+    const char* sName;
+    int iTwinAgeSec;  // > 0: older than the project file
+    QList<TKqProjStore::TAnswer> aeAnswers;
+    bool fAtStart;
+  } aCase[] = {
+      {"older, from the menu", 60, {}, false},
+      {"newer, not taken", -60, {TKqProjStore::anNo}, false},
+      {"older, at the start", 60, {}, true},
+      {"newer, not taken at the start", -60, {TKqProjStore::anNo}, true},
+  };
+  for (const auto& c : aCase) {
+    SCOPED_TRACE(c.sName);
+    WriteP(sFn, std::string(R"({"TNotes":{"v":"saved", "x": ")") + std::string(5000, 'x'));  // cut short
+    WriteP(sTwin, sTwinText);
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-c.iTwinAgeSec), QFileDevice::FileModificationTime);
+    xF.close();
+    xSink.xEntries.clear();
+    aeAnswers = c.aeAnswers;
+    if (c.fAtStart) {
+      xStore.StartP({sFn});
+      EXPECT_EQ(xStore.ProjFile(), sFileF("default.quelt"));
+    } else {
+      xStore.OpenP(sOther, false);
+      EXPECT_THROW(xStore.OpenP(sFn, true), EAbort);
+      EXPECT_EQ(xStore.ProjFile(), sOther);
+    }
+    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTwinText);
+    EXPECT_TRUE(xSink.xTexts().join('\n').contains("ist beschädigt"));
+    SettleP();
+  }
+}
+
+// An automatic save found older than its project file was asked about by
+// nobody: it is moved aside into a recovery copy (the newest few are kept),
+// and one newer than the project file is offered by the next open as the
+// automatic save is.
+TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
+  const QString sFn = sFileF("rc.quelt"), sTwin = sFileF("rc.auto.quelt");
+  auto TwinP = [&](const QString& sValue, int iAgeSec) {
+    WriteP(sTwin, R"({"TNotes":{"v":")" + sValue.toStdString() + R"("}})");
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-iAgeSec), QFileDevice::FileModificationTime);
+  };
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  for (int i = 0; i < 7; ++i) {
+    TwinP(QStringLiteral("old %1").arg(i), 60);
+    xStore.OpenP(sFn, false);
+    EXPECT_TRUE(asQuestions.isEmpty());
+    EXPECT_EQ(xNotes->sValue, "saved");
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
+    QTest::qWait(2);  // copies made in one millisecond would share a name
+  }
+  const QStringList asCopies = TKqProjStore::asRecoveryF(sFn);
+  ASSERT_EQ(asCopies.size(), 5);
+  EXPECT_EQ(xReadF(asCopies[0])["TNotes"]["v"], "old 6");
+  EXPECT_EQ(xReadF(asCopies[4])["TNotes"]["v"], "old 2");
+  // a recovery copy newer than the project file: offered, and taken on Yes
+  QFile xF(asCopies[0]);
+  ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+  xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+  xF.close();
+  aeAnswers = {TKqProjStore::anYes};
+  xStore.OpenP(sFn, false);
+  ASSERT_EQ(asQuestions.size(), 1);
+  EXPECT_TRUE(asQuestions[0].contains("[rc]"));
+  EXPECT_EQ(xNotes->sValue, "old 6");
+  EXPECT_TRUE(xStore.TwinNewer());
+  // taken back as the project's automatic save: a save drops it
+  xStore.SaveDoP(true);
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "old 6");
+  EXPECT_FALSE(QFileInfo::exists(sTwin));
+  EXPECT_EQ(TKqProjStore::asRecoveryF(sFn).size(), 4);
+  SettleP();
+}
+
+// The open project opened again, with its automatic save: whatever the
+// answers, the project comes up with what a file held, and nothing typed
+// is lost. A save at the close is the latest state; "No" to "Save?" does not
+// drop the automatic save the user chose to open.
+TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
+  const QString sFn = sFileF("demo.quelt"), sTwin = sFileF("demo.auto.quelt");
+  const struct {
+    const char* sName;
+    bool fByTwinName;  // the twin opened by its name, else the project file
+    QList<TKqProjStore::TAnswer> aeAnswers;
+    const char *sShown, *sInFile;
+    bool fChanged;
+  } aCase[] = {
+      {"twin by name, saved", true, {TKqProjStore::anYes}, "typed later", "typed later", false},
+      {"twin by name, not saved", true, {TKqProjStore::anNo}, "auto saved", "saved", true},
+      {"twin taken, saved", false, {TKqProjStore::anYes, TKqProjStore::anYes}, "typed later", "typed later", false},
+      {"twin taken, not saved", false, {TKqProjStore::anYes, TKqProjStore::anNo}, "auto saved", "saved", true},
+      {"twin not taken, saved", false, {TKqProjStore::anNo, TKqProjStore::anYes}, "typed later", "typed later", false},
+  };
+  for (const auto& c : aCase) {
+    SCOPED_TRACE(c.sName);
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    xStore.OpenP(sFn, false);
+    SettleP();
+    xNotes->sValue = "auto saved";
+    xStore.ProjChangedP(false);
+    xStore.AutoSaveP();
+    ASSERT_TRUE(QFileInfo::exists(sTwin));
+    xNotes->sValue = "typed later";
+    xStore.ProjChangedP(false);
+    aeAnswers = c.aeAnswers;
+    xStore.OpenP(c.fByTwinName ? sTwin : sFn, true);
+    EXPECT_TRUE(aeAnswers.isEmpty());
+    EXPECT_EQ(xStore.ProjFile(), sFn);
+    EXPECT_EQ(xNotes->sValue, c.sShown);
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], c.sInFile);
+    SettleP();
+    EXPECT_EQ(xStore.ProjChanged(), c.fChanged);
+    // what is shown and not in the project file is in the automatic save
+    EXPECT_EQ(QFileInfo::exists(sTwin), c.fChanged);
+    if (c.fChanged) EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], c.sShown);
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+    QFile::remove(sTwin);
+  }
+}
+
+// What the open checked is what it loads: a file written over or deleted
+// meanwhile (here while the project before is closed) does not come up
+// empty or other than it was checked, and is not read twice.
+TEST_F(ProjStore, AnOpenLoadsWhatItChecked) {
+  const QString sFn = sFileF("checked.quelt"), sBefore = sFileF("before.quelt");
+  WriteP(sBefore, R"({"TNotes":{"v":"before"}})");
+  for (const bool fDelete : {false, true}) {
+    SCOPED_TRACE(fDelete ? "deleted" : "written over");
+    WriteP(sFn, R"({"TNotes":{"v":"checked"}})");
+    xStore.OpenP(sBefore, false);
+    SettleP();
+    xStore.OnClose = [&] {
+      if (fDelete)
+        QFile::remove(sFn);
+      else
+        WriteP(sFn, R"({"TNotes":{"v":"written meanwhile"}})");
+    };
+    xStore.OpenP(sFn, true);
+    xStore.OnClose = nullptr;
+    EXPECT_EQ(xStore.ProjFile(), sFn);
+    EXPECT_EQ(xNotes->sValue, "checked");
+    SettleP();
+    // a write meanwhile is someone else's: the save asks before it goes over it
+    if (!fDelete) {
+      aeAnswers = {TKqProjStore::anCancel};
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "written meanwhile");
+    }
+  }
+}
+
+// A start whose last project and default project both have a newer automatic
+// save, cancelled twice, still ends with a project: the default one, from its
+// file, its automatic save left for the next open; what is typed is marked.
+TEST_F(ProjStore, AStartCancelledTwiceEndsWithTheDefaultProject) {
+  const QString sLast = sFileF("a.quelt"), sDefault = sFileF("default.quelt");
+  for (const QString& sFn : {sLast, sDefault}) {
+    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+  }
+  xStore.SetProjLast(sLast);
+  aeAnswers = {TKqProjStore::anCancel, TKqProjStore::anCancel};
+  xStore.StartP({});
+  EXPECT_EQ(asQuestions.size(), 2);
+  EXPECT_EQ(xStore.ProjFile(), sDefault);
+  EXPECT_EQ(xNotes->sValue, "saved");
+  EXPECT_TRUE(QFileInfo::exists(sFileF("a.auto.quelt")));
+  EXPECT_TRUE(QFileInfo::exists(sFileF("default.auto.quelt")));
+  SettleP();
+  xNotes->sValue = "typed";
+  xStore.ProjChangedP(false);
+  EXPECT_TRUE(xStore.ProjChanged());
+  // the same for "Close project": saved, the automatic save of another kept
+  aeAnswers = {TKqProjStore::anYes, TKqProjStore::anNo, TKqProjStore::anCancel};
+  xStore.CloseToDefaultP();
+  EXPECT_EQ(xStore.ProjFile(), sDefault);
   SettleP();
 }
 
