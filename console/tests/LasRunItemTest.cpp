@@ -515,6 +515,7 @@ namespace {
 // Every reason a "set" line or a line's redirect is refused with reads in the
 // window's language: in the English window, English.
 TEST(LriLines, RefusalsReadInTheWindowsLanguage) {
+  xUiAppF();  // the language file lies beside the program
   TKqLangTextfile xLang(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor.lng"));
   TKqLang* const xOld = xKqLang;
   xKqLang = &xLang;
