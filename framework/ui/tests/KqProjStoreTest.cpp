@@ -966,7 +966,9 @@ TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
     EXPECT_EQ(xStore.ProjChanged(), c.fChanged);
     // what is shown and not in the project file is in the automatic save
     EXPECT_EQ(QFileInfo::exists(sTwin), c.fChanged);
-    if (c.fChanged) EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], c.sShown);
+    if (c.fChanged) {
+      EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], c.sShown);
+    }
     aeAnswers = {TKqProjStore::anNo};
     xStore.CloseP();
     QFile::remove(sTwin);
