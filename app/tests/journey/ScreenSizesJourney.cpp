@@ -31,6 +31,7 @@
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "JourneySteps.h"
 #include "KqDockPanel.h"
+#include "KqDockSite.h"
 #include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -543,6 +544,113 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
       << "the viewer is " << xViewer->width() << " x " << xViewer->height() << " instead of " << xWas.width() << " x "
       << xWas.height();
   EXPECT_TRUE(fInFrontF(&xMain, xArguments)) << "the tab chosen before the window grew went behind";
+}
+
+// The window's corner dragged: from the large window to 1024 x 700, then
+// through 150 sizes as one drag passes them, and large again: the large
+// arrangement comes back (no panel left stacked or narrow) and is what a save
+// writes. The same after the user mode was switched at the small size and the
+// settings closed by their close button, and after a restart.
+TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
+  TOwnScreens x;
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack"), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.NextStartIsLarge"), 0);
+}
+
+// What the large window showed: its groups of tabs and its viewer, kept for the next start.
+void LargeKeptP(TfmMainTavenor& xMain, bool fWrite) {
+  QFile f(xDemoF().sDir + QStringLiteral("/journey_drag_large"));
+  const QString sNow = asTabGroupsF(xMain).join(u' ');
+  if (fWrite) {
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sNow.toUtf8());
+    return;
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sWas = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain).join(u' ') == sWas; }))
+      << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sWas.toStdString();
+}
+
+TEST(ScreenSizesDrag, DragAndBack) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  const auto fRoomF = [&] {
+    return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40;
+  };
+  ASSERT_TRUE(fWaitF(fRoomF));
+  ASSERT_TRUE(fSteadyF(v->view));
+  const QSize xLarge = xMain.size();
+  const QStringList asLarge = asTabGroupsF(xMain);
+  const QSize xViewerLarge = v->view->size();
+  QDockWidget* xSettings = xPanelOfF(frSettings);
+  ASSERT_TRUE(xSettings);
+  MainWholeP(xMain, "large");
+  LargeKeptP(xMain, true);
+  struct TBetween {
+    const char* sWhat;
+    std::function<void()> xDoP;
+  };
+  const TBetween axBetween[] = {
+      {"nothing", [] {}},
+      {"in the small window: the simple mode on the settings page, the expert mode by the tool bar, the "
+       "settings closed by their close button",
+       [&] {
+         SettingsPageP(frSettings->tshOperation);
+         SimpleModeBySettingsP();
+         ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
+         ActionClickP(xMain.acExpertMode);
+         ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+         PanelCloseP(xSettings);
+       }},
+  };
+  for (const TBetween& c : axBetween) {
+    SCOPED_TRACE(c.sWhat);
+    WindowSizeP(&xMain, {1024, 700});
+    ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge && fRoomF(); }))
+        << asTabGroupsF(xMain).join(u' ').toStdString();
+    c.xDoP();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(fSteadyF(v->view));
+    // one drag of the corner: 150 sizes, each taken before the next
+    for (int i = 0; i < 150; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+    ShotP(QStringLiteral("1_dragged"));
+    WindowSizeP(&xMain, xLarge);
+    EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) == asLarge; }))
+        << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+    fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
+    EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
+        << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
+        << xViewerLarge.width() << " x " << xViewerLarge.height();
+    ShotP(QStringLiteral("2_large_again"));
+    MainWholeP(xMain, "large again");
+    // a save writes the large window's arrangement
+    const QByteArray xSaved = xMain.xDockSite->xLayoutF();
+    EXPECT_TRUE(xSaved.contains(QStringLiteral("\nwindow %1 %2\n").arg(xLarge.width()).arg(xLarge.height()).toUtf8()))
+        << xSaved.right(200).toStdString();
+  }
+  // closed in the small window, after one more drag
+  WindowSizeP(&xMain, {1024, 700});
+  for (int i = 0; i < 40; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+  ASSERT_TRUE(fSteadyF(v->view));
+  CloseP();
+}
+
+TEST(ScreenSizesDrag, NextStartIsLarge) {
+  JOURNEY_RESTART_ONLY();
+  // the panels the user closed changed the project: its automatic save is offered
+  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
+  WindowSizeP(&xMain, {1600, 1000});
+  LargeKeptP(xMain, false);
+  ShotP("next_start_large");
+  MainWholeP(xMain, "next start");
 }
 
 TEST(ScreenSizesSaved, SecondStart) {
