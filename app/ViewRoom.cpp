@@ -89,8 +89,11 @@ TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xVie
   qApp->installEventFilter(this);
   if (TKqDockSite* s = xSiteF())
     s->SavedLayoutSetP([this] {
+      // a window smaller than the largest it had writes that one's record (what
+      // it shows is squeezed); one as large writes what it shows
       const TRecord* r = xLargestF();
-      return r ? r->xLayout : QByteArray();
+      return r && (r->xWin.width() > xMain->width() || r->xWin.height() > xMain->height()) ? r->xLayout
+                                                                                           : QByteArray();
     });
 }
 
@@ -146,26 +149,37 @@ QList<QDockWidget*> TViewRoom::axFrontF() const {
   return ax;
 }
 
-const TViewRoom::TRecord* TViewRoom::xRecordF(QSize xWin) const {
-  const QStringList asShown = asShownF();
-  for (const TRecord& r : axRecords)
-    if (r.xWin == xWin && r.asShown == asShown) return &r;
-  return nullptr;
-}
-
 namespace {
 qint64 iAreaF(QSize x) { return qint64(x.width()) * x.height(); }
 }  // namespace
+
+int TViewRoom::iFitF(const TRecord& r, const QStringList& asShown) {
+  for (const QString& x : asShown)
+    if (!r.asShown.contains(x)) return -1;
+  return int(r.asShown.size() - asShown.size());
+}
+
+const TViewRoom::TRecord* TViewRoom::xRecordF(QSize xWin) const {
+  const QStringList asShown = asShownF();
+  const TRecord* x = nullptr;
+  for (const TRecord& r : axRecords)
+    if (const int i = iFitF(r, asShown); r.xWin == xWin && i >= 0 && (!x || i < iFitF(*x, asShown))) x = &r;
+  return x;
+}
 
 const TViewRoom::TRecord* TViewRoom::xNearestF() const {
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
   const TRecord* xAbove = nullptr;
-  for (const TRecord& r : axRecords)
-    if (r.asShown == asShown && r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
+  const TRecord* xLargest = nullptr;
+  for (const TRecord& r : axRecords) {
+    if (iFitF(r, asShown) < 0) continue;
+    if (r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
         (!xAbove || iAreaF(r.xWin) < iAreaF(xAbove->xWin)))
       xAbove = &r;
-  return xAbove ? xAbove : xLargestF();
+    if (!xLargest || iAreaF(r.xWin) > iAreaF(xLargest->xWin)) xLargest = &r;
+  }
+  return xAbove ? xAbove : xLargest;
 }
 
 const TViewRoom::TRecord* TViewRoom::xLargestF() const {
@@ -182,6 +196,7 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
   const QByteArray x = r.xLayout;
   const QSize xWin = r.xWin;
   const QStringList asShown = r.asShown;
+  const QStringList asShownNow = asShownF();
   const QList<QDockWidget*> axFront = axFrontF();
   try {
     s->LayoutApplyP(x, QStringLiteral("arrangement of this window size"));
@@ -189,6 +204,12 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
     axRecords.removeIf([&](const TRecord& y) { return y.xWin == xWin && y.asShown == asShown; });
     return false;
   }
+  // the panels closed since the record was taken stay closed
+  for (QMainWindow* w : axWindowsF())
+    for (QDockWidget* y : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+      if (!y->isHidden() && !asShownNow.contains(y->objectName()) &&
+          !asShownNow.contains(y->objectName() + QStringLiteral(" floating")))
+        y->hide();
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
   // the tabs chosen stay in front, where their group holds no other one that was
   for (QDockWidget* y : axFront) {
@@ -317,6 +338,7 @@ void TViewRoom::ArrangedP(bool fRead, bool fAgain) {
   const QSize xRead = fRead && s ? s->xLayoutWindowF() : QSize();
   axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown && (!fAgain || r.xWin == xRead); });
   if (xRead.isValid()) axRecords.append({xRead, s->xAppliedF(), asShown, {}});
+
   // what shows is the user's: the first look takes it for the window's size
   // (or brings back that size's own record)
   xLooked = QSize();
@@ -460,23 +482,22 @@ bool TViewRoom::fEnsureF() {
   if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
   const QSize xWin = xMain->size();
   fBusy = true;
+  bool fBack = false;
   if (xWin != xLooked) {
     xLooked = xWin;
     fMayStack = true;
-    // a size with a record: it comes back, and is looked at anew once its
-    // panels have their places; a size first reached from the user's
-    // arrangement: that, as the window fitted it, is its record; one reached
-    // from what the room made: the nearest record comes back
+    // a size with a record: it comes back (and is looked at once more when its
+    // panels have settled in their places); a size first reached from the
+    // user's arrangement: that, as the window fitted it, is its record; one
+    // reached from what the room made: the nearest record comes back
     const TRecord* r = xRecordF(xWin);
-    if (!r && fShowsRecord) {
+    if (!r && fShowsRecord)
       RecordP();
-    } else if (const TRecord* y = r ? r : xNearestF(); y && fBringBackF(*y)) {
-      fBusy = false;
-      EnsureSoonP();
-      return true;
-    }
+    else if (const TRecord* y = r ? r : xNearestF())
+      fBack = fBringBackF(*y);
   }
   if (fMakeRoomF(xOuter)) fShowsRecord = false;
   fBusy = false;
+  if (fBack) fMayStack = true, EnsureSoonP();
   return iViewerWidthF() >= iViewerNeedF();
 }

@@ -10,7 +10,8 @@
 // arrangement was made or loaded.
 //
 // The user's arrangement. Each window size keeps one record (for each set of
-// panels shown): the arrangement the user had there. One is taken when the
+// panels shown): the arrangement the user had there. A record of more panels
+// serves where some were closed since (they stay closed). One is taken when the
 // user arranges (a title bar or a separator moved panels, a panel closed by
 // its button), when a layout is read (the record of the size it was written
 // in), and when the window first reaches a size while it shows a record as it
@@ -20,7 +21,8 @@
 // a record is never dropped for them. Taking a size brings its record back; a
 // size without one, when what shows is the room's, gets the record of the
 // nearest larger size (else of the largest): what a smaller window stacked is
-// unstacked as it grows. A save writes the record of the largest size. The
+// unstacked as it grows. A save in a window smaller than the largest it had
+// writes the record of the largest size (else what shows). The
 // viewer has less than its share only where the user dragged a separator to
 // leave it less, in a window of that size (its record says so).
 #pragma once
@@ -141,7 +143,10 @@ class TViewRoom : public QObject {
   QStringList asShownF() const;
   // The panels in front of their tab groups.
   QList<QDockWidget*> axFrontF() const;
-  // The record of that window size and of the panels shown now; null when none.
+  // How a record fits the panels shown: -1 not (it lacks one of them), else
+  // the number of panels it shows besides (closed since: they stay closed).
+  static int iFitF(const TRecord& r, const QStringList& asShown);
+  // The record of that window size that fits the panels shown now best; null when none.
   const TRecord* xRecordF(QSize xWin) const;
   // The record a window of the present size without one of its own starts
   // from: the nearest larger size's, else the largest's; null when none.

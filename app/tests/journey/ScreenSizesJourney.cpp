@@ -598,13 +598,15 @@ TEST(ScreenSizesDrag, DragAndBack) {
   const TBetween axBetween[] = {
       {"nothing", [] {}},
       {"in the small window: the simple mode on the settings page, the expert mode by the tool bar, the "
-       "settings closed by their close button",
+       "settings tab chosen and closed by its close button",
        [&] {
          SettingsPageP(frSettings->tshOperation);
          SimpleModeBySettingsP();
          ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
          ActionClickP(xMain.acExpertMode);
          ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+         if (!fInFrontF(&xMain, xSettings)) TabClickP(&xMain, xSettings);
+         ASSERT_TRUE(fSteadyF(xSettings));
          PanelCloseP(xSettings);
        }},
   };
@@ -620,8 +622,15 @@ TEST(ScreenSizesDrag, DragAndBack) {
     for (int i = 0; i < 150; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
     ShotP(QStringLiteral("1_dragged"));
     WindowSizeP(&xMain, xLarge);
-    EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) == asLarge; }))
-        << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asLarge.join(u' ').toStdString();
+    // the groups of before, less the panels closed since
+    QStringList asWas;
+    for (const QString& sGroup : asLarge) {
+      QStringList as = sGroup.split(u'+');
+      as.removeIf([&](const QString& x) { return xMain.findChild<QDockWidget*>(x)->isHidden(); });
+      if (as.size() > 1) asWas << as.join(u'+');
+    }
+    EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) == asWas; }))
+        << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asWas.join(u' ').toStdString();
     fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
     EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
         << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
