@@ -205,12 +205,15 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
     return false;
   }
   // the panels closed since the record was taken stay closed
+  bool fClosed = false;
   for (QMainWindow* w : axWindowsF())
     for (QDockWidget* y : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
       if (!y->isHidden() && !asShownNow.contains(y->objectName()) &&
           !asShownNow.contains(y->objectName() + QStringLiteral(" floating")))
-        y->hide();
+        y->hide(), fClosed = true;
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
+  // so it is the record of this size for the panels shown now
+  if (fClosed && xWin == xMain->size()) RecordP();
   // the tabs chosen stay in front, where their group holds no other one that was
   for (QDockWidget* y : axFront) {
     QMainWindow* w = qobject_cast<QMainWindow*>(y->parentWidget());

@@ -387,6 +387,17 @@ bool fInFrontF(QMainWindow* xWin, QDockWidget* x) { return !x->isHidden() && xWi
 
 bool fNearF(QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4; }
 
+// The program started on the demo, its files listed and the selected file's
+// points shown (the 3D view's panels hold what they show with them).
+TfmMainTavenor& xStartShownF() {
+  TfmMainTavenor& xMain = xStartF();
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  EXPECT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  return xMain;
+}
+
 // The window made small and large again, as a user drags its corner: the
 // panels made room for the 3D view in the small window, and the large one
 // shows them as they were before, the viewer as wide and as high, whatever
@@ -411,12 +422,9 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
 
 TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfmMainTavenor& xMain = xStartShownF();
+  ASSERT_FALSE(::testing::Test::HasFailure());
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  // the file's points shown: the 3D view's panels hold what they show with them
-  TLasViewFileLas* l = nullptr;
-  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
   PumpP(800);
   // the viewer has its room once the panels have their places (a while, on a busy machine)
   const auto fRoomF = [&] {
@@ -509,12 +517,18 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   CloseP();
 }
 
-TEST(ScreenSizesGrow, NextStartIsLarge) {
-  JOURNEY_RESTART_ONLY();
-  // the panels closed by the user changed the project: its automatic save is offered
+// The start after a run in which the user closed panels: that changed the
+// project, whose automatic save is offered and taken.
+TfmMainTavenor& xNextStartF() {
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  return xMain;
+}
+
+TEST(ScreenSizesGrow, NextStartIsLarge) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xNextStartF();
   // a tab chosen in the window as it was closed; made large again, nothing stays squeezed
   QDockWidget* xArguments = xPanelOfF(xMain.frArgumentSelect);
   ASSERT_TRUE(xArguments);
@@ -574,11 +588,9 @@ void LargeKeptP(TfmMainTavenor& xMain, bool fWrite) {
 
 TEST(ScreenSizesDrag, DragAndBack) {
   JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfmMainTavenor& xMain = xStartShownF();
+  ASSERT_FALSE(::testing::Test::HasFailure());
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  TLasViewFileLas* l = nullptr;
-  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
   const auto fRoomF = [&] {
     return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40;
   };
@@ -590,7 +602,6 @@ TEST(ScreenSizesDrag, DragAndBack) {
   QDockWidget* xSettings = xPanelOfF(frSettings);
   ASSERT_TRUE(xSettings);
   MainWholeP(xMain, "large");
-  LargeKeptP(xMain, true);
   struct TBetween {
     const char* sWhat;
     std::function<void()> xDoP;
@@ -642,7 +653,8 @@ TEST(ScreenSizesDrag, DragAndBack) {
     EXPECT_TRUE(xSaved.contains(QStringLiteral("\nwindow %1 %2\n").arg(xLarge.width()).arg(xLarge.height()).toUtf8()))
         << xSaved.right(200).toStdString();
   }
-  // closed in the small window, after one more drag
+  LargeKeptP(xMain, true);
+  // closed in the small window, after one more drag: what it saved is the large arrangement
   WindowSizeP(&xMain, {1024, 700});
   for (int i = 0; i < 40; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
   ASSERT_TRUE(fSteadyF(v->view));
@@ -651,10 +663,7 @@ TEST(ScreenSizesDrag, DragAndBack) {
 
 TEST(ScreenSizesDrag, NextStartIsLarge) {
   JOURNEY_RESTART_ONLY();
-  // the panels the user closed changed the project: its automatic save is offered
-  OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
-  TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfmMainTavenor& xMain = xNextStartF();
   ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
   WindowSizeP(&xMain, {1600, 1000});
   LargeKeptP(xMain, false);
