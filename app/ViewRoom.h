@@ -11,20 +11,20 @@
 //
 // The user's arrangement. Each window size keeps one record (for each set of
 // panels shown): the arrangement the user had there. A record of more panels
-// serves where some were closed since (they stay closed). One is taken when the
-// user arranges (a title bar or a separator moved panels, a panel closed by
-// its button), when a layout is read (the record of the size it was written
-// in), and when the window first reaches a size while it shows a record as it
-// came. An arrangement the user makes replaces the records of the smaller
-// sizes (they start from it again). The room's own narrowing and stacking is
-// never recorded, so the sizes a window only passes through leave none, and
-// a record is never dropped for them. Taking a size brings its record back; a
-// size without one, when what shows is the room's, gets the record of the
-// nearest larger size (else of the largest): what a smaller window stacked is
-// unstacked as it grows. A save in a window smaller than the largest it had
-// writes the record of the largest size (else what shows). The
-// viewer has less than its share only where the user dragged a separator to
-// leave it less, in a window of that size (its record says so).
+// serves where some were closed since (they stay closed). One is taken when
+// the user arranges (a title bar or a separator moved panels, a panel closed
+// by its button), when a layout is read (the record of the size it was
+// written in), and when the window first reaches a size while it shows a
+// record as it came. An arrangement the user makes replaces the records of
+// the smaller sizes (they start from it again). The room's own narrowing and
+// stacking is never recorded, so the sizes a window only passes through leave
+// none, and a record is never dropped for them. Taking a size brings its
+// record back; a size without one, when what shows is the room's, gets the
+// record of the nearest larger size (else of the largest): what a smaller
+// window stacked is unstacked as it grows. A save in a window smaller than
+// the largest it had writes the record of the largest size (else what shows).
+// The viewer has less than its share only where the user dragged a separator
+// to leave it less, in a window of that size (its record says so).
 #pragma once
 
 #include <QList>
