@@ -627,15 +627,15 @@ class TWalker {
         x.asShown << y->objectName() + (y->isFloating() ? QStringLiteral(" floating") : QString());
         if (w == &xMain && !y->isFloating() && xMain.rect().intersects(y->geometry())) rDocks |= y->geometry();
       }
-    x.fHeld = !asHeldBesideF(false).isEmpty();
+    x.fHeld = !asHeldBesideF().isEmpty();
     x.asShown.sort();
     x.xDocks = rDocks.size();
     return x;
   }
   // The panels beside the viewer (in the window's row of the 3D view, and in
   // the 3D view's row of the viewer) that are held at their least width by
-  // what they show (fHeld), or that are wider and could give way (!fHeld).
-  QStringList asHeldBesideF(bool fCouldGive) const {
+  // what they show.
+  QStringList asHeldBesideF() const {
     QStringList as;
     QDockWidget* xOuter = v()->xDockPanelF();
     for (QMainWindow* w : {static_cast<QMainWindow*>(&xMain), v()->dock3dView}) {
@@ -648,7 +648,7 @@ class TWalker {
             r.top() > rC.bottom())
           continue;
         const int iLeast = std::max(y->minimumWidth(), y->minimumSizeHint().width());
-        if ((y->width() <= iLeast + 2) != fCouldGive)
+        if (y->width() <= iLeast + 2)
           as << QStringLiteral("%1 (%2 px, least %3)").arg(y->objectName()).arg(y->width()).arg(iLeast);
       }
     }
@@ -665,7 +665,7 @@ class TWalker {
     const std::pair<int, int> xAt(xMain.width(), xMain.height());
     // a size the window had, the same panels shown: the viewer as it was there. Where a
     // panel beside it is held at its least width by what it shows, the viewer takes what
-    // is left: narrower then only while no panel beside it could give way; its height the same
+    // is left: its width then at least its share (40 % and 16 px) or what it had, its height the same
     if (const auto it = axViewerAt.find(xAt); xMain.size() != xCheckedAt && it != axViewerAt.end() &&
                                               it->second.asShown == xNow.asShown && it->second.xDocks == xNow.xDocks) {
       const QSize xWas = it->second.xViewer;
@@ -678,12 +678,14 @@ class TWalker {
       } else if (std::abs(iLess) > 4 && !xNow.fHeld && !it->second.fHeld) {
         asBroken << sAgain;
       } else if (iLess > 4) {
-        const QStringList asCould = asHeldBesideF(true);
-        if (!asCould.isEmpty())
-          asBroken << sAgain + QStringLiteral("; beside it could give way: ") + asCould.join(QStringLiteral(", "));
+        const int iShare = (xMain.width() * 40 + 99) / 100 + 16;
+        if (xNow.xViewer.width() < std::min(iShare, xWas.width()) - 4)
+          asBroken << sAgain + QStringLiteral(", and below its share of %1 px").arg(iShare);
         else
-          sRoomNote = QStringLiteral("room: the viewer %1 px narrower than before here, held by ").arg(iLess) +
-                      asHeldBesideF(false).join(QStringLiteral(", "));
+          sRoomNote = QStringLiteral("room: the viewer %1 px narrower than before here (a panel held by what it "
+                                     "shows: %2): its width checked against its share only")
+                          .arg(iLess)
+                          .arg(asHeldBesideF().join(QStringLiteral(", ")));
       } else if (std::abs(iLess) > 4) {
         sRoomNote = QStringLiteral("room: the viewer %1 px wider than before here (a panel was held then)").arg(-iLess);
       }
