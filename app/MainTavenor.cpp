@@ -678,7 +678,6 @@ void TfmMainTavenor::LayoutArrangeP(TLasUserMode eLum) {
         {frLasGL3dView->pnlControl, frLasGL3dView->pnlMain, frLasGL3dView->pnlProp},
         {iViewW * 26 / 100, iViewW * 49 / 100, iViewW * 25 / 100}, Qt::Horizontal);
   }
-  xDockSite->ProgramMadeSetP(true);
   if (xViewRoom) xViewRoom->ArrangedP();
 }
 
@@ -738,7 +737,7 @@ QString TfmMainTavenor::sFnDockOfModeF(TLasUserMode e) {
 }
 
 bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
-  // a mode's default arrangement is the program's; a saved one the user's
+  // a mode's default arrangement is a new one
   bool fDefault = sFn == sFnDockDefaultSimple || sFn == sFnDockDefaultExpert;
   const TLasUserMode eNow = sFnDockDefault == sFnDockDefaultSimple ? lumSimple : lumExpert;
   bool fLoaded = false;
@@ -764,8 +763,9 @@ bool TfmMainTavenor::DockLoadFrom(const QString& sFn) {
     fLoaded = TfmKqMainDock::DockLoadFrom(sFn);
   }
   if (frSettings) frSettings->DockLoadAdjustP();
-  if (fDefault) xDockSite->ProgramMadeSetP(true);
-  if (xViewRoom) xViewRoom->ArrangedP(fLoaded);
+  // a mode's own arrangement read back is the one the user left there: the
+  // room keeps what it holds of it for other window sizes
+  if (xViewRoom) xViewRoom->ArrangedP(fLoaded, !fDefault && sFn == sFnDockOfModeF(eNow));
   return fLoaded;
 }
 

@@ -87,6 +87,18 @@ TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xVie
   // on separators and title bars of panels anywhere in the window (also of
   // the panels made later)
   qApp->installEventFilter(this);
+  if (TKqDockSite* s = xSiteF())
+    s->SavedLayoutSetP([this] {
+      // a window smaller than the largest it had writes that one's record (what
+      // it shows is squeezed); one as large writes what it shows
+      const TRecord* r = xLargestF();
+      return r && (r->xWin.width() > xMain->width() || r->xWin.height() > xMain->height()) ? r->xLayout
+                                                                                           : QByteArray();
+    });
+}
+
+TViewRoom::~TViewRoom() {
+  if (TKqDockSite* s = xSiteF()) s->SavedLayoutSetP({});
 }
 
 TKqDockSite* TViewRoom::xSiteF() const {
@@ -137,22 +149,71 @@ QList<QDockWidget*> TViewRoom::axFrontF() const {
   return ax;
 }
 
-bool TViewRoom::fBringBackF() {
-  TKqDockSite* s = xSiteF();
+namespace {
+qint64 iAreaF(QSize x) { return qint64(x.width()) * x.height(); }
+}  // namespace
+
+int TViewRoom::iFitF(const TRecord& r, const QStringList& asShown) {
+  for (const QString& x : asShown)
+    if (!r.asShown.contains(x)) return -1;
+  return int(r.asShown.size() - asShown.size());
+}
+
+const TViewRoom::TRecord* TViewRoom::xRecordF(QSize xWin) const {
+  const QStringList asShown = asShownF();
+  const TRecord* x = nullptr;
+  for (const TRecord& r : axRecords)
+    if (const int i = iFitF(r, asShown); r.xWin == xWin && i >= 0 && (!x || i < iFitF(*x, asShown))) x = &r;
+  return x;
+}
+
+const TViewRoom::TRecord* TViewRoom::xNearestF() const {
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
-  const auto it = std::find_if(axRecords.begin(), axRecords.end(),
-                               [&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
-  if (!s || it == axRecords.end()) return false;
-  const QByteArray x = it->xLayout;
+  const TRecord* xAbove = nullptr;
+  const TRecord* xLargest = nullptr;
+  for (const TRecord& r : axRecords) {
+    if (iFitF(r, asShown) < 0) continue;
+    if (r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
+        (!xAbove || iAreaF(r.xWin) < iAreaF(xAbove->xWin)))
+      xAbove = &r;
+    if (!xLargest || iAreaF(r.xWin) > iAreaF(xLargest->xWin)) xLargest = &r;
+  }
+  return xAbove ? xAbove : xLargest;
+}
+
+const TViewRoom::TRecord* TViewRoom::xLargestF() const {
+  const QStringList asShown = asShownF();
+  const TRecord* x = nullptr;
+  for (const TRecord& r : axRecords)
+    if (r.asShown == asShown && (!x || iAreaF(r.xWin) > iAreaF(x->xWin))) x = &r;
+  return x;
+}
+
+bool TViewRoom::fBringBackF(const TRecord& r) {
+  TKqDockSite* s = xSiteF();
+  if (!s) return false;
+  const QByteArray x = r.xLayout;
+  const QSize xWin = r.xWin;
+  const QStringList asShown = r.asShown;
+  const QStringList asShownNow = asShownF();
   const QList<QDockWidget*> axFront = axFrontF();
   try {
     s->LayoutApplyP(x, QStringLiteral("arrangement of this window size"));
   } catch (...) {
-    axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
+    axRecords.removeIf([&](const TRecord& y) { return y.xWin == xWin && y.asShown == asShown; });
     return false;
   }
+  // the panels closed since the record was taken stay closed
+  bool fClosed = false;
+  for (QMainWindow* w : axWindowsF())
+    for (QDockWidget* y : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+      if (!y->isHidden() && !asShownNow.contains(y->objectName()) &&
+          !asShownNow.contains(y->objectName() + QStringLiteral(" floating")))
+        y->hide(), fClosed = true;
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
+  // so it is the record of this size for the panels shown now
+  if (fClosed && xWin == xMain->size()) RecordP();
   // the tabs chosen stay in front, where their group holds no other one that was
   for (QDockWidget* y : axFront) {
     QMainWindow* w = qobject_cast<QMainWindow*>(y->parentWidget());
@@ -162,38 +223,34 @@ bool TViewRoom::fBringBackF() {
       y->raise();
   }
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
-  // the user's own arrangement (as its layout says) is theirs in this window again
-  if (!s->fProgramMadeF()) {
-    xUsersAt = xWin;
-    xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
-  }
+  fShowsRecord = true;
   return true;
 }
 
-void TViewRoom::RecordP() {
+void TViewRoom::RecordP(QSize xViewer) {
   TKqDockSite* s = xSiteF();
   if (!s) return;
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
   axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
-  axRecords.append({xWin, s->xShownLayoutF(), asShown});
-  while (axRecords.size() > iRecordsMax) axRecords.removeFirst();
-  // a save writes the arrangement of the largest window it had
-  const TRecord* xLargest = nullptr;
-  for (const TRecord& r : axRecords)
-    if (r.xWin != xWin && r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
-        r.asShown == asShown &&
-        (!xLargest ||
-         qint64(r.xWin.width()) * r.xWin.height() > qint64(xLargest->xWin.width()) * xLargest->xWin.height()))
-      xLargest = &r;
-  s->KeepInsteadP(xLargest ? xLargest->xLayout : QByteArray());
+  axRecords.append({xWin, s->xShownLayoutF(), asShown, xViewer});
 }
 
 void TViewRoom::UserArrangedP() {
-  // (what was read or recorded for this size before it is not brought back over it)
-  xLooked = xUsersAt = xMain->size();
-  xUsersViewer = QSize(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
-  if (TKqDockSite* s = xSiteF()) s->ProgramMadeSetP(false);
+  // a separator let go where the viewer has less than its share: that stays in
+  // this window size (what else moved gives the viewer its share again)
+  const QSize xViewer(iViewerExtentF(Qt::Horizontal), iViewerExtentF(Qt::Vertical));
+  const bool fLess = xViewer.width() < iShareF(Qt::Horizontal) || xViewer.height() < iShareF(Qt::Vertical);
+  // the records of smaller windows came from the arrangement before: they
+  // start from this one now (those of larger windows stay theirs)
+  const QSize xWin = xMain->size();
+  const QStringList asShown = asShownF();
+  axRecords.removeIf([&](const TRecord& r) {
+    return r.asShown == asShown && r.xWin.width() <= xWin.width() && r.xWin.height() <= xWin.height();
+  });
+  RecordP(fSeparatorPress && fLess ? xViewer : QSize());
+  xLooked = xWin;
+  fShowsRecord = true;
   emit UserArranged();
   EnsureSoonP();
 }
@@ -229,6 +286,7 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
           fArrangingPressF(static_cast<QWidget*>(xObj), static_cast<QMouseEvent*>(e)->position().toPoint())) {
         axPressPlaces = axPlacesF();
         xTabPressAt.reset();
+        fSeparatorPress = qobject_cast<QMainWindow*>(xObj) != nullptr;
         if (qobject_cast<QTabBar*>(xObj)) xTabPressAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
       }
       break;
@@ -244,6 +302,7 @@ bool TViewRoom::eventFilter(QObject* xObj, QEvent* e) {
         QTimer::singleShot(0, this, [this] {
           if (!axPressPlaces.isEmpty() && axPressPlaces != axPlacesF()) UserArrangedP();
           axPressPlaces.clear();
+          fSeparatorPress = false;
         });
       break;
     case QEvent::Resize:
@@ -275,14 +334,18 @@ void TViewRoom::EnsureSoonP() {
   if (!fBusy) tmSoon->start();
 }
 
-void TViewRoom::ArrangedP(bool fRead) {
+void TViewRoom::ArrangedP(bool fRead, bool fAgain) {
   TKqDockSite* s = xSiteF();
   const QStringList asShown = asShownF();
-  axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown; });
-  xLooked = xUsersAt = QSize();
-  if (s) s->KeepInsteadP({});
   // a layout read is the arrangement of the window it was written in
-  if (fRead && s && s->xLayoutWindowF().isValid()) axRecords.append({s->xLayoutWindowF(), s->xAppliedF(), asShown});
+  const QSize xRead = fRead && s ? s->xLayoutWindowF() : QSize();
+  axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown && (!fAgain || r.xWin == xRead); });
+  if (xRead.isValid()) axRecords.append({xRead, s->xAppliedF(), asShown, {}});
+
+  // what shows is the user's: the first look takes it for the window's size
+  // (or brings back that size's own record)
+  xLooked = QSize();
+  fShowsRecord = true;
   fMayStack = true;
   EnsureSoonP();
 }
@@ -297,12 +360,15 @@ int TViewRoom::iViewerExtentF(Qt::Orientation e) const {
   return e == Qt::Horizontal ? v->pnlMain->width() : v->pnlMain->height();
 }
 
+int TViewRoom::iShareF(Qt::Orientation e) const {
+  return ((e == Qt::Horizontal ? xMain->width() : xMain->height()) * iSharePercent + 99) / 100 + 16;
+}
+
 int TViewRoom::iViewerNeedF(Qt::Orientation e) const {
-  const bool fH = e == Qt::Horizontal;
-  const int iShare = ((fH ? xMain->width() : xMain->height()) * iSharePercent + 99) / 100 + 16;
-  // the user gave the viewer less in this window: that stays
-  if (xMain->size() == xUsersAt) return std::min(iShare, fH ? xUsersViewer.width() : xUsersViewer.height());
-  return iShare;
+  // the user left the viewer less by a separator in this window size: that stays
+  const TRecord* r = xRecordF(xMain->size());
+  if (r && r->xViewer.isValid()) return std::min(iShareF(e), e == Qt::Horizontal ? r->xViewer.width() : r->xViewer.height());
+  return iShareF(e);
 }
 
 int TViewRoom::iNarrowF(QMainWindow* xWin, QDockWidget* xCentre, int iNeed, int iFloor, Qt::Orientation e) {
@@ -373,36 +439,42 @@ bool TViewRoom::fStackF(QMainWindow* xWin, QDockWidget* xCentre) {
   return fMoved;
 }
 
-void TViewRoom::NarrowAllP(int iOuterFloor) {
+bool TViewRoom::fNarrowAllF(int iOuterFloor) {
   TfrLasGL3dView* v = xViewF();
   auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
+  bool fChanged = false;
   // the 3D view's own side panels, then the window's (which widens the 3D
   // view, whose panels then share it anew)
   for (int i = 0; i < 3 && iViewerWidthF() < iViewerNeedF(); ++i) {
-    iNarrowF(v->dock3dView, v->pnlMain, iViewerNeedF() - iViewerWidthF());
+    fChanged = iNarrowF(v->dock3dView, v->pnlMain, iViewerNeedF() - iViewerWidthF()) > 0 || fChanged;
     if (iViewerWidthF() >= iViewerNeedF() || !xOuter) break;
-    if (iNarrowF(xMain, xOuter, iViewerNeedF() - iViewerWidthF(), iOuterFloor) == 0 && i > 0) break;
+    const int iTaken = iNarrowF(xMain, xOuter, iViewerNeedF() - iViewerWidthF(), iOuterFloor);
+    fChanged = iTaken > 0 || fChanged;
+    if (iTaken == 0 && i > 0) break;
   }
+  return fChanged;
 }
 
-void TViewRoom::MakeRoomP(QDockWidget* xOuter) {
+bool TViewRoom::fMakeRoomF(QDockWidget* xOuter) {
   TfrLasGL3dView* v = xViewF();
   // panels clipped at the right edge first: the viewer gives up what they lack
   // (and gets it back below from the panels that can spare it)
-  fFitF(xMain, xOuter);
-  fFitF(v->dock3dView, v->pnlMain);
+  bool fChanged = fFitF(xMain, xOuter);
+  fChanged = fFitF(v->dock3dView, v->pnlMain) || fChanged;
   // the viewer's height: the panels above and below the 3D view give way
-  iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical);
-  if (iViewerWidthF() >= iViewerNeedF()) return;
+  fChanged = iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical) > 0 ||
+             fChanged;
+  if (iViewerWidthF() >= iViewerNeedF()) return fChanged;
   // panels change places only with the window's size or a new arrangement,
   // not under the user's hands while a panel shows or goes
   const bool fStack = fMayStack;
   fMayStack = false;
   // the window's side columns keep a fair width while the 3D view's own panels can make room
-  NarrowAllP(xMain->width() * iSideFloorPercent / 100);
-  if (iViewerWidthF() < iViewerNeedF()) NarrowAllP();
-  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) NarrowAllP();
-  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) NarrowAllP();
+  fChanged = fNarrowAllF(xMain->width() * iSideFloorPercent / 100) || fChanged;
+  if (iViewerWidthF() < iViewerNeedF()) fChanged = fNarrowAllF() || fChanged;
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(v->dock3dView, v->pnlMain)) fChanged = true, fNarrowAllF();
+  if (fStack && iViewerWidthF() < iViewerNeedF() && fStackF(xMain, xOuter)) fChanged = true, fNarrowAllF();
+  return fChanged;
 }
 
 bool TViewRoom::fEnsureF() {
@@ -413,19 +485,22 @@ bool TViewRoom::fEnsureF() {
   if (!xOuter || !xOuter->isVisible() || xOuter->isFloating() || !v->pnlMain->isVisible()) return true;
   const QSize xWin = xMain->size();
   fBusy = true;
-  // a size the window had: what it showed there comes back, and is looked at
-  // anew once its panels have their places
+  bool fBack = false;
   if (xWin != xLooked) {
     xLooked = xWin;
     fMayStack = true;
-    if (fBringBackF()) {
-      fBusy = false;
-      EnsureSoonP();
-      return true;
-    }
+    // a size with a record: it comes back (and is looked at once more when its
+    // panels have settled in their places); a size first reached from the
+    // user's arrangement: that, as the window fitted it, is its record; one
+    // reached from what the room made: the nearest record comes back
+    const TRecord* r = xRecordF(xWin);
+    if (!r && fShowsRecord)
+      RecordP();
+    else if (const TRecord* y = r ? r : xNearestF())
+      fBack = fBringBackF(*y);
   }
-  MakeRoomP(xOuter);
-  RecordP();
+  if (fMakeRoomF(xOuter)) fShowsRecord = false;
   fBusy = false;
+  if (fBack) fMayStack = true, EnsureSoonP();
   return iViewerWidthF() >= iViewerNeedF();
 }

@@ -7,21 +7,24 @@
 //   view's control and layer panels share one column as tabs, then the panels
 //   beside the 3D view join the tabs of the outermost column.
 // When: the window changed its size, panels were shown or closed, or an
-// arrangement was made or loaded. Where the user's own change of the
-// arrangement left the viewer less, in a window of the size it was made in,
-// that stays.
+// arrangement was made or loaded.
 //
-// Each window size keeps its own arrangement. One record per size the window
-// had and set of panels shown there: the arrangement it showed at the last
-// look (after the room was made, or as the user left it). When the window
-// takes a size again, the record of that size and of the panels shown now
-// comes back; which tab of a group is in front is the user's choice of the
-// moment and is not brought back. An arrangement made or loaded replaces the
-// records of the panels it shows (those of the other user mode stay); a layout
-// read from a file is the record of the window size it was written in. A
-// layout saved in a window smaller than one it had (the same panels shown)
-// holds the record of the largest such size, so a smaller window never writes
-// what it squeezed.
+// The user's arrangement. Each window size keeps one record (for each set of
+// panels shown): the arrangement the user had there. A record of more panels
+// serves where some were closed since (they stay closed). One is taken when
+// the user arranges (a title bar or a separator moved panels, a panel closed
+// by its button), when a layout is read (the record of the size it was
+// written in), and when the window first reaches a size while it shows a
+// record as it came. An arrangement the user makes replaces the records of
+// the smaller sizes (they start from it again). The room's own narrowing and
+// stacking is never recorded, so the sizes a window only passes through leave
+// none, and a record is never dropped for them. Taking a size brings its
+// record back; a size without one, when what shows is the room's, gets the
+// record of the nearest larger size (else of the largest): what a smaller
+// window stacked is unstacked as it grows. A save in a window smaller than
+// the largest it had writes the record of the largest size (else what shows).
+// The viewer has less than its share only where the user dragged a separator
+// to leave it less, in a window of that size (its record says so).
 #pragma once
 
 #include <QList>
@@ -50,27 +53,28 @@ class TViewRoom : public QObject {
   // others can give way.
   static constexpr int iSharePercent = 40;
   static constexpr int iSideFloorPercent = 18;
-  // The most window sizes whose arrangements are kept (the oldest goes first).
-  static constexpr int iRecordsMax = 64;
 
+  // Hands the window's dock site what a save writes (the largest size's record).
   TViewRoom(QMainWindow* xMain, std::function<TfrLasGL3dView*()> xViewF);
+  ~TViewRoom() override;
 
   // Gives the viewer its room now; whether it has it afterwards.
   bool fEnsureF();
   // The same once the events waiting now are handled (the window's size settled).
   void EnsureSoonP();
-  // The program arranged or loaded the panels: the records of before with
-  // the same panels shown go.
-  // fRead: a layout was read from a file just now (the dock site's layout
-  // applied last), the record of the window size it was written in.
-  void ArrangedP(bool fRead = false);
+  // The program arranged or loaded the panels. fRead: a layout was read from a
+  // file just now (the dock site's layout applied last), the record of the
+  // window size it was written in. fAgain: the layout read is one the user
+  // left (a user mode's own, read back as the mode returns): the records of
+  // other sizes stay; otherwise the arrangement is a new one and the records
+  // of the panels it shows go.
+  void ArrangedP(bool fRead = false, bool fAgain = false);
   // The user changed the arrangement (moved a panel, dragged a separator,
   // closed one): it is theirs, and the record of the window's present size.
   void UserArrangedP();
   // The viewer's width and the least width it keeps in this window.
   int iViewerWidthF() const;
   int iViewerNeedF() const;
-
  signals:
   // The user changed the arrangement (the one place that decides it).
   void UserArranged();
@@ -95,12 +99,14 @@ class TViewRoom : public QObject {
   // Whether a press at xAt on x may change the panels' places: one between
   // the panels of the window or of the 3D view, or on a panel outside its content.
   bool fArrangingPressF(QWidget* x, QPoint xAt) const;
-  // The viewer's width or height, and the least it keeps of the window's.
+  // The viewer's width or height, its share of the window's, and the least it
+  // keeps (its share, or less where the user left it less).
   int iViewerExtentF(Qt::Orientation e) const;
+  int iShareF(Qt::Orientation e) const;
   int iViewerNeedF(Qt::Orientation e) const;
-  // Makes the viewer its room.
-  void MakeRoomP(QDockWidget* xOuter);
-  void NarrowAllP(int iOuterFloor = 0);
+  // Makes the viewer its room; whether it changed the arrangement.
+  bool fMakeRoomF(QDockWidget* xOuter);
+  bool fNarrowAllF(int iOuterFloor = 0);
   TKqDockSite* xSiteF() const;
   // The windows whose panels the room arranges: the main window and the 3D view's.
   QList<QMainWindow*> axWindowsF() const;
@@ -122,32 +128,42 @@ class TViewRoom : public QObject {
   // Where a press on a tab was: released there, it chose the tab; dragged
   // away, it may have moved the panel.
   std::optional<QPoint> xTabPressAt;
+  // The press was on a separator between panels (it sizes them, moves none).
+  bool fSeparatorPress = false;
 
   // The records, the oldest first.
   struct TRecord {
     QSize xWin;           // the window's size
     QByteArray xLayout;   // the arrangement, as the dock site writes it
     QStringList asShown;  // the panels shown with it
+    QSize xViewer;        // the viewer the user left by a separator (invalid: its share)
   };
   QList<TRecord> axRecords;
   // The panels shown (not closed) in the window and in the 3D view, sorted.
   QStringList asShownF() const;
   // The panels in front of their tab groups.
   QList<QDockWidget*> axFrontF() const;
-  // Brings back the record of the window's present size and panels; whether it did.
-  bool fBringBackF();
-  // Records the arrangement shown for the window's present size, and what a
-  // save writes in its place.
-  void RecordP();
+  // How a record fits the panels shown: -1 not (it lacks one of them), else
+  // the number of panels it shows besides (closed since: they stay closed).
+  static int iFitF(const TRecord& r, const QStringList& asShown);
+  // The record of that window size that fits the panels shown now best; null when none.
+  const TRecord* xRecordF(QSize xWin) const;
+  // The record a window of the present size without one of its own starts
+  // from: the nearest larger size's, else the largest's; null when none.
+  const TRecord* xNearestF() const;
+  // The record of the largest window size of the panels shown now (what a
+  // save writes); null when none.
+  const TRecord* xLargestF() const;
+  // Brings the record back; whether it did.
+  bool fBringBackF(const TRecord& r);
+  // Records the arrangement shown as the user's in a window of the present size.
+  void RecordP(QSize xViewer = QSize());
   // The window's size at the last look (invalid: the arrangement was made or
   // loaded since).
   QSize xLooked;
-  // The window's size at the user's last change of the arrangement, and the
-  // viewer's size they left: in a window of that size the viewer keeps its
-  // share only as far as the user left it that much (a separator dragged
-  // stays where it was let go).
-  QSize xUsersAt;
-  QSize xUsersViewer;
+  // The arrangement shown is a record as it came (or as the window fitted it
+  // to its size): the room has changed nothing since.
+  bool fShowsRecord = false;
 
   QMainWindow* xMain;
   std::function<TfrLasGL3dView*()> xViewF;

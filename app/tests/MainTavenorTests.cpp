@@ -341,11 +341,21 @@ TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
     QCoreApplication::sendPostedEvents();
     return xMain.size() == x;
   };
-  // a window lower, one narrower, one both; the tabs as they are, or others chosen
+  // a window lower, one narrower, one both; the tabs as they are, or others chosen; and one
+  // that passed through 150 sizes after the small one, as a drag of its corner does
+  struct TCase {
+    int iTab;
+    QSize xSmall;
+    int iPassed;
+  };
+  QList<TCase> axCases;
   for (const int iTab : {0, 1, 2})
-    for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) {
+    for (const QSize xSmall : {QSize(1600, 700), QSize(1250, 1000), QSize(1100, 720)}) axCases.append({iTab, xSmall, 0});
+  axCases.append({1, QSize(1024, 700), 150});
+  for (const auto& [iTab, xSmall, iPassed] : axCases) {
       const std::string sCase = std::to_string(xSmall.width()) + " x " + std::to_string(xSmall.height()) +
-                                (iTab ? ", tab " + axGroup[iTab]->objectName().toStdString() + " chosen" : "");
+                                (iTab ? ", tab " + axGroup[iTab]->objectName().toStdString() + " chosen" : "") +
+                                (iPassed ? ", then " + std::to_string(iPassed) + " sizes" : "");
       xMain.resize(1600, 1000);
       ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
       // the room looks at each size as it does once the window's size settled
@@ -361,6 +371,12 @@ TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
       QDockWidget* xChosen = axGroup[(iTab + 1) % axGroup.size()];
       xChosen->raise();
       ASSERT_TRUE(fWaitForF([&] { return fFrontF(xChosen); })) << sCase;
+      for (int i = 0; i < iPassed; ++i) {
+        const QSize x(xSmall.width() + i, xSmall.height() + i % 3);
+        xMain.resize(x);
+        ASSERT_TRUE(fWaitForF([&] { return fSettledF(x); }));
+        xRoom->fEnsureF();
+      }
       xMain.resize(1600, 1000);
       const auto fNearF = [&] {
         return std::abs(xViewer->width() - xLarge.width()) <= 4 && std::abs(xViewer->height() - xLarge.height()) <= 4;
@@ -370,7 +386,9 @@ TEST(MainTavenor, ViewerHasItsSizeBackWhenTheWindowGrowsAgain) {
                             << xViewer->height() << " instead of " << xLarge.width() << " x " << xLarge.height();
       EXPECT_TRUE(fFrontF(xChosen)) << sCase << ": " << xChosen->objectName().toStdString()
                                     << " chosen in the small window went behind";
-    }
+      // what a save writes: the large window's arrangement
+      EXPECT_TRUE(xMain.xDockSite->xLayoutF().contains("\nwindow 1600 1000\n")) << sCase;
+  }
   axGroup[0]->raise();
   xMain.resize(xSizeWas);
 }
@@ -394,7 +412,8 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
   const QSize xSizeWas = xMain.size();
   xMain.resize(1600, 1000);
   const QByteArray xWas = s->xLayoutF();
-  const bool fProgramMadeWas = s->fProgramMadeF();
+  int iUsers = 0;
+  const QMetaObject::Connection xCount = QObject::connect(xRoom, &TViewRoom::UserArranged, [&iUsers] { ++iUsers; });
   const auto xMouseP = [](QWidget* w, QEvent::Type e, QPoint xAt) {
     QMouseEvent x(e, xAt, w->mapToGlobal(xAt), Qt::LeftButton,
                   e == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
@@ -457,7 +476,6 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
   };
   for (const TCase& c : axCases) {
     s->LayoutApplyP(xWas, QStringLiteral("test"));
-    s->ProgramMadeSetP(true);
     xRoom->ArrangedP();
     ASSERT_TRUE(fWaitForF([&] { return !xPanel->isFloating() && xPanel->isVisible(); })) << c.sWhat;
     const int iFilesWidth = xFiles->width();
@@ -467,6 +485,7 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
     ASSERT_TRUE(fWaitForF([&] { return !xStore->Loading(); })) << c.sWhat;
     xStore->SetProjFile(QDir::tempPath() + QStringLiteral("/arranged.quelt"));
     xStore->SetProjChanged(false);
+    iUsers = 0;
     c.xDoP();
     // the room looks once the release is handled: after it, what was posted now
     bool fLooked = false;
@@ -474,13 +493,83 @@ TEST(MainTavenor, ArrangementIsTheUsersOnlyWhenATitleBarOrASeparatorMovedPanels)
     ASSERT_TRUE(fWaitForF([&] { return fLooked; })) << c.sWhat;
     // the gesture did what it says
     EXPECT_TRUE(xPanel->isFloating() != fFloatingWas || xFiles->width() != iFilesWidth) << c.sWhat;
-    EXPECT_EQ(s->fProgramMadeF(), !c.fUsers) << c.sWhat;
+    EXPECT_EQ(iUsers, c.fUsers ? 1 : 0) << c.sWhat;
     EXPECT_EQ(xStore->ProjChanged(), c.fUsers) << c.sWhat;
   }
   xStore->SetProjChanged(false);
   xStore->SetProjFile(sProjWas);
   s->LayoutApplyP(xWas, QStringLiteral("test"));
-  s->ProgramMadeSetP(fProgramMadeWas);
+  QObject::disconnect(xCount);
+  xMain.resize(xSizeWas);
+  xRoom->ArrangedP();
+}
+
+// The viewer keeps less than its share only where the user dragged a separator
+// to leave it less: an arrangement of the user's that left it less otherwise
+// (a panel closed by its button, which the window lays out anew) gives it its
+// share back, and so does the same window size brought back later.
+TEST(MainTavenor, OnlyASeparatorLetGoLeavesTheViewerLessThanItsShare) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  auto* xFiles = qobject_cast<QDockWidget*>(xMain.frLasFiles->xDockPanelF());
+  ASSERT_TRUE(xFiles && xFiles->isVisible());
+  const QSize xSizeWas = xMain.size();
+  const QByteArray xWas = xMain.xDockSite->xLayoutF();
+  const auto fSettledF = [&](QSize x) {
+    QCoreApplication::sendPostedEvents();
+    return xMain.size() == x;
+  };
+  const auto xMouseP = [](QWidget* w, QEvent::Type e, QPoint xAt) {
+    QMouseEvent x(e, xAt, w->mapToGlobal(xAt), Qt::LeftButton,
+                  e == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &x);
+  };
+  xMain.resize(1600, 1000);
+  ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
+  ASSERT_TRUE(xRoom->fEnsureF());
+  const int iShare = xRoom->iViewerNeedF();
+  ASSERT_GE(xRoom->iViewerWidthF(), iShare);
+  // the 3D view's own panels take the viewer's width, as a panel closed lets the window do;
+  // the user's arrangement then (the room is told as by the close button)
+  const auto xSqueezeP = [&] {
+    v->dock3dView->resizeDocks({v->pnlControl, v->pnlMain}, {v->pnlControl->width() + v->pnlMain->width() / 2,
+                                                             v->pnlMain->width() / 2},
+                               Qt::Horizontal);
+    v->dock3dView->layout()->activate();
+  };
+  xSqueezeP();
+  ASSERT_LT(xRoom->iViewerWidthF(), iShare);
+  xRoom->UserArrangedP();
+  EXPECT_TRUE(xRoom->fEnsureF());
+  EXPECT_GE(xRoom->iViewerWidthF(), iShare) << "a panel closed by its button";
+
+  // a separator dragged to leave the viewer less: that stays, also when the size comes back
+  QPoint xAt = xFiles->geometry().center();
+  xAt.setX(xFiles->geometry().right() + 2);
+  const int iFilesWas = xFiles->width();
+  xMouseP(&xMain, QEvent::MouseButtonPress, xAt);
+  xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(20, 0));
+  xMouseP(&xMain, QEvent::MouseMove, xAt + QPoint(400, 0));
+  fWaitForF([&] { return xFiles->width() > iFilesWas + 100; });
+  xMouseP(&xMain, QEvent::MouseButtonRelease, xAt + QPoint(400, 0));
+  bool fLooked = false;
+  QTimer::singleShot(0, &xMain, [&fLooked] { fLooked = true; });
+  ASSERT_TRUE(fWaitForF([&] { return fLooked; }));
+  const int iLeft = xRoom->iViewerWidthF();
+  ASSERT_LT(iLeft, iShare) << "the separator was not dragged far enough";
+  xRoom->fEnsureF();
+  EXPECT_NEAR(xRoom->iViewerWidthF(), iLeft, 4) << "a separator let go";
+  xMain.resize(1300, 900);
+  ASSERT_TRUE(fWaitForF([&] { return fSettledF({1300, 900}); }));
+  xRoom->fEnsureF();
+  xMain.resize(1600, 1000);
+  ASSERT_TRUE(fWaitForF([&] { return fSettledF({1600, 1000}); }));
+  xRoom->fEnsureF();
+  fWaitForF([&] { return std::abs(xRoom->iViewerWidthF() - iLeft) <= 4; });
+  EXPECT_NEAR(xRoom->iViewerWidthF(), iLeft, 4) << "the size of the separator's drag again";
+  xMain.xDockSite->LayoutApplyP(xWas, QStringLiteral("test"));
   xMain.resize(xSizeWas);
   xRoom->ArrangedP();
 }

@@ -119,10 +119,7 @@ QList<TKqDockSite*> TKqDockSite::xNestedF() const {
 QByteArray TKqDockSite::xShownLayoutF() const {
   const QByteArray xData = xLayoutStateF().toBase64();
   QByteArray xOut = sLayoutMagic + '\n' + xHashF(xData) + '\n' + xData + '\n';
-  // the width of the window the user made the arrangement in (a reader of an
-  // older file skips the line: it is no site's)
-  if (!fProgramMade) xOut += "width " + QByteArray::number(xMain->width()) + '\n';
-  // the window's size, whoever made the arrangement (skipped alike)
+  // the window's size (a reader of an older file skips the line: it is no site's)
   xOut += "window " + QByteArray::number(xMain->width()) + ' ' + QByteArray::number(xMain->height()) + '\n';
   // One line per nested site: its window's name, check sum and state.
   for (const TKqDockSite* xSite : xNestedF()) {
@@ -133,7 +130,9 @@ QByteArray TKqDockSite::xShownLayoutF() const {
 }
 
 QByteArray TKqDockSite::xLayoutF() const {
-  return xKept.isEmpty() ? xShownLayoutF() : xKept;
+  if (xSavedLayoutF)
+    if (QByteArray x = xSavedLayoutF(); !x.isEmpty()) return x;
+  return xShownLayoutF();
 }
 
 void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
@@ -163,15 +162,12 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
   const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))
     throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));
-  xKept.clear();
   // Nested sites that exist now take their lines; a damaged line or one
   // without its site leaves that site as it is.
   const QList<TKqDockSite*> axNested = xNestedF();
-  iLayoutWidth = 0;
   xLayoutWindow = QSize();
   for (qsizetype i = 3; i < axLines.size(); ++i) {
     const QList<QByteArray> axPart = axLines[i].split(' ');
-    if (axPart.size() == 2 && axPart[0] == "width") iLayoutWidth = std::max(0, axPart[1].toInt());
     if (axPart.size() == 3 && axPart[0] == "window" && axPart[1].toInt() > 0 && axPart[2].toInt() > 0)
       xLayoutWindow = QSize(axPart[1].toInt(), axPart[2].toInt());
     if (axPart.size() != 3 || xHashF(axPart[2]) != axPart[1]) continue;
@@ -179,6 +175,5 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
       if (xSite->xMain->objectName().toUtf8() == axPart[0])
         xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);
   }
-  fProgramMade = iLayoutWidth == 0;
   xApplied = xContent;
 }

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -67,38 +68,28 @@ class TKqDockSite : public QWidget {
   // Reads a layout file and applies it; raises EDockLayout for a file that
   // cannot be read, is damaged or does not fit, leaving the arrangement as it was.
   void LayoutLoadFromFileP(const QString& sFn);
-  // The width of the window the last layout read was made in; 0 when its file does not say.
-  int iLayoutWidthF() const { return iLayoutWidth; }
   // The size of the window the last layout read was written in (program's and
   // user's alike); invalid when its file does not say.
   QSize xLayoutWindowF() const { return xLayoutWindow; }
 
-  // The layout as its file holds it: the arrangement shown, or the one kept
-  // in its place. An arrangement the user made says the width of the window
-  // it was made in; the program's says none.
+  // The layout as its file holds it: the one the window's owner gives for a
+  // save (SavedLayoutSetP), else the arrangement shown. It says the size of
+  // the window it was made in.
   QByteArray xLayoutF() const;
   // The arrangement shown, as xLayoutF gives it when nothing is kept in its place.
   QByteArray xShownLayoutF() const;
   // Applies a layout as xLayoutF gives it (sFn names it in errors), as
-  // LayoutLoadFromFileP does; what was kept in place of the shown one is dropped.
+  // LayoutLoadFromFileP does.
   void LayoutApplyP(const QByteArray& xContent, const QString& sFn);
   // The layout the last LayoutApplyP applied, as it was given.
   const QByteArray& xAppliedF() const { return xApplied; }
-  // The arrangement shown is the program's (a default), or the user's, made
-  // in a window of the present width. A layout read says which by its width.
-  void ProgramMadeSetP(bool f) { fProgramMade = f; }
-  bool fProgramMadeF() const { return fProgramMade; }
-  // While the program shows the panels arranged for a smaller window: the
-  // arrangement to save in place of the shown one (a layout as xLayoutF gave
-  // it before); empty: the shown one.
-  void KeepInsteadP(const QByteArray& xLayout) { xKept = xLayout; }
-  const QByteArray& xKeptF() const { return xKept; }
+  // What a save writes in place of the arrangement shown (a layout as
+  // xLayoutF gives it; empty: the shown one), asked at each save; none: the shown one.
+  void SavedLayoutSetP(std::function<QByteArray()> x) { xSavedLayoutF = std::move(x); }
 
  private:
   QMainWindow* xMain;
-  int iLayoutWidth = 0;
   QSize xLayoutWindow;
-  bool fProgramMade = false;
-  QByteArray xKept;
+  std::function<QByteArray()> xSavedLayoutF;
   QByteArray xApplied;
 };

@@ -187,8 +187,10 @@ class TLogTee : public IKqLog {
   IKqLog* xNext = nullptr;
   QStringList asRed;
   QStringList asLast;  // the last lines, for a report
+  int iNearGaveUp = 0; // point searches that gave up (too many points near the pick)
   void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override {
     if (eLt == ltWarning || eLt == ltError) asRed << sIn;
+    if (sIn.contains(QLatin1String("too much points nearby"))) ++iNearGaveUp;
     asLast << sIn;
     if (asLast.size() > 12) asLast.removeFirst();
     if (xNext) xNext->DoLogP(sIn, eLt, seLos, xParam);
@@ -627,15 +629,36 @@ class TWalker {
         if (y->isHidden()) continue;
         x.asShown << y->objectName() + (y->isFloating() ? QStringLiteral(" floating") : QString());
         if (w == &xMain && !y->isFloating() && xMain.rect().intersects(y->geometry())) rDocks |= y->geometry();
-        if (!y->isFloating() && w->rect().intersects(y->geometry()) && y != v()->pnlMain &&
-            y->width() <= std::max(y->minimumWidth(), y->minimumSizeHint().width()) + 2)
-          x.fHeld = true;
       }
+    x.fHeld = !asHeldBesideF().isEmpty();
     x.asShown.sort();
     x.xDocks = rDocks.size();
     return x;
   }
+  // The panels beside the viewer (in the window's row of the 3D view, and in
+  // the 3D view's row of the viewer) that are held at their least width by
+  // what they show.
+  QStringList asHeldBesideF() const {
+    QStringList as;
+    QDockWidget* xOuter = v()->xDockPanelF();
+    for (QMainWindow* w : {static_cast<QMainWindow*>(&xMain), v()->dock3dView}) {
+      QDockWidget* xCentre = w == &xMain ? xOuter : v()->pnlMain;
+      if (!xCentre) continue;
+      const QRect rC = xCentre->geometry();
+      for (QDockWidget* y : w->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = y->geometry();
+        if (y == xCentre || y->isHidden() || y->isFloating() || !w->rect().intersects(r) || r.bottom() < rC.top() ||
+            r.top() > rC.bottom())
+          continue;
+        const int iLeast = std::max(y->minimumWidth(), y->minimumSizeHint().width());
+        if (y->width() <= iLeast + 2)
+          as << QStringLiteral("%1 (%2 px, least %3)").arg(y->objectName()).arg(y->width()).arg(iLeast);
+      }
+    }
+    return as;
+  }
   void RoomCheckP() {
+    sRoomNote.clear();
     if (!fViewerDockedF()) {
       xCheckedAt = QSize();
       return;
@@ -643,18 +666,37 @@ class TWalker {
     if (!fViewerRoomF()) asBroken << sViewerF() + QStringLiteral(": less than 40 % of its width or height");
     const TViewerAt xNow = xViewerNowF();
     const std::pair<int, int> xAt(xMain.width(), xMain.height());
-    // (a panel held at its least width by its content now gives the viewer what is left)
+    // a size the window had, the same panels shown: the viewer as it was there. Where a
+    // panel beside it is held at its least width by what it shows, the viewer takes what
+    // is left: its width then at least its share (40 % and 16 px) or what it had, its height the same
     if (const auto it = axViewerAt.find(xAt); xMain.size() != xCheckedAt && it != axViewerAt.end() &&
-                                              it->second.asShown == xNow.asShown && it->second.xDocks == xNow.xDocks &&
-                                              !xNow.fHeld &&
-                                              (std::abs(it->second.xViewer.width() - xNow.xViewer.width()) > 4 ||
-                                               std::abs(it->second.xViewer.height() - xNow.xViewer.height()) > 4))
-      asBroken << sViewerF() + QStringLiteral(" again; it was %1 x %2 there, with the same panels shown")
-                                   .arg(it->second.xViewer.width())
-                                   .arg(it->second.xViewer.height());
+                                              it->second.asShown == xNow.asShown && it->second.xDocks == xNow.xDocks) {
+      const QSize xWas = it->second.xViewer;
+      const int iLess = xWas.width() - xNow.xViewer.width();
+      const QString sAgain = sViewerF() + QStringLiteral(" again; it was %1 x %2 there, with the same panels shown")
+                                              .arg(xWas.width())
+                                              .arg(xWas.height());
+      if (std::abs(xWas.height() - xNow.xViewer.height()) > 4) {
+        asBroken << sAgain;
+      } else if (std::abs(iLess) > 4 && !xNow.fHeld && !it->second.fHeld) {
+        asBroken << sAgain;
+      } else if (iLess > 4) {
+        const int iShare = (xMain.width() * 40 + 99) / 100 + 16;
+        if (xNow.xViewer.width() < std::min(iShare, xWas.width()) - 4)
+          asBroken << sAgain + QStringLiteral(", and below its share of %1 px").arg(iShare);
+        else
+          sRoomNote = QStringLiteral("room: the viewer %1 px narrower than before here (a panel held by what it "
+                                     "shows: %2): its width checked against its share only")
+                          .arg(iLess)
+                          .arg(asHeldBesideF().join(QStringLiteral(", ")));
+      } else if (std::abs(iLess) > 4) {
+        sRoomNote = QStringLiteral("room: the viewer %1 px wider than before here (a panel was held then)").arg(-iLess);
+      }
+    }
     axViewerAt[xAt] = xNow;
     xCheckedAt = xMain.size();
   }
+  QString sRoomNote;  // what the room check could not check, and why
 
   // ---- helpers of the actions
   void PanelFrontP(TfrKqAll* xFr) {
@@ -1091,18 +1133,21 @@ const std::vector<TAction>& axActionsF() {
            return w.NotDoneP(QStringLiteral("the view covered by another window"));
          }
          w.sDetail = QStringLiteral("at %1,%2").arg(w.xPickAt.x()).arg(w.xPickAt.y());
+         const int iGaveUpBefore = w.xTee.iNearGaveUp;
          ClickP(w.v()->view, w.xPickAt);
          w.ViewChoseP();
-         // the pick lists the points near it, or its search ends with none (a click on the box or the axes)
+         // the pick lists the points near it, or its search ends with none (a click
+         // on the box or the axes), or gives up (too many points near it)
          TLasViewFileLas* l = nullptr;
          if (!fWaitF(
                  [&] {
-                   return c->xclPickInfo->count() > 0 ||
+                   return c->xclPickInfo->count() > 0 || w.xTee.iNearGaveUp > iGaveUpBefore ||
                           (w.v()->xListLasViewFile->fLvfSelectedLasF(l) && !l->fNearSearchRunningF());
                  },
                  20000))
            w.asBroken
                << QStringLiteral("the pick %1 listed nothing and its search has not ended").arg(w.sDetail);
+         if (w.xTee.iNearGaveUp > iGaveUpBefore) w.sDetail += QStringLiteral(", its search gave up");
          PumpP(300);
          w.asPickRows = asPickRowsF(c);
          w.sDetail += QStringLiteral(", %1 listed").arg(w.asPickRows.size());
@@ -1183,6 +1228,9 @@ const std::vector<TAction>& axActionsF() {
          KeyP(QStringLiteral("Ctrl+A"));
          TypeP(it->first);
          KeyP(QStringLiteral("Return"));
+         // a view of more than one file chooses its layer in the view: the file
+         // list stays where it was (Sync leads from a list of one file only)
+         if (it->second["Layers"].size() > 1) w.ViewChoseP();
          PumpP(500);
          w.fSettleF();
          // over other layers a view may fit itself to them: the camera is compared over the same
@@ -1340,6 +1388,16 @@ const std::vector<TAction>& axActionsF() {
          const QSize x = w.xMain.width() > 1300 ? QSize(1024, 700) : QSize(1600, 1000);
          w.sDetail = QStringLiteral("%1 x %2").arg(x.width()).arg(x.height());
          if (w.xMain.isMaximized() || w.xMain.isFullScreen()) w.xMain.showNormal();
+         // now and then by a drag of the window's corner: through many sizes on
+         // the way, each taken before the next (the room ends as it does at once)
+         if (w.iRndF(3) == 0) {
+           const QSize xFrom = w.xMain.size();
+           const int n = 40 + w.iRndF(111);
+           w.sDetail += QStringLiteral(", dragged through %1 sizes").arg(n);
+           for (int i = 1; i <= n && !::testing::Test::HasFailure(); ++i)
+             WindowSizeP(&w.xMain, {xFrom.width() + (x.width() - xFrom.width()) * i / (n + 1),
+                                    xFrom.height() + (x.height() - xFrom.height()) * i / (n + 1) + i % 3});
+         }
          w.xMain.resize(x);
          if (!fWaitF([&] { return w.xMain.size() == x; }, 20000))
            w.asBroken << QStringLiteral("the window is %1 x %2, not %3 x %4")
@@ -1534,6 +1592,7 @@ void StretchP() {
     }
     if (!fSettled) w.asBroken << QStringLiteral("the window did not settle within two minutes");
     w.CheckP();
+    if (!w.sRoomNote.isEmpty()) s.asDone.last() += QStringLiteral(" [%1]").arg(w.sRoomNote);
     if (!w.asBroken.isEmpty()) {
       s.sFailure = w.asBroken.join(u'\n') + QStringLiteral("\nthe log's last lines:\n    ") +
                    w.xTee.asLast.join(QStringLiteral("\n    ")) + QStringLiteral("\nscreen: ") +
@@ -1637,6 +1696,20 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50014, 108,
                    "step 95: after single colour was chosen in a wide layer panel, its colour row held the "
                    "panel at the width it had there, and the viewer kept less than 40 % of the small window",
+                   true},
+        TFixedWalk{50018, 80,
+                   "step 78: grown back to 1600 x 1000 after user-mode switches on the settings page in the "
+                   "small window, the viewer kept the width a record brought back had left it (632 px)"},
+        TFixedWalk{50019, 52,
+                   "step 51: a recalled view of two files chose its layer in the view, the file list stayed "
+                   "on another file (Sync on), and the walk took it for the list and the layer apart"},
+        TFixedWalk{50023, 83,
+                   "step 82: the settings closed by their close button in the small window, the viewer kept "
+                   "the width it had at that moment as its target",
+                   true},
+        TFixedWalk{50020, 135,
+                   "step 134: the settings closed by their close button in the small window, the viewer kept "
+                   "the width it had at that moment as its target",
                    true},
         TFixedWalk{
             91002, 170,

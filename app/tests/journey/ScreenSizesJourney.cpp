@@ -31,6 +31,7 @@
 #include "../../../framework/ui/tests/KqUiTestSupport.h"
 #include "JourneySteps.h"
 #include "KqDockPanel.h"
+#include "KqDockSite.h"
 #include "KqSceneViewer.h"
 #include "LasColorPropItem.h"
 #include "LasColorPropList.h"
@@ -386,6 +387,17 @@ bool fInFrontF(QMainWindow* xWin, QDockWidget* x) { return !x->isHidden() && xWi
 
 bool fNearF(QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4; }
 
+// The program started on the demo, its files listed and the selected file's
+// points shown (the 3D view's panels hold what they show with them).
+TfmMainTavenor& xStartShownF() {
+  TfmMainTavenor& xMain = xStartF();
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TLasViewFileLas* l = nullptr;
+  EXPECT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
+  return xMain;
+}
+
 // The window made small and large again, as a user drags its corner: the
 // panels made room for the 3D view in the small window, and the large one
 // shows them as they were before, the viewer as wide and as high, whatever
@@ -410,12 +422,9 @@ TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
 
 TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   JOURNEY_RESTART_ONLY();
-  TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  TfmMainTavenor& xMain = xStartShownF();
+  ASSERT_FALSE(::testing::Test::HasFailure());
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  // the file's points shown: the 3D view's panels hold what they show with them
-  TLasViewFileLas* l = nullptr;
-  ASSERT_TRUE(fWaitF([&] { return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF() && l->xVkdF().fPointsDone; }));
   PumpP(800);
   // the viewer has its room once the panels have their places (a while, on a busy machine)
   const auto fRoomF = [&] {
@@ -508,12 +517,18 @@ TEST(ScreenSizesGrow, SmallAndLargeAgain) {
   CloseP();
 }
 
-TEST(ScreenSizesGrow, NextStartIsLarge) {
-  JOURNEY_RESTART_ONLY();
-  // the panels closed by the user changed the project: its automatic save is offered
+// The start after a run in which the user closed panels: that changed the
+// project, whose automatic save is offered and taken.
+TfmMainTavenor& xNextStartF() {
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
-  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
+  return xMain;
+}
+
+TEST(ScreenSizesGrow, NextStartIsLarge) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xNextStartF();
   // a tab chosen in the window as it was closed; made large again, nothing stays squeezed
   QDockWidget* xArguments = xPanelOfF(xMain.frArgumentSelect);
   ASSERT_TRUE(xArguments);
@@ -543,6 +558,117 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
       << "the viewer is " << xViewer->width() << " x " << xViewer->height() << " instead of " << xWas.width() << " x "
       << xWas.height();
   EXPECT_TRUE(fInFrontF(&xMain, xArguments)) << "the tab chosen before the window grew went behind";
+}
+
+// The window's corner dragged: from the large window to 1024 x 700, then
+// through 150 sizes as one drag passes them, and large again: the large
+// arrangement comes back (no panel left stacked or narrow) and is what a save
+// writes. The same after the user mode was switched at the small size and the
+// settings closed by their close button, and after a restart.
+TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
+  TOwnScreens x;
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack"), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.NextStartIsLarge"), 0);
+}
+
+// What the large window showed: its groups of tabs and its viewer, kept for the next start.
+void LargeKeptP(TfmMainTavenor& xMain, bool fWrite) {
+  QFile f(xDemoF().sDir + QStringLiteral("/journey_drag_large"));
+  const QString sNow = asTabGroupsF(xMain).join(u' ');
+  if (fWrite) {
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sNow.toUtf8());
+    return;
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString sWas = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain).join(u' ') == sWas; }))
+      << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sWas.toStdString();
+}
+
+TEST(ScreenSizesDrag, DragAndBack) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartShownF();
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  const auto fRoomF = [&] {
+    return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40;
+  };
+  ASSERT_TRUE(fWaitF(fRoomF));
+  ASSERT_TRUE(fSteadyF(v->view));
+  const QSize xLarge = xMain.size();
+  const QStringList asLarge = asTabGroupsF(xMain);
+  const QSize xViewerLarge = v->view->size();
+  QDockWidget* xSettings = xPanelOfF(frSettings);
+  ASSERT_TRUE(xSettings);
+  MainWholeP(xMain, "large");
+  struct TBetween {
+    const char* sWhat;
+    std::function<void()> xDoP;
+  };
+  const TBetween axBetween[] = {
+      {"nothing", [] {}},
+      {"in the small window: the simple mode on the settings page, the expert mode by the tool bar, the "
+       "settings tab chosen and closed by its close button",
+       [&] {
+         SettingsPageP(frSettings->tshOperation);
+         SimpleModeBySettingsP();
+         ASSERT_TRUE(fWaitF([&] { return xMain.acExpertMode->isVisible(); }));
+         ActionClickP(xMain.acExpertMode);
+         ASSERT_TRUE(fWaitF([] { return frSettings->LasUserMode() == lumExpert; }));
+         if (!fInFrontF(&xMain, xSettings)) TabClickP(&xMain, xSettings);
+         ASSERT_TRUE(fSteadyF(xSettings));
+         PanelCloseP(xSettings);
+       }},
+  };
+  for (const TBetween& c : axBetween) {
+    SCOPED_TRACE(c.sWhat);
+    WindowSizeP(&xMain, {1024, 700});
+    ASSERT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) != asLarge && fRoomF(); }))
+        << asTabGroupsF(xMain).join(u' ').toStdString();
+    c.xDoP();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(fSteadyF(v->view));
+    // one drag of the corner: 150 sizes, each taken before the next
+    for (int i = 0; i < 150; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+    ShotP(QStringLiteral("1_dragged"));
+    WindowSizeP(&xMain, xLarge);
+    // the groups of before, less the panels closed since
+    QStringList asWas;
+    for (const QString& sGroup : asLarge) {
+      QStringList as = sGroup.split(u'+');
+      as.removeIf([&](const QString& x) { return xMain.findChild<QDockWidget*>(x)->isHidden(); });
+      if (as.size() > 1) asWas << as.join(u'+');
+    }
+    EXPECT_TRUE(fWaitF([&] { return asTabGroupsF(xMain) == asWas; }))
+        << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << asWas.join(u' ').toStdString();
+    fWaitF([&] { return fNearF(v->view->size(), xViewerLarge); });
+    EXPECT_TRUE(fNearF(v->view->size(), xViewerLarge))
+        << "the viewer is " << v->view->width() << " x " << v->view->height() << " instead of "
+        << xViewerLarge.width() << " x " << xViewerLarge.height();
+    ShotP(QStringLiteral("2_large_again"));
+    MainWholeP(xMain, "large again");
+    // a save writes the large window's arrangement
+    const QByteArray xSaved = xMain.xDockSite->xLayoutF();
+    EXPECT_TRUE(xSaved.contains(QStringLiteral("\nwindow %1 %2\n").arg(xLarge.width()).arg(xLarge.height()).toUtf8()))
+        << xSaved.right(200).toStdString();
+  }
+  LargeKeptP(xMain, true);
+  // closed in the small window, after one more drag: what it saved is the large arrangement
+  WindowSizeP(&xMain, {1024, 700});
+  for (int i = 0; i < 40; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+  ASSERT_TRUE(fSteadyF(v->view));
+  CloseP();
+}
+
+TEST(ScreenSizesDrag, NextStartIsLarge) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xNextStartF();
+  ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
+  WindowSizeP(&xMain, {1600, 1000});
+  LargeKeptP(xMain, false);
+  ShotP("next_start_large");
+  MainWholeP(xMain, "next start");
 }
 
 TEST(ScreenSizesSaved, SecondStart) {

@@ -472,6 +472,14 @@ void MoveToP(QPoint xGlobal) {
   PumpP(30);
 }
 
+void WindowSizeP(QWidget* xTop, QSize x) {
+  XResizeWindow(xDpy, Window(xTop->winId()), unsigned(x.width()), unsigned(x.height()));
+  XFlushWaitP();
+  if (!fWaitF([&] { return xTop->size() == x; }, 20000))
+    ADD_FAILURE() << "the window is " << xTop->width() << " x " << xTop->height() << ", not " << x.width() << " x "
+                  << x.height();
+}
+
 namespace {
 QPoint xGlobalOfF(QWidget* xW, QPoint xAt) {
   if (xAt.x() < 0 || xAt.y() < 0) xAt = xW->rect().center();

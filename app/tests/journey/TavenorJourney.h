@@ -90,6 +90,10 @@ void DoubleClickP(QWidget* xW, QPoint xAt = QPoint(-1, -1));
 void DragP(QWidget* xW, QPoint xFrom, QPoint xTo);
 // Moves the pointer to a point of the screen / of a widget.
 void MoveToP(QPoint xGlobal);
+// Gives the top-level window that size through the X server, as a window
+// manager does while the user drags its corner (the program asks for
+// nothing); returns once the window has it, or fails the test.
+void WindowSizeP(QWidget* xTop, QSize x);
 // Turns the mouse wheel over a point of the widget by that many notches
 // (positive: away from the user) and lets the program handle them.
 void WheelP(QWidget* xW, QPoint xAt, int iNotches);

@@ -180,29 +180,33 @@ TEST(KqDockSite, NestedSitesKeepTheirArrangement) {
   }
 }
 
-// The program's arrangement says no width, the user's the window's; an
-// arrangement kept in place of the shown one is what a save writes, and
-// applying it brings it back.
-TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
+// A layout says the size of the window it was made in; what the window's
+// owner gives for a save is what a save writes (asked at the save), and
+// applying it brings it back; an older layout, without the size, still reads.
+TEST(KqDockSite, LayoutGivenForASaveIsWrittenAndComesBack) {
   testkit::TempDir xDir;
   const QString sFn = QString::fromStdString((xDir / "layout_current.lay").string());
   TWindow w;
   w.ArrangeP();
   w.ShowP();
-  EXPECT_FALSE(w.xSite->fProgramMadeF());
-  EXPECT_TRUE(w.xSite->xLayoutF().contains("\nwidth 800\n"));
-  w.xSite->ProgramMadeSetP(true);
   const QByteArray xArranged = w.xSite->xLayoutF();
   const QSize xWindowThen = w.xMain.size();
-  EXPECT_FALSE(xArranged.contains("\nwidth ")) << xArranged.toStdString();
+  EXPECT_TRUE(xArranged.contains("\nwindow 800 " + QByteArray::number(xWindowThen.height()) + '\n'))
+      << xArranged.toStdString();
 
-  // squeezed for a while: B goes into A's tabs; the save writes the arrangement before
-  w.xSite->KeepInsteadP(xArranged);
+  // squeezed for a while: B goes into A's tabs; the save writes what the owner gives
+  QByteArray xGiven = xArranged;
+  w.xSite->SavedLayoutSetP([&xGiven] { return xGiven; });
   w.xMain.tabifyDockWidget(w["A"], w["B"]);
   QTest::qWait(50);
   ASSERT_NE(w.asZonesF(), asArranged);
   w.xSite->LayoutSaveToFileP(sFn);
   EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(sFn.toStdString())), xArranged);
+  // the owner gives nothing: the shown one
+  xGiven.clear();
+  EXPECT_NE(w.xSite->xLayoutF(), xArranged);
+  EXPECT_EQ(w.xSite->xLayoutF(), w.xSite->xShownLayoutF());
+  w.xSite->SavedLayoutSetP({});
   {
     TWindow w2;
     for (const char* s : {"A", "B", "C", "D"}) w2.xSite->DockIntoSpaceP(w2[s]);
@@ -210,8 +214,6 @@ TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
     w2.xSite->LayoutLoadFromFileP(sFn);
     QTest::qWait(50);
     EXPECT_EQ(w2.asZonesF(), asArranged);
-    EXPECT_TRUE(w2.xSite->fProgramMadeF());  // still the program's: no width
-    EXPECT_EQ(w2.xSite->iLayoutWidthF(), 0);
     // what was read, and the size of the window it was written in
     EXPECT_EQ(w2.xSite->xAppliedF(), xArranged);
     EXPECT_EQ(w2.xSite->xLayoutWindowF(), xWindowThen);
@@ -219,17 +221,16 @@ TEST(KqDockSite, KeptArrangementIsSavedInsteadAndComesBack) {
     QByteArray xOlder = xArranged;
     xOlder.replace("window " + QByteArray::number(xWindowThen.width()) + ' ' +
                        QByteArray::number(xWindowThen.height()) + '\n',
-                   "");
+                   "width 800\n");
     ASSERT_NE(xOlder, xArranged);
     w2.xSite->LayoutApplyP(xOlder, sFn);
     EXPECT_FALSE(w2.xSite->xLayoutWindowF().isValid());
     EXPECT_EQ(w2.xSite->xAppliedF(), xOlder);
   }
-  // applied, it shows again and nothing is kept any more
-  w.xSite->LayoutApplyP(w.xSite->xKeptF(), sFn);
+  // applied, it shows again
+  w.xSite->LayoutApplyP(xArranged, sFn);
   QTest::qWait(50);
   EXPECT_EQ(w.asZonesF(), asArranged);
-  EXPECT_TRUE(w.xSite->xKeptF().isEmpty());
 }
 
 TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
