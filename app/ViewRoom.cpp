@@ -464,11 +464,12 @@ bool TViewRoom::fMakeRoomF(QDockWidget* xOuter) {
   // the viewer's height: the panels above and below the 3D view give way
   fChanged = iNarrowF(xMain, xOuter, iViewerNeedF(Qt::Vertical) - iViewerExtentF(Qt::Vertical), 0, Qt::Vertical) > 0 ||
              fChanged;
-  if (iViewerWidthF() >= iViewerNeedF()) return fChanged;
-  // panels change places only with the window's size or a new arrangement,
-  // not under the user's hands while a panel shows or goes
+  // panels change places only at the first look at a window size or a new
+  // arrangement (also where the viewer has its room then), not under the
+  // user's hands while a panel shows or goes later
   const bool fStack = fMayStack;
   fMayStack = false;
+  if (iViewerWidthF() >= iViewerNeedF()) return fChanged;
   // the window's side columns keep a fair width while the 3D view's own panels can make room
   fChanged = fNarrowAllF(xMain->width() * iSideFloorPercent / 100) || fChanged;
   if (iViewerWidthF() < iViewerNeedF()) fChanged = fNarrowAllF() || fChanged;

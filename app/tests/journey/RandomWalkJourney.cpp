@@ -1703,6 +1703,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50019, 52,
                    "step 51: a recalled view of two files chose its layer in the view, the file list stayed "
                    "on another file (Sync on), and the walk took it for the list and the layer apart"},
+        TFixedWalk{50031, 37,
+                   "step 36: the settings opened in the small window after a project was closed went into the "
+                   "tabs of the outermost column behind the file list, out of reach"},
         TFixedWalk{50023, 83,
                    "step 82: the settings closed by their close button in the small window, the viewer kept "
                    "the width it had at that moment as its target",
