@@ -22,6 +22,8 @@
 #include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqProjNew.h"
+#include "KqProjStore.h"
+#include "KqVclProj.h"
 #include "TavenorTestSupport.h"
 
 namespace {
@@ -88,6 +90,10 @@ void OnModalP(const std::function<void(QWidget*)>& xAnswer) {
 
 TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured) {
   TfmMainTavenor& xMain = xShellF();
+  // the start has opened its project (and written it) before the exit is tried
+  ASSERT_TRUE(fWaitForF([&] {
+    return !xMain.frKqProj->xStore->ProjFile().isEmpty() && !xMain.frKqProj->xStore->Loading();
+  }));
   const QString sLayout = QStringLiteral("layout_current.lay"), sIni = QStringLiteral("tavenor.ini");
   ASSERT_EQ(QFileInfo(sDataFileF(sLayout)).absolutePath() + u'/', sDataDirF());
   TPlacedFiles xPlaced(sDataDirF());
@@ -118,7 +124,8 @@ TEST(MainTavenorExit, TheWritesAreMadeOnceAndEachAnswerToTheirFailureIsHonoured)
   EXPECT_FALSE(xMain.close());
   EXPECT_EQ(asSeen, QStringList{"Back"});
   EXPECT_TRUE(xMain.isVisible());
-  EXPECT_EQ(xPlaced.xTakeF(), (QMap<QString, int>{}));
+  const QMap<QString, int> xBack = xPlaced.xTakeF();
+  EXPECT_EQ(xBack, (QMap<QString, int>{})) << xBack.keys().join(u' ').toStdString();
 
   // Retry on a full disk asks again; saving the project elsewhere, cancelled,
   // asks again; quitting without saving closes, and nothing more is written
