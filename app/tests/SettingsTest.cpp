@@ -79,6 +79,13 @@ class SettingsTest : public ::testing::Test {
       if (s.contains(sPart)) return true;
     return false;
   }
+  // The search's own result in the status line: the newest of its texts.
+  // Other warnings (a database checked at the page's start) may come later.
+  QString sSearchResultF() const {
+    for (auto it = xSink.xStatus.crbegin(); it != xSink.xStatus.crend(); ++it)
+      if (it->startsWith(QStringLiteral("Brekkans bin dir "))) return *it;
+    return QString();
+  }
 };
 
 TEST_F(SettingsTest, FirstStartFillsBothDatabasePathsSilently) {
@@ -192,8 +199,7 @@ TEST_F(SettingsTest, QuickSearchFindsTheToolOnThePath) {
   EXPECT_TRUE(fLoggedF(QStringLiteral("set Brekkans dir to [%1]").arg(sDir)));
   EXPECT_TRUE(xSink.xStatus.contains(QStringLiteral("Autodetect Brekkans bin dir...")));
   // the search ends with its result in the status line
-  ASSERT_FALSE(xSink.xStatus.isEmpty());
-  EXPECT_TRUE(xSink.xStatus.last().endsWith(QStringLiteral(" found"))) << xSink.xStatus.last().toStdString();
+  EXPECT_EQ(sSearchResultF(), QStringLiteral("Brekkans bin dir found"));
   EXPECT_FALSE(fr->fDoFullExeSearchF());
   fr->HideP();  // the result is stored with the other settings
   EXPECT_EQ(sIniF("edBrekkanDir"), sDir + u'/');
@@ -204,6 +210,7 @@ TEST_F(SettingsTest, FullSearchRunsOnceAfterAnEmptyOrFailingQuickSearch) {
   for (const bool fThrow : {false, true}) {
     SCOPED_TRACE(fThrow);
     xSink.xEntries.clear();
+    xSink.xStatus.clear();
     IniSetP("edBrekkanDir", QString());  // the first round stored its find
     TfrSettings::xExeFindQuickF = [&]() -> QString {
       ++iQuickCalls;
@@ -221,8 +228,7 @@ TEST_F(SettingsTest, FullSearchRunsOnceAfterAnEmptyOrFailingQuickSearch) {
     EXPECT_EQ(iFullCalls, 1);
     EXPECT_EQ(fr->edBrekkanDir->text(), sDir + u'/');
     EXPECT_TRUE(xSink.xStatus.contains(QStringLiteral("Full search Brekkans bin dir...")));
-    ASSERT_FALSE(xSink.xStatus.isEmpty());
-    EXPECT_TRUE(xSink.xStatus.last().endsWith(QStringLiteral(" found"))) << xSink.xStatus.last().toStdString();
+    EXPECT_EQ(sSearchResultF(), QStringLiteral("Brekkans bin dir found"));
     EXPECT_TRUE(fLoggedLikeF(fThrow ? QStringLiteral("where") : QStringLiteral("where search empty result")));
   }
 }
@@ -253,10 +259,8 @@ TEST_F(SettingsTest, FullSearchResultsThatCannotBeTaken) {
     EXPECT_TRUE(fLoggedF(x.sLog));
     EXPECT_EQ(fr->edBrekkanDir->text(), x.fTypeMeanwhile ? QStringLiteral("/typed") : QString());
     // the status line ends with the result: found (the folder typed meanwhile), or not
-    ASSERT_FALSE(xSink.xStatus.isEmpty());
-    const QString sLast = xSink.xStatus.last();
-    EXPECT_TRUE(x.fTypeMeanwhile ? sLast.endsWith(QStringLiteral(" found")) : sLast.contains(QStringLiteral("not found")))
-        << sLast.toStdString();
+    EXPECT_EQ(sSearchResultF(), x.fTypeMeanwhile ? QStringLiteral("Brekkans bin dir found")
+                                                 : QStringLiteral("Brekkans bin dir not found (settings page)"));
   }
 }
 
