@@ -572,10 +572,11 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
             std::string::npos)
       << log.substr(0, 2000);
   // The line that does not fit is said once, with its file.
-  const std::string unfit = "WARNING: line 'x y z' of 'a.txt' does not fit the parse string 'xyz'; skipped\n";
+  const std::string unfit = "WARNING: line 'x y z' of '" + (dir / "a.txt").string() +
+                            "' does not fit the parse string 'xyz'; skipped\n";
   const size_t said = log.find(unfit);
   EXPECT_NE(said, std::string::npos) << log.substr(0, 2000);
-  EXPECT_EQ(log.find("line 'x y z'", said + 1), std::string::npos) << "said twice: " << log.substr(0, 2000);
+  EXPECT_EQ(log.find("line 'x y z'", said + unfit.size()), std::string::npos) << "said twice: " << log.substr(0, 2000);
 }
 
 // A FIFO beside the files the launcher reads (one of merged files, a
