@@ -104,7 +104,7 @@ std::FILE* fopen_input_file(const char* name, int64_t* size_at_opening, std::str
   if (fd < 0) return nullptr;
   if (size_at_opening) *size_at_opening = size;
   const size_t piece = size_t(std::clamp<int64_t>(size, BUFSIZ, kPiece));
-  auto* b = new Bounded{fd, size, 0, std::make_unique<char[]>(piece)};
+  auto* b = new Bounded{fd, size, 0, std::unique_ptr<char[]>(new char[piece])};
   std::FILE* stream =
       fopencookie(b, "rb", cookie_io_functions_t{bounded_read, nullptr, bounded_seek, bounded_close});
   if (!stream || std::setvbuf(stream, b->buffer.get(), _IOFBF, piece) != 0) {
