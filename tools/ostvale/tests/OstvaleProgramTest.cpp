@@ -273,4 +273,27 @@ TEST(Formats, CutShapefileAndUnwritableOutputAreNamed) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// Started with standard error (or all three streams) closed, ostvale opens
+// /dev/null in their place first: the output it opens next would otherwise
+// take the closed number and get its messages. The output is the one a run
+// with its streams open writes.
+TEST(ClosedStreams, TheOutputGetsNoMessages) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla", kRow);
+  testkit::RunOptions in_dir;
+  in_dir.workDir = dir.path();
+  const auto open = testkit::run({"sh", "-c", "exec \"$0\" -isla -o open.sla < in.sla", OSTVALE_EXE}, in_dir);
+  ASSERT_EQ(open.exitCode, 0) << open.err;
+  const std::string expected = testkit::readFile(dir / "open.sla");
+  ASSERT_NE(open.err.find(kArea1), std::string::npos) << open.err;
+  for (const char* closed : {"2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    const std::string input = std::string(closed).find("<&-") == 0 ? "-i in.sla" : "-isla";
+    const auto r = testkit::run(
+        {"sh", "-c", "exec \"$0\" " + input + " -o out.sla < in.sla " + closed, OSTVALE_EXE}, in_dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(testkit::readFile(dir / "out.sla"), expected);
+  }
+}
+
 }  // namespace
