@@ -178,7 +178,7 @@ TEST(SourceOpenings, FilesAreOpenedByNameOnlyThroughTheOneOpeningAndTheOneWriter
   std::string said;
   for (const auto& f : found) said += "  " + f + "\n";
   EXPECT_TRUE(found.empty()) << found.size()
-                             << " calls open or rename a file by name outside the one opening (InputFileOpen.h) and "
+                             << " call(s) open or rename a file by name outside the one opening (InputFileOpen.h) and "
                                 "the one writer (OutputFile.h, TKqSafeFile):\n"
                              << said;
   for (const Exception& e : exceptions())

@@ -239,8 +239,8 @@ TEST(Standin, PointLibraryMessagesNameTheirFile) {
   r = testkit::run({tool("quistal64"), "-i", unfit, "-nc"});
   const std::string said = "line 'x y z' of '" + unfit + "' does not fit the parse string";
   const size_t at = r.err.find(said);
-  EXPECT_NE(at, std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("line 'x y z'", at + 1), std::string::npos) << "said twice: " << r.err;
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 'x y z'", at + said.size()), std::string::npos) << "said twice: " << r.err;
 }
 
 }  // namespace
