@@ -5,6 +5,7 @@
 #include "ApplicationSetup.h"
 #include "KqVclMain.h"
 #include "MainTavenor.h"
+#include "StandardStreams.h"
 #include "TermSignal.h"
 
 namespace {
@@ -17,6 +18,7 @@ const bool fVersionSet = [] {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  posixplat::open_standard_descriptors();
   TKqApplication xApp(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(TAVENOR_VERSION));
   // a session end: the window closes as by its close button (settings and layout saved)

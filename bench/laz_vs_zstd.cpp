@@ -8,6 +8,13 @@
 //   over LAS size), zstd_of_las.
 // - Las: every point of the LAS read through PointReader_las beside `cat` of
 //   the file; counter x_cat.
+// - LasOpening: every point of a 56 MB LAS of point format 1 (two million
+//   points) read through PointReader_las::open_file, that is the one opening
+//   (InputFileOpen.h), beside the same reading through a plain stdio stream
+//   with the reader's 256 KB buffer (fopen and setvbuf, as the readers opened
+//   files before the one opening) and beside `cat`; counters: the best of the
+//   iterations in seconds, and the one opening's best over the plain
+//   stream's (x_plain) and over cat's (x_cat).
 //
 // The machine may be shared, so every figure is CPU time (user + system, the
 // children's for the outside programs), and each iteration runs both sides
@@ -17,18 +24,21 @@
 // makes them (zstd must be installed).
 //
 //   build/release/bin/laz_vs_zstd [--benchmark_filter=Laz]
+//   build/release/bin/laz_vs_zstd --benchmark_filter=LasOpening
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ByteInput.h"
 #include "ByteOutput.h"
 #include "DemoCloud.h"
 #include "PointReader_las.h"
@@ -150,8 +160,51 @@ void BM_Las(benchmark::State& state) {
   state.counters["x_cat"] = ours / cat;
 }
 
+// Every point of a LAS through a plain stdio stream with the reader's
+// buffer; our CPU time.
+double read_all_plain(const std::string& path) {
+  const double start = own_cpu();
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file || std::setvbuf(file, nullptr, _IOFBF, 262144) != 0) std::abort();
+  {
+    PointReader_las reader;
+    if (!reader.open(new ByteInput_file(file))) std::abort();
+    int64_t n = 0;
+    while (reader.read_point()) n++;
+    if (n != reader.npoints) std::abort();
+    reader.close();
+  }
+  std::fclose(file);
+  return own_cpu() - start;
+}
+
+void BM_LasOpening(benchmark::State& state) {
+  const char* dir = std::getenv("LASIO_BENCH_DIR");
+  const std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path();
+  const std::string las = (folder / "las_opening_f1.las").string();
+  DemoCloudOptions options;
+  options.points = 2000000;
+  options.point_format = 1;
+  if (!std::filesystem::exists(las) && !write_demo_cloud(las, options)) std::abort();
+  child_cpu({"cat", las});  // into the page cache
+  double best_ours = 1e9, best_plain = 1e9, best_cat = 1e9;
+  for (auto _ : state) {
+    const double ours = read_all(las);
+    best_plain = std::min(best_plain, read_all_plain(las));
+    best_cat = std::min(best_cat, child_cpu({"cat", las}));
+    best_ours = std::min(best_ours, ours);
+    state.SetIterationTime(ours);
+  }
+  state.counters["one_opening_s"] = best_ours;
+  state.counters["plain_stream_s"] = best_plain;
+  state.counters["cat_s"] = best_cat;
+  state.counters["x_plain"] = best_ours / best_plain;
+  state.counters["x_cat"] = best_ours / best_cat;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LasOpening)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Laz)->DenseRange(1, 3, 2)->DenseRange(6, 7)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_Las)->DenseRange(1, 3, 2)->DenseRange(6, 7)->Iterations(10)->UseManualTime()->Unit(

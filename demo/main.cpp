@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DemoCloud.h"
+#include "StandardStreams.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool parse_real(const char* text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  posixplat::open_standard_descriptors();
   DemoCloudOptions options;
   std::string output;
   for (int i = 1; i < argc; i++) {

@@ -1,6 +1,10 @@
 #include "DbfTable.h"
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "InputFileOpen.h"
 
 bool DbfTable::open(const char* shapefile_name) {
   if (!shapefile_name) return false;
@@ -12,8 +16,14 @@ bool DbfTable::open(const char* shapefile_name) {
   close();
   std::string name(shapefile_name, n - 3);
   name += "dbf";
-  file_ = std::fopen(name.c_str(), "rb");
-  if (!file_) return false;
+  // Opened as every input is (InputFileOpen.h): a FIFO or device is refused
+  // at once, said when it is there.
+  std::string error;
+  file_ = posixplat::fopen_input_file(name.c_str(), nullptr, &error);
+  if (!file_) {
+    if (::access(name.c_str(), F_OK) == 0) std::fprintf(stderr, "ERROR: %s\n", error.c_str());
+    return false;
+  }
   unsigned char header[32];
   if (std::fread(header, 1, 32, file_) != 32) return false;
   header_length = uint16_t(header[8] | header[9] << 8);

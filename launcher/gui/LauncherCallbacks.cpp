@@ -13,6 +13,7 @@
 #include "FileBrowser.h"
 #include "FileSummary.h"
 #include "GLUI.h"
+#include "InputFileOpen.h"
 #include "LauncherState.h"
 #include "MapView.h"
 #include "NumberText.h"
@@ -512,9 +513,10 @@ void show_tool_help(int id) {
     return;
   const std::string file = locate_suite_file(name, "help text", false);
   if (file.empty()) return;
-  std::FILE* f = std::fopen(file.c_str(), "r");
+  std::string error;
+  std::FILE* f = posixplat::fopen_input_file(file.c_str(), nullptr, &error);
   if (!f) {
-    show_message("ERROR: cannot open the help text '%s'", file.c_str());
+    show_message("ERROR: cannot open the help text: %s", error.c_str());
     return;
   }
   help_window = GLUI_Master.create_glui(name.c_str(), 0, 0, 50);

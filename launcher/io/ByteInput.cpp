@@ -1,5 +1,9 @@
 #include "ByteInput.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 void ByteInput::get_reversed(void* buffer, uint32_t n) {
@@ -118,4 +122,70 @@ bool ByteInput_array::seek_end(int64_t distance) {
   if (distance < 0 || distance > size_) return false;
   window_next_ = data_ + (size_ - distance);
   return true;
+}
+
+ByteInput_descriptor::ByteInput_descriptor(int fd, int64_t size, uint32_t window_size)
+    : fd_(fd), size_(size), window_size_(std::max<uint32_t>(window_size, 4096)),
+      window_(new uint8_t[window_size_]) {
+  window_next_ = window_end_ = window_.get();
+}
+
+ByteInput_descriptor::~ByteInput_descriptor() {
+  ::close(fd_);
+}
+
+uint32_t ByteInput_descriptor::read_at(void* buffer, uint32_t n) {
+  uint32_t got = 0;
+  while (got < n && at_ < size_) {
+    const size_t wanted = size_t(std::min<int64_t>(n - got, size_ - at_));
+    const ssize_t r = ::pread(fd_, static_cast<uint8_t*>(buffer) + got, wanted, off_t(at_));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += uint32_t(r);
+    at_ += r;
+  }
+  return got;
+}
+
+bool ByteInput_descriptor::fill() {
+  const uint32_t got = read_at(window_.get(), window_size_);
+  window_next_ = window_.get();
+  window_end_ = window_.get() + got;
+  return got > 0;
+}
+
+uint32_t ByteInput_descriptor::take_window(void* buffer, uint32_t n) {
+  n = std::min(n, in_window());
+  if (n) std::memcpy(buffer, window_next_, n);
+  window_next_ += n;
+  return n;
+}
+
+int ByteInput_descriptor::get_byte() {
+  if (!in_window() && !fill()) throw EndOfData();
+  return *window_next_++;
+}
+
+void ByteInput_descriptor::get_bytes(void* buffer, uint32_t n) {
+  if (get_some(buffer, n) != n) throw EndOfData();
+}
+
+uint32_t ByteInput_descriptor::get_some(void* buffer, uint32_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = take_window(out, n);
+  if (done < n && n - done >= window_size_) return done + read_at(out + done, n - done);
+  while (done < n && fill()) done += take_window(out + done, n - done);
+  return done;
+}
+
+bool ByteInput_descriptor::seek(int64_t position) {
+  if (position < 0) return false;
+  if (position == tell()) return true;
+  at_ = position;
+  window_next_ = window_end_ = window_.get();
+  return true;
+}
+
+bool ByteInput_descriptor::seek_end(int64_t distance) {
+  return seek(size_ - distance);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 // Thrown on a short read by every ByteInput. value() is always -1 (end of file).
 class EndOfData : public std::exception {
@@ -91,6 +92,42 @@ class ByteInput_file : public ByteInput {
   FILE* file_;
   bool seekable_;
   uint8_t window_[window_size];
+};
+
+// Reads a file opened by the one opening (InputFileOpen.h) by its descriptor,
+// which it owns, within the size the file had when it was opened. Small reads
+// come from a window of window_size bytes read ahead; a read of a window or
+// more goes straight into the caller's buffer, so that reading a large file
+// costs no more than a plain stream that reads into the buffer it is given.
+class ByteInput_descriptor : public ByteInput {
+ public:
+  ByteInput_descriptor(int fd, int64_t size, uint32_t window_size);
+  ~ByteInput_descriptor() override;
+  ByteInput_descriptor(const ByteInput_descriptor&) = delete;
+  ByteInput_descriptor& operator=(const ByteInput_descriptor&) = delete;
+  int get_byte() override;
+  void get_bytes(void* buffer, uint32_t n) override;
+  uint32_t get_some(void* buffer, uint32_t n) override;
+  bool is_seekable() const override { return true; }
+  int64_t tell() const override { return at_ - in_window(); }
+  bool seek(int64_t position) override;
+  bool seek_end(int64_t distance = 0) override;
+  bool skip_bytes(uint32_t n) override { return seek(tell() + n); }
+
+ private:
+  uint32_t in_window() const { return uint32_t(window_end_ - window_next_); }
+  // Up to n bytes from the file at at_ into buffer (fewer at the size or on
+  // an error); at_ moves past them.
+  uint32_t read_at(void* buffer, uint32_t n);
+  // Refills the window; false when nothing is left.
+  bool fill();
+  uint32_t take_window(void* buffer, uint32_t n);
+
+  int fd_;
+  int64_t size_;
+  int64_t at_ = 0;  // the file position of the window's end
+  uint32_t window_size_;
+  std::unique_ptr<uint8_t[]> window_;
 };
 
 // Reads from a block of memory that it does not own; data may be null when

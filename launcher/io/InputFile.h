@@ -1,10 +1,6 @@
-// The one way a file the launcher reads is opened: point files, list files,
-// overlays, marker files. Only a regular file is read, never one this
-// process writes its standard output or error into, and only up to the size
-// it had when it was opened: a file that grows while it is read (a log that
-// the program's own messages fill, a copy still being written) ends where it
-// ended then. A FIFO or a device is refused at once, without waiting for a
-// writer.
+// The one way a file the launcher reads is opened (point files, list files,
+// overlays, marker files, companions): the project's one opening
+// (InputFileOpen.h) with its refusals said through a message sink.
 #pragma once
 
 #include <cstdint>

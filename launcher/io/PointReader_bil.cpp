@@ -1,5 +1,7 @@
 #include "PointReader_bil.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <initializer_list>
@@ -25,12 +27,14 @@ std::string companion(const std::string& name, const char* ending) {
   return name.substr(0, dot + 1) + ending + name.substr(std::min(name.size(), dot + 4));
 }
 
-// Opens the companion in lower case, else in upper case.
-FILE* open_companion(const std::string& name, const char* lower, const char* upper, std::string& used) {
+// Opens the companion in lower case, else in upper case. One that is there
+// is opened as every input is (a FIFO or device refused at once, said).
+FILE* open_companion(const std::string& name, const char* lower, const char* upper, std::string& used,
+                     MessageSink* sink) {
   for (const char* ending : {lower, upper}) {
     used = companion(name, ending);
     if (used.empty()) return nullptr;
-    if (FILE* f = std::fopen(used.c_str(), "r")) return f;
+    if (::access(used.c_str(), F_OK) == 0) return fopen_input_file(used.c_str(), sink);
   }
   return nullptr;
 }
@@ -74,7 +78,7 @@ void PointReader_bil::close(bool) {
 
 bool PointReader_bil::read_header_file(const std::string& name) {
   std::string used;
-  FILE* f = open_companion(name, "hdr", "HDR", used);
+  FILE* f = open_companion(name, "hdr", "HDR", used, sink_);
   if (!f) {
     report_error(sink_, "cannot open the header file of '%s'", name.c_str());
     return false;
@@ -141,7 +145,7 @@ bool PointReader_bil::read_header_file(const std::string& name) {
 
 void PointReader_bil::read_world_file(const std::string& name) {
   std::string used;
-  FILE* f = open_companion(name, "blw", "BLW", used);
+  FILE* f = open_companion(name, "blw", "BLW", used, sink_);
   if (!f) {
     report_warning(sink_, "no world file beside '%s'; the header file places the raster", name.c_str());
     return;

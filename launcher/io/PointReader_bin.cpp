@@ -47,6 +47,7 @@ bool PointReader_bin::open(const char* file_name) {
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", file_name, 524288);
   header.clean();
   date_header(file_name);
+  name_ = std::string("'") + file_name + "'";
   return open(new ByteInput_file(file));
 }
 
@@ -62,29 +63,30 @@ bool PointReader_bin::open(ByteInput* input) {
   try {
     stream->get_bytes(&h, sizeof h);
   } catch (const EndOfData&) {
-    report_error(sink_, "the binary point file ends inside its header");
+    report_error(sink_, "%s ends inside its binary point header", name_.c_str());
     return false;
   }
+  const char* name = name_.c_str();
   if (h.header_size != bin_header_size) {
-    report_error(sink_, "binary point header size is %d instead of %d", h.header_size, bin_header_size);
+    report_error(sink_, "binary point header size of %s is %d instead of %d", name, h.header_size, bin_header_size);
     return false;
   }
   if (h.recognition_value != bin_recognition_value) {
-    report_error(sink_, "binary point recognition value is %d instead of %d", h.recognition_value,
+    report_error(sink_, "binary point recognition value of %s is %d instead of %d", name, h.recognition_value,
                  bin_recognition_value);
     return false;
   }
   if (std::memcmp(h.recognition_string, bin_recognition_string, 4) != 0) {
-    report_error(sink_, "binary point recognition string is %s instead of '%.4s'",
+    report_error(sink_, "binary point recognition string of %s is %s instead of '%.4s'", name,
                  escaped_bytes(h.recognition_string, 4).c_str(), bin_recognition_string);
     return false;
   }
   if (h.units <= 0) {
-    report_error(sink_, "binary point units are %d; they must be above 0", h.units);
+    report_error(sink_, "binary point units of %s are %d; they must be above 0", name, h.units);
     return false;
   }
   if (h.point_count < 0) {
-    report_error(sink_, "binary point count is %d", h.point_count);
+    report_error(sink_, "binary point count of %s is %d", name, h.point_count);
     return false;
   }
   version = h.version;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "BlockInput.h"
 #include "FormatReader.h"
@@ -32,6 +33,7 @@ class PointReader_bin : public FormatReader {
 
  private:
   void take_record(const uint8_t* record);
+  std::string name_ = "the stream";  // as the messages name the input
   int32_t record_size_ = 16;  // without time and colour
   int64_t stride_ = 16;       // with them
   bool has_time_ = false, has_colour_ = false;

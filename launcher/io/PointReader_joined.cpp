@@ -1,5 +1,7 @@
 #include "PointReader_joined.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <algorithm>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <typeinfo>
 
 #include "FormatReader.h"
+#include "InputFile.h"
 #include "Messages.h"
 #include "PointCopyingReader.h"
 #include "PointReader_asc.h"
@@ -113,12 +116,13 @@ bool PointReader_joined::add_file(const char* file_name) {
     report_error(sink_, "no file name to merge");
     return false;
   }
-  FILE* probe = std::fopen(file_name, "rb");
-  if (!probe) {
+  // Opened as each file is read later: a FIFO or device is refused at once.
+  const int probe = open_input_file(file_name, nullptr, sink_);
+  if (probe < 0) {
     report_error(sink_, "cannot open '%s' to merge it", file_name);
     return false;
   }
-  std::fclose(probe);
+  ::close(probe);
   Kind kind = reader_kind_of(file_name);
   if (kind_ != Kind::none && kind != kind_) {
     report_error(sink_, "'%s' is a %s file; it cannot be merged with %s files", file_name, reader_kind_name(kind),

@@ -99,13 +99,13 @@ bool PointReader_las::open_file(const char* name, uint32_t io_buffer_size, uint3
   name_messages(name);
   // Opened as every file the launcher reads (InputFile.h): a regular file,
   // read up to the size it had at opening, never this process's own output.
-  FILE* opened = fopen_input_file(name, sink_);
-  if (!opened) return false;
-  file = opened;
+  // Read by its descriptor with a window of the buffer size; large reads go
+  // straight into the reader's blocks.
+  int64_t size = 0;
+  const int fd = open_input_file(name, &size, sink_);
+  if (fd < 0) return false;
   file_name = name;
-  if (std::setvbuf(file, nullptr, _IOFBF, io_buffer_size) != 0)
-    report_warning(sink_, "setvbuf() failed with buffer size %u", io_buffer_size);
-  return open(new ByteInput_file(file), header_only, decompress_mask);
+  return open(new ByteInput_descriptor(fd, size, io_buffer_size), header_only, decompress_mask);
 }
 
 bool PointReader_las::open_stdio(FILE* input, uint32_t header_only, uint32_t decompress_mask) {

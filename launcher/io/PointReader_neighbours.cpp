@@ -1,6 +1,7 @@
 #include "PointReader_neighbours.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "FormatReader.h"
+#include "InputFile.h"
 #include "LazDescription.h"
 #include "Messages.h"
 #include "PointCopyingReader.h"
@@ -144,12 +146,13 @@ bool readable(const char* name, MessageSink* sink, const char* what) {
     report_error(sink, "no %s file name given", what);
     return false;
   }
-  FILE* probe = std::fopen(name, "rb");
-  if (!probe) {
+  // Opened as the file is read later: a FIFO or device is refused at once.
+  const int probe = open_input_file(name, nullptr, sink);
+  if (probe < 0) {
     report_error(sink, "cannot open the %s file '%s'", what, name);
     return false;
   }
-  std::fclose(probe);
+  ::close(probe);
   return true;
 }
 

@@ -95,32 +95,37 @@ bool PointReader_txt2::next_line() {
     line_length_ = read_bounded_line(file_, line_, line_capacity_, &cut);
     if (line_length_ < 0) return false;
     if (!cut) return true;
-    if (++long_lines_ <= named_unfit_lines)
+    if (prescanned_.empty() && ++long_lines_ <= named_unfit_lines)
       report_warning(sink_, "a line of '%s' is longer than %zu bytes; skipped", name_.c_str(), kMaxTextLine);
   }
 }
 
-void PointReader_txt2::line_skipped(const std::string& letters) {
+// A line that does not fit the pre-scan's parse string does not fit the
+// whole one either: the message names the one the user gave. A line the
+// pre-scan said already is not said again.
+void PointReader_txt2::line_skipped() {
+  if (!prescanned_.empty() && !fields_.parse_line(line_, line_ + line_length_, prescanned_, point, point.coordinates))
+    return;
   if (++unfit_lines_ > named_unfit_lines) return;
   ssize_t length = line_length_;
   while (length > 0 && (line_[length - 1] == '\n' || line_[length - 1] == '\r')) length--;
-  report_warning(sink_, "line '%.*s' does not fit the parse string '%s'; skipped", int(std::min<ssize_t>(length, 80)),
-                 line_, letters.c_str());
+  report_warning(sink_, "line '%.*s' of '%s' does not fit the parse string '%s'; skipped",
+                 int(std::min<ssize_t>(length, 80)), line_, name_.c_str(), parse_.c_str());
 }
 
-void PointReader_txt2::tell_skipped_lines(const std::string& letters) {
+void PointReader_txt2::tell_skipped_lines() {
   if (unfit_lines_ > named_unfit_lines)
     report_warning(sink_, "%" PRIu64 " more lines of '%s' do not fit the parse string '%s'; skipped",
-                   unfit_lines_ - named_unfit_lines, name_.c_str(), letters.c_str());
+                   unfit_lines_ - named_unfit_lines, name_.c_str(), parse_.c_str());
   unfit_lines_ = 0;
 }
 
 bool PointReader_txt2::first_parsing_line(const std::string& letters) {
   while (next_line()) {
     if (fields_.parse_line(line_, line_ + line_length_, letters, point, point.coordinates)) return true;
-    line_skipped(letters);
+    line_skipped();
   }
-  tell_skipped_lines(letters);
+  tell_skipped_lines();
   report_error(sink_, "'%s' holds no line that fits the parse string '%s'", name_.c_str(), letters.c_str());
   return false;
 }
@@ -169,6 +174,7 @@ bool PointReader_txt2::open_stream(FILE* stream, const char* file_name, uint8_t 
     piped = true;  // standard input cannot be read twice
   }
   unfit_lines_ = long_lines_ = 0;
+  prescanned_.clear();
   name_ = file_name ? file_name : "standard input";
   header.clean();
   populated = false;
@@ -329,10 +335,11 @@ bool PointReader_txt2::prescan() {
     fields_.widen_attribute_bounds(point);
     while (next_line()) {
       if (fields_.parse_line(line_, line_ + line_length_, reduced, point, point.coordinates)) break;
-      line_skipped(reduced);
+      line_skipped();
     }
   } while (line_length_ >= 0);
-  tell_skipped_lines(reduced);
+  tell_skipped_lines();
+  prescanned_ = reduced;
   report_note(sink_, "'%s' holds %llu points", name_.c_str(), static_cast<unsigned long long>(count));
 
   bool high_returns = false;
@@ -365,12 +372,12 @@ bool PointReader_txt2::read_next_point() {
   } else {
     for (;;) {
       if (!next_line()) {
-        tell_skipped_lines(parse_);
+        tell_skipped_lines();
         finish_bounds();
         return false;
       }
       if (fields_.parse_line(line_, line_ + line_length_, parse_, point, point.coordinates)) break;
-      line_skipped(parse_);
+      line_skipped();
     }
   }
   point.X = quantise_x(point.coordinates[0]);

@@ -54,8 +54,8 @@ class PointReader_txt2 : public FormatReader {
   bool next_line();
   // A line that does not fit the letters: named for the first few of a
   // reading, then counted; tell_skipped_lines says how many more there were.
-  void line_skipped(const std::string& letters);
-  void tell_skipped_lines(const std::string& letters);
+  void line_skipped();
+  void tell_skipped_lines();
   // Reads lines until one parses with the letters; false at the end.
   bool first_parsing_line(const std::string& letters);
   bool read_preset_header(bool for_prescan);
@@ -82,6 +82,9 @@ class PointReader_txt2 : public FormatReader {
   int64_t counted_ = 0;     // points that have updated the header (each once)
   uint64_t long_lines_ = 0; // lines too long to be read, for the warnings
   uint64_t unfit_lines_ = 0;
+  // The parse string of the pre-scan once it has said the lines that do not
+  // fit it (and the long ones): the reading after it says only the others.
+  std::string prescanned_;
 };
 
 FORMAT_READER_VARIANTS(PointReader_txt2, ImposingVariant, const char*, uint8_t, const char*, int32_t, bool);

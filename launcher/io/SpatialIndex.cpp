@@ -1,12 +1,11 @@
 #include "SpatialIndex.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "ByteInput.h"
+#include "InputFileOpen.h"
 #include "LasRecordIds.h"
 #include "Messages.h"
 #include "PointReader.h"
@@ -27,20 +26,13 @@ std::string SpatialIndex::index_file_name(const char* point_file_name) {
 bool SpatialIndex::read_beside(const char* point_file_name) {
   std::string name = index_file_name(point_file_name);
   if (name.empty()) return false;
-  // Opened without waiting, so that a FIFO or a device of that name cannot
-  // hold the caller; only a regular file is read.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    report_warning(sink_, "'%s' is not a regular file and is not used as a spatial index", name.c_str());
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = ::fdopen(fd, "rb");
+  // Most point files have no index: only one that is there is opened, as
+  // every input is (a FIFO or a device of that name is refused at once).
+  if (::access(name.c_str(), F_OK) != 0) return false;
+  std::string error;
+  FILE* file = posixplat::fopen_input_file(name.c_str(), nullptr, &error);
   if (!file) {
-    ::close(fd);
+    report_warning(sink_, "%s; it is not used as a spatial index", error.c_str());
     return false;
   }
   bool ok = read_file(file);

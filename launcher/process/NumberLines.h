@@ -4,7 +4,6 @@
 // blanks or tabs. A line that does not is reported with its file name and line
 // number.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 // Reads up to max numbers from a line; returns how many, or -1 when anything but
@@ -16,7 +15,12 @@ bool is_whole_in(double value, double limit);
 
 class NumberLines {
  public:
-  // False when the file cannot be opened for reading.
+  NumberLines() = default;
+  ~NumberLines();
+  NumberLines(const NumberLines&) = delete;
+  NumberLines& operator=(const NumberLines&) = delete;
+  // False with error() set when the file cannot be opened for reading (it is
+  // opened as every input is: InputFileOpen.h).
   bool open(const char* file_name);
   // The numbers of the next line that is not blank (count numbers wanted). False
   // at the end of the file, or (with error() set) at a line that does not hold
@@ -29,7 +33,7 @@ class NumberLines {
   void fail(const char* what);
 
  private:
-  std::ifstream in_;
+  std::FILE* in_ = nullptr;
   std::string file_name_;
   std::string line_;
   std::string error_;
@@ -42,7 +46,8 @@ template <class Check>
 bool check_number_lines(const char* option, const char* file_name, int count, Check check) {
   NumberLines lines;
   if (!lines.open(file_name)) {
-    std::fprintf(stderr, "ERROR: cannot open the file '%s' of '%s'\n", file_name, option);
+    std::fprintf(stderr, "ERROR: %s\nERROR: cannot open the file '%s' of '%s'\n", lines.error().c_str(), file_name,
+                 option);
     return false;
   }
   double values[4];

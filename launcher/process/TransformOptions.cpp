@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AttributeOperations.h"
@@ -211,8 +212,10 @@ bool limit_intensity_one_option(ParseState& s) {
 bool intensity_table_option(ParseState& s) {
   const char* file_name = s.args.text(1);
   auto operation = std::make_unique<IntensityTableOperation>();
-  if (!operation->load(file_name)) {
-    return s.args.fail("cannot open the intensity table file '%s' of '%s'", file_name, s.option->name);
+  std::string error;
+  if (!operation->load(file_name, &error)) {
+    return s.args.fail("cannot open the intensity table file '%s' of '%s': %s", file_name, s.option->name,
+                       error.c_str());
   }
   return s.add(operation.release());
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AttributeValue.h"
+#include "InputFileOpen.h"
 #include "OptionArguments.h"
 #include "OptionText.h"
 #include "PointValue.h"
@@ -36,9 +37,9 @@ void LimitIntensityOperation::transform(PointRecord& point) {
   }
 }
 
-bool IntensityTableOperation::load(const char* file_name) {
+bool IntensityTableOperation::load(const char* file_name, std::string* error) {
   for (std::uint32_t i = 0; i < 65536; ++i) table_[i] = static_cast<std::uint16_t>(i);
-  std::FILE* file = std::fopen(file_name, "r");
+  std::FILE* file = posixplat::fopen_input_file(file_name, nullptr, error);
   if (!file) return false;
   // A longer line is read in pieces, each taken as a line of its own.
   char line[128];

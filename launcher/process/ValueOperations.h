@@ -47,8 +47,8 @@ class LimitIntensityOperation final : public TransformOperation {
 // target"; values the file does not name keep their value.
 class IntensityTableOperation final : public TransformOperation {
  public:
-  // False when the file cannot be opened.
-  bool load(const char* file_name);
+  // False with *error set when the file cannot be opened (InputFileOpen.h).
+  bool load(const char* file_name, std::string* error);
   const char* name() const override { return "-intensity_table_file"; }
   int write_option_text(char* buffer, std::size_t size) const override;
   void transform(PointRecord& point) override;

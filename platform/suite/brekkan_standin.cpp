@@ -2,7 +2,6 @@
 // every tool name; it reads its inputs, writes its outputs and prints what a
 // test asks for, so that runs, waits and output handling can be exercised
 // without the real tools.
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
@@ -13,16 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "InputFileOpen.h"
 #include "LasFileHeader.h"
+#include "OutputFile.h"
 #include "PointReader.h"
 #include "PointReaderFactory.h"
+#include "StandardStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -52,10 +53,11 @@ std::string log_text(const char* text) {
 void log_lines(const std::string& text) {
   const char* path = std::getenv("TAV_STANDIN_LOG");
   if (!path || !*path) return;
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd < 0) return;
-  [[maybe_unused]] const auto n = ::write(fd, text.data(), text.size());
-  ::close(fd);
+  // Added in place, one write per call, beside the other runs' lines.
+  posixplat::OutputFile log;
+  if (!log.open(path, "ab")) return;
+  std::fwrite(text.data(), 1, text.size(), log.stream());
+  log.commit();
 }
 
 // "start|end <name> <pid> <ms>" lines for tests that check the order of runs
@@ -126,43 +128,31 @@ std::vector<std::string> expand(const std::string& pattern) {
   return found;
 }
 
-bool read_file(const std::string& name, std::string& bytes) {
-  std::ifstream in(name, std::ios::binary);
+// Read as every program of the project reads a named file (InputFileOpen.h);
+// a refusal names the file and the reason.
+bool read_file(const std::string& name, std::string& bytes, std::string& why) {
+  std::FILE* in = posixplat::fopen_input_file(name.c_str(), nullptr, &why);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  bytes.clear();
+  char piece[65536];
+  for (size_t n; (n = std::fread(piece, 1, sizeof piece, in)) > 0;) bytes.append(piece, n);
+  const bool read = !std::ferror(in);
+  if (!read) why = std::string("cannot read '") + name + "': " + std::strerror(errno ? errno : EIO);
+  std::fclose(in);
+  return read;
 }
 
-// Writes beside the target and renames into place, so that a reader never
-// sees half a file.
-// A failure removes the temporary and names the reason.
+// Written as every program of the project writes a named file
+// (OutputFile.h): whole or not at all, a device, FIFO or link written in
+// place, never replaced. A failure names the file and the reason.
 bool write_file(const std::string& name, const std::string& bytes, std::string& why) {
-  const std::string tmp = name + ".part" + std::to_string(::getpid());
-  std::error_code ec;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = std::strerror(errno);
-      return false;
-    }
-    errno = 0;
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    const int err = errno;
-    out.close();
-    if (out.fail()) {
-      why = std::strerror(err ? err : errno ? errno : EIO);
-      fs::remove(tmp, ec);
-      return false;
-    }
+  posixplat::OutputFile out;
+  if (out.open(name, "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out.stream());
+    if (out.commit()) return true;
   }
-  fs::rename(tmp, name, ec);
-  if (ec) {
-    why = ec.message();
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-  }
-  return !ec;
+  why = out.error();
+  return false;
 }
 
 // The variable-length records of a point file between the markers the
@@ -201,6 +191,7 @@ bool is_option(const char* s) { return s[0] == '-' && s[1] != '\0'; }
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  posixplat::open_standard_descriptors();
   g_name = fs::path(argv[0]).filename().string();
   log_event("start");
   log_args(argc, argv);
@@ -306,9 +297,9 @@ int main(int argc, char* argv[]) {
   if (sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
 
   for (const auto& f : files) {
-    std::string data;
-    if (!read_file(f, data)) {
-      std::cerr << "ERROR: cannot open '" << f << "'\n";
+    std::string data, why;
+    if (!read_file(f, data, why)) {
+      std::cerr << "ERROR: " << why << "\n";
       return finish(1);
     }
     log_read(f);
@@ -316,15 +307,14 @@ int main(int argc, char* argv[]) {
     std::string target;
     if (!odir.empty()) target = (fs::path(odir) / fs::path(f).filename()).string();
     else if (!out.empty()) target = out;
-    std::string why;
     if (!target.empty() && !write_file(target, data, why)) {
-      std::cerr << "ERROR: cannot write '" << target << "': " << why << "\n";
+      std::cerr << "ERROR: " << why << "\n";
       return finish(1);
     }
   }
   std::string why;
   if (files.empty() && !out.empty() && !write_file(out, std::string(), why)) {
-    std::cerr << "ERROR: cannot write '" << out << "': " << why << "\n";
+    std::cerr << "ERROR: " << why << "\n";
     return finish(1);
   }
   return finish(exit_code);

@@ -1,7 +1,5 @@
 #include "Harbeck.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "InputFileOpen.h"
 
 namespace harbeck {
 namespace {
@@ -76,17 +77,14 @@ int usage(bool wait) {
   return 1;
 }
 
+// Opened as every program of the project opens a file it reads
+// (InputFileOpen.h): a regular file, read up to the size it had when opened,
+// never the file this run writes its output or messages into.
 bool openInput(const char* name, File& file) {
-  file.f = std::fopen(name, "rb");
-  struct stat st;
-  if (file.f && (::fstat(::fileno(file.f), &st) != 0 || S_ISDIR(st.st_mode))) {
-    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    std::fclose(file.f);
-    file.f = nullptr;
-    errno = error;
-  }
+  std::string error;
+  file.f = posixplat::fopen_input_file(name, nullptr, &error);
   if (!file.f) {
-    std::fprintf(stderr, "ERROR: could not open '%s' for read: %s\n", name, std::strerror(errno));
+    std::fprintf(stderr, "ERROR: %s\n", error.c_str());
     return false;
   }
   if (std::setvbuf(file.f, nullptr, _IOFBF, kStreamBuffer) != 0)

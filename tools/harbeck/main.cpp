@@ -1,3 +1,7 @@
 #include "Harbeck.h"
+#include "StandardStreams.h"
 
-int main(int argc, char** argv) { return harbeck::run(argc, argv); }
+int main(int argc, char** argv) {
+  posixplat::open_standard_descriptors();
+  return harbeck::run(argc, argv);
+}

@@ -5,6 +5,7 @@
 
 #include "Fatal.h"
 #include "FormatNames.h"
+#include "InputFileOpen.h"
 #include "SLreader_poly.h"
 #include "SLreader_shp.h"
 #include "SLreader_sla.h"
@@ -43,11 +44,19 @@ std::unique_ptr<SLreader> SLreaderFactory::open() {
   }
   const char* mode = is_binary_format(*format) ? "rb" : "r";
   FILE* stream = stdin;
-  if (file_name) {
-    stream = is_gzipped_name(*file_name) ? fopen_gzipped(file_name->c_str(), mode)
-                                         : std::fopen(file_name->c_str(), mode);
+  if (file_name && is_gzipped_name(*file_name)) {
+    stream = fopen_gzipped(file_name->c_str(), mode);
     if (!stream) {
       std::fprintf(stderr, "ERROR: cannot open file '%s': %s\n", file_name->c_str(), std::strerror(errno));
+      return nullptr;
+    }
+  } else if (file_name) {
+    // Opened as every program of the project opens a file it reads
+    // (InputFileOpen.h): a FIFO, a device or this run's own output refused.
+    std::string error;
+    stream = posixplat::fopen_input_file(file_name->c_str(), nullptr, &error);
+    if (!stream) {
+      std::fprintf(stderr, "ERROR: %s\n", error.c_str());
       return nullptr;
     }
   }

@@ -32,20 +32,24 @@ bool SLreader_shp::open(FILE* stream, const std::string& name) {
   length_ = 2 * int64_t{load<int32_t>(h + 24, true)};
   int32_t code = load<int32_t>(h, true);
   if (code != 9994) {
-    std::fprintf(stderr, "ERROR: wrong file code %d != 9994\n", code);
+    std::fprintf(stderr, "ERROR: wrong file code %d != 9994 in %s\n", code, name.c_str());
     return false;
   }
   int32_t version = load<int32_t>(h + 28);
   if (version != 1000) {
-    std::fprintf(stderr, "ERROR: wrong version %d != 1000\n", version);
+    std::fprintf(stderr, "ERROR: wrong version %d != 1000 in %s\n", version, name.c_str());
     return false;
   }
   shape_type = load<int32_t>(h + 32);
   if (shape_type != 3 && shape_type != 5 && shape_type != 13 && shape_type != 15 && shape_type != 23 &&
       shape_type != 25) {
-    std::fprintf(stderr, "ERROR: wrong shape type %d != 13\n", shape_type);
+    std::fprintf(stderr,
+                 "ERROR: %s holds shapes of type %d; only polylines and polygons (types 3, 5, 13, 15, 23 and 25) "
+                 "are read\n",
+                 name.c_str(), shape_type);
     return false;
   }
+  record_number_ = 0;
   // box order in the header: xmin, ymin, xmax, ymax, zmin, zmax
   double min[3] = {load<double>(h + 36), load<double>(h + 44), load<double>(h + 68)};
   double max[3] = {load<double>(h + 52), load<double>(h + 60), load<double>(h + 76)};
@@ -94,9 +98,16 @@ int SLreader_shp::read_record() {
       read_ += int64_t(part_got);
       if (part_got != part_size) return truncated();
     }
+    ++record_number_;
+    // A null shape has no points and may stand in a file of any type; any
+    // other type than the header's is a damaged file.
     int32_t type = load<int32_t>(c.data());
-    if (type != shape_type) std::fprintf(stderr, "ERROR: wrong shape type %d != %d\n", type, shape_type);
-    if (type == 0) continue;  // a null shape has no points
+    if (type == 0) continue;
+    if (type != shape_type) {
+      std::fprintf(stderr, "ERROR: record %lld of %s has shape type %d, but the file's header gives type %d\n",
+                   static_cast<long long>(record_number_), name_.c_str(), type, shape_type);
+      return -1;
+    }
     auto corrupt = [this] {
       std::fprintf(stderr, "ERROR: corrupt record in %s\n", name_.c_str());
       return -1;

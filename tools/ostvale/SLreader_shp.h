@@ -23,6 +23,7 @@ class SLreader_shp : public SLreader {
   std::string name_;
   int64_t length_ = 0;  // of the file in bytes, as its header gives it
   int64_t read_ = 0;    // bytes read so far
+  int64_t record_number_ = 0;  // of the record read last, from 1
   int32_t shape_type = 0;
   std::vector<int32_t> part_ends;  // start of each part after the first, then the point count
   std::vector<Float3> points;

@@ -12,6 +12,7 @@
 
 #include "CoordinateProjector.h"
 #include "EpsgTableLine.h"
+#include "InputFileOpen.h"
 #include "ProjectorText.h"
 
 using projector_text::warn;
@@ -343,7 +344,7 @@ EpsgTable CoordinateProjector::open_epsg_table(const char* module_name, bool pro
   std::string tried;
   auto attempt = [&](const std::string& path) {
     tried = path;
-    return EpsgTable(std::fopen(path.c_str(), "r"));
+    return EpsgTable(posixplat::fopen_input_file(path.c_str(), nullptr, nullptr));
   };
   EpsgTable table;
   if (module_name) {

@@ -35,6 +35,7 @@
 
 #include "CoordinateProjector.h"
 #include "Draw.h"
+#include "FifoRescue.h"
 #include "FileBrowser.h"
 #include "FileSummary.h"
 #include "GLUI.h"
@@ -147,17 +148,18 @@ struct Child {
   posixplat::ChildProcess process;
   Window window = 0;
 
-  // With `errors`, the program's standard error goes into that file.
+  // With `errors`, the program's standard error goes into that file; a
+  // `redirect` (for sh, such as "2>&-") is applied after it.
   explicit Child(const fs::path& dir, std::vector<std::string> args = {}, std::vector<std::string> env = {},
-                 const fs::path& errors = {}) {
+                 const fs::path& errors = {}, const std::string& redirect = {}) {
     posixplat::SpawnRequest request;
     request.env = std::move(env);
     request.program = LAUNCHER_PROGRAM;
     request.argv = {LAUNCHER_PROGRAM};
-    if (!errors.empty()) {
+    if (!errors.empty() || !redirect.empty()) {
       request.program = "/bin/sh";
-      request.argv = {"sh", "-c", "errors=$1; shift; exec \"$0\" \"$@\" 2>\"$errors\"", LAUNCHER_PROGRAM};
-      args.insert(args.begin(), errors.string());
+      request.argv = {"sh", "-c", "errors=$1; shift; exec \"$0\" \"$@\" 2>\"$errors\" " + redirect, LAUNCHER_PROGRAM};
+      args.insert(args.begin(), errors.empty() ? "/dev/null" : errors.string());
     }
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.workDir = dir;
@@ -569,8 +571,71 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
                      "' is where this program writes its standard error: it is not read"),
             std::string::npos)
       << log.substr(0, 2000);
-  EXPECT_NE(log.find("WARNING: line 'x y z' does not fit the parse string 'xyz'; skipped\n"), std::string::npos)
-      << log.substr(0, 2000);
+  // The line that does not fit is said once, with its file.
+  const std::string unfit = "WARNING: line 'x y z' of '" + (dir / "a.txt").string() +
+                            "' does not fit the parse string 'xyz'; skipped\n";
+  const size_t said = log.find(unfit);
+  EXPECT_NE(said, std::string::npos) << log.substr(0, 2000);
+  EXPECT_EQ(log.find("line 'x y z'", said + unfit.size()), std::string::npos) << "said twice: " << log.substr(0, 2000);
+}
+
+// A FIFO beside the files the launcher reads (one of merged files, a
+// neighbour, a raster's header file) is refused at once with a message, as
+// every file it reads: the window comes without waiting for a writer. The
+// FIFO's rescue writes nothing and ends a wait that would otherwise be
+// endless.
+TEST_F(LauncherProgram, JourneyAFifoBesideItsFilesIsRefusedAtOnce) {
+  testkit::writeFile(dir / "a.txt", "10 10 1\n90 90 2\n");
+  testkit::writeFile(dir / "x.bil", std::string(4000, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    const char* fifo;
+  } cases[] = {
+      {{"-files_merged", "a.txt", "m.txt"}, "m.txt"},
+      {{"-i", "a.txt", "-neighbours", "m.txt", "-files_margin", "5"}, "m.txt"},
+      {{"x.bil"}, "x.hdr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::error_code ec;
+    fs::remove(dir / "m.txt", ec);
+    fs::remove(dir / "x.hdr", ec);
+    testkit::makeFifo(dir / c.fifo);
+    testkit::FifoRescue rescue(dir / c.fifo, true);
+    Child child(dir.path(), c.args, {}, dir / "log.txt");
+    ASSERT_NE(child.window, 0u);
+    std::string why;
+    EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+    press_in(child.window, 450, 300, XK_q);
+    EXPECT_EQ(child.ended(), 0);
+    EXPECT_FALSE(rescue.rescued()) << "the launcher waited for a writer of the FIFO";
+    const std::string log = testkit::readFile(dir / "log.txt");
+    EXPECT_NE(log.find(std::string(c.fifo) + "' is not a regular file"), std::string::npos) << log.substr(0, 2000);
+  }
+}
+
+// Started with its standard output or error closed, the launcher opens
+// /dev/null in their place before anything else: its window comes and
+// answers, and its messages (a file it cannot read, a line that does not fit)
+// never go into the X connection, which would otherwise take the free number.
+TEST_F(LauncherProgram, JourneyStartedWithAStandardStreamClosedItsWindowComes) {
+  testkit::writeFile(dir / "a.txt", "x y z\n10 10 1\n90 90 2\n");
+  const std::pair<const char*, std::vector<int>> cases[] = {{"2>&-", {2}}, {">&-", {1}}, {"<&- >&- 2>&-", {0, 1, 2}}};
+  for (const auto& [redirect, closed] : cases) {
+    SCOPED_TRACE(redirect);
+    Child child(dir.path(), {"a.txt", "nothere.las"}, {}, {}, redirect);
+    ASSERT_NE(child.window, 0u);
+    std::string why;
+    EXPECT_TRUE(wait_for([&] { return all_drawn(child.window, &why); })) << why;
+    for (int n : closed) {
+      std::error_code ec;
+      const fs::path held = fs::read_symlink("/proc/" + std::to_string(child.process.pid()) + "/fd/" +
+                                             std::to_string(n), ec);
+      EXPECT_EQ(held, "/dev/null") << "descriptor " << n;
+    }
+    press_in(child.window, 450, 300, XK_q);
+    EXPECT_EQ(child.ended(), 0);
+  }
 }
 
 // Zoomed with the zoom control until the eye has passed the map, a

@@ -118,7 +118,7 @@ TEST(BinReader, RefusedAndEmptyFiles) {
   Opened<PointReader_bin> r(bin_file(foreign, line_of_points(3)));
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(r.sink.errors.size(), 1u);
-  EXPECT_EQ(r.sink.errors[0], "binary point recognition string is '\\x1bXYZ' instead of 'CXYZ'");
+  EXPECT_EQ(r.sink.errors[0], "binary point recognition string of the stream is '\\x1bXYZ' instead of 'CXYZ'");
   Opened<PointReader_bin> empty(bin_file(BinLayout(), {}));
   EXPECT_TRUE(empty.ok);
   EXPECT_EQ(empty.reader->npoints, 0);

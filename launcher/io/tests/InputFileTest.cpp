@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "ByteInput.h"
 #include "FifoRescue.h"
 #include "InputFile.h"
 #include "PointReader_las.h"
@@ -121,6 +122,45 @@ TEST(InputFile, TheLasReaderOpenedByNameIsOpenedTheSameWay) {
     EXPECT_NE(sink.errors[0].find(said), std::string::npos) << sink.errors[0];
   }
   EXPECT_FALSE(rescue.rescued()) << "the LAS reader waited for a writer of the FIFO";
+}
+
+// The LAS reader reads a file it opened by name through its descriptor:
+// single bytes and small reads from the window, a read of a window or more
+// straight into the caller's buffer, seeks from the start and the end; all
+// within the size at opening, however the file grows meanwhile.
+TEST(InputFile, TheDescriptorInputReadsWithinTheSizeAtOpening) {
+  testkit::TempDir dir;
+  const std::string name = (dir / "data.bin").string();
+  std::string bytes(20000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
+  testkit::writeFile(name, bytes);
+  CollectingSink sink;
+  int64_t size = 0;
+  const int fd = open_input_file(name.c_str(), &size, &sink);
+  ASSERT_GE(fd, 0);
+  ByteInput_descriptor in(fd, size, 4096);
+  std::FILE* more = std::fopen(name.c_str(), "a");
+  std::fputs("grown", more);
+  std::fclose(more);
+  auto got = [](uint32_t n, ByteInput& input) {
+    std::string s(n, '\0');
+    s.resize(input.get_some(s.data(), n));
+    return s;
+  };
+  EXPECT_EQ(in.get_byte(), uint8_t(bytes[0]));
+  EXPECT_EQ(got(10, in), bytes.substr(1, 10));
+  EXPECT_EQ(got(9000, in), bytes.substr(11, 9000));   // past the window, straight
+  EXPECT_EQ(in.tell(), 9011);
+  ASSERT_TRUE(in.seek(4095));
+  EXPECT_EQ(got(3, in), bytes.substr(4095, 3));
+  ASSERT_TRUE(in.skip_bytes(100));
+  EXPECT_EQ(in.tell(), 4198);
+  ASSERT_TRUE(in.seek_end(5));
+  EXPECT_EQ(got(100, in), bytes.substr(19995));       // ends at the size at opening
+  EXPECT_THROW(in.get_byte(), EndOfData);
+  ASSERT_TRUE(in.seek(19990));
+  char eleven[11];
+  EXPECT_THROW(in.get_bytes(eleven, 11), EndOfData) << "only ten bytes are left";
 }
 
 }  // namespace

@@ -182,7 +182,8 @@ TEST(TextReader, LinesBadLongAndCompressed) {
 }
 
 // Lines that do not fit: the first five are named without their line end,
-// the rest counted in one line at the end of each reading.
+// with their file, the rest counted in one line at the end of the reading;
+// with a pre-scan (populate) each is said once, not by both passes.
 TEST(TextReader, UnfitLinesAreNamedFirstThenCounted) {
   std::string text = "1 2 3\r\n";
   for (int i = 0; i < 20; ++i) text += "bad " + std::to_string(i) + "\r\n";
@@ -192,13 +193,12 @@ TEST(TextReader, UnfitLinesAreNamedFirstThenCounted) {
     TextRead r(text, "xyz", 0, populate);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(x_values(*r.reader), (std::vector<double>{1, 4}));
+    const std::string file = (r.dir / "p.txt").string();
     std::vector<std::string> expected;
-    for (int pass = 0; pass < (populate ? 2 : 1); ++pass) {
-      for (int i = 0; i < 5; ++i)
-        expected.push_back("line 'bad " + std::to_string(i) + "' does not fit the parse string 'xyz'; skipped");
-      expected.push_back("15 more lines of '" + (r.dir / "p.txt").string() +
-                         "' do not fit the parse string 'xyz'; skipped");
-    }
+    for (int i = 0; i < 5; ++i)
+      expected.push_back("line 'bad " + std::to_string(i) + "' of '" + file +
+                         "' does not fit the parse string 'xyz'; skipped");
+    expected.push_back("15 more lines of '" + file + "' do not fit the parse string 'xyz'; skipped");
     EXPECT_EQ(r.sink.warnings, expected);
   }
 }
@@ -226,9 +226,8 @@ TEST(TextReader, AFileWrittenWhileReadIsReadAsItWasWhenOpened) {
     ASSERT_TRUE(reader.open(sink.file.c_str(), 0, "xyz", 0, populate));
     EXPECT_EQ(x_values(reader), (std::vector<double>{1, 4}));
     std::vector<std::string> expected;
-    for (int pass = 0; pass < (populate ? 2 : 1); ++pass)
-      for (const char* line : {"x y z", "bad"})
-        expected.push_back(std::string("line '") + line + "' does not fit the parse string 'xyz'; skipped");
+    for (const char* line : {"x y z", "bad"})
+      expected.push_back(std::string("line '") + line + "' of '" + sink.file + "' does not fit the parse string 'xyz'; skipped");
     EXPECT_EQ(sink.warnings, expected);
     EXPECT_EQ(reader.header.number_of_point_records, 2u);
   }

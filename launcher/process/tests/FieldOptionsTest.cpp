@@ -2,6 +2,7 @@
 // from point to point, the parser's checks, change bits and option texts.
 #include <gtest/gtest.h>
 
+#include "FifoRescue.h"
 #include "PointTableTest.h"
 #include "TestKit.h"
 
@@ -121,6 +122,24 @@ TEST(FieldOptions, FileLinesAreCheckedOneByOne) {
     std::string option(c.option);
     EXPECT_NE(error.find("'" + option.substr(0, option.find(' ')) + "'"), std::string::npos) << error;
     EXPECT_EQ(run.transform.operation_count(), 0u);
+  }
+}
+
+// A file of numbers named by an option is opened as every input is: a FIFO
+// is refused at once with a message naming it, never waited on for a writer.
+TEST(FieldOptions, AFifoNamedByAFileOptionIsRefusedAtOnce) {
+  testkit::TempDir dir;
+  const std::string fifo = (dir / "numbers.txt").string();
+  testkit::makeFifo(fifo);
+  for (const char* option : {"-attribute_from_text_file 0", "-rgb_from_attribute_palette 0", "-user_data_table_file",
+                             "-intensity_table_file"}) {
+    SCOPED_TRACE(option);
+    testkit::FifoRescue rescue(fifo, true);
+    Chain run;
+    std::string error;
+    EXPECT_FALSE(run.parse(std::string(option) + " " + fifo, &error));
+    EXPECT_NE(error.find("'" + fifo + "' is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(rescue.rescued()) << "the option waited for a writer of the FIFO";
   }
 }
 

@@ -1,11 +1,19 @@
 // The stand-in tools as the console and the launcher see them: files read and
 // written, output shapes, exit codes, the order log and the record listing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FifoRescue.h"
 #include "LasBuilder.h"
 #include "TestKit.h"
 
@@ -146,6 +154,93 @@ TEST(Standin, RecordNumbersMatchTheFile) {
                 std::string::npos)
           << r.out;
   }
+}
+
+// What a descriptor holds within a generous deadline, once want bytes came.
+std::string readWithin(int fd, size_t want) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) got.append(buf, size_t(n));
+  }
+  return got;
+}
+
+// An output named by -o that is no plain file is written in place: a FIFO
+// and a terminal (both made here) stay what they are and get the bytes, a
+// symbolic link stays and the file it names gets them; nothing is left
+// beside them.
+TEST(Standin, OutputToADeviceFifoOrLinkIsWrittenInPlace) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a.laz", "AAAA");
+  const std::string in = (dir / "a.laz").string();
+
+  const std::string fifo = (dir / "out.fifo").string();
+  testkit::makeFifo(fifo);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto r = testkit::run({tool("quistal64"), "-i", in, "-o", fifo});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readWithin(reader, 4), "AAAA");
+  ::close(reader);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  termios raw{};
+  ::tcgetattr(held, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(held, TCSANOW, &raw);
+  r = testkit::run({tool("quistal64"), "-i", in, "-o", terminal});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readWithin(master, 4), "AAAA");
+  ASSERT_EQ(::lstat(terminal.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the terminal was replaced";
+  ::close(held);
+  ::close(master);
+
+  testkit::writeFile(dir / "real.laz", "old");
+  fs::create_symlink("real.laz", dir / "link.laz");
+  r = testkit::run({tool("quistal64"), "-i", in, "-o", (dir / "link.laz").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.laz")) << "the link was replaced";
+  EXPECT_EQ(testkit::readFile(dir / "real.laz"), "AAAA");
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.laz", "link.laz", "out.fifo", "real.laz"}));
+}
+
+// The point library's messages name the file they are about: a binary point
+// file with a wrong header, the lines of a text file that do not fit (each
+// said once, also where the header is gathered before the points are read).
+TEST(Standin, PointLibraryMessagesNameTheirFile) {
+  testkit::TempDir dir;
+  std::string bin(56, '\0');
+  bin[0] = 60;  // the header size, which is 56
+  testkit::writeFile(dir / "bad.bin", bin);
+  testkit::writeFile(dir / "unfit.txt", "x y z\n1 2 3\n4 5 6\n");
+  const std::string bad = (dir / "bad.bin").string(), unfit = (dir / "unfit.txt").string();
+  auto r = testkit::run({tool("quistal64"), "-i", bad, "-nc"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("binary point header size of '" + bad + "' is 60 instead of 56"), std::string::npos) << r.err;
+  r = testkit::run({tool("quistal64"), "-i", unfit, "-nc"});
+  const std::string said = "line 'x y z' of '" + unfit + "' does not fit the parse string";
+  const size_t at = r.err.find(said);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 'x y z'", at + said.size()), std::string::npos) << "said twice: " << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FifoRescue.h"
 #include "TestKit.h"
 
 namespace {
@@ -98,11 +99,11 @@ TEST(HarbeckArguments, UsageAndOpenErrors) {
       {{"-h"}, kUsage},
       {{"-i", a}, "ERROR: no input file specified\n" + kUsage},
       {{"-i", missing, "-i", a},
-       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
+       "ERROR: cannot open '" + missing + "': No such file or directory\n" + kUsage},
       {{"-i", a, "-i", missing},
-       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
+       "ERROR: cannot open '" + missing + "': No such file or directory\n" + kUsage},
       {{"-i", a, "-i", dir.path().string()},
-       "ERROR: could not open '" + dir.path().string() + "' for read: Is a directory\n" + kUsage},
+       "ERROR: '" + dir.path().string() + "' is not a regular file\n" + kUsage},
       {{"-i", a, "-i", a, "-i", a}, kUsage},
       {{"-i", a, "-i", a, "-max_errors"}, "ERROR: '-max_errors' needs 1 argument: max\n" + kUsage},
       {{"-i", a, "-i", a, "-max_errors", "abc"},
@@ -129,6 +130,40 @@ TEST(HarbeckArguments, NoArgumentsPromptsAndWaits) {
   auto r = testkit::run({HARBECK_EXE}, enter);
   EXPECT_EQ(r.err, "ERROR: no input file specified\n" + kUsage + "<press ENTER>\n");
   EXPECT_EQ(r.exitCode, 1);
+}
+
+// A file harbeck writes into (its messages, its output) or a FIFO is not
+// compared: it is refused at once, naming it, and the run ends. Before, the
+// error file was read to its moving end and filled the disk. Under a watchdog
+// and a file-size limit, so that a return of the fault ends.
+TEST(HarbeckArguments, RefusesItsOwnOutputFilesAndFifos) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a", bytes(4096));
+  testkit::writeFile(dir / "log.txt", bytes(4096, 9));
+  testkit::makeFifo(dir / "fifo");
+  struct Shell {
+    const char* what;
+    std::string line;  // run in the temp folder, harbeck as $0; its messages go to err.txt
+    std::string said;
+  } cases[] = {
+      {"its error file", "exec \"$0\" -i a -i err.txt -v -max_errors 100000000 2> err.txt",
+       "ERROR: 'err.txt' is where this program writes its standard error: it is not read\n"},
+      {"its output file", "exec \"$0\" -i log.txt -i a -v -max_errors 100000000 >> log.txt 2> err.txt",
+       "ERROR: 'log.txt' is where this program writes its standard output: it is not read\n"},
+      {"a FIFO", "exec \"$0\" -i a -i fifo 2> err.txt", "ERROR: 'fifo' is not a regular file\n"},
+  };
+  for (const Shell& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::writeFile(dir / "log.txt", bytes(4096, 9));
+    testkit::RunOptions opt;
+    opt.workDir = dir.path();
+    opt.fileSizeLimit = 1 << 20;
+    const auto r = testkit::run({"timeout", "-s", "KILL", "120", "/bin/sh", "-c", c.line, HARBECK_EXE}, opt);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string err = testkit::readFile(dir / "err.txt");
+    EXPECT_EQ(err, c.said + kUsage) << err.substr(0, 300);
+    EXPECT_EQ(testkit::readFile(dir / "log.txt"), bytes(4096, 9));
+  }
 }
 
 }  // namespace

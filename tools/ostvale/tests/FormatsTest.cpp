@@ -410,15 +410,17 @@ TEST(Shapefile, HeaderErrorsFailTheOpen) {
   struct Case {
     size_t at;
     std::string bytes, err;
-  } cases[] = {{0, std::string("\0\0\x27\x0b", 4), "ERROR: wrong file code 9995 != 9994\n"},
-               {28, std::string("\xe9\x03\0\0", 4), "ERROR: wrong version 1001 != 1000\n"},
-               {32, std::string("\x08\0\0\0", 4), "ERROR: wrong shape type 8 != 13\n"}};
+  } cases[] = {{0, std::string("\0\0\x27\x0b", 4), "ERROR: wrong file code 9995 != 9994 in input file 'a.shp'\n"},
+               {28, std::string("\xe9\x03\0\0", 4), "ERROR: wrong version 1001 != 1000 in input file 'a.shp'\n"},
+               {32, std::string("\x08\0\0\0", 4),
+                "ERROR: input file 'a.shp' holds shapes of type 8; only polylines and polygons (types 3, 5, 13, 15, "
+                "23 and 25) are read\n"}};
   for (const Case& c : cases) {
     std::string bad = good;
     bad.replace(c.at, c.bytes.size(), c.bytes);
     SLreader_shp r;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(r.open(MemoryInput(bad).release(), "input file"));
+    EXPECT_FALSE(r.open(MemoryInput(bad).release(), "input file 'a.shp'"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
     r.abandon();
   }

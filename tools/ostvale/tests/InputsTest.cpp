@@ -336,6 +336,9 @@ TEST(BadInput, FailedRunKeepsTheOldOutput) {
   std::string noise(1 << 20, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   std::filesystem::create_directory(dir / "folder.sla");
+  // Polyline records under a header that says polygons.
+  std::string mixed = shapes::shp(3, {shapes::Record{{0}, {{0, 0}, {1, 1}}, {}}});
+  mixed[32] = 5;
   struct Case {
     const char* input;
     std::string bytes;  // not written when empty
@@ -351,7 +354,10 @@ TEST(BadInput, FailedRunKeepsTheOldOutput) {
        "ERROR: gzip could not decompress '" + (dir / "cut.sla.gz").string() + "'\n"},
       {"plain.sla.gz", kSla, "ERROR: gzip could not decompress '" + (dir / "plain.sla.gz").string() + "'\n"},
       {"empty.sla", "", "ERROR: input file '" + (dir / "empty.sla").string() + "' is empty\n"},
-      {"folder.sla", "", "ERROR: cannot read input file '" + (dir / "folder.sla").string() + "': Is a directory\n"},
+      {"mixed.shp", mixed,
+       "ERROR: record 1 of input file '" + (dir / "mixed.shp").string() +
+           "' has shape type 3, but the file's header gives type 5\n"},
+      {"folder.sla", "", "ERROR: '" + (dir / "folder.sla").string() + "' is not a regular file\n"},
       {"folder.sla.gz", "", "ERROR: cannot open file '" + (dir / "folder.sla.gz").string() + "': Is a directory\n"},
   };
   std::filesystem::create_directory(dir / "folder.sla.gz");

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR: cannot determine the writer for format 'xyz'\n"},
         ArgsCase{"missing_file",
                  {"-i", "/nonexistent/a.sla", "-osla"},
-                 "ERROR: cannot open file '/nonexistent/a.sla': No such file or directory\n"},
+                 "ERROR: cannot open '/nonexistent/a.sla': No such file or directory\n"},
         ArgsCase{"unguessable_name",
                  {"-i", "/nonexistent/a.txt", "-osla"},
                  "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n"}));
@@ -271,6 +271,29 @@ TEST(Formats, CutShapefileAndUnwritableOutputAreNamed) {
                      "v 0 0 0\nv 1 1 0\nl -2 -1\n");
   EXPECT_EQ(r.err, kArea1 + "ERROR: cannot write to standard output: No space left on device\n");
   EXPECT_EQ(r.exitCode, 1);
+}
+
+// Started with standard error (or all three streams) closed, ostvale opens
+// /dev/null in their place first: the output it opens next would otherwise
+// take the closed number and get its messages. The output is the one a run
+// with its streams open writes.
+TEST(ClosedStreams, TheOutputGetsNoMessages) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "in.sla", kRow);
+  testkit::RunOptions in_dir;
+  in_dir.workDir = dir.path();
+  const auto open = testkit::run({"sh", "-c", "exec \"$0\" -isla -o open.sla < in.sla", OSTVALE_EXE}, in_dir);
+  ASSERT_EQ(open.exitCode, 0) << open.err;
+  const std::string expected = testkit::readFile(dir / "open.sla");
+  ASSERT_NE(open.err.find(kArea1), std::string::npos) << open.err;
+  for (const char* closed : {"2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    const std::string input = std::string(closed).find("<&-") == 0 ? "-i in.sla" : "-isla";
+    const auto r = testkit::run(
+        {"sh", "-c", "exec \"$0\" " + input + " -o out.sla < in.sla " + closed, OSTVALE_EXE}, in_dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(testkit::readFile(dir / "out.sla"), expected);
+  }
 }
 
 }  // namespace
