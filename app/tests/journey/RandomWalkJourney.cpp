@@ -1525,10 +1525,11 @@ const std::vector<TAction>& axActionsF() {
 // answering, the step's own wait), and the program's process ends: the walk
 // reports it with its seed instead of hanging. A timer of the window notes
 // what the step waits for; a thread of its own watches the time, so a window
-// that answers no more is caught too.
+// that answers no more is caught too. TAV_WALK_STEP_SEC sets another deadline.
 class TStepDeadline {
  public:
-  static constexpr int iStepSec = 360;
+  const int iStepSec =
+      qEnvironmentVariableIsSet("TAV_WALK_STEP_SEC") ? qEnvironmentVariableIntValue("TAV_WALK_STEP_SEC") : 360;
   explicit TStepDeadline(const TWalker& w) : w(w), sFile(sStateFileF()) {
     tmLook = new QTimer(qApp);
     tmLook->setInterval(250);
@@ -1671,6 +1672,9 @@ void StretchP() {
     xT.start();
     xDeadline.StartP(s, QStringLiteral("%1 (%2)").arg(s.iNext).arg(QString::fromLatin1(xA->sName)));
     const auto xStepEnd = qScopeGuard([&] { xDeadline.EndP(); });
+    // a step that does not end, for the deadline's own test: the window stops answering
+    if (qEnvironmentVariableIsSet("TAV_WALK_HANG_AT") && qEnvironmentVariableIntValue("TAV_WALK_HANG_AT") == s.iNext)
+      std::this_thread::sleep_for(std::chrono::seconds(xDeadline.iStepSec + 30));
     xA->Do(w);
     const bool fSettled = w.fRestart || w.fSettleF();
     auto& aiCount = s.axCounts[xA->sName];
@@ -1738,6 +1742,27 @@ void WalkP(quint32 iSeed, int iSteps) {
 TEST(RandomWalk, Stretch) {
   JOURNEY_RESTART_ONLY();
   StretchP();
+}
+
+// A step that does not end by its deadline (here: the window stops answering
+// at step 1) fails the walk, saying which step and what it waited for.
+TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+  xDemoF();
+  TWalkState s;
+  s.iSeed = 7;
+  s.iSteps = 3;
+  StateWriteP(s);
+  qputenv("TAV_WALK_STEP_SEC", "20");
+  qputenv("TAV_WALK_HANG_AT", "1");
+  const int iRc = iRestartF("RandomWalk.Stretch", 600000);
+  qunsetenv("TAV_WALK_STEP_SEC");
+  qunsetenv("TAV_WALK_HANG_AT");
+  s = xStateReadF();
+  EXPECT_NE(iRc, 0);
+  EXPECT_EQ(s.iNext, 1);
+  EXPECT_TRUE(s.sFailure.startsWith(QStringLiteral("step 1 (")) && s.sFailure.contains(QStringLiteral("did not end within 20 s")) &&
+              s.sFailure.contains(QStringLiteral("the window has not answered for")))
+      << s.sFailure.toStdString();
 }
 
 // Each seed whose walk once found a fault, to the step that found it or a little beyond; a
@@ -1822,7 +1847,15 @@ INSTANTIATE_TEST_SUITE_P(
             91002, 170,
             "step 169: a view's name typed after a click into its field went into the console, whose input "
             "assistant took the keyboard back as it closed",
-            true}),
+            true},
+        TFixedWalk{50045, 101,
+                   "step 100: the cut's button clicked where the colouring window covered it opened an export "
+                   "dialog, and the walk waited for ever",
+                   true},
+        TFixedWalk{50047, 170,
+                   "step 169: after Simple, Expert and Simple again at 1024 x 700 the viewer kept 167 px of the "
+                   "width, the 3D controls and the layers side by side",
+                   true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

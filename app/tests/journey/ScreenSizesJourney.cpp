@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdio>
@@ -128,10 +129,21 @@ double dContrastF(const QImage& xImg) {
 // The window whole on the screen and nothing cut in its panels.
 void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  // the panels settle in their places first (a while, on a busy machine)
+  const auto axSideF = [&] {
+    QList<QScrollArea*> ax;
+    for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)})
+      ax << qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
+    return ax;
+  };
+  // the panels settle in their places first, and the scroll boxes of the side
+  // panels take their widths (a while, on a busy machine: each is laid out
+  // when its turn comes)
   fWaitF([&] {
+    const QList<QScrollArea*> axSide = axSideF();
     return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40 &&
-           asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty();
+           asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty() &&
+           std::none_of(axSide.cbegin(), axSide.cend(),
+                        [](QScrollArea* a) { return !a || a->horizontalScrollBar()->isVisible(); });
   });
   const QRect rScreen(QPoint(0, 0), ScreenSizeF());
   EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
@@ -144,10 +156,9 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   EXPECT_GE(v->view->height() * 100, xMain.height() * 40)
       << sWhen << ": the 3D view is " << v->view->height() << " of " << xMain.height() << " px high";
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
-  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
-    auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
-    ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
-    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
+  for (QScrollArea* a : axSideF()) {
+    ASSERT_TRUE(a) << "a side panel of the 3D view without its scroll box";
+    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << a->widget()->objectName().toStdString();
   }
 }
 
