@@ -1849,7 +1849,7 @@ INSTANTIATE_TEST_SUITE_P(
             "assistant took the keyboard back as it closed",
             true},
         TFixedWalk{50045, 101,
-                   "step 100: the cut's button clicked where the colouring window covered it opened an export "
+                   "step 82: the cut's button clicked where the colouring window covered it opened an export "
                    "dialog, and the walk waited for ever",
                    true},
         TFixedWalk{50047, 170,

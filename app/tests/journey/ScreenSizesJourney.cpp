@@ -683,10 +683,10 @@ TEST(ScreenSizesDrag, NextStartIsLarge) {
 }
 
 // An arrangement the user makes in a window smaller than the largest it had:
-// the viewer widened by the separator at its left edge in a window of 1280 x
-// 800 (the largest: 1600 x 1000), then the window grown by 3 px, as a drag of
-// its corner may leave it. The arrangement stays, the exit writes it, and the
-// next start, at that size, has it.
+// the 3D view widened by the separator at its right edge in a window of 1280
+// x 800 (the largest: 1600 x 1000), then the window grown by 3 px, as a drag
+// of its corner may leave it. The arrangement stays, the exit writes it, and
+// the next start, at that size, has it.
 TEST(ScreenSizesGrow, AnArrangementMadeSmallerStaysAsTheWindowGrowsAndAtTheNextStart) {
   TOwnScreens x;
   ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArranged.SmallerThenGrown"), 0);
@@ -699,24 +699,24 @@ TEST(ScreenSizesArranged, SmallerThenGrown) {
   TfmMainTavenor& xMain = xStartShownF();
   ASSERT_FALSE(::testing::Test::HasFailure());
   QWidget* xViewer = xMain.frLasGL3dView->view;
+  QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
+  ASSERT_TRUE(xViewDock);
   ASSERT_TRUE(fSteadyF(xViewer));
   WindowSizeP(&xMain, {1280, 800});
   ASSERT_TRUE(fWaitF([&] { return xViewer->width() * 100 >= xMain.width() * 40; }));
   ASSERT_TRUE(fSteadyF(xViewer));
-  QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
-  ASSERT_TRUE(xViewDock);
-  const int iWas = xViewer->width();
-  const QPoint xSep(xViewDock->geometry().left() - 2, xViewDock->geometry().center().y());
-  DragP(&xMain, xSep, xSep - QPoint(90, 0));
-  ASSERT_TRUE(fWaitF([&] { return xViewer->width() > iWas + 40; })) << xViewer->width() << ", before " << iWas;
+  const int iWas = xViewDock->width();
+  const QPoint xSep(xViewDock->geometry().right() + 2, xViewDock->geometry().center().y());
+  DragP(&xMain, xSep, xSep + QPoint(90, 0));
+  ASSERT_TRUE(fWaitF([&] { return xViewDock->width() > iWas + 40; })) << xViewDock->width() << ", before " << iWas;
   ASSERT_TRUE(fSteadyF(xViewer));
-  const int iWide = xViewer->width();
+  const int iWide = xViewDock->width();
   ShotP("1_arranged");
   WindowSizeP(&xMain, {1283, 803});
   ASSERT_TRUE(fSteadyF(xViewer));
   PumpP(500);
   ShotP("2_grown");
-  EXPECT_NEAR(xViewer->width(), iWide, 8) << "grown by 3 px, the viewer is as the larger window had it";
+  EXPECT_NEAR(xViewDock->width(), iWide, 8) << "grown by 3 px, the 3D view is as the larger window had it";
   QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray::number(iWide));
@@ -727,16 +727,17 @@ TEST(ScreenSizesArranged, SmallerThenGrown) {
 TEST(ScreenSizesArranged, NextStart) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xNextStartF();
-  QWidget* xViewer = xMain.frLasGL3dView->view;
+  QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
+  ASSERT_TRUE(xViewDock);
   ASSERT_TRUE(fWaitF([&] { return xMain.size() == QSize(1283, 803); }))
       << xMain.width() << " x " << xMain.height();
-  ASSERT_TRUE(fSteadyF(xViewer));
+  ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
   PumpP(500);
   ShotP("next_start");
   QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const int iWide = f.readAll().toInt();
-  EXPECT_NEAR(xViewer->width(), iWide, 8) << "the arrangement of the last run";
+  EXPECT_NEAR(xViewDock->width(), iWide, 8) << "the arrangement of the last run";
 }
 
 TEST(ScreenSizesSaved, SecondStart) {
