@@ -183,10 +183,11 @@ class TOwnScreens {
       EXPECT_EQ(QProcess::execute(QStringLiteral("mv"), {sKeptF(), xDemoF().sHome}), 0);
     }
   }
-  // The named test started on a screen of that size; its exit code.
-  int iStartF(QSize xSize, const char* sTest) {
+  // The named test started on a screen of that size, waited for up to
+  // iMsDeadline; its exit code.
+  int iStartF(QSize xSize, const char* sTest, int iMsDeadline = 400000) {
     ScreenSizeSetP(xSize);
-    return iRestartF(sTest);
+    return iRestartF(sTest, iMsDeadline);
   }
 
  private:
@@ -578,7 +579,10 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
 // settings closed by their close button, and after a restart.
 TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
   TOwnScreens x;
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack"), 0);
+  // 340 window sizes, each taken before the next, and four looks at the whole
+  // window: on a busy machine well past the usual start's 400 s (the test's
+  // own limit, in CMakeLists.txt, gives room for it)
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack", 1500000), 0);
   EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.NextStartIsLarge"), 0);
 }
 
