@@ -687,9 +687,9 @@ TEST(ScreenSizesDrag, NextStartIsLarge) {
 }
 
 // An arrangement the user makes in a window smaller than the largest it had:
-// the 3D view widened by the separator at its right edge in a window of 1280
-// x 800 (the largest: 1600 x 1000), then the window grown by 3 px, as a drag
-// of its corner may leave it. The arrangement stays, the exit writes it, and
+// the 3D view made narrower by the separator at its right edge in a window of
+// 1280 x 800 (the largest: 1600 x 1000; its viewer keeps its share), then the
+// window grown by 3 px, as a drag of its corner may leave it. The arrangement stays, the exit writes it, and
 // the next start, at that size, has it.
 TEST(ScreenSizesGrow, AnArrangementMadeSmallerStaysAsTheWindowGrowsAndAtTheNextStart) {
   TOwnScreens x;
@@ -711,19 +711,20 @@ TEST(ScreenSizesArranged, SmallerThenGrown) {
   ASSERT_TRUE(fSteadyF(xViewer));
   const int iWas = xViewDock->width();
   const QPoint xSep(xViewDock->geometry().right() + 2, xViewDock->geometry().center().y());
-  DragP(&xMain, xSep, xSep + QPoint(90, 0));
-  ASSERT_TRUE(fWaitF([&] { return xViewDock->width() > iWas + 40; })) << xViewDock->width() << ", before " << iWas;
+  DragP(&xMain, xSep, xSep - QPoint(90, 0));
+  ASSERT_TRUE(fWaitF([&] { return xViewDock->width() < iWas - 40; })) << xViewDock->width() << ", before " << iWas;
+  ASSERT_GE(xViewer->width() * 100, xMain.width() * 40) << "the viewer kept less than its share";
   ASSERT_TRUE(fSteadyF(xViewer));
-  const int iWide = xViewDock->width();
+  const int iNarrow = xViewDock->width();
   ShotP("1_arranged");
   WindowSizeP(&xMain, {1283, 803});
   ASSERT_TRUE(fSteadyF(xViewer));
   PumpP(500);
   ShotP("2_grown");
-  EXPECT_NEAR(xViewDock->width(), iWide, 8) << "grown by 3 px, the 3D view is as the larger window had it";
+  EXPECT_NEAR(xViewDock->width(), iNarrow, 8) << "grown by 3 px, the 3D view is as the larger window had it";
   QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray::number(iWide));
+  f.write(QByteArray::number(iNarrow));
   f.close();
   CloseP();
 }
@@ -740,8 +741,8 @@ TEST(ScreenSizesArranged, NextStart) {
   ShotP("next_start");
   QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const int iWide = f.readAll().toInt();
-  EXPECT_NEAR(xViewDock->width(), iWide, 8) << "the arrangement of the last run";
+  const int iNarrow = f.readAll().toInt();
+  EXPECT_NEAR(xViewDock->width(), iNarrow, 8) << "the arrangement of the last run";
 }
 
 TEST(ScreenSizesSaved, SecondStart) {
