@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "KqConsole.h"
+#include "KqFieldBound.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqNumbers.h"
@@ -916,12 +917,19 @@ void TfrLasFiles::ProjResetP() {
 
 bool TfrLasFiles::fProjLoadF(const TKqJson& xJson) {
   const QString sBase = OnProjDir ? OnProjDir() : QString();
+  const QString sProjFile = OnProjFile ? OnProjFile() : QString();
+  // a name the system would refuse is not taken (the folder stays as it is), and says so
   if (xJson.contains("Dir") && xJson["Dir"].is_string()) {
     const QString sDir = QString::fromStdString(xJson["Dir"].get<std::string>());
-    SetDirectory(sBase.isEmpty() || QDir::isAbsolutePath(sDir) ? sDir : QDir(sBase).filePath(sDir));
+    const QString sAbs = sBase.isEmpty() || QDir::isAbsolutePath(sDir) ? sDir : QDir(sBase).filePath(sDir);
+    if (fieldbound::fOkF(sWithDelimF(sAbs), fieldbound::fkPath, sTrF("Projektverzeichnis"), sProjFile))
+      SetDirectory(sAbs);
   }
-  if (xJson.contains("FileCurrent") && xJson["FileCurrent"].is_string())
-    SetLasFileSel(xListFile.xFindF(sDirectory + QString::fromStdString(xJson["FileCurrent"].get<std::string>())));
+  if (xJson.contains("FileCurrent") && xJson["FileCurrent"].is_string()) {
+    const QString sFn = sDirectory + QString::fromStdString(xJson["FileCurrent"].get<std::string>());
+    if (fieldbound::fOkF(sFn, fieldbound::fkPath, sTrF("Aktuelle Datei"), sProjFile))
+      SetLasFileSel(xListFile.xFindF(sFn));
+  }
   return true;
 }
 
@@ -938,7 +946,9 @@ void TfrLasFiles::ProjSaveP(TKqJson& xJson) {
 QString TfrLasFiles::sProjInfoF(const TKqJson& xJson) {
   const QString sDir =
       xJson.contains("Dir") && xJson["Dir"].is_string() ? QString::fromStdString(xJson["Dir"].get<std::string>()) : QString();
-  return sTrF("Projektverzeichnis") + QStringLiteral(": ") + sDir;
+  // one too long to be a folder is not shown: why instead
+  const QString sWhy = fieldbound::sWhyF(sDir, fieldbound::fkPath);
+  return sTrF("Projektverzeichnis") + QStringLiteral(": ") + (sWhy.isEmpty() ? sDir : u'(' + sWhy + u')');
 }
 
 void TfrLasFiles::UserModeChangeP(TLasUserMode, bool fExpert) {

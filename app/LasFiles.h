@@ -101,6 +101,8 @@ class TfrLasFiles : public TfrKqAll, public IZidIvij, public ILasUserMode {
   std::function<void(const QString& sFn)> OnOpenInConsole;
   // The folder the project file lies in ("" without project).
   std::function<QString()> OnProjDir;
+  // The project file (named where a field of it is refused).
+  std::function<QString()> OnProjFile;
   // Opens a project file; whether a project is being loaded.
   std::function<void(const QString& sFnFull)> OnProjOpen;
   std::function<bool()> OnProjLoading;

@@ -34,6 +34,7 @@
 #include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqFieldBound.h"
 #include "KqProjStore.h"
 #include "KqRadioGroup.h"
 #include "KqVclEditBtnRow.h"
@@ -478,6 +479,7 @@ void TfmMainTavenor::InitP() {
                  ? QFileInfo(frKqProj->xStore->ProjFile()).absolutePath()
                  : QString();
     };
+    frLasFiles->OnProjFile = [this] { return frKqProj ? frKqProj->xStore->ProjFile() : QString(); };
   }
   if (frLasNote) frLasNote->OnProjChanged = [this] { ProjChangedP(false); };
   if (frQuistalView) frQuistalView->OnConsoleDir = [this] { return DirectoryF(); };
@@ -1165,10 +1167,16 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
 }
 
 bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
+  const QString sProjFile = frKqProj ? frKqProj->xStore->ProjFile() : QString();
+  const auto fOkF = [&](const QString& s, const char* sKey) {
+    return fieldbound::fOkF(s, fieldbound::fkText, QString::fromLatin1(sKey), sProjFile);
+  };
   if (xJson.contains("CreatedAt") && xJson["CreatedAt"].is_string())
-    sProjCreatedAt = QString::fromStdString(xJson["CreatedAt"].get<std::string>());
+    if (const QString s = QString::fromStdString(xJson["CreatedAt"].get<std::string>()); fOkF(s, "CreatedAt"))
+      sProjCreatedAt = s;
   if (!xJson.contains("SelectedPage") || !xJson["SelectedPage"].is_string()) return true;
   const QString sName = QString::fromStdString(xJson["SelectedPage"].get<std::string>());
+  if (!fOkF(sName, "SelectedPage")) return true;
   fIterateComponentOkF(this, [&](QObject* x) {
     if (x->objectName() != sName) return false;
     if (auto* xW = qobject_cast<QWidget*>(x)) {
@@ -1188,9 +1196,13 @@ bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
 }
 
 QString TfmMainTavenor::sProjInfoF(const TKqJson& xJson) {
+  // a field too long to show: why instead
   auto sOf = [&](const char* sKey) {
-    return xJson.contains(sKey) && xJson[sKey].is_string() ? QString::fromStdString(xJson[sKey].get<std::string>())
-                                                          : QString();
+    const QString s = xJson.contains(sKey) && xJson[sKey].is_string()
+                          ? QString::fromStdString(xJson[sKey].get<std::string>())
+                          : QString();
+    const QString sWhy = fieldbound::sWhyF(s, fieldbound::fkText);
+    return sWhy.isEmpty() ? s : u'(' + sWhy + u')';
   };
   // the stored moment as the user's date and time; a text of another form as it is
   const QString sCreated = sOf("CreatedAt");

@@ -89,11 +89,8 @@ TViewRoom::TViewRoom(QMainWindow* xMainIn, std::function<TfrLasGL3dView*()> xVie
   qApp->installEventFilter(this);
   if (TKqDockSite* s = xSiteF())
     s->SavedLayoutSetP([this] {
-      // a window smaller than the largest it had writes that one's record (what
-      // it shows is squeezed); one as large writes what it shows
-      const TRecord* r = xLargestF();
-      return r && (r->xWin.width() > xMain->width() || r->xWin.height() > xMain->height()) ? r->xLayout
-                                                                                           : QByteArray();
+      const TRecord* r = xSavedF();
+      return r ? r->xLayout : QByteArray();
     });
 }
 
@@ -167,27 +164,46 @@ const TViewRoom::TRecord* TViewRoom::xRecordF(QSize xWin) const {
   return x;
 }
 
+namespace {
+bool fWithinF(QSize x, QSize xWin) { return x.width() <= xWin.width() && x.height() <= xWin.height(); }
+}  // namespace
+
 const TViewRoom::TRecord* TViewRoom::xNearestF() const {
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
+  // the user's latest arrangement in a window as small or smaller: the records before it are not theirs now
+  qsizetype iUser = -1;
+  for (qsizetype i = 0; i < axRecords.size(); ++i)
+    if (const TRecord& r = axRecords.at(i); r.fUser && iFitF(r, asShown) >= 0 && fWithinF(r.xWin, xWin)) iUser = i;
   const TRecord* xAbove = nullptr;
   const TRecord* xLargest = nullptr;
-  for (const TRecord& r : axRecords) {
+  for (qsizetype i = iUser + 1; i < axRecords.size(); ++i) {
+    const TRecord& r = axRecords.at(i);
     if (iFitF(r, asShown) < 0) continue;
     if (r.xWin.width() >= xWin.width() && r.xWin.height() >= xWin.height() &&
         (!xAbove || iAreaF(r.xWin) < iAreaF(xAbove->xWin)))
       xAbove = &r;
     if (!xLargest || iAreaF(r.xWin) > iAreaF(xLargest->xWin)) xLargest = &r;
   }
-  return xAbove ? xAbove : xLargest;
+  if (xAbove || xLargest) return xAbove ? xAbove : xLargest;
+  return iUser >= 0 ? &axRecords.at(iUser) : nullptr;
 }
 
-const TViewRoom::TRecord* TViewRoom::xLargestF() const {
+const TViewRoom::TRecord* TViewRoom::xSavedF() const {
+  const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
-  const TRecord* x = nullptr;
-  for (const TRecord& r : axRecords)
-    if (r.asShown == asShown && (!x || iAreaF(r.xWin) > iAreaF(x->xWin))) x = &r;
-  return x;
+  qsizetype iLargest = -1, iUser = -1;
+  for (qsizetype i = 0; i < axRecords.size(); ++i) {
+    const TRecord& r = axRecords.at(i);
+    if (r.asShown != asShown) continue;
+    if (iLargest < 0 || iAreaF(r.xWin) > iAreaF(axRecords.at(iLargest).xWin)) iLargest = i;
+    if (r.fUser && fWithinF(r.xWin, xWin)) iUser = i;
+  }
+  // a window smaller than the largest it had writes that one's record (what it
+  // shows is squeezed), unless the user arranged the panels since in a window
+  // no larger than this one: what shows is theirs
+  if (iLargest < 0 || iUser > iLargest || fWithinF(axRecords.at(iLargest).xWin, xWin)) return nullptr;
+  return &axRecords.at(iLargest);
 }
 
 bool TViewRoom::fBringBackF(const TRecord& r) {
@@ -196,6 +212,7 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
   const QByteArray x = r.xLayout;
   const QSize xWin = r.xWin;
   const QStringList asShown = r.asShown;
+  const bool fUser = r.fUser;
   const QStringList asShownNow = asShownF();
   const QList<QDockWidget*> axFront = axFrontF();
   try {
@@ -213,7 +230,7 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
         y->hide(), fClosed = true;
   for (QMainWindow* w : axWindowsF()) LayoutNowP(w);
   // so it is the record of this size for the panels shown now
-  if (fClosed && xWin == xMain->size()) RecordP();
+  if (fClosed && xWin == xMain->size()) RecordP(QSize(), fUser);
   // the tabs chosen stay in front, where their group holds no other one that was
   for (QDockWidget* y : axFront) {
     QMainWindow* w = qobject_cast<QMainWindow*>(y->parentWidget());
@@ -227,13 +244,13 @@ bool TViewRoom::fBringBackF(const TRecord& r) {
   return true;
 }
 
-void TViewRoom::RecordP(QSize xViewer) {
+void TViewRoom::RecordP(QSize xViewer, bool fUser) {
   TKqDockSite* s = xSiteF();
   if (!s) return;
   const QSize xWin = xMain->size();
   const QStringList asShown = asShownF();
   axRecords.removeIf([&](const TRecord& r) { return r.xWin == xWin && r.asShown == asShown; });
-  axRecords.append({xWin, s->xShownLayoutF(), asShown, xViewer});
+  axRecords.append({xWin, s->xShownLayoutF(), asShown, xViewer, fUser});
 }
 
 void TViewRoom::UserArrangedP() {
@@ -248,7 +265,7 @@ void TViewRoom::UserArrangedP() {
   axRecords.removeIf([&](const TRecord& r) {
     return r.asShown == asShown && r.xWin.width() <= xWin.width() && r.xWin.height() <= xWin.height();
   });
-  RecordP(fSeparatorPress && fLess ? xViewer : QSize());
+  RecordP(fSeparatorPress && fLess ? xViewer : QSize(), true);
   xLooked = xWin;
   fShowsRecord = true;
   emit UserArranged();
@@ -340,7 +357,7 @@ void TViewRoom::ArrangedP(bool fRead, bool fAgain) {
   // a layout read is the arrangement of the window it was written in
   const QSize xRead = fRead && s ? s->xLayoutWindowF() : QSize();
   axRecords.removeIf([&](const TRecord& r) { return r.asShown == asShown && (!fAgain || r.xWin == xRead); });
-  if (xRead.isValid()) axRecords.append({xRead, s->xAppliedF(), asShown, {}});
+  if (xRead.isValid()) axRecords.append({xRead, s->xAppliedF(), asShown, {}, true});
 
   // what shows is the user's: the first look takes it for the window's size
   // (or brings back that size's own record)

@@ -21,8 +21,12 @@
 // none, and a record is never dropped for them. Taking a size brings its
 // record back; a size without one, when what shows is the room's, gets the
 // record of the nearest larger size (else of the largest): what a smaller
-// window stacked is unstacked as it grows. A save in a window smaller than
-// the largest it had writes the record of the largest size (else what shows).
+// window stacked is unstacked as it grows; the records older than an
+// arrangement the user made in a window as small or smaller do not come back
+// there (that one does, as the window grows from it). A save in a window
+// smaller than the largest it had writes the record of the largest size,
+// unless the user arranged the panels since in a window not larger than this
+// one (else what shows).
 // The viewer has less than its share only where the user dragged a separator
 // to leave it less, in a window of that size (its record says so).
 #pragma once
@@ -137,6 +141,7 @@ class TViewRoom : public QObject {
     QByteArray xLayout;   // the arrangement, as the dock site writes it
     QStringList asShown;  // the panels shown with it
     QSize xViewer;        // the viewer the user left by a separator (invalid: its share)
+    bool fUser = false;   // the user made it (or it was read from a file), not the window's fitting
   };
   QList<TRecord> axRecords;
   // The panels shown (not closed) in the window and in the 3D view, sorted.
@@ -149,15 +154,20 @@ class TViewRoom : public QObject {
   // The record of that window size that fits the panels shown now best; null when none.
   const TRecord* xRecordF(QSize xWin) const;
   // The record a window of the present size without one of its own starts
-  // from: the nearest larger size's, else the largest's; null when none.
+  // from: the nearest larger size's, else the largest's, of those not older
+  // than the user's latest arrangement in a window as small or smaller (which
+  // serves when none is); null when none.
   const TRecord* xNearestF() const;
-  // The record of the largest window size of the panels shown now (what a
-  // save writes); null when none.
-  const TRecord* xLargestF() const;
+  // What a save writes in a window of the present size: the record of the
+  // largest window size of the panels shown now when the window is smaller,
+  // unless the user arranged them since in a window the present one is not
+  // smaller than (then what shows); null when what shows.
+  const TRecord* xSavedF() const;
   // Brings the record back; whether it did.
   bool fBringBackF(const TRecord& r);
-  // Records the arrangement shown as the user's in a window of the present size.
-  void RecordP(QSize xViewer = QSize());
+  // Records the arrangement shown in a window of the present size (fUser: as
+  // the user's own).
+  void RecordP(QSize xViewer = QSize(), bool fUser = false);
   // The window's size at the last look (invalid: the arrangement was made or
   // loaded since).
   QSize xLooked;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "KqExceptions.h"
+#include "KqFieldBound.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 
@@ -69,6 +70,12 @@ TKqIniFile::TKqIniFile(const QString& sFileName, bool fWritesOffIn) : sFile(sFil
     const qsizetype iEq = sLine.indexOf(u'=');
     const bool fComment = sTrim.isEmpty() || sTrim.startsWith(u';') || sTrim.startsWith(u'#');
     if (iEq > 0 && !fComment && !sLine.left(iEq).trimmed().isEmpty()) {
+      if (sLine.size() - iEq - 1 > fieldbound::ciSettingMax) {
+        // longer than any setting the program writes: laid out, it would hold every start
+        DamagedP("Zeile %s ist länger als jede Einstellung", QString::number(iLine + 1), &xData);
+        fDropped = true;
+        continue;
+      }
       xSections.last().xLines.append({sLine.left(iEq).trimmed(), sLine.mid(iEq + 1), sLine});
       continue;
     }

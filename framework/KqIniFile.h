@@ -7,8 +7,10 @@
 // is damaged: Damage() says why, and a readable one is copied beside itself
 // (DamagedCopy()) before anything is written over it. A file that could not
 // be read, or not be copied, is never written over. Lines that are no
-// setting stay in the copy only: the file is written again without them at
-// once, so the same damage is not found at the next start.
+// setting, and settings longer than any the program writes
+// (fieldbound::ciSettingMax), stay in the copy only: the file is written
+// again without them at once, so the same damage is not found at the next
+// start.
 #pragma once
 
 #include <QList>

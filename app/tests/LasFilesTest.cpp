@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
@@ -21,7 +23,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "../../framework/tests/KqTestSupport.h"
 #include "AppTestSupport.h"
+#include "KqConfIni.h"
+#include "KqConfList.h"
+#include "KqDockSite.h"
+#include "KqFieldBound.h"
 #include "KqVclFr.h"
 #include "KqVclHist.h"
 #include "KqVclMsg.h"
@@ -717,6 +724,128 @@ TEST_F(LasFilesFrameTest, AddingAListedFileReadsItAgain) {
   fr->FileAddNameP(sDir() + QStringLiteral("A.LAS"));  // letter case ignored
   EXPECT_EQ(fr->ListFile().xFindF(sDir() + QStringLiteral("a.las"))->xFileData.iSize, 40);
   EXPECT_EQ(fr->FileCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder name of that many bytes below sBase, each name in it as long as the
+// system takes one at most (the last one shorter), ending in "/".
+QString sLongDirF(const QString& sBase, qsizetype iBytes) {
+  QString s = sBase;
+  while (s.size() < iBytes) {
+    const qsizetype iName = std::min<qsizetype>(fieldbound::ciNameMax, iBytes - s.size() - 1);
+    s += QString(std::max<qsizetype>(iName, 1), u'n') + u'/';
+  }
+  return s;
+}
+
+// What a project, the settings or a layout hold is taken up to its bound and
+// refused past it, the refusal naming the file it came from: the project's
+// folder, an entry of the folder history in the settings (past the longest a
+// setting can be, the settings file drops the history's line as it reads it,
+// keeping a copy), and the arrangement and a window's name of a layout.
+TEST_F(LasFilesFrameTest, FieldsFromAProjectTheSettingsAndALayoutAreBounded) {
+  using namespace fieldbound;
+  enum TSource { soProject, soHistory, soLayout, soLayoutName };
+  const struct {
+    TSource eSource;
+    qsizetype iLength;
+    bool fTaken;
+  } axCase[] = {
+      {soProject, 40, true},          {soProject, ciPathMax, true},          {soProject, ciPathMax + 1, false},
+      {soHistory, 40, true},          {soHistory, ciPathMax, true},          {soHistory, ciPathMax + 1, false},
+      {soHistory, ciSettingMax + 1, false},
+      {soLayout, 400, true},          {soLayout, ciTextMax, true},           {soLayout, ciTextMax + 1, false},
+      {soLayoutName, 10, true},       {soLayoutName, ciNameMax, true},       {soLayoutName, ciNameMax + 1, false},
+  };
+  const QString sProj = sDir() + QStringLiteral("p.quelt");
+  fr->OnProjFile = [&] { return sProj; };
+  const QString sIni = sDir() + QStringLiteral("bound.ini");
+  // the folder history's settings: its section as the frame names it
+  fr->SetDirectory(sDir());
+  ASSERT_TRUE(fr->xFrDirHist);
+  const QString sSection = fr->xFrDirHist->xConf->Section(), sKey = QStringLiteral("xHist_LasFilesDir");
+  for (const auto& c : axCase) {
+    SCOPED_TRACE(testing::Message() << "source " << c.eSource << ", " << c.iLength << " long");
+    TRecordingSink xLog;
+    QString sFile;
+    bool fTaken = false;
+    switch (c.eSource) {
+      case soProject: {
+        sFile = sProj;
+        const QString sLong = sLongDirF(sDir(), c.iLength);
+        ASSERT_EQ(QFile::encodeName(sLong).size(), c.iLength);
+        TKqJson xJson;
+        xJson["Dir"] = sLong.toStdString();
+        fr->fProjLoadF(xJson);
+        fTaken = fr->Directory() == sLong;
+        // a folder refused is not in the folder history either
+        EXPECT_EQ(fr->xFrDirHist->iIndexOfF(sLong) >= 0, fTaken);
+        fr->SetDirectory(sDir());
+        break;
+      }
+      case soHistory: {
+        sFile = sIni;
+        QFile::remove(sIni);
+        const QString sLong = sLongDirF(QStringLiteral("/"), c.iLength);
+        TKqConfReadWriteIni(sIni).ConfSetSP(sSection, sKey, QStringLiteral("00/short/\n00") + sLong);
+        TKqConfManager::ConfWriterSetP(ctIni, std::make_shared<TKqConfReadWriteIni>(sIni));
+        QWidget xForm;
+        fHistNoConf = false;
+        sHistConfAddon = QStringLiteral("LasFilesDir");
+        auto* x = xKqCreateF<TfrKqHist>(&xForm);
+        sHistConfAddon.clear();
+        ASSERT_EQ(x->xConf->Section(), sSection);
+        // a line longer than any setting is dropped whole as the file is read (its copy keeps it)
+        EXPECT_EQ(x->iIndexOfF(QStringLiteral("/short/")) >= 0, c.iLength <= ciSettingMax);
+        fTaken = x->iIndexOfF(sLong) >= 0;
+        // what is refused is refused again at insertion, and the file holds none of it
+        x->AddP(sLong);
+        EXPECT_EQ(x->iIndexOfF(sLong) >= 0, fTaken);
+        EXPECT_EQ(QFileInfo(sIni).size() > c.iLength, fTaken);
+        TKqConfManager::ConfWriterSetP(ctIni, xConf.xIni);
+        break;
+      }
+      case soLayout:
+      case soLayoutName: {
+        sFile = sDir() + QStringLiteral("bound.lay");
+        QMainWindow xWin;
+        auto* xSite = new TKqDockSite(&xWin);
+        xSite->DockIntoSpaceP(new TKqDockPanel(xSite, QStringLiteral("pnl")));
+        QList<QByteArray> axLines = xSite->xShownLayoutF().split('\n');
+        ASSERT_GE(axLines.size(), 4);
+        const auto xHashF = [](const QByteArray& x) {
+          return QCryptographicHash::hash(x, QCryptographicHash::Sha256).toHex();
+        };
+        if (c.eSource == soLayout) {
+          // the state's text made that long (what the window makes of it is its own affair)
+          axLines[2] += QByteArray(c.iLength - axLines[2].size(), 'A');
+          axLines[1] = xHashF(axLines[2]);
+        } else {
+          const QByteArray xState = xSite->xLayoutStateF().toBase64();
+          axLines.insert(4, QByteArray(c.iLength, 'w') + ' ' + xHashF(xState) + ' ' + xState);
+        }
+        QString sError;
+        try {
+          xSite->LayoutApplyP(axLines.join('\n'), sFile);
+        } catch (const EDockLayout& e) {
+          sError = QString::fromUtf8(e.what());
+        }
+        // refused for its length, or not (a state the window cannot use is another matter)
+        xLog.xEntries.append({sError, ltError, {}});
+        fTaken = !xLog.xTexts().join(u'\n').contains(QStringLiteral("zu lang"));
+        break;
+      }
+    }
+    EXPECT_EQ(fTaken, c.fTaken);
+    // a refusal names the file the field came from
+    if (!c.fTaken) {
+      const QString sLog = xLog.xTexts().join(u'\n');
+      EXPECT_TRUE(sLog.contains(u'[' + sFile + u']')) << sLog.left(400).toStdString();
+    }
+  }
 }
 
 }  // namespace

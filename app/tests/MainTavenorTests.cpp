@@ -574,6 +574,63 @@ TEST(MainTavenor, OnlyASeparatorLetGoLeavesTheViewerLessThanItsShare) {
   xRoom->ArrangedP();
 }
 
+// An arrangement the user makes in a window smaller than the largest it had
+// (the records of larger windows kept) stays as the window grows a little,
+// and is what a save there writes, so the next start has it: the record of
+// the larger window does not come back over it.
+TEST(MainTavenor, AnArrangementMadeInASmallerWindowStaysAsItGrowsAndIsSaved) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  auto* xPanel = qobject_cast<QDockWidget*>(xMain.frQuistalView->xDockPanelF());
+  auto* xFiles = qobject_cast<QDockWidget*>(xMain.frLasFiles->xDockPanelF());
+  ASSERT_TRUE(xPanel && xFiles && xPanel->isVisible() && !xPanel->isFloating());
+  const QSize xSizeWas = xMain.size();
+  const QByteArray xWas = xMain.xDockSite->xLayoutF();
+  const auto fSizeP = [&](QSize x) {
+    xMain.resize(x);
+    ASSERT_TRUE(fWaitForF([&] {
+      QCoreApplication::sendPostedEvents();
+      return xMain.size() == x;
+    }));
+    xRoom->fEnsureF();
+  };
+  const auto fTabbedF = [&] { return xMain.tabifiedDockWidgets(xFiles).contains(xPanel); };
+  // the user's arrangement in the large window
+  xRoom->ArrangedP();
+  fSizeP({1400, 900});
+  xRoom->UserArrangedP();
+  xRoom->fEnsureF();
+  ASSERT_FALSE(fTabbedF());
+  // and another in a smaller one: a panel moved into the tabs of the file list
+  fSizeP({1100, 750});
+  xMain.tabifyDockWidget(xFiles, xPanel);
+  xMain.layout()->activate();
+  xRoom->UserArrangedP();
+  xRoom->fEnsureF();
+  ASSERT_TRUE(fTabbedF());
+  for (const QSize x : {QSize(1103, 753), QSize(1103, 750), QSize(1100, 750)}) {
+    const std::string sCase = "grown to " + std::to_string(x.width()) + " x " + std::to_string(x.height());
+    fSizeP(x);
+    EXPECT_TRUE(fTabbedF()) << sCase << ": the larger window's arrangement came back";
+    const QByteArray xSaved = xMain.xDockSite->xLayoutF();
+    EXPECT_TRUE(xSaved.contains(QStringLiteral("\nwindow %1 %2\n").arg(x.width()).arg(x.height()).toUtf8()))
+        << sCase << ": a save writes " << xSaved.mid(xSaved.indexOf("\nwindow "), 22).toStdString();
+  }
+  // read back as the next start reads it: the user's arrangement
+  const QByteArray xSaved = xMain.xDockSite->xLayoutF();
+  xMain.xDockSite->LayoutApplyP(xWas, QStringLiteral("test"));
+  xRoom->ArrangedP(true);
+  ASSERT_FALSE(fTabbedF());
+  xMain.xDockSite->LayoutApplyP(xSaved, QStringLiteral("test"));
+  xRoom->ArrangedP(true);
+  xRoom->fEnsureF();
+  EXPECT_TRUE(fTabbedF()) << "the arrangement saved";
+  xMain.xDockSite->LayoutApplyP(xWas, QStringLiteral("test"));
+  xMain.resize(xSizeWas);
+  xRoom->ArrangedP();
+}
+
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

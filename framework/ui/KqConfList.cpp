@@ -1,8 +1,10 @@
 #include "KqConfList.h"
 
 #include "KqComponent.h"
+#include "KqConfIni.h"
 #include "KqComponentValue.h"
 #include "KqConsole.h"
+#include "KqExceptions.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ IKqConfReadWrite& TKqConfManager::xConfWriterF(TConfType eCt) {
   for (const auto& x : a)
     if (x) return *x;
   throw EOwnUnexpected(QStringLiteral("no conf writer found"));
+}
+
+QString TKqConfManager::sConfFileF(TConfType eCt) {
+  try {
+    if (auto* x = dynamic_cast<TKqConfReadWriteIni*>(&xConfWriterF(eCt))) return x->FileName();
+  } catch (const Exception&) {
+    // no writer at all
+  }
+  return {};
 }
 
 void TKqConfManager::SaveCompP(const QString& sOwner, const TKqConfComp& xCc, const QString& sValue) {

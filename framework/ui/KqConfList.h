@@ -32,6 +32,8 @@ class TKqConfManager {
   // The writer of the kind, else the first one registered from ctIni upward;
   // EOwnUnexpected "no conf writer found" when there is none.
   static IKqConfReadWrite& xConfWriterF(TConfType eCt);
+  // The file the writer of the kind keeps (for messages); empty when it keeps none.
+  static QString sConfFileF(TConfType eCt);
   static void SaveCompP(const QString& sOwner, const TKqConfComp& xCc, const QString& sValue);
   static QString sLoadCompF(const QString& sOwner, const TKqConfComp& xCc, const QString& sDefault);
 };

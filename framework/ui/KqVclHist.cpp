@@ -19,6 +19,7 @@
 
 #include "KqConfList.h"
 #include "KqConsole.h"
+#include "KqFieldBound.h"
 #include "KqLang.h"
 #include "KqRes.h"
 #include "KqStrings.h"
@@ -141,12 +142,25 @@ void TfrKqHist::InitP() {
   acSettings->setProperty("ImageIndex", static_cast<int>(imgSettings));
   btnClear->setText(QString());
   btnClear->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  sHistAddon = sHistConfAddon;
   if (!fHistNoConf) {
     xConf->AddP(xHist, sHistConfAddon, QString(), ctDbLocal);
     xConf->AddP(udHistMax, sHistConfAddon, QString(), ctDbLocal);
   }
-  // A stored line without a value is dropped.
-  LinesRemoveP([](const THistLine& x) { return x.sValue.isEmpty(); });
+  // A stored line without a value is dropped, and so is one longer than any
+  // entry the history takes (written by hand, or by an older version).
+  LinesRemoveP([this](const THistLine& x) {
+    const QString sWhy = fieldbound::sWhyF(x.sValue, fieldbound::fkEntry);
+    if (!sWhy.isEmpty()) EntryRefusedP(sWhy);
+    return x.sValue.isEmpty() || !sWhy.isEmpty();
+  });
+}
+
+void TfrKqHist::EntryRefusedP(const QString& sWhy) const {
+  LogP(fieldbound::sRefusedF(sTranslateF(QStringLiteral("Historie")) + QStringLiteral(" [") + xHist->objectName() +
+                                 u'_' + sHistAddon + u']',
+                             TKqConfManager::sConfFileF(ctDbLocal), sWhy),
+       ltWarning);
 }
 
 void TfrKqHist::ShowP() {
@@ -261,6 +275,8 @@ bool TfrKqHist::fKeyPopupF(int iKey, Qt::KeyboardModifiers eShift) {
 void TfrKqHist::AddP(const QString& sValueIn, QObject* xObj, bool fPinned) {
   const QString sValue = sValueIn.trimmed();
   if (sValue.isEmpty()) return;
+  if (const QString sWhy = fieldbound::sWhyF(sValue, fieldbound::fkEntry); !sWhy.isEmpty())
+    return EntryRefusedP(sWhy);
   QStringList as = xLinesF();
   QList<QPointer<QObject>> ax = axObjF();
   const int iMax = udHistMax->value();

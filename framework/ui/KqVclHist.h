@@ -50,6 +50,7 @@ class TfrKqHist : public TfrKqAll {
   void HideP() override;
   void FrameEnter();
 
+  // A value longer than a history entry may be (fieldbound::fkEntry) is refused.
   void AddP(const QString& sValue, QObject* xObj = nullptr, bool fPinned = false);
   // Removes the lines of the value (the selected one's when empty); pinned
   // lines only with fPinnedToo.
@@ -94,6 +95,9 @@ class TfrKqHist : public TfrKqAll {
   void LinesSetP(const QStringList& as, const QList<QPointer<QObject>>& ax);
   void LinesRemoveP(const std::function<bool(const THistLine&)>& fDrop);
   void lstKeyDown(QKeyEvent* k);
+  // An entry too long for a history is not taken: the log says so, naming the settings file.
+  void EntryRefusedP(const QString& sWhy) const;
+  QString sHistAddon;  // the settings key's addon
   int iItemHeight = 18;
   QList<QPointer<QObject>> axObj;  // beside the lines, nil for most
 };

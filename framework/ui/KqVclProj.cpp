@@ -11,6 +11,7 @@
 
 #include "KqComponent.h"
 #include "KqConfList.h"
+#include "KqFieldBound.h"
 #include "KqIOUtils.h"
 #include "KqProjNew.h"
 #include "KqRes.h"
@@ -112,8 +113,18 @@ void TfrKqProj::InitP() {
   acProjSave->setIcon(xImageF(imgProjSave));
   xConf->AddP(xHist, QString(), QStringLiteral("sect"), ctDbLocal);
   xConf->AddP(edProjLast, QString(), QString(), ctDbLocal);
-  xStore->SetHist(xHist->toPlainText().split(u'\n', Qt::SkipEmptyParts));
+  // a project file's name the system would refuse is no project of the history (nor the last one)
+  const QString sFile = TKqConfManager::sConfFileF(ctDbLocal);
+  const auto fOkF = [&sFile](const QString& s, const QString& sField) {
+    return fieldbound::fOkF(s, fieldbound::fkPath, sField, sFile);
+  };
+  QStringList asHist = xHist->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  const qsizetype iHist = asHist.size();
+  asHist.removeIf([&](const QString& s) { return !fOkF(s, sTranslateF(QStringLiteral("Projekt Historie"))); });
+  xStore->SetHist(asHist);
+  if (!fOkF(edProjLast->text(), sTranslateF(QStringLiteral("Letztes Projekt")))) edProjLast->clear();
   xStore->SetProjLast(edProjLast->text());
+  if (asHist.size() < iHist) xStore->OnConfSave();
 }
 
 void TfrKqProj::tmInitTimer() {

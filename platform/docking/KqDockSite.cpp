@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTabBar>
 
+#include "KqFieldBound.h"
 #include "KqSafeFile.h"
 
 namespace {
@@ -151,6 +152,10 @@ void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
 
 void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
   const QList<QByteArray> axLines = xContent.split('\n');
+  // an arrangement longer than any the window writes is no arrangement of it
+  if (axLines.size() >= 3 && axLines[2].size() > fieldbound::ciTextMax)
+    throw EDockLayout(fieldbound::sRefusedF(QStringLiteral("layout"), sFn,
+                                            fieldbound::sWhyF(QString::fromLatin1(axLines[2]), fieldbound::fkText)));
   if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1]) {
     // The next save writes over it: a copy keeps what was there.
     QString sError;
@@ -171,6 +176,9 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
     if (axPart.size() == 3 && axPart[0] == "window" && axPart[1].toInt() > 0 && axPart[2].toInt() > 0)
       xLayoutWindow = QSize(axPart[1].toInt(), axPart[2].toInt());
     if (axPart.size() != 3 || xHashF(axPart[2]) != axPart[1]) continue;
+    // a window's name no window has (too long for one): its line is passed over
+    if (!fieldbound::fOkF(QString::fromUtf8(axPart[0]), fieldbound::fkName, QStringLiteral("layout window"), sFn))
+      continue;
     for (TKqDockSite* xSite : axNested)
       if (xSite->xMain->objectName().toUtf8() == axPart[0])
         xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);

@@ -385,3 +385,39 @@ TEST(DamagedFilesJourney, ADamagedProjectKeepsItsAutomaticSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A project whose folder field holds 50 MB: the start refuses the field,
+// saying so and naming the project file, and goes on in the project's folder;
+// the window answers (a note typed is saved), and neither the folder history
+// nor anything else of the settings takes the field: the settings file stays
+// small at the exit. (A start that laid the field out took minutes.)
+TEST(DamagedFilesJourney, AProjectFolderFieldTooLongIsRefusedAndNoHistoryTakesIt) {
+  const TDemo& d = xDemoF();
+  QByteArray xProj = xBytesF(d.sProject);
+  const qsizetype iDir = xProj.indexOf("\"Dir\": \"");
+  ASSERT_GE(iDir, 0) << xProj.left(2000).toStdString();
+  const qsizetype iEnd = xProj.indexOf('"', iDir + 8);
+  xProj.replace(iDir, iEnd + 1 - iDir, "\"Dir\": \"/" + QByteArray(50000000, 'd') + '"');
+  FileWriteP(d.sProject, xProj);
+  TfmMainTavenor& xMain = xStartF();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj->xStore->ProjFile() == d.sProject && !xMain.frKqProj->xStore->Loading(); }));
+  // the message names the project file and the bound (its words in the language shown)
+  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(d.sProject + u']') && sStatusF().contains(QStringLiteral("4,095")); }))
+      << sStatusF().left(400).toStdString();
+  ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; })) << xMain.frLasFiles->FileCount();
+  EXPECT_EQ(QDir(xMain.frLasFiles->Directory()), QDir(d.sDir));
+  ShotP("folder_field_refused");
+  const QString sNote = QStringLiteral("typed after the refused folder 96");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(sNote);
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return xBytesF(d.sProject).contains(sNote.toUtf8()); })) << "the note is not in the project";
+  CloseP();
+  const QString sIni = d.sData + QStringLiteral("tavenor.ini");
+  EXPECT_LT(QFileInfo(sIni).size(), 100000);
+  EXPECT_FALSE(xBytesF(sIni).contains("dddddddddddddddd"));
+}
+
+}  // namespace

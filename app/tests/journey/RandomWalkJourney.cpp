@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
@@ -46,13 +47,18 @@
 #include <cstdio>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KqConsole.h"
@@ -114,7 +120,8 @@ struct TWalkState {
 // Beside the demo folder, out of the file list's sight.
 QString sStateFileF() { return QFileInfo(xDemoF().sDir).absolutePath() + QStringLiteral("/walk.json"); }
 
-void StateWriteP(const TWalkState& s) {
+// Whether the state was written to sFile (any thread).
+bool fStateWriteF(const TWalkState& s, const QString& sFile) {
   TJson x;
   x["Seed"] = s.iSeed;
   x["Steps"] = s.iSteps;
@@ -128,9 +135,13 @@ void StateWriteP(const TWalkState& s) {
   x["Stretches"] = s.iStretches;
   x["Counts"] = TJson::object();
   for (const auto& [sName, ai] : s.axCounts) x["Counts"][sName] = {ai[0], ai[1]};
-  QFile f(sStateFileF());
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(QByteArray::fromStdString(x.dump(1)));
+  QFile f(sFile);
+  const QByteArray xText = QByteArray::fromStdString(x.dump(1));
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xText) == xText.size() && f.flush();
+}
+
+void StateWriteP(const TWalkState& s) {
+  ASSERT_TRUE(fStateWriteF(s, sStateFileF()));
 }
 
 TWalkState xStateReadF() {
@@ -1104,6 +1115,9 @@ const std::vector<TAction>& axActionsF() {
          if (!w.fViewPanelFrontF(w.v()->pnlControl)) return;
          QWidget* b = w.xButtonOfF(w.c()->tbrCut, a);
          if (!b) return w.NotDoneP(QStringLiteral("its button out of sight"));
+         // the colouring window may lie over it: a click there would be another window's
+         if (!TWalker::fReachableF(b, b->rect().center()))
+           return w.NotDoneP(QStringLiteral("its button covered by ") + TWalker::sCoverF(b, b->rect().center()));
          ClickP(b);
        }},
       {"pick", 5,
@@ -1506,6 +1520,94 @@ const std::vector<TAction>& axActionsF() {
   return ax;
 }
 
+// A step ends by its deadline. Past it the walk fails, naming the step and
+// what it waited for (a dialog nobody answers, a window that stopped
+// answering, the step's own wait), and the program's process ends: the walk
+// reports it with its seed instead of hanging. A timer of the window notes
+// what the step waits for; a thread of its own watches the time, so a window
+// that answers no more is caught too. TAV_WALK_STEP_SEC sets another deadline.
+class TStepDeadline {
+ public:
+  const int iStepSec =
+      qEnvironmentVariableIsSet("TAV_WALK_STEP_SEC") ? qEnvironmentVariableIntValue("TAV_WALK_STEP_SEC") : 360;
+  explicit TStepDeadline(const TWalker& w) : w(w), sFile(sStateFileF()) {
+    tmLook = new QTimer(qApp);
+    tmLook->setInterval(250);
+    QObject::connect(tmLook, &QTimer::timeout, tmLook, [this] { LookP(); });
+    xThread = std::thread([this] { WatchP(); });
+  }
+  ~TStepDeadline() {
+    {
+      const std::lock_guard xLock(xMutex);
+      fEnd = true;
+    }
+    xWake.notify_all();
+    xThread.join();
+    delete tmLook;
+  }
+  // The step begins; s is the walk as it stands before it.
+  void StartP(const TWalkState& s, const QString& sStep) {
+    {
+      const std::lock_guard xLock(xMutex);
+      xBefore = s;
+      this->sStep = sStep;
+      xDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(iStepSec);
+      fArmed = true;
+    }
+    LookP();
+    tmLook->start();
+  }
+  void EndP() {
+    tmLook->stop();
+    const std::lock_guard xLock(xMutex);
+    fArmed = false;
+  }
+
+ private:
+  // What the step waits for now (the window's thread).
+  void LookP() {
+    QString sWait = QStringLiteral("the step's own wait (no dialog open)");
+    if (QWidget* x = QApplication::activeModalWidget())
+      sWait = QStringLiteral("an answer to the dialog \"%1\" (%2 %3)")
+                  .arg(x->windowTitle(), QString::fromLatin1(x->metaObject()->className()), x->objectName());
+    else if (QWidget* y = QApplication::activePopupWidget())
+      sWait = QStringLiteral("the popup %1 %2 to close").arg(QString::fromLatin1(y->metaObject()->className()), y->objectName());
+    const std::lock_guard xLock(xMutex);
+    sWaitFor = sWait + QStringLiteral("; the step so far:") + (w.sDetail.isEmpty() ? QStringLiteral(" -") : w.sDetail);
+    xLooked = std::chrono::steady_clock::now();
+  }
+  void WatchP() {
+    std::unique_lock xLock(xMutex);
+    while (!fEnd) {
+      xWake.wait_for(xLock, std::chrono::seconds(1));
+      const auto xNow = std::chrono::steady_clock::now();
+      if (fEnd || !fArmed || xNow < xDeadline) continue;
+      TWalkState s = xBefore;
+      const auto iDeaf = std::chrono::duration_cast<std::chrono::seconds>(xNow - xLooked).count();
+      s.sFailure = QStringLiteral("step %1 did not end within %2 s; it waited for %3%4")
+                       .arg(sStep)
+                       .arg(iStepSec)
+                       .arg(sWaitFor, iDeaf > 5 ? QStringLiteral(" (the window has not answered for %1 s)").arg(iDeaf)
+                                                : QString());
+      s.asDone << sStep + QStringLiteral(" (did not end)");
+      std::fprintf(stderr, "%s\n", qPrintable(s.sFailure));
+      fStateWriteF(s, sFile);
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+  }
+  const TWalker& w;
+  const QString sFile;
+  QTimer* tmLook;
+  std::thread xThread;
+  std::mutex xMutex;
+  std::condition_variable xWake;
+  bool fEnd = false, fArmed = false;
+  TWalkState xBefore;
+  QString sStep, sWaitFor;
+  std::chrono::steady_clock::time_point xDeadline, xLooked;
+};
+
 // One stretch of the walk: the program started (a restart answers the
 // question of the automatic save "No": the project saved last opens), steps
 // until a restart, the end or a failure.
@@ -1541,6 +1643,7 @@ void StretchP() {
                    ShotP(QStringLiteral("restart%1").arg(s.iNext));
   }
   const auto& axActions = axActionsF();
+  TStepDeadline xDeadline(w);
   while (w.asBroken.isEmpty() && s.iNext < s.iSteps && !::testing::Test::HasFailure()) {
     w.xRnd.seed(s.iSeed * 1000003u + quint32(s.iNext));
     std::vector<const TAction*> axCan;
@@ -1567,6 +1670,11 @@ void StretchP() {
     std::fprintf(stderr, "walk %u step %d: %s\n", s.iSeed, s.iNext, xA->sName);
     QElapsedTimer xT;
     xT.start();
+    xDeadline.StartP(s, QStringLiteral("%1 (%2)").arg(s.iNext).arg(QString::fromLatin1(xA->sName)));
+    const auto xStepEnd = qScopeGuard([&] { xDeadline.EndP(); });
+    // a step that does not end, for the deadline's own test: the window stops answering
+    if (qEnvironmentVariableIsSet("TAV_WALK_HANG_AT") && qEnvironmentVariableIntValue("TAV_WALK_HANG_AT") == s.iNext)
+      std::this_thread::sleep_for(std::chrono::seconds(xDeadline.iStepSec + 30));
     xA->Do(w);
     const bool fSettled = w.fRestart || w.fSettleF();
     auto& aiCount = s.axCounts[xA->sName];
@@ -1634,6 +1742,27 @@ void WalkP(quint32 iSeed, int iSteps) {
 TEST(RandomWalk, Stretch) {
   JOURNEY_RESTART_ONLY();
   StretchP();
+}
+
+// A step that does not end by its deadline (here: the window stops answering
+// at step 1) fails the walk, saying which step and what it waited for.
+TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+  xDemoF();
+  TWalkState s;
+  s.iSeed = 7;
+  s.iSteps = 3;
+  StateWriteP(s);
+  qputenv("TAV_WALK_STEP_SEC", "20");
+  qputenv("TAV_WALK_HANG_AT", "1");
+  const int iRc = iRestartF("RandomWalk.Stretch", 600000);
+  qunsetenv("TAV_WALK_STEP_SEC");
+  qunsetenv("TAV_WALK_HANG_AT");
+  s = xStateReadF();
+  EXPECT_NE(iRc, 0);
+  EXPECT_EQ(s.iNext, 1);
+  EXPECT_TRUE(s.sFailure.startsWith(QStringLiteral("step 1 (")) && s.sFailure.contains(QStringLiteral("did not end within 20 s")) &&
+              s.sFailure.contains(QStringLiteral("the window has not answered for")))
+      << s.sFailure.toStdString();
 }
 
 // Each seed whose walk once found a fault, to the step that found it or a little beyond; a
@@ -1718,7 +1847,15 @@ INSTANTIATE_TEST_SUITE_P(
             91002, 170,
             "step 169: a view's name typed after a click into its field went into the console, whose input "
             "assistant took the keyboard back as it closed",
-            true}),
+            true},
+        TFixedWalk{50045, 101,
+                   "step 82: the cut's button clicked where the colouring window covered it opened an export "
+                   "dialog, and the walk waited for ever",
+                   true},
+        TFixedWalk{50047, 170,
+                   "step 169: after Simple, Expert and Simple again at 1024 x 700 the viewer kept 167 px of the "
+                   "width, the 3D controls and the layers side by side",
+                   true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdio>
@@ -128,10 +129,21 @@ double dContrastF(const QImage& xImg) {
 // The window whole on the screen and nothing cut in its panels.
 void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
-  // the panels settle in their places first (a while, on a busy machine)
+  const auto axSideF = [&] {
+    QList<QScrollArea*> ax;
+    for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)})
+      ax << qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
+    return ax;
+  };
+  // the panels settle in their places first, and the scroll boxes of the side
+  // panels take their widths (a while, on a busy machine: each is laid out
+  // when its turn comes)
   fWaitF([&] {
+    const QList<QScrollArea*> axSide = axSideF();
     return v->view->width() * 100 >= xMain.width() * 40 && v->view->height() * 100 >= xMain.height() * 40 &&
-           asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty();
+           asCutInPanelsF(&xMain).isEmpty() && asCutInPanelsF(v->dock3dView).isEmpty() &&
+           std::none_of(axSide.cbegin(), axSide.cend(),
+                        [](QScrollArea* a) { return !a || a->horizontalScrollBar()->isVisible(); });
   });
   const QRect rScreen(QPoint(0, 0), ScreenSizeF());
   EXPECT_TRUE(rScreen.contains(xMain.frameGeometry()))
@@ -144,10 +156,9 @@ void MainWholeP(TfmMainTavenor& xMain, const char* sWhen) {
   EXPECT_GE(v->view->height() * 100, xMain.height() * 40)
       << sWhen << ": the 3D view is " << v->view->height() << " of " << xMain.height() << " px high";
   // the 3D view's side panels hold their numbers and rows whole: no sideways scrolling
-  for (QWidget* x : {v->frControl->pnlScroll, static_cast<QWidget*>(v->frProp)}) {
-    auto* a = qobject_cast<QScrollArea*>(x->parentWidget()->parentWidget());
-    ASSERT_TRUE(a) << "no scroll box around " << x->objectName().toStdString();
-    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << x->objectName().toStdString();
+  for (QScrollArea* a : axSideF()) {
+    ASSERT_TRUE(a) << "a side panel of the 3D view without its scroll box";
+    EXPECT_FALSE(a->horizontalScrollBar()->isVisible()) << sWhen << ": " << a->widget()->objectName().toStdString();
   }
 }
 
@@ -172,10 +183,11 @@ class TOwnScreens {
       EXPECT_EQ(QProcess::execute(QStringLiteral("mv"), {sKeptF(), xDemoF().sHome}), 0);
     }
   }
-  // The named test started on a screen of that size; its exit code.
-  int iStartF(QSize xSize, const char* sTest) {
+  // The named test started on a screen of that size, waited for up to
+  // iMsDeadline; its exit code.
+  int iStartF(QSize xSize, const char* sTest, int iMsDeadline = 400000) {
     ScreenSizeSetP(xSize);
-    return iRestartF(sTest);
+    return iRestartF(sTest, iMsDeadline);
   }
 
  private:
@@ -567,7 +579,10 @@ TEST(ScreenSizesGrow, NextStartIsLarge) {
 // settings closed by their close button, and after a restart.
 TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
   TOwnScreens x;
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack"), 0);
+  // 340 window sizes, each taken before the next, and four looks at the whole
+  // window: on a busy machine well past the usual start's 400 s (the test's
+  // own limit, in CMakeLists.txt, gives room for it)
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack", 1500000), 0);
   EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.NextStartIsLarge"), 0);
 }
 
@@ -669,6 +684,65 @@ TEST(ScreenSizesDrag, NextStartIsLarge) {
   LargeKeptP(xMain, false);
   ShotP("next_start_large");
   MainWholeP(xMain, "next start");
+}
+
+// An arrangement the user makes in a window smaller than the largest it had:
+// the 3D view made narrower by the separator at its right edge in a window of
+// 1280 x 800 (the largest: 1600 x 1000; its viewer keeps its share), then the
+// window grown by 3 px, as a drag of its corner may leave it. The arrangement stays, the exit writes it, and
+// the next start, at that size, has it.
+TEST(ScreenSizesGrow, AnArrangementMadeSmallerStaysAsTheWindowGrowsAndAtTheNextStart) {
+  TOwnScreens x;
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArranged.SmallerThenGrown"), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArranged.NextStart"), 0);
+  QFile::remove(xDemoF().sDir + QStringLiteral("/journey_arranged"));
+}
+
+TEST(ScreenSizesArranged, SmallerThenGrown) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartShownF();
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  QWidget* xViewer = xMain.frLasGL3dView->view;
+  QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
+  ASSERT_TRUE(xViewDock);
+  ASSERT_TRUE(fSteadyF(xViewer));
+  WindowSizeP(&xMain, {1280, 800});
+  ASSERT_TRUE(fWaitF([&] { return xViewer->width() * 100 >= xMain.width() * 40; }));
+  ASSERT_TRUE(fSteadyF(xViewer));
+  const int iWas = xViewDock->width();
+  const QPoint xSep(xViewDock->geometry().right() + 2, xViewDock->geometry().center().y());
+  DragP(&xMain, xSep, xSep - QPoint(90, 0));
+  ASSERT_TRUE(fWaitF([&] { return xViewDock->width() < iWas - 40; })) << xViewDock->width() << ", before " << iWas;
+  ASSERT_GE(xViewer->width() * 100, xMain.width() * 40) << "the viewer kept less than its share";
+  ASSERT_TRUE(fSteadyF(xViewer));
+  const int iNarrow = xViewDock->width();
+  ShotP("1_arranged");
+  WindowSizeP(&xMain, {1283, 803});
+  ASSERT_TRUE(fSteadyF(xViewer));
+  PumpP(500);
+  ShotP("2_grown");
+  EXPECT_NEAR(xViewDock->width(), iNarrow, 8) << "grown by 3 px, the 3D view is as the larger window had it";
+  QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::number(iNarrow));
+  f.close();
+  CloseP();
+}
+
+TEST(ScreenSizesArranged, NextStart) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xNextStartF();
+  QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
+  ASSERT_TRUE(xViewDock);
+  ASSERT_TRUE(fWaitF([&] { return xMain.size() == QSize(1283, 803); }))
+      << xMain.width() << " x " << xMain.height();
+  ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
+  PumpP(500);
+  ShotP("next_start");
+  QFile f(xDemoF().sDir + QStringLiteral("/journey_arranged"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const int iNarrow = f.readAll().toInt();
+  EXPECT_NEAR(xViewDock->width(), iNarrow, 8) << "the arrangement of the last run";
 }
 
 TEST(ScreenSizesSaved, SecondStart) {
