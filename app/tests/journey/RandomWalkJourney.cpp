@@ -80,6 +80,7 @@
 #include "LasColorizer.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
+#include "LasFilePool.h"
 #include "LasFiles.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
@@ -478,8 +479,9 @@ class TWalker {
     }
   }
 
-  // Waits until nothing changes any more: no project loads, the layers are
-  // read, the file information and the console have settled.
+  // Waits until nothing changes any more: no project loads, the pool reads
+  // nothing, the layers are read, the file information and the console have
+  // settled.
   bool fSettleF(int iMs = 120000) {
     QString sLast;
     int iSame = 0;
@@ -491,6 +493,12 @@ class TWalker {
       QString sNow;
       if (xMain.frKqProj && xMain.frKqProj->xStore->Loading()) sNow += QStringLiteral("loading ");
       if (xMain.frQuistalView && xMain.frQuistalView->fPreviewBusyF()) sNow += QStringLiteral("preview ");
+      // a read the pool has queued or runs: its layer comes when it ends, which
+      // on a busy machine can take longer than the quiet spell below
+      const TLasPool& xPool = TLasPool::xInstF();
+      bool fReading = !xPool.xReadStack.empty();
+      for (const auto& x : xPool.xList) fReading = fReading || x->fInProgress || x->xTask;
+      if (fReading) sNow += QStringLiteral("reading ");
       v()->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
         sNow += l->xFileData.sFn;
         if (auto* x = dynamic_cast<TLasViewFileLas*>(l)) {
@@ -503,7 +511,8 @@ class TWalker {
       sNow += sLayerSelF(v());
       if (xMain.frLasFiles && xMain.frLasFiles->LasFileSel()) sNow += xMain.frLasFiles->LasFileSel()->xFileData.sFn;
       if (xMain.frQuistalView) sNow += xMain.frQuistalView->frEditFilename->text();
-      if (sNow == sLast && !sNow.contains(QStringLiteral("loading ")) && !sNow.contains(QStringLiteral("preview ")))
+      if (sNow == sLast && !sNow.contains(QStringLiteral("loading ")) && !sNow.contains(QStringLiteral("preview ")) &&
+          !sNow.contains(QStringLiteral("reading ")))
         ++iSame;
       else
         iSame = 0;
