@@ -133,7 +133,33 @@ struct Check {
       }
       return;
     }
-    if (fits(length) && count * length == bytes) return;  // header and data agree
+    const uint32_t own = wanted ? wanted : base;
+    const uint64_t sum = f.by_return_sum;
+    if (fits(length) && count * length == bytes) {
+      // Records of another length than the format's own, fewer of them, fit
+      // as well as the counts by return do with the format's own length:
+      // the header's would be every other record of these.
+      if (length != own && sum && sum != count && sum * own == bytes) {
+        warn(text("its point count of %" PRIu64 " and its point record length of %u fit its point data only "
+                  "together; its counts by return of %" PRIu64 " points of %u bytes, its format's own length, "
+                  "fit it as well and are read",
+                  count, length, sum, own));
+        plan.count = sum;
+        plan.record_length = uint16_t(own);
+      }
+      return;  // header and data agree
+    }
+    if (fits(length) && f.shift != 0 && int64_t(bytes) - int64_t(count * length) == f.shift &&
+        f.shifted_in_bounds && (f.shift_to_records_end || !f.stated_in_bounds)) {
+      // The records begin elsewhere than the header says: where its
+      // variable-length records end, or where they lie within its bounds.
+      warn(text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
+                "says they begin%s, which are read",
+                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after",
+                f.shift_to_records_end ? ", where its variable-length records end" : ""));
+      plan.start_shift = f.shift;
+      return;
+    }
     const uint64_t exact = bytes % count == 0 ? bytes / count : 0;
     if (fits(length) && count * length < bytes) {
       const uint64_t after = bytes - count * length;
@@ -147,7 +173,7 @@ struct Check {
           refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
                       " records of %" PRIu64 " bytes: the points cannot be read",
                       length, count, exact));
-      } else if (after % length == 0) {
+      } else if (after % length == 0 && sum != count) {
         warn(text("the point count is %" PRIu64 " but its point data holds %" PRIu64
                   " records of %u bytes, which are read",
                   count, bytes / length, length));
@@ -195,6 +221,32 @@ struct Check {
   }
 
   void compressed(uint64_t count) {
+    using Table = LasPointDataFacts::Table;
+    if (f.table == Table::unproven) {
+      refuse(text("its chunk table is not where its header says (%s): its compressed points cannot be told "
+                  "from other bytes",
+                  f.table_text.c_str()));
+      return;
+    }
+    if (!f.chunk_size_fits) {
+      refuse(text("its first chunk does not hold the %u points its compression record gives each chunk: its "
+                  "compressed points cannot be told apart",
+                  f.chunk_size));
+      return;
+    }
+    if (f.table == Table::missing) {
+      const uint64_t whole = uint64_t(std::max<int64_t>(f.held_most, 0));
+      if (count == 0)
+        warn(text("%s; its point count is 0: no points are read", f.table_text.c_str()));
+      else if (count <= whole)
+        warn(text("%s; its %" PRIu64 " points lie in whole chunks and are read", f.table_text.c_str(), count));
+      else {
+        warn(text("%s; the %" PRIu64 " of its %" PRIu64 " points that lie in whole chunks are read",
+                  f.table_text.c_str(), whole, count));
+        plan.count = whole;
+      }
+      return;
+    }
     const int64_t least = f.held_least, most = f.held_most;
     if (least < 0) {
       if (count == 0 && f.data_size > 0)

@@ -30,12 +30,33 @@ struct LasPointDataFacts {
   // the chunk table or the last chunk tells exactly); -1 when unknown.
   int64_t held_least = -1;
   int64_t held_most = -1;
+  // Compressed in chunks: how the chunk table accounts for the data (as
+  // PointRecordDecoder::ChunkTable tells it). Proven: the counts above are
+  // the chunks'. Missing (the data ends before it): the points of the
+  // chunks whose end the next chunk's start proves, at most `held_most`.
+  // Unproven: the chunks cannot be told from other bytes.
+  enum class Table { none, proven, missing, unproven };
+  Table table = Table::none;
+  std::string table_text;        // what was found instead of the table
+  uint32_t chunk_size = 0;       // the compression record's
+  bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
+  // Uncompressed: the bytes the records of the header's count and length
+  // would begin after where the header says, for the point data to hold
+  // them exactly (negative: before; 0: they fit as they are), whether they
+  // then begin where the header and its variable-length records end, and
+  // whether the first and the last record lie within the header's bounds
+  // at the start the header gives and at the other.
+  int64_t shift = 0;
+  bool shift_to_records_end = false;
+  bool stated_in_bounds = true;
+  bool shifted_in_bounds = false;
 };
 
 struct LasPointDataPlan {
   bool readable = true;
   std::string error;                  // why not, when not readable
   uint16_t record_length = 0;         // the length to read records with
+  int64_t start_shift = 0;            // the records begin this many bytes after where the header says
   uint64_t count = 0;                 // the points to read
   std::vector<std::string> warnings;  // what was taken from the data instead of the header
 };
