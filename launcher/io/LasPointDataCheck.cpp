@@ -136,16 +136,23 @@ struct Check {
     const uint32_t own = wanted ? wanted : base;
     const uint64_t sum = f.by_return_sum;
     if (fits(length) && count * length == bytes) {
-      // Records of another length than the format's own, fewer of them, fit
-      // as well as the counts by return do with the format's own length:
-      // the header's would be every other record of these.
-      if (length != own && sum && sum != count && sum * own == bytes) {
-        warn(text("its point count of %" PRIu64 " and its point record length of %u fit its point data only "
-                  "together; its counts by return of %" PRIu64 " points of %u bytes, its format's own length, "
-                  "fit it as well and are read",
-                  count, length, sum, own));
-        plan.count = sum;
-        plan.record_length = uint16_t(own);
+      // The counts by return that fit the data as well, with records of
+      // another length: the header's count and length could be every other
+      // record of those. The format's own length settles it.
+      if (sum && sum != count && bytes % sum == 0) {
+        if (bytes / sum == own) {
+          warn(text("its point count of %" PRIu64 " and its point record length of %u fit its point data only "
+                    "together; its counts by return of %" PRIu64 " points of %u bytes, its format's own length, "
+                    "fit it as well and are read",
+                    count, length, sum, own));
+          plan.count = sum;
+          plan.record_length = uint16_t(own);
+        } else {
+          refuse(text("its point count of %" PRIu64 " and its point record length of %u fit its point data, and so "
+                      "do its counts by return of %" PRIu64 " points of %" PRIu64 " bytes: the points cannot be "
+                      "told apart",
+                      count, length, sum, bytes / sum));
+        }
       }
       return;  // header and data agree
     }
@@ -173,14 +180,21 @@ struct Check {
           refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
                       " records of %" PRIu64 " bytes: the points cannot be read",
                       length, count, exact));
-      } else if (after % length == 0 && sum != count) {
+      } else if (after % length == 0 && sum == 0) {
+        // More records than the count and no counts by return to say
+        // otherwise (counts by return the data agrees with are the count).
         warn(text("the point count is %" PRIu64 " but its point data holds %" PRIu64
                   " records of %u bytes, which are read",
                   count, bytes / length, length));
         plan.count = bytes / length;
-      } else {
+      } else if (f.stated_in_bounds) {
         warn(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data; they are not read",
                   after, count, length));
+      } else {
+        // Records that do not begin where the header says.
+        refuse(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data, and its first "
+                    "or its last record does not lie within its bounds: the points cannot be read",
+                    after, count, length));
       }
       return;
     }

@@ -40,12 +40,13 @@ struct LasPointDataFacts {
   std::string table_text;        // what was found instead of the table
   uint32_t chunk_size = 0;       // the compression record's
   bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
-  // Uncompressed: the bytes the records of the header's count and length
-  // would begin after where the header says, for the point data to hold
-  // them exactly (negative: before; 0: they fit as they are), whether they
-  // then begin where the header and its variable-length records end, and
-  // whether the first and the last record lie within the header's bounds
-  // at the start the header gives and at the other.
+  // Uncompressed, where the records of the header's count and length do
+  // not fill the point data: whether the first and the last of them lie
+  // within the header's bounds (true when it gives none); the bytes they
+  // would begin after where the header says to fill it exactly (negative:
+  // before; 0: not looked at), whether they then begin where the header and
+  // its variable-length records end, and whether their first and last
+  // record lie within the bounds there.
   int64_t shift = 0;
   bool shift_to_records_end = false;
   bool stated_in_bounds = true;

@@ -691,16 +691,19 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     }
   }
   const int64_t start = stream->tell();
-  const uint64_t stated = header.point_count(), length = facts.record_length;
-  if (!described && facts.data_size >= 0 && records_end_ >= 0 && stated && length &&
+  const uint64_t stated = facts.las14 && facts.count64 ? facts.count64 : facts.count32;
+  const uint64_t length = facts.record_length;
+  if (!described && facts.data_size >= 0 && stated && length && stated * length != uint64_t(facts.data_size) &&
       stated <= uint64_t(facts.data_size) / length + 1) {
-    // Records of the header's count and length that fill the point data
-    // exactly when they begin elsewhere.
-    const int64_t shift = facts.data_size - int64_t(stated * length), last = int64_t((stated - 1) * length);
-    if (shift != 0 && start + shift >= records_end_) {
+    // Records of the header's count and length that do not fill the point
+    // data: whether the first and the last of them there lie within the
+    // bounds, and whether they fill it exactly when they begin elsewhere.
+    const int64_t shift = facts.data_size - int64_t(stated * length);
+    const int64_t last = int64_t((std::min(stated, uint64_t(facts.data_size) / length) - 1) * length);
+    facts.stated_in_bounds = last >= 0 && record_in_bounds(start) && record_in_bounds(start + last);
+    if (records_end_ >= 0 && start + shift >= records_end_) {
       facts.shift = shift;
       facts.shift_to_records_end = start + shift == records_end_;
-      facts.stated_in_bounds = record_in_bounds(start) && record_in_bounds(start + last);
       facts.shifted_in_bounds = record_in_bounds(start + shift) && record_in_bounds(start + shift + last);
     }
   }
@@ -744,7 +747,7 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   // A file cut short keeps its first records; a length or a count that
   // only looks like one shows in a last record that lies off the header's
   // bounds.
-  if (!facts.compressed && plan.count > 0 && plan.count < header.point_count() &&
+  if (!facts.compressed && plan.count > 0 && plan.count < std::max(uint64_t(facts.count32), facts.count64) &&
       !(record_in_bounds(stream->tell()) &&
         record_in_bounds(stream->tell() + (int64_t(plan.count) - 1) * plan.record_length))) {
     report_error(sink_,

@@ -274,7 +274,7 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
     if (point->X != e[0] || point->Y != e[1] || point->Z != e[2]) {
       std::ostringstream out;
       out << "point " << read << " is " << point->X << " " << point->Y << " " << point->Z << ", not the file's "
-          << e[0] << " " << e[1] << " " << e[2];
+          << e[0] << " " << e[1] << " " << e[2] << (said.empty() ? "" : ", after: ") << said;
       return out.str();
     }
   }
