@@ -102,7 +102,7 @@ struct Check {
                     format_text().c_str()));
       return;
     }
-    const uint64_t bytes = uint64_t(size);
+    uint64_t bytes = uint64_t(size);
     if (count == 0) {
       const uint32_t taken = fits(length) ? length : wanted;
       if (taken == 0) {
@@ -133,13 +133,25 @@ struct Check {
       }
       return;
     }
+    if (fits(length) && f.shift != 0 && int64_t(bytes) - int64_t(count * length) == f.shift &&
+        f.shifted_in_bounds && (f.shift_to_records_end || !f.stated_in_bounds)) {
+      // The records begin elsewhere than the header says: where its
+      // variable-length records end, or where they lie within its bounds.
+      warn(text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
+                "says they begin%s, which are read",
+                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after",
+                f.shift_to_records_end ? ", where its variable-length records end" : ""));
+      plan.start_shift = f.shift;
+      bytes = count * length;
+    }
     const uint32_t own = wanted ? wanted : base;
     const uint64_t sum = f.by_return_sum;
     if (fits(length) && count * length == bytes) {
-      // The counts by return that fit the data as well, with records of
-      // another length: the header's count and length could be every other
-      // record of those. The format's own length settles it.
-      if (sum && sum != count && bytes % sum == 0) {
+      // Records longer than the format's own, and counts by return that fit
+      // the data as well with records of another length: the header's count
+      // and length could be every other record of those. The format's own
+      // length settles it.
+      if (length != own && sum && sum != count && bytes % sum == 0) {
         if (bytes / sum == own) {
           warn(text("its point count of %" PRIu64 " and its point record length of %u fit its point data only "
                     "together; its counts by return of %" PRIu64 " points of %u bytes, its format's own length, "
@@ -155,17 +167,6 @@ struct Check {
         }
       }
       return;  // header and data agree
-    }
-    if (fits(length) && f.shift != 0 && int64_t(bytes) - int64_t(count * length) == f.shift &&
-        f.shifted_in_bounds && (f.shift_to_records_end || !f.stated_in_bounds)) {
-      // The records begin elsewhere than the header says: where its
-      // variable-length records end, or where they lie within its bounds.
-      warn(text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
-                "says they begin%s, which are read",
-                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after",
-                f.shift_to_records_end ? ", where its variable-length records end" : ""));
-      plan.start_shift = f.shift;
-      return;
     }
     const uint64_t exact = bytes % count == 0 ? bytes / count : 0;
     if (fits(length) && count * length < bytes) {
