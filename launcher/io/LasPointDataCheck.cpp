@@ -134,13 +134,13 @@ struct Check {
       return;
     }
     if (fits(length) && f.shift != 0 && int64_t(bytes) - int64_t(count * length) == f.shift &&
-        f.shifted_in_bounds && (f.shift_to_records_end || !f.stated_in_bounds)) {
-      // The records begin elsewhere than the header says: where its
-      // variable-length records end, or where they lie within its bounds.
+        f.shift_to_records_end && f.shifted_in_bounds) {
+      // The records begin where the header's variable-length records end,
+      // not where it says: they fill the point data from there, and lie
+      // within its bounds.
       warn(text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
-                "says they begin%s, which are read",
-                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after",
-                f.shift_to_records_end ? ", where its variable-length records end" : ""));
+                "says they begin, where its variable-length records end, which are read",
+                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after"));
       plan.start_shift = f.shift;
       bytes = count * length;
     }

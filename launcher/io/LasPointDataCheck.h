@@ -46,7 +46,7 @@ struct LasPointDataFacts {
   // would begin after where the header says to fill it exactly (negative:
   // before; 0: not looked at), whether they then begin where the header and
   // its variable-length records end, and whether their first and last
-  // record lie within the bounds there.
+  // record lie within the bounds there. Only there are they read.
   int64_t shift = 0;
   bool shift_to_records_end = false;
   bool stated_in_bounds = true;
