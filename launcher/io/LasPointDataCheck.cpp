@@ -212,6 +212,15 @@ struct Check {
                   wanted ? "that is not what its extra-bytes record describes" : "nothing describes their extra bytes"));
       return;
     }
+    if (fits(length) && length > own && count * own <= bytes) {
+      // Records of the format's own length hold every point the header
+      // counts: its longer records could take two of them for one.
+      refuse(text("the point count is %" PRIu64 " but its point data holds only %" PRIu64
+                  " records of %u bytes, or all of them as records of %u bytes, its format's own length: the "
+                  "points cannot be told apart",
+                  count, bytes / length, length, own));
+      return;
+    }
     if (fits(length)) {
       // A file cut short, or a count the data never held.
       const uint64_t held = bytes / length;

@@ -636,6 +636,15 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     with_record.add_vlr({"mine", 1, std::string(40, 'v')});
     const std::string recorded = built(with_record, 1, 5);
     const uint32_t points_at = lastest::value_at<uint32_t>(recorded, 96);
+    // Moved within bytes that follow the records, no record's start.
+    LasBuilder padded(2, 1);
+    padded.user_data_after_header = "\xDD\xCC";
+    std::string into_padding = built(padded, 1, 5);
+    into_padding.replace(96, 4, lastest::bytes_of(lastest::value_at<uint32_t>(into_padding, 96) - 1));
+    cases.push_back({"offset moved into the bytes after the records", into_padding,
+                     "'@': 1 bytes follow its 5 records of 28 bytes in the point data, and its first or its last "
+                     "record does not lie within its bounds: the points cannot be read",
+                     0, 1, false});
     for (int by : {-4, -1, 1, 8}) {
       std::string moved = recorded;
       moved.replace(96, 4, lastest::bytes_of(uint32_t(points_at + by)));
