@@ -103,6 +103,18 @@ struct Check {
       return;
     }
     uint64_t bytes = uint64_t(size);
+    const uint32_t own = wanted ? wanted : base;
+    const uint64_t sum = f.by_return_sum;
+    if (count == 0 && length > own && sum && sum * own == bytes) {
+      // Without a count the counts by return tell it, with records of the
+      // format's own length: longer ones would be every other record.
+      warn(text("the point count is 0 but its counts by return of %" PRIu64 " points fill its point data with "
+                "records of %u bytes, its format's own length, which are read",
+                sum, own));
+      plan.count = sum;
+      plan.record_length = uint16_t(own);
+      return;
+    }
     if (count == 0) {
       const uint32_t taken = fits(length) ? length : wanted;
       if (taken == 0) {
@@ -144,8 +156,6 @@ struct Check {
       plan.start_shift = f.shift;
       bytes = count * length;
     }
-    const uint32_t own = wanted ? wanted : base;
-    const uint64_t sum = f.by_return_sum;
     if (fits(length) && count * length == bytes) {
       // Records longer than the format's own, and counts by return that fit
       // the data as well with records of another length: the header's count
@@ -165,6 +175,15 @@ struct Check {
                       "told apart",
                       count, length, sum, bytes / sum));
         }
+      }
+      if (sum && sum < count && !f.stated_in_bounds) {
+        // The last of the records the count adds lies off the bounds: the
+        // counts by return count the file's.
+        warn(text("its point count of %" PRIu64 " fits its point data but its last record does not lie within its "
+                  "bounds; its counts by return of %" PRIu64 " points are read and the %" PRIu64
+                  " bytes after them are not",
+                  count, sum, bytes - sum * length));
+        plan.count = sum;
       }
       return;  // header and data agree
     }

@@ -41,7 +41,7 @@ struct LasPointDataFacts {
   uint32_t chunk_size = 0;       // the compression record's
   bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
   // Uncompressed, where the records of the header's count and length do
-  // not fill the point data: whether the first and the last of them lie
+  // not fill the point data or are more than its counts by return: whether the first and the last of them lie
   // within the header's bounds (true when it gives none); the bytes they
   // would begin after where the header says to fill it exactly (negative:
   // before; 0: not looked at), whether they then begin where the header and

@@ -694,10 +694,11 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   const uint64_t stated = facts.las14 && facts.count64 ? facts.count64 : facts.count32;
   const uint64_t length = facts.record_length;
   if (!described && facts.data_size >= 0 && stated && length && stated <= uint64_t(INT32_MAX) * UINT16_MAX / length &&
-      stated * length != uint64_t(facts.data_size)) {
+      (stated * length != uint64_t(facts.data_size) || (facts.by_return_sum && facts.by_return_sum < stated))) {
     // Records of the header's count and length that do not fill the point
-    // data: whether the first and the last of them there lie within the
-    // bounds, and whether they fill it exactly when they begin elsewhere.
+    // data, or more than the counts by return: whether the first and the
+    // last of them there lie within the bounds, and whether they fill it
+    // exactly when they begin elsewhere.
     const int64_t shift = facts.data_size - int64_t(stated * length), last = int64_t((stated - 1) * length);
     const int64_t last_there = int64_t((std::min(stated, uint64_t(facts.data_size) / length) - 1) * length);
     facts.stated_in_bounds = last_there >= 0 && record_in_bounds(start) && record_in_bounds(start + last_there);

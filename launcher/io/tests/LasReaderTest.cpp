@@ -623,8 +623,16 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     // with the count, so the bytes are no records of the file.
     cases.push_back({"whole records' bytes after the records", format1(5, 5) + std::string(56, 'r'),
                      "'@': 56 bytes follow its 5 records of 28 bytes in the point data; they are not read", 5, 1});
+    cases.push_back({"whole records' bytes after the records counted", counts(format1(5, 5) + std::string(56, 'r'), 7),
+                     "'@': its point count of 7 fits its point data but its last record does not lie within its "
+                     "bounds; its counts by return of 5 points are read and the 56 bytes after them are not",
+                     5, 1});
     // Half the count of records of twice the length fill the data as the
     // counts by return do with the format's length: not every other record.
+    cases.push_back({"no count and twice the length", counts(format1(6, 6, 56), 0),
+                     "'@': the point count is 0 but its counts by return of 6 points fill its point data with records "
+                     "of 28 bytes, its format's own length, which are read",
+                     6, 1});
     cases.push_back({"half the count and twice the length", format1(3, 6, 56),
                      "'@': its point count of 3 and its point record length of 56 fit its point data only together; "
                      "its counts by return of 6 points of 28 bytes, its format's own length, fit it as well and are "
