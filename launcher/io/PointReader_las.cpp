@@ -243,7 +243,7 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   if (LazDescription* d = header.laz_description; d && !(d->options & 1)) {
     const uint8_t named = header.point_data_format & 0x3F;
     uint8_t formed = 127;
-    if (named <= 10 && d->is_standard(d->item_count, d->items, &formed, nullptr) && formed != named) {
+    if (d->is_standard(d->item_count, d->items, &formed, nullptr) && formed != named) {
       report_error(sink_, "its header names point format %u but its compression description describes point format %u: "
                    "the points of this file cannot be read", named, formed);
       return false;

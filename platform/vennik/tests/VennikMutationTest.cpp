@@ -175,6 +175,14 @@ int damage_data(std::mt19937_64& random, Mutant& m) {
       const uint64_t before = stored(b, table), after = mutated(random, before, 8);
       store(b, table, after);
       m.description += "; chunk table offset " + std::to_string(before) + " -> " + std::to_string(after);
+      if (random() % 2) {
+        // The count raised beyond the chunks' points, which the table
+        // would have told.
+        const Field& count = fields[m.original->minor >= 4 ? 2 : 1];
+        const uint64_t was = stored(b, count), raised = random() % 2 ? was + 1 + random() % 3 : 0xFFFFFFFEull;
+        store(b, count, raised);
+        m.description += std::string("; ") + count.name + " " + std::to_string(was) + " -> " + std::to_string(raised);
+      }
       return int(random() % 2);
     }
     case 2: {
@@ -252,6 +260,14 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
     return now.empty() || named(now) ? "" : std::string("a warning ") + after + " that names no file: " + now;
   };
   if (std::string why = unnamed_warning("at the open"); !why.empty()) return why;
+  // Compressed points are of the format their compression description
+  // gives: a header that names another is not the file's.
+  Tvennik_header* header = nullptr;
+  lib.vennik_get_header_pointer(r.h, &header);
+  const uint8_t format = uint8_t(m.original->bytes[104]) & 0x3F;
+  if (compressed && header && header->point_data_format != format && said.empty())
+    return "point format " + std::to_string(header->point_data_format) + " for the file's " +
+           std::to_string(format) + " without a word";
   int64_t count = -1;
   if (lib.vennik_get_point_count(r.h, &count) != 0) return "no point count: " + r.error();
   if (count < 0) return "a point count below 0: " + std::to_string(count);
