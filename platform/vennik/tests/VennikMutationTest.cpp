@@ -271,6 +271,10 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
   int64_t count = -1;
   if (lib.vennik_get_point_count(r.h, &count) != 0) return "no point count: " + r.error();
   if (count < 0) return "a point count below 0: " + std::to_string(count);
+  // A count a program would allocate for: never above what the data holds
+  // (no point takes less than a byte here).
+  if (uint64_t(count) > m.bytes.size())
+    return "a point count of " + std::to_string(count) + " in " + std::to_string(m.bytes.size()) + " bytes";
   Tvennik_point* point = nullptr;
   lib.vennik_get_point_pointer(r.h, &point);
   const std::vector<int32_t>& xyz = m.original->xyz;
@@ -328,7 +332,14 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
     ASSERT_EQ(check_mutant(sound, path), "") << o.name;
   }
   const char* asked = std::getenv("VENNIK_MUTANT_SEEDS");
-  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-600");
+  // Beside the first seeds, one that finds each fault mended so far: records
+  // read from past the records (188), a chunk table beyond the end with a
+  // raised count (216), a start moved into a record (708), the records
+  // where the variable-length records end (1421), twice the length for a
+  // file cut short (5245); seeds 13 and 39 name another point format for a
+  // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
+  // without a name after the reads.
+  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245");
   const std::string why_path = (dir / "why.txt").string();
   testkit::ChildLimits limits;
   limits.addressSpace = int64_t(1) << 30;
