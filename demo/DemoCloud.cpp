@@ -291,7 +291,7 @@ bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, 
     PointWriter_las writer;
     writer.set_message_sink(sink);
     const uint32_t compressor = !options.compressed ? 0 : options.point_format >= 6 ? 3 : 2;
-    ok = ok && writer.open(new ByteOutput_file(output.stream()), &header, compressor);
+    ok = ok && writer.open(new ByteOutput_file(output.stream()), &header, compressor, 0, options.chunk_size);
     for (uint64_t i = 0; ok && i < options.points; i++) {
       cloud.next(point);
       writer.update_inventory(&point);

@@ -24,6 +24,7 @@ struct DemoCloudOptions {
   double origin_y = 5420000;
   double density = 8;  // points per square metre, which sets the area's size
   bool compressed = false;  // LAZ instead of LAS
+  int32_t chunk_size = -1;  // points per compressed chunk; below 0 the writer's
 };
 
 class DemoCloud {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "ItemCoderFactory.h"
@@ -23,7 +24,7 @@ bool same_items(uint32_t count, const LazItem* items, const LazDescription& desc
 }
 
 std::string format_text(const char* format, va_list args) {
-  char text[129];
+  char text[256];
   std::vsnprintf(text, sizeof text, format, args);
   return text;
 }
@@ -228,23 +229,61 @@ int PointRecordDecoder::count_ends(uint64_t count) {
   if (!decoder || layered || chunk_started || table_chunks == 0xFFFFFFFF || chunk_offsets.size() <= table_chunks ||
       count == 0 || count > UINT32_MAX)
     return -1;
-  const auto error = error_text, warning = warning_text;
+  kept_error = error_text, kept_warning = warning_text;
   int ends = -1;
   if (seek(0, uint32_t(count - 1)) && read(skip_pointers.data()) && current_chunk < table_chunks) {
     const int64_t at = input->tell(), end = chunk_offsets[current_chunk + 1];
     ends = at == end ? 0 : at < end ? 1 : -1;
   }
-  // Back to the first record as init and records_held leave it.
+  rewind();
+  return ends;
+}
+
+int PointRecordDecoder::first_chunk_fits() {
+  if (!decoder || chunk_started || table != ChunkTable::proven || variable_chunks || table_chunks < 2 ||
+      chunk_offsets.size() <= table_chunks)
+    return -1;
+  if (!layered) return count_ends(chunk_size) == 0 ? 1 : 0;
+  // A layered chunk keeps its count after its first record.
+  const int64_t here = input->tell();
+  uint32_t held = 0;
+  try {
+    if (!input->seek(chunk_offsets[0] + record_size)) throw EndOfData();
+    input->get_32bits_le(reinterpret_cast<uint8_t*>(&held));
+  } catch (const EndOfData&) {
+    held = 0;
+  }
+  input->seek(here);
+  return held == chunk_size ? 1 : 0;
+}
+
+int64_t PointRecordDecoder::whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound) {
+  if (!decoder || table != ChunkTable::missing || chunk_size == 0xFFFFFFFF || chunk_started) return -1;
+  kept_error = error_text, kept_warning = warning_text;
+  // Every record begins with its coordinates.
+  uint64_t decoded = 0;
+  int32_t xyz[3];
+  while (decoded < limit && read(skip_pointers.data())) {
+    std::memcpy(xyz, skip_pointers[0], sizeof xyz);
+    if (!sound(xyz)) break;
+    decoded++;
+  }
+  rewind();
+  // The chunks before the one of the last sound record.
+  const uint64_t whole = decoded == 0 ? 0 : (decoded - 1) / chunk_size * chunk_size;
+  return int64_t(std::min(whole, limit));
+}
+
+void PointRecordDecoder::rewind() {
   decoder->done();
   readers.clear();
   current_chunk = 0;
   chunk_started = false;
   chunk_count = chunk_size;
   broken = false;
-  error_text = error;
-  warning_text = warning;
-  input->seek(chunk_offsets[0]);
-  return ends;
+  error_text = kept_error;
+  warning_text = kept_warning;
+  input->seek(chunk_offsets.empty() ? chunk_start : chunk_offsets[0]);
 }
 
 bool PointRecordDecoder::read_chunk_table() {
@@ -259,9 +298,11 @@ bool PointRecordDecoder::read_chunk_table() {
   chunk_offsets.clear();
   chunk_point_totals.clear();
   table_chunks = 0xFFFFFFFF;
+  table = ChunkTable::unproven;
 
   if (offset == chunks_begin - 8) {
     // The writer stopped before it came back to fill in the offset.
+    table = ChunkTable::missing;
     if (variable_chunks) {
       set_error("chunk table missing: chunks of varying size cannot be found without it");
       return false;
@@ -271,6 +312,7 @@ bool PointRecordDecoder::read_chunk_table() {
     return true;
   }
   if (!input->is_seekable()) {
+    table = ChunkTable::none;
     if (variable_chunks) {
       set_error("chunks of varying size need an input that can seek");
       return false;
@@ -279,7 +321,7 @@ bool PointRecordDecoder::read_chunk_table() {
   }
 
   int64_t table_at = offset;
-  bool count_read = false;
+  int64_t chunks_end = -1;  // where the table's chunks end, when not at the table
   bool complete = false;
   try {
     table_at = resolve_table_offset(input, offset);
@@ -291,7 +333,6 @@ bool PointRecordDecoder::read_chunk_table() {
     // Every chunk holds at least its raw first record, so the data before
     // the table bounds the number of chunks.
     if (n > static_cast<uint64_t>(table_at - chunks_begin) / std::max<uint32_t>(record_size, 1)) throw -1;
-    count_read = true;
     chunk_offsets.reserve(size_t{n} + 1);
     chunk_offsets.push_back(chunks_begin);
     if (variable_chunks) {
@@ -315,6 +356,13 @@ bool PointRecordDecoder::read_chunk_table() {
       }
       decoder->done();
     }
+    // The chunks must account for every byte from the first chunk to the
+    // table: offsets that add up to anything else were not written for
+    // these chunks.
+    if (chunk_offsets.back() != table_at) {
+      chunks_end = chunk_offsets.back();
+      throw -1;
+    }
     complete = true;
     table_chunks = n;
   } catch (...) {
@@ -322,22 +370,34 @@ bool PointRecordDecoder::read_chunk_table() {
   }
 
   if (!complete) {
+    int64_t end = -1;
+    if (input->seek_end(0)) end = input->tell();
+    // Offsets as the unsigned numbers they are stored as.
+    const unsigned long long at = uint64_t(table_at);
+    table = table_at >= chunks_begin && table_at > end - 8 ? ChunkTable::missing : ChunkTable::unproven;
+    if (chunks_end >= 0) {
+      set_warning("the chunks of the chunk table at offset %llu end at offset %llu, not where the table begins",
+                  at, (unsigned long long)chunks_end);
+    } else if (table_at < chunks_begin) {
+      set_warning("chunk table offset %llu lies before the compressed points at offset %llu", at,
+                  (unsigned long long)chunks_begin);
+    } else if (table_at < end) {
+      set_warning("chunk table at offset %llu lies inside the data but cannot be read", at);
+    } else if (table_at == end) {
+      set_warning("data ends where the chunk table should start at offset %llu", at);
+    } else {
+      set_warning("chunk table offset %llu lies %llu bytes beyond the end of the data", at,
+                  (unsigned long long)(uint64_t(table_at) - uint64_t(end)));
+    }
     if (variable_chunks) {
       set_error("chunk table unreadable: chunks of varying size cannot be found without it");
       return false;
     }
-    if (!count_read || chunk_offsets.empty()) chunk_offsets.assign(1, chunks_begin);
+    // Found while reading, from the first chunk on.
+    chunk_offsets.assign(1, chunks_begin);
     chunk_point_totals.clear();
-    int64_t end = -1;
-    if (input->seek_end(0)) end = input->tell();
-    if (table_at < end) {
-      set_warning("chunk table at offset %lld lies inside the data but cannot be read", (long long)table_at);
-    } else if (table_at == end) {
-      set_warning("data ends where the chunk table should start at offset %lld", (long long)table_at);
-    } else {
-      set_warning("chunk table offset %lld lies %lld bytes beyond the end of the data", (long long)table_at,
-                  (long long)(table_at - end));
-    }
+  } else {
+    table = ChunkTable::proven;
   }
   return input->seek(chunks_begin);
 }
@@ -398,12 +458,9 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
 
 bool PointRecordDecoder::within_chunk() {
   // The coder of a whole chunk ends exactly at the chunk's last byte: a
-  // record that needed bytes beyond it was never written there. Only the
-  // last chunk's count is open to doubt (the others hold the chunk size, and
-  // the next chunk's start checks them), so only its records are held
-  // against its end.
-  if (layered || current_chunk + 1 != table_chunks || current_chunk + 1 >= chunk_offsets.size() ||
-      input->tell() <= chunk_offsets[current_chunk + 1])
+  // record that needed bytes beyond it was never written there (a count, or
+  // a chunk size, above what the chunk holds).
+  if (layered || current_chunk + 1 >= chunk_offsets.size() || input->tell() <= chunk_offsets[current_chunk + 1])
     return true;
   set_error("%s ends before this point: it holds fewer points than are read", chunk_name(current_chunk).c_str());
   broken = true;

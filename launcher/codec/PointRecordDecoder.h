@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,12 +65,36 @@ class PointRecordDecoder {
   // decoder stands at the first record again afterwards.
   int count_ends(uint64_t count);
 
+  // How the chunk table accounts for the compressed data, once read (by
+  // records_held): proven when it lies where the offset before the chunks
+  // says and its chunks end exactly where it begins; missing when the data
+  // ends before it (a writer that stopped, a copy cut short); unproven when
+  // it cannot be read there or does not add up. The warning says why.
+  enum class ChunkTable { none, proven, missing, unproven };
+  ChunkTable chunk_table() const { return table; }
+  // Chunks of a fixed size under a proven table: 1 when the first chunk of
+  // several holds exactly the chunk size, 0 when it holds another number
+  // of records, -1 when that cannot be told (one chunk, chunks of varying
+  // size). Called as records_held(); the decoder stands at the first
+  // record again afterwards.
+  int first_chunk_fits();
+  // Without a table (chunks of a fixed size found while reading): decodes
+  // up to `limit` records as long as `sound` accepts each one's coordinates
+  // (x, y, z as stored) and gives the records of the chunks before the one
+  // of the last sound record: those whose end the start of the next proves.
+  // Called as records_held(); the decoder stands at the first record again
+  // afterwards.
+  int64_t whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound);
+
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
   const char* get_warning() const { return warning_text ? warning_text->c_str() : nullptr; }
 
  private:
   bool start_chunk();
+  // Back to the first record as init and records_held leave it; the texts
+  // of the last failure and warning as they were before.
+  void rewind();
   // Reads the chunk table once, when the chunks have one; false when it
   // failed so that no chunk can be found.
   bool take_chunk_table();
@@ -94,6 +119,8 @@ class PointRecordDecoder {
   bool variable_chunks = false;  // the description asks for chunks of varying size
   bool table_pending = false;    // the chunk table is read at the first chunk
   bool table_failed = false;
+  ChunkTable table = ChunkTable::none;
+  std::optional<std::string> kept_error, kept_warning;  // the texts rewind restores
   uint32_t table_chunks = 0xFFFFFFFF;  // chunks the table lists, once read whole
   uint32_t chunk_size = 0xFFFFFFFF;
   uint32_t chunk_count = 0;

@@ -228,8 +228,8 @@ inline constexpr const char* rect_swapped_format = "the rectangle's min and max 
 // A rectangle's corner picked where the view draws no map: %s is "pressed" or
 // "released".
 inline constexpr const char* corner_off_map_format =
-    "ERROR: the rectangle is kept as it was: no map is drawn where the mouse was %s (above the horizon, beyond the "
-    "far plane or nearer than the near plane); pick it again on the drawn map";
+    "ERROR: the rectangle is kept as it was: no map is drawn where the mouse was %s (over a panel, outside the "
+    "window, above the horizon, beyond the far plane or nearer than the near plane); pick it again on the drawn map";
 inline constexpr const char* bounds_not_drawn_format =
     "WARNING: '%s' has bounds that are no map coordinates: listed, but not drawn";
 inline constexpr int kMaxSummaries = 4096;

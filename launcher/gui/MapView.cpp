@@ -215,6 +215,12 @@ int decimals(double v) {
 // files store coordinates, not with the digits of the screen's arithmetic.
 // False, leaving wx and wy, where no map is drawn under the position.
 bool pick_on_map(int x, int y, double* wx, double* wy) {
+  // The map is drawn in the viewport alone: beside it lie the panels, and
+  // a drag released beyond the window still reports where it ended.
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const int from_bottom = glutGet(GLUT_WINDOW_HEIGHT) - 1 - y;
+  if (x < vp[0] || x >= vp[0] + vp[2] || from_bottom < vp[1] || from_bottom >= vp[1] + vp[3]) return false;
   double px, py;
   if (!screen_to_world(x, y, &px, &py)) return false;
   *wx = px, *wy = py;

@@ -102,7 +102,19 @@ struct Check {
                     format_text().c_str()));
       return;
     }
-    const uint64_t bytes = uint64_t(size);
+    uint64_t bytes = uint64_t(size);
+    const uint32_t own = wanted ? wanted : base;
+    const uint64_t sum = f.by_return_sum;
+    if (count == 0 && length > own && sum && sum * own == bytes) {
+      // Without a count the counts by return tell it, with records of the
+      // format's own length: longer ones would be every other record.
+      warn(text("the point count is 0 but its counts by return of %" PRIu64 " points fill its point data with "
+                "records of %u bytes, its format's own length, which are read",
+                sum, own));
+      plan.count = sum;
+      plan.record_length = uint16_t(own);
+      return;
+    }
     if (count == 0) {
       const uint32_t taken = fits(length) ? length : wanted;
       if (taken == 0) {
@@ -133,7 +145,48 @@ struct Check {
       }
       return;
     }
-    if (fits(length) && count * length == bytes) return;  // header and data agree
+    if (fits(length) && f.shift != 0 && int64_t(bytes) - int64_t(count * length) == f.shift &&
+        f.shift_to_records_end && f.shifted_in_bounds) {
+      // The records begin where the header's variable-length records end,
+      // not where it says: they fill the point data from there, and lie
+      // within its bounds.
+      warn(text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
+                "says they begin, where its variable-length records end, which are read",
+                count, length, f.shift < 0 ? -f.shift : f.shift, f.shift < 0 ? "before" : "after"));
+      plan.start_shift = f.shift;
+      bytes = count * length;
+    }
+    if (fits(length) && count * length == bytes) {
+      // Records longer than the format's own, and counts by return that fit
+      // the data as well with records of another length: the header's count
+      // and length could be every other record of those. The format's own
+      // length settles it.
+      if (length != own && sum && sum != count && bytes % sum == 0) {
+        if (bytes / sum == own) {
+          warn(text("its point count of %" PRIu64 " and its point record length of %u fit its point data only "
+                    "together; its counts by return of %" PRIu64 " points of %u bytes, its format's own length, "
+                    "fit it as well and are read",
+                    count, length, sum, own));
+          plan.count = sum;
+          plan.record_length = uint16_t(own);
+        } else {
+          refuse(text("its point count of %" PRIu64 " and its point record length of %u fit its point data, and so "
+                      "do its counts by return of %" PRIu64 " points of %" PRIu64 " bytes: the points cannot be "
+                      "told apart",
+                      count, length, sum, bytes / sum));
+        }
+      }
+      if (sum && sum < count && !f.stated_in_bounds) {
+        // The last of the records the count adds lies off the bounds: the
+        // counts by return count the file's.
+        warn(text("its point count of %" PRIu64 " fits its point data but its last record does not lie within its "
+                  "bounds; its counts by return of %" PRIu64 " points are read and the %" PRIu64
+                  " bytes after them are not",
+                  count, sum, bytes - sum * length));
+        plan.count = sum;
+      }
+      return;  // header and data agree
+    }
     const uint64_t exact = bytes % count == 0 ? bytes / count : 0;
     if (fits(length) && count * length < bytes) {
       const uint64_t after = bytes - count * length;
@@ -147,14 +200,21 @@ struct Check {
           refuse(text("point record length %u does not fit its point data, which holds %" PRIu64
                       " records of %" PRIu64 " bytes: the points cannot be read",
                       length, count, exact));
-      } else if (after % length == 0) {
+      } else if (after % length == 0 && sum == 0) {
+        // More records than the count and no counts by return to say
+        // otherwise (counts by return the data agrees with are the count).
         warn(text("the point count is %" PRIu64 " but its point data holds %" PRIu64
                   " records of %u bytes, which are read",
                   count, bytes / length, length));
         plan.count = bytes / length;
-      } else {
+      } else if (f.stated_in_bounds) {
         warn(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data; they are not read",
                   after, count, length));
+      } else {
+        // Records that do not begin where the header says.
+        refuse(text("%" PRIu64 " bytes follow its %" PRIu64 " records of %u bytes in the point data, and its first "
+                    "or its last record does not lie within its bounds: the points cannot be read",
+                    after, count, length));
       }
       return;
     }
@@ -169,6 +229,15 @@ struct Check {
                   " bytes, and %s: the points cannot be read",
                   length, count, exact,
                   wanted ? "that is not what its extra-bytes record describes" : "nothing describes their extra bytes"));
+      return;
+    }
+    if (fits(length) && length > own && count * own <= bytes) {
+      // Records of the format's own length hold every point the header
+      // counts: its longer records could take two of them for one.
+      refuse(text("the point count is %" PRIu64 " but its point data holds only %" PRIu64
+                  " records of %u bytes, or all of them as records of %u bytes, its format's own length: the "
+                  "points cannot be told apart",
+                  count, bytes / length, length, own));
       return;
     }
     if (fits(length)) {
@@ -195,6 +264,32 @@ struct Check {
   }
 
   void compressed(uint64_t count) {
+    using Table = LasPointDataFacts::Table;
+    if (f.table == Table::unproven) {
+      refuse(text("its chunk table is not where its header says (%s): its compressed points cannot be told "
+                  "from other bytes",
+                  f.table_text.c_str()));
+      return;
+    }
+    if (!f.chunk_size_fits) {
+      refuse(text("its first chunk does not hold the %u points its compression record gives each chunk: its "
+                  "compressed points cannot be told apart",
+                  f.chunk_size));
+      return;
+    }
+    if (f.table == Table::missing) {
+      const uint64_t whole = uint64_t(std::max<int64_t>(f.held_most, 0));
+      if (count == 0)
+        warn(text("%s; its point count is 0: no points are read", f.table_text.c_str()));
+      else if (count <= whole)
+        warn(text("%s; its %" PRIu64 " points lie in whole chunks and are read", f.table_text.c_str(), count));
+      else {
+        warn(text("%s; the %" PRIu64 " of its %" PRIu64 " points that lie in whole chunks are read",
+                  f.table_text.c_str(), whole, count));
+        plan.count = whole;
+      }
+      return;
+    }
     const int64_t least = f.held_least, most = f.held_most;
     if (least < 0) {
       if (count == 0 && f.data_size > 0)

@@ -30,12 +30,34 @@ struct LasPointDataFacts {
   // the chunk table or the last chunk tells exactly); -1 when unknown.
   int64_t held_least = -1;
   int64_t held_most = -1;
+  // Compressed in chunks: how the chunk table accounts for the data (as
+  // PointRecordDecoder::ChunkTable tells it). Proven: the counts above are
+  // the chunks'. Missing (the data ends before it): the points of the
+  // chunks whose end the next chunk's start proves, at most `held_most`.
+  // Unproven: the chunks cannot be told from other bytes.
+  enum class Table { none, proven, missing, unproven };
+  Table table = Table::none;
+  std::string table_text;        // what was found instead of the table
+  uint32_t chunk_size = 0;       // the compression record's
+  bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
+  // Uncompressed, where the records of the header's count and length do
+  // not fill the point data or are more than its counts by return: whether the first and the last of them lie
+  // within the header's bounds (true when it gives none); the bytes they
+  // would begin after where the header says to fill it exactly (negative:
+  // before; 0: not looked at), whether they then begin where the header and
+  // its variable-length records end, and whether their first and last
+  // record lie within the bounds there. Only there are they read.
+  int64_t shift = 0;
+  bool shift_to_records_end = false;
+  bool stated_in_bounds = true;
+  bool shifted_in_bounds = false;
 };
 
 struct LasPointDataPlan {
   bool readable = true;
   std::string error;                  // why not, when not readable
   uint16_t record_length = 0;         // the length to read records with
+  int64_t start_shift = 0;            // the records begin this many bytes after where the header says
   uint64_t count = 0;                 // the points to read
   std::vector<std::string> warnings;  // what was taken from the data instead of the header
 };

@@ -238,6 +238,18 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
     return false;
   }
 
+  // Items that form a standard point format are the points of that format:
+  // a header that names another describes other records than it holds.
+  if (LazDescription* d = header.laz_description; d && !(d->options & 1)) {
+    const uint8_t named = header.point_data_format & 0x3F;
+    uint8_t formed = 127;
+    if (d->is_standard(d->item_count, d->items, &formed, nullptr) && formed != named) {
+      report_error(sink_, "its header names point format %u but its compression description describes point format %u: "
+                   "the points of this file cannot be read", named, formed);
+      return false;
+    }
+  }
+
   if (header.point_data_format & 0xC0) {
     if (!header.laz_description) {
       if (records_cut_off) {
@@ -453,6 +465,7 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
   uint32_t capacity = 0;
   // Bytes consumed from the stream, removed records included.
   uint64_t consumed = 0;
+  records_end_ = header.header_size;
   for (uint32_t index = 0; index < declared; index++) {
     uint32_t i = header.number_of_variable_length_records;
     uint64_t left = space - consumed;
@@ -461,6 +474,7 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
                      "only %" PRIu64 " bytes left for variable-length record %u of %u: the rest are dropped",
                      left, i, i + declared - index);
       records_cut_off = true;
+      records_end_ = -1;
       break;
     }
     if (!grow_array(header.vlrs, capacity, i + 1, declared)) throw EndOfData();
@@ -474,6 +488,7 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
     get(vlr.description, "description");
     consumed += vlr_header_size;
     left -= vlr_header_size;
+    records_end_ += vlr_header_size + vlr.record_length_after_header;
     if (left < vlr.record_length_after_header) {
       report_warning(sink_, "only %" PRIu64 " bytes left for the %u bytes of variable-length record %u, cut",
                      left, vlr.record_length_after_header, i);
@@ -654,7 +669,46 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   }
   facts.data_size = point_data_size();
   if (decoder && !decoder->records_range(facts.held_least, facts.held_most)) facts.held_least = facts.held_most = -1;
-  if (decoder && facts.held_least < facts.held_most) {
+  if (decoder) {
+    using Table = LasPointDataFacts::Table;
+    using Found = PointRecordDecoder::ChunkTable;
+    const Found found = decoder->chunk_table();
+    facts.table = found == Found::proven    ? Table::proven
+                  : found == Found::missing ? Table::missing
+                  : found == Found::unproven ? Table::unproven
+                                             : Table::none;
+    if (decoder->get_warning()) facts.table_text = decoder->get_warning();
+    else if (decoder->get_error()) facts.table_text = decoder->get_error();
+    facts.chunk_size = header.laz_description->chunk_size;
+    facts.chunk_size_fits = decoder->first_chunk_fits() != 0;
+    if (facts.table == Table::missing) {
+      // Without the table only the header's bounds tell the file's points
+      // from others: none without bounds.
+      const uint64_t limit = std::max({uint64_t(facts.count32), facts.count64, facts.by_return_sum});
+      facts.held_least = 0;
+      facts.held_most = decoder->whole_chunk_records(
+          limit, [&](const int32_t* xyz) { return bounds_set() && in_bounds(xyz); });
+    }
+  }
+  const int64_t start = stream->tell();
+  const uint64_t stated = facts.las14 && facts.count64 ? facts.count64 : facts.count32;
+  const uint64_t length = facts.record_length;
+  if (!described && facts.data_size >= 0 && stated && length && stated <= uint64_t(INT32_MAX) * UINT16_MAX / length &&
+      (stated * length != uint64_t(facts.data_size) || (facts.by_return_sum && facts.by_return_sum < stated))) {
+    // Records of the header's count and length that do not fill the point
+    // data, or more than the counts by return: whether the first and the
+    // last of them there lie within the bounds, and whether they fill it
+    // exactly when they begin elsewhere.
+    const int64_t shift = facts.data_size - int64_t(stated * length), last = int64_t((stated - 1) * length);
+    const int64_t last_there = int64_t((std::min(stated, uint64_t(facts.data_size) / length) - 1) * length);
+    facts.stated_in_bounds = last_there >= 0 && record_in_bounds(start) && record_in_bounds(start + last_there);
+    if (records_end_ >= 0 && start + shift >= records_end_) {
+      facts.shift = shift;
+      facts.shift_to_records_end = start + shift == records_end_;
+      facts.shifted_in_bounds = record_in_bounds(start + shift) && record_in_bounds(start + shift + last);
+    }
+  }
+  if (decoder && facts.table == LasPointDataFacts::Table::proven && facts.held_least < facts.held_most) {
     // Chunks of a fixed size whose last one keeps no count: decoding up to
     // the count tells whether it ends where the last chunk ends.
     for (uint64_t count : {uint64_t(facts.count32), facts.count64}) {
@@ -687,11 +741,16 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     header.extended_number_of_point_records = plan.count;
     header.number_of_point_records = format < 6 && plan.count <= UINT32_MAX ? uint32_t(plan.count) : 0;
   }
+  if (plan.start_shift && !stream->seek(start + plan.start_shift)) {
+    report_error(sink_, "cannot seek to its point data at %" PRIu64, uint64_t(start + plan.start_shift));
+    return false;
+  }
   // A file cut short keeps its first records; a length or a count that
   // only looks like one shows in a last record that lies off the header's
   // bounds.
-  if (!facts.compressed && plan.count > 0 && plan.count < header.point_count() &&
-      !(record_in_bounds(0, plan.record_length) && record_in_bounds(int64_t(plan.count) - 1, plan.record_length))) {
+  if (!facts.compressed && plan.count > 0 && plan.count < std::max(uint64_t(facts.count32), facts.count64) &&
+      !(record_in_bounds(stream->tell()) &&
+        record_in_bounds(stream->tell() + (int64_t(plan.count) - 1) * plan.record_length))) {
     report_error(sink_,
                  "its first or its last record of %u bytes does not lie within its bounds: the point count or "
                  "the record length is damaged",
@@ -704,20 +763,28 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   return prepare_point(decompress_mask);
 }
 
-bool PointReader_las::record_in_bounds(int64_t index, uint16_t length) {
+bool PointReader_las::bounds_set() const {
   const LasFileHeader& h = header;
-  if (!(h.min_x < h.max_x || h.min_y < h.max_y || h.min_z < h.max_z)) return true;  // bounds not set
+  return h.min_x < h.max_x || h.min_y < h.max_y || h.min_z < h.max_z;
+}
+
+bool PointReader_las::record_in_bounds(int64_t at) {
+  if (!bounds_set()) return true;
   const int64_t here = stream->tell();
   int32_t xyz[3];
   bool read = false;
   try {
-    read = stream->seek(here + index * length);
+    read = stream->seek(at);
     if (read) stream->get_bytes(xyz, sizeof xyz);
   } catch (const EndOfData&) {
     read = false;
   }
   stream->seek(here);
-  if (!read) return false;
+  return read && in_bounds(xyz);
+}
+
+bool PointReader_las::in_bounds(const int32_t* xyz) const {
+  const LasFileHeader& h = header;
   const double scale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
   const double offset[3] = {h.x_offset, h.y_offset, h.z_offset};
   const double min[3] = {h.min_x, h.min_y, h.min_z}, max[3] = {h.max_x, h.max_y, h.max_z};

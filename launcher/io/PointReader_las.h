@@ -75,10 +75,14 @@ class PointReader_las : public PointReader {
   // decoder set up as it says. False, with the reason, when the records
   // cannot be told apart or the count cannot be.
   bool check_points_against_data(uint32_t decompress_mask);
-  // Whether uncompressed record `index` (from the first record, where the
-  // stream stands) lies within the header's bounds; true when they are not
-  // set. The stream's position is kept.
-  bool record_in_bounds(int64_t index, uint16_t length);
+  // Whether the record as it is stored at offset `at` (an uncompressed
+  // record, a chunk's first record) lies within the header's bounds; true
+  // when they are not set. The stream's position is kept.
+  bool record_in_bounds(int64_t at);
+  // Whether the header gives bounds, and whether coordinates as stored lie
+  // within them (to a unit of the scale).
+  bool bounds_set() const;
+  bool in_bounds(const int32_t* xyz) const;
   // The bytes from here to the end of the point data (the waveform data or
   // the extended records when they follow, also when they begin right here,
   // else the end of the input); -1 when the input cannot tell.
@@ -105,6 +109,9 @@ class PointReader_las : public PointReader {
   uint32_t raw_next_ = 0;      // next record of the block
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
+  // Where the header and its variable-length records end as their lengths
+  // declare them; -1 when the records were cut off.
+  int64_t records_end_ = -1;
   FileNamingSink naming_;
   MessageSink* naming_target_ = nullptr;
 };

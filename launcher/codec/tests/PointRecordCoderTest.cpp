@@ -357,6 +357,19 @@ TEST(PointRecordCoder, ReadingPastTheLastChunkFails) {
   EXPECT_STREQ(reading.decoder.get_error(), "no chunk 3: the data holds 2 chunks");
 }
 
+// A chunk size above the chunks' own: the record after a chunk's last is
+// not decoded from the next chunk's bytes.
+TEST(PointRecordCoder, NoRecordComesFromBytesBeyondItsChunk) {
+  auto d = describe(1, 28, 2, 2, 300);
+  const Coded coded = encode_cloud(*d, 600);
+  auto larger = describe(1, 28, 2, 2, 301);
+  Reading reading(coded.bytes, *larger);
+  for (int i = 0; i < 300; i++) ASSERT_TRUE(reading.read()) << i;
+  EXPECT_FALSE(reading.read());
+  ASSERT_NE(reading.decoder.get_error(), nullptr);
+  EXPECT_STREQ(reading.decoder.get_error(), "chunk 1 of 2 ends before this point: it holds fewer points than are read");
+}
+
 TEST(PointRecordCoder, VerifyEndFindsTrailingData) {
   auto d = describe(1, 28, 2, 2, 300);
   const Coded coded = encode_cloud(*d, 600);

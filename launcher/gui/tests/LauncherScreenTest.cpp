@@ -638,9 +638,9 @@ TEST_F(LauncherProgram, JourneyStartedWithAStandardStreamClosedItsWindowComes) {
   }
 }
 
-// Zoomed with the zoom control until the eye has passed the map, a
-// rectangle dragged over the empty view is refused with a word and nothing is
-// drawn of it.
+// A rectangle dragged from the map onto a panel, and, zoomed with the zoom
+// control until the eye has passed the map, one dragged over the empty view,
+// are refused with a word and nothing is drawn of them.
 TEST_F(LauncherProgram, JourneyARectangleDraggedWhereNoMapIsDrawnIsRefused) {
   for (auto [name, x0] : {std::pair{"a.las", 0}, std::pair{"b.las", 200}}) write_square_las(dir / name, x0);
   Child child(dir.path(), {"a.las", "b.las"}, {}, dir / "log.txt");
@@ -661,6 +661,14 @@ TEST_F(LauncherProgram, JourneyARectangleDraggedWhereNoMapIsDrawnIsRefused) {
     XTestFakeButtonEvent(dpy, 1, False, 0);
     XSync(dpy, False);
   };
+  // A drag from the map released over the panel below it.
+  x_click(b.x + 443, b.y + 33);   // pick
+  drag(m.x + m.w / 2, m.y + m.h / 2, b.x + 200, b.y + b.h / 2);
+  char released[400];
+  std::snprintf(released, sizeof released, launcher_tables::corner_off_map_format, "released");
+  EXPECT_TRUE(wait_for([&] { return testkit::readFile(dir / "log.txt").find(released) != std::string::npos; }))
+      << testkit::readFile(dir / "log.txt");
+  EXPECT_EQ(count({255, 0, 0}), 0) << "no rectangle drawn";
   // The zoom control dragged down twice by 300 pixels.
   for (int i = 0; i < 2; ++i) drag(b.x + 372, b.y + 31, b.x + 372, b.y + 331);
   ASSERT_TRUE(wait_for([&] { return count({0, 204, 204}) == 0; })) << "the map behind the eye";
@@ -1615,9 +1623,10 @@ TEST_F(Launcher, APickedPixelIsWhereThePictureShowsItOrRefused) {
   pump(5);
 }
 
-// A rectangle's corner pressed or released where the view draws no map is
-// refused with a word: the pick ends, the rectangle as it was, also after the
-// drag passed over the map. Through the window, with the
+// A rectangle's corner pressed or released where the view draws no map (over
+// a panel, outside the window, off the map in the view) is refused with a
+// word: the pick ends, the rectangle as it was, also after the drag passed
+// over the map. Through the window, with the
 // mouse. A drag on the drawn map of a tilted view then has its corners under
 // the mouse.
 TEST_F(Launcher, ACornerWhereNoMapIsDrawnIsRefusedWithAWord) {
@@ -1655,7 +1664,18 @@ TEST_F(Launcher, ACornerWhereNoMapIsDrawnIsRefusedWithAWord) {
     std::array<int, 2> press, release;
     const char* refused;
   };
+  // Beside the map: a panel's middle (the viewport leaves room for the
+  // panels on one side at least) and a place below the window.
+  const int window_w = glutGet(GLUT_WINDOW_WIDTH);
+  const std::array<int, 2> over_panel =
+      vp[0] > 0 ? std::array<int, 2>{vp[0] / 2, window_h / 2}
+      : vp[0] + vp[2] < window_w ? std::array<int, 2>{(vp[0] + vp[2] + window_w) / 2, window_h / 2}
+      : vp[1] > 0 ? std::array<int, 2>{window_w / 2, window_h - vp[1] / 2}
+                  : std::array<int, 2>{window_w / 2, (window_h - vp[1] - vp[3]) / 2};
+  const std::array<int, 2> below_window{vp[0] + vp[2] / 2, window_h + 40};
   const Case cases[] = {
+      {"pressed on the map, released over a panel", 0, 0, at(0.5, 0.5), over_panel, "released"},
+      {"pressed on the map, released outside the window", 0, 0, at(0.5, 0.5), below_window, "released"},
       {"zoomed past the map: it lies behind the eye", 0, -3, at(0.5, 0.5), at(0.7, 0.7), "pressed"},
       {"the map nearer to the eye than the near plane", 0, -1.45f, at(0.5, 0.5), at(0.7, 0.7), "pressed"},
       {"pressed on the map, released above the horizon", -1.45, 0, at(0.5, 0.9), at(0.5, 0.03), "released"},

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ uint16_t base_record_size(uint8_t point_format);
 template <class T>
 std::string bytes_of(const T& value) {
   return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+// The little-endian value stored at a byte offset.
+template <class T>
+T value_at(const std::string& bytes, size_t offset) {
+  T value{};
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
 }
 // One 192-byte Extra Bytes descriptor.
 std::string extra_bytes_descriptor(uint8_t data_type, const std::string& name, uint8_t options = 0);

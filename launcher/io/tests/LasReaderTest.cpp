@@ -619,6 +619,49 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "'@': its first or its last record of 40 bytes does not lie within its bounds", 0, 1, false});
     cases.push_back({"bytes after the records", format1(4, 4) + "xyz",
                      "'@': 3 bytes follow its 4 records of 28 bytes in the point data; they are not read", 4, 1});
+    // Two records' worth after the records: the counts by return agree
+    // with the count, so the bytes are no records of the file.
+    cases.push_back({"whole records' bytes after the records", format1(5, 5) + std::string(56, 'r'),
+                     "'@': 56 bytes follow its 5 records of 28 bytes in the point data; they are not read", 5, 1});
+    cases.push_back({"whole records' bytes after the records counted", counts(format1(5, 5) + std::string(56, 'r'), 7),
+                     "'@': its point count of 7 fits its point data but its last record does not lie within its "
+                     "bounds; its counts by return of 5 points are read and the 56 bytes after them are not",
+                     5, 1});
+    // Half the count of records of twice the length fill the data as the
+    // counts by return do with the format's length: not every other record.
+    cases.push_back({"no count and twice the length", counts(format1(6, 6, 56), 0),
+                     "'@': the point count is 0 but its counts by return of 6 points fill its point data with records "
+                     "of 28 bytes, its format's own length, which are read",
+                     6, 1});
+    cases.push_back({"half the count and twice the length", format1(3, 6, 56),
+                     "'@': its point count of 3 and its point record length of 56 fit its point data only together; "
+                     "its counts by return of 6 points of 28 bytes, its format's own length, fit it as well and are "
+                     "read",
+                     6, 1});
+    // The offset to the point data moved into the record before it, or
+    // beyond where the records end: the points begin where they end.
+    LasBuilder with_record(2, 1);
+    with_record.add_vlr({"mine", 1, std::string(40, 'v')});
+    const std::string recorded = built(with_record, 1, 5);
+    const uint32_t points_at = lastest::value_at<uint32_t>(recorded, 96);
+    // Moved within bytes that follow the records, no record's start.
+    LasBuilder padded(2, 1);
+    padded.user_data_after_header = "\xDD\xCC";
+    std::string into_padding = built(padded, 1, 5);
+    into_padding.replace(96, 4, lastest::bytes_of(lastest::value_at<uint32_t>(into_padding, 96) - 1));
+    cases.push_back({"offset moved into the bytes after the records", into_padding,
+                     "'@': 1 bytes follow its 5 records of 28 bytes in the point data, and its first or its last "
+                     "record does not lie within its bounds: the points cannot be read",
+                     0, 1, false});
+    for (int by : {-4, -1, 1, 8}) {
+      std::string moved = recorded;
+      moved.replace(96, 4, lastest::bytes_of(uint32_t(points_at + by)));
+      cases.push_back({"offset moved by " + std::to_string(by), moved,
+                       "'@': its point data holds its 5 records of 28 bytes " + std::to_string(std::abs(by)) +
+                           (by < 0 ? " bytes after" : " bytes before") +
+                           " where its header says they begin, where its variable-length records end, which are read",
+                       5, 1});
+    }
   }
   for (uint64_t count : {~uint64_t(0), uint64_t(1) << 63, uint64_t(1) << 62}) {
     LasBuilder b(4, 6);
@@ -688,6 +731,70 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
                      "do, which are read",
                      5, 1});
+    // The chunk table must lie where the offset before the chunks says and
+    // its chunks must end there: an offset to the point data moved, or the
+    // table's offset damaged, find other bytes.
+    const uint32_t laz_points_at = lastest::value_at<uint32_t>(laz12, 96);
+    for (int by : {1, 2, 8, -1}) {
+      std::string moved = laz12;
+      moved.replace(96, 4, lastest::bytes_of(uint32_t(laz_points_at + by)));
+      // Moved by 2, the 8 bytes taken for the table's offset point beyond
+      // the end, as a file cut short has it: no chunk begins with a point
+      // within the bounds.
+      if (by == 2)
+        cases.push_back({"compressed, offset moved by 2", moved,
+                         "bytes beyond the end of the data; the 0 of its 5 points that lie in whole chunks are read",
+                         0, 1});
+      else
+        cases.push_back({"compressed, offset moved by " + std::to_string(by), moved, "'@': ", 0, 1, false});
+    }
+    std::string table_inside = laz12;
+    const int64_t table_at = lastest::value_at<int64_t>(laz12, laz_points_at);
+    table_inside.replace(laz_points_at, 8, lastest::bytes_of(table_at - 3));
+    cases.push_back({"compressed, table offset inside the chunks", table_inside,
+                     "'@': its chunk table is not where its header says (chunk table at offset " +
+                         std::to_string(table_at - 3) +
+                         " lies inside the data but cannot be read): its compressed points cannot be told from other "
+                         "bytes",
+                     0, 1, false});
+    std::string table_later = laz12;
+    table_later.insert(size_t(table_at), "chunk");
+    table_later.replace(laz_points_at, 8, lastest::bytes_of(table_at + 5));
+    cases.push_back({"compressed, bytes between the chunks and the table", table_later,
+                     "'@': its chunk table is not where its header says (the chunks of the chunk table at offset " +
+                         std::to_string(table_at + 5) + " end at offset " + std::to_string(table_at) +
+                         ", not where the table begins)",
+                     0, 1, false});
+    std::string table_negative = laz12;
+    table_negative.replace(laz_points_at, 8, lastest::bytes_of(int64_t(-4294967295)));
+    cases.push_back({"compressed, table offset negative", table_negative,
+                     "'@': its chunk table is not where its header says (chunk table offset 18446744069414584321 "
+                     "lies before the compressed points",
+                     0, 1, false});
+    // Beyond the end, as a copy cut short has it: the points of the chunks
+    // whose end the next chunk's start proves, whatever the count says.
+    LasBuilder three(2, 1);
+    const std::string laz3 = compressed(built(three, 1, 5), chunked, 2);
+    for (uint32_t count : {5u, 7u, 4294967294u}) {
+      std::string beyond = counts(laz3, count);
+      beyond.replace(laz_points_at, 8, lastest::bytes_of(int64_t(1) << 40));
+      cases.push_back({"compressed, table beyond the end, count " + std::to_string(count), no_returns(beyond),
+                       "'@': chunk table offset 1099511627776 lies", 4, 1});
+    }
+    // A chunk size in the compression record above the chunks' own.
+    std::string bigger_chunks = laz3;
+    const size_t chunk_size_at = bigger_chunks.find(std::string(las_ids::compressor_user_id)) - 2 + 54 + 12;
+    bigger_chunks.replace(chunk_size_at, 4, lastest::bytes_of(uint32_t(3)));
+    cases.push_back({"compressed, chunk size raised", bigger_chunks,
+                     "'@': its first chunk does not hold the 3 points its compression record gives each chunk", 0, 1,
+                     false});
+    // A header naming another point format than its compression
+    // description describes.
+    std::string other_format = laz12;
+    other_format[104] = char(0x80);
+    cases.push_back({"compressed, another point format", other_format,
+                     "'@': its header names point format 0 but its compression description describes point format 1",
+                     0, 1, false});
   }
 
   testkit::TempDir dir;

@@ -5,8 +5,12 @@
 // never a point that is not the file's, a crash or a hang.
 //
 // Each seed makes one damaged file from one of the sound files (point
-// formats 0 to 10, uncompressed and compressed, with and without extra
-// bytes). CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
+// formats 0 to 10, uncompressed and compressed in one chunk or in three,
+// with and without extra bytes): one or two header fields changed, or the
+// point data's offset moved by up to 64 bytes, the chunk table's offset or
+// the chunk size damaged, bytes appended, or the record length multiplied
+// with the counts divided, each with up to one field change more. The
+// warnings of every call are read. CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
 // others (a failure names its seed and the fields it changed).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -65,6 +69,8 @@ const std::vector<Original>& originals() {
         const std::string las = (dir / "o.las").string(), laz = (dir / "o.laz").string();
         if (!write_demo_cloud(las, options)) throw std::runtime_error("cannot write " + las);
         options.compressed = true;
+        // One chunk, or chunks of 128 points and a last one of 44.
+        if (extra) options.chunk_size = 128;
         if (!write_demo_cloud(laz, options)) throw std::runtime_error("cannot write " + laz);
         Original plain;
         plain.bytes = read_bytes(las);
@@ -116,8 +122,17 @@ struct Mutant {
   const Original* original = nullptr;
   std::string bytes;
   std::string description;
-  bool offset_moved = false;
 };
+
+// Where the compression record's chunk size lies; 0 when there is none.
+size_t chunk_size_at(const std::string& b) {
+  size_t record = at<uint16_t>(b, 94);
+  for (uint32_t i = 0, n = at<uint32_t>(b, 100); i < n && record + 54 <= b.size(); i++) {
+    if (at<uint16_t>(b, record + 18) == 22204) return record + 54 + 12;
+    record += 54 + at<uint16_t>(b, record + 20);
+  }
+  return 0;
+}
 
 // An extreme, a near or a random value for the field.
 uint64_t mutated(std::mt19937_64& random, uint64_t value, int bytes) {
@@ -137,6 +152,69 @@ uint64_t mutated(std::mt19937_64& random, uint64_t value, int bytes) {
   }
 }
 
+// Damage beside the header's fields: the point data's offset moved a little,
+// the chunk table's offset or the chunk size damaged, bytes appended, the
+// record length multiplied with the counts divided. Returns how many field
+// changes are to follow.
+int damage_data(std::mt19937_64& random, Mutant& m) {
+  std::string& b = m.bytes;
+  const bool compressed = m.original->name.find("compressed") != std::string::npos &&
+                          m.original->name.find("uncompressed") == std::string::npos;
+  const Field offset_field = fields[6];
+  const uint32_t offset = uint32_t(stored(b, offset_field));
+  switch (random() % 5) {
+    case 0: {
+      const int64_t by = int64_t(1 + random() % 64) * (random() % 2 ? 1 : -1);
+      store(b, offset_field, uint64_t(int64_t(offset) + by));
+      m.description += "; offset to point data moved by " + std::to_string(by);
+      return int(random() % 2);
+    }
+    case 1: {
+      if (!compressed) return 1;
+      const Field table{"chunk table offset", offset, 8};
+      const uint64_t before = stored(b, table), after = mutated(random, before, 8);
+      store(b, table, after);
+      m.description += "; chunk table offset " + std::to_string(before) + " -> " + std::to_string(after);
+      if (random() % 2) {
+        // The count raised beyond the chunks' points, which the table
+        // would have told.
+        const Field& count = fields[m.original->minor >= 4 ? 2 : 1];
+        const uint64_t was = stored(b, count), raised = random() % 2 ? was + 1 + random() % 3 : 0xFFFFFFFEull;
+        store(b, count, raised);
+        m.description += std::string("; ") + count.name + " " + std::to_string(was) + " -> " + std::to_string(raised);
+      }
+      return int(random() % 2);
+    }
+    case 2: {
+      const size_t where = chunk_size_at(b);
+      if (!compressed || !where) return 1;
+      const Field size{"chunk size", where, 4};
+      const uint64_t before = stored(b, size), after = mutated(random, before, 4);
+      store(b, size, after);
+      m.description += "; chunk size " + std::to_string(before) + " -> " + std::to_string(after);
+      return int(random() % 2);
+    }
+    case 3: {
+      const uint16_t length = at<uint16_t>(b, 105);
+      const size_t added = random() % 2 ? 1 + random() % 64 : length * (1 + random() % 3);
+      for (size_t i = 0; i < added; i++) b += char(random());
+      m.description += "; " + std::to_string(added) + " bytes appended";
+      return int(random() % 2);
+    }
+    default: {
+      const uint64_t k = 2 + random() % 3;
+      for (const Field& f : fields) {
+        if (f.las14_only && m.original->minor < 4) continue;
+        const std::string name = f.name;
+        if (name == "record length") store(b, f, stored(b, f) * k);
+        if (name == "point count" || name == "64-bit point count") store(b, f, stored(b, f) / k);
+      }
+      m.description += "; record length times " + std::to_string(k) + ", point counts divided by it";
+      return int(random() % 2);
+    }
+  }
+}
+
 Mutant make_mutant(uint64_t seed) {
   std::mt19937_64 random(seed);
   const std::vector<Original>& list = originals();
@@ -144,7 +222,8 @@ Mutant make_mutant(uint64_t seed) {
   m.original = &list[random() % list.size()];
   m.bytes = m.original->bytes;
   m.description = m.original->name;
-  const int changes = 1 + int(random() % 2);
+  // Half the seeds damage the header's fields alone, half the data as well.
+  const int changes = random() % 2 ? 1 + int(random() % 2) : damage_data(random, m);
   for (int n = 0; n < changes; n++) {
     const Field* f;
     do {
@@ -153,7 +232,6 @@ Mutant make_mutant(uint64_t seed) {
     const uint64_t before = stored(m.bytes, *f);
     const uint64_t after = mutated(random, before, f->bytes);
     store(m.bytes, *f, after);
-    m.offset_moved |= std::strcmp(f->name, "offset to point data") == 0 && after != before;
     m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
   }
   return m;
@@ -174,34 +252,56 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
     const std::string error = r.error();
     return named(error) ? "" : "refused without naming the file: " + error;
   }
-  std::string said = text(lib.vennik_get_warning);
-  if (!said.empty() && !named(said)) return "a warning that names no file: " + said;
+  // The warnings of each call (the open's, each read's) name the file.
+  std::string said;
+  auto unnamed_warning = [&](const char* after) -> std::string {
+    const std::string now = text(lib.vennik_get_warning);
+    said += now;
+    return now.empty() || named(now) ? "" : std::string("a warning ") + after + " that names no file: " + now;
+  };
+  if (std::string why = unnamed_warning("at the open"); !why.empty()) return why;
+  // Compressed points are of the format their compression description
+  // gives: a header that names another is not the file's.
+  Tvennik_header* header = nullptr;
+  lib.vennik_get_header_pointer(r.h, &header);
+  const uint8_t format = uint8_t(m.original->bytes[104]) & 0x3F;
+  if (compressed && header && header->point_data_format != format && said.empty())
+    return "point format " + std::to_string(header->point_data_format) + " for the file's " +
+           std::to_string(format) + " without a word";
   int64_t count = -1;
   if (lib.vennik_get_point_count(r.h, &count) != 0) return "no point count: " + r.error();
   if (count < 0) return "a point count below 0: " + std::to_string(count);
+  // A count a program would allocate for: never above what the data holds
+  // (no point takes less than a byte here).
+  if (uint64_t(count) > m.bytes.size())
+    return "a point count of " + std::to_string(count) + " in " + std::to_string(m.bytes.size()) + " bytes";
   Tvennik_point* point = nullptr;
   lib.vennik_get_point_pointer(r.h, &point);
   const std::vector<int32_t>& xyz = m.original->xyz;
   const int64_t held = int64_t(xyz.size() / 3);
   int64_t read = 0;
   for (; read < count; read++) {
-    if (lib.vennik_read_point(r.h) != 0) {
+    const bool failed = lib.vennik_read_point(r.h) != 0;
+    if (std::string why = unnamed_warning("of a read"); !why.empty()) return why;
+    if (failed) {
       const std::string error = r.error();
       if (!named(error)) return "a read error that names no file: " + error;
       said += error;
       break;
     }
-    if (m.offset_moved) continue;  // the points begin where the header says
     if (read >= held) return "point " + std::to_string(read) + " beyond the file's " + std::to_string(held);
     const int32_t* e = &xyz[size_t(read) * 3];
     if (point->X != e[0] || point->Y != e[1] || point->Z != e[2]) {
       std::ostringstream out;
       out << "point " << read << " is " << point->X << " " << point->Y << " " << point->Z << ", not the file's "
-          << e[0] << " " << e[1] << " " << e[2];
+          << e[0] << " " << e[1] << " " << e[2] << (said.empty() ? "" : ", after: ") << said;
       return out.str();
     }
   }
-  if (!m.offset_moved && read < held && said.empty())
+  // One read more: the end is checked after the last point.
+  if (read == count && lib.vennik_read_point(r.h) == 0) return "a point after the count of " + std::to_string(count);
+  if (std::string why = unnamed_warning("after the last read"); !why.empty()) return why;
+  if (read < held && said.empty())
     return std::to_string(read) + " of the file's " + std::to_string(held) + " points without a word";
   return "";
 }
@@ -232,7 +332,14 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
     ASSERT_EQ(check_mutant(sound, path), "") << o.name;
   }
   const char* asked = std::getenv("VENNIK_MUTANT_SEEDS");
-  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-600");
+  // Beside the first seeds, one that finds each fault mended so far: records
+  // read from past the records (188), a chunk table beyond the end with a
+  // raised count (216), a start moved into a record (708), the records
+  // where the variable-length records end (1421), twice the length for a
+  // file cut short (5245); seeds 13 and 39 name another point format for a
+  // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
+  // without a name after the reads.
+  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245");
   const std::string why_path = (dir / "why.txt").string();
   testkit::ChildLimits limits;
   limits.addressSpace = int64_t(1) << 30;
