@@ -109,11 +109,12 @@ class TPasteGuard : public QObject {
 }  // namespace
 
 std::optional<QString> xClipTextF(QClipboard::Mode eMode) {
-  // Read once and checked at each step: the data goes with its owner.
+  // Read once, and looked at again after each read: a read may serve the
+  // window system's events, and the data goes with its owner.
   const QPointer<QMimeData> xData = const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData(eMode));
   if (!xData || !xData->hasText() || !xData) return std::nullopt;
-  QString s = xData->text();
-  if (!xData || s.isEmpty()) return std::nullopt;
+  const QString s = xData->text();
+  if (s.isEmpty()) return std::nullopt;
   return s;
 }
 
