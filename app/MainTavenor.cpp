@@ -1160,10 +1160,14 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
   xJson["CreatedAt"] = sProjCreatedAt.toStdString();
   xJson["PC"] = TKqWindows::sComputerNameF().toStdString();
   // The active frame stays active when its panel is closed by its title's
-  // button: a closed panel is no selected page.
+  // button: a closed panel is no selected page. A panel the simple mode hides
+  // is not closed: the page stays as the expert mode has it.
+  QString sPage;
   if (TfrKqAll* xFr = FrameActive())
-    if (QDockWidget* xPanel = xFr->xDockPanelF(); xPanel && !xPanel->isHidden())
-      xJson["SelectedPage"] = xPanel->objectName().toStdString();
+    if (QDockWidget* xPanel = xFr->xDockPanelF(); xPanel && !xPanel->isHidden()) sPage = xPanel->objectName();
+  if (sFnDockDefault != sFnDockDefaultSimple) sPageOfExpert = sPage;
+  else if (sPage.isEmpty()) sPage = sPageOfExpert;
+  if (!sPage.isEmpty()) xJson["SelectedPage"] = sPage.toStdString();
 }
 
 bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
@@ -1177,6 +1181,7 @@ bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
   if (!xJson.contains("SelectedPage") || !xJson["SelectedPage"].is_string()) return true;
   const QString sName = QString::fromStdString(xJson["SelectedPage"].get<std::string>());
   if (!fOkF(sName, "SelectedPage")) return true;
+  sPageOfExpert = sName;
   fIterateComponentOkF(this, [&](QObject* x) {
     if (x->objectName() != sName) return false;
     if (auto* xW = qobject_cast<QWidget*>(x)) {

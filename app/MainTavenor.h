@@ -79,7 +79,10 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   bool BigFileWarnDone() const { return fBigFileWarnDone; }
 
   // IZidIvij
-  void ProjResetP() override { sProjCreatedAt.clear(); }
+  void ProjResetP() override {
+    sProjCreatedAt.clear();
+    sPageOfExpert.clear();
+  }
   bool fProjLoadF(const TKqJson& xJson) override;
   void ProjSaveP(TKqJson& xJson) override;
   QString sProjInfoF(const TKqJson& xJson) override;
@@ -199,6 +202,10 @@ class TfmMainTavenor : public TfmKqMainDock, public IZidIvij, public ILasViewHos
   std::array<QStringList, 2> aasClosedInMode;
   // When the open project was first saved ("yyyymmddhhnnss"); empty for a new one.
   QString sProjCreatedAt;
+  // The selected page the project names as the expert mode has it (loaded, or
+  // saved there): a save in the simple mode, whose panels are fewer, keeps it
+  // unless the user chose a page the simple mode shows.
+  QString sPageOfExpert;
   // Keeps the 3D viewer's share of the window's width.
   TViewRoom* xViewRoom = nullptr;
   // The files the 3D view reads because the project's open selected them.

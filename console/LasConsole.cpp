@@ -416,21 +416,23 @@ void TfrLasConsole::AddCommandP(const QString& sCmd) {
   QString sFirst = xProg.sText;
   if (xCache && xProg.sRaw == xProg.sText) xCache->xDataBrekkan.Brekkan3264FixP(sFirst);
   const QString sNew = xProg.sRaw == xProg.sText ? xNew.sReplaceF(xProg.iPos, xProg.iLen, sFirst) : xNew.sLineF();
-  int iFirst = 0, iLast = 0;
-  sCommandTextF(iFirst, iLast);
-  const TCmdLine xL(textConsole->LineText(iFirst).trimmed());
-  const int iProg = xL.iProgramWordF();
-  QString sLine;
-  if (iProg < 0) {
-    sLine = xL.Words().isEmpty() ? sNew : xL.sLineF() + u' ' + sNew;
-  } else {
-    // A line of arguments only gets the command in front; otherwise the
-    // command takes the program word's place and the arguments stay.
-    const TCmdWord& w = xL.Words().at(iProg);
-    sLine = w.sRaw.startsWith(u'-') ? xL.sInsertF(w.iPos, sNew) : xL.sReplaceF(w.iPos, w.iLen, sNew);
-  }
-  LineSetP(iFirst, sLine);
-  EditDoneP();
+  fTextWriteF([&] {
+    int iFirst = 0, iLast = 0;
+    sCommandTextF(iFirst, iLast);
+    const TCmdLine xL(textConsole->LineText(iFirst).trimmed());
+    const int iProg = xL.iProgramWordF();
+    QString sLine;
+    if (iProg < 0) {
+      sLine = xL.Words().isEmpty() ? sNew : xL.sLineF() + u' ' + sNew;
+    } else {
+      // A line of arguments only gets the command in front; otherwise the
+      // command takes the program word's place and the arguments stay.
+      const TCmdWord& w = xL.Words().at(iProg);
+      sLine = w.sRaw.startsWith(u'-') ? xL.sInsertF(w.iPos, sNew) : xL.sReplaceF(w.iPos, w.iLen, sNew);
+    }
+    LineSetP(iFirst, sLine);
+    EditDoneP();
+  });
 }
 
 void TfrLasConsole::AddArgumentP(const TArgument& xArg) {
@@ -454,7 +456,7 @@ QString TfrLasConsole::sFileArgF(const QString& sFn) {
 }
 
 void TfrLasConsole::AddFullLineRunP(const QString& sLine) {
-  AddFullLineP(sLine);
+  if (!fTextWriteF([&] { AddFullLineP(sLine); })) return;
   // The line just added, not the empty one the caret went to.
   const int iLine = textConsole->LineCount() - 2;
   RunPrepareP();
@@ -462,6 +464,10 @@ void TfrLasConsole::AddFullLineRunP(const QString& sLine) {
 }
 
 void TfrLasConsole::ArgumentInsertP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue) {
+  fTextWriteF([&] { ArgumentInsertDoP(sName, sValue, fAfterTool, fAddValue); });
+}
+
+void TfrLasConsole::ArgumentInsertDoP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue) {
   const QString sA = u'-' + sName;
   int iFirst = 0, iLast = 0;
   sCommandTextF(iFirst, iLast);
@@ -511,28 +517,46 @@ void TfrLasConsole::ArgumentInsertP(const QString& sName, const QString& sValue,
 }
 
 void TfrLasConsole::AddFullLineP(const QString& sLine) {
-  QTextCursor c(textConsole->document());
-  c.movePosition(QTextCursor::End);
-  if (!textConsole->toPlainText().isEmpty()) c.insertBlock();
-  c.insertText(sLine);
-  c.insertBlock();
-  textConsole->setTextCursor(c);
-  EditDoneP();
+  fTextWriteF([&] {
+    QTextCursor c(textConsole->document());
+    c.movePosition(QTextCursor::End);
+    if (!textConsole->toPlainText().isEmpty()) c.insertBlock();
+    c.insertText(sLine);
+    c.insertBlock();
+    textConsole->setTextCursor(c);
+    EditDoneP();
+  });
 }
 
 void TfrLasConsole::LoadFromFileP(const QString& sFn) {
-  if (!textConsole->toPlainText().trimmed().isEmpty() &&
-      iMessageDlgF(sTranslateF(QStringLiteral("Konsoleninhalt überschreiben?")), mtConfirmation, {mbYes, mbNo}, 0) !=
-          mrYes)
-    return;
-  textConsole->LoadFromFileP(sFn);
-  textConsole->viewport()->update();
+  fTextWriteF([&] {
+    if (!textConsole->toPlainText().trimmed().isEmpty() &&
+        iMessageDlgF(sTranslateF(QStringLiteral("Konsoleninhalt überschreiben?")), mtConfirmation, {mbYes, mbNo},
+                     0) != mrYes)
+      return;
+    textConsole->LoadFromFileP(sFn);
+    textConsole->viewport()->update();
+  });
+}
+
+bool TfrLasConsole::fTextWriteF(const std::function<void()>& xWrite) {
+  if (xConsoleKept) {
+    const QString sWhy = sTranslateF(
+        QStringLiteral("Der Konsolentext des Projekts ist zu groß zum Bearbeiten und bleibt unverändert: nichts "
+                       "eingefügt."));
+    LogP(sWhy, ltWarning);  // a warning: the status line says it too
+    return false;
+  }
+  xWrite();
+  return true;
 }
 
 void TfrLasConsole::acSaveAsCmdExecute() {
-  if (textConsole->toPlainText().trimmed().isEmpty()) return;
+  // the lines the project holds: kept ones as they came, not what the editor says of them
+  const QString sText = xConsoleKept ? QString::fromStdString(*xConsoleKept) : textConsole->toPlainText();
+  if (sText.trimmed().isEmpty()) return;
   const QString sFolder = xLasConsoleHostF().DirectoryF();
-  const QString sFirst = textConsole->LineText(0);
+  const QString sFirst = sText.section(u'\n', 0, 0);
   QString sFn;
   for (const QString& sIntro : {QStringLiteral(":: "), QStringLiteral("# ")}) {
     if (!sFirst.startsWith(sIntro)) continue;
@@ -552,9 +576,9 @@ void TfrLasConsole::acSaveAsCmdExecute() {
     if (QFileInfo(sFn).suffix().isEmpty()) sFn += QStringLiteral(".sh");
   }
   if (!fFileOverwriteConfirmF(sFn)) return;
-  QString sText = textConsole->toPlainText();
-  if (!sText.endsWith(u'\n')) sText += u'\n';
-  TKqSafeFile::WriteAllP(sFn, sText.toUtf8());
+  QByteArray xBytes = xConsoleKept ? QByteArray::fromStdString(*xConsoleKept) : sText.toUtf8();
+  if (!xBytes.endsWith('\n')) xBytes += '\n';
+  TKqSafeFile::WriteAllP(sFn, xBytes);
   xLasConsoleHostF().FileRefreshP();
 }
 
@@ -658,8 +682,9 @@ bool TfrLasConsole::eventFilter(QObject* xObj, QEvent* e) {
     if (e->type() == QEvent::KeyPress && fEditorKeyDownF(static_cast<QKeyEvent*>(e))) return true;
     if (e->type() == QEvent::FocusIn) EditorEnterP();
     if (e->type() == QEvent::FocusOut) EditorExitP();
-    // the assistant belongs under a console that is seen
-    if (e->type() == QEvent::Hide && xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
+    // the assistant belongs under a console that is seen; a console going out
+    // of sight (hidden by the user, a mode, a tab) takes nothing from it
+    if (e->type() == QEvent::Hide && xFrPop && xFrPop->fVisibleF()) PopupHideP(true);
   }
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
     // A pane's editor took or lost the focus: its item's mark follows.

@@ -202,6 +202,8 @@ class TfrLasConsole : public TfrKqAll,
   void acSaveAsCmdExecute();
   void tmRunListTimer();
   void tmEditTimer();
+  // The assistant's entry into the editor's text.
+  void EditResultInsertP(const QString& sRes);
   void ExecStatDoneP(TConsoleTask* xTask);
   void LasConsoleVtFreeP(TfrKqVclRunTask* xFr);
   void ItemStateChangedP(TLasRunItem* x, TLasRunItmState eOld);
@@ -224,6 +226,7 @@ class TfrLasConsole : public TfrKqAll,
   void EditorEnterP();
   void EditorExitP();
   void ArgumentInsertP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue);
+  void ArgumentInsertDoP(const QString& sName, const QString& sValue, bool fAfterTool, bool fAddValue);
   void LineSetP(int iLine, const QString& s);
   void EditDoneP();
   void EditHeightSetP(int iHeight);
@@ -248,6 +251,12 @@ class TfrLasConsole : public TfrKqAll,
   // The lines of the loaded project when they are too large to edit: saved as they came.
   std::optional<std::string> xConsoleKept;
   void ConsoleKeptSetP(std::optional<std::string> x);
+  // Every change the program makes to the editor's text (what other frames
+  // insert, a script loaded, the assistant's entry) goes through here. While
+  // the project's lines are kept unchanged the change is refused, and the
+  // status line says why: the lines the project holds are what it saves.
+  // Answers whether the change was made.
+  bool fTextWriteF(const std::function<void()>& xWrite);
   int iFullPassSeen = 0;
   QVBoxLayout* xLayRunStack = nullptr;
 };

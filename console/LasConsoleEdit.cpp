@@ -303,7 +303,7 @@ void TfrLasConsole::PopupShowP(bool fForce) {
   if (QDockWidget* d = xDockPanelF(); d && d != xPopupPanel) {
     xPopupPanel = d;
     connect(d, &QDockWidget::visibilityChanged, this, [this](bool fSeen) {
-      if (!fSeen && xFrPop && xFrPop->fVisibleF()) PopupHideP(false);
+      if (!fSeen && xFrPop && xFrPop->fVisibleF()) PopupHideP(true);
     });
   }
   if (!fForce && !textConsole->hasFocus() && !(xFrPop && xFrPop->fHasFocusF())) return;
@@ -352,6 +352,10 @@ void TfrLasConsole::tmEditTimer() {
   if (sEditRes.isEmpty()) return;
   const QString sRes = sEditRes;
   sEditRes.clear();
+  fTextWriteF([&] { EditResultInsertP(sRes); });
+}
+
+void TfrLasConsole::EditResultInsertP(const QString& sRes) {
   if (textConsole->document()->isEmpty()) {
     textConsole->setPlainText(sRes);
     textConsole->CaretSetP(0, int(sRes.size()));

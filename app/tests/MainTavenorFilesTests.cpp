@@ -21,6 +21,7 @@
 #include "KqDockSite.h"
 #include "KqNotify.h"
 #include "KqProjStore.h"
+#include "KqRadioGroup.h"
 #include "KqSqlConnection.h"
 #include "KqVclMsg.h"
 #include "LasConsole.h"
@@ -254,6 +255,32 @@ TEST(MainTavenorFiles, AProjectsSelectedPageStaysThroughTheNextSave) {
   TKqJson x;
   xMain.ProjSaveP(x);
   EXPECT_EQ(x.value("SelectedPage", std::string("(none)")), sPage);
+  xMain.SetFrameActive(nullptr);
+  xMain.ProjResetP();
+}
+
+// The simple mode hides the console: a save there names the page the project
+// names in the expert mode (the console's), not none.
+TEST(MainTavenorFiles, ASaveInTheSimpleModeKeepsTheSelectedPage) {
+  TfmMainTavenor& xMain = xShellF();
+  QDockWidget* xPanel = xMain.frLasConsole->xDockPanelF();
+  ASSERT_TRUE(xPanel);
+  xPanel->show();
+  const std::string sPage = xPanel->objectName().toStdString();
+  xMain.SetFrameActive(nullptr);
+  xMain.ProjResetP();
+  xMain.fProjLoadF({{"SelectedPage", sPage}});
+  auto ModeP = [](TLasUserMode e) {
+    frSettings->rgpUserMode->SetItemIndex(e);
+    emit frSettings->rgpUserMode->Click();
+  };
+  ModeP(lumSimple);
+  EXPECT_TRUE(fWaitForF([&] { return xPanel->isHidden(); }));
+  TKqJson x;
+  xMain.ProjSaveP(x);
+  EXPECT_EQ(x.value("SelectedPage", std::string("(none)")), sPage);
+  ModeP(lumExpert);
+  EXPECT_TRUE(fWaitForF([&] { return !xPanel->isHidden(); }));
   xMain.SetFrameActive(nullptr);
   xMain.ProjResetP();
 }

@@ -100,7 +100,8 @@ TEST(LasConsolePopupFocus, EscapeInTheListCancels) {
 }
 
 TEST(LasConsolePopupFocus, TheAssistantGoesWhenItsConsoleIsHidden) {
-  // e.g. another panel raised in the console's tab group by a menu action
+  // e.g. another panel raised in the console's tab group by a menu action, the
+  // user closing the console, the simple mode: the word stays as typed
   TAssistRig x;
   x.TextSetP(QStringLiteral("q -i a.laz"));
   x.fr->textConsole->CaretSetP(0, 1);
@@ -108,6 +109,9 @@ TEST(LasConsolePopupFocus, TheAssistantGoesWhenItsConsoleIsHidden) {
   ASSERT_TRUE(x.fWaitF([&x] { return x.fr->xFrPop && x.fr->xFrPop->fVisibleF(); }, 5000));
   x.fr->hide();
   ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->xFrPop->fVisibleF(); }, 5000));
+  // an entry taken is put in by the console's apply timer
+  ASSERT_TRUE(x.fWaitF([&x] { return !x.fr->tmEdit->isActive(); }, 5000));
+  QCoreApplication::processEvents();
   EXPECT_EQ(x.fr->textConsole->LineText(0), "qui -i a.laz");  // nothing taken
 }
 

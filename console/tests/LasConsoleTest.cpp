@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -12,6 +14,7 @@
 
 #include "KqIOUtils.h"
 #include "KqProjTextLimit.h"
+#include "KqTestSupport.h"
 
 #include "ConsoleRig.h"
 
@@ -131,6 +134,76 @@ TEST(Console, LinesTooLargeToEditAreKeptUnchanged) {
   TKqJson j = TKqJson::object();
   x.fr->ProjSaveP(j);
   EXPECT_EQ(j["Console"], "quistal -i a.laz");
+}
+
+// Every writer of the editor's text, over lines of the project kept
+// unchanged and over lines the editor holds: kept lines refuse the change with
+// a word on the status line, mark nothing and are what the project saves and
+// "Save to file" writes; otherwise each writer changes the text.
+TEST(Console, WritersRefuseKeptLinesAndSaySo) {
+  TConsoleRig x;
+  ASSERT_TRUE(x.fWaitF([&] { return x.fr->fHistUpdateDoneF(); }));
+  x.WriteP("run.sh", "quistor -i b.laz\n");
+  TArgument xOut;
+  xOut.sName = "o";
+  xOut.sParamSample = "out.laz";
+  const std::string sKept = "quistal -i " + std::string(size_t(projtext::ciLineMax), 'b') + " \xc3\xa4\n# end";
+  const struct {
+    const char* sName;
+    std::function<void(TfrLasConsole*)> xDo;
+  } axWriters[] = {
+      // the tool list's add
+      {"AddCommand", [](TfrLasConsole* f) { f->AddCommandP("dunmere"); }},
+      {"AddArgument", [&](TfrLasConsole* f) { f->AddArgumentP(xOut); }},
+      // the file list's "insert into console"
+      {"AddFile", [](TfrLasConsole* f) { f->AddFileP("a.laz"); }},
+      {"AddFullLine", [](TfrLasConsole* f) { f->AddFullLineP("quistor -i a.laz"); }},
+      // the Quistal view's run (a comment: nothing starts)
+      {"AddFullLineRun", [](TfrLasConsole* f) { f->AddFullLineRunP("# quistal -i a.laz"); }},
+      // "open file in console", answered Yes where it asks
+      {"LoadFromFile", [&](TfrLasConsole* f) { f->LoadFromFileP(x.sFolder + "run.sh"); }},
+  };
+  for (const bool fKept : {true, false}) {
+    for (const auto& w : axWriters) {
+      SCOPED_TRACE(std::string(w.sName) + (fKept ? " over kept lines" : " over editable lines"));
+      const std::string sLoaded = fKept ? sKept : std::string("quistal -i a.laz");
+      x.fr->fProjLoadF(TKqJson{{"Console", sLoaded}});
+      const QString sShown = sTextF(x);
+      const int iMarked = x.xHost.iProjChanged;
+      int iAsked = 0;
+      QTimer xAnswer;  // answers the overwrite question, gone with the case
+      QObject::connect(&xAnswer, &QTimer::timeout, [&] {
+        auto* xDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!xDlg || !xDlg->isVisible()) return;
+        ++iAsked;
+        xDlg->findChild<QPushButton*>("Yes")->click();
+      });
+      xAnswer.start(10);
+      TRecordingSink xSink(true);
+      w.xDo(x.fr);
+      TKqJson j = TKqJson::object();
+      x.fr->ProjSaveP(j);
+      if (fKept) {
+        EXPECT_EQ(sTextF(x), sShown);
+        EXPECT_EQ(x.xHost.iProjChanged, iMarked) << "marked";
+        EXPECT_EQ(iAsked, 0);
+        EXPECT_TRUE(j["Console"].get<std::string>() == sKept) << "the kept lines changed on saving";
+        ASSERT_EQ(xSink.xStatus.size(), 1) << xSink.xStatus.join(u"|").toStdString();
+        EXPECT_TRUE(xSink.xStatus[0].contains(QStringLiteral("nichts eingefügt"))) << xSink.xStatus[0].toStdString();
+      } else {
+        EXPECT_NE(sTextF(x), sShown);
+        EXPECT_GT(x.xHost.iProjChanged, iMarked) << "not marked";
+        EXPECT_EQ(j["Console"].get<std::string>(), sTextF(x).toStdString());
+      }
+    }
+  }
+  // "Save to file" writes the kept lines, to the byte
+  x.fr->fProjLoadF(TKqJson{{"Console", sKept}});
+  x.fr->xSaveNameAskF = [&] { return x.sFolder + "kept.sh"; };
+  x.fr->acSaveAsCmd->trigger();
+  QFile f(x.sFolder + "kept.sh");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().toStdString() == sKept + "\n") << "not the kept lines";
 }
 
 TEST(Console, ProjectKeepsTextAndClampedHeight) {

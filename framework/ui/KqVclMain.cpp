@@ -12,6 +12,7 @@
 #include "KqConsole.h"
 #include "KqLang.h"
 #include "KqLog2File.h"
+#include "KqPaste.h"
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclDlgAbout.h"
@@ -99,6 +100,10 @@ void ApplicationExceptionP(TExceptionMode eMode) {
     xExceptionMessageBoxP(sMsg);
   } catch (...) {
   }
+}
+
+TKqApplication::TKqApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  kqpaste::GuardInstallP();
 }
 
 TKqApplication::~TKqApplication() {

@@ -61,7 +61,8 @@ void ApplicationExceptionP(TExceptionMode eMode);
 class TKqApplication : public QApplication {
   Q_OBJECT
  public:
-  TKqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  // Takes every paste of the program's text fields through kqpaste.
+  TKqApplication(int& argc, char** argv);
   ~TKqApplication() override;
   bool notify(QObject* xReceiver, QEvent* xEvent) override;
 };

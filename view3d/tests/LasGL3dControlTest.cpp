@@ -1015,6 +1015,69 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
   }
 }
 
+// The simple mode shows the file list's file, one the view does not hold; the
+// colour mode the user gives it there is the project's: marked, saved with the
+// view's layers as they were, and the file's layer takes it when it comes again
+// after the project was opened anew, in the simple and in the expert mode.
+TEST_F(LasGL3dControl, AColourModeGivenInTheSimpleModeToAFileOutsideTheViewIsStored) {
+  TfrLasGL3dProp* p = v->frProp;
+  const auto xModeP = [&](TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    p->UserModeChangeP(e, e == lumExpert);
+  };
+  const auto xSavedF = [&] {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x;
+  };
+  const auto xListFileP = [&](const char* s) {  // the list's file, shown with Sync on
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), 200);
+    x->xFd.fSelected = true;
+    v->fFileSelectLoadF(x->xFd);
+    return xLayerOfF(v, axLfl, std::move(x));
+  };
+  v->ProjResetP();
+  v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
+  xModeP(lumExpert);
+  p->cbxMultipleFiles->click();
+  for (const auto& [s, dOff] : {std::pair("a.las", 0.0), std::pair("b.las", 100.0)}) {
+    auto x = xLflF(QString::fromLatin1(s), axLineF(10), dOff);
+    x->xFd.fShowNow = true;
+    xLayerOfF(v, axLfl, std::move(x));
+  }
+  const TKqJson xStored = xSavedF();
+  ASSERT_EQ(xStored["ViewList"][0]["Files"].size(), 2u);
+
+  xModeP(lumSimple);
+  TLasViewFileLas* l = xListFileP("c.las");
+  ASSERT_EQ(v->xListLasViewFile->LvfSelected(), l);
+  const int iMarks = xHost.iProjChanged;
+  p->rbtColorClassify->click();
+  ASSERT_EQ(l->xLcF()->xLciBaseF().eLvcm, lcClass);
+  EXPECT_GT(xHost.iProjChanged, iMarks) << "not marked";
+  const TKqJson xSaved = xSavedF();
+  EXPECT_EQ(xSaved["ViewList"][0]["Files"], xStored["ViewList"][0]["Files"]) << "the view's layers changed";
+
+  for (const TLasUserMode e : {lumSimple, lumExpert}) {
+    SCOPED_TRACE(e == lumSimple ? "opened in the simple mode" : "opened in the expert mode");
+    v->ProjResetP();
+    xModeP(e);
+    v->fProjLoadF(xSaved);
+    const int iMarksOpen = xHost.iProjChanged;
+    if (e == lumSimple) {
+      l = xListFileP("c.las");
+    } else {
+      auto x = xLflF(QStringLiteral("c.las"), axLineF(10), 200);
+      x->xFd.fShowNow = true;  // shown beside the view's layers by its 3D button
+      l = xLayerOfF(v, axLfl, std::move(x));
+    }
+    EXPECT_EQ(l->xLcF()->xLciBaseF().eLvcm, lcClass) << "the colour mode given in the simple mode is gone";
+    // the list's file shown is no change (added beside the view's layers it is one)
+    if (e == lumSimple) EXPECT_EQ(xHost.iProjChanged, iMarksOpen) << "its coming marked the project";
+    v->tmViewStoreAssignAfterLoad->stop();
+  }
+}
+
 // Three layers with "Mehrere" and Sync ticked; the simple mode shows the file
 // list's file, the user picks another: back in the expert mode the layers come
 // in their order, whichever arrives first, and the list follows the view's

@@ -5,12 +5,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QFile>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QTimer>
 #include <csignal>
 
 #include "JourneySteps.h"
+#include "KqProjStore.h"
+#include "KqProjTextLimit.h"
+#include "KqVclMain.h"
+#include "KqVclProj.h"
 #include "KqVclTextEditor.h"
+#include "LasFiles.h"
 #include "LasConsole.h"
 #include "LasConsoleRes.h"
 #include "MainTavenor.h"
@@ -157,6 +165,69 @@ TEST(ConsoleJourney, ACommandThatCannotStartEndsItsRunAtOnce) {
   PumpP(300);
   EXPECT_FALSE(fr->acExecAbort->isEnabled());
   ShotP("failed_start");
+}
+
+// A project whose console lines are too large to edit: "In Konsole einfügen"
+// of the file list adds nothing and says so; Ctrl+S writes the lines
+// unchanged, and the project opened again has them kept as before.
+TEST(ConsoleJourney, InsertingIntoKeptLinesAddsNothingAndTheSaveKeepsThem) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  TfrLasConsole* fr = xMain.frLasConsole;
+  ASSERT_TRUE(fWaitF([&] { return !xStore->Loading(); }));
+  // the demo project with lines beyond the editor's limit
+  const std::string sKept = "quistal -i " + std::string(size_t(projtext::ciLineMax), 'b') + "\n# end";
+  const QString sFn = xDemoF().sDir + QStringLiteral("/kept.quelt");
+  const std::string sPart = sIdOfF(fr).toStdString();  // the console's part of the project file
+  auto xFileF = [&] {
+    QFile f(sFn);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return TKqJson::parse(f.readAll().toStdString(), nullptr, false);
+  };
+  {
+    QFile fIn(xDemoF().sProject);
+    ASSERT_TRUE(fIn.open(QIODevice::ReadOnly));
+    TKqJson x = TKqJson::parse(fIn.readAll().toStdString());
+    x[sPart]["Console"] = sKept;
+    QFile fOut(sFn);
+    ASSERT_TRUE(fOut.open(QIODevice::WriteOnly));
+    fOut.write(QByteArray::fromStdString(x.dump(2)));
+  }
+  ProjectOpenP(xMain, sFn);
+  if (HasFatalFailure()) return;
+  const QString sShown = fr->textConsole->toPlainText();
+  ASSERT_TRUE(sShown.startsWith(QStringLiteral("# ")) && fr->textConsole->isReadOnly()) << sShown.toStdString();
+  ASSERT_FALSE(xStore->ProjChanged());
+
+  FileClickP(xMain, QStringLiteral("terrain_f1.las"));
+  if (HasFatalFailure()) return;
+  QListView* xList = xMain.frLasFiles->ListView();
+  ClickP(xList->viewport(), xList->visualRect(xList->currentIndex()).center(), Qt::RightButton);
+  ASSERT_TRUE(fWaitF([&] {
+    for (QObject* x : xMain.frLasFiles->acToConsole->associatedObjects())
+      if (qobject_cast<QMenu*>(x) && static_cast<QMenu*>(x)->isVisible()) return true;
+    return false;
+  })) << "no menu";
+  ActionClickP(xMain.frLasFiles->acToConsole);
+  EXPECT_TRUE(fWaitF([] {
+    const QString s = sStatusF();
+    return s.contains(QStringLiteral("nichts eingefügt")) || s.contains(QStringLiteral("nothing was inserted"));
+  })) << sStatusF().toStdString();
+  ShotP(QStringLiteral("inserted_into_kept_lines"));
+  // (the console brought forward for the insert may mark the project for its page: the
+  // console's text marks nothing, see Console.WritersRefuseKeptLinesAndSaySo)
+  EXPECT_EQ(fr->textConsole->toPlainText(), sShown);
+
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return xFileF().value(sPart, TKqJson::object()).contains("ConHeight"); }));
+  EXPECT_TRUE(xFileF()[sPart]["Console"] == sKept) << "the save changed the kept lines";
+  // opened again (after another project): kept as they were
+  ProjectOpenP(xMain, xDemoF().sProject);
+  if (HasFatalFailure()) return;
+  ProjectOpenP(xMain, sFn);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(fr->textConsole->toPlainText(), sShown);
+  EXPECT_TRUE(fr->textConsole->isReadOnly());
 }
 
 }  // namespace
