@@ -1073,7 +1073,9 @@ TEST_F(LasGL3dControl, AColourModeGivenInTheSimpleModeToAFileOutsideTheViewIsSto
     }
     EXPECT_EQ(l->xLcF()->xLciBaseF().eLvcm, lcClass) << "the colour mode given in the simple mode is gone";
     // the list's file shown is no change (added beside the view's layers it is one)
-    if (e == lumSimple) EXPECT_EQ(xHost.iProjChanged, iMarksOpen) << "its coming marked the project";
+    if (e == lumSimple) {
+      EXPECT_EQ(xHost.iProjChanged, iMarksOpen) << "its coming marked the project";
+    }
     v->tmViewStoreAssignAfterLoad->stop();
   }
 }
