@@ -203,7 +203,8 @@ void TKqProjStore::CaptionShowP() const {
 
 TKqProjStore::TStamp TKqProjStore::xStampF(const QString& sFn) {
   struct stat xSt {};
-  if (::stat(QFile::encodeName(sFn).constData(), &xSt) != 0) return {};
+  // what is no file (a folder in the way, say) is no version of one
+  if (::stat(QFile::encodeName(sFn).constData(), &xSt) != 0 || !S_ISREG(xSt.st_mode)) return {};
   return {true, qint64(xSt.st_size), qint64(xSt.st_mtim.tv_sec) * 1000000000 + xSt.st_mtim.tv_nsec,
           quint64(xSt.st_ino)};
 }
@@ -234,8 +235,8 @@ TKqProjStore::TTwinWhose TKqProjStore::eTwinWhoseF(const QString& sTwin, const Q
     const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
     if (it == x.end() || !it->is_object()) return twEnded;
     const std::string sHost = it->value("Host", std::string()), sProcess = it->value("Process", std::string());
-    if (sProcess.empty()) return twEnded;
-    if (sHost == sHostF() && sProcess == sSelfF()) return twOurs;
+    // this process's, from a project it closed since (the changes kept there are no longer this window's)
+    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return twEnded;
     // Whether a process of another host still runs cannot be told from here;
     // while it runs on this data folder, it or another instance holds the
     // folder's lock. A lock free of others: it has gone.
@@ -651,6 +652,9 @@ void TKqProjStore::CloseP(const QString& sOpenLoads) {
   if (sProjFile.isEmpty()) return;
   LogP(sFormatSafeF(QStringLiteral("proj [%s] close"), {sProjName}), ltInfo);
   SaveAskP(sOpenLoads);
+  // what the twin holds (if it stays) is no longer what this window has
+  sTwinHadFile.clear();
+  xTwinHad.clear();
   HistAddP(sProjFile);
   SetProjFile({});
   DoCloseP();
@@ -667,6 +671,10 @@ void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
     return;
   }
   SetProjFile(sFn);
+  // a file there by the time it is written is another's: the save asks
+  sStampFile = sFn;
+  xStamp = {};
+  if (fOverwrite) StampTakeP();
   DoNewP();
   OpenP(sFn, false);
 }
@@ -694,6 +702,8 @@ void TKqProjStore::DefaultOpenP() {
   };
   const bool fWas = std::exchange(fMustOpen, true);
   bool fOpened = fDoneF([&] { NewP(sFn, false); });
+  // written meanwhile by another (the new one not written over it): opened as it is
+  if (!fOpened && eProjHoldsF(sFn) == phReadable) fOpened = fDoneF([&] { OpenP(sFn, false); });
   // damaged: its copy lies beside it (the open kept one); a fresh one takes its place
   if (!fOpened && eProjHoldsF(sFn) == phDamaged && fDoneF([&] {
         SetProjFile(sFn);
@@ -712,7 +722,7 @@ void TKqProjStore::DefaultOpenP() {
   sIoFile.clear();
   fLoading = false;
   SetProjFile(sFn);
-  sStampFile.clear();
+  StampTakeP();  // one written there later by another is not written over without a question
   DoResetP();
   LogP(sFmtTrF("Das Standardprojekt [%s] kann nicht geschrieben werden. Änderungen bleiben markiert, bis sie "
                "gespeichert sind (Speichern unter…).",

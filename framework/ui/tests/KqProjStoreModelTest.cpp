@@ -362,6 +362,8 @@ struct TWalk {
   QSet<QString> xMade, xDropped;
   // the recovery copies a message named
   QSet<QString> xNamed;
+  // the changes each instance made itself (what it loaded from a file is not its own)
+  QSet<QString> axTyped[2];
   // a folder stands where the default project would be written
   bool fBlocked = false;
 
@@ -518,6 +520,7 @@ struct TWalk {
       if (c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") {
         c.sArg = "t" + std::to_string(++iToken);
         xMade.insert(QString::fromStdString(c.sArg));
+        axTyped[i].insert(QString::fromStdString(c.sArg));
       }
       // a name ending in ".auto" now and then, which is no project's
       if (c.sCmd == "saveas")
@@ -560,7 +563,7 @@ struct TWalk {
     // a name the automatic saves keep, a save where no file can be written
     const bool fAutoName = c.sCmd == "saveas" && QString::fromStdString(c.sArg).contains(".auto", Qt::CaseInsensitive);
     if (x.sStatus.rfind("error: ", 0) == 0 && c.sCmd != "open" && c.sCmd != "auto" && c.sCmd != "exit" &&
-        !fAutoName && !(fBlocked && c.sCmd == "save"))
+        !fAutoName && !(fBlocked && (c.sCmd == "save" || c.sCmd == "close")))
       return "an error: " + x.sStatus;
     if (fAutoName && x.sStatus.rfind("error: ", 0) != 0) return "a name ending in .auto was taken: " + x.sStatus;
     if (!fKill && x.sStatus != "exited" && x.sProjFile.isEmpty()) return "the instance has no project";
@@ -571,7 +574,10 @@ struct TWalk {
     for (const QString& q : x.asQuestions) {
       const QString sFile = sDroppedF(q, sDir);
       if (sFile == "*") {
-        for (const QString& t : asHeld) xMayGo.insert(t);
+        // "No" to "Save?" and quitting drop what this instance changed, not
+        // what it loaded (an automatic save it opened, say)
+        for (const QString& t : asHeld)
+          if (axTyped[i].contains(t)) xMayGo.insert(t);
       } else if (!sFile.isEmpty()) {
         for (const QString& t : xFilesBefore.value(sFile)) xMayGo.insert(t);
       }
