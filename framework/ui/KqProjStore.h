@@ -109,7 +109,7 @@ class TKqProjStore : public QObject {
   void SetAutoSave(bool f);
   // The history of project files, the newest first, each file once. A file
   // that is away keeps its line (sMissingWhyF tells the views why it is
-  // missing); only the user's removal and an open that deletes a twin drop one.
+  // missing); only the user's removal and an open of a twin drop one.
   const QStringList& Hist() const { return asHist; }
   void SetHist(const QStringList& as);
   // Trims the history to that many lines.
@@ -134,10 +134,12 @@ class TKqProjStore : public QObject {
   // few are kept, and an open of the project with no automatic save of its
   // own offers the newest when it is newer than the project file.
   static QStringList asRecoveryF(const QString& sFn);
-  // "Save?" for a changed project; No throws the changes away, and with them
-  // the twin (when no other instance is writing it).
+  // "Save?" for a changed project; No throws the changes away: the twin
+  // they are in is moved aside into a recovery copy (it stays where the
+  // project file holds nothing readable, or another instance writes it).
   void SaveAskP();
-  // Writes the project file; with fDropTwin its automatic-save twin goes. A
+  // Writes the project file; with fDropTwin its automatic-save twin goes
+  // when the file read back holds what it held (xTwinDecideF). A
   // project file changed on disk since it was read or written here is
   // overwritten only when the user says so.
   void SaveDoP(bool fDropTwin);
