@@ -590,10 +590,10 @@ struct TWalk {
                       return q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?");
                     }) ||
         (c.sCmd == "open" && x.sStatus == "ok" && c.sArg.find(".auto.quelt") != std::string::npos);
-    if (fTwinTaken)
-      for (const QString& t : xFilesBefore.value(x.sProjFile))
-        if (!x.asTokens.contains(t)) xDropped.insert(t);
     const QMap<QString, QStringList> xFilesNow = xFilesF();
+    if (fTwinTaken)
+      for (const QString& t : xFilesBefore.value(x.sProjFile) + xFilesNow.value(x.sProjFile))
+        if (!x.asTokens.contains(t)) xDropped.insert(t);
     const QSet<QString> xSafeNow = xSafeF(xFilesNow), xDiskBefore = xUnionF(xFilesBefore);
     for (const QString& t : std::as_const(xMade)) {
       if (xDropped.contains(t) || xSafeNow.contains(t) || !xSafeBefore.contains(t)) continue;
