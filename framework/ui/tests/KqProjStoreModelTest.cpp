@@ -646,8 +646,11 @@ std::vector<unsigned> aiSeedsF() {
   // 2: a start cancelled twice left no project; 2, 3, 4: an open of the project open
   // came up empty after the close deleted its automatic save; 3: "No" to "Save?" deleted
   // another instance's automatic save; 4: an open of a damaged project deleted its
-  // automatic save first
-  if (s.isEmpty()) return {1, 2, 3, 4, 34};
+  // automatic save first; 4: "No" after opening a damaged project's automatic save deleted
+  // it, a damaged default project left no project, a name ending in ".auto" was taken;
+  // 10: the close's save inside an open deleted the automatic save the open loads, "No"
+  // to loading another's deleted it
+  if (s.isEmpty()) return {1, 2, 3, 4, 10, 34};
   std::vector<unsigned> ai;
   for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
     const QStringList as = sPart.split(u'-');

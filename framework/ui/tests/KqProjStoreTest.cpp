@@ -15,7 +15,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
