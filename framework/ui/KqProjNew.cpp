@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "KqIOUtils.h"
+#include "KqProjStore.h"
 #include "KqRes.h"
 #include "KqStrings.h"
 #include "KqVclMsg.h"
@@ -83,6 +84,10 @@ void TfmProjNew::btnPathSelectClick() {
 void TfmProjNew::acModalOkExecute() {
   // The project is written with its extension: that is the file to ask about.
   const QString sFn = TKqIOUtils::sEnsureFileExtF(FileName(), sProjExt);
+  if (const QString sWhy = TKqProjStore::sNameRefusedF(sFn); !sWhy.isEmpty()) {
+    iMessageDlgF(sWhy, mtError, {mbOK}, 0);
+    throw EAbort();
+  }
   if (QFileInfo(sFn).exists()) {
     const QString sQuestion =
         sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] existiert bereits.")), {sFn}) +

@@ -16,7 +16,10 @@
 #include <QSysInfo>
 #include <QWidget>
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "KqComponent.h"
 #include "KqConsole.h"
@@ -200,7 +203,8 @@ void TKqProjStore::CaptionShowP() const {
 
 TKqProjStore::TStamp TKqProjStore::xStampF(const QString& sFn) {
   struct stat xSt {};
-  if (::stat(QFile::encodeName(sFn).constData(), &xSt) != 0) return {};
+  // what is no file (a folder in the way, say) is no version of one
+  if (::stat(QFile::encodeName(sFn).constData(), &xSt) != 0 || !S_ISREG(xSt.st_mode)) return {};
   return {true, qint64(xSt.st_size), qint64(xSt.st_mtim.tv_sec) * 1000000000 + xSt.st_mtim.tv_nsec,
           quint64(xSt.st_ino)};
 }
@@ -210,46 +214,36 @@ void TKqProjStore::StampTakeP() {
   xStamp = xStampF(sProjFile);
 }
 
-// A twin names the process that wrote it. One of another host, or of a
-// process that still runs here, may be written again at any moment.
-QString TKqProjStore::sTwinOtherWriterF(const QString& sTwin) {
-  QFile xF(sTwin);
-  if (!xF.open(QIODevice::ReadOnly)) return {};
-  try {
-    const TKqJson x = TKqSo::xParseF(xF.readAll());
-    if (!x.is_object()) return {};
-    const auto it = x.find(sTwinWriter);
-    if (it == x.end() || !it->is_object()) return {};
-    const std::string sHost = it->value("Host", std::string()),
-                      sProcess = it->value("Process", std::string());
-    const int64_t iPid = it->value("Pid", int64_t(0));
-    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return {};
-    const QString sWho =
-        sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(sHost), QString::number(iPid)});
-    // Whether a process of another host still runs cannot be told from here;
-    // while it runs on this data folder, it or another instance holds the
-    // folder's lock. A lock free of others: it has gone.
-    if (sHost != sHostF()) return TKqDataLock::fHeldElsewhereF() ? sWho : QString();
-    return posixplat::processIdentity(pid_t(iPid)) == sProcess ? sWho : QString();
-  } catch (const std::exception&) {
-    return {};  // a twin that cannot be read names no writer
-  }
-}
-
-TKqProjStore::TTwinState TKqProjStore::eTwinStateF(const QString& sTwin) const {
-  QFile xF(sTwin);
-  if (!xF.open(QIODevice::ReadOnly)) return QFileInfo::exists(sTwin) ? tsOther : tsGone;
-  const QByteArray xData = xF.readAll();
-  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return tsOurs;
+// The process a twin names as its writer ("host, pid"), for the user.
+QString TKqProjStore::sTwinWriterF(const QByteArray& xData) {
   try {
     const TKqJson x = TKqSo::xParseF(xData);
     const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
-    return it != x.end() && it->is_object() && it->value("Host", std::string()) == sHostF() &&
-                   it->value("Process", std::string()) == sSelfF()
-               ? tsOurs
-               : tsOther;
+    if (it == x.end() || !it->is_object()) return QStringLiteral("?");
+    return sFormatSafeF(QStringLiteral("%s, %s"), {QString::fromStdString(it->value("Host", std::string())),
+                                                   QString::number(it->value("Pid", int64_t(0)))});
   } catch (const std::exception&) {
-    return tsOther;
+    return QStringLiteral("?");
+  }
+}
+
+TKqProjStore::TTwinWhose TKqProjStore::eTwinWhoseF(const QString& sTwin, const QByteArray& xData, bool fExists) const {
+  if (!fExists) return twNone;
+  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return twOurs;
+  try {
+    const TKqJson x = TKqSo::xParseF(xData);
+    const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
+    if (it == x.end() || !it->is_object()) return twEnded;
+    const std::string sHost = it->value("Host", std::string()), sProcess = it->value("Process", std::string());
+    // this process's, from a project it closed since (the changes kept there are no longer this window's)
+    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return twEnded;
+    // Whether a process of another host still runs cannot be told from here;
+    // while it runs on this data folder, it or another instance holds the
+    // folder's lock. A lock free of others: it has gone.
+    if (sHost != sHostF()) return TKqDataLock::fHeldElsewhereF() ? twLive : twEnded;
+    return posixplat::processIdentity(pid_t(it->value("Pid", int64_t(0)))) == sProcess ? twLive : twEnded;
+  } catch (const std::exception&) {
+    return twEnded;  // one that cannot be read names no writer
   }
 }
 
@@ -268,50 +262,98 @@ void TKqProjStore::TwinKeepNewerP(const QString& sTwin) const {
   aTs[0].tv_nsec = UTIME_OMIT;
   if (::utimensat(AT_FDCWD, QFile::encodeName(sTwin).constData(), aTs, 0) != 0)
     LogP(sFormatSafeF(QStringLiteral("automatic save [%s] not marked newer"), {sTwin}), ltWarning);
-  LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: changes this instance never had"), {sTwin}),
-       ltInfo);
+  LogP(sFormatSafeF(sTranslateF(QStringLiteral(
+                        "Die automatische Speicherung [%s] bleibt: sie enthält Änderungen, die dieses Fenster nicht "
+                        "hatte, und wird beim nächsten Öffnen angeboten.")),
+                    {sTwin}),
+       ltWarning);
 }
 
-TKqProjStore::TTwinFate TKqProjStore::eTwinFateF(const QString& sTwin, TTwinGo eGo, QString* sWhy) const {
-  auto KeepF = [&](const QString& s) {
-    if (sWhy) *sWhy = s;
-    return tfKeep;
-  };
-  if (!QFileInfo::exists(sTwin)) return tfGo;  // nothing to lose
-  if (const QString sWho = sTwinOtherWriterF(sTwin); !sWho.isEmpty())
-    return KeepF(sFormatSafeF(QStringLiteral("another instance writes it [%s]"), {sWho}));
-  // the user refused exactly this file
-  if (eGo == tgRefused) return tfGo;
-  // nobody was asked and nothing was written: what it holds is nowhere else
-  if (eGo == tgStale) return tfAside;
-  // the open after the close loads it: "No" to saving what was open is no
-  // answer about the state the user chose to open
-  if (eGo == tgDropped && sTwin == sOpenReads) return KeepF(QStringLiteral("the open loads it"));
-  // what it holds is what this window had: in what it just wrote, or among
-  // the changes the user threw away
-  if (eTwinStateF(sTwin) == tsOurs) return tfGo;
-  return KeepF(QStringLiteral("changes this instance never had"));
+TKqProjStore::TProjHolds TKqProjStore::eProjHoldsF(const QString& sFn) {
+  if (!QFileInfo(sFn).isFile()) return phMissing;
+  try {
+    xDocReadF(sFn, false);
+    return phReadable;
+  } catch (const Exception&) {
+    return phDamaged;
+  }
 }
 
-void TKqProjStore::TwinGoP(const QString& sTwin, TTwinGo eGo) {
-  HistRemoveP(sTwin);
-  QString sWhy = QStringLiteral("another instance is writing it");
+TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
+  const bool fProjHolds = x.eProj == phReadable;
+  switch (x.eEvent) {
+    case teAutoSave:
+      // another's automatic save is never written over
+      return {x.eWhose == twNone || x.eWhose == twOurs ? tdWrite : tdKeep};
+    case teOpenNewer:
+      switch (x.eAnswer) {
+        case anYes:
+          return {tdKeep, true};
+        case anNo:
+          // another running instance's stays; where the project file holds
+          // nothing, it is the only readable state and stays in place
+          return {x.eWhose == twLive || !fProjHolds ? tdKeep : tdAside};
+        default:
+          // Cancel: the open does not take place, unless it must (the default project)
+          return {tdKeep, false, !x.fMustOpen};
+      }
+    case teOpenOlder:
+      return {x.eWhose == twLive || !fProjHolds ? tdKeep : tdAside};
+    case teSaved:
+      // what it holds is in the file just written (also when the open loads it next: the file then)
+      if (x.eWhose == twOurs && x.fWrittenHolds) return {tdGo};
+      if (x.eWhose == twNone || x.fOpenLoadsIt) return {tdKeep};
+      return {tdKeepNewer};
+    case teDropped:
+      if (x.eWhose == twOurs && fProjHolds && !x.fOpenLoadsIt) return {tdAside};
+      return {tdKeep};
+  }
+  return {tdKeep};
+}
+
+QString TKqProjStore::sNameRefusedF(const QString& sFn) {
+  if (!fIsAutoFileF(TKqIOUtils::sEnsureFileExtF(sFn.trimmed(), sProjExt))) return {};
+  return sFmtTrF("Der Name [%s] ist den automatischen Speicherungen vorbehalten (endet auf \".auto\"). Bitte "
+                 "einen anderen wählen.",
+                 QFileInfo(sFn.trimmed()).fileName());
+}
+
+TKqProjStore::TTwinOutcome TKqProjStore::TwinDecideDoP(const QString& sTwin, TTwinFacts x,
+                                                       const QByteArray* xTwinSeen) {
+  if (x.eEvent != teAutoSave) HistRemoveP(sTwin);
   const TTwinLock xLock(sTwin);
-  switch (xLock.fHeld ? eTwinFateF(sTwin, eGo, &sWhy) : tfKeep) {
-    case tfGo:
-      if (!QFileInfo::exists(sTwin)) return;
+  QByteArray xData;
+  bool fExists = false;
+  {
+    QFile xF(sTwin);
+    fExists = xF.exists();
+    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
+  }
+  x.eWhose = eTwinWhoseF(sTwin, xData, fExists);
+  // not what the question was about, or another may be writing it now: another's
+  if (x.eWhose != twNone && (!xLock.fHeld || (xTwinSeen && xHashF(xData) != *xTwinSeen))) x.eWhose = twLive;
+  const TTwinOutcome xDo = xTwinDecideF(x);
+  switch (xDo.eTwin) {
+    case tdGo:
       LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + sTwin, ltInfo);
       QFile::remove(sTwin);
       if (OnRemoved) OnRemoved(sTwin);
-      return;
-    case tfKeep:
-      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: %s"), {sTwin, sWhy}), ltInfo);
-      return;
-    case tfAside:
-      TwinAsideP(sTwin);
+      break;
+    case tdKeep:
+    case tdWrite:
+      if (x.eWhose != twNone && xDo.eTwin == tdKeep)
+        LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept (%d %d)"), {sTwin, int(x.eEvent), int(x.eWhose)}),
+             ltInfo);
+      break;
+    case tdKeepNewer:
+      TwinKeepNewerP(sTwin);
+      break;
+    case tdAside:
+      TwinAsideP(sTwin, x.eEvent != teOpenOlder);
       if (OnRemoved && !QFileInfo::exists(sTwin)) OnRemoved(sTwin);
-      return;
+      break;
   }
+  return xDo;
 }
 
 QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
@@ -327,14 +369,24 @@ QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
 }
 
 // A twin that may not go and may not stay in the way is moved aside into a
-// recovery copy; only the newest few are kept.
-void TKqProjStore::TwinAsideP(const QString& sTwin) const {
+// recovery copy; only the newest few are kept. One the user declined is made
+// no newer than the project file: the next open does not offer it again.
+QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
   const QString sFn = sRegularFileF(sTwin);
   const QString sCopy = sFn.left(sFn.size() - sProjExt.size()) + sAutoPart + u'.' +
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + sProjExt;
   if (QFileInfo::exists(sCopy) || !QFile::rename(sTwin, sCopy)) {
     LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not moved to [%s]"), {sTwin, sCopy}), ltWarning);
-    return;
+    return {};
+  }
+  if (const TStamp xProj = xStampF(sFn); fNotNewer && xProj.fExists) {
+    struct timespec aTs[2];
+    aTs[0].tv_sec = 0;
+    aTs[0].tv_nsec = UTIME_OMIT;
+    aTs[1].tv_sec = time_t(xProj.iMtimeNs / 1000000000);
+    aTs[1].tv_nsec = long(xProj.iMtimeNs % 1000000000);
+    if (::utimensat(AT_FDCWD, QFile::encodeName(sCopy).constData(), aTs, 0) != 0)
+      LogP(sFormatSafeF(QStringLiteral("recovery copy [%s] not dated back"), {sCopy}), ltInfo);
   }
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] liegt jetzt in [%s].")), {sTwin, sCopy}),
        ltWarning);
@@ -343,6 +395,7 @@ void TKqProjStore::TwinAsideP(const QString& sTwin) const {
     LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + as[i], ltInfo);
     QFile::remove(as[i]);
   }
+  return sCopy;
 }
 
 void TKqProjStore::SetAutoSave(bool f) {
@@ -450,58 +503,68 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     if (!sCopy.isEmpty() && TKqIOUtils::fFileIsNewerF(sFn, sCopy) && QFile::rename(sCopy, sTwin))
       LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sCopy}), ltInfo);
   }
-  // What becomes of the twin once the open has its project (after the close:
-  // nothing goes before the file was checked and what was open was saved or
+  // The project file, read once: what it holds decides with the rest. A
+  // damaged one keeps a copy beside it.
+  TKqJson xDoc;
+  QByteArray xReadData;
+  TStamp xFileStamp = xStampF(sFn);  // before the read: a write meanwhile counts as someone else's
+  TTwinFacts xFacts;
+  std::exception_ptr xProjFailure;
+  try {
+    xDoc = xDocReadF(sFn, sRead.isEmpty(), &xReadData);
+  } catch (...) {
+    xProjFailure = std::current_exception();
+    xFacts.eProj = QFileInfo(sFn).isFile() ? phDamaged : phMissing;
+  }
+  // The twin found beside it: what becomes of it once the open has its
+  // project (after the close: nothing moves before what was open was saved or
   // asked about), when it is still what it was here.
-  std::optional<TTwinGo> eTwinGo;
+  std::optional<TTwinFacts> xTwinFacts;
   QByteArray xTwinSeen;
   if (!fTwinByName && QFileInfo(sTwin).isFile()) {
+    xTwinSeen = xFileHashF(sTwin);
+    xFacts.fMustOpen = fMustOpen;
     if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
+      xFacts.eEvent = teOpenNewer;
       const QString sQuestion =
           sFmtTrF("Es existiert eine neuere automatische Speicherung des Projekts [%s]",
                   QFileInfo(sFn).completeBaseName()) +
           QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
-      switch (xAskF ? xAskF(sQuestion) : anCancel) {
-        case anYes:
-          sRead = sTwin;
-          break;
-        case anNo:
-          eTwinGo = tgRefused;
-          break;
-        default:
-          // the default project opens all the same; the twin stays for the next open
-          if (!fMustOpen) throw EAbort();
-          LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sTwin}), ltInfo);
-      }
+      xFacts.eAnswer = xAskF ? xAskF(sQuestion) : anCancel;
     } else {
-      eTwinGo = tgStale;
+      xFacts.eEvent = teOpenOlder;
     }
-    if (eTwinGo) xTwinSeen = xFileHashF(sTwin);
+    const TTwinOutcome xDo = xTwinDecideF(xFacts);
+    if (xDo.fAbort) throw EAbort();
+    if (xDo.fLoadTwin) sRead = sTwin;
+    if (xDo.eTwin != tdKeep) xTwinFacts = xFacts;
+    if (!xDo.fLoadTwin && xFacts.eEvent == teOpenNewer && xFacts.eAnswer == anCancel)
+      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sTwin}), ltInfo);
   }
   // A file that cannot be opened is refused before the project open now is
   // closed: the user goes on in it, and its work is saved or asked about.
   // What was checked is what is loaded.
-  QByteArray xReadData;
-  TKqJson xDoc;
-  TStamp xFileStamp;
   try {
-    xFileStamp = xStampF(sFn);  // before the read: a write meanwhile counts as someone else's
-    xDoc = xDocReadF(sRead.isEmpty() ? sFn : sRead, true, &xReadData);
+    if (!sRead.isEmpty())
+      xDoc = xDocReadF(sRead, true, &xReadData);
+    else if (xProjFailure)
+      std::rethrow_exception(xProjFailure);
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);
     throw EAbort();
   }
-  sWrittenFile.clear();
-  if (fCloseCurrent) {
-    sOpenReads = sRead;
-    try {
-      CloseP();
-    } catch (...) {
-      sOpenReads.clear();
-      throw;
-    }
-    sOpenReads.clear();
+  // The version of the project file the twin was made from: a save over a
+  // file changed since asks. A twin written before it was recorded: the file
+  // as it is now.
+  if (!sRead.isEmpty()) {
+    const auto it = xDoc.find(sTwinWriter);
+    if (it != xDoc.end() && it->is_object())
+      if (const auto itV = it->find("ProjVersion"); itV != it->end() && itV->is_object())
+        xFileStamp = {itV->value("Exists", false), itV->value("Size", int64_t(0)), itV->value("MtimeNs", int64_t(0)),
+                      itV->value("Inode", uint64_t(0))};
   }
+  sWrittenFile.clear();
+  if (fCloseCurrent) CloseP(sRead);
   // The close saved the very project opened: what it wrote is its latest
   // state, unless the twin chosen still holds what was read from it.
   if (!sWrittenFile.isEmpty() && sHistKeyF(sWrittenFile) == sHistKeyF(sFn) &&
@@ -530,11 +593,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     // As at the start, the default project takes what the user does next.
     if (!fFallingBack) {
       fFallingBack = true;
-      try {
-        DefaultOpenP();
-      } catch (...) {
-        LogExceptionP(QStringLiteral("default proj"), ltError);
-      }
+      DefaultOpenP();
       fFallingBack = false;
     }
     throw EAbort();
@@ -547,7 +606,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     sTwinHadFile = sRead;
     xTwinHad = xHashF(xReadData);
   }
-  if (eTwinGo && xFileHashF(sTwin) == xTwinSeen) TwinGoP(sTwin, *eTwinGo);
+  if (xTwinFacts) TwinDecideDoP(sTwin, *xTwinFacts, &xTwinSeen);
   iLoadDoneWaits = 0;
   xTmLoadDone.start();
   // what the user does from now on is a change of the project, even before the reads settled
@@ -586,15 +645,23 @@ bool TKqProjStore::eventFilter(QObject* xWatched, QEvent* xEvent) {
 }
 
 void TKqProjStore::CloseP() {
+  CloseP({});
+}
+
+void TKqProjStore::CloseP(const QString& sOpenLoads) {
   if (sProjFile.isEmpty()) return;
   LogP(sFormatSafeF(QStringLiteral("proj [%s] close"), {sProjName}), ltInfo);
-  SaveAskP();
+  SaveAskP(sOpenLoads);
+  // what the twin holds (if it stays) is no longer what this window has
+  sTwinHadFile.clear();
+  xTwinHad.clear();
   HistAddP(sProjFile);
   SetProjFile({});
   DoCloseP();
 }
 
 void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
+  if (const QString sWhy = sNameRefusedF(sName); !sWhy.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sWhy});
   QString sFn = TKqIOUtils::sEnsureFileExtF(sName, sProjExt);
   if (!sFn.contains(u'/')) sFn = sDataDirF() + sFn;
   LogP(sFormatSafeF(QStringLiteral("proj [%s] new"), {sFn}), ltInfo);
@@ -604,6 +671,10 @@ void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
     return;
   }
   SetProjFile(sFn);
+  // a file there by the time it is written is another's: the save asks
+  sStampFile = sFn;
+  xStamp = {};
+  if (fOverwrite) StampTakeP();
   DoNewP();
   OpenP(sFn, false);
 }
@@ -613,29 +684,73 @@ void TKqProjStore::CloseToDefaultP() {
   DefaultOpenP();
 }
 
+// The default project always opens: Cancel to its newer automatic save opens
+// its file and leaves the automatic save; a damaged one is set aside (its
+// copy beside it) and a fresh one made; where none can be written, the
+// window keeps a project without a file, whose changes stay marked and whose
+// save says why.
 void TKqProjStore::DefaultOpenP() {
-  const bool fWas = fMustOpen;
-  fMustOpen = true;
-  try {
-    NewP(QStringLiteral("default"), false);
-  } catch (...) {
-    fMustOpen = fWas;
-    throw;
+  const QString sFn = sDataDirF() + QStringLiteral("default") + sProjExt;
+  auto fDoneF = [](const std::function<void()>& xDo) {
+    try {
+      xDo();
+      return true;
+    } catch (...) {
+      LogExceptionP(QStringLiteral("default proj"), ltError);
+      return false;
+    }
+  };
+  const bool fWas = std::exchange(fMustOpen, true);
+  bool fOpened = fDoneF([&] { NewP(sFn, false); });
+  // written meanwhile by another (the new one not written over it): opened as it is
+  if (!fOpened && eProjHoldsF(sFn) == phReadable) fOpened = fDoneF([&] { OpenP(sFn, false); });
+  // damaged: its copy lies beside it (the open kept one); a fresh one takes its place
+  if (!fOpened && eProjHoldsF(sFn) == phDamaged && fDoneF([&] {
+        SetProjFile(sFn);
+        sStampFile.clear();  // written fresh over what could not be read, without a question
+        DoNewP();
+        OpenP(sFn, false);
+      })) {
+    LogP(sFmtTrF("Das Standardprojekt [%s] war beschädigt (die Kopie liegt daneben), ein neues wurde angelegt.", sFn),
+         ltWarning);
+    fOpened = true;
   }
   fMustOpen = fWas;
+  if (fOpened) return;
+  // No file can be written: the window keeps the project without one.
+  xDocChecked.reset();
+  sIoFile.clear();
+  fLoading = false;
+  SetProjFile(sFn);
+  StampTakeP();  // one written there later by another is not written over without a question
+  DoResetP();
+  LogP(sFmtTrF("Das Standardprojekt [%s] kann nicht geschrieben werden. Änderungen bleiben markiert, bis sie "
+               "gespeichert sind (Speichern unter…).",
+               sFn),
+       ltError);
 }
 
 void TKqProjStore::SaveAskP() {
+  SaveAskP({});
+}
+
+void TKqProjStore::SaveAskP(const QString& sOpenLoads) {
   if (!fProjChanged && !fTwinNewer) return;
   switch (xAskF ? xAskF(sFmtTrF("Projekt [%s] wurde geändert. Speichern?", sProjName)) : anCancel) {
     case anYes:
-      SaveDoP(true);
+      SaveDoP(true, sOpenLoads);
       break;
-    case anNo:
-      // the changes thrown away are not offered again at the next open
-      TwinGoP(sAutoFileF(sProjFile), tgDropped);
+    case anNo: {
+      // the changes thrown away are not offered again at the next open; they
+      // are kept aside all the same, or stay where nothing else holds them
+      TTwinFacts x;
+      x.eEvent = teDropped;
+      x.eProj = eProjHoldsF(sProjFile);
+      x.fOpenLoadsIt = !sOpenLoads.isEmpty() && sHistKeyF(sOpenLoads) == sHistKeyF(sAutoFileF(sProjFile));
+      TwinDecideDoP(sAutoFileF(sProjFile), x);
       fTwinNewer = false;
       break;
+    }
     case anCancel:
       throw EAbort();
     default:
@@ -644,6 +759,10 @@ void TKqProjStore::SaveAskP() {
 }
 
 void TKqProjStore::SaveDoP(bool fDropTwin) {
+  SaveDoP(fDropTwin, {});
+}
+
+void TKqProjStore::SaveDoP(bool fDropTwin, const QString& sOpenLoads) {
   if (sProjFile.isEmpty()) return;
   // Another instance or program wrote the file since this one read or wrote
   // it: overwriting it without a word would lose what it wrote.
@@ -656,41 +775,20 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
       throw EAbort();
     }
   }
-  const QString sTwin = sAutoFileF(sProjFile);
-  // A twin with changes this instance never had (another instance's
-  // automatic save) is not deleted without the user's say; kept, it is
-  // offered at the next open as a newer automatic save is.
-  bool fTwinKeep = false;
-  TTwinGo eTwinGo = tgWritten;
-  if (fDropTwin && eTwinFateF(sTwin, tgWritten) != tfGo) {
-    const QString sQuestion =
-        sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht hat.", sTwin) +
-        QStringLiteral("\r\r") +
-        sTranslateF(QStringLiteral("Soll sie gelöscht werden? (Nein: sie wird beim nächsten Öffnen angeboten)"));
-    switch (xAskF ? xAskF(sQuestion) : anCancel) {
-      case anYes:
-        eTwinGo = tgRefused;
-        break;
-      case anNo:
-        fTwinKeep = true;
-        break;
-      default:
-        LogP(sFormatSafeF(QStringLiteral("save proj [%s] cancelled: automatic save of another"), {sProjFile}),
-             ltInfo);
-        throw EAbort();
-    }
-  }
   DoSaveP();
   StampTakeP();
   SetProjChanged(false);
   xDtSavedLast = Now();
   // the project file holds the latest state: its twin is no longer wanted
+  // when it holds nothing else
   if (fDropTwin) {
     fTwinNewer = false;
-    if (!fTwinKeep) TwinGoP(sTwin, eTwinGo);
-    // a twin that stays (the user's No, or another running instance writes
-    // it) holds what the project file does not: the next open offers it
-    if (QFileInfo::exists(sTwin)) TwinKeepNewerP(sTwin);
+    TTwinFacts x;
+    x.eEvent = teSaved;
+    const QString sTwin = sAutoFileF(sProjFile);
+    x.fOpenLoadsIt = !sOpenLoads.isEmpty() && sHistKeyF(sOpenLoads) == sHistKeyF(sTwin);
+    x.fWrittenHolds = xFileHashF(sProjFile) == xHashF(xWrittenData);
+    TwinDecideDoP(sTwin, x);
   }
   ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
@@ -704,19 +802,27 @@ void TKqProjStore::AutoSaveP() {
   // twin no longer holds it (another instance deleted or replaced it) or is
   // no longer newer than the project file (another saved it since), which
   // the next open would take for an older twin and delete.
-  if (!fAutoSaveDue && (!fTwinNewer || (eTwinStateF(sTwin) == tsOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
-    return;
   const TTwinLock xLock(sTwin);
-  if (const QString sWho = xLock.fHeld ? sTwinOtherWriterF(sTwin) : QStringLiteral("?"); !sWho.isEmpty()) {
-    xDtSavedLast = Now();  // said once a period, not at every tick
-    throw EOwnNonFatal(
-        QStringLiteral("%s"),
-        {sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] schreibt eine andere "
-                                                 "laufende Instanz (%s) und wird nicht überschrieben.")),
-                      {sTwin, sWho})});
+  QByteArray xData;
+  bool fExists = false;
+  {
+    QFile xF(sTwin);
+    fExists = xF.exists();
+    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
   }
-  if (eTwinFateF(sTwin, tgWritten) != tfGo) {
-    xDtSavedLast = Now();
+  TTwinFacts xFacts;
+  xFacts.eEvent = teAutoSave;
+  xFacts.eWhose = !xLock.fHeld ? twLive : eTwinWhoseF(sTwin, xData, fExists);
+  if (!fAutoSaveDue && (!fTwinNewer || (xFacts.eWhose == twOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
+    return;
+  if (xTwinDecideF(xFacts).eTwin != tdWrite) {
+    xDtSavedLast = Now();  // said once a period, not at every tick
+    if (xFacts.eWhose == twLive)
+      throw EOwnNonFatal(
+          QStringLiteral("%s"),
+          {sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] schreibt eine andere "
+                                                   "laufende Instanz (%s) und wird nicht überschrieben.")),
+                        {sTwin, sTwinWriterF(xData)})});
     throw EOwnNonFatal(QStringLiteral("%s"),
                        {sFmtTrF("Die automatische Speicherung [%s] enthält Änderungen, die dieses Fenster nicht "
                                 "hat, und wird nicht überschrieben.",
@@ -740,6 +846,7 @@ void TKqProjStore::AutoSaveP() {
 }
 
 void TKqProjStore::SaveAsP(const QString& sName) {
+  if (const QString sWhy = sNameRefusedF(sName); !sWhy.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sWhy});
   QString sFn = TKqIOUtils::sEnsureFileExtF(sName.trimmed(), sProjExt);
   if (!sFn.contains(u'/')) sFn = sDirAbsToProjF({}) + sFn;
   const QString sOld = sProjFile;
@@ -983,8 +1090,16 @@ void TKqProjStore::DoSaveP() {
       LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
     }
   });
-  if (fIsAutoFileF(sIoFileF()))
+  if (fIsAutoFileF(sIoFileF())) {
     xProj[sTwinWriter] = {{"Host", sHostF()}, {"Pid", int64_t(::getpid())}, {"Process", sSelfF()}};
+    // the version of the project file this state was made from: loaded
+    // later over a file changed since, a save asks first
+    if (sStampFile == sProjFile)
+      xProj[sTwinWriter]["ProjVersion"] = {{"Exists", xStamp.fExists},
+                                           {"Size", int64_t(xStamp.iSize)},
+                                           {"MtimeNs", int64_t(xStamp.iMtimeNs)},
+                                           {"Inode", uint64_t(xStamp.iInode)}};
+  }
   LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sIoFileF()}), ltInfo);
   WriteDocP();
 }

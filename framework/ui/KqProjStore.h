@@ -27,6 +27,58 @@ class TKqProjStore : public QObject {
 
   explicit TKqProjStore(QObject* xParent = nullptr);
 
+  // What one decision about a project's automatic save rests on, read once.
+  // What the project file holds now.
+  enum TProjHolds : quint8 { phReadable, phDamaged, phMissing };
+  // Whose the automatic save is: none lies there; it holds what this window
+  // wrote or read there last; another running instance writes it; another
+  // instance that has ended left it (or it names no writer).
+  enum TTwinWhose : quint8 { twNone, twOurs, twLive, twEnded };
+  // When the decision is made.
+  enum TTwinEvent : quint8 {
+    teOpenNewer,  // an open found it newer than the project file and asked whether to load it
+    teOpenOlder,  // an open found it, not newer than the project file; nobody was asked
+    teSaved,      // this window wrote its project file
+    teDropped,    // "No" to "Save?" of this window's project
+    teAutoSave,   // an automatic save is about to write it
+  };
+  struct TTwinFacts {
+    TProjHolds eProj = phReadable;
+    TTwinWhose eWhose = twNone;
+    TTwinEvent eEvent = teSaved;
+    // teOpenNewer: the user's answer to "load it?"
+    TAnswer eAnswer = anCancel;
+    // teOpenNewer: the default project, which opens whatever the answer
+    bool fMustOpen = false;
+    // teSaved, teDropped: the open this close is part of loads it next
+    bool fOpenLoadsIt = false;
+    // teSaved: the project file, read back, holds what was written
+    bool fWrittenHolds = false;
+  };
+  // What becomes of the automatic save.
+  enum TTwinDo : quint8 {
+    tdKeep,       // it stays as it is
+    tdKeepNewer,  // it stays, newer than the project file just written: the next open offers it
+    tdAside,      // it is moved aside into a recovery copy, named on the status line
+    tdGo,         // it is deleted: what it held is in the project file just written and read back
+    tdWrite,      // the automatic save writes it
+  };
+  struct TTwinOutcome {
+    TTwinDo eTwin = tdKeep;
+    // the open loads the automatic save (else the project file)
+    bool fLoadTwin = false;
+    // the open does not take place
+    bool fAbort = false;
+    bool operator==(const TTwinOutcome&) const = default;
+  };
+  // The one rule for every automatic save: nothing that holds work is ever
+  // deleted, except after this window saved its own project and the file read
+  // back holds what the automatic save held.
+  static TTwinOutcome xTwinDecideF(const TTwinFacts& x);
+  // Why a project file name is refused ("….auto" is the automatic saves'
+  // name); empty when it may be a project.
+  static QString sNameRefusedF(const QString& sFn);
+
   // The twin of "a.quelt" is "a.auto.quelt".
   static QString sAutoFileF(const QString& sFn);
   static bool fIsAutoFileF(const QString& sFn);
@@ -57,7 +109,7 @@ class TKqProjStore : public QObject {
   void SetAutoSave(bool f);
   // The history of project files, the newest first, each file once. A file
   // that is away keeps its line (sMissingWhyF tells the views why it is
-  // missing); only the user's removal and an open that deletes a twin drop one.
+  // missing); only the user's removal and an open of a twin drop one.
   const QStringList& Hist() const { return asHist; }
   void SetHist(const QStringList& as);
   // Trims the history to that many lines.
@@ -82,10 +134,12 @@ class TKqProjStore : public QObject {
   // few are kept, and an open of the project with no automatic save of its
   // own offers the newest when it is newer than the project file.
   static QStringList asRecoveryF(const QString& sFn);
-  // "Save?" for a changed project; No throws the changes away, and with them
-  // the twin (when no other instance is writing it).
+  // "Save?" for a changed project; No throws the changes away: the twin
+  // they are in is moved aside into a recovery copy (it stays where the
+  // project file holds nothing readable, or another instance writes it).
   void SaveAskP();
-  // Writes the project file; with fDropTwin its automatic-save twin goes. A
+  // Writes the project file; with fDropTwin its automatic-save twin goes
+  // when the file read back holds what it held (xTwinDecideF). A
   // project file changed on disk since it was read or written here is
   // overwritten only when the user says so.
   void SaveDoP(bool fDropTwin);
@@ -159,8 +213,8 @@ class TKqProjStore : public QObject {
     bool operator==(const TStamp&) const = default;
   };
   static TStamp xStampF(const QString& sFn);
-  // The twin's writer, when it is another process that may still be running.
-  static QString sTwinOtherWriterF(const QString& sTwin);
+  // The process a twin names as its writer ("host, pid"), for the user.
+  static QString sTwinWriterF(const QByteArray& xData);
 
   QString sProjFile, sProjName, sProjLast;
   // The project file as read or written last, and which file that was.
@@ -189,28 +243,16 @@ class TKqProjStore : public QObject {
   void LoadEndP();
   void CaptionShowP() const;
   void StampTakeP();
-  // Why an automatic save is about to go (be deleted or written over).
-  enum TTwinGo : quint8 {
-    tgWritten,  // what this window holds was just written (the project file, or the twin itself)
-    tgDropped,  // the user threw away this window's changes ("No" to "Save?")
-    tgRefused,  // the user refused exactly this file (not taken at the open, or deleted on request)
-    tgStale,    // nobody was asked: an open found it older than the project file
-  };
-  // What becomes of it: it goes, it stays where it is, or it is moved aside
-  // into a recovery copy.
-  enum TTwinFate : quint8 { tfGo, tfKeep, tfAside };
-  // The one rule for every deletion or overwrite of an automatic save: it
-  // goes only when what it holds is in what this window just wrote, or the
-  // user chose to drop exactly its changes; a twin another running instance
-  // writes always stays. sWhy tells why it does not go.
-  TTwinFate eTwinFateF(const QString& sTwin, TTwinGo eGo, QString* sWhy = nullptr) const;
-  // Carries out eTwinFateF: deletes, keeps or moves aside.
-  void TwinGoP(const QString& sTwin, TTwinGo eGo);
-  void TwinAsideP(const QString& sTwin) const;
-  // What the twin holds: nothing (it is gone), what this instance wrote or
-  // read there last (or this process wrote), or another's.
-  enum TTwinState : quint8 { tsGone, tsOurs, tsOther };
-  TTwinState eTwinStateF(const QString& sTwin) const;
+  // Decides about a project's automatic save and carries it out, under the
+  // folder's lock, with the automatic save read once; xTwinSeen, when given,
+  // is what the question was about (changed since: another's).
+  TTwinOutcome TwinDecideDoP(const QString& sTwin, TTwinFacts x, const QByteArray* xTwinSeen = nullptr);
+  TTwinWhose eTwinWhoseF(const QString& sTwin, const QByteArray& xData, bool fExists) const;
+  // Moves it aside into a recovery copy; with fNotNewer the copy is not
+  // offered again (the user declined it). Gives the copy, empty when it stays.
+  QString TwinAsideP(const QString& sTwin, bool fNotNewer) const;
+  // What the project file holds now.
+  static TProjHolds eProjHoldsF(const QString& sFn);
   void TwinKeepNewerP(const QString& sTwin) const;
   // The document a project file holds; a damaged or missing one raises
   // EOwnNonFatal with the file and the reason (and, with fKeepCopy, a copy of
@@ -218,15 +260,16 @@ class TKqProjStore : public QObject {
   static TKqJson xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut = nullptr);
   // The document an open checked, loaded as it was checked (not read again).
   std::optional<TKqJson> xDocChecked;
-  // The file an open is about to load from: "No" to "Save?" of the close
-  // before it does not drop it.
-  QString sOpenReads;
   // What the last save of a project file wrote, and where.
   QString sWrittenFile;
   QByteArray xWrittenData;
   // Opens the "default" project; it always ends with a project: Cancel to its
   // newer automatic save opens its file and leaves the automatic save.
   void DefaultOpenP();
+  // The close and its save as part of an open that loads sOpenLoads next.
+  void CloseP(const QString& sOpenLoads);
+  void SaveAskP(const QString& sOpenLoads);
+  void SaveDoP(bool fDropTwin, const QString& sOpenLoads);
   bool fMustOpen = false;
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;

@@ -11,6 +11,7 @@
 
 #include "KqComponent.h"
 #include "KqConfList.h"
+#include "KqExceptions.h"
 #include "KqFieldBound.h"
 #include "KqIOUtils.h"
 #include "KqProjNew.h"
@@ -57,8 +58,20 @@ TfrKqProj::TfrKqProj(QObject* AOwner) : TfrKqAll(AOwner) {
         if (sFn.isEmpty()) throw EAbort();
         xStore->OpenP(sFn, true);
       });
-  acProjSave = xAction("acProjSave", "Projekt speichern", imgProjSave, QKeySequence(QStringLiteral("Ctrl+S")),
-                       [this] { xStore->SaveDoP(true); });
+  acProjSave =
+      xAction("acProjSave", "Projekt speichern", imgProjSave, QKeySequence(QStringLiteral("Ctrl+S")), [this] {
+        try {
+          xStore->SaveDoP(true);
+        } catch (const EAbort&) {
+          throw;
+        } catch (const Exception& e) {
+          // the file cannot be written: the user learns why and may save elsewhere
+          const QString sQuestion =
+              e.Message() + QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Unter einem anderen Namen speichern?"));
+          if (iMessageDlgF(sQuestion, mtError, {mbYes, mbNo}, 0) != mrYes) throw EAbort();
+          xStore->SaveAsP(sNewFileAskF(QFileInfo(xStore->ProjFile()).absolutePath()));
+        }
+      });
   acProjSaveAs =
       xAction("acProjSaveAs", "Projekt speichern unter...", -1, QKeySequence(QStringLiteral("Ctrl+Shift+S")),
               [this] { xStore->SaveAsP(sNewFileAskF()); });

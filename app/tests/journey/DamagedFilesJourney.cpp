@@ -3,12 +3,15 @@
 // trouble and why, and keeps the damaged file.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -382,6 +385,74 @@ TEST(DamagedFilesJourney, ADamagedProjectKeepsItsAutomaticSave) {
   EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[xp] *")); }))
       << xMain.windowTitle().toStdString();
   ShotP("damaged_twin_opened");
+
+  // nothing changed; File > Close project, "No" to "Save?": the automatic
+  // save, the only readable copy, stays
+  const auto iNo = AnswerQuestionsP(QStringList{QStringLiteral("No")});
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjClose->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([&] { return *iNo == 1; })) << "Save? was not asked";
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile().endsWith(QStringLiteral("/default.quelt")) && !s->Loading(); }))
+      << s->ProjFile().toStdString();
+  PumpP(300);
+  EXPECT_EQ(xBytesF(sTwin), xTwin);
+  EXPECT_EQ(iLogLinesF(sTwin, QStringLiteral("Delete file")) + iLogLinesF(sTwin, QStringLiteral("Datei löschen")), 0)
+      << sLogF().toStdString();
+  ShotP("damaged_twin_closed_no");
+}
+
+// A default project that cannot be read: File > Close project sets it aside
+// (its copy beside it), makes a fresh one and says so; what is typed marks
+// it and Ctrl+S writes it. A project name ending in ".auto" is refused with
+// a word, and nothing is written or deleted under it.
+TEST(DamagedFilesJourney, ADamagedDefaultProjectIsSetAsideAndAnAutoNameRefused) {
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  const QString sDefault = xDemoF().sData + QStringLiteral("default.quelt");
+  const QByteArray xBroken = R"({"broken": )";
+  FileWriteP(sDefault, xBroken);
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjClose->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sDefault && !s->Loading(); })) << s->ProjFile().toStdString();
+  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(sDefault + u']'); })) << sStatusF().toStdString();
+  EXPECT_EQ(xBytesF(sDefault + QStringLiteral(".damaged")), xBroken);
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[default]"))) << xMain.windowTitle().toStdString();
+  ShotP("default_damaged_set_aside");
+
+  const QString sNote = QStringLiteral("typed into the fresh default 96");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(sNote);
+  ASSERT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[default] *")); }))
+      << xMain.windowTitle().toStdString();
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return xBytesF(sDefault).contains(sNote.toUtf8()); })) << "not saved";
+
+  // File > Save as "keep.auto": refused with a word, the dialog cancelled
+  const QString sKeep = xDemoF().sData + QStringLiteral("keep.auto.quelt");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(QStringLiteral(" more"));
+  ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+  QString sSaid;
+  OnModalP([&](QWidget* xDlg) {
+    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
+    ASSERT_TRUE(ed);
+    ClickP(ed);
+    KeyP(QStringLiteral("Ctrl+a"));
+    TypeP(QStringLiteral("keep.auto"));
+    OnModalP([&](QWidget* xMsg) {
+      if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
+      ShotP("auto_name_refused");
+      ClickP(xMsg->findChild<QWidget*>(QStringLiteral("OK")));
+    });
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk")));
+    ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty(); }));
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
+  });
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty() && !QApplication::activeModalWidget(); }));
+  EXPECT_TRUE(sSaid.contains(QStringLiteral("keep.auto"))) << sSaid.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(sKeep));
+  EXPECT_EQ(s->ProjFile(), sDefault);
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[default] *"))) << xMain.windowTitle().toStdString();
 }
 
 }  // namespace

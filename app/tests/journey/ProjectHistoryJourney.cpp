@@ -203,8 +203,9 @@ TEST(ProjectHistoryJourney, ADoubleClickOnTheBarOpensOneProject) {
       << s->ProjFile().toStdString();
 }
 
-// The newer automatic save of a project refused at its open is deleted: the
-// file list no longer lists it.
+// The newer automatic save of a project refused at its open is moved aside
+// into a recovery copy the status line names: the file list no longer lists
+// it as the automatic save.
 TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
   TfmMainTavenor& xMain = xStartF();
   TKqProjStore* s = xMain.frKqProj->xStore;
@@ -218,6 +219,7 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
     ASSERT_TRUE(f.setFileTime(QFileInfo(xDemoF().sProject).lastModified().addSecs(60),
                               QFileDevice::FileModificationTime));
   }
+  const QByteArray xTwin = xReadF(sTwin);
   // the list listed again, as F5 in it does
   ClickP(xMain.frLasFiles->ListView()->viewport(), QPoint(5, 5));
   KeyP(QStringLiteral("F5"));
@@ -226,8 +228,11 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
   ProjectOpenP(xMain, xDemoF().sProject);
   ASSERT_EQ(*iNo, 1);
   EXPECT_FALSE(QFile::exists(sTwin));
+  const QString sCopy = TKqProjStore::asRecoveryF(xDemoF().sProject).value(0);
+  EXPECT_EQ(xReadF(sCopy), xTwin);
+  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(sCopy); })) << sStatusF().toStdString();
   EXPECT_TRUE(fWaitF([&] { return !xFileRowF(xMain.frLasFiles, QStringLiteral("demo.auto.quelt")).isValid(); }))
-      << "the deleted automatic save is still listed";
+      << "the automatic save moved aside is still listed";
   PumpP(500);
   ShotP("twin_refused");
 }
@@ -298,40 +303,80 @@ TEST(ProjectHistoryJourney, TheOpenProjectOpenedAgainWithItsAutomaticSaveKeepsIt
 
 // Two instances on the demo folder. The other one, a second start while this
 // one runs, types a note and ends with its close button: its exit leaves the
-// note in demo.auto.quelt. This one's Ctrl+S asks before it deletes that
-// automatic save; "No" keeps it, and the next open of demo offers it.
+// note in demo.auto.quelt. This one's Ctrl+S keeps that automatic save
+// without a question. Reopened with "No" to loading it and "Yes" to "Save?",
+// it is moved aside into a recovery copy the status line names, and stays
+// there. Opened with "Yes" to loading it and "Yes" to "Save?", the window
+// shows the other's note and the automatic save stays; the save after it
+// asks before it goes over what this window saved.
 const QString csOtherNote = QStringLiteral("the other instance's note 84");
 
 TEST(ProjectHistoryJourney, AnotherInstancesAutomaticSaveStaysUntilTheUserSays) {
   TfmMainTavenor& xMain = xStartF();
   TKqProjStore* s = xMain.frKqProj->xStore;
-  const QString sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
-  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  const QString sProj = xDemoF().sProject, sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj && !s->Loading(); }));
   ASSERT_EQ(iRestartF("ProjectHistoryJourney.TheOtherInstanceTypesAndEnds"), 0);
-  ASSERT_TRUE(xReadF(sTwin).contains(csOtherNote.toUtf8())) << "the other instance left no note";
+  const QByteArray xTheirs = xReadF(sTwin);
+  ASSERT_TRUE(xTheirs.contains(csOtherNote.toUtf8())) << "the other instance left no note";
+  auto NoteP = [&](const QString& sNote) {
+    ClickP(xMain.frLasNote->textNote->viewport());
+    KeyP(QStringLiteral("Ctrl+End"));
+    TypeP(sNote);
+    ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+  };
 
+  // Ctrl+S: saved at once (a question would hold the save), the other's kept
   const QString sNote = QStringLiteral("this instance's note 84");
-  ClickP(xMain.frLasNote->textNote->viewport());
-  TypeP(sNote);
-  ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
+  NoteP(sNote);
+  KeyP(QStringLiteral("Ctrl+S"));
+  ASSERT_TRUE(fWaitF([&] { return xReadF(sProj).contains(sNote.toUtf8()); })) << "not saved";
+  EXPECT_EQ(xReadF(sTwin), xTheirs) << "the other instance's note was deleted";
+
+  // reopened: No to loading it, Yes to Save?
+  NoteP(QStringLiteral(" and more"));
+  const auto iAnswers = AnswerQuestionsP(QStringList{QStringLiteral("No"), QStringLiteral("Yes")});
+  ProjectOpenMenuP(xMain, sProj);
+  ASSERT_TRUE(fWaitF([&] { return *iAnswers == 2 && !s->Loading() && s->ProjFile() == sProj; })) << *iAnswers;
+  QString sCopy;
+  ASSERT_TRUE(fWaitF([&] {
+    sCopy = TKqProjStore::asRecoveryF(sProj).value(0);
+    return !sCopy.isEmpty() && sStatusF().contains(sCopy);
+  })) << sStatusF().toStdString();
+  PumpP(500);  // nothing deletes it a moment later
+  EXPECT_EQ(xReadF(sCopy), xTheirs);
+  ShotP("twin_of_another_aside");
+
+  // the other's automatic save back in place; opened with Yes, Yes
+  ASSERT_TRUE(QFile::rename(sCopy, sTwin));
+  {
+    QFile f(sTwin);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(sProj).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+  }
+  const QString sLast = QStringLiteral(" typed last");
+  NoteP(sLast);
+  const auto iYes = AnswerQuestionsP(QStringList{QStringLiteral("Yes"), QStringLiteral("Yes")});
+  ProjectOpenMenuP(xMain, sProj);
+  ASSERT_TRUE(fWaitF([&] { return *iYes == 2 && !s->Loading() && s->ProjFile() == sProj; })) << *iYes;
+  EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csOtherNote); }))
+      << xMain.frLasNote->textNote->toPlainText().toStdString();
+  EXPECT_TRUE(xReadF(sProj).contains(sLast.toUtf8()));
+  EXPECT_EQ(xReadF(sTwin), xTheirs);
+  EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[demo] *")); }))
+      << xMain.windowTitle().toStdString();
+  ShotP("twin_of_another_taken");
+  // Ctrl+S asks before it writes the other's state over this window's save
   QString sAsked;
   OnModalP([&](QWidget* xDlg) {
     if (auto* x = xDlg->findChild<QLabel*>(QStringLiteral("Message"))) sAsked = x->text();
-    ShotP("twin_of_another_asked");
     ClickP(xDlg->findChild<QWidget*>(QStringLiteral("No")));
   });
   KeyP(QStringLiteral("Ctrl+S"));
-  ASSERT_TRUE(fWaitF([&] { return xReadF(xDemoF().sProject).contains(sNote.toUtf8()); })) << "not saved";
-  EXPECT_TRUE(sAsked.contains(QStringLiteral("demo.auto.quelt"))) << "asked: " << sAsked.toStdString();
-  EXPECT_TRUE(xReadF(sTwin).contains(csOtherNote.toUtf8())) << "the other instance's note was deleted";
-
-  // the next open offers it; taken, its note is back
-  const auto iYes = AnswerQuestionsP(QStringLiteral("Yes"));
-  ProjectOpenP(xMain, xDemoF().sProject);
-  EXPECT_EQ(*iYes, 1);
-  EXPECT_TRUE(fWaitF([&] { return xMain.frLasNote->textNote->toPlainText().contains(csOtherNote); }))
-      << xMain.frLasNote->textNote->toPlainText().toStdString();
-  ShotP("twin_of_another_taken");
+  ASSERT_TRUE(fWaitF([&] { return !sAsked.isEmpty(); }));
+  PumpP(300);
+  EXPECT_TRUE(xReadF(sProj).contains(sLast.toUtf8())) << "written over without a question";
+  EXPECT_EQ(xReadF(sTwin), xTheirs);
 }
 
 TEST(ProjectHistoryJourney, TheOtherInstanceTypesAndEnds) {

@@ -3,15 +3,19 @@
 // driven through a pipe), with its own store and parts, as two running
 // programs are; while one works a step, the other runs its automatic-save
 // timer. The walk opens projects (also damaged ones with an automatic save
-// beside them, a project's automatic save by its name, and the project open
-// again), types, switches stored views and user modes, saves, saves as,
-// saves automatically, exits with each answer of the exit's dialog, kills and
-// starts again (also with Cancel to each question). After every step it
-// checks that each change the user made is in a file or in an instance that
-// saves it or asks, unless the user was asked in that step about that very
-// file or that instance's changes and chose to drop them, or the instance
-// that held it alone was killed; that an instance always has a project, and
-// that what an open shows is what a file held.
+// beside them, a project's automatic save by its name, also a damaged
+// project's, and the project open again), closes to the default project
+// (also a damaged one, or one no file can be written for), types, switches
+// stored views and user modes, saves, saves as (also to names ending in
+// ".auto"), saves automatically, exits with each answer of the exit's dialog,
+// kills and starts again (on a project or on none, also with Cancel to each
+// question). After every step it checks that each change the user made is in
+// a file the program offers again (a project, its automatic save, the
+// recovery copy the next open offers, or one a message named) or in an
+// instance that saves it or asks, unless the user was asked in that step
+// about that very file or that instance's changes and chose to drop them, or
+// the instance that held it alone was killed; that an instance always has a
+// project, and that what an open shows is what a file held.
 //
 // TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
 // TAV_PROJ_MODEL_STEPS the steps of each walk.
@@ -25,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <cerrno>
@@ -37,6 +42,7 @@
 
 #include "KqDataLock.h"
 #include "KqExitWrites.h"
+#include "KqIOUtils.h"
 #include "KqMainTestSupport.h"
 #include "KqProjStore.h"
 #include "KqVclProjJson.h"
@@ -110,6 +116,8 @@ struct TReply {
   QString sProjFile;
   bool fChanged = false;
   QStringList asTokens, asQuestions;
+  // the files the status line named in the step
+  QStringList asNamed;
 };
 
 std::string sReadLineF(int iFd) {
@@ -133,13 +141,13 @@ void WriteAllP(int iFd, const std::string& s) {
   }
 }
 
-// The five tab-separated fields of a line.
+// The tab-separated fields of a line (six at least).
 std::vector<std::string> asFieldsF(const std::string& s) {
   std::vector<std::string> as;
   size_t iPos = 0;
   for (size_t i; (i = s.find('\t', iPos)) != std::string::npos; iPos = i + 1) as.push_back(s.substr(iPos, i - iPos));
   as.push_back(s.substr(iPos));
-  as.resize(5);
+  as.resize(std::max<size_t>(as.size(), 6));
   return as;
 }
 
@@ -157,6 +165,7 @@ QStringList asSplitF(const std::string& s, char cSep) {
   auto* xMode = new TModelMode(&xRoot, 2);
   TKqProjStore xStore;
   xStore.xRootsF = [&xRoot] { return QList<QObject*>{&xRoot}; };
+  TRecordingSink xStatus(true);
   std::string sAnswers = sStartAnswers;
   QStringList asQuestions;
   xStore.xAskF = [&](const QString& sQuestion) {
@@ -167,10 +176,15 @@ QStringList asSplitF(const std::string& s, char cSep) {
   };
   auto ReplyP = [&](const std::string& sStatus) {
     QStringList as = xNotes->asTokens + xViews->asTokens + xMode->asTokens;
+    static const QRegularExpression xNamedRe(QStringLiteral("\\[([^\\]]*\\.quelt)\\]"));
+    QStringList asNamed;
+    for (const QString& sText : std::as_const(xStatus.xStatus))
+      for (auto it = xNamedRe.globalMatch(sText); it.hasNext();) asNamed << it.next().captured(1);
+    xStatus.xStatus.clear();
     std::string s = sStatus + '\t' + xStore.ProjFile().toStdString() + '\t' +
                     (xStore.ProjChanged() ? "1" : "0") + '\t' + as.join(u' ').toStdString() + '\t' +
                     asQuestions.join(QChar(0x1f)).replace(u'\n', u' ').replace(u'\t', u' ').toStdString() +
-                    '\n';
+                    '\t' + asNamed.join(QChar(0x1f)).toStdString() + '\n';
     WriteAllP(iFdOut, s);
   };
   // What a step answers once the store has settled: a store still loading
@@ -226,6 +240,7 @@ QStringList asSplitF(const std::string& s, char cSep) {
     };
     const std::string sStatus = RunP([&] {
       if (c.sCmd == "open") xStore.OpenP(sArg, true);
+      if (c.sCmd == "close") xStore.CloseToDefaultP();
       if (c.sCmd == "type") ChangeP(xNotes);
       if (c.sCmd == "view") ChangeP(xViews);
       if (c.sCmd == "mode") ChangeP(xMode);
@@ -260,7 +275,7 @@ class TInstance {
   bool fAlive() const { return iPid > 0; }
   TReply xStartF(const QString& sStart, const std::string& sAnswers) {
     int aiIn[2], aiOut[2];
-    if (::pipe(aiIn) != 0 || ::pipe(aiOut) != 0) return {"error: pipe", {}, false, {}, {}};
+    if (::pipe(aiIn) != 0 || ::pipe(aiOut) != 0) return {"error: pipe", {}, false, {}, {}, {}};
     std::fflush(nullptr);
     iPid = ::fork();
     if (iPid == 0) {
@@ -295,9 +310,14 @@ class TInstance {
  private:
   TReply xReplyF() {
     const std::string s = sReadLineF(iFdReply);
-    if (s.empty()) return {"gone", {}, false, {}, {}};
+    if (s.empty()) return {"gone", {}, false, {}, {}, {}};
     const std::vector<std::string> as = asFieldsF(s);
-    return {as[0], QString::fromStdString(as[1]), as[2] == "1", asSplitF(as[3], ' '), asSplitF(as[4], '\x1f')};
+    return {as[0],
+            QString::fromStdString(as[1]),
+            as[2] == "1",
+            asSplitF(as[3], ' '),
+            asSplitF(as[4], '\x1f'),
+            asSplitF(as[5], '\x1f')};
   }
   pid_t iPid = -1;
   int iFdCmd = -1, iFdReply = -1;
@@ -305,9 +325,9 @@ class TInstance {
 
 // The file an answer in the step lets go, or the changes of the instance
 // asked: "No" to "Save?" and quitting at the exit drop the instance's own
-// changes ("*"); "No" to taking a newer automatic save drops that file; "Yes"
-// to deleting one drops it, "Yes" to overwriting a file changed outside drops
-// what that file held. Empty: the answer lets nothing go.
+// changes ("*"); "Yes" to overwriting a file changed outside drops what that
+// file held. No answer lets an automatic save go. Empty: the answer lets
+// nothing go.
 QString sDroppedF(const QString& sQuestion, const QString& sDir) {
   const QString sText = sQuestion.mid(3);
   const auto sNamedF = [&] {
@@ -318,10 +338,8 @@ QString sDroppedF(const QString& sQuestion, const QString& sDir) {
     case 'n':
       if (!sQuestion.startsWith(u'Q')) return {};
       if (sText.contains("Speichern?")) return QStringLiteral("*");
-      if (sText.contains("Soll diese Datei geladen werden?")) return sDir + sNamedF() + ".auto.quelt";
       return {};
     case 'y':
-      if (sText.contains("Soll sie gelöscht werden?")) return sNamedF();
       if (sText.contains("Trotzdem überschreiben?")) return sDir + sNamedF() + ".quelt";
       return {};
     case 'q':
@@ -342,6 +360,12 @@ struct TWalk {
   int iToken = 0, iName = 0;
   // every change made, and the ones the user chose to drop or a kill took
   QSet<QString> xMade, xDropped;
+  // the recovery copies a message named
+  QSet<QString> xNamed;
+  // the changes each instance made itself (what it loaded from a file is not its own)
+  QSet<QString> axTyped[2];
+  // a folder stands where the default project would be written
+  bool fBlocked = false;
 
   TWalk(unsigned iSeed, int iSteps) : xRng(iSeed), iSteps(iSteps) {}
 
@@ -352,12 +376,22 @@ struct TWalk {
     return s;
   }
 
-  // The changes in each file of the folder (automatic saves and their
-  // recovery copies too).
+  // The changes in each file of the folder the program offers again: the
+  // projects, their automatic saves, the recovery copy the next open of its
+  // project offers, and the ones a message named.
   QMap<QString, QStringList> xFilesF() const {
     QMap<QString, QStringList> x;
-    for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files))
-      if (const auto as = asFileTokensF(sDir + s)) x[sDir + s] = *as;
+    static const QRegularExpression xCopyRe(QStringLiteral("^(.*)\\.auto\\.\\d{8}-\\d{6}-\\d{3}\\.quelt$"));
+    for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files)) {
+      const QString sFn = sDir + s;
+      if (const auto xM = xCopyRe.match(sFn); xM.hasMatch() && !xNamed.contains(sFn)) {
+        const QString sProj = xM.captured(1) + ".quelt";
+        if (QFileInfo::exists(xM.captured(1) + ".auto.quelt") || TKqProjStore::asRecoveryF(sProj).value(0) != sFn ||
+            !TKqIOUtils::fFileIsNewerF(sProj, sFn))
+          continue;
+      }
+      if (const auto as = asFileTokensF(sFn)) x[sFn] = *as;
+    }
     return x;
   }
   static QSet<QString> xUnionF(const QMap<QString, QStringList>& xFiles) {
@@ -390,6 +424,38 @@ struct TWalk {
     return sFn.toStdString();
   }
 
+  // The default project damaged (with a readable automatic save of an
+  // instance gone beside it, or not), or a folder in its way (no file can be
+  // written there), or that folder gone again; a default project there was
+  // kept under another name.
+  void DefaultSpoilP(bool fBlock) {
+    const QString sDefault = sDir + "default.quelt", sTwin = sDir + "default.auto.quelt";
+    if (fBlocked) {
+      QDir(sDefault).removeRecursively();
+      fBlocked = false;
+      return;
+    }
+    if (QFileInfo::exists(sDefault)) {
+      const QString sKept = sDir + QStringLiteral("k%1.quelt").arg(++iName);
+      QFile::rename(sDefault, sKept);
+      asProjects << sKept;
+    }
+    if (fBlock) {
+      QDir().mkpath(sDefault);
+      fBlocked = true;
+      return;
+    }
+    testkit::writeFile(sDefault.toStdString(), R"({"broken": )");
+    if (!QFileInfo::exists(sTwin) && iF(2)) {
+      const QString sToken = QStringLiteral("t%1").arg(++iToken);
+      xMade.insert(sToken);
+      testkit::writeFile(sTwin.toStdString(), R"({"TModelNotes":{"v":")" + sToken.toStdString() + R"("}})");
+      QFile xF(sTwin);
+      if (xF.open(QIODevice::ReadWrite))
+        xF.setFileTime(QFileInfo(sDefault).lastModified().addSecs(iF(2) ? -60 : 60), QFileDevice::FileModificationTime);
+    }
+  }
+
   // One step of instance i; an empty string when every check holds.
   std::string sStepF(int i) {
     const QStringList asHeld = axInst[i].fAlive() ? axLast[i].asTokens : QStringList();
@@ -397,16 +463,18 @@ struct TWalk {
     bool fKill = false;
     if (!axInst[i].fAlive()) {
       c.sCmd = "start";
-      c.sArg = asProjects[iF(asProjects.size())].toStdString();
+      // the last project, or none (the default project)
+      c.sArg = iF(5) ? asProjects[iF(asProjects.size())].toStdString() : std::string();
       // Cancel to everything as often as not
       c.sAnswers = iF(2) ? "cccc" : sAnswersF();
     } else {
       static const struct {
         const char* sCmd;
         int iWeight;
-      } aAction[] = {{"open", 10}, {"broken", 3}, {"damaged", 3}, {"twin", 4}, {"reopen", 4},
-                     {"type", 16}, {"view", 5},   {"mode", 5},    {"save", 9}, {"saveas", 4},
-                     {"auto", 9},  {"exit", 6},   {"kill", 3}};
+      } aAction[] = {{"open", 10},   {"broken", 3},     {"damaged", 3}, {"damagedtwin", 3}, {"twin", 4},
+                     {"reopen", 4},  {"close", 3},      {"spoil", 2},   {"block", 1},       {"type", 16},
+                     {"view", 5},    {"mode", 5},       {"save", 9},    {"saveas", 4},      {"auto", 9},
+                     {"exit", 6},    {"kill", 3}};
       int iSum = 0;
       for (const auto& a : aAction) iSum += a.iWeight;
       int iPick = iF(iSum);
@@ -423,6 +491,17 @@ struct TWalk {
       if (c.sCmd == "damaged") {
         c.sCmd = "open";
         c.sArg = sDamagedF();
+      }
+      if (c.sCmd == "damagedtwin") {
+        // a damaged project's automatic save opened by its name
+        c.sCmd = "open";
+        c.sArg = sDamagedF();
+        c.sArg = c.sArg.substr(0, c.sArg.size() - 6) + ".auto.quelt";
+      }
+      if (c.sCmd == "spoil" || c.sCmd == "block") {
+        // the default project spoilt, then the project closed to it
+        DefaultSpoilP(c.sCmd == "block");
+        c.sCmd = "close";
       }
       if (c.sCmd == "twin") {
         // a project's automatic save opened by its name (the first there is)
@@ -441,8 +520,13 @@ struct TWalk {
       if (c.sCmd == "type" || c.sCmd == "view" || c.sCmd == "mode") {
         c.sArg = "t" + std::to_string(++iToken);
         xMade.insert(QString::fromStdString(c.sArg));
+        axTyped[i].insert(QString::fromStdString(c.sArg));
       }
-      if (c.sCmd == "saveas") c.sArg = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
+      // a name ending in ".auto" now and then, which is no project's
+      if (c.sCmd == "saveas")
+        c.sArg = (sDir + QStringLiteral("s%1").arg(++iName) +
+                  (iF(4) ? QStringLiteral(".quelt") : iF(2) ? QStringLiteral(".auto") : QStringLiteral(".AUTO.quelt")))
+                     .toStdString();
       c.sAnswers = sAnswersF();
       for (int k = 0, n = 1 + iF(3); k < n; ++k) c.sExitAnswers += "rebq"[iF(4)];
       c.sElsewhere = (sDir + QStringLiteral("s%1.quelt").arg(++iName)).toStdString();
@@ -460,6 +544,7 @@ struct TWalk {
       x = axInst[i].xSendF(c);
     }
     if (!fKill) axLast[i] = x;
+    for (const QString& s : std::as_const(x.asNamed)) xNamed.insert(s);
     for (const QString& s : {QString::fromStdString(c.sArg), QString::fromStdString(c.sElsewhere)})
       if (s.endsWith(".quelt") && !s.endsWith("broken.quelt") && !s.endsWith(".auto.quelt") &&
           QFileInfo::exists(s) && !asProjects.contains(s))
@@ -474,8 +559,13 @@ struct TWalk {
     for (const QString& q : x.asQuestions) sStep += QStringLiteral("\n      %1").arg(q.left(160));
     asSteps << sStep;
     if (x.sStatus == "gone") return "the instance ended without a word";
-    if (x.sStatus.rfind("error: ", 0) == 0 && c.sCmd != "open" && c.sCmd != "auto" && c.sCmd != "exit")
+    // errors that say what went wrong: an open, an automatic save, the exit,
+    // a name the automatic saves keep, a save where no file can be written
+    const bool fAutoName = c.sCmd == "saveas" && QString::fromStdString(c.sArg).contains(".auto", Qt::CaseInsensitive);
+    if (x.sStatus.rfind("error: ", 0) == 0 && c.sCmd != "open" && c.sCmd != "auto" && c.sCmd != "exit" &&
+        !fAutoName && !(fBlocked && (c.sCmd == "save" || c.sCmd == "close")))
       return "an error: " + x.sStatus;
+    if (fAutoName && x.sStatus.rfind("error: ", 0) != 0) return "a name ending in .auto was taken: " + x.sStatus;
     if (!fKill && x.sStatus != "exited" && x.sProjFile.isEmpty()) return "the instance has no project";
 
     // What this step may let go: the files the user's answers named, and the
@@ -484,7 +574,10 @@ struct TWalk {
     for (const QString& q : x.asQuestions) {
       const QString sFile = sDroppedF(q, sDir);
       if (sFile == "*") {
-        for (const QString& t : asHeld) xMayGo.insert(t);
+        // "No" to "Save?" and quitting drop what this instance changed, not
+        // what it loaded (an automatic save it opened, say)
+        for (const QString& t : asHeld)
+          if (axTyped[i].contains(t)) xMayGo.insert(t);
       } else if (!sFile.isEmpty()) {
         for (const QString& t : xFilesBefore.value(sFile)) xMayGo.insert(t);
       }
@@ -497,10 +590,10 @@ struct TWalk {
                       return q.startsWith(QStringLiteral("Qy")) && q.contains("Soll diese Datei geladen werden?");
                     }) ||
         (c.sCmd == "open" && x.sStatus == "ok" && c.sArg.find(".auto.quelt") != std::string::npos);
-    if (fTwinTaken)
-      for (const QString& t : xFilesBefore.value(x.sProjFile))
-        if (!x.asTokens.contains(t)) xDropped.insert(t);
     const QMap<QString, QStringList> xFilesNow = xFilesF();
+    if (fTwinTaken)
+      for (const QString& t : xFilesBefore.value(x.sProjFile) + xFilesNow.value(x.sProjFile))
+        if (!x.asTokens.contains(t)) xDropped.insert(t);
     const QSet<QString> xSafeNow = xSafeF(xFilesNow), xDiskBefore = xUnionF(xFilesBefore);
     for (const QString& t : std::as_const(xMade)) {
       if (xDropped.contains(t) || xSafeNow.contains(t) || !xSafeBefore.contains(t)) continue;
@@ -527,6 +620,8 @@ struct TWalk {
         for (auto it = xFiles->begin(); it != xFiles->end(); ++it)
           if (it.key() == x.sProjFile || it.key().startsWith(sAutoPrefix))
             fFound |= QSet<QString>(it->begin(), it->end()) == xShown;
+      // a default project no file can be written for starts empty
+      fFound |= fBlocked && xShown.isEmpty() && x.sProjFile == sDir + "default.quelt";
       if (!fFound) return "the project opened shows what none of its files held";
     }
     return {};
@@ -534,6 +629,7 @@ struct TWalk {
 
   std::string sRunF() {
     for (const QString& s : QDir(sDir).entryList(QDir::Files)) QFile::remove(sDir + s);
+    QDir(sDir + "default.quelt").removeRecursively();
     testkit::writeFile((sDir + "a.quelt").toStdString(), R"({"TModelNotes":{"v":"a0"}})");
     testkit::writeFile((sDir + "b.quelt").toStdString(), R"({"TModelNotes":{"v":"b0"}})");
     testkit::writeFile((sDir + "broken.quelt").toStdString(), R"({"TModelNotes":{"v":"x" )");
@@ -550,8 +646,11 @@ std::vector<unsigned> aiSeedsF() {
   // 2: a start cancelled twice left no project; 2, 3, 4: an open of the project open
   // came up empty after the close deleted its automatic save; 3: "No" to "Save?" deleted
   // another instance's automatic save; 4: an open of a damaged project deleted its
-  // automatic save first
-  if (s.isEmpty()) return {1, 2, 3, 4, 34};
+  // automatic save first; 4: "No" after opening a damaged project's automatic save deleted
+  // it, a damaged default project left no project, a name ending in ".auto" was taken;
+  // 10: the close's save inside an open deleted the automatic save the open loads, "No"
+  // to loading another's deleted it
+  if (s.isEmpty()) return {1, 2, 3, 4, 10, 34};
   std::vector<unsigned> ai;
   for (const QString& sPart : s.split(u',', Qt::SkipEmptyParts)) {
     const QStringList as = sPart.split(u'-');
@@ -583,6 +682,7 @@ TEST(ProjStoreModel, TwoInstancesLoseNoChangeWithoutTheUsersSay) {
   }
   EXPECT_EQ(iFailed, 0);
   for (const QString& s : QDir(sDataDirF()).entryList(QDir::Files)) QFile::remove(sDataDirF() + s);
+  QDir(sDataDirF() + "default.quelt").removeRecursively();
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
@@ -464,11 +466,10 @@ TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
   xNotes->sValue = "this instance";
   xStore.ProjChangedP(false);
   EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
-  // the save asks before it deletes what the other one wrote; No keeps it
-  aeAnswers = {TKqProjStore::anNo};
+  // the save keeps what the other one wrote, without a question
   asQuestions.clear();
   xStore.SaveDoP(true);
-  EXPECT_EQ(asQuestions.size(), 1);
+  EXPECT_TRUE(asQuestions.isEmpty());
   EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "this instance");
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
   aeAnswers = {TKqProjStore::anNo};
@@ -484,25 +485,30 @@ TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "a twin another instance writes stays";
   SettleP();
 
-  // that instance ends: its twin is left behind, and "No" deletes it
+  // that instance ends: its twin is left behind, and "No" moves it aside
+  // into a recovery copy the status line names
   ::close(aiEnd[1]);
   int iStatus = 0;
   ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
   EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
   aeAnswers = {TKqProjStore::anNo};
   asQuestions.clear();
+  xSink.xEntries.clear();
   xStore.OpenP(sFn, true);
   EXPECT_EQ(asQuestions.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(sTwin));
+  const QString sCopy = TKqProjStore::asRecoveryF(sFn).value(0);
+  EXPECT_EQ(testkit::readFile(sCopy.toStdString()), sTheirs);
+  EXPECT_TRUE(xSink.xTexts().join('\n').contains(sCopy));
   SettleP();
 }
 
 // Another instance on the project ended after its automatic save (its exit
 // writes one): what it left holds changes this instance never had. A save
-// deletes it only when the user says so, and one kept is offered at the next
-// open; "No" to "Save?" and the automatic save leave it too. A twin of this
-// instance's own goes without a question.
-TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
+// keeps it, without a question, and it is offered at the next open; "No" to
+// "Save?" and the automatic save leave it too. A twin of this instance's own
+// goes without a question.
+TEST_F(ProjStore, ATwinAnotherInstanceLeftStaysAndIsOfferedAgain) {
   const QString sFn = sFileF("left.quelt"), sTwin = sFileF("left.auto.quelt");
   WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
   xStore.OpenP(sFn, false);
@@ -538,36 +544,14 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
   xStore.SaveAskP();
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "No to Save? deleted it";
 
-  const struct {
-    TKqProjStore::TAnswer eAnswer;
-    bool fSaved, fTwinStays;
-  } aCase[] = {{TKqProjStore::anCancel, false, true},
-               {TKqProjStore::anNo, true, true},
-               {TKqProjStore::anYes, true, false}};
-  for (const auto& c : aCase) {
-    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
-    aeAnswers = {TKqProjStore::anNo};
-    xStore.OpenP(sFn, false);  // this instance's open took no twin
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
-    if (!QFileInfo::exists(sTwin)) OtherLeavesTwinP();
-    TypeP("this instance");
-    asQuestions.clear();
-    aeAnswers = {c.eAnswer};
-    if (c.fSaved)
-      xStore.SaveDoP(true);
-    else
-      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
-    ASSERT_EQ(asQuestions.size(), 1) << c.eAnswer;
-    EXPECT_TRUE(asQuestions[0].contains(sTwin)) << asQuestions[0].toStdString();
-    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], c.fSaved ? "this instance" : "saved") << c.eAnswer;
-    EXPECT_EQ(QFileInfo::exists(sTwin), c.fTwinStays) << c.eAnswer;
-    if (c.fTwinStays) {
-      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << c.eAnswer;
-      EXPECT_TRUE(TKqIOUtils::fFileIsNewerF(sFn, sTwin)) << "a twin kept is offered at the next open";
-    }
-  }
+  TypeP("this instance");
+  asQuestions.clear();
+  xStore.SaveDoP(true);
+  EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join(" | ").toStdString();
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "this instance");
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+  EXPECT_TRUE(TKqIOUtils::fFileIsNewerF(sFn, sTwin)) << "a twin kept is offered at the next open";
   // the next open offers the one kept: taken, it is this instance's
-  OtherLeavesTwinP();
   asQuestions.clear();
   aeAnswers = {TKqProjStore::anYes};
   xStore.OpenP(sFn, false);
@@ -578,8 +562,10 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftIsDeletedOnlyWhenTheUserSaysSo) {
   xStore.AutoSaveP();
   EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "both");
   asQuestions.clear();
+  aeAnswers = {TKqProjStore::anYes};  // the file was written here since the other made its automatic save
   xStore.SaveDoP(true);
-  EXPECT_TRUE(asQuestions.isEmpty());
+  ASSERT_EQ(asQuestions.size(), 1);
+  EXPECT_TRUE(asQuestions[0].contains("außerhalb dieses Fensters")) << asQuestions[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(sTwin));
 }
 
@@ -973,6 +959,379 @@ TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
     xStore.CloseP();
     QFile::remove(sTwin);
   }
+}
+
+// Every combination of the facts one decision about an automatic save rests
+// on, with what becomes of it, written out as rules (a fact left 0 is any
+// value; the first rule that fits is the outcome).
+TEST(ProjStoreDecide, EveryCombinationOfFacts) {
+  using S = TKqProjStore;
+  const auto B = [](auto... e) { return ((1u << unsigned(e)) | ...); };
+  struct TRule {
+    unsigned iEvent, iAnswer, iMust, iProj, iWhose, iLoads, iHolds;
+    S::TTwinOutcome xDo;
+  };
+  const unsigned iYes = B(1), iNo = B(0);  // for the flags
+  const unsigned iOursEnded = B(S::twOurs, S::twEnded);
+  const TRule aRule[] = {
+      // the automatic save writes over none or its own, never another's
+      {B(S::teAutoSave), 0, 0, 0, B(S::twNone, S::twOurs), 0, 0, {S::tdWrite}},
+      {B(S::teAutoSave), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
+      // "load it?": Yes loads it; No sets aside what the project file makes
+      // needless, keeps another running instance's and the only readable one
+      {B(S::teOpenNewer), B(S::anYes), 0, 0, 0, 0, 0, {S::tdKeep, true}},
+      {B(S::teOpenNewer), B(S::anNo), 0, B(S::phReadable), iOursEnded | B(S::twNone), 0, 0, {S::tdAside}},
+      {B(S::teOpenNewer), B(S::anNo), 0, 0, 0, 0, 0, {S::tdKeep}},
+      {B(S::teOpenNewer), B(S::anCancel), iYes, 0, 0, 0, 0, {S::tdKeep}},
+      {B(S::teOpenNewer), B(S::anCancel), iNo, 0, 0, 0, 0, {S::tdKeep, false, true}},
+      // an older one found by an open: aside, unless another writes it or the project file is not readable
+      {B(S::teOpenOlder), 0, 0, B(S::phReadable), iOursEnded | B(S::twNone), 0, 0, {S::tdAside}},
+      {B(S::teOpenOlder), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
+      // a save deletes only its own, once the file read back holds what was written
+      {B(S::teSaved), 0, 0, 0, B(S::twOurs), 0, iYes, {S::tdGo}},
+      {B(S::teSaved), 0, 0, 0, B(S::twNone), 0, 0, {S::tdKeep}},
+      {B(S::teSaved), 0, 0, 0, 0, iYes, 0, {S::tdKeep}},
+      {B(S::teSaved), 0, 0, 0, 0, 0, 0, {S::tdKeepNewer}},
+      // "No" to "Save?": this window's changes aside, where the project file is readable and no open loads them
+      {B(S::teDropped), 0, 0, B(S::phReadable), B(S::twOurs), iNo, 0, {S::tdAside}},
+      {B(S::teDropped), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
+  };
+  int iCombos = 0;
+  for (const auto eEvent : {S::teOpenNewer, S::teOpenOlder, S::teSaved, S::teDropped, S::teAutoSave})
+    for (const auto eAnswer : {S::anYes, S::anNo, S::anCancel})
+      for (const bool fMust : {false, true})
+        for (const auto eProj : {S::phReadable, S::phDamaged, S::phMissing})
+          for (const auto eWhose : {S::twNone, S::twOurs, S::twLive, S::twEnded})
+            for (const bool fLoads : {false, true})
+              for (const bool fHolds : {false, true}) {
+                const S::TTwinFacts x{eProj, eWhose, eEvent, eAnswer, fMust, fLoads, fHolds};
+                const auto fFitsF = [](unsigned iMask, unsigned i) { return iMask == 0 || (iMask & (1u << i)); };
+                const TRule* xRule = nullptr;
+                for (const TRule& r : aRule)
+                  if (fFitsF(r.iEvent, eEvent) && fFitsF(r.iAnswer, eAnswer) && fFitsF(r.iMust, fMust) &&
+                      fFitsF(r.iProj, eProj) && fFitsF(r.iWhose, eWhose) && fFitsF(r.iLoads, fLoads) &&
+                      fFitsF(r.iHolds, fHolds)) {
+                    xRule = &r;
+                    break;
+                  }
+                ASSERT_NE(xRule, nullptr);
+                const S::TTwinOutcome xDo = S::xTwinDecideF(x);
+                EXPECT_EQ(xDo, xRule->xDo) << "event " << int(eEvent) << " answer " << int(eAnswer) << " must "
+                                           << fMust << " proj " << int(eProj) << " whose " << int(eWhose)
+                                           << " loads " << fLoads << " holds " << fHolds << ": twin "
+                                           << int(xDo.eTwin) << " load " << xDo.fLoadTwin << " abort " << xDo.fAbort;
+                // the one deletion there is
+                if (xDo.eTwin == S::tdGo) {
+                  EXPECT_TRUE(eEvent == S::teSaved && eWhose == S::twOurs && fHolds);
+                }
+                ++iCombos;
+              }
+  EXPECT_EQ(iCombos, 5 * 3 * 2 * 3 * 4 * 2 * 2);
+}
+
+// An automatic save another instance left (it typed, its exit wrote it, it ended).
+struct ProjStoreTwins : ProjStore {
+  std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
+    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
+    const int iCode = testkit::runInChild(
+        [&] {
+          xNotes->sValue = sText;
+          xStore.ProjChangedP(false);
+          try {
+            xStore.AutoSaveP();
+          } catch (...) {
+            return 1;
+          }
+          return 0;
+        },
+        {});
+    EXPECT_EQ(iCode, 0);
+    return testkit::readFile(sTwin.toStdString());
+  }
+  // Where the automatic save's work is now: in place, or in a recovery copy
+  // a message named.
+  QString sWhereF(const QString& sTwin, const std::string& sWork) {
+    if (QFileInfo::exists(sTwin) && testkit::readFile(sTwin.toStdString()) == sWork) return sTwin;
+    for (const QString& sCopy : TKqProjStore::asRecoveryF(TKqProjStore::sRegularFileF(sTwin)))
+      if (testkit::readFile(sCopy.toStdString()) == sWork && xSink.xTexts().join('\n').contains(sCopy)) return sCopy;
+    return {};
+  }
+  bool fAskedF(const char* s) const {
+    return std::any_of(asQuestions.begin(), asQuestions.end(), [&](const QString& q) { return q.contains(s); });
+  }
+};
+
+// No answer to any question deletes an automatic save whose work exists
+// nowhere else: "No" after opening a damaged project's automatic save, "No"
+// to loading another's, the close's save inside an open that loads it. No
+// question offers to delete one.
+TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
+  const QString sOther = sFileF("other.quelt");
+  WriteP(sOther, R"({"TNotes":{"v":"other"}})");
+  {
+    SCOPED_TRACE("a damaged project's automatic save, opened, then No to Save?");
+    const QString sFn = sFileF("xp.quelt"), sTwin = sFileF("xp.auto.quelt");
+    const std::string sTwinText = R"({"TNotes":{"v":"only copy"}})";
+    for (const bool fByName : {true, false}) {
+      for (const bool fCloseToDefault : {false, true}) {
+        WriteP(sFn, R"({"broken": )");
+        WriteP(sTwin, sTwinText);
+        QFile xF(sTwin);
+        ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+        xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+        xF.close();
+        aeAnswers = {TKqProjStore::anYes};
+        xStore.OpenP(fByName ? sTwin : sFn, true);
+        EXPECT_EQ(xNotes->sValue, "only copy");
+        SettleP();
+        aeAnswers = {TKqProjStore::anNo};
+        if (fCloseToDefault)
+          xStore.CloseToDefaultP();
+        else
+          xStore.OpenP(sOther, true);
+        QTest::qWait(100);
+        EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTwinText) << fByName << fCloseToDefault;
+        SettleP();
+      }
+    }
+  }
+  const QString sFn = sFileF("demo.quelt"), sTwin = sFileF("demo.auto.quelt");
+  {
+    SCOPED_TRACE("reopen beside an ended instance's automatic save: No to loading it, Yes to Save?");
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    xStore.OpenP(sFn, false);
+    SettleP();
+    const std::string sTheirs = OtherLeavesTwinF(sFn, "theirs");
+    xNotes->sValue = "mine";
+    xStore.ProjChangedP(false);
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anNo, TKqProjStore::anYes, TKqProjStore::anNo, TKqProjStore::anNo};
+    xStore.OpenP(sFn, true);
+    EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    QTest::qWait(100);
+    SettleP();
+    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "the other instance's work is gone";
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+    for (const QString& s : TKqProjStore::asRecoveryF(sFn)) QFile::remove(s);
+    QFile::remove(sTwin);
+  }
+  {
+    SCOPED_TRACE("open with Yes to another's automatic save, Yes to Save? of the same project");
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    xStore.OpenP(sFn, false);
+    SettleP();
+    const std::string sTheirs = OtherLeavesTwinF(sFn, "theirs");
+    xNotes->sValue = "mine";
+    xStore.ProjChangedP(false);
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes};
+    xStore.OpenP(sFn, true);
+    EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+    EXPECT_EQ(xNotes->sValue, "theirs") << "the open loads what the user chose";
+    SettleP();
+    EXPECT_TRUE(xStore.ProjChanged());
+    // what this window saved in the close is not written over without a question
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anNo};
+    EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+    EXPECT_TRUE(fAskedF("außerhalb dieses Fensters")) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "No to Save? after taking it dropped it";
+  }
+}
+
+// A default project that cannot be read is set aside (its copy beside it)
+// and a fresh one made, with a word; one that cannot be written leaves the
+// window a project whose changes stay marked and whose save says why.
+TEST_F(ProjStore, ADamagedOrUnwritableDefaultProjectStillTakesTheWork) {
+  const QString sDefault = sFileF("default.quelt"), sTwin = sFileF("default.auto.quelt");
+  const QString sBad = sFileF("bad.quelt"), sFine = sFileF("fine.quelt");
+  const std::string sBroken = R"({"broken": )", sTwinText = R"({"TNotes":{"v":"twin"}})";
+  WriteP(sFine, R"({"TNotes":{"v":"fine"}})");
+  for (const bool fTwin : {false, true})
+    for (const int iHow : {0, 1, 2}) {  // the start on nothing, the start on a damaged project, Close project
+      SCOPED_TRACE(std::to_string(fTwin) + " " + std::to_string(iHow));
+      WriteP(sDefault, sBroken);
+      QFile::remove(sDefault + ".damaged");
+      if (fTwin) WriteP(sTwin, sTwinText);
+      xSink.xEntries.clear();
+      if (iHow == 0) {
+        xStore.SetProjLast({});
+        xStore.StartP({});
+      } else if (iHow == 1) {
+        WriteP(sBad, sBroken);
+        xStore.StartP({sBad});
+      } else {
+        xStore.OpenP(sFine, false);
+        xStore.CloseToDefaultP();
+      }
+      EXPECT_EQ(xStore.ProjFile(), sDefault);
+      EXPECT_EQ(testkit::readFile((sDefault + ".damaged").toStdString()), sBroken);
+      EXPECT_TRUE(xSink.xTexts().join('\n').contains("Standardprojekt")) << xSink.xTexts().join('\n').toStdString();
+      if (fTwin) {
+        EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTwinText);
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
+      xNotes->sValue = "typed";
+      xStore.ProjChangedP(false);
+      EXPECT_TRUE(xStore.ProjChanged());
+      xStore.SaveDoP(true);
+      EXPECT_EQ(xReadF(sDefault)["TNotes"]["v"], "typed");
+      if (fTwin) {
+        EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTwinText) << "another's stays";
+      }
+      QFile::remove(sTwin);
+      xStore.CloseP();
+    }
+  // no file can be written (a file-size limit in a child): changes stay
+  // marked, the save and the exit's automatic save say why
+  QFile::remove(sDefault);
+  const int iCode = testkit::runInChild(
+      [&] {
+        xStore.SetProjLast({});
+        xStore.StartP({});
+        if (xStore.ProjFile() != sDefault) return 2;
+        if (!xSink.xTexts().join('\n').contains("kann nicht geschrieben werden")) return 3;
+        xNotes->sValue = "typed";
+        xStore.ProjChangedP(false);
+        if (!xStore.ProjChanged()) return 4;
+        try {
+          xStore.SaveDoP(true);
+          return 5;
+        } catch (const EAbort&) {
+          return 6;
+        } catch (const Exception& e) {
+          if (!e.Message().contains(sDefault)) return 7;
+        }
+        if (!xStore.ProjChanged()) return 8;
+        try {
+          xStore.AutoSaveP();
+          return 9;
+        } catch (const EAbort&) {
+          return 10;
+        } catch (const Exception&) {
+        }
+        return 0;
+      },
+      {.fileSize = 1, .quiet = true});
+  EXPECT_EQ(iCode, 0);
+}
+
+// A name the user gives a project never ends in ".auto": such a file would
+// be taken for an automatic save and deleted by its project's save.
+TEST_F(ProjStore, AProjectNameEndingInAutoIsRefused) {
+  xStore.NewP(QStringLiteral("plain"));
+  SettleP();
+  xNotes->sValue = "note";
+  xStore.ProjChangedP(false);
+  for (const QString& sName : {QStringLiteral("keep.auto"), QStringLiteral("Notes.AUTO"),
+                               QStringLiteral("keep.auto.quelt"), sFileF("x.Auto")}) {
+    SCOPED_TRACE(sName.toStdString());
+    try {
+      xStore.SaveAsP(sName);
+      ADD_FAILURE() << "taken";
+    } catch (const EOwnNonFatal& e) {
+      EXPECT_TRUE(e.Message().contains(".auto")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(xStore.NewP(sName), EOwnNonFatal);
+    EXPECT_EQ(xStore.ProjFile(), sFileF("plain.quelt"));
+    EXPECT_TRUE(xStore.ProjChanged());
+  }
+  EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), QStringList{"plain.quelt"});
+  EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("autobahn")).isEmpty());
+  EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("my.autos")).isEmpty());
+}
+
+// An automatic save knows the version of the project file it was made from:
+// loaded after another window saved the file, the save asks before it goes
+// over that; one of this window's own over an unchanged file does not ask.
+// Automatic saves written before the version was recorded open as before.
+TEST_F(ProjStore, AnAutomaticSaveLoadedOverAFileSavedSinceAsksBeforeTheSave) {
+  const QString sFn = sFileF("ab.quelt"), sTwin = sFileF("ab.auto.quelt");
+  auto TwinNewerP = [&] {
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+  };
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  // window A types and leaves it unsaved; its exit writes the automatic save
+  xStore.OpenP(sFn, false);
+  SettleP();
+  xNotes->sValue = "A typed";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  ASSERT_TRUE(QFileInfo::exists(sTwin));
+  // window B saves the file meanwhile
+  QTest::qWait(20);
+  WriteP(sFn, R"({"TNotes":{"v":"B saved"}})");
+  // A's next start takes its automatic save; the save asks, and No keeps B's
+  for (const auto eAnswer : {TKqProjStore::anNo, TKqProjStore::anYes}) {
+    TwinNewerP();
+    aeAnswers = {TKqProjStore::anYes};
+    xStore.OpenP(sFn, false);
+    EXPECT_EQ(xNotes->sValue, "A typed");
+    SettleP();
+    asQuestions.clear();
+    aeAnswers = {eAnswer};
+    if (eAnswer == TKqProjStore::anNo) {
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "B saved");
+      EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], "A typed");
+    } else {
+      xStore.SaveDoP(true);
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "A typed");
+    }
+    ASSERT_EQ(asQuestions.size(), 1);
+    EXPECT_TRUE(asQuestions[0].contains("außerhalb dieses Fensters")) << asQuestions[0].toStdString();
+  }
+  // this window's own, over the file as it left it, and one that records no
+  // version (written before): no question
+  for (const bool fOld : {false, true}) {
+    SCOPED_TRACE(fOld ? "written before" : "own");
+    xNotes->sValue = "mine";
+    xStore.ProjChangedP(false);
+    xStore.AutoSaveP();
+    TKqJson x = xReadF(sTwin);
+    ASSERT_TRUE(x["AutoSavedBy"].contains("ProjVersion"));
+    if (fOld) {
+      x["AutoSavedBy"].erase("ProjVersion");
+      WriteP(sTwin, x.dump());
+    }
+    TwinNewerP();
+    aeAnswers = {TKqProjStore::anYes};
+    xStore.OpenP(sFn, false);
+    EXPECT_EQ(xNotes->sValue, "mine");
+    SettleP();
+    asQuestions.clear();
+    xStore.SaveDoP(true);
+    EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
+  }
+  // a reopen with its automatic save, whose close saved: the next save asks nothing
+  xNotes->sValue = "auto";
+  xStore.ProjChangedP(false);
+  xStore.AutoSaveP();
+  TwinNewerP();
+  xNotes->sValue = "later";
+  xStore.ProjChangedP(false);
+  asQuestions.clear();
+  aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes};
+  xStore.OpenP(sFn, true);
+  SettleP();
+  xNotes->sValue = "after";
+  xStore.ProjChangedP(false);
+  aeAnswers.clear();
+  xStore.SaveDoP(true);
+  EXPECT_EQ(asQuestions.size(), 2) << asQuestions.join(" | ").toStdString();
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "after");
 }
 
 // What the open checked is what it loads: a file written over or deleted
