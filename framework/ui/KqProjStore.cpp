@@ -291,14 +291,15 @@ TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
           return {tdKeep, true};
         case anNo:
           // another running instance's stays; where the project file holds
-          // nothing, it is the only readable state and stays in place
-          return {x.eWhose == twLive || !fProjHolds ? tdKeep : tdAside};
+          // nothing, it is the only readable state and stays in place; one
+          // gone meanwhile (the close set it aside) leaves nothing to do
+          return {x.eWhose == twLive || x.eWhose == twNone || !fProjHolds ? tdKeep : tdAside};
         default:
           // Cancel: the open does not take place, unless it must (the default project)
           return {tdKeep, false, !x.fMustOpen};
       }
     case teOpenOlder:
-      return {x.eWhose == twLive || !fProjHolds ? tdKeep : tdAside};
+      return {x.eWhose == twLive || x.eWhose == twNone || !fProjHolds ? tdKeep : tdAside};
     case teSaved:
       // what it holds is in the file just written (also when the open loads it next: the file then)
       if (x.eWhose == twOurs && x.fWrittenHolds) return {tdGo};
@@ -522,7 +523,10 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   std::optional<TTwinFacts> xTwinFacts;
   QByteArray xTwinSeen;
   if (!fTwinByName && QFileInfo(sTwin).isFile()) {
-    xTwinSeen = xFileHashF(sTwin);
+    QByteArray xTwinData;
+    if (QFile xF(sTwin); xF.open(QIODevice::ReadOnly)) xTwinData = xF.readAll();
+    xTwinSeen = xHashF(xTwinData);
+    xFacts.eWhose = eTwinWhoseF(sTwin, xTwinData, true);
     xFacts.fMustOpen = fMustOpen;
     if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
       xFacts.eEvent = teOpenNewer;

@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
@@ -527,8 +528,14 @@ class TWalker {
   // ---- the promises checked after every step
   void CheckP() {
     xTee.InstallP();
-    for (const QString& sRed : xTee.asRed)
+    for (const QString& sRed : xTee.asRed) {
+      // an automatic save the user declined is set aside and named: a warning
+      // the answer asked for, in either language
+      static const QRegularExpression xAside(
+          QStringLiteral("^(The automatic save|Die automatische Speicherung) \\[.*\\] (is now in|liegt jetzt in) \\[.*\\]\\.$"));
+      if (xAside.match(sRed).hasMatch()) continue;
       if (sRedAllowed.isEmpty() || !sRed.contains(sRedAllowed)) asBroken << QStringLiteral("a red message: ") + sRed;
+    }
     xTee.asRed.clear();
     TfrLasGL3dViewPool* xV = v();
     // the file, its information, the layer and the colouring window

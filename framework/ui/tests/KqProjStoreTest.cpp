@@ -978,14 +978,15 @@ TEST(ProjStoreDecide, EveryCombinationOfFacts) {
       {B(S::teAutoSave), 0, 0, 0, B(S::twNone, S::twOurs), 0, 0, {S::tdWrite}},
       {B(S::teAutoSave), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
       // "load it?": Yes loads it; No sets aside what the project file makes
-      // needless, keeps another running instance's and the only readable one
+      // needless, keeps another running instance's and the only readable one;
+      // one gone meanwhile (set aside by the close) leaves nothing to do
       {B(S::teOpenNewer), B(S::anYes), 0, 0, 0, 0, 0, {S::tdKeep, true}},
-      {B(S::teOpenNewer), B(S::anNo), 0, B(S::phReadable), iOursEnded | B(S::twNone), 0, 0, {S::tdAside}},
+      {B(S::teOpenNewer), B(S::anNo), 0, B(S::phReadable), iOursEnded, 0, 0, {S::tdAside}},
       {B(S::teOpenNewer), B(S::anNo), 0, 0, 0, 0, 0, {S::tdKeep}},
       {B(S::teOpenNewer), B(S::anCancel), iYes, 0, 0, 0, 0, {S::tdKeep}},
       {B(S::teOpenNewer), B(S::anCancel), iNo, 0, 0, 0, 0, {S::tdKeep, false, true}},
       // an older one found by an open: aside, unless another writes it or the project file is not readable
-      {B(S::teOpenOlder), 0, 0, B(S::phReadable), iOursEnded | B(S::twNone), 0, 0, {S::tdAside}},
+      {B(S::teOpenOlder), 0, 0, B(S::phReadable), iOursEnded, 0, 0, {S::tdAside}},
       {B(S::teOpenOlder), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
       // a save deletes only its own, once the file read back holds what was written
       {B(S::teSaved), 0, 0, 0, B(S::twOurs), 0, iYes, {S::tdGo}},
