@@ -1,10 +1,8 @@
 #include "LasViewStore.h"
 
 #include <QCheckBox>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
 
 #include "KqConsole.h"
 #include "KqExceptions.h"
@@ -122,11 +120,10 @@ std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const
     x->sName = TKqSo::sFldF(QStringLiteral("Name"));
     x->fMultiple = TKqSo::fFldF(QStringLiteral("Multiple"));
     if (const auto it = xSo.find("Sync"); it != xSo.end() && it->is_boolean()) x->xSync = it->get<bool>();
-    for (const auto& [sKey, xList] : {std::pair("Files", x->xListFile.get()), std::pair("Aside", x->xListAside.get())}) {
-      const auto it = xSo.find(sKey);
-      if (it == xSo.end() || it->is_null()) continue;
-      if (!it->is_array()) throw ExceptionSoJson(QString::fromLatin1(sKey));
-      for (const TKqJson& f : *it) xList->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
+    const auto it = xSo.find("Files");
+    if (it != xSo.end() && !it->is_null()) {
+      if (!it->is_array()) throw ExceptionSoJson(QStringLiteral("Files"));
+      for (const TKqJson& f : *it) x->xListFile->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
     }
   } catch (...) {
     LogExceptionP(QStringLiteral("json viewstore load"), ltError);
@@ -141,17 +138,13 @@ void TViewStore::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   xSo["Name"] = sStdF(sName);
   xSo["Multiple"] = fMultiple;
   xSo["Selected"] = sStdF(sRelF(xPs, xListFile->sFnSelected));
-  const auto xArrayF = [xPs](const TViewStoreFileList& xList) {
-    TKqJson a = TKqJson::array();
-    for (const auto& f : xList) {
-      TKqJson o = TKqJson::object();
-      f->SaveJsonP(o, xPs);
-      a.push_back(std::move(o));
-    }
-    return a;
-  };
-  xSo["Files"] = xArrayF(*xListFile);
-  if (!xListAside->empty()) xSo["Aside"] = xArrayF(*xListAside);
+  TKqJson a = TKqJson::array();
+  for (const auto& f : *xListFile) {
+    TKqJson o = TKqJson::object();
+    f->SaveJsonP(o, xPs);
+    a.push_back(std::move(o));
+  }
+  xSo["Files"] = std::move(a);
   TKqJson c = TKqJson::object();
   xControl.JsonSaveP(c);
   xSo["Control"] = std::move(c);
@@ -262,8 +255,6 @@ void TListViewStore::UpdateP() {
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
   WaitingKeepP(*xViewStoreAct->xListFile, *xNew);
   xViewStoreAct->xListFile = std::move(xNew);
-  TViewStoreFileList& xAside = *xViewStoreAct->xListAside;
-  std::erase_if(xAside, [&](const auto& f) { return xViewStoreAct->xViewStoreFileGetF(f->sFnFull) != nullptr; });
   xViewStoreAct->xControl = xView->frControl->LasGL3dData();
 }
 
@@ -381,18 +372,6 @@ void TListViewStore::HeldUpdateP() {
       f->xLc = std::move(n->xLc);
       f->xShpLook = n->xShpLook;
     }
-  // a layer shown that the view does not hold keeps its look aside
-  if (fHeldChanged)
-    xView->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
-      const QString& sFn = l->xFileData.sFnFull;
-      if (x.xViewStoreFileGetF(sFn)) return;
-      std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
-      n->fSelected = n->fMultiSel = n->fPropSel = false;
-      TViewStoreFileList& xAside = *x.xListAside;
-      const auto it = std::find_if(xAside.begin(), xAside.end(), [&](const auto& f) { return f->sFnFull == sFn; });
-      if (it != xAside.end()) *it = std::move(n);
-      else xAside.push_back(std::move(n));
-    });
   // the camera as shown; the cut as held (the simple mode has none)
   TLasGL3dControlData c = xView->frControl->LasGL3dData();
   c.eVpCutDirection = x.xControl.eVpCutDirection;
@@ -503,18 +482,6 @@ void TListViewStore::LayerAddedP(TLasViewFile* x) {
   // a layer it asked for takes its stored entry as it comes
   if (xViewStoreAct && ((fApplyOnAddF && fApplyOnAddF()) || (fAwaited && fHeld)))
     ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
-  AsideApplyP(x);
-}
-
-void TListViewStore::AsideApplyP(TLasViewFile* x) const {
-  if (!xViewStoreAct || xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull)) return;
-  for (const auto& f : *xViewStoreAct->xListAside)
-    if (f->sFnFull == x->xFileData.sFnFull) {
-      // the project holds it already: nothing changes
-      const QScopedValueRollback<bool> xQuiet(xView->fViewStoreLoading, true);
-      ViewStoreFileApplyP(x, f.get());
-      return;
-    }
 }
 
 std::unique_ptr<TViewStoreFileList> TListViewStore::xViewStoreFileListF() const {

@@ -57,10 +57,7 @@ class TViewStoreFileList : public std::vector<std::unique_ptr<TViewStoreFile>> {
 
 class TViewStore {
  public:
-  explicit TViewStore(const QString& sNameIn = {})
-      : sName(sNameIn),
-        xListFile(std::make_unique<TViewStoreFileList>()),
-        xListAside(std::make_unique<TViewStoreFileList>()) {}
+  explicit TViewStore(const QString& sNameIn = {}) : sName(sNameIn), xListFile(std::make_unique<TViewStoreFileList>()) {}
   // A failing "Name", "Multiple" or "Files" is logged under "json viewstore load"
   // and keeps what was read so far; "Control" is read in any case.
   static std::unique_ptr<TViewStore> CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
@@ -75,10 +72,6 @@ class TViewStore {
   // (their Sync follows from their files and "Mehrere").
   std::optional<bool> xSync;
   std::unique_ptr<TViewStoreFileList> xListFile;
-  // The looks the user gave in the simple mode to files the view does not
-  // show ("Aside"): such a file's layer takes its look when it comes while the
-  // view is active, in either mode; an entry goes once the view shows the file.
-  std::unique_ptr<TViewStoreFileList> xListAside;
   TLasGL3dControlData xControl;
 };
 
@@ -155,8 +148,6 @@ class TListViewStore {
 
  private:
   bool fReapplying = false;  // the active view applied once more, its files all read
-  // The look kept aside for a file (see TViewStore::xListAside) goes to its layer.
-  void AsideApplyP(TLasViewFile* x) const;
   // see HoldP; whether the user changed the view shown meanwhile
   bool fHeld = false, fHeldChanged = false;
   // The active view, made as opening the project would make it when there is none.
