@@ -20,8 +20,10 @@
 // TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
 // TAV_PROJ_MODEL_STEPS the steps of each walk.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,9 +412,26 @@ struct TWalk {
     return x;
   }
 
+  // What an instance gone left in the folder it wrote under the folder's
+  // lock, as every instance does: an automatic save another instance writes
+  // meanwhile is not replaced behind its back.
+  struct TFolderHeld {
+    explicit TFolderHeld(const QString& sDir)
+        : iFd(::open(QFile::encodeName(sDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+      if (iFd >= 0) ::flock(iFd, LOCK_EX);
+    }
+    ~TFolderHeld() {
+      if (iFd >= 0) ::close(iFd);
+    }
+    TFolderHeld(const TFolderHeld&) = delete;
+    TFolderHeld& operator=(const TFolderHeld&) = delete;
+    int iFd;
+  };
+
   // A damaged project with an automatic save beside it that holds a change of
   // an instance gone, older or newer than the project file.
   std::string sDamagedF() {
+    const TFolderHeld xHeld(sDir);
     const QString sFn = sDir + QStringLiteral("d%1.quelt").arg(++iName), sTwin = sFn.chopped(6) + ".auto.quelt";
     const QString sToken = QStringLiteral("t%1").arg(++iToken);
     xMade.insert(sToken);
@@ -429,6 +448,7 @@ struct TWalk {
   // written there), or that folder gone again; a default project there was
   // kept under another name.
   void DefaultSpoilP(bool fBlock) {
+    const TFolderHeld xHeld(sDir);
     const QString sDefault = sDir + "default.quelt", sTwin = sDir + "default.auto.quelt";
     if (fBlocked) {
       QDir(sDefault).removeRecursively();
