@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
@@ -249,9 +250,9 @@ TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
 TEST_F(ProjStore, AnOpenThatFailsAfterTheCloseLeavesTheDefaultProject) {
   struct TFailingStore : TKqProjStore {
     QString sFail;
-    void DoLoadP(bool f) override {
+    void DoLoadP(TKqJson xDoc, bool f) override {
       if (!f && ProjFile() == sFail) throw EOwnNonFatal(QStringLiteral("changed meanwhile"));
-      TKqProjStore::DoLoadP(f);
+      TKqProjStore::DoLoadP(std::move(xDoc), f);
     }
   } xFailing;
   xFailing.xRootsF = xStore.xRootsF;
