@@ -66,9 +66,6 @@ QByteArray xHashF(QByteArrayView x) {
   return QCryptographicHash::hash(x, QCryptographicHash::Sha256);
 }
 
-// Recovery copies kept per project.
-constexpr int iRecoveryKeep = 5;
-
 QByteArray xFileHashF(const QString& sFn) {
   QFile xF(sFn);
   return xF.open(QIODevice::ReadOnly) ? xHashF(xF.readAll()) : QByteArray();
@@ -380,8 +377,9 @@ QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
 }
 
 // A twin that may not go and may not stay in the way is moved aside into a
-// recovery copy; only the newest few are kept. One the user declined is made
-// no newer than the project file: the next open does not offer it again.
+// recovery copy; every copy stays (each may hold work found nowhere else).
+// One the user declined is made no newer than the project file: the next open
+// does not offer it again.
 QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
   const QString sFn = sRegularFileF(sTwin);
   const QString sCopy = sFn.left(sFn.size() - sProjExt.size()) + sAutoPart + u'.' +
@@ -401,11 +399,6 @@ QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
   }
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] liegt jetzt in [%s].")), {sTwin, sCopy}),
        ltWarning);
-  const QStringList as = asRecoveryF(sFn);
-  for (qsizetype i = iRecoveryKeep; i < as.size(); ++i) {
-    LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + as[i], ltInfo);
-    QFile::remove(as[i]);
-  }
   return sCopy;
 }
 

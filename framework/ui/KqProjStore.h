@@ -129,9 +129,9 @@ class TKqProjStore : public QObject {
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
   // Recovery copies of a project's automatic saves that could not stay in
-  // place ("a.auto.20261217-153000-123.quelt"), the newest first; the newest
-  // few are kept, and an open of the project with no automatic save of its
-  // own offers the newest when it is newer than the project file.
+  // place ("a.auto.20261217-153000-123.quelt"), the newest first; all are
+  // kept, and an open of the project with no automatic save of its own
+  // offers the newest when it is newer than the project file.
   static QStringList asRecoveryF(const QString& sFn);
   // "Save?" for a changed project; No throws the changes away: the twin
   // they are in is moved aside into a recovery copy (it stays where the

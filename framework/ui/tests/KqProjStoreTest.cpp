@@ -870,9 +870,9 @@ TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
 }
 
 // An automatic save found older than its project file was asked about by
-// nobody: it is moved aside into a recovery copy (the newest few are kept),
-// and one newer than the project file is offered by the next open as the
-// automatic save is.
+// nobody: it is moved aside into a recovery copy (every one stays: each may
+// hold work found nowhere else), and one newer than the project file is
+// offered by the next open as the automatic save is.
 TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
   const QString sFn = sFileF("rc.quelt"), sTwin = sFileF("rc.auto.quelt");
   auto TwinP = [&](const QString& sValue, int iAgeSec) {
@@ -891,9 +891,10 @@ TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
     QTest::qWait(2);  // copies made in one millisecond would share a name
   }
   const QStringList asCopies = TKqProjStore::asRecoveryF(sFn);
-  ASSERT_EQ(asCopies.size(), 5);
-  EXPECT_EQ(xReadF(asCopies[0])["TNotes"]["v"], "old 6");
-  EXPECT_EQ(xReadF(asCopies[4])["TNotes"]["v"], "old 2");
+  ASSERT_EQ(asCopies.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(xReadF(asCopies[i])["TNotes"]["v"], "old " + std::to_string(6 - i));
+  }
   // a recovery copy newer than the project file: offered, and taken on Yes
   QFile xF(asCopies[0]);
   ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
@@ -909,7 +910,7 @@ TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
   xStore.SaveDoP(true);
   EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "old 6");
   EXPECT_FALSE(QFileInfo::exists(sTwin));
-  EXPECT_EQ(TKqProjStore::asRecoveryF(sFn).size(), 4);
+  EXPECT_EQ(TKqProjStore::asRecoveryF(sFn).size(), 6);
   SettleP();
 }
 
