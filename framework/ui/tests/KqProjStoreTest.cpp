@@ -108,6 +108,25 @@ struct ProjStore : ::testing::Test {
   static void WriteP(const QString& sFn, const std::string& s) { testkit::writeFile(sFn.toStdString(), s); }
   // Waits until the load has settled.
   static void SettleP() { WaitMsP(250); }
+  // What another instance on the project leaves: a copy of this one (a child)
+  // that types, writes its automatic save and ends.
+  std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
+    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
+    const int iCode = testkit::runInChild(
+        [&] {
+          xNotes->sValue = sText;
+          xStore.ProjChangedP(false);
+          try {
+            xStore.AutoSaveP();
+          } catch (...) {
+            return 1;
+          }
+          return 0;
+        },
+        {});
+    EXPECT_EQ(iCode, 0);
+    return testkit::readFile(sTwin.toStdString());
+  }
 };
 
 TEST_F(ProjStore, NewSaveAndOpen) {
@@ -514,30 +533,12 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftStaysAndIsOfferedAgain) {
   WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
   xStore.OpenP(sFn, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
-  // the other instance: a copy of this one that types, writes its twin and ends
-  std::string sTheirs;
-  auto OtherLeavesTwinP = [&] {
-    const int iCode = testkit::runInChild(
-        [&] {
-          xNotes->sValue = "other instance";
-          xStore.ProjChangedP(false);
-          try {
-            xStore.AutoSaveP();
-          } catch (...) {
-            return 1;
-          }
-          return 0;
-        },
-        {});
-    ASSERT_EQ(iCode, 0);
-    ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "other instance");
-    sTheirs = testkit::readFile(sTwin.toStdString());
-  };
+  const std::string sTheirs = OtherLeavesTwinF(sFn, "other instance");
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "other instance");
   auto TypeP = [&](const char* s) {
     xNotes->sValue = s;
     xStore.ProjChangedP(false);
   };
-  OtherLeavesTwinP();
   TypeP("this instance");
   EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "the automatic save wrote over it";
@@ -1032,25 +1033,8 @@ TEST(ProjStoreDecide, EveryCombinationOfFacts) {
   EXPECT_EQ(iCombos, 5 * 3 * 2 * 3 * 4 * 2 * 2);
 }
 
-// An automatic save another instance left (it typed, its exit wrote it, it ended).
+// Automatic saves other instances left, where their work went, and the questions asked.
 struct ProjStoreTwins : ProjStore {
-  std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
-    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
-    const int iCode = testkit::runInChild(
-        [&] {
-          xNotes->sValue = sText;
-          xStore.ProjChangedP(false);
-          try {
-            xStore.AutoSaveP();
-          } catch (...) {
-            return 1;
-          }
-          return 0;
-        },
-        {});
-    EXPECT_EQ(iCode, 0);
-    return testkit::readFile(sTwin.toStdString());
-  }
   // Where the automatic save's work is now: in place, or in a recovery copy
   // a message named.
   QString sWhereF(const QString& sTwin, const std::string& sWork) {
@@ -1098,9 +1082,19 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
       }
     }
   }
+  // The project reopened beside an ended instance's automatic save, with Yes
+  // to "Save?" of this window's changes and either answer to loading it.
   const QString sFn = sFileF("demo.quelt"), sTwin = sFileF("demo.auto.quelt");
-  {
-    SCOPED_TRACE("reopen beside an ended instance's automatic save: No to loading it, Yes to Save?");
+  const struct {
+    const char* sName;
+    TKqProjStore::TAnswer eLoad;  // to loading the automatic save, and to any later question
+    const char* sShown;
+  } aReopen[] = {
+      {"No to loading it", TKqProjStore::anNo, "mine"},
+      {"Yes to loading it", TKqProjStore::anYes, "theirs"},
+  };
+  for (const auto& c : aReopen) {
+    SCOPED_TRACE(c.sName);
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
     xStore.OpenP(sFn, false);
     SettleP();
@@ -1108,45 +1102,30 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
     xNotes->sValue = "mine";
     xStore.ProjChangedP(false);
     asQuestions.clear();
-    aeAnswers = {TKqProjStore::anNo, TKqProjStore::anYes, TKqProjStore::anNo, TKqProjStore::anNo};
+    aeAnswers = {c.eLoad, TKqProjStore::anYes, c.eLoad, c.eLoad};
     xStore.OpenP(sFn, true);
     EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
     EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    EXPECT_EQ(xNotes->sValue, c.sShown) << "the open loads what the user chose";
     QTest::qWait(100);
     SettleP();
     EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "the other instance's work is gone";
+    if (c.eLoad == TKqProjStore::anYes) {
+      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+      EXPECT_TRUE(xStore.ProjChanged());
+      // what this window saved in the close is not written over without a question
+      asQuestions.clear();
+      aeAnswers = {TKqProjStore::anNo};
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+      EXPECT_TRUE(fAskedF("außerhalb dieses Fensters")) << asQuestions.join(" | ").toStdString();
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+    }
     aeAnswers = {TKqProjStore::anNo};
     xStore.CloseP();
+    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "No to Save? dropped it";
     for (const QString& s : TKqProjStore::asRecoveryF(sFn)) QFile::remove(s);
     QFile::remove(sTwin);
-  }
-  {
-    SCOPED_TRACE("open with Yes to another's automatic save, Yes to Save? of the same project");
-    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
-    xStore.OpenP(sFn, false);
-    SettleP();
-    const std::string sTheirs = OtherLeavesTwinF(sFn, "theirs");
-    xNotes->sValue = "mine";
-    xStore.ProjChangedP(false);
-    asQuestions.clear();
-    aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes};
-    xStore.OpenP(sFn, true);
-    EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
-    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
-    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
-    EXPECT_EQ(xNotes->sValue, "theirs") << "the open loads what the user chose";
-    SettleP();
-    EXPECT_TRUE(xStore.ProjChanged());
-    // what this window saved in the close is not written over without a question
-    asQuestions.clear();
-    aeAnswers = {TKqProjStore::anNo};
-    EXPECT_THROW(xStore.SaveDoP(true), EAbort);
-    EXPECT_TRUE(fAskedF("außerhalb dieses Fensters")) << asQuestions.join(" | ").toStdString();
-    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
-    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
-    aeAnswers = {TKqProjStore::anNo};
-    xStore.CloseP();
-    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "No to Save? after taking it dropped it";
   }
 }
 
