@@ -958,6 +958,16 @@ TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
     if (c.fChanged) {
       EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], c.sShown);
     }
+    // what the window has is its own: an automatic save and a save right
+    // after write over nothing of another's, so nobody is asked
+    asQuestions.clear();
+    xNotes->sValue = "typed after";
+    xStore.ProjChangedP(false);
+    xStore.AutoSaveP();
+    EXPECT_NO_THROW(xStore.SaveDoP(true));  // a question asked is cancelled
+    EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "typed after");
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
     aeAnswers = {TKqProjStore::anNo};
     xStore.CloseP();
     QFile::remove(sTwin);
