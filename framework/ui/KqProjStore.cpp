@@ -985,10 +985,6 @@ void TKqProjStore::DoResetP() {
   });
 }
 
-// A project file that cannot be read, is empty or is no JSON object is
-// damaged: the load fails with the file and the reason, so that nothing is
-// loaded from it and nothing saved over it. A real load keeps a copy of it
-// beside it first.
 void TKqProjStore::DoLoadP(TKqJson xDoc, bool fInfoOnlyIn) {
   xProj = std::move(xDoc);
   fInfoOnly = fInfoOnlyIn;
@@ -996,6 +992,10 @@ void TKqProjStore::DoLoadP(TKqJson xDoc, bool fInfoOnlyIn) {
   LoadPassesP();
 }
 
+// A project file that cannot be read, is empty or is no JSON object is
+// damaged: the read fails with the file and the reason, so that nothing is
+// loaded from it and nothing saved over it. A real open keeps a copy of it
+// beside it first.
 TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
   // a file gone meanwhile holds no project: nothing is loaded as if it did
   if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
