@@ -465,10 +465,13 @@ class TWritesFail {
  public:
   TWritesFail() {
     ::getrlimit(RLIMIT_FSIZE, &xWas);
-    std::signal(SIGXFSZ, SIG_IGN);
+    xSigWas = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
     OnP();
   }
-  ~TWritesFail() { OffP(); }
+  ~TWritesFail() {
+    OffP();
+    std::signal(SIGXFSZ, xSigWas);
+  }
   TWritesFail(const TWritesFail&) = delete;
   TWritesFail& operator=(const TWritesFail&) = delete;
   void OnP() {
@@ -479,6 +482,7 @@ class TWritesFail {
 
  private:
   rlimit xWas{};
+  void (*xSigWas)(int) = SIG_DFL;
 };
 
 // A data folder where no project file can be written: Close project still
