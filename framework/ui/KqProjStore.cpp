@@ -18,6 +18,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -65,12 +66,18 @@ QByteArray xHashF(QByteArrayView x) {
   return QCryptographicHash::hash(x, QCryptographicHash::Sha256);
 }
 
-// Recovery copies kept per project.
-constexpr int iRecoveryKeep = 5;
-
 QByteArray xFileHashF(const QString& sFn) {
   QFile xF(sFn);
   return xF.open(QIODevice::ReadOnly) ? xHashF(xF.readAll()) : QByteArray();
+}
+
+// What a file holds; sWhy says why it could not be read (empty when it could).
+QByteArray xFileReadF(const QString& sFn, QString& sWhy) {
+  QFile xF(sFn);
+  QByteArray xData;
+  if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
+  if (xF.error() != QFileDevice::NoError) sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
+  return xData;
 }
 
 // Instances decide about an automatic save and write or delete it one at a
@@ -370,8 +377,9 @@ QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
 }
 
 // A twin that may not go and may not stay in the way is moved aside into a
-// recovery copy; only the newest few are kept. One the user declined is made
-// no newer than the project file: the next open does not offer it again.
+// recovery copy; every copy stays (each may hold work found nowhere else).
+// One the user declined is made no newer than the project file: the next open
+// does not offer it again.
 QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
   const QString sFn = sRegularFileF(sTwin);
   const QString sCopy = sFn.left(sFn.size() - sProjExt.size()) + sAutoPart + u'.' +
@@ -391,11 +399,6 @@ QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
   }
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] liegt jetzt in [%s].")), {sTwin, sCopy}),
        ltWarning);
-  const QStringList as = asRecoveryF(sFn);
-  for (qsizetype i = iRecoveryKeep; i < as.size(); ++i) {
-    LogP(sTranslateF(QStringLiteral("Datei löschen")) + QStringLiteral(": ") + as[i], ltInfo);
-    QFile::remove(as[i]);
-  }
   return sCopy;
 }
 
@@ -484,6 +487,10 @@ void TKqProjStore::StartP(const QStringList& asArgs) {
 }
 
 void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
+  OpenP(sFnIn, fCloseCurrent, false);
+}
+
+void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpen) {
   QString sFn = sFnIn.trimmed();
   if (sFn.isEmpty()) throw EAbort();
   FileExistsCheckP(sFn, {});
@@ -517,14 +524,16 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     xProjFailure = std::current_exception();
     xFacts.eProj = QFileInfo(sFn).isFile() ? phDamaged : phMissing;
   }
-  // The twin found beside it: what becomes of it once the open has its
-  // project (after the close: nothing moves before what was open was saved or
-  // asked about), when it is still what it was here.
+  // The twin found beside it, read once (what the question is about is what
+  // a Yes loads): what becomes of it once the open has its project (after the
+  // close: nothing moves before what was open was saved or asked about), when
+  // it is still what it was here.
   std::optional<TTwinFacts> xTwinFacts;
-  QByteArray xTwinSeen;
+  QByteArray xTwinSeen, xTwinData;
+  QString sTwinWhy;
+  bool fTwinTaken = false;
   if (!fTwinByName && QFileInfo(sTwin).isFile()) {
-    QByteArray xTwinData;
-    if (QFile xF(sTwin); xF.open(QIODevice::ReadOnly)) xTwinData = xF.readAll();
+    xTwinData = xFileReadF(sTwin, sTwinWhy);
     xTwinSeen = xHashF(xTwinData);
     xFacts.eWhose = eTwinWhoseF(sTwin, xTwinData, true);
     xFacts.fMustOpen = fMustOpen;
@@ -540,7 +549,8 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
     }
     const TTwinOutcome xDo = xTwinDecideF(xFacts);
     if (xDo.fAbort) throw EAbort();
-    if (xDo.fLoadTwin) sRead = sTwin;
+    fTwinTaken = xDo.fLoadTwin;
+    if (fTwinTaken) sRead = sTwin;
     if (xDo.eTwin != tdKeep) xTwinFacts = xFacts;
     if (!xDo.fLoadTwin && xFacts.eEvent == teOpenNewer && xFacts.eAnswer == anCancel)
       LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sTwin}), ltInfo);
@@ -549,10 +559,14 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   // closed: the user goes on in it, and its work is saved or asked about.
   // What was checked is what is loaded.
   try {
-    if (!sRead.isEmpty())
+    if (fTwinTaken) {
+      xDoc = xDocParseF(sTwin, xTwinData, sTwinWhy, true);
+      xReadData = xTwinData;
+    } else if (!sRead.isEmpty()) {
       xDoc = xDocReadF(sRead, true, &xReadData);
-    else if (xProjFailure)
+    } else if (xProjFailure) {
       std::rethrow_exception(xProjFailure);
+    }
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);
     throw EAbort();
@@ -567,14 +581,13 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
         xFileStamp = {itV->value("Exists", false), itV->value("Size", int64_t(0)), itV->value("MtimeNs", int64_t(0)),
                       itV->value("Inode", uint64_t(0))};
   }
-  sWrittenFile.clear();
-  if (fCloseCurrent) CloseP(sRead);
+  const TWritten xWritten = fCloseCurrent ? CloseP(sRead) : TWritten();
   // The close saved the very project opened: what it wrote is its latest
   // state, unless the twin chosen still holds what was read from it.
-  if (!sWrittenFile.isEmpty() && sHistKeyF(sWrittenFile) == sHistKeyF(sFn) &&
+  if (!xWritten.sFile.isEmpty() && sHistKeyF(xWritten.sFile) == sHistKeyF(sFn) &&
       (sRead.isEmpty() || xFileHashF(sRead) != xHashF(xReadData))) {
-    xDoc = TKqSo::xParseF(xWrittenData);
-    xReadData = xWrittenData;
+    xDoc = TKqSo::xParseF(xWritten.xData);
+    xReadData = xWritten.xData;
     xFileStamp = xStampF(sFn);
     sRead.clear();
   }
@@ -582,28 +595,19 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent) {
   sStampFile = sFn;
   xStamp = xFileStamp;
   fLoading = true;
-  sIoFile = sRead;
-  xDocChecked = std::move(xDoc);
   try {
     // nothing of the project before stays: what the file holds lands on a clean state
     DoResetP();
-    DoLoadP(false);
+    DoLoadP(std::move(xDoc), false);
   } catch (...) {
-    xDocChecked.reset();
-    sIoFile.clear();
     LogExceptionP(QStringLiteral("load"), ltError);
     SetProjFile({});
     fLoading = false;
-    // As at the start, the default project takes what the user does next.
-    if (!fFallingBack) {
-      fFallingBack = true;
-      DefaultOpenP();
-      fFallingBack = false;
-    }
+    // As at the start, the default project takes what the user does next
+    // (the default project's own open leaves that to DefaultOpenP).
+    if (!fMustOpen) DefaultOpenP();
     throw EAbort();
   }
-  xDocChecked.reset();
-  sIoFile.clear();
   fTwinNewer = !sRead.isEmpty();
   if (fTwinNewer) {
     // what the twin held is this instance's now
@@ -652,26 +656,31 @@ void TKqProjStore::CloseP() {
   CloseP({});
 }
 
-void TKqProjStore::CloseP(const QString& sOpenLoads) {
-  if (sProjFile.isEmpty()) return;
+TKqProjStore::TWritten TKqProjStore::CloseP(const QString& sOpenLoads) {
+  if (sProjFile.isEmpty()) return {};
   LogP(sFormatSafeF(QStringLiteral("proj [%s] close"), {sProjName}), ltInfo);
-  SaveAskP(sOpenLoads);
+  TWritten xWritten = SaveAskP(sOpenLoads);
   // what the twin holds (if it stays) is no longer what this window has
   sTwinHadFile.clear();
   xTwinHad.clear();
   HistAddP(sProjFile);
   SetProjFile({});
   DoCloseP();
+  return xWritten;
 }
 
 void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
+  NewP(sName, fOverwrite, false);
+}
+
+void TKqProjStore::NewP(const QString& sName, bool fOverwrite, bool fMustOpen) {
   if (const QString sWhy = sNameRefusedF(sName); !sWhy.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sWhy});
   QString sFn = TKqIOUtils::sEnsureFileExtF(sName, sProjExt);
   if (!sFn.contains(u'/')) sFn = sDataDirF() + sFn;
   LogP(sFormatSafeF(QStringLiteral("proj [%s] new"), {sFn}), ltInfo);
   if (!fOverwrite && QFileInfo(sFn).isFile()) {
     DoResetP();
-    OpenP(sFn, false);
+    OpenP(sFn, false, fMustOpen);
     return;
   }
   SetProjFile(sFn);
@@ -680,7 +689,7 @@ void TKqProjStore::NewP(const QString& sName, bool fOverwrite) {
   xStamp = {};
   if (fOverwrite) StampTakeP();
   DoNewP();
-  OpenP(sFn, false);
+  OpenP(sFn, false, fMustOpen);
 }
 
 void TKqProjStore::CloseToDefaultP() {
@@ -704,26 +713,22 @@ void TKqProjStore::DefaultOpenP() {
       return false;
     }
   };
-  const bool fWas = std::exchange(fMustOpen, true);
-  bool fOpened = fDoneF([&] { NewP(sFn, false); });
+  bool fOpened = fDoneF([&] { NewP(sFn, false, true); });
   // written meanwhile by another (the new one not written over it): opened as it is
-  if (!fOpened && eProjHoldsF(sFn) == phReadable) fOpened = fDoneF([&] { OpenP(sFn, false); });
+  if (!fOpened && eProjHoldsF(sFn) == phReadable) fOpened = fDoneF([&] { OpenP(sFn, false, true); });
   // damaged: its copy lies beside it (the open kept one); a fresh one takes its place
   if (!fOpened && eProjHoldsF(sFn) == phDamaged && fDoneF([&] {
         SetProjFile(sFn);
         sStampFile.clear();  // written fresh over what could not be read, without a question
         DoNewP();
-        OpenP(sFn, false);
+        OpenP(sFn, false, true);
       })) {
     LogP(sFmtTrF("Das Standardprojekt [%s] war beschädigt (die Kopie liegt daneben), ein neues wurde angelegt.", sFn),
          ltWarning);
     fOpened = true;
   }
-  fMustOpen = fWas;
   if (fOpened) return;
   // No file can be written: the window keeps the project without one.
-  xDocChecked.reset();
-  sIoFile.clear();
   fLoading = false;
   SetProjFile(sFn);
   StampTakeP();  // one written there later by another is not written over without a question
@@ -738,12 +743,11 @@ void TKqProjStore::SaveAskP() {
   SaveAskP({});
 }
 
-void TKqProjStore::SaveAskP(const QString& sOpenLoads) {
-  if (!fProjChanged && !fTwinNewer) return;
+TKqProjStore::TWritten TKqProjStore::SaveAskP(const QString& sOpenLoads) {
+  if (!fProjChanged && !fTwinNewer) return {};
   switch (xAskF ? xAskF(sFmtTrF("Projekt [%s] wurde geändert. Speichern?", sProjName)) : anCancel) {
     case anYes:
-      SaveDoP(true, sOpenLoads);
-      break;
+      return SaveDoP(true, sOpenLoads);
     case anNo: {
       // the changes thrown away are not offered again at the next open; they
       // are kept aside all the same, or stay where nothing else holds them
@@ -753,7 +757,7 @@ void TKqProjStore::SaveAskP(const QString& sOpenLoads) {
       x.fOpenLoadsIt = !sOpenLoads.isEmpty() && sHistKeyF(sOpenLoads) == sHistKeyF(sAutoFileF(sProjFile));
       TwinDecideDoP(sAutoFileF(sProjFile), x);
       fTwinNewer = false;
-      break;
+      return {};
     }
     case anCancel:
       throw EAbort();
@@ -766,8 +770,8 @@ void TKqProjStore::SaveDoP(bool fDropTwin) {
   SaveDoP(fDropTwin, {});
 }
 
-void TKqProjStore::SaveDoP(bool fDropTwin, const QString& sOpenLoads) {
-  if (sProjFile.isEmpty()) return;
+TKqProjStore::TWritten TKqProjStore::SaveDoP(bool fDropTwin, const QString& sOpenLoads) {
+  if (sProjFile.isEmpty()) return {};
   // Another instance or program wrote the file since this one read or wrote
   // it: overwriting it without a word would lose what it wrote.
   if (const TStamp xNow = xStampF(sProjFile); sStampFile == sProjFile && xNow.fExists && xNow != xStamp) {
@@ -779,7 +783,7 @@ void TKqProjStore::SaveDoP(bool fDropTwin, const QString& sOpenLoads) {
       throw EAbort();
     }
   }
-  DoSaveP();
+  const TWritten xWritten{sProjFile, DoSaveP(sProjFile)};
   StampTakeP();
   SetProjChanged(false);
   xDtSavedLast = Now();
@@ -791,11 +795,12 @@ void TKqProjStore::SaveDoP(bool fDropTwin, const QString& sOpenLoads) {
     x.eEvent = teSaved;
     const QString sTwin = sAutoFileF(sProjFile);
     x.fOpenLoadsIt = !sOpenLoads.isEmpty() && sHistKeyF(sOpenLoads) == sHistKeyF(sTwin);
-    x.fWrittenHolds = xFileHashF(sProjFile) == xHashF(xWrittenData);
+    x.fWrittenHolds = xFileHashF(sProjFile) == xHashF(xWritten.xData);
     TwinDecideDoP(sTwin, x);
   }
   ConfSaveP();
   if (OnSaved) OnSaved(sProjFile);
+  return xWritten;
 }
 
 void TKqProjStore::AutoSaveP() {
@@ -832,16 +837,9 @@ void TKqProjStore::AutoSaveP() {
                                 "hat, und wird nicht überschrieben.",
                                 sTwin)});
   }
-  sIoFile = sTwin;
-  try {
-    DoSaveP();
-  } catch (...) {
-    sIoFile.clear();
-    throw;
-  }
-  sIoFile.clear();
+  const QByteArray xWritten = DoSaveP(sTwin);
   sTwinHadFile = sTwin;
-  xTwinHad = xWrittenHash;
+  xTwinHad = xHashF(xWritten);
   fTwinNewer = true;
   fAutoSaveDue = false;
   xDtSavedLast = Now();
@@ -883,7 +881,7 @@ QString TKqProjStore::sProjInfoGetF(const QString& sFn) {
   SetProjFile(sFn);
   fLoading = true;
   try {
-    DoLoadP(true);
+    DoLoadP(xDocReadF(sFn, false), true);
     sResult = sProjInfo;
   } catch (const Exception& e) {
     sResult = e.Message();
@@ -987,38 +985,33 @@ void TKqProjStore::DoResetP() {
   });
 }
 
-// A project file that cannot be read, is empty or is no JSON object is
-// damaged: the load fails with the file and the reason, so that nothing is
-// loaded from it and nothing saved over it. A real load keeps a copy of it
-// beside it first.
-void TKqProjStore::DoLoadP(bool fInfoOnlyIn) {
-  xProj = TKqJson::object();
-  if (xDocChecked) {
-    xProj = std::move(*xDocChecked);
-    xDocChecked.reset();
-  } else {
-    xProj = xDocReadF(sIoFileF(), !fInfoOnlyIn);
-  }
+void TKqProjStore::DoLoadP(TKqJson xDoc, bool fInfoOnlyIn) {
+  xProj = std::move(xDoc);
   fInfoOnly = fInfoOnlyIn;
   if (OnLoad) OnLoad();
   LoadPassesP();
 }
 
+// A project file that cannot be read, is empty or is no JSON object is
+// damaged: the read fails with the file and the reason, so that nothing is
+// loaded from it and nothing saved over it. A real open keeps a copy of it
+// beside it first.
 TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
   // a file gone meanwhile holds no project: nothing is loaded as if it did
   if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
-  TKqJson xDoc = TKqJson::object();
-  QByteArray xData;
   QString sWhy;
-  {
-    QFile xF(sFn);
-    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
-    if (xF.error() != QFileDevice::NoError)
-      sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
-    else if (xData.isEmpty())
-      sWhy = sTranslateF(QStringLiteral("die Datei ist leer"));
-  }
-  if (sWhy.isEmpty() && !xData.isEmpty()) {
+  const QByteArray xData = xFileReadF(sFn, sWhy);
+  TKqJson xDoc = xDocParseF(sFn, xData, sWhy, fKeepCopy);
+  if (xDataOut) *xDataOut = xData;
+  return xDoc;
+}
+
+TKqJson TKqProjStore::xDocParseF(const QString& sFn, const QByteArray& xData, const QString& sReadError,
+                                 bool fKeepCopy) {
+  TKqJson xDoc = TKqJson::object();
+  QString sWhy = sReadError;
+  if (sWhy.isEmpty() && xData.isEmpty()) sWhy = sTranslateF(QStringLiteral("die Datei ist leer"));
+  if (sWhy.isEmpty()) {
     try {
       xDoc = TKqSo::xParseF(xData);
       if (!xDoc.is_object()) sWhy = sTranslateF(QStringLiteral("kein JSON-Objekt"));
@@ -1035,7 +1028,6 @@ TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* 
     }
     throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
   }
-  if (xDataOut) *xDataOut = xData;
   return xDoc;
 }
 
@@ -1083,7 +1075,7 @@ void TKqProjStore::LoadPassesP() {
   TKqSo::CurrentSetP(xDoc);
 }
 
-void TKqProjStore::DoSaveP() {
+QByteArray TKqProjStore::DoSaveP(const QString& sFn) {
   xProj = TKqJson::object();
   if (OnSave) OnSave();
   WalkP([this](QObject* x, IZidIvij* xIntf) {
@@ -1094,7 +1086,7 @@ void TKqProjStore::DoSaveP() {
       LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
     }
   });
-  if (fIsAutoFileF(sIoFileF())) {
+  if (fIsAutoFileF(sFn)) {
     xProj[sTwinWriter] = {{"Host", sHostF()}, {"Pid", int64_t(::getpid())}, {"Process", sSelfF()}};
     // the version of the project file this state was made from: loaded
     // later over a file changed since, a save asks first
@@ -1104,17 +1096,15 @@ void TKqProjStore::DoSaveP() {
                                            {"MtimeNs", int64_t(xStamp.iMtimeNs)},
                                            {"Inode", uint64_t(xStamp.iInode)}};
   }
-  LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sIoFileF()}), ltInfo);
-  WriteDocP();
+  LogP(sFormatSafeF(QStringLiteral("save proj to [%s]"), {sFn}), ltInfo);
+  return WriteDocP(sFn);
 }
 
-void TKqProjStore::WriteDocP() {
+QByteArray TKqProjStore::WriteDocP(const QString& sFn) const {
   const std::string sText = xProj.dump(2, ' ', true);
-  const QByteArrayView xText(sText.data(), qsizetype(sText.size()));
-  TKqSafeFile::WriteAllP(sIoFileF(), xText);
-  xWrittenHash = xHashF(xText);
-  sWrittenFile = sIoFileF();
-  xWrittenData = xText.toByteArray();
+  const QByteArray xText(sText.data(), qsizetype(sText.size()));
+  TKqSafeFile::WriteAllP(sFn, xText);
+  return xText;
 }
 
 void TKqProjStore::DoCloseP() {

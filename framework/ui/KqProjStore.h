@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
-#include <optional>
 
 #include "KqDates.h"
 #include "KqSo.h"
@@ -130,9 +129,9 @@ class TKqProjStore : public QObject {
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
   // Recovery copies of a project's automatic saves that could not stay in
-  // place ("a.auto.20261217-153000-123.quelt"), the newest first; the newest
-  // few are kept, and an open of the project with no automatic save of its
-  // own offers the newest when it is newer than the project file.
+  // place ("a.auto.20261217-153000-123.quelt"), the newest first; all are
+  // kept, and an open of the project with no automatic save of its own
+  // offers the newest when it is newer than the project file.
   static QStringList asRecoveryF(const QString& sFn);
   // "Save?" for a changed project; No throws the changes away: the twin
   // they are in is moved aside into a recovery copy (it stays where the
@@ -198,8 +197,11 @@ class TKqProjStore : public QObject {
  protected:
   virtual void DoNewP();
   virtual void DoResetP();
-  virtual void DoLoadP(bool fInfoOnlyIn);
-  virtual void DoSaveP();
+  // Loads the document read from a project file or its twin.
+  virtual void DoLoadP(TKqJson xDoc, bool fInfoOnlyIn);
+  // Writes the document into sFn (the project file or its twin) and gives
+  // what was written.
+  virtual QByteArray DoSaveP(const QString& sFn);
   virtual void DoCloseP();
   // A new empty object in the document under the component's id.
   TKqJson& xJsonNewF(const QObject* xObj);
@@ -220,15 +222,10 @@ class TKqProjStore : public QObject {
   // The project file as read or written last, and which file that was.
   QString sStampFile;
   TStamp xStamp;
-  // The file a load reads or a save writes when not the project file (its twin).
-  QString sIoFile;
   bool fTwinNewer = false;
   // The twin this instance wrote or read last, and a hash of what it held.
   QString sTwinHadFile;
-  QByteArray xTwinHad, xWrittenHash;
-  // An open that failed falls back to the default project (once).
-  bool fFallingBack = false;
-  const QString& sIoFileF() const { return sIoFile.isEmpty() ? sProjFile : sIoFile; }
+  QByteArray xTwinHad;
   QStringList asHist;
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
   // Changes not yet in the twin.
@@ -256,25 +253,32 @@ class TKqProjStore : public QObject {
   void TwinKeepNewerP(const QString& sTwin) const;
   // The document a project file holds; a damaged or missing one raises
   // EOwnNonFatal with the file and the reason (and, with fKeepCopy, a copy of
-  // a damaged one kept beside it).
+  // a damaged one kept beside it). xDataOut: what was read from it, when given.
   static TKqJson xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut = nullptr);
-  // The document an open checked, loaded as it was checked (not read again).
-  std::optional<TKqJson> xDocChecked;
-  // What the last save of a project file wrote, and where.
-  QString sWrittenFile;
-  QByteArray xWrittenData;
+  // The same for what was read from it already (sReadError: why it could not be read).
+  static TKqJson xDocParseF(const QString& sFn, const QByteArray& xData, const QString& sReadError, bool fKeepCopy);
   // Opens the "default" project; it always ends with a project: Cancel to its
   // newer automatic save opens its file and leaves the automatic save.
   void DefaultOpenP();
-  // The close and its save as part of an open that loads sOpenLoads next.
-  void CloseP(const QString& sOpenLoads);
-  void SaveAskP(const QString& sOpenLoads);
-  void SaveDoP(bool fDropTwin, const QString& sOpenLoads);
-  bool fMustOpen = false;
+  // An open or a new project; fMustOpen: the default project's, which opens
+  // whatever the answer about its automatic save and, failing, falls back to
+  // nothing (DefaultOpenP goes on by itself).
+  void OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpen);
+  void NewP(const QString& sName, bool fOverwrite, bool fMustOpen);
+  // What a save of the project file wrote, and where; empty where none wrote.
+  struct TWritten {
+    QString sFile;
+    QByteArray xData;
+  };
+  // The close and its save as part of an open that loads sOpenLoads next;
+  // they give what the save wrote.
+  TWritten CloseP(const QString& sOpenLoads);
+  TWritten SaveAskP(const QString& sOpenLoads);
+  TWritten SaveDoP(bool fDropTwin, const QString& sOpenLoads);
   QList<QObject*> xRootListF() const;
   void WalkP(const std::function<void(QObject*, IZidIvij*)>& xProc) const;
   void LoadPassesP();
-  void WriteDocP();
+  QByteArray WriteDocP(const QString& sFn) const;
   void ConfSaveP() const;
   void HistChangedP();
 };

@@ -1,7 +1,10 @@
 // Settings and project files that cannot be written or read: the program
 // still opens the project the user named, says once which file is the
 // trouble and why, and keeps the damaged file.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDateTime>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -453,6 +457,107 @@ TEST(DamagedFilesJourney, ADamagedDefaultProjectIsSetAsideAndAnAutoNameRefused) 
   EXPECT_FALSE(QFileInfo::exists(sKeep));
   EXPECT_EQ(s->ProjFile(), sDefault);
   EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[default] *"))) << xMain.windowTitle().toStdString();
+}
+
+// Every write of the program fails while it lives: a file-size limit of one
+// byte (the tests run as root, whom no folder's mode keeps out).
+class TWritesFail {
+ public:
+  TWritesFail() {
+    ::getrlimit(RLIMIT_FSIZE, &xWas);
+    xSigWas = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+    OnP();
+  }
+  ~TWritesFail() {
+    OffP();
+    std::signal(SIGXFSZ, xSigWas);
+  }
+  TWritesFail(const TWritesFail&) = delete;
+  TWritesFail& operator=(const TWritesFail&) = delete;
+  void OnP() {
+    const rlimit x{1, xWas.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &x);
+  }
+  void OffP() { ::setrlimit(RLIMIT_FSIZE, &xWas); }
+
+ private:
+  rlimit xWas{};
+  void (*xSigWas)(int) = SIG_DFL;
+};
+
+// A data folder where no project file can be written: Close project still
+// leaves the default project, what the user types marks it, Ctrl+S says why
+// and offers Save as, and the exit asks instead of ending with the work in
+// no file. Once writes work again, the save keeps what was typed.
+TEST(DamagedFilesJourney, NoProjectFileCanBeWrittenYetTheWorkStaysMarkedAndTheExitAsks) {
+  const QString sDefault = xDemoF().sData + QStringLiteral("default.quelt");
+  QFile::remove(sDefault);
+  TfmMainTavenor& xMain = xStartF();
+  TKqProjStore* s = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
+  std::optional<TWritesFail> xFail(std::in_place);
+  auto ShotUnlimitedP = [&](const char* sName) {
+    xFail->OffP();
+    ShotP(QString::fromLatin1(sName));
+    xFail->OnP();
+  };
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjClose->text().remove(u'&')});
+  ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sDefault && !s->Loading(); })) << s->ProjFile().toStdString();
+  // said at once: the project has no file, and its changes stay marked until saved elsewhere
+  const QString sNoFile = sFormatSafeF(
+      sTranslateF(QStringLiteral("Das Standardprojekt [%s] kann nicht geschrieben werden. Änderungen bleiben markiert, "
+                                 "bis sie gespeichert sind (Speichern unter…).")),
+      {sDefault});
+  EXPECT_TRUE(fWaitF([&] { return sStatusF().contains(sNoFile); })) << sStatusF().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(sDefault));
+
+  const QString sNote = QStringLiteral("typed where nothing can be written 96");
+  ClickP(xMain.frLasNote->textNote->viewport());
+  TypeP(sNote);
+  ASSERT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[default] *")); }))
+      << xMain.windowTitle().toStdString();
+
+  // Ctrl+S: why, and Save as offered (its dialog cancelled)
+  QString sSaid;
+  bool fSaveAsShown = false;
+  OnModalP([&](QWidget* xMsg) {
+    if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
+    ShotUnlimitedP("unwritable_save_says_why");
+    OnModalP([&](QWidget* xDlg) {
+      fSaveAsShown = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename")) != nullptr;
+      ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
+    });
+    ClickP(xMsg->findChild<QWidget*>(QStringLiteral("Yes")));
+  });
+  KeyP(QStringLiteral("Ctrl+S"));
+  ASSERT_TRUE(fWaitF([&] { return fSaveAsShown && !QApplication::activeModalWidget(); }))
+      << "said: " << sSaid.toStdString();
+  EXPECT_TRUE(sSaid.contains(sDefault)) << sSaid.toStdString();
+  EXPECT_TRUE(sSaid.contains(sTranslateF(QStringLiteral("Unter einem anderen Namen speichern?")))) << sSaid.toStdString();
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[default] *"))) << xMain.windowTitle().toStdString();
+
+  // the exit asks, naming the project's write; Back keeps the window
+  QString sExitSaid;
+  OnModalP([&](QWidget* xDlg) {
+    if (auto* x = xDlg->findChild<QLabel*>(QStringLiteral("lbText"))) sExitSaid = x->text();
+    EXPECT_TRUE(xDlg->findChild<QWidget*>(QStringLiteral("SaveElsewhere")));
+    ShotUnlimitedP("unwritable_exit_asks");
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Back")));
+  });
+  xMain.close();
+  ASSERT_TRUE(fWaitF([&] { return !sExitSaid.isEmpty() && !QApplication::activeModalWidget(); }));
+  EXPECT_TRUE(xMain.isVisible());
+  EXPECT_TRUE(sExitSaid.contains(sTranslateF(QStringLiteral("Projekt")) + QStringLiteral(": ")) &&
+              sExitSaid.contains(QStringLiteral("default.auto.quelt")))
+      << sExitSaid.toStdString();
+  EXPECT_TRUE(xMain.windowTitle().endsWith(QStringLiteral("[default] *"))) << xMain.windowTitle().toStdString();
+
+  // writes work again: the save keeps what was typed
+  xFail.reset();
+  KeyP(QStringLiteral("Ctrl+S"));
+  EXPECT_TRUE(fWaitF([&] { return xBytesF(sDefault).contains(sNote.toUtf8()); })) << "not saved";
+  EXPECT_TRUE(fWaitF([&] { return xMain.windowTitle().endsWith(QStringLiteral("[default]")); }))
+      << xMain.windowTitle().toStdString();
 }
 
 }  // namespace

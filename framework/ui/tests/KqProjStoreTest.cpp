@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
@@ -107,6 +108,25 @@ struct ProjStore : ::testing::Test {
   static void WriteP(const QString& sFn, const std::string& s) { testkit::writeFile(sFn.toStdString(), s); }
   // Waits until the load has settled.
   static void SettleP() { WaitMsP(250); }
+  // What another instance on the project leaves: a copy of this one (a child)
+  // that types, writes its automatic save and ends.
+  std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
+    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
+    const int iCode = testkit::runInChild(
+        [&] {
+          xNotes->sValue = sText;
+          xStore.ProjChangedP(false);
+          try {
+            xStore.AutoSaveP();
+          } catch (...) {
+            return 1;
+          }
+          return 0;
+        },
+        {});
+    EXPECT_EQ(iCode, 0);
+    return testkit::readFile(sTwin.toStdString());
+  }
 };
 
 TEST_F(ProjStore, NewSaveAndOpen) {
@@ -249,9 +269,9 @@ TEST_F(ProjStore, ADamagedProjectIsReportedKeptAndNeverSavedOver) {
 TEST_F(ProjStore, AnOpenThatFailsAfterTheCloseLeavesTheDefaultProject) {
   struct TFailingStore : TKqProjStore {
     QString sFail;
-    void DoLoadP(bool f) override {
+    void DoLoadP(TKqJson xDoc, bool f) override {
       if (!f && ProjFile() == sFail) throw EOwnNonFatal(QStringLiteral("changed meanwhile"));
-      TKqProjStore::DoLoadP(f);
+      TKqProjStore::DoLoadP(std::move(xDoc), f);
     }
   } xFailing;
   xFailing.xRootsF = xStore.xRootsF;
@@ -513,30 +533,12 @@ TEST_F(ProjStore, ATwinAnotherInstanceLeftStaysAndIsOfferedAgain) {
   WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
   xStore.OpenP(sFn, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !xStore.Loading(); }, 30000));
-  // the other instance: a copy of this one that types, writes its twin and ends
-  std::string sTheirs;
-  auto OtherLeavesTwinP = [&] {
-    const int iCode = testkit::runInChild(
-        [&] {
-          xNotes->sValue = "other instance";
-          xStore.ProjChangedP(false);
-          try {
-            xStore.AutoSaveP();
-          } catch (...) {
-            return 1;
-          }
-          return 0;
-        },
-        {});
-    ASSERT_EQ(iCode, 0);
-    ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "other instance");
-    sTheirs = testkit::readFile(sTwin.toStdString());
-  };
+  const std::string sTheirs = OtherLeavesTwinF(sFn, "other instance");
+  ASSERT_EQ(xReadF(sTwin)["TNotes"]["v"], "other instance");
   auto TypeP = [&](const char* s) {
     xNotes->sValue = s;
     xStore.ProjChangedP(false);
   };
-  OtherLeavesTwinP();
   TypeP("this instance");
   EXPECT_THROW(xStore.AutoSaveP(), EOwnNonFatal);
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "the automatic save wrote over it";
@@ -869,9 +871,9 @@ TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
 }
 
 // An automatic save found older than its project file was asked about by
-// nobody: it is moved aside into a recovery copy (the newest few are kept),
-// and one newer than the project file is offered by the next open as the
-// automatic save is.
+// nobody: it is moved aside into a recovery copy (every one stays: each may
+// hold work found nowhere else), and one newer than the project file is
+// offered by the next open as the automatic save is.
 TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
   const QString sFn = sFileF("rc.quelt"), sTwin = sFileF("rc.auto.quelt");
   auto TwinP = [&](const QString& sValue, int iAgeSec) {
@@ -890,9 +892,10 @@ TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
     QTest::qWait(2);  // copies made in one millisecond would share a name
   }
   const QStringList asCopies = TKqProjStore::asRecoveryF(sFn);
-  ASSERT_EQ(asCopies.size(), 5);
-  EXPECT_EQ(xReadF(asCopies[0])["TNotes"]["v"], "old 6");
-  EXPECT_EQ(xReadF(asCopies[4])["TNotes"]["v"], "old 2");
+  ASSERT_EQ(asCopies.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(xReadF(asCopies[i])["TNotes"]["v"], "old " + std::to_string(6 - i));
+  }
   // a recovery copy newer than the project file: offered, and taken on Yes
   QFile xF(asCopies[0]);
   ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
@@ -908,7 +911,7 @@ TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
   xStore.SaveDoP(true);
   EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "old 6");
   EXPECT_FALSE(QFileInfo::exists(sTwin));
-  EXPECT_EQ(TKqProjStore::asRecoveryF(sFn).size(), 4);
+  EXPECT_EQ(TKqProjStore::asRecoveryF(sFn).size(), 6);
   SettleP();
 }
 
@@ -955,6 +958,16 @@ TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
     if (c.fChanged) {
       EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], c.sShown);
     }
+    // what the window has is its own: an automatic save and a save right
+    // after write over nothing of another's, so nobody is asked
+    asQuestions.clear();
+    xNotes->sValue = "typed after";
+    xStore.ProjChangedP(false);
+    xStore.AutoSaveP();
+    EXPECT_NO_THROW(xStore.SaveDoP(true));  // a question asked is cancelled
+    EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "typed after");
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
     aeAnswers = {TKqProjStore::anNo};
     xStore.CloseP();
     QFile::remove(sTwin);
@@ -1030,25 +1043,8 @@ TEST(ProjStoreDecide, EveryCombinationOfFacts) {
   EXPECT_EQ(iCombos, 5 * 3 * 2 * 3 * 4 * 2 * 2);
 }
 
-// An automatic save another instance left (it typed, its exit wrote it, it ended).
+// Automatic saves other instances left, where their work went, and the questions asked.
 struct ProjStoreTwins : ProjStore {
-  std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
-    const QString sTwin = TKqProjStore::sAutoFileF(sFn);
-    const int iCode = testkit::runInChild(
-        [&] {
-          xNotes->sValue = sText;
-          xStore.ProjChangedP(false);
-          try {
-            xStore.AutoSaveP();
-          } catch (...) {
-            return 1;
-          }
-          return 0;
-        },
-        {});
-    EXPECT_EQ(iCode, 0);
-    return testkit::readFile(sTwin.toStdString());
-  }
   // Where the automatic save's work is now: in place, or in a recovery copy
   // a message named.
   QString sWhereF(const QString& sTwin, const std::string& sWork) {
@@ -1096,9 +1092,19 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
       }
     }
   }
+  // The project reopened beside an ended instance's automatic save, with Yes
+  // to "Save?" of this window's changes and either answer to loading it.
   const QString sFn = sFileF("demo.quelt"), sTwin = sFileF("demo.auto.quelt");
-  {
-    SCOPED_TRACE("reopen beside an ended instance's automatic save: No to loading it, Yes to Save?");
+  const struct {
+    const char* sName;
+    TKqProjStore::TAnswer eLoad;  // to loading the automatic save, and to any later question
+    const char* sShown;
+  } aReopen[] = {
+      {"No to loading it", TKqProjStore::anNo, "mine"},
+      {"Yes to loading it", TKqProjStore::anYes, "theirs"},
+  };
+  for (const auto& c : aReopen) {
+    SCOPED_TRACE(c.sName);
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
     xStore.OpenP(sFn, false);
     SettleP();
@@ -1106,45 +1112,30 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
     xNotes->sValue = "mine";
     xStore.ProjChangedP(false);
     asQuestions.clear();
-    aeAnswers = {TKqProjStore::anNo, TKqProjStore::anYes, TKqProjStore::anNo, TKqProjStore::anNo};
+    aeAnswers = {c.eLoad, TKqProjStore::anYes, c.eLoad, c.eLoad};
     xStore.OpenP(sFn, true);
     EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
     EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+    EXPECT_EQ(xNotes->sValue, c.sShown) << "the open loads what the user chose";
     QTest::qWait(100);
     SettleP();
     EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "the other instance's work is gone";
+    if (c.eLoad == TKqProjStore::anYes) {
+      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+      EXPECT_TRUE(xStore.ProjChanged());
+      // what this window saved in the close is not written over without a question
+      asQuestions.clear();
+      aeAnswers = {TKqProjStore::anNo};
+      EXPECT_THROW(xStore.SaveDoP(true), EAbort);
+      EXPECT_TRUE(fAskedF("außerhalb dieses Fensters")) << asQuestions.join(" | ").toStdString();
+      EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
+      EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
+    }
     aeAnswers = {TKqProjStore::anNo};
     xStore.CloseP();
+    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "No to Save? dropped it";
     for (const QString& s : TKqProjStore::asRecoveryF(sFn)) QFile::remove(s);
     QFile::remove(sTwin);
-  }
-  {
-    SCOPED_TRACE("open with Yes to another's automatic save, Yes to Save? of the same project");
-    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
-    xStore.OpenP(sFn, false);
-    SettleP();
-    const std::string sTheirs = OtherLeavesTwinF(sFn, "theirs");
-    xNotes->sValue = "mine";
-    xStore.ProjChangedP(false);
-    asQuestions.clear();
-    aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes, TKqProjStore::anYes};
-    xStore.OpenP(sFn, true);
-    EXPECT_FALSE(fAskedF("gelöscht")) << asQuestions.join(" | ").toStdString();
-    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
-    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
-    EXPECT_EQ(xNotes->sValue, "theirs") << "the open loads what the user chose";
-    SettleP();
-    EXPECT_TRUE(xStore.ProjChanged());
-    // what this window saved in the close is not written over without a question
-    asQuestions.clear();
-    aeAnswers = {TKqProjStore::anNo};
-    EXPECT_THROW(xStore.SaveDoP(true), EAbort);
-    EXPECT_TRUE(fAskedF("außerhalb dieses Fensters")) << asQuestions.join(" | ").toStdString();
-    EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "mine");
-    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
-    aeAnswers = {TKqProjStore::anNo};
-    xStore.CloseP();
-    EXPECT_FALSE(sWhereF(sTwin, sTheirs).isEmpty()) << "No to Save? after taking it dropped it";
   }
 }
 
