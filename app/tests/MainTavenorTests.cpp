@@ -577,6 +577,16 @@ TEST(MainTavenor, OnlyASeparatorLetGoLeavesTheViewerLessThanItsShare) {
   xRoom->ArrangedP();
 }
 
+// The window at that size (its layout requests handled) and the room's look at it.
+void RoomSizeP(QMainWindow& xMain, TViewRoom* xRoom, QSize x) {
+  xMain.resize(x);
+  ASSERT_TRUE(fWaitForF([&] {
+    QCoreApplication::sendPostedEvents();
+    return xMain.size() == x;
+  }));
+  xRoom->fEnsureF();
+}
+
 // An arrangement the user makes in a window smaller than the largest it had
 // (the records of larger windows kept) stays as the window grows a little,
 // and is what a save there writes, so the next start has it: the record of
@@ -590,14 +600,7 @@ TEST(MainTavenor, AnArrangementMadeInASmallerWindowStaysAsItGrowsAndIsSaved) {
   ASSERT_TRUE(xPanel && xFiles && xPanel->isVisible() && !xPanel->isFloating());
   const QSize xSizeWas = xMain.size();
   const QByteArray xWas = xMain.xDockSite->xLayoutF();
-  const auto fSizeP = [&](QSize x) {
-    xMain.resize(x);
-    ASSERT_TRUE(fWaitForF([&] {
-      QCoreApplication::sendPostedEvents();
-      return xMain.size() == x;
-    }));
-    xRoom->fEnsureF();
-  };
+  const auto fSizeP = [&](QSize x) { RoomSizeP(xMain, xRoom, x); };
   const auto fTabbedF = [&] { return xMain.tabifiedDockWidgets(xFiles).contains(xPanel); };
   // the user's arrangement in the large window
   xRoom->ArrangedP();
@@ -647,14 +650,7 @@ TEST(MainTavenor, UserModesSwitchedInASmallWindowLeaveTheViewerItsShare) {
   ASSERT_TRUE(xSettings);
   const QSize xSizeWas = xMain.size();
   const QSize xSmall(1024, 700), xLarge(1600, 1000);
-  const auto SizeP = [&](QSize x) {
-    xMain.resize(x);
-    ASSERT_TRUE(fWaitForF([&] {
-      QCoreApplication::sendPostedEvents();
-      return xMain.size() == x;
-    }));
-    xRoom->fEnsureF();
-  };
+  const auto SizeP = [&](QSize x) { RoomSizeP(xMain, xRoom, x); };
   const auto ModeP = [&](TLasUserMode e) {
     xMain.acSettings->trigger();
     ASSERT_TRUE(fWaitForF([&] { return xSettings->isVisible(); }));
