@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QAbstractButton>
+#include <QTest>
 
 #include "DataArgumentCache.h"
 #include "DataMain.h"
@@ -33,6 +35,7 @@
 #include "KqConfList.h"
 #include "KqDockSite.h"
 #include "KqProjStore.h"
+#include "KqRadioGroup.h"
 #include "KqRes.h"
 #include "KqVclTextEditor.h"
 #include "LasConsole.h"
@@ -574,6 +577,16 @@ TEST(MainTavenor, OnlyASeparatorLetGoLeavesTheViewerLessThanItsShare) {
   xRoom->ArrangedP();
 }
 
+// The window at that size (its layout requests handled) and the room's look at it.
+void RoomSizeP(QMainWindow& xMain, TViewRoom* xRoom, QSize x) {
+  xMain.resize(x);
+  ASSERT_TRUE(fWaitForF([&] {
+    QCoreApplication::sendPostedEvents();
+    return xMain.size() == x;
+  }));
+  xRoom->fEnsureF();
+}
+
 // An arrangement the user makes in a window smaller than the largest it had
 // (the records of larger windows kept) stays as the window grows a little,
 // and is what a save there writes, so the next start has it: the record of
@@ -587,14 +600,7 @@ TEST(MainTavenor, AnArrangementMadeInASmallerWindowStaysAsItGrowsAndIsSaved) {
   ASSERT_TRUE(xPanel && xFiles && xPanel->isVisible() && !xPanel->isFloating());
   const QSize xSizeWas = xMain.size();
   const QByteArray xWas = xMain.xDockSite->xLayoutF();
-  const auto fSizeP = [&](QSize x) {
-    xMain.resize(x);
-    ASSERT_TRUE(fWaitForF([&] {
-      QCoreApplication::sendPostedEvents();
-      return xMain.size() == x;
-    }));
-    xRoom->fEnsureF();
-  };
+  const auto fSizeP = [&](QSize x) { RoomSizeP(xMain, xRoom, x); };
   const auto fTabbedF = [&] { return xMain.tabifiedDockWidgets(xFiles).contains(xPanel); };
   // the user's arrangement in the large window
   xRoom->ArrangedP();
@@ -628,6 +634,60 @@ TEST(MainTavenor, AnArrangementMadeInASmallerWindowStaysAsItGrowsAndIsSaved) {
   EXPECT_TRUE(fTabbedF()) << "the arrangement saved";
   xMain.xDockSite->LayoutApplyP(xWas, QStringLiteral("test"));
   xMain.resize(xSizeWas);
+  xRoom->ArrangedP();
+}
+
+// The user mode switched on the settings page, the settings closed by their
+// close button after each switch, and the window made small and large again,
+// in the orders the walks took: at 1024 x 700 the viewer has its share of
+// the width in every mode.
+TEST(MainTavenor, UserModesSwitchedInASmallWindowLeaveTheViewerItsShare) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom && frSettings);
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  QDockWidget* xSettings = frSettings->xDockPanelF();
+  ASSERT_TRUE(xSettings);
+  const QSize xSizeWas = xMain.size();
+  const QSize xSmall(1024, 700), xLarge(1600, 1000);
+  const auto SizeP = [&](QSize x) { RoomSizeP(xMain, xRoom, x); };
+  const auto ModeP = [&](TLasUserMode e) {
+    xMain.acSettings->trigger();
+    ASSERT_TRUE(fWaitForF([&] { return xSettings->isVisible(); }));
+    frSettings->rgpUserMode->SetItemIndex(e);
+    emit frSettings->rgpUserMode->Click();
+    ASSERT_TRUE(fWaitForF([&] { return frSettings->LasUserMode() == e; }));
+    WaitMsP(300);
+    if (!xSettings->isHidden()) {
+      auto* b = xSettings->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+      ASSERT_TRUE(b && b->isVisible());
+      QTest::mouseClick(b, Qt::LeftButton);
+      ASSERT_TRUE(fWaitForF([&] { return xSettings->isHidden(); }));
+    }
+    WaitMsP(300);
+  };
+  const auto sViewF = [&] {
+    return std::to_string(xRoom->iViewerWidthF()) + " px of " + std::to_string(xMain.width()) + " (controls at " +
+           std::to_string(v->pnlControl->x()) + ", " + std::to_string(v->pnlControl->width()) + " px, layers at " +
+           std::to_string(v->pnlProp->x()) + ", " + std::to_string(v->pnlProp->width()) + " px)";
+  };
+  // S, E: the mode; s, l: the small or the large window; d: dragged from the large to the small one
+  for (const std::string sSteps : {"sSES", "lSsESE", "lSdESE", "lEsSlEsS"}) {
+    SizeP(xLarge);
+    ModeP(lumExpert);
+    for (const char c : sSteps) {
+      if (c == 's' || c == 'l') SizeP(c == 's' ? xSmall : xLarge);
+      if (c == 'd')
+        for (int i = 110; i >= 0; --i) SizeP(QSize(xSmall.width() + i * 5, xSmall.height() + i * 3));
+      if (c == 'S' || c == 'E') ModeP(c == 'S' ? lumSimple : lumExpert);
+      if (::testing::Test::HasFatalFailure()) return;
+      if (xMain.size() != xSmall) continue;
+      fWaitForF([&] { return xRoom->iViewerWidthF() >= xRoom->iViewerNeedF(); });
+      EXPECT_GE(xRoom->iViewerWidthF(), xRoom->iViewerNeedF()) << sSteps << ", at " << c << ": the viewer has " << sViewF();
+    }
+  }
+  SizeP(xSizeWas);
+  ModeP(lumExpert);
   xRoom->ArrangedP();
 }
 

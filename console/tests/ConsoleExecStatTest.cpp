@@ -255,7 +255,10 @@ TEST(ConsoleExecStat, RunsAnEarlierStartLeftOpenAreMarkedNotEnded) {
             "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i open.laz', NULL, NULL),"
             "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i empty.laz', '', ''),"
             "(datetime('now','localtime','-1 hour'), 'u', 'quistal', '-i noted.laz', NULL, 'Exitcode 3');");
-  // A run of this start that is still going.
+  // A run of this start that is still going: its input is there, so the tool
+  // sleeps (with it missing the tool ends at once, often before the watch
+  // first looks, and the run is over when the rows are read).
+  FileWriteP(x.sFolder + "/a.laz", 1);
   x.xLines.xSl = {QStringLiteral("quistal -i a.laz -sleep 600000")};
   x.xList.MatchFullP();
   TLasRunItem* xLri = nullptr;
@@ -274,8 +277,10 @@ TEST(ConsoleExecStat, RunsAnEarlierStartLeftOpenAreMarkedNotEnded) {
             "-i ended.laz=-|-i open.laz=Lauf nicht beendet|-i empty.laz=Lauf nicht beendet|"
             "-i noted.laz=Exitcode 3|-i a.laz -sleep 600000=-");
   xTask.KillP(1);
-  QDeadlineTimer xDeadline(20000);
+  // the history's reader is done before its database goes
+  QDeadlineTimer xDeadline(120000);
   while (!x.xEs->fHistUpdateDone() && !xDeadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(x.xEs->fHistUpdateDone());
 }
 
 TEST(ConsoleExecStat, InputSizes) {

@@ -1,7 +1,5 @@
 #include "DbfTable.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "InputFileOpen.h"
@@ -19,9 +17,10 @@ bool DbfTable::open(const char* shapefile_name) {
   // Opened as every input is (InputFileOpen.h): a FIFO or device is refused
   // at once, said when it is there.
   std::string error;
-  file_ = posixplat::fopen_input_file(name.c_str(), nullptr, &error);
+  bool absent = false;
+  file_ = posixplat::fopen_input_file_if_there(name.c_str(), nullptr, &error, &absent);
   if (!file_) {
-    if (::access(name.c_str(), F_OK) == 0) std::fprintf(stderr, "ERROR: %s\n", error.c_str());
+    if (!absent) std::fprintf(stderr, "ERROR: %s\n", error.c_str());
     return false;
   }
   unsigned char header[32];

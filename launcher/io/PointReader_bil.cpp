@@ -1,7 +1,5 @@
 #include "PointReader_bil.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <initializer_list>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "InputFile.h"
+#include "InputFileOpen.h"
 #include "Messages.h"
 #include "RasterDescription.h"
 
@@ -34,7 +33,13 @@ FILE* open_companion(const std::string& name, const char* lower, const char* upp
   for (const char* ending : {lower, upper}) {
     used = companion(name, ending);
     if (used.empty()) return nullptr;
-    if (::access(used.c_str(), F_OK) == 0) return fopen_input_file(used.c_str(), sink);
+    std::string error;
+    bool absent = false;
+    if (FILE* f = posixplat::fopen_input_file_if_there(used.c_str(), nullptr, &error, &absent)) return f;
+    if (!absent) {
+      report_error(sink, "%s", error.c_str());
+      return nullptr;
+    }
   }
   return nullptr;
 }

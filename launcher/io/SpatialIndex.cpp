@@ -1,7 +1,5 @@
 #include "SpatialIndex.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "ByteInput.h"
@@ -28,11 +26,11 @@ bool SpatialIndex::read_beside(const char* point_file_name) {
   if (name.empty()) return false;
   // Most point files have no index: only one that is there is opened, as
   // every input is (a FIFO or a device of that name is refused at once).
-  if (::access(name.c_str(), F_OK) != 0) return false;
   std::string error;
-  FILE* file = posixplat::fopen_input_file(name.c_str(), nullptr, &error);
+  bool absent = false;
+  FILE* file = posixplat::fopen_input_file_if_there(name.c_str(), nullptr, &error, &absent);
   if (!file) {
-    report_warning(sink_, "%s; it is not used as a spatial index", error.c_str());
+    if (!absent) report_warning(sink_, "%s; it is not used as a spatial index", error.c_str());
     return false;
   }
   bool ok = read_file(file);

@@ -68,15 +68,20 @@ int bounded_close(void* cookie) {
   return rc;
 }
 
-}  // namespace
-
-int open_input_file(const char* name, int64_t* size, std::string* error) {
+// The one opening; with absent given, a name that does not exist sets it
+// and is no error.
+int open_named(const char* name, int64_t* size, std::string* error, bool* absent) {
+  if (absent) *absent = false;
   std::string said;
   int fd = -1;
   if (!name) {
     said = "file name pointer is zero";
   } else if ((fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
     // Not blocking: opening a FIFO without a writer would wait for one.
+    if (absent && errno == ENOENT) {
+      *absent = true;
+      return -1;
+    }
     said = std::string("cannot open '") + name + "': " + std::strerror(errno);
   } else {
     struct stat st;
@@ -98,9 +103,9 @@ int open_input_file(const char* name, int64_t* size, std::string* error) {
   return fd;
 }
 
-std::FILE* fopen_input_file(const char* name, int64_t* size_at_opening, std::string* error) {
+std::FILE* fopen_named(const char* name, int64_t* size_at_opening, std::string* error, bool* absent) {
   int64_t size = 0;
-  const int fd = open_input_file(name, &size, error);
+  const int fd = open_named(name, &size, error, absent);
   if (fd < 0) return nullptr;
   if (size_at_opening) *size_at_opening = size;
   const size_t piece = size_t(std::clamp<int64_t>(size, BUFSIZ, kPiece));
@@ -115,6 +120,23 @@ std::FILE* fopen_input_file(const char* name, int64_t* size_at_opening, std::str
       bounded_close(b);
     return nullptr;
   }
+  return stream;
+}
+
+}  // namespace
+
+int open_input_file(const char* name, int64_t* size, std::string* error) {
+  return open_named(name, size, error, nullptr);
+}
+
+std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error) {
+  return fopen_named(name, size, error, nullptr);
+}
+
+std::FILE* fopen_input_file_if_there(const char* name, int64_t* size, std::string* error, bool* absent) {
+  bool none = false;
+  std::FILE* stream = fopen_named(name, size, error, &none);
+  if (absent) *absent = none;
   return stream;
 }
 

@@ -24,4 +24,10 @@ int open_input_file(const char* name, int64_t* size, std::string* error);
 // setvbuf() without a buffer of its own keeps them). Null after the error.
 std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error);
 
+// The same for a file that is often not there (a companion, an index beside
+// a point file), in one opening: a name that does not exist gives null with
+// *absent set and nothing in *error; every other refusal is as above, with
+// *absent cleared.
+std::FILE* fopen_input_file_if_there(const char* name, int64_t* size, std::string* error, bool* absent);
+
 }  // namespace posixplat
