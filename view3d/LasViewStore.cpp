@@ -472,6 +472,8 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   if (xVsf->fSelected) xView->xListLasViewFile->SetLvfSelected(x);
   x->SetMultiSel(xVsf->fMultiSel);
   x->SetPropSel(xVsf->fPropSel);
+  // the panel's position follows the selected layer moved
+  if (xView->xListLasViewFile->LvfSelected() == x) xView->frControl->PosInfoUpdateP();
   LookApplyP(x, xVsf);
 }
 

@@ -79,6 +79,37 @@ class LasGL3dControl : public ::testing::Test {
   TLasViewFileLas* xLayerF(const QString& sFn, const std::vector<TPntSpec>& a, double dOffset = 0) {
     return xLayerOfF(v, axLfl, xLflF(sFn, a, dOffset));
   }
+  // A file of ten points, 100 m on per letter of its name ("a.las" at 0).
+  static std::unique_ptr<TLasFileLoad> xFileF(const char* s) {
+    return xLflF(QString::fromLatin1(s), axLineF(10), 100.0 * (s[0] - 'a'));
+  }
+  // The file list's file, shown with Sync on: told to the view, then its layer comes.
+  TLasViewFileLas* xListFileP(std::unique_ptr<TLasFileLoad> x) {
+    v->fFileSelectLoadF(x->xFd);
+    return xLayerOfF(v, axLfl, std::move(x));
+  }
+  // Both panels in the user mode, as the settings switch them.
+  void UserModeP(TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    v->frProp->UserModeChangeP(e, e == lumExpert);
+  }
+  // A new project in the expert mode, its view "zwei" of a.las and b.las with "Mehrere" (b selected).
+  void ViewOfTwoFilesP() {
+    v->ProjResetP();
+    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
+    UserModeP(lumExpert);
+    v->frProp->cbxMultipleFiles->click();
+    for (const char* s : {"a.las", "b.las"}) {
+      auto x = xFileF(s);
+      x->xFd.fShowNow = true;  // as the view asks for its files
+      xLayerOfF(v, axLfl, std::move(x));
+    }
+  }
+  TKqJson xSavedF() {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x;
+  }
   // A near search of its own, after the one pick info may have started.
   void NearGetP(TLasViewFileLas* l, const TKqVec3d& xPos, const TKqVec3d& xDist) {
     NearWaitP(l);
@@ -1023,36 +1054,14 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
 // shown at the save, not as it was last in this session.
 TEST_F(LasGL3dControl, TheLookOfAFileOutsideTheViewShownInTheSimpleModeIsStored) {
   TfrLasGL3dProp* p = v->frProp;
-  const auto xModeP = [&](TLasUserMode e) {
-    c->UserModeChangeP(e, e == lumExpert);
-    p->UserModeChangeP(e, e == lumExpert);
-  };
-  const auto xSavedF = [&] {
-    TKqJson x = TKqJson::object();
-    v->ProjSaveP(x);
-    return x;
-  };
-  const auto xListFileP = [&](const char* s) {  // the list's file, shown with Sync on
-    auto x = xLflF(QString::fromLatin1(s), axLineF(10), 200);
-    v->fFileSelectLoadF(x->xFd);
-    return xLayerOfF(v, axLfl, std::move(x));
-  };
   for (const bool fGiven : {true, false}) {
     SCOPED_TRACE(fGiven ? "a colour mode given" : "the look it came with");
-    v->ProjResetP();
-    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
-    xModeP(lumExpert);
-    p->cbxMultipleFiles->click();
-    for (const auto& [s, dOff] : {std::pair("a.las", 0.0), std::pair("b.las", 100.0)}) {
-      auto x = xLflF(QString::fromLatin1(s), axLineF(10), dOff);
-      x->xFd.fShowNow = true;
-      xLayerOfF(v, axLfl, std::move(x));
-    }
+    ViewOfTwoFilesP();
     const TKqJson xStored = xSavedF();
     ASSERT_EQ(xStored["ViewList"][0]["Files"].size(), 2u);
 
-    xModeP(lumSimple);
-    TLasViewFileLas* l = xListFileP("c.las");
+    UserModeP(lumSimple);
+    TLasViewFileLas* l = xListFileP(xFileF("c.las"));
     ASSERT_EQ(v->xListLasViewFile->LvfSelected(), l);
     const int iMarks = xHost.iProjChanged;
     if (fGiven) {
@@ -1070,9 +1079,9 @@ TEST_F(LasGL3dControl, TheLookOfAFileOutsideTheViewShownInTheSimpleModeIsStored)
     for (const TLasUserMode e : {lumSimple, lumExpert}) {
       SCOPED_TRACE(e == lumSimple ? "opened in the simple mode" : "opened in the expert mode");
       v->ProjResetP();
-      xModeP(e);
+      UserModeP(e);
       if (e == lumSimple) {
-        auto x = xLflF(QStringLiteral("c.las"), axLineF(10), 200);
+        auto x = xFileF("c.las");
         v->fFileSelectLoadF(x->xFd);  // the list's file is told before the view
         v->fProjLoadF(xSaved);
         const int iMarksOpen = xHost.iProjChanged;
@@ -1080,7 +1089,7 @@ TEST_F(LasGL3dControl, TheLookOfAFileOutsideTheViewShownInTheSimpleModeIsStored)
         EXPECT_EQ(xHost.iProjChanged, iMarksOpen) << "its coming marked the project";
       } else {
         v->fProjLoadF(xSaved);
-        auto x = xLflF(QStringLiteral("c.las"), axLineF(10), 200);
+        auto x = xFileF("c.las");
         x->xFd.fShowNow = true;  // shown beside the view's layers by its 3D button
         l = xLayerOfF(v, axLfl, std::move(x));
       }
@@ -1098,17 +1107,6 @@ TEST_F(LasGL3dControl, TheLookOfAFileOutsideTheViewShownInTheSimpleModeIsStored)
 // camera shown at the save; a file of the view comes as the view stores it
 // also while it is held.
 TEST_F(LasGL3dControl, AProjectSavedInTheSimpleModeOpensWithThePositionAndCameraShown) {
-  TfrLasGL3dProp* p = v->frProp;
-  const auto xModeP = [&](TLasUserMode e) {
-    c->UserModeChangeP(e, e == lumExpert);
-    p->UserModeChangeP(e, e == lumExpert);
-  };
-  const auto xFileF = [](const char* s) { return xLflF(QString::fromLatin1(s), axLineF(10), 100.0 * (s[0] - 'a')); };
-  const auto xListFileP = [&](const char* s) {  // the list's file, shown with Sync on
-    auto x = xFileF(s);
-    v->fFileSelectLoadF(x->xFd);
-    return xLayerOfF(v, axLfl, std::move(x));
-  };
   const auto sShownF = [&] {
     TKqJson x = TKqJson::object();
     c->LasGL3dData().JsonSaveP(x);
@@ -1122,27 +1120,18 @@ TEST_F(LasGL3dControl, AProjectSavedInTheSimpleModeOpensWithThePositionAndCamera
   for (const TCase& k : {TCase{"the view's moved file", {"c.las", "b.las"}}, TCase{"another file", {"c.las"}},
                          TCase{"another file, zoomed in", {"c.las"}, true}}) {
     SCOPED_TRACE(k.sName);
-    v->ProjResetP();
-    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
-    xModeP(lumExpert);
-    p->cbxMultipleFiles->click();
-    for (const char* s : {"a.las", "b.las"}) {
-      auto x = xFileF(s);
-      x->xFd.fShowNow = true;
-      xLayerOfF(v, axLfl, std::move(x));
-    }
+    ViewOfTwoFilesP();
     TfrKqEditNum* y = c->frEditVPos->frY;  // b, selected, 10 m on
     y->edValue->setText(QString::number(y->ValueNum() + 10, 'f', 3));
     y->EditCommitP();
     v->viewMouseWheel(Qt::NoModifier, -360);  // the view's camera: zoomed out
     c->ControlUpdateCamP();
-    TKqJson xStored = TKqJson::object();
-    v->ProjSaveP(xStored);
+    const TKqJson xStored = xSavedF();
     const TKqVec3d xMoved = v->xListLasViewFile->xLvfByNameF(QStringLiteral("/data/b.las"))->FileCenter()->xPositionF();
 
-    xModeP(lumSimple);
+    UserModeP(lumSimple);
     TLasViewFileLas* l = nullptr;
-    for (const char* s : k.asShown) l = xListFileP(s);
+    for (const char* s : k.asShown) l = xListFileP(xFileF(s));
     if (k.fZoom) {
       v->viewMouseWheel(Qt::NoModifier, 240);
       c->ControlUpdateCamP();  // as the next frame shows it
@@ -1150,15 +1139,16 @@ TEST_F(LasGL3dControl, AProjectSavedInTheSimpleModeOpensWithThePositionAndCamera
     if (l->xFileData.sFn == "b.las") ExpectVec(l->FileCenter()->xPositionF(), xMoved);
     const QString sFn = l->xFileData.sFn;
     const std::string sShown = sShownF();
-    TKqJson xSaved = TKqJson::object();
-    v->ProjSaveP(xSaved);
+    const TKqJson xSaved = xSavedF();
     EXPECT_EQ(xSaved["ViewList"][0]["Files"], xStored["ViewList"][0]["Files"]) << "the view's layers changed";
 
+    // the list's file is told and read before the view comes, and asked for again
+    // by the simple mode when the view let its layer go
+    const QString sFnFull = l->xFileData.sFnFull;
     v->ProjResetP();
-    auto x = xFileF(qPrintable(sFn));
-    v->fFileSelectLoadF(x->xFd);  // the list's file is told before the view
+    xListFileP(xFileF(qPrintable(sFn)));
     v->fProjLoadF(TKqJson::parse(xSaved.dump()));
-    xLayerOfF(v, axLfl, std::move(x));
+    if (!v->xListLasViewFile->xLvfByNameF(sFnFull)) xListFileP(xFileF(qPrintable(sFn)));
     EXPECT_EQ(sShownF(), sShown) << "not the position and camera shown at the save";
     v->tmViewStoreAssignAfterLoad->stop();
   }
