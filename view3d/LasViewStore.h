@@ -58,7 +58,7 @@ class TViewStoreFileList : public std::vector<std::unique_ptr<TViewStoreFile>> {
 class TViewStore {
  public:
   explicit TViewStore(const QString& sNameIn = {}) : sName(sNameIn), xListFile(std::make_unique<TViewStoreFileList>()) {}
-  // A failing "Name", "Multiple" or "Files" is logged under "json viewstore load"
+  // A failing "Name", "Multiple", "Files" or "Aside" is logged under "json viewstore load"
   // and keeps what was read so far; "Control" is read in any case.
   static std::unique_ptr<TViewStore> CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
                                                     const TOnColorMapByName& xOnMap = {});
