@@ -168,7 +168,7 @@ void TListLasViewFile::AddP(TLasViewFile* x) {
   const QScopedValueRollback<bool> xQuiet(
       xView->fViewStoreLoading,
       xView->fViewStoreLoading ||
-          (xView->xListViewStore && xView->xListViewStore->fAwaitedF(x->xFileData.sFnFull)));
+          (xView->xListViewStore && xView->xListViewStore->fComesAsStoredF(x->xFileData.sFnFull)));
   axItems.push_back(x);
   xView->LayersChangedNotifyP();
   if (x->xFileData.fSelected || x->Selected() || iCountF() < 2) {

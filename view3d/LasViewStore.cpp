@@ -1,8 +1,10 @@
 #include "LasViewStore.h"
 
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "KqConsole.h"
 #include "KqExceptions.h"
@@ -120,10 +122,11 @@ std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const
     x->sName = TKqSo::sFldF(QStringLiteral("Name"));
     x->fMultiple = TKqSo::fFldF(QStringLiteral("Multiple"));
     if (const auto it = xSo.find("Sync"); it != xSo.end() && it->is_boolean()) x->xSync = it->get<bool>();
-    const auto it = xSo.find("Files");
-    if (it != xSo.end() && !it->is_null()) {
-      if (!it->is_array()) throw ExceptionSoJson(QStringLiteral("Files"));
-      for (const TKqJson& f : *it) x->xListFile->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
+    for (const auto& [sKey, xList] : {std::pair("Files", x->xListFile.get()), std::pair("Aside", &x->xListAside)}) {
+      const auto it = xSo.find(sKey);
+      if (it == xSo.end() || it->is_null()) continue;
+      if (!it->is_array()) throw ExceptionSoJson(QString::fromLatin1(sKey));
+      for (const TKqJson& f : *it) xList->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
     }
   } catch (...) {
     LogExceptionP(QStringLiteral("json viewstore load"), ltError);
@@ -138,13 +141,17 @@ void TViewStore::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   xSo["Name"] = sStdF(sName);
   xSo["Multiple"] = fMultiple;
   xSo["Selected"] = sStdF(sRelF(xPs, xListFile->sFnSelected));
-  TKqJson a = TKqJson::array();
-  for (const auto& f : *xListFile) {
-    TKqJson o = TKqJson::object();
-    f->SaveJsonP(o, xPs);
-    a.push_back(std::move(o));
-  }
-  xSo["Files"] = std::move(a);
+  const auto xArrayF = [xPs](const TViewStoreFileList& xList) {
+    TKqJson a = TKqJson::array();
+    for (const auto& f : xList) {
+      TKqJson o = TKqJson::object();
+      f->SaveJsonP(o, xPs);
+      a.push_back(std::move(o));
+    }
+    return a;
+  };
+  xSo["Files"] = xArrayF(*xListFile);
+  if (!xListAside.empty()) xSo["Aside"] = xArrayF(xListAside);
   TKqJson c = TKqJson::object();
   xControl.JsonSaveP(c);
   xSo["Control"] = std::move(c);
@@ -217,7 +224,12 @@ void TListViewStore::SetP(const QString& sVsIn, bool fProjChange) {
       xView->xListLasViewFile->SetMultiple(fMultiple);
       if (!fReapplying || xViewStoreAct->xSync || !fMultiple) cbxSync->setChecked(fSync);
       xView->SyncLookP();
+      const QString sListFile = xView->xListLasViewFile->FnWanted();
       SetViewStoreFileList(*xViewStoreAct->xListFile, fProjChange);
+      // the simple mode shows the file list's file: its layer, coming again, comes as stored
+      if (xView->fSimpleShown && !sListFile.isEmpty() && !xView->xListLasViewFile->xLvfByNameF(sListFile) &&
+          !asWaiting.contains(sListFile))
+        asWaiting << sListFile;
       if (xViewStoreAct) xView->frControl->SetLasGL3dData(xViewStoreAct->xControl);
     } else {
       LogP(sFormatSafeF(QStringLiteral("3d view add [%s]"), {sVs}), ltInfo);
@@ -255,6 +267,8 @@ void TListViewStore::UpdateP() {
   std::unique_ptr<TViewStoreFileList> xNew = xViewStoreFileListF();
   WaitingKeepP(*xViewStoreAct->xListFile, *xNew);
   xViewStoreAct->xListFile = std::move(xNew);
+  std::erase_if(xViewStoreAct->xListAside,
+                [&](const auto& f) { return xViewStoreAct->xViewStoreFileGetF(f->sFnFull) != nullptr; });
   xViewStoreAct->xControl = xView->frControl->LasGL3dData();
 }
 
@@ -364,16 +378,31 @@ void TListViewStore::HeldUpdateP() {
     WaitingKeepP(*x.xListFile, *xNew);
     x.xListFile = std::move(xNew);
   }
-  if (!fHeldChanged && !fFollowsList) return;
-  for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
-    if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
-      std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
-      f->xVFileCenter = n->xVFileCenter;
-      f->xLc = std::move(n->xLc);
-      f->xShpLook = n->xShpLook;
-    }
-  // the camera as shown; the cut as held (the simple mode has none)
+  if (fHeldChanged || fFollowsList)
+    for (const std::unique_ptr<TViewStoreFile>& f : *x.xListFile)
+      if (const TLasViewFile* l = xView->xListLasViewFile->xLvfByNameF(f->sFnFull)) {
+        std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
+        f->xVFileCenter = n->xVFileCenter;
+        f->xLc = std::move(n->xLc);
+        f->xShpLook = n->xShpLook;
+      }
+  // a layer shown of a file the view does not hold keeps its look aside, as shown
+  xView->xListLasViewFile->IterateAllP([&](TLasViewFile* l) {
+    const QString& sFn = l->xFileData.sFnFull;
+    if (x.xViewStoreFileGetF(sFn)) return;
+    std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
+    n->fSelected = n->fMultiSel = n->fPropSel = false;
+    const auto it = std::find_if(x.xListAside.begin(), x.xListAside.end(), [&](const auto& f) { return f->sFnFull == sFn; });
+    if (it != x.xListAside.end())
+      *it = std::move(n);
+    else
+      x.xListAside.push_back(std::move(n));
+  });
+  // the camera as shown, as the expert mode stores it; the cut as held (the
+  // simple mode has none), and the position of the view's selected layer,
+  // which a layer of another file shown does not have
   TLasGL3dControlData c = xView->frControl->LasGL3dData();
+  c.xVPos = x.xControl.xVPos;
   c.eVpCutDirection = x.xControl.eVpCutDirection;
   c.dCutPitchAngle = x.xControl.dCutPitchAngle;
   c.dCutTurnAngle = x.xControl.dCutTurnAngle;
@@ -443,6 +472,12 @@ void TListViewStore::ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* 
   if (xVsf->fSelected) xView->xListLasViewFile->SetLvfSelected(x);
   x->SetMultiSel(xVsf->fMultiSel);
   x->SetPropSel(xVsf->fPropSel);
+  // the panel's position follows the selected layer moved
+  if (xView->xListLasViewFile->LvfSelected() == x) xView->frControl->PosInfoUpdateP();
+  LookApplyP(x, xVsf);
+}
+
+void TListViewStore::LookApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const {
   if (auto* s = dynamic_cast<TLasViewFileShp*>(x); s && xVsf->xShpLook) {
     const TViewStoreFile::TShpLook& k = *xVsf->xShpLook;
     if (s->eLasShpDraw != k.iDraw || s->xColor32 != k.xColor || s->iShpSize != k.iSize || s->fFlat != k.fFlat) {
@@ -478,10 +513,24 @@ void TListViewStore::LayerAddedP(TLasViewFile* x) {
     for (const auto& f : *xViewStoreAct->xListFile) asOrder << f->sFnFull;
     xView->xListLasViewFile->OrderByP(asOrder);
   }
+  if (!xViewStoreAct) return;
   // a held view is not applied once more when its files have come (see HoldP):
-  // a layer it asked for takes its stored entry as it comes
-  if (xViewStoreAct && ((fApplyOnAddF && fApplyOnAddF()) || (fAwaited && fHeld)))
-    ViewStoreFileApplyP(x, xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull));
+  // a layer of its files takes its stored entry as it comes, asked for or not
+  if (const TViewStoreFile* f = xViewStoreAct->xViewStoreFileGetF(x->xFileData.sFnFull)) {
+    if (fHeld || (fApplyOnAddF && fApplyOnAddF())) ViewStoreFileApplyP(x, f);
+    return;
+  }
+  for (const auto& f : xViewStoreAct->xListAside)
+    if (f->sFnFull == x->xFileData.sFnFull) {
+      // the project holds it already: nothing changes
+      const QScopedValueRollback<bool> xQuiet(xView->fViewStoreLoading, true);
+      LookApplyP(x, f.get());
+      return;
+    }
+}
+
+bool TListViewStore::fComesAsStoredF(const QString& sFnFull) const {
+  return xViewStoreAct && (asWaiting.contains(sFnFull) || (fHeld && xViewStoreAct->xViewStoreFileGetF(sFnFull)));
 }
 
 std::unique_ptr<TViewStoreFileList> TListViewStore::xViewStoreFileListF() const {

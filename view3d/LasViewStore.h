@@ -58,7 +58,7 @@ class TViewStoreFileList : public std::vector<std::unique_ptr<TViewStoreFile>> {
 class TViewStore {
  public:
   explicit TViewStore(const QString& sNameIn = {}) : sName(sNameIn), xListFile(std::make_unique<TViewStoreFileList>()) {}
-  // A failing "Name", "Multiple" or "Files" is logged under "json viewstore load"
+  // A failing "Name", "Multiple", "Files" or "Aside" is logged under "json viewstore load"
   // and keeps what was read so far; "Control" is read in any case.
   static std::unique_ptr<TViewStore> CreateFromJson(const TKqJson& xSo, const TKqProjStore* xPs,
                                                     const TOnColorMapByName& xOnMap = {});
@@ -72,6 +72,13 @@ class TViewStore {
   // (their Sync follows from their files and "Mehrere").
   std::optional<bool> xSync;
   std::unique_ptr<TViewStoreFileList> xListFile;
+  // The looks of files the simple mode showed while it held the view, files
+  // the view does not hold ("Aside", none in views stored before): such a
+  // file's layer takes its look when it comes while the view is active, in
+  // either mode; an entry goes once the view holds the file. Only the look
+  // counts (colourizer, shapefile look): the layer is placed and selected as
+  // any layer shown beside the view's.
+  TViewStoreFileList xListAside;
   TLasGL3dControlData xControl;
 };
 
@@ -102,9 +109,11 @@ class TListViewStore {
   void ResetP();
   // The simple mode shows one layer with Sync on and no cut; what the project
   // stores is the view as the expert mode has it (its layers, "Mehrere", Sync
-  // and cut), whatever the simple mode shows. While it is held, which layers
-  // are shown changes nothing stored; what the user changes in the simple mode
-  // (the looks of the view's layers, the camera) goes into the held view.
+  // and cut), and what the simple mode shows of it: a layer of the view's
+  // files comes as the view stores it (placed, coloured, the camera left as
+  // it is), the camera shown goes into the view, and so do the looks the user
+  // gives the view's layers; the look of a layer of another file is kept aside
+  // (see TViewStore::xListAside). Which layers are shown changes nothing else.
   // Nothing is held when the simple mode changes nothing of the view.
   void HoldP();
   // The expert mode back: the held view is shown whole; with Sync ticked the
@@ -113,16 +122,19 @@ class TListViewStore {
   bool Held() const { return fHeld; }
   // A change the user made while the view is held (see HoldP).
   void HeldChangedP() { fHeldChanged = fHeld; }
-  // The active view asked for the file and waits for its layer: the layer's
-  // arrival changes nothing the project stores, nor the view's camera, which
-  // is the view's already.
-  bool fAwaitedF(const QString& sFnFull) const { return xViewStoreAct && asWaiting.contains(sFnFull); }
+  // The file's layer comes as the active view stores it: the view asked for
+  // the file and waits for its layer, or holds the file while it is held.
+  // Its arrival changes nothing the project stores, nor the camera, which is
+  // the view's already.
+  bool fComesAsStoredF(const QString& sFnFull) const;
   void ProjLoadP(const TKqJson& xSo);
   void ProjSaveP(TKqJson& xSo);
 
   // Layer snapshot and restore.
   std::unique_ptr<TViewStoreFile> xViewStoreFileNewF(const TLasViewFile* x) const;
   void ViewStoreFileApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const;
+  // Of an entry, the look alone: the colourizer of its mode, a shapefile's look.
+  void LookApplyP(TLasViewFile* x, const TViewStoreFile* xVsf) const;
   // A layer just added: its entry of the active view is applied when the layer panel asks for it.
   void LayerAddedP(TLasViewFile* x);
   std::unique_ptr<TViewStoreFileList> xViewStoreFileListF() const;

@@ -79,6 +79,37 @@ class LasGL3dControl : public ::testing::Test {
   TLasViewFileLas* xLayerF(const QString& sFn, const std::vector<TPntSpec>& a, double dOffset = 0) {
     return xLayerOfF(v, axLfl, xLflF(sFn, a, dOffset));
   }
+  // A file of ten points, 100 m on per letter of its name ("a.las" at 0).
+  static std::unique_ptr<TLasFileLoad> xFileF(const char* s) {
+    return xLflF(QString::fromLatin1(s), axLineF(10), 100.0 * (s[0] - 'a'));
+  }
+  // The file list's file, shown with Sync on: told to the view, then its layer comes.
+  TLasViewFileLas* xListFileP(std::unique_ptr<TLasFileLoad> x) {
+    v->fFileSelectLoadF(x->xFd);
+    return xLayerOfF(v, axLfl, std::move(x));
+  }
+  // Both panels in the user mode, as the settings switch them.
+  void UserModeP(TLasUserMode e) {
+    c->UserModeChangeP(e, e == lumExpert);
+    v->frProp->UserModeChangeP(e, e == lumExpert);
+  }
+  // A new project in the expert mode, its view "zwei" of a.las and b.las with "Mehrere" (b selected).
+  void ViewOfTwoFilesP() {
+    v->ProjResetP();
+    v->fProjLoadF(TKqJson{{"ViewList", TKqJson::array()}, {"ViewAct", "zwei"}});
+    UserModeP(lumExpert);
+    v->frProp->cbxMultipleFiles->click();
+    for (const char* s : {"a.las", "b.las"}) {
+      auto x = xFileF(s);
+      x->xFd.fShowNow = true;  // as the view asks for its files
+      xLayerOfF(v, axLfl, std::move(x));
+    }
+  }
+  TKqJson xSavedF() {
+    TKqJson x = TKqJson::object();
+    v->ProjSaveP(x);
+    return x;
+  }
   // A near search of its own, after the one pick info may have started.
   void NearGetP(TLasViewFileLas* l, const TKqVec3d& xPos, const TKqVec3d& xDist) {
     NearWaitP(l);
@@ -1011,6 +1042,114 @@ TEST_F(LasGL3dControl, AChangeOfUserModeKeepsTheActiveViewWhole) {
     ASSERT_EQ(xFiles.size(), 2u);
     EXPECT_EQ(xFiles[0], xStored["ViewList"][0]["Files"][0]);
     EXPECT_EQ(xFiles[1]["Color"]["I1"]["ColorMode"], "PointClass") << xFiles[1].dump(1);
+    v->tmViewStoreAssignAfterLoad->stop();
+  }
+}
+
+// The simple mode shows the file list's file, one the view of two files does
+// not hold. The look it shows there is the project's: a colour mode the user
+// gives it marks the project, and a save keeps that look, or the one it came
+// with, beside the view's layers, which stay the two. A change after the save
+// is let go: opened again, in either mode, the file's layer comes as it was
+// shown at the save, not as it was last in this session.
+TEST_F(LasGL3dControl, TheLookOfAFileOutsideTheViewShownInTheSimpleModeIsStored) {
+  TfrLasGL3dProp* p = v->frProp;
+  for (const bool fGiven : {true, false}) {
+    SCOPED_TRACE(fGiven ? "a colour mode given" : "the look it came with");
+    ViewOfTwoFilesP();
+    const TKqJson xStored = xSavedF();
+    ASSERT_EQ(xStored["ViewList"][0]["Files"].size(), 2u);
+
+    UserModeP(lumSimple);
+    TLasViewFileLas* l = xListFileP(xFileF("c.las"));
+    ASSERT_EQ(v->xListLasViewFile->LvfSelected(), l);
+    const int iMarks = xHost.iProjChanged;
+    if (fGiven) {
+      p->rbtColorClassify->click();
+      EXPECT_GT(xHost.iProjChanged, iMarks) << "not marked";
+    }
+    const TLasViewColorMode eShown = l->LasViewColorMode();
+    ASSERT_EQ(eShown == lcClass, fGiven);
+    const TKqJson xSaved = xSavedF();
+    EXPECT_EQ(xSaved["ViewList"][0]["Files"], xStored["ViewList"][0]["Files"]) << "the view's layers changed";
+    p->rbtColorIntensity->click();  // after the save: not stored
+    ASSERT_EQ(l->LasViewColorMode(), lcIntensity);
+    v->xSlLvfColorModeLast.insert(l->xFileData.sFn, lcIntensity);  // as drawing records it
+
+    for (const TLasUserMode e : {lumSimple, lumExpert}) {
+      SCOPED_TRACE(e == lumSimple ? "opened in the simple mode" : "opened in the expert mode");
+      v->ProjResetP();
+      UserModeP(e);
+      if (e == lumSimple) {
+        auto x = xFileF("c.las");
+        v->fFileSelectLoadF(x->xFd);  // the list's file is told before the view
+        v->fProjLoadF(xSaved);
+        const int iMarksOpen = xHost.iProjChanged;
+        l = xLayerOfF(v, axLfl, std::move(x));
+        EXPECT_EQ(xHost.iProjChanged, iMarksOpen) << "its coming marked the project";
+      } else {
+        v->fProjLoadF(xSaved);
+        auto x = xFileF("c.las");
+        x->xFd.fShowNow = true;  // shown beside the view's layers by its 3D button
+        l = xLayerOfF(v, axLfl, std::move(x));
+      }
+      l->DataRefreshP();  // its points come
+      EXPECT_EQ(int(l->LasViewColorMode()), int(eShown)) << "not the look shown at the save";
+      v->tmViewStoreAssignAfterLoad->stop();
+    }
+  }
+}
+
+// A view of two files, the second moved by its typed position, zoomed out. In the simple
+// mode the user shows a file the view does not hold and then the view's
+// moved file, or only that other file (zoomed in or not), and saves: opened
+// again in the simple mode, the file shown comes placed as it was, under the
+// camera shown at the save; a file of the view comes as the view stores it
+// also while it is held.
+TEST_F(LasGL3dControl, AProjectSavedInTheSimpleModeOpensWithThePositionAndCameraShown) {
+  const auto sShownF = [&] {
+    TKqJson x = TKqJson::object();
+    c->LasGL3dData().JsonSaveP(x);
+    return x.dump();
+  };
+  struct TCase {
+    const char* sName;
+    std::vector<const char*> asShown;  // in the simple mode, in this order
+    bool fZoom = false;                // then the wheel turned over the view
+  };
+  for (const TCase& k : {TCase{"the view's moved file", {"c.las", "b.las"}}, TCase{"another file", {"c.las"}},
+                         TCase{"another file, zoomed in", {"c.las"}, true}}) {
+    SCOPED_TRACE(k.sName);
+    ViewOfTwoFilesP();
+    TfrKqEditNum* y = c->frEditVPos->frY;  // b, selected, 10 m on
+    y->edValue->setText(QString::number(y->ValueNum() + 10, 'f', 3));
+    y->EditCommitP();
+    v->viewMouseWheel(Qt::NoModifier, -360);  // the view's camera: zoomed out
+    c->ControlUpdateCamP();
+    const TKqJson xStored = xSavedF();
+    const TKqVec3d xMoved = v->xListLasViewFile->xLvfByNameF(QStringLiteral("/data/b.las"))->FileCenter()->xPositionF();
+
+    UserModeP(lumSimple);
+    TLasViewFileLas* l = nullptr;
+    for (const char* s : k.asShown) l = xListFileP(xFileF(s));
+    if (k.fZoom) {
+      v->viewMouseWheel(Qt::NoModifier, 240);
+      c->ControlUpdateCamP();  // as the next frame shows it
+    }
+    if (l->xFileData.sFn == "b.las") ExpectVec(l->FileCenter()->xPositionF(), xMoved);
+    const QString sFn = l->xFileData.sFn;
+    const std::string sShown = sShownF();
+    const TKqJson xSaved = xSavedF();
+    EXPECT_EQ(xSaved["ViewList"][0]["Files"], xStored["ViewList"][0]["Files"]) << "the view's layers changed";
+
+    // the list's file is told and read before the view comes, and asked for again
+    // by the simple mode when the view let its layer go
+    const QString sFnFull = l->xFileData.sFnFull;
+    v->ProjResetP();
+    xListFileP(xFileF(qPrintable(sFn)));
+    v->fProjLoadF(TKqJson::parse(xSaved.dump()));
+    if (!v->xListLasViewFile->xLvfByNameF(sFnFull)) xListFileP(xFileF(qPrintable(sFn)));
+    EXPECT_EQ(sShownF(), sShown) << "not the position and camera shown at the save";
     v->tmViewStoreAssignAfterLoad->stop();
   }
 }

@@ -1842,14 +1842,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "step 95: after single colour was chosen in a wide layer panel, its colour row held the "
                    "panel at the width it had there, and the viewer kept less than 40 % of the small window",
                    true},
-        // Long until mended: since an automatic save declined is set aside, this
-        // walk takes another road and at step 57 opens a project saved in the
-        // simple mode with the position shown there 10 m apart from the one
-        // stored (VPos y -5,420,065.310 saved, -5,420,075.310 opened).
         TFixedWalk{50018, 80,
                    "step 78: grown back to 1600 x 1000 after user-mode switches on the settings page in the "
-                   "small window, the viewer kept the width a record brought back had left it (632 px)",
-                   true},
+                   "small window, the viewer kept the width a record brought back had left it (632 px); and at "
+                   "step 75: a project saved in the simple mode over a file of the held view that came anew "
+                   "there opened with that file 10 m apart from where it was shown (its stored place)"},
         TFixedWalk{50019, 52,
                    "step 51: a recalled view of two files chose its layer in the view, the file list stayed "
                    "on another file (Sync on), and the walk took it for the list and the layer apart"},
@@ -1869,6 +1866,10 @@ INSTANTIATE_TEST_SUITE_P(
             "step 169: a view's name typed after a click into its field went into the console, whose input "
             "assistant took the keyboard back as it closed",
             true},
+        TFixedWalk{50042, 87,
+                   "step 86: a project saved in the simple mode showing a file its view does not hold opened "
+                   "with that file in the colour mode it was given after the save (Return, not RGB)",
+                   true},
         TFixedWalk{50045, 101,
                    "step 82: the cut's button clicked where the colouring window covered it opened an export "
                    "dialog, and the walk waited for ever",

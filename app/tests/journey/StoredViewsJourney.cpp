@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
@@ -39,6 +40,7 @@ using namespace journey;
 
 const QString csF1 = QStringLiteral("terrain_f1.las");
 const QString csF3 = QStringLiteral("terrain_f3.laz");
+const QString csF8 = QStringLiteral("terrain_f8.laz");
 
 // The points the layer of that file holds for drawing (0 without the layer).
 int64_t iPointsHeldF(TfrLasGL3dViewPool* v, const QString& sFn) {
@@ -456,6 +458,55 @@ TEST(StoredViews, NextStartInTheExpertModeShowsBothLayers) {
       << asLayersF(v->frProp).join(u',').toStdString();
   EXPECT_TRUE(v->xListLasViewFile->Multiple());
   ShotP(QStringLiteral("expert_after_the_restart"));
+}
+
+// Two files with "Mehrere", the simple mode chosen, a third file clicked in the
+// file list (the view does not hold it) and coloured by class there, Ctrl+S:
+// the project is unmarked and the next start, in the simple mode, shows that
+// file coloured by class; the view's layers stay the two.
+TEST(StoredViews, AColourModeGivenInTheSimpleModeToAnotherFileOutlivesARestart) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}) && !xStore->Loading(); }));
+  TwoLayersP(xMain, csF3);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return !v->tmViewStoreAssignAfterLoad->isActive(); }));
+  UserModeBySettingsP(lumSimple);
+  if (HasFatalFailure()) return;
+  FileClickP(xMain, csF8);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF8}); }, 120000)) << asLayersF(v->frProp).join(u',').toStdString();
+  QRadioButton* r = v->frProp->rbtColorClassify;
+  ASSERT_TRUE(fWaitF([&] { return r->isVisible() && r->isEnabled(); }));
+  SightP(r);
+  ClickP(r, QPoint(8, r->height() / 2));
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(fWaitF([&] {
+    return v->xListLasViewFile->fLvfSelectedLasF(l) && l->xLcF()->xLciBaseF().eLvcm == lcClass;
+  }));
+  EXPECT_TRUE(xStore->ProjChanged()) << "the colour mode marked nothing";
+  const TKqJson xSaved = xSavedViewsF(xMain);
+  EXPECT_EQ(asSavedFilesF(xSaved).join(u',').toStdString(), "terrain_f1.las,terrain_f3.laz") << xSaved.dump(1);
+  EXPECT_FALSE(xStore->ProjChanged()) << xMain.windowTitle().toStdString();
+  ShotP(QStringLiteral("coloured_in_the_simple_mode"));
+  CloseP();
+  EXPECT_EQ(iRestartF("StoredViews.NextStartShowsTheColourModeGivenInTheSimpleMode"), 0);
+}
+
+TEST(StoredViews, NextStartShowsTheColourModeGivenInTheSimpleMode) {
+  JOURNEY_RESTART_ONLY();
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  EXPECT_TRUE(fWaitF([&] { return !xMain.frKqProj->xStore->Loading(); }));
+  ASSERT_EQ(frSettings->LasUserMode(), lumSimple);
+  ASSERT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF8}); }, 120000)) << asLayersF(v->frProp).join(u',').toStdString();
+  TLasViewFileLas* l = nullptr;
+  ASSERT_TRUE(v->xListLasViewFile->fLvfSelectedLasF(l));
+  EXPECT_EQ(l->xLcF()->xLciBaseF().eLvcm, lcClass) << "the colour mode given in the simple mode is gone";
+  EXPECT_TRUE(v->frProp->rbtColorClassify->isChecked());
+  EXPECT_FALSE(xMain.frKqProj->xStore->ProjChanged()) << xMain.windowTitle().toStdString();
+  ShotP(QStringLiteral("after_the_restart"));
 }
 
 // A project whose view names a file that has gone opens unmarked: the file
