@@ -529,10 +529,13 @@ class TWalker {
   void CheckP() {
     xTee.InstallP();
     for (const QString& sRed : xTee.asRed) {
-      // an automatic save the user declined is set aside and named: a warning
-      // the answer asked for, in either language
-      static const QRegularExpression xAside(
-          QStringLiteral("^(The automatic save|Die automatische Speicherung) \\[.*\\] (is now in|liegt jetzt in) \\[.*\\]\\.$"));
+      // an automatic save the user declined is set aside and named, one an
+      // instance gone left stays beside a save and is offered at the next
+      // open: warnings that say where work is kept, in either language
+      static const QRegularExpression xAside(QStringLiteral(
+          "^(The automatic save|Die automatische Speicherung) \\[.*\\] ((is now in|liegt jetzt in) \\[.*\\]\\.|"
+          "stays: it holds changes this window did not have and is offered at the next open\\.|"
+          "bleibt: sie enthält Änderungen, die dieses Fenster nicht hatte, und wird beim nächsten Öffnen angeboten\\.)$"));
       if (xAside.match(sRed).hasMatch()) continue;
       if (sRedAllowed.isEmpty() || !sRed.contains(sRedAllowed)) asBroken << QStringLiteral("a red message: ") + sRed;
     }
