@@ -108,6 +108,13 @@ class TTwinLock {
   int iFd = -1;
 };
 
+// Whether a twin is there and what it holds, read once.
+std::pair<bool, QByteArray> xTwinReadF(const QString& sTwin) {
+  QFile xF(sTwin);
+  const bool fExists = xF.exists();
+  return {fExists, xF.open(QIODevice::ReadOnly) ? xF.readAll() : QByteArray()};
+}
+
 // One spelling per file, so that the history lists each file once.
 QString sHistKeyF(const QString& sFn) {
   return QDir::cleanPath(QFileInfo(sFn).absoluteFilePath());
@@ -330,13 +337,7 @@ TKqProjStore::TTwinOutcome TKqProjStore::TwinDecideDoP(const QString& sTwin, TTw
                                                        const QByteArray* xTwinSeen) {
   if (x.eEvent != teAutoSave) HistRemoveP(sTwin);
   const TTwinLock xLock(sTwin);
-  QByteArray xData;
-  bool fExists = false;
-  {
-    QFile xF(sTwin);
-    fExists = xF.exists();
-    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
-  }
+  const auto [fExists, xData] = xTwinReadF(sTwin);
   x.eWhose = eTwinWhoseF(sTwin, xData, fExists);
   // not what the question was about, or another may be writing it now: another's
   if (x.eWhose != twNone && (!xLock.fHeld || (xTwinSeen && xHashF(xData) != *xTwinSeen))) x.eWhose = twLive;
@@ -812,13 +813,7 @@ void TKqProjStore::AutoSaveP() {
   // no longer newer than the project file (another saved it since), which
   // the next open would take for an older twin and delete.
   const TTwinLock xLock(sTwin);
-  QByteArray xData;
-  bool fExists = false;
-  {
-    QFile xF(sTwin);
-    fExists = xF.exists();
-    if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
-  }
+  const auto [fExists, xData] = xTwinReadF(sTwin);
   TTwinFacts xFacts;
   xFacts.eEvent = teAutoSave;
   xFacts.eWhose = !xLock.fHeld ? twLive : eTwinWhoseF(sTwin, xData, fExists);
