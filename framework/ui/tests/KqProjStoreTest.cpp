@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -106,8 +107,12 @@ struct ProjStore : ::testing::Test {
   static QString sFileF(const QString& sName) { return sDataDirF() + sName; }
   static TKqJson xReadF(const QString& sFn) { return TKqJson::parse(testkit::readFile(sFn.toStdString())); }
   static void WriteP(const QString& sFn, const std::string& s) { testkit::writeFile(sFn.toStdString(), s); }
-  // Waits until the load has settled.
-  static void SettleP() { WaitMsP(250); }
+  // Waits until the load has settled (the open's reads ended), then lets what
+  // it queued run.
+  void SettleP() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !xStore.Loading(); }, 60000));
+    QCoreApplication::processEvents();
+  }
   // What another instance on the project leaves: a copy of this one (a child)
   // that types, writes its automatic save and ends.
   std::string OtherLeavesTwinF(const QString& sFn, const char* sText) {
