@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -520,13 +521,20 @@ TEST(DamagedFilesJourney, NoProjectFileCanBeWrittenYetTheWorkStaysMarkedAndTheEx
   // Ctrl+S: why, and Save as offered (its dialog cancelled)
   QString sSaid;
   bool fSaveAsShown = false;
+  // the Save as dialog, cancelled; while the question is still the modal one
+  // (its Yes not yet handled on a busy machine), waited for
+  std::function<void(QWidget*)> xCancelSaveAs = [&](QWidget* xDlg) {
+    if (!xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"))) {
+      if (xDlg->findChild<QLabel*>(QStringLiteral("Message"))) OnModalP(xCancelSaveAs);
+      return;
+    }
+    fSaveAsShown = true;
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
+  };
   OnModalP([&](QWidget* xMsg) {
     if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
     ShotUnlimitedP("unwritable_save_says_why");
-    OnModalP([&](QWidget* xDlg) {
-      fSaveAsShown = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename")) != nullptr;
-      ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
-    });
+    OnModalP(xCancelSaveAs);
     ClickP(xMsg->findChild<QWidget*>(QStringLiteral("Yes")));
   });
   KeyP(QStringLiteral("Ctrl+S"));
