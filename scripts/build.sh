@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
-jobs=$(nproc)
+jobs=${TAV_JOBS:-$(nproc)}  # TAV_JOBS: fewer jobs where builds share the machine
 # Cache hits across checkouts in other folders (CI builds in a fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$kind" in
