@@ -1,133 +1,122 @@
 // Every program and library of the project opens a file by name for reading
 // in one way (InputFileOpen.h) and writes one in one way (OutputFile.h, and
-// on tavenor's Qt side TKqSafeFile). This reads the project's own sources and
-// names every other call that opens, creates or renames a file by its name.
-// Tests, fuzz targets, benchmarks and the test kit are not read: they make
-// the FIFOs, links and damaged files the programs are tried with.
+// on tavenor's Qt side TKqSafeFile). This reads the project's own sources
+// (OpeningScan.h) and names every other place that opens, creates, copies,
+// renames, links or removes a file by its name or starts a shell, and every
+// exception below that no longer allows a place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "OpeningScan.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The calls looked for, on code with its comments and texts blanked.
-struct Call {
-  const char* kind;
-  std::regex pattern;
+const std::vector<srcscan::SkippedFolder> kSkipped = {
+    {"tests", true,
+     "tests make the FIFOs, links, damaged and growing files the programs are tried with, and read what they wrote"},
+    {"fuzz", true, "fuzz targets make their inputs and read their seed corpora"},
+    {"bench", false, "benchmarks make the files they time"},
+    {"testkit", false, "the tests' own helpers: temporary folders, files written and read back"},
 };
 
-const std::vector<Call>& calls() {
-  static const std::vector<Call> list = {
-      {"fopen", std::regex(R"((^|[^\w])(fopen|fopen64|freopen|freopen64)\s*\()")},
-      {"open", std::regex(R"((^|[^\w:])::(open|open64|openat|openat64|creat|creat64)\s*\()")},
-      {"open", std::regex(R"((^|[^\w:.>])(openat|openat64|creat|creat64)\s*\()")},
-      {"file stream", std::regex(R"(\b(basic_)?(ifstream|ofstream|fstream)\b)")},
-      {"rename", std::regex(R"((^|[^\w])rename(at|at2)?\s*\()")},
-      {"QSaveFile", std::regex(R"(\bQSaveFile\b)")},
-      {"QFile written", std::regex(R"(open\s*\(.*\b(WriteOnly|ReadWrite|Append|Truncate)\b)")},
-  };
-  return list;
-}
+// The places allowed to open by name besides the one opening and the one
+// writer, each with its reason; one entry for each place. The last group are
+// reads not yet made through the one opening: each goes when it is.
+const std::vector<srcscan::Exception> kExceptions = {
+    // The one opening and the one writer.
+    {"platform/posix/InputFileOpen.cpp", "open_named", "open", "the one opening for reading"},
+    {"platform/posix/OutputFile.cpp", "createTemporary", "open", "the one writer: its temporary, made new (O_EXCL)"},
+    {"platform/posix/OutputFile.cpp", "removeLeftovers", "open", "the one writer: a killed writer's temporary looked at"},
+    {"platform/posix/OutputFile.cpp", "removeLeftovers", "unlink", "the one writer: a killed writer's temporary removed"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open", "the one writer: a device or FIFO written in place"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open", "the one writer: a file added to at its end"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::commit", "rename", "the one writer: its temporary put in place"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::discard", "unlink", "the one writer: its uncommitted temporary removed"},
+    {"framework/KqSafeFile.cpp", "TKqSafeFile::sKeepDamagedF", "QFile",
+     "tavenor's writer compares a damaged copy it kept before (a regular file, asked just before) with the one to keep"},
 
-// The few places allowed to open or rename by name besides the one opening
-// and the one writer, each with its reason. Every entry must still be needed.
-struct Exception {
-  const char* file;  // relative to the source tree
-  const char* kind;
-  const char* reason;
+    // The system's own files and descriptors.
+    {"platform/posix/StandardStreams.cpp", "open_standard_descriptors", "open",
+     "/dev/null opened in place of a closed descriptor 0, 1 or 2"},
+    {"platform/posix/ProcStat.cpp", "slurp", "fopen", "the kernel's /proc files of this process and its children"},
+    {"framework/KqSystemTools.cpp", "TKqSystemTools::xMemoryStatusF", "QFile", "the kernel's /proc/meminfo"},
+    {"framework/KqStrings.cpp", "xParamsF", "QFile", "the kernel's /proc/self/cmdline"},
+    {"platform/posix/RedirectTarget.cpp", "openRedirectTarget", "open",
+     "a console line's redirect (> and >>): written in place as output arrives, as sh does"},
+    {"data/BaseDataMainZeos.cpp", "TdmBaseZeos::sSchemaSqlF", "QFile",
+     "a Qt resource compiled into the program (:/sql/), no file on disk"},
+
+    // Locks, logs and folders.
+    {"framework/KqDataLock.cpp", "TKqDataLock::fAcquireF", "open", "the data folder's lock file, made when missing"},
+    {"framework/KqDataLock.cpp", "TKqDataLock::fHeldElsewhereF", "open",
+     "the data folder's lock file, asked whether another instance holds it"},
+    {"framework/KqDataLock.cpp", "StartAnewP", "open", "the logs emptied in place by the data folder's lock owner"},
+    {"framework/ui/KqLog2File.cpp", "TKqLog2File::TKqLog2File", "open",
+     "tavenor's log: each line added at its end, beside other instances"},
+    {"framework/ui/KqProjStore.cpp", "TTwinLock::TTwinLock", "open",
+     "a project's folder opened for its lock (O_DIRECTORY); no file"},
+    {"framework/KqIniFile.cpp", "TKqIniFile::TKqIniFile", "open",
+     "tavenor's settings, opened without waiting and read only when a regular file, as the damaged-settings rules say"},
+    {"framework/KqIniFile.cpp", "TKqIniFile::TKqIniFile", "QFile", "a QFile over the settings' descriptor opened above"},
+
+    // Files the program makes for itself, and the ones the user deletes.
+    {"data/DataUser.cpp", "TdmUser::DbCreateP", "QTemporaryFile",
+     "a new database built by SQLite in a scratch file of a new name, removed at the end"},
+    {"data/DataUser.cpp", "TdmUser::DbCreateP", "QFile", "that scratch file read back for TKqSafeFile to write"},
+    {"launcher/gui/ToolCommand.cpp", "write_names", "mkstemps",
+     "the list file of names for a tool, made new by this call (never an existing file or a link)"},
+    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink", "that list file removed when it could not be made"},
+    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink", "that list file removed when it could not be written"},
+    {"launcher/gui/ToolCommand.cpp", "discard_list_file", "unlink", "that list file removed after the tool's run"},
+    {"launcher/gui/ToolRunner.cpp", "end_by_signal", "unlink", "that list file removed when a signal ends the launcher"},
+    {"framework/ui/KqProjStore.cpp", "TKqProjStore::TwinDecideDoP", "QFile::remove",
+     "a project's automatic-save twin removed once decided so, under the folder's lock"},
+    {"framework/ui/KqProjStore.cpp", "TKqProjStore::TwinAsideP", "QFile::rename",
+     "the automatic-save twin moved aside as a recovery copy; QFile::rename never replaces a file"},
+    {"framework/ui/KqProjStore.cpp", "TKqProjStore::OpenP", "QFile::rename",
+     "a newer recovery copy moved back as the twin; QFile::rename never replaces a file"},
+    {"app/LasFiles.cpp", "TfrLasFiles::FileDeleteP", "QFile::remove", "the point file the user deletes, once asked"},
+    {"view3d/LasColorPropList.cpp", "TfrLasColorPropList::FavoriteDelP", "QFile::remove",
+     "the favourite colour setting the user deletes"},
+
+    // Reads of a file by name not yet through the one opening: a FIFO or a
+    // device in the file's place waits for ever, a growing file is read on.
+    {"framework/ui/KqProjStore.cpp", "xFileHashF", "QFile", "not yet through the one opening: a project"},
+    {"framework/ui/KqProjStore.cpp", "xFileReadF", "QFile", "not yet through the one opening: a project"},
+    {"framework/ui/KqProjStore.cpp", "xTwinReadF", "QFile", "not yet through the one opening: an automatic save"},
+    {"platform/docking/KqDockSite.cpp", "TKqDockSite::LayoutLoadFromFileP", "QFile",
+     "not yet through the one opening: a layout"},
+    {"framework/ui/KqVclMainDock.cpp", "TfmKqMainDock::DockCopyP", "QFile",
+     "not yet through the one opening: a layout copied"},
+    {"app/QuistalView.cpp", "TfrQuistalView::PreviewReadP", "QFile",
+     "not yet through the one opening: the preview of a file the user picks"},
+    {"framework/KqIOUtils.cpp", "TKqIOUtils::xFileToStreamF", "QFile",
+     "not yet through the one opening: a file beside a point file (the preview's companion)"},
+    {"framework/KqStrings.cpp", "fLoadFromFileIfExistsF", "QFile",
+     "not yet through the one opening: a list of lines in the data folder"},
+    {"data/LasShpType.cpp", "TLasShp::ReadFromFileP", "QFile", "not yet through the one opening: a user's shapefile"},
+    {"view3d/LasColorFiles.cpp", "LasColorizerImportP", "QFile",
+     "not yet through the one opening: a colour file the user imports"},
+    {"platform/scene3d/KqSceneShapes.cpp", "TKqPlane::ImageLoadFromFileP", "QImageReader",
+     "not yet through the one opening: an image the user picks"},
+    {"framework/ui/KqVclTextEditor.cpp", "TKqTextEditor::LoadFromFileP", "QFile",
+     "not yet through the one opening: a file shown in the text editor"},
+    {"framework/ui/KqVclTextEditor.cpp", "xJsonFileReadF", "QFile",
+     "not yet through the one opening: the editor's syntax definition and theme files"},
+    {"framework/ui/KqVclStyles.cpp", "StyleFileLoadP", "QFile", "not yet through the one opening: a style file"},
+    {"framework/KqLangTextfile.cpp", "TKqLangTextfile::TextReloadP", "QFile",
+     "not yet through the one opening: the language file beside the program"},
+    {"console/LasConsoleRes.cpp", "xResFileF", "QFile",
+     "not yet through the one opening: the console's highlighter files beside the program"},
+    {"console/BrekkanSearchAll.cpp", "TBrekkanSearchAll::xSearchF", "QFile",
+     "not yet through the one opening: the tools' description files searched"},
 };
-
-const std::vector<Exception>& exceptions() {
-  static const std::vector<Exception> list = {
-      {"platform/posix/InputFileOpen.cpp", "open", "the one opening for reading"},
-      {"platform/posix/OutputFile.cpp", "open", "the one writer: its temporary, the device it writes in place"},
-      {"platform/posix/OutputFile.cpp", "rename", "the one writer: the temporary renamed over the target"},
-      {"framework/KqSafeFile.cpp", "QFile written", "tavenor's one writer, itself built on OutputFile"},
-      {"platform/posix/StandardStreams.cpp", "open", "/dev/null opened in place on a closed descriptor 0, 1 or 2"},
-      {"platform/posix/ProcStat.cpp", "fopen", "the kernel's /proc files of this process and its children"},
-      {"platform/posix/ProcStat.cpp", "file stream", "the kernel's /proc files of this process and its children"},
-      {"platform/posix/RedirectTarget.cpp", "open",
-       "a console line's redirect (> and >>): written in place as output arrives, as sh does"},
-      {"framework/ui/KqProjStore.cpp", "open", "a folder opened to make a rename durable (fsync); no file"},
-      {"framework/ui/KqProjStore.cpp", "rename",
-       "the project's automatic-save twin moved aside and back; QFile::rename never replaces a file"},
-      {"framework/ui/KqLog2File.cpp", "open", "tavenor's log: each line added at its end, beside other instances"},
-      {"framework/KqDataLock.cpp", "open", "the data folder's lock file, and its logs emptied by the lock's owner"},
-      {"framework/KqIniFile.cpp", "open",
-       "tavenor's settings, read as the damaged-settings rules say (a FIFO refused without waiting)"},
-  };
-  return list;
-}
-
-// The text with comments, string and character literals blanked (line ends
-// kept), so that a call named in a comment or a message is not taken.
-std::string code_only(const std::string& text) {
-  std::string out = text;
-  size_t i = 0;
-  auto blank = [&](size_t from, size_t to) {
-    for (size_t k = from; k < to && k < out.size(); ++k)
-      if (out[k] != '\n') out[k] = ' ';
-  };
-  while (i < text.size()) {
-    if (text.compare(i, 2, "//") == 0) {
-      size_t end = text.find('\n', i);
-      if (end == std::string::npos) end = text.size();
-      blank(i, end);
-      i = end;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      size_t end = text.find("*/", i + 2);
-      end = end == std::string::npos ? text.size() : end + 2;
-      blank(i, end);
-      i = end;
-    } else if (text[i] == 'R' && i + 1 < text.size() && text[i + 1] == '"' &&
-               (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'))) {
-      const size_t open = text.find('(', i + 2);
-      if (open == std::string::npos) break;
-      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
-      size_t end = text.find(close, open);
-      end = end == std::string::npos ? text.size() : end + close.size();
-      blank(i + 1, end);
-      i = end;
-    } else if (text[i] == '"' || (text[i] == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
-      const char quote = text[i];
-      size_t k = i + 1;
-      while (k < text.size() && text[k] != quote && text[k] != '\n') k += text[k] == '\\' ? 2 : 1;
-      blank(i + 1, k);
-      i = k + 1;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-// True when the object opened on the line is declared a TKqSafeFile in the
-// same source: tavenor's one writer.
-bool opens_a_safe_file(const std::string& line, const std::string& code) {
-  static const std::regex opened(R"((\w+)\s*(\.|->)\s*open\s*\()");
-  std::smatch m;
-  if (!std::regex_search(line, m, opened)) return false;
-  return std::regex_search(code, std::regex("\\bTKqSafeFile\\s+" + m[1].str() + "\\b"));
-}
-
-bool skipped_folder(const fs::path& relative) {
-  static const std::set<std::string> anywhere = {"tests", "fuzz", ".git"};
-  static const std::set<std::string> at_top = {"bench", "testkit", "build"};
-  const std::string first = relative.begin()->string();
-  if (at_top.count(first) || first.rfind("build", 0) == 0) return true;
-  for (const auto& part : relative)
-    if (anywhere.count(part.string())) return true;
-  return false;
-}
 
 fs::path source_tree() {
   if (const char* given = std::getenv("TAV_SOURCE_TREE"); given && *given) return given;
@@ -137,52 +126,20 @@ fs::path source_tree() {
 TEST(SourceOpenings, FilesAreOpenedByNameOnlyThroughTheOneOpeningAndTheOneWriter) {
   const fs::path root = source_tree();
   ASSERT_TRUE(fs::is_directory(root / "platform")) << root;
-  std::vector<std::string> found;
-  std::set<std::pair<std::string, std::string>> used;
-  size_t read = 0;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path relative = fs::relative(it->path(), root);
-    if (it->is_directory()) {
-      if (skipped_folder(relative)) it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ext = relative.extension().string();
-    if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".cc" && ext != ".hpp") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    ++read;
-    const std::string code = code_only(text.str());
-    std::istringstream lines(code);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-      // Every call looked for has one of these words; most lines have none.
-      if (line.find("open") == std::string::npos && line.find("rename") == std::string::npos &&
-          line.find("fstream") == std::string::npos && line.find("creat") == std::string::npos &&
-          line.find("QSaveFile") == std::string::npos)
-        continue;
-      for (const Call& call : calls()) {
-        if (!std::regex_search(line, call.pattern)) continue;
-        if (call.kind == std::string("QFile written") && opens_a_safe_file(line, code)) continue;
-        bool excepted = false;
-        for (const Exception& e : exceptions())
-          if (relative == e.file && call.kind == std::string(e.kind)) {
-            used.insert({e.file, e.kind});
-            excepted = true;
-          }
-        if (!excepted) found.push_back(relative.string() + ":" + std::to_string(number) + ": " + call.kind + ":" + line);
-      }
-    }
-  }
-  EXPECT_GT(read, 100u) << "the sources were not found under " << root;
+  const srcscan::TreeScan scan = srcscan::scan_tree(root, kSkipped);
+  EXPECT_GT(scan.files_read, 100u) << "the sources were not found under " << root;
+  const srcscan::Verdict verdict = srcscan::judge(scan.openings, kExceptions);
   std::string said;
-  for (const auto& f : found) said += "  " + f + "\n";
-  EXPECT_TRUE(found.empty()) << found.size()
-                             << " call(s) open or rename a file by name outside the one opening (InputFileOpen.h) and "
-                                "the one writer (OutputFile.h, TKqSafeFile):\n"
-                             << said;
-  for (const Exception& e : exceptions())
-    EXPECT_TRUE(used.count({e.file, e.kind})) << "the exception " << e.file << " (" << e.kind << ") is no longer needed";
+  for (const auto& f : verdict.unlisted) said += "  " + f + "\n";
+  EXPECT_TRUE(verdict.unlisted.empty())
+      << verdict.unlisted.size()
+      << " place(s) open, create, copy, rename, link or remove a file by name, or start a shell, outside the one "
+         "opening (InputFileOpen.h) and the one writer (OutputFile.h, TKqSafeFile):\n"
+      << said;
+  said.clear();
+  for (const auto& s : verdict.stale) said += "  " + s + "\n";
+  EXPECT_TRUE(verdict.stale.empty()) << "exception(s) no longer needed:\n" << said;
+  for (const auto& f : kSkipped) EXPECT_TRUE(scan.skipped_used.count(f.name)) << "no folder " << f.name << " is left out";
 }
 
 }  // namespace
