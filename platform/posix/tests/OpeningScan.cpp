@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -306,23 +307,30 @@ TreeScan scan_tree(const fs::path& root, const std::vector<SkippedFolder>& skipp
 }
 
 Verdict judge(const std::map<std::string, std::vector<Opening>>& openings, const std::vector<Exception>& exceptions) {
-  std::vector<bool> used(exceptions.size());
-  Verdict v;
+  // The places alike (file, function, call), with their lines, against the
+  // number of exceptions that allow them.
+  using Key = std::tuple<std::string, std::string, std::string>;
+  std::map<Key, std::pair<std::vector<int>, size_t>> places;
   for (const auto& [file, list] : openings)
-    for (const Opening& o : list) {
-      bool allowed = false;
-      for (size_t e = 0; e < exceptions.size() && !allowed; ++e)
-        if (!used[e] && file == exceptions[e].file && o.function == exceptions[e].function &&
-            o.call == exceptions[e].call)
-          used[e] = allowed = true;
-      if (!allowed)
-        v.unlisted.push_back(file + ":" + std::to_string(o.line) + ": " + o.call + " in " +
-                             (o.function.empty() ? "no function" : o.function));
+    for (const Opening& o : list) places[{file, o.function, o.call}].first.push_back(o.line);
+  for (const Exception& e : exceptions) ++places[{e.file, e.function, e.call}].second;
+  Verdict v;
+  for (const auto& [key, lines_allowed] : places) {
+    const auto& [file, function, call] = key;
+    const auto& [lines, allowed] = lines_allowed;
+    const std::string where = call + " in " + (function.empty() ? "no function" : function);
+    if (lines.size() > allowed) {
+      std::string at;
+      for (int line : lines) at += (at.empty() ? "" : ",") + std::to_string(line);
+      v.unlisted.push_back(file + ":" + at + ": " + where +
+                           (allowed ? " (" + std::to_string(lines.size()) + " places, " + std::to_string(allowed) +
+                                          " allowed)"
+                                    : ""));
+    } else if (lines.size() < allowed) {
+      v.stale.push_back(file + ": " + where + " (" + std::to_string(allowed) + " allowed, " +
+                        std::to_string(lines.size()) + " found)");
     }
-  for (size_t e = 0; e < exceptions.size(); ++e)
-    if (!used[e])
-      v.stale.push_back(std::string(exceptions[e].file) + ": " + exceptions[e].call + " in " +
-                        (*exceptions[e].function ? exceptions[e].function : "no function"));
+  }
   return v;
 }
 

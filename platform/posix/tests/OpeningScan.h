@@ -78,9 +78,13 @@ struct Exception {
   const char* reason;
 };
 
+// The places alike (one file, function and call) beyond the exceptions that
+// allow them: "file:line,line: call in function (2 places, 1 allowed)"; and
+// the exceptions beyond the places found: "file: call in function (2
+// allowed, 1 found)".
 struct Verdict {
-  std::vector<std::string> unlisted;  // "file:line: call in function"
-  std::vector<std::string> stale;     // exceptions that allow no place found
+  std::vector<std::string> unlisted;
+  std::vector<std::string> stale;
 };
 
 Verdict judge(const std::map<std::string, std::vector<Opening>>& openings, const std::vector<Exception>& exceptions);

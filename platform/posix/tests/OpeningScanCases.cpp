@@ -136,7 +136,8 @@ TEST(OpeningScan, EachExceptionAllowsOnePlaceAndMustStillBeNeeded) {
   const std::map<std::string, std::vector<srcscan::Opening>> found = {{"x.cpp", srcscan::find_openings(source)}};
 
   const srcscan::Verdict one = srcscan::judge(found, {{"x.cpp", "f", "open", "why"}});
-  EXPECT_EQ(one.unlisted, (std::vector<std::string>{"x.cpp:3: open in f", "x.cpp:5: open in g"}));
+  EXPECT_EQ(one.unlisted,
+            (std::vector<std::string>{"x.cpp:2,3: open in f (2 places, 1 allowed)", "x.cpp:5: open in g"}));
   EXPECT_TRUE(one.stale.empty());
 
   const srcscan::Verdict all = srcscan::judge(
@@ -147,10 +148,13 @@ TEST(OpeningScan, EachExceptionAllowsOnePlaceAndMustStillBeNeeded) {
   const srcscan::Verdict extra = srcscan::judge(found, {{"x.cpp", "f", "open", "why"},
                                                         {"x.cpp", "f", "open", "why"},
                                                         {"x.cpp", "g", "open", "why"},
+                                                        {"x.cpp", "g", "open", "why"},
                                                         {"x.cpp", "g", "fopen", "why"},
                                                         {"y.cpp", "f", "open", "why"}});
   EXPECT_TRUE(extra.unlisted.empty());
-  EXPECT_EQ(extra.stale, (std::vector<std::string>{"x.cpp: fopen in g", "y.cpp: open in f"}));
+  EXPECT_EQ(extra.stale, (std::vector<std::string>{"x.cpp: fopen in g (1 allowed, 0 found)",
+                                                   "x.cpp: open in g (2 allowed, 1 found)",
+                                                   "y.cpp: open in f (1 allowed, 0 found)"}));
 }
 
 // The tree: every kind of C and C++ source is read (an .inl too), other files
