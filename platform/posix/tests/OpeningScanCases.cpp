@@ -35,10 +35,11 @@ const Case kCases[] = {
      "open", 2, "f"},
     {"a name split by a backslash line end", "void f(const char* n) {\n  int fd = op\\\nen(n, 0);\n}", "open", 2,
      "f"},
-    {"after a number with digit separators", "void f(const char* n) {\n  int k = 1'000;\n  FILE* s = fopen(n, \"r\");\n}",
-     "fopen", 3, "f"},
-    {"after a raw string holding quotes and parentheses",
-     "void f(const char* n) {\n  const char* t = R\"x(say \")\" open( )x\";\n  int fd = open(n, 0);\n}", "open", 3, "f"},
+    {"between numbers with digit separators", "void f(const char* n) { g(1'000, fopen(n, \"r\"), 2'000); }", "fopen", 1,
+     "f"},
+    {"after a raw string that ends in a backslash",
+     R"src(void f(const char* n) { const char* p = R"(C:\)"; int fd = open(n, 0); const char* q = "x"; })src", "open", 1,
+     "f"},
     {"the global open's address", "auto g = &::open;", "open", 1, ""},
     {"ifstream", "void f(const std::string& n) { std::ifstream in(n); }", "ifstream", 1, "f"},
     {"ofstream declared, opened later", "struct W { std::ofstream out; };", "ofstream", 1, "W"},
@@ -96,7 +97,8 @@ const Case kCases[] = {
     {"the words in comments", "// open(name, O_RDONLY)\n/* fopen(\"a\", \"r\");\n  std::ifstream in(n); */\n", "", 0,
      ""},
     {"the words in strings",
-     "const char* a = \"open(n, 0)\";\nconst char* b = u8\"system(\\\"cp\\\")\";\nconst char* c = R\"(fopen(\"a\"))\";\n"
+     "const char* a = \"open(n, 0)\";\nconst char* b = u8\"system(\\\"cp\\\")\";\nconst char* c = R\"x(fopen(\"a\"))x\";\n"
+     "const char* r = R\"(one line,\n  open(n, 0) on the next)\";\n"
      "char d = '\\'';\nconst char* e = \"QFile x(n);\";",
      "", 0, ""},
     {"the header of the streams", "#include <fstream>\n#include <QFile>\n#if defined(open)\n#error open(x)\n#endif\n", "",
