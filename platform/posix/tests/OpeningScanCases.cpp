@@ -86,6 +86,7 @@ const Case kCases[] = {
      "", 0, ""},
     {"a class's own open defined and called", "bool Reader::open(const char* n) {\n  return Reader::open(nullptr);\n}",
      "", 0, ""},
+    {"the C function declared", "extern \"C\" int open(const char* name, int flags, ...);", "", 0, ""},
     {"declarations of functions named open", "class R {\n  bool open(const char* n);\n  FILE* fopen(int);\n};", "", 0,
      ""},
     {"QFile's questions", "bool f(const QString& n) { return QFile::exists(n) && !QFile::encodeName(n).isEmpty(); }",
