@@ -19,11 +19,18 @@ namespace srcscan {
 
 namespace {
 
-// Called by themselves, ::name or std::name.
+// Called by themselves, ::name or std::name: the C and POSIX calls, the names
+// only std::filesystem has (under a using directive), and the image and
+// database libraries' openings.
 const std::set<std::string> kCalls = {
-    "open",   "open64", "openat",    "openat64", "creat",     "creat64", "fopen",  "fopen64",
-    "freopen", "freopen64", "rename", "renameat", "renameat2", "link",   "linkat", "symlink",
-    "symlinkat", "unlink", "unlinkat", "remove", "popen",     "system", "mkstemp", "mkstemps", "mkostemp", "mkostemps"};
+    "open",      "open64",       "openat",         "openat64",         "creat",
+    "creat64",   "fopen",        "fopen64",        "freopen",          "freopen64",
+    "rename",    "renameat",     "renameat2",      "link",             "linkat",
+    "symlink",   "symlinkat",    "unlink",         "unlinkat",         "remove",
+    "popen",     "system",       "mkstemp",        "mkstemps",         "mkostemp",
+    "mkostemps", "copy_file",    "copy_symlink",   "remove_all",       "create_symlink",
+    "create_hard_link", "create_directory_symlink", "TIFFOpen", "sqlite3_open", "sqlite3_open16",
+    "sqlite3_open_v2"};
 // Called as std::filesystem::name or fs::name.
 const std::set<std::string> kFilesystemCalls = {"copy",           "copy_file",        "copy_symlink",
                                                 "rename",         "remove",           "remove_all",

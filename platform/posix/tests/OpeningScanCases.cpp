@@ -57,6 +57,8 @@ const Case kCases[] = {
     {"QTemporaryFile", "void f(const QString& n) { QTemporaryFile s(n); }", "QTemporaryFile", 1, "f"},
     {"an image reader given a name", "void f(const QString& n) { QImageReader r(n); }", "QImageReader", 1, "f"},
     {"copy_file", "void f(const fs::path& a) { fs::copy_file(a, a); }", "filesystem::copy_file", 1, "f"},
+    {"copy_file under a using directive", "void f(const path& a) { copy_file(a, a); }", "copy_file", 1, "f"},
+    {"a TIFF image opened by the library", "void f(const char* n) { TIFF* t = TIFFOpen(n, \"r\"); }", "TIFFOpen", 1, "f"},
     {"filesystem rename", "void f(const fs::path& a) { std::filesystem::rename(a, a); }", "filesystem::rename", 1, "f"},
     {"rename", "void f(const char* a, const char* b) { if (std::rename(a, b) != 0) {} }", "rename", 1, "f"},
     {"link", "void f(const char* a, const char* b) { link(a, b); }", "link", 1, "f"},
