@@ -22,37 +22,43 @@ namespace {
 // Called by themselves, ::name or std::name: the C and POSIX calls, the names
 // only std::filesystem has (under a using directive), and the image and
 // database libraries' openings.
+// clang-format off
 const std::set<std::string> kCalls = {
-    "open",      "open64",       "openat",         "openat64",         "creat",
-    "creat64",   "fopen",        "fopen64",        "freopen",          "freopen64",
-    "rename",    "renameat",     "renameat2",      "link",             "linkat",
-    "symlink",   "symlinkat",    "unlink",         "unlinkat",         "remove",
-    "popen",     "system",       "mkstemp",        "mkstemps",         "mkostemp",
-    "mkostemps", "copy_file",    "copy_symlink",   "remove_all",       "create_symlink",
-    "create_hard_link", "create_directory_symlink", "TIFFOpen", "sqlite3_open", "sqlite3_open16",
-    "sqlite3_open_v2"};
+    "open", "open64", "openat", "openat64", "creat", "creat64",
+    "fopen", "fopen64", "freopen", "freopen64",
+    "rename", "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat",
+    "unlink", "unlinkat", "remove",
+    "mkstemp", "mkstemps", "mkostemp", "mkostemps",
+    "popen", "system",
+    "copy_file", "copy_symlink", "remove_all", "create_symlink", "create_hard_link", "create_directory_symlink",
+    "TIFFOpen", "sqlite3_open", "sqlite3_open16", "sqlite3_open_v2"};
+// clang-format on
 // Called as std::filesystem::name or fs::name.
-const std::set<std::string> kFilesystemCalls = {"copy",           "copy_file",        "copy_symlink",
-                                                "rename",         "remove",           "remove_all",
-                                                "create_symlink", "create_hard_link", "create_directory_symlink"};
+const std::set<std::string> kFilesystemCalls = {
+    "copy",           "copy_file",        "copy_symlink",
+    "rename",         "remove",           "remove_all",
+    "create_symlink", "create_hard_link", "create_directory_symlink"};
 // Types whose object opens a file: wherever one is made or declared (not a
 // reference or a pointer to one).
-const std::set<std::string> kStreams = {"ifstream",       "ofstream",       "fstream",       "wifstream",
-                                        "wofstream",      "wfstream",       "basic_ifstream", "basic_ofstream",
-                                        "basic_fstream",  "filebuf",        "wfilebuf",      "basic_filebuf"};
+const std::set<std::string> kStreams = {"ifstream",      "ofstream", "fstream",        "wifstream",
+                                        "wofstream",     "wfstream", "basic_ifstream", "basic_ofstream",
+                                        "basic_fstream", "filebuf",  "wfilebuf",       "basic_filebuf"};
 const std::set<std::string> kQtFiles = {"QFile", "QSaveFile", "QTemporaryFile"};
 const std::set<std::string> kQtImageFiles = {"QImageReader", "QImageWriter"};
-const std::set<std::string> kQtFileStatics = {"copy", "rename", "remove", "link", "symLink", "moveToTrash", "resize"};
+const std::set<std::string> kQtFileStatics = {"copy",    "rename",      "remove", "link",
+                                              "symLink", "moveToTrash", "resize"};
 // A word before a name that makes the name part of an expression; any other
 // word there is the type of a declaration.
-const std::set<std::string> kExpressionWords = {"return", "throw", "else",     "do",     "case", "co_return",
-                                                "co_yield", "co_await", "and", "or", "not",  "new", "delete"};
+const std::set<std::string> kExpressionWords = {"return",    "throw",    "else",     "do",  "case",
+                                                "co_return", "co_yield", "co_await", "and", "or",
+                                                "not",       "new",      "delete"};
 // Words followed by parentheses that name no function.
-const std::set<std::string> kNotFunctions = {"if",       "for",      "while",         "switch",  "catch",
-                                             "return",   "sizeof",   "decltype",      "noexcept", "alignas",
-                                             "alignof",  "throw",    "requires",      "static_assert",
-                                             "typeid",   "__attribute__", "__declspec", "defined"};
-const std::set<std::string> kAccess = {"public", "protected", "private", "slots", "signals", "Q_SLOTS", "Q_SIGNALS"};
+const std::set<std::string> kNotFunctions = {
+    "if",       "for",           "while",    "switch",        "catch",      "return",
+    "sizeof",   "decltype",      "noexcept", "alignas",       "alignof",    "throw",
+    "requires", "static_assert", "typeid",   "__attribute__", "__declspec", "defined"};
+const std::set<std::string> kAccess = {"public",  "protected", "private",  "slots",
+                                       "signals", "Q_SLOTS",   "Q_SIGNALS"};
 
 struct Scope {
   enum Kind { Namespace, Class, Function, Block } kind;
@@ -73,7 +79,9 @@ class Sequence {
     static const std::string none;
     return k >= 0 && static_cast<size_t>(k) < t_.size() && t_[k].kind != Token::Literal ? t_[k].text : none;
   }
-  bool word(ptrdiff_t k) const { return k >= 0 && static_cast<size_t>(k) < t_.size() && t_[k].kind == Token::Word; }
+  bool word(ptrdiff_t k) const {
+    return k >= 0 && static_cast<size_t>(k) < t_.size() && t_[k].kind == Token::Word;
+  }
 
   // The arguments between the parenthesis at k and its match.
   int arguments(size_t k) const {
@@ -96,7 +104,8 @@ class Sequence {
     const std::string& before = text(k - 1);
     if (word(k - 1)) return !kExpressionWords.count(before);
     if (before == ">" || before == "~") return true;
-    if (before == "*" || before == "&") return (word(k - 2) && !kExpressionWords.count(text(k - 2))) || text(k - 2) == ">";
+    if (before == "*" || before == "&")
+      return (word(k - 2) && !kExpressionWords.count(text(k - 2))) || text(k - 2) == ">";
     return false;
   }
 
@@ -124,10 +133,12 @@ class Sequence {
       if (name == "remove" && after == "(" && arguments(k + 1) != 1) return "";
       return name;
     }
-    if (kFilesystemCalls.count(name) && (qualifier == "filesystem" || qualifier == "fs")) return "filesystem::" + name;
+    if (kFilesystemCalls.count(name) && (qualifier == "filesystem" || qualifier == "fs"))
+      return "filesystem::" + name;
     if (kStreams.count(name) && plain) return reference || after == "::" ? "" : name;
     if ((kQtFiles.count(name) || kQtImageFiles.count(name)) && (qualifier.empty() || qualifier == "::")) {
-      if (after == "::") return kQtFiles.count(name) && kQtFileStatics.count(text(k + 2)) ? name + "::" + text(k + 2) : "";
+      if (after == "::")
+        return kQtFiles.count(name) && kQtFileStatics.count(text(k + 2)) ? name + "::" + text(k + 2) : "";
       if (reference || ((before == "class" || before == "struct") && after == ";")) return "";
       if (kQtImageFiles.count(name)) {
         // Given a device (&buffer), not a name.
@@ -154,7 +165,8 @@ class Sequence {
         --depth;
       } else if (depth == 0) {
         if (s == "namespace") return {Scope::Namespace, ""};
-        if (s == ":" && text(j - 1) == ")" && cut == k) cut = j;  // a constructor's member initialisers follow
+        if (s == ":" && text(j - 1) == ")" && cut == k)
+          cut = j;  // a constructor's member initialisers follow
         if (s == "=" && assigned == kNone && j < cut) assigned = j;
         if (s == "enum") has_enum = true;
         if (s == "class" || s == "struct" || s == "union") has_class = true, class_word = j;
@@ -169,7 +181,8 @@ class Sequence {
         if (word(j) && text(j) != "final") name = text(j);
       return {Scope::Class, name};
     }
-    if (assigned != kNone && word(assigned - 1)) return {Scope::Function, text(assigned - 1)};  // a variable's initialiser
+    if (assigned != kNone && word(assigned - 1))
+      return {Scope::Function, text(assigned - 1)};  // a variable's initialiser
     return {Scope::Block, ""};
   }
 
@@ -210,7 +223,8 @@ Place place_in(const std::vector<Scope>& stack) {
     }
     if (s.kind == Scope::Class) classes += (classes.empty() ? "" : "::") + s.name;
   }
-  return {classes, classes.substr(classes.rfind("::") == std::string::npos ? 0 : classes.rfind("::") + 2)};
+  const size_t last = classes.rfind("::");
+  return {classes, last == std::string::npos ? classes : classes.substr(last + 2)};
 }
 
 }  // namespace
@@ -234,7 +248,8 @@ void OpeningFinder::add(const std::string& file, const std::string& source) {
     for (size_t k = 0; k < m.size(); ++k) {
       bool unqualified = false;
       const std::string call = m.opening(k, true, &unqualified);
-      if (!call.empty()) found.push_back({{call, m.tokens()[k].line, "#define " + m.tokens()[k].macro}, "", false});
+      if (!call.empty())
+        found.push_back({{call, m.tokens()[k].line, "#define " + m.tokens()[k].macro}, "", false});
     }
 
   const Sequence s(std::move(code));
@@ -249,7 +264,8 @@ void OpeningFinder::add(const std::string& file, const std::string& source) {
       if (!stack.back().within_declaration) from = k + 1;
       if (stack.back().kind == Scope::Function) {
         const Place p = place_in(stack);
-        if (!p.own_class.empty()) members_.insert({p.own_class, p.function.substr(p.function.rfind("::") + 2)});
+        if (!p.own_class.empty())
+          members_.insert({p.own_class, p.function.substr(p.function.rfind("::") + 2)});
       }
       continue;
     }
@@ -259,7 +275,8 @@ void OpeningFinder::add(const std::string& file, const std::string& source) {
       if (!within) from = k + 1;
       continue;
     }
-    if (!in_function && !stack.empty() && stack.back().kind == Scope::Class && s.word(k) && s.text(k + 1) == "(")
+    if (!in_function && !stack.empty() && stack.back().kind == Scope::Class && s.word(k) &&
+        s.text(k + 1) == "(")
       members_.insert({stack.back().name, text});
     bool unqualified = false;
     const std::string call = s.opening(k, false, &unqualified);
@@ -294,7 +311,7 @@ TreeScan scan_tree(const fs::path& root, const std::vector<SkippedFolder>& skipp
     const fs::path relative = fs::relative(it->path(), root);
     const std::string name = relative.filename().string();
     if (it->is_directory()) {
-      const bool top = relative.has_parent_path() == false;
+      const bool top = !relative.has_parent_path();
       bool skip = name.rfind('.', 0) == 0 || (top && name.rfind("build", 0) == 0);
       for (const SkippedFolder& f : skipped)
         if (name == f.name && (f.anywhere || top)) {
@@ -306,14 +323,20 @@ TreeScan scan_tree(const fs::path& root, const std::vector<SkippedFolder>& skipp
     }
     if (!it->is_regular_file() || !extensions.count(relative.extension().string())) continue;
     std::ifstream in(it->path(), std::ios::binary);
-    finder.add(relative.generic_string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (!in.good() && !in.eof()) {
+      scan.unreadable.push_back(relative.generic_string());
+      continue;
+    }
+    finder.add(relative.generic_string(), text);
     ++scan.files_read;
   }
   scan.openings = finder.openings();
   return scan;
 }
 
-Verdict judge(const std::map<std::string, std::vector<Opening>>& openings, const std::vector<Exception>& exceptions) {
+Verdict judge(const std::map<std::string, std::vector<Opening>>& openings,
+              const std::vector<Exception>& exceptions) {
   // The places alike (file, function, call), with their lines, against the
   // number of exceptions that allow them.
   using Key = std::tuple<std::string, std::string, std::string>;
@@ -329,10 +352,10 @@ Verdict judge(const std::map<std::string, std::vector<Opening>>& openings, const
     if (lines.size() > allowed) {
       std::string at;
       for (int line : lines) at += (at.empty() ? "" : ",") + std::to_string(line);
-      v.unlisted.push_back(file + ":" + at + ": " + where +
-                           (allowed ? " (" + std::to_string(lines.size()) + " places, " + std::to_string(allowed) +
-                                          " allowed)"
-                                    : ""));
+      v.unlisted.push_back(
+          file + ":" + at + ": " + where +
+          (allowed ? " (" + std::to_string(lines.size()) + " places, " + std::to_string(allowed) + " allowed)"
+                   : ""));
     } else if (lines.size() < allowed) {
       v.stale.push_back(file + ": " + where + " (" + std::to_string(allowed) + " allowed, " +
                         std::to_string(lines.size()) + " found)");

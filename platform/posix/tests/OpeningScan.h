@@ -61,7 +61,8 @@ struct SkippedFolder {
 struct TreeScan {
   std::map<std::string, std::vector<Opening>> openings;  // by path relative to the root
   size_t files_read = 0;
-  std::set<std::string> skipped_used;  // the names of the skipped folders met
+  std::vector<std::string> unreadable;  // sources that could not be read
+  std::set<std::string> skipped_used;   // the names of the skipped folders met
 };
 
 // Reads every C and C++ source (.c .cc .cpp .cxx .h .hh .hpp .hxx .inl .ipp
@@ -88,6 +89,7 @@ struct Verdict {
   std::vector<std::string> stale;
 };
 
-Verdict judge(const std::map<std::string, std::vector<Opening>>& openings, const std::vector<Exception>& exceptions);
+Verdict judge(const std::map<std::string, std::vector<Opening>>& openings,
+              const std::vector<Exception>& exceptions);
 
 }  // namespace srcscan

@@ -19,7 +19,8 @@ namespace {
 
 const std::vector<srcscan::SkippedFolder> kSkipped = {
     {"tests", true,
-     "tests make the FIFOs, links, damaged and growing files the programs are tried with, and read what they wrote"},
+     "tests make the FIFOs, links, damaged and growing files the programs are tried with, and read what they "
+     "wrote"},
     {"fuzz", true, "fuzz targets make their inputs and read their seed corpora"},
     {"bench", false, "benchmarks make the files they time"},
     {"testkit", false, "the tests' own helpers: temporary folders, files written and read back"},
@@ -31,20 +32,29 @@ const std::vector<srcscan::SkippedFolder> kSkipped = {
 const std::vector<srcscan::Exception> kExceptions = {
     // The one opening and the one writer.
     {"platform/posix/InputFileOpen.cpp", "open_named", "open", "the one opening for reading"},
-    {"platform/posix/OutputFile.cpp", "createTemporary", "open", "the one writer: its temporary, made new (O_EXCL)"},
-    {"platform/posix/OutputFile.cpp", "removeLeftovers", "open", "the one writer: a killed writer's temporary looked at"},
-    {"platform/posix/OutputFile.cpp", "removeLeftovers", "unlink", "the one writer: a killed writer's temporary removed"},
-    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open", "the one writer: a device or FIFO written in place"},
-    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open", "the one writer: a file added to at its end"},
-    {"platform/posix/OutputFile.cpp", "OutputFile::commit", "rename", "the one writer: its temporary put in place"},
-    {"platform/posix/OutputFile.cpp", "OutputFile::discard", "unlink", "the one writer: its uncommitted temporary removed"},
+    {"platform/posix/OutputFile.cpp", "createTemporary", "open",
+     "the one writer: its temporary, made new (O_EXCL)"},
+    {"platform/posix/OutputFile.cpp", "removeLeftovers", "open",
+     "the one writer: a killed writer's temporary looked at"},
+    {"platform/posix/OutputFile.cpp", "removeLeftovers", "unlink",
+     "the one writer: a killed writer's temporary removed"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open",
+     "the one writer: a device or FIFO written in place"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::open", "open",
+     "the one writer: a file added to at its end"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::commit", "rename",
+     "the one writer: its temporary put in place"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::discard", "unlink",
+     "the one writer: its uncommitted temporary removed"},
     {"framework/KqSafeFile.cpp", "TKqSafeFile::sKeepDamagedF", "QFile",
-     "tavenor's writer compares a damaged copy it kept before (a regular file, asked just before) with the one to keep"},
+     "tavenor's writer compares a damaged copy it kept before (a regular file, asked just before) with the "
+     "one to keep"},
 
     // The system's own files and descriptors.
     {"platform/posix/StandardStreams.cpp", "open_standard_descriptors", "open",
      "/dev/null opened in place of a closed descriptor 0, 1 or 2"},
-    {"platform/posix/ProcStat.cpp", "slurp", "fopen", "the kernel's /proc files of this process and its children"},
+    {"platform/posix/ProcStat.cpp", "slurp", "fopen",
+     "the kernel's /proc files of this process and its children"},
     {"framework/KqSystemTools.cpp", "TKqSystemTools::xMemoryStatusF", "QFile", "the kernel's /proc/meminfo"},
     {"framework/KqStrings.cpp", "xParamsF", "QFile", "the kernel's /proc/self/cmdline"},
     {"platform/dataset/KqSqlConnection.cpp", "TSqlConnection::Connect", "sqlite3_open_v2",
@@ -55,35 +65,45 @@ const std::vector<srcscan::Exception> kExceptions = {
      "a Qt resource compiled into the program (:/sql/), no file on disk"},
 
     // Locks, logs and folders.
-    {"framework/KqDataLock.cpp", "TKqDataLock::fAcquireF", "open", "the data folder's lock file, made when missing"},
+    {"framework/KqDataLock.cpp", "TKqDataLock::fAcquireF", "open",
+     "the data folder's lock file, made when missing"},
     {"framework/KqDataLock.cpp", "TKqDataLock::fHeldElsewhereF", "open",
      "the data folder's lock file, asked whether another instance holds it"},
-    {"framework/KqDataLock.cpp", "StartAnewP", "open", "the logs emptied in place by the data folder's lock owner"},
+    {"framework/KqDataLock.cpp", "StartAnewP", "open",
+     "the logs emptied in place by the data folder's lock owner"},
     {"framework/ui/KqLog2File.cpp", "TKqLog2File::TKqLog2File", "open",
      "tavenor's log: each line added at its end, beside other instances"},
     {"framework/ui/KqProjStore.cpp", "TTwinLock::TTwinLock", "open",
      "a project's folder opened for its lock (O_DIRECTORY); no file"},
     {"framework/KqIniFile.cpp", "TKqIniFile::TKqIniFile", "open",
-     "tavenor's settings, opened without waiting and read only when a regular file, as the damaged-settings rules say"},
-    {"framework/KqIniFile.cpp", "TKqIniFile::TKqIniFile", "QFile", "a QFile over the settings' descriptor opened above"},
+     "tavenor's settings, opened without waiting and read only when a regular file, as the damaged-settings "
+     "rules say"},
+    {"framework/KqIniFile.cpp", "TKqIniFile::TKqIniFile", "QFile",
+     "a QFile over the settings' descriptor opened above"},
 
     // Files the program makes for itself, and the ones the user deletes.
     {"data/DataUser.cpp", "TdmUser::DbCreateP", "QTemporaryFile",
      "a new database built by SQLite in a scratch file of a new name, removed at the end"},
-    {"data/DataUser.cpp", "TdmUser::DbCreateP", "QFile", "that scratch file read back for TKqSafeFile to write"},
+    {"data/DataUser.cpp", "TdmUser::DbCreateP", "QFile",
+     "that scratch file read back for TKqSafeFile to write"},
     {"launcher/gui/ToolCommand.cpp", "write_names", "mkstemps",
      "the list file of names for a tool, made new by this call (never an existing file or a link)"},
-    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink", "that list file removed when it could not be made"},
-    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink", "that list file removed when it could not be written"},
-    {"launcher/gui/ToolCommand.cpp", "discard_list_file", "unlink", "that list file removed after the tool's run"},
-    {"launcher/gui/ToolRunner.cpp", "end_by_signal", "unlink", "that list file removed when a signal ends the launcher"},
+    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink",
+     "that list file removed when it could not be made"},
+    {"launcher/gui/ToolCommand.cpp", "write_names", "unlink",
+     "that list file removed when it could not be written"},
+    {"launcher/gui/ToolCommand.cpp", "discard_list_file", "unlink",
+     "that list file removed after the tool's run"},
+    {"launcher/gui/ToolRunner.cpp", "end_by_signal", "unlink",
+     "that list file removed when a signal ends the launcher"},
     {"framework/ui/KqProjStore.cpp", "TKqProjStore::TwinDecideDoP", "QFile::remove",
      "a project's automatic-save twin removed once decided so, under the folder's lock"},
     {"framework/ui/KqProjStore.cpp", "TKqProjStore::TwinAsideP", "QFile::rename",
      "the automatic-save twin moved aside as a recovery copy; QFile::rename never replaces a file"},
     {"framework/ui/KqProjStore.cpp", "TKqProjStore::OpenP", "QFile::rename",
      "a newer recovery copy moved back as the twin; QFile::rename never replaces a file"},
-    {"app/LasFiles.cpp", "TfrLasFiles::FileDeleteP", "QFile::remove", "the point file the user deletes, once asked"},
+    {"app/LasFiles.cpp", "TfrLasFiles::FileDeleteP", "QFile::remove",
+     "the point file the user deletes, once asked"},
     {"view3d/LasColorPropList.cpp", "TfrLasColorPropList::FavoriteDelP", "QFile::remove",
      "the favourite colour setting the user deletes"},
 
@@ -91,7 +111,8 @@ const std::vector<srcscan::Exception> kExceptions = {
     // device in the file's place waits for ever, a growing file is read on.
     {"framework/ui/KqProjStore.cpp", "xFileHashF", "QFile", "not yet through the one opening: a project"},
     {"framework/ui/KqProjStore.cpp", "xFileReadF", "QFile", "not yet through the one opening: a project"},
-    {"framework/ui/KqProjStore.cpp", "xTwinReadF", "QFile", "not yet through the one opening: an automatic save"},
+    {"framework/ui/KqProjStore.cpp", "xTwinReadF", "QFile",
+     "not yet through the one opening: an automatic save"},
     {"platform/docking/KqDockSite.cpp", "TKqDockSite::LayoutLoadFromFileP", "QFile",
      "not yet through the one opening: a layout"},
     {"framework/ui/KqVclMainDock.cpp", "TfmKqMainDock::DockCopyP", "QFile",
@@ -102,7 +123,8 @@ const std::vector<srcscan::Exception> kExceptions = {
      "not yet through the one opening: a file beside a point file (the preview's companion)"},
     {"framework/KqStrings.cpp", "fLoadFromFileIfExistsF", "QFile",
      "not yet through the one opening: a list of lines in the data folder"},
-    {"data/LasShpType.cpp", "TLasShp::ReadFromFileP", "QFile", "not yet through the one opening: a user's shapefile"},
+    {"data/LasShpType.cpp", "TLasShp::ReadFromFileP", "QFile",
+     "not yet through the one opening: a user's shapefile"},
     {"view3d/LasColorFiles.cpp", "LasColorizerImportP", "QFile",
      "not yet through the one opening: a colour file the user imports"},
     {"platform/scene3d/KqSceneShapes.cpp", "TKqPlane::ImageLoadFromFileP", "QImageReader",
@@ -113,7 +135,8 @@ const std::vector<srcscan::Exception> kExceptions = {
      "not yet through the one opening: a file shown in the text editor"},
     {"framework/ui/KqVclTextEditor.cpp", "xJsonFileReadF", "QFile",
      "not yet through the one opening: the editor's syntax definition and theme files"},
-    {"framework/ui/KqVclStyles.cpp", "StyleFileLoadP", "QFile", "not yet through the one opening: a style file"},
+    {"framework/ui/KqVclStyles.cpp", "StyleFileLoadP", "QFile",
+     "not yet through the one opening: a style file"},
     {"framework/KqLangTextfile.cpp", "TKqLangTextfile::TextReloadP", "QFile",
      "not yet through the one opening: the language file beside the program"},
     {"console/LasConsoleRes.cpp", "xResFileF", "QFile",
@@ -132,18 +155,21 @@ TEST(SourceOpenings, FilesAreOpenedByNameOnlyThroughTheOneOpeningAndTheOneWriter
   ASSERT_TRUE(fs::is_directory(root / "platform")) << root;
   const srcscan::TreeScan scan = srcscan::scan_tree(root, kSkipped);
   EXPECT_GT(scan.files_read, 100u) << "the sources were not found under " << root;
+  for (const auto& f : scan.unreadable) ADD_FAILURE() << "cannot read " << f;
   const srcscan::Verdict verdict = srcscan::judge(scan.openings, kExceptions);
   std::string said;
   for (const auto& f : verdict.unlisted) said += "  " + f + "\n";
   EXPECT_TRUE(verdict.unlisted.empty())
       << verdict.unlisted.size()
-      << " place(s) open, create, copy, rename, link or remove a file by name, or start a shell, outside the one "
+      << " place(s) open, create, copy, rename, link or remove a file by name, or start a shell, outside the "
+         "one "
          "opening (InputFileOpen.h) and the one writer (OutputFile.h, TKqSafeFile):\n"
       << said;
   said.clear();
   for (const auto& s : verdict.stale) said += "  " + s + "\n";
   EXPECT_TRUE(verdict.stale.empty()) << "exception(s) no longer needed:\n" << said;
-  for (const auto& f : kSkipped) EXPECT_TRUE(scan.skipped_used.count(f.name)) << "no folder " << f.name << " is left out";
+  for (const auto& f : kSkipped)
+    EXPECT_TRUE(scan.skipped_used.count(f.name)) << "no folder " << f.name << " is left out";
 }
 
 }  // namespace

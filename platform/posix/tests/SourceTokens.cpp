@@ -10,10 +10,13 @@ namespace srcscan {
 namespace {
 
 bool word_start(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool word_char(char c) { return word_start(c) || std::isdigit(static_cast<unsigned char>(c)); }
+bool word_char(char c) {
+  return word_start(c) || std::isdigit(static_cast<unsigned char>(c));
+}
 
 bool string_prefix(const std::string& w) {
   return w == "R" || w == "u8" || w == "u" || w == "U" || w == "L" || w == "u8R" || w == "uR" || w == "UR" ||
@@ -22,8 +25,8 @@ bool string_prefix(const std::string& w) {
 
 // The punctuators of more than one character that the scan tells apart; ">>"
 // stays two tokens (it may close two template argument lists).
-const char* const kLongPunct[] = {"->*", "...", "<=>", "::", "->", "&&", "||", "==", "!=", "<=", ">=", "++", "--",
-                                  "+=",  "-=",  "*=",  "/=", "%=", "&=", "|=", "^=", "<<", ".*", "##"};
+const char* const kLongPunct[] = {"->*", "...", "<=>", "::", "->", "&&", "||", "==", "!=", "<=", ">=", "++",
+                                  "--",  "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=", "<<", ".*", "##"};
 
 class Lexer {
  public:
@@ -62,8 +65,8 @@ class Lexer {
 
   void emit(Token::Kind kind, size_t from, size_t to) {
     if (directive_ && !define_) return;
-    tokens_.push_back({kind, kind == Token::Literal ? std::string() : text_.substr(from, to - from), line_of_[from],
-                       directive_ ? macro_ : std::string()});
+    tokens_.push_back({kind, kind == Token::Literal ? std::string() : text_.substr(from, to - from),
+                       line_of_[from], directive_ ? macro_ : std::string()});
   }
 
   size_t word_end(size_t from) const {
@@ -171,7 +174,8 @@ class Lexer {
       i_ = quoted_end(i_);
       return emit(Token::Literal, from, i_);
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && std::isdigit(static_cast<unsigned char>(at(i_ + 1))))) {
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && std::isdigit(static_cast<unsigned char>(at(i_ + 1))))) {
       i_ = number_end(i_);
       return emit(Token::Number, from, i_);
     }
@@ -196,6 +200,8 @@ class Lexer {
 
 }  // namespace
 
-std::vector<Token> tokenize(const std::string& source) { return Lexer(source).run(); }
+std::vector<Token> tokenize(const std::string& source) {
+  return Lexer(source).run();
+}
 
 }  // namespace srcscan
