@@ -19,8 +19,8 @@ namespace {
 
 const std::vector<srcscan::SkippedFolder> kSkipped = {
     {"tests", true,
-     "tests make the FIFOs, links, damaged and growing files the programs are tried with, and read what they "
-     "wrote"},
+     "tests make the FIFOs, links, damaged and growing files the programs are tried with, "
+     "and read what they wrote"},
     {"fuzz", true, "fuzz targets make their inputs and read their seed corpora"},
     {"bench", false, "benchmarks make the files they time"},
     {"testkit", false, "the tests' own helpers: temporary folders, files written and read back"},
@@ -161,9 +161,8 @@ TEST(SourceOpenings, FilesAreOpenedByNameOnlyThroughTheOneOpeningAndTheOneWriter
   for (const auto& f : verdict.unlisted) said += "  " + f + "\n";
   EXPECT_TRUE(verdict.unlisted.empty())
       << verdict.unlisted.size()
-      << " place(s) open, create, copy, rename, link or remove a file by name, or start a shell, outside the "
-         "one "
-         "opening (InputFileOpen.h) and the one writer (OutputFile.h, TKqSafeFile):\n"
+      << " place(s) open, create, copy, rename, link or remove a file by name, or start a shell, outside "
+         "the one opening (InputFileOpen.h) and the one writer (OutputFile.h, TKqSafeFile):\n"
       << said;
   said.clear();
   for (const auto& s : verdict.stale) said += "  " + s + "\n";
