@@ -19,7 +19,8 @@ namespace srcscan {
 
 namespace {
 
-// Called by themselves, ::name or std::name: the C and POSIX calls, the names
+// Called by themselves, ::name or std::name: the C and POSIX calls (a child's
+// opening set up for posix_spawn among them), the names
 // only std::filesystem has (under a using directive), and the image and
 // database libraries' openings.
 // clang-format off
@@ -29,7 +30,7 @@ const std::set<std::string> kCalls = {
     "rename", "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat",
     "unlink", "unlinkat", "remove",
     "mkstemp", "mkstemps", "mkostemp", "mkostemps",
-    "popen", "system",
+    "popen", "system", "posix_spawn_file_actions_addopen",
     "copy_file", "copy_symlink", "remove_all", "create_symlink", "create_hard_link", "create_directory_symlink",
     "TIFFOpen", "sqlite3_open", "sqlite3_open16", "sqlite3_open_v2"};
 // clang-format on

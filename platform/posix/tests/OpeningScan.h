@@ -2,14 +2,14 @@
 // renames, links or removes a file by its name, or hands a command line to a
 // shell: the C and POSIX calls (open, creat, fopen, freopen, rename, link,
 // symlink, unlink, remove, with their *at and 64 forms, the mkstemp family,
-// popen, system), std::filesystem's copies, renames, links and removals, the
-// file streams and filebuf, QFile in every mode (the object is found, not its
-// open()), QFile's copy, rename, remove and link, QSaveFile, QTemporaryFile,
-// the image reader and writer given a name, and the TIFF and SQLite
-// libraries' openings. A #define whose body names one of these is a place of
-// its own. Read as tokens: a call split over lines is found, a word in a
-// comment or a string is not, nor a member of another class that has one of
-// these names.
+// popen, system, a file opened for a posix_spawn child), std::filesystem's
+// copies, renames, links and removals, the file streams and filebuf, QFile
+// in every mode (the object is found, not its open()), QFile's copy, rename,
+// remove and link, QSaveFile, QTemporaryFile, the image reader and writer
+// given a name, and the TIFF and SQLite libraries' openings. A #define whose
+// body names one of these is a place of its own. Read as tokens: a call
+// split over lines is found, a word in a comment or a string is not, nor a
+// member of another class that has one of these names.
 #pragma once
 
 #include <cstddef>
