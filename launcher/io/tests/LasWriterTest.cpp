@@ -386,7 +386,9 @@ TEST(PointWriterLas, CompressedFileWithoutItsLongCount) {
        4000},
       {"layered with extra bytes, last chunk full", 7, 2, 4000, layered, 1000, false,
        "holds 4000 points, which are read", 4000},
-      {"chunks of a fixed size", 1, 0, 300, chunked, 100, false, not_told, 0},
+      // The last chunk decoded up to halves of what it may hold tells how many it does.
+      {"chunks of a fixed size", 1, 0, 300, chunked, 100, false,
+       "the point count is 0 but its compressed point data holds 300 points, which are read", 300},
       {"no chunks", 3, 0, 300, pointwise, -1, false, not_told, 0},
       {"empty, layered", 6, 0, 0, layered, -1, false, nullptr, 0},
       {"empty, chunked", 1, 0, 0, chunked, -1, false, nullptr, 0},
