@@ -298,13 +298,10 @@ const Rule rules[] = {
                           c.count, c.length, c.sum, c.own)},
                     c.own);
      }},
-    // Whole records of a length nothing describes, exactly as many as the
-    // header counts: not a file cut short.
+    // A length that does not fit, and whole records of a length nothing
+    // describes, exactly as many as the header counts.
     {"records of an undescribed length",
-     [](const Check& c) {
-       return c.data_length >= std::max<uint32_t>(c.base, 1) && c.data_length != c.length &&
-              (!c.length_fits || c.data_length % c.length != 0);
-     },
+     [](const Check& c) { return !c.length_fits && c.data_length >= std::max<uint32_t>(c.base, 1); },
      [](const Check& c) {
        return refuse(text("point record length %u does not fit its point data, which holds %" PRIu64 " records of %" PRIu64
                           " bytes, and %s: the points cannot be read",
