@@ -22,6 +22,9 @@ std::string text(const char* format, ...) {
 
 using Table = LasPointDataFacts::Table;
 
+// No point format has shorter records (format 0).
+constexpr uint64_t shortest_record = 20;
+
 // What the header says and what its point data admits, each computed once;
 // the rules below only compare these.
 struct Check {
@@ -336,7 +339,7 @@ const Rule rules[] = {
     {"counts by return of other records",
      [](const Check& c) {
        return c.stated_bytes == c.bytes && c.length != c.own && c.sum > 0 && c.sum != c.count &&
-              c.bytes % c.sum == 0 && c.fits(c.bytes / c.sum);
+              c.bytes % c.sum == 0 && c.bytes / c.sum >= shortest_record;
      },
      [](const Check& c) {
        return refuse(text("its point count of %" PRIu64 " and its point record length of %u fit its point data, and so "

@@ -473,8 +473,8 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
       report_warning(sink_,
                      "only %" PRIu64 " bytes left for variable-length record %u of %u: the rest are dropped",
                      left, i, i + declared - index);
+      // The records read end where the bytes left begin: too few for another.
       records_cut_off = true;
-      records_end_ = -1;
       break;
     }
     if (!grow_array(header.vlrs, capacity, i + 1, declared)) throw EndOfData();

@@ -126,6 +126,16 @@ std::vector<Case> cases() {
         [&](LasPointDataFacts& f) { f.by_return_sum = sound.count; });
     add(of + "twice the length, half the count, count 0", doubled, Must::any,
         [&](LasPointDataFacts& f) { f.by_return_sum = sound.count, f.count32 = 0, f.count64 = 0; });
+    // Three times the length and a third of the count, and a header that
+    // names a format with longer records: the counts by return count records
+    // of the written length.
+    Written nine = sound;
+    nine.count = 9;
+    add(of + "three times the length, a third of the count, format 5 named", nine, Must::any,
+        [&](LasPointDataFacts& f) {
+          f.record_length = uint16_t(sound.length * 3), f.point_format = 5, f.extra_record = false;
+          set_count(f, 3);
+        });
     // Counts by return whose sum would wrap past 64 bits (saturated) or lie near 2^63.
     for (uint64_t sum : {~uint64_t(0), (uint64_t(1) << 63) + 6, (uint64_t(1) << 62) + 6})
       add(of + "counts by return of " + std::to_string(sum), sound, Must::read_all,
