@@ -42,6 +42,10 @@ struct Check {
   uint64_t stated_bytes = 0;  // count × length
   uint64_t held = 0;          // whole records of the header's length the data holds
   uint64_t data_length = 0;   // the length of `count` records that fill the data exactly; 0 when none does
+  // Where the header's records begin when the offset to the point data was
+  // moved: where its variable-length records end, when from there (and not
+  // from where it says) they fill the data and lie within its bounds; else 0.
+  int64_t moved = 0;
 
   explicit Check(const LasPointDataFacts& facts) : f(facts) {
     // Points of another format are laid out by a compression description,
@@ -58,6 +62,10 @@ struct Check {
     stated_bytes = las_saturating_mul(count, length);
     if (length_fits) held = bytes / length;
     if (count > 0 && bytes % count == 0) data_length = bytes / count;
+    const int64_t end = f.records_end;
+    if (sized && length_fits && count > 0 && stated_bytes != bytes && f.records_end_known && end != 0 &&
+        end <= int64_t(bytes) && bytes - end == stated_bytes && in_bounds(end, count, length))
+      moved = end;
   }
 
   // A length whose records hold the format's fields and, with an
@@ -317,35 +325,31 @@ const Rule rules[] = {
                           " records of a length that does: the points cannot be read",
                           c.length, c.format_text().c_str(), c.count));
      }},
-    // The offset to the point data moved: the records begin where the
-    // header's variable-length records end, fill the data from there and
-    // lie within its bounds.
-    {"records where the variable-length records end",
-     [](const Check& c) {
-       const int64_t at = c.f.records_end;
-       return c.f.records_end_known && at != 0 && at <= int64_t(c.bytes) && c.bytes - at == c.stated_bytes &&
-              c.in_bounds(at, c.count, c.length);
-     },
-     [](const Check& c) {
-       const int64_t at = c.f.records_end;
-       return reads(c.count,
-                   {text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
-                         "says they begin, where its variable-length records end, which are read",
-                         c.count, c.length, at < 0 ? -at : at, at < 0 ? "before" : "after")},
-                   0, at);
-     }},
     // The header's count and length could be every other record of those
     // its counts by return count.
     {"counts by return of other records",
      [](const Check& c) {
-       return c.stated_bytes == c.bytes && c.length != c.own && c.sum > 0 && c.sum != c.count &&
-              c.bytes % c.sum == 0 && c.bytes / c.sum >= shortest_record;
+       return (c.stated_bytes == c.bytes || c.moved) && c.length != c.own && c.sum > 0 && c.sum != c.count &&
+              c.stated_bytes % c.sum == 0 && c.stated_bytes / c.sum >= shortest_record;
      },
      [](const Check& c) {
        return refuse(text("its point count of %" PRIu64 " and its point record length of %u fit its point data, and so "
                           "do its counts by return of %" PRIu64 " points of %" PRIu64 " bytes: the points cannot be "
                           "told apart",
-                          c.count, c.length, c.sum, c.bytes / c.sum));
+                          c.count, c.length, c.sum, c.stated_bytes / c.sum));
+     }},
+    // The offset to the point data moved: the records begin where the
+    // header's variable-length records end, fill the data from there and
+    // lie within its bounds.
+    {"records where the variable-length records end",
+     [](const Check& c) { return c.moved != 0; },
+     [](const Check& c) {
+       const int64_t at = c.moved;
+       return reads(c.count,
+                   {text("its point data holds its %" PRIu64 " records of %u bytes %" PRId64 " bytes %s where its header "
+                         "says they begin, where its variable-length records end, which are read",
+                         c.count, c.length, at < 0 ? -at : at, at < 0 ? "before" : "after")},
+                   0, at);
      }},
     // Records appended and counted: the counts by return count the file's.
     {"counts by return, the last record off the bounds",

@@ -149,6 +149,8 @@ std::vector<Case> cases() {
       Written moved = sound;
       moved.start = by;
       add(of + "records " + std::to_string(by) + " bytes off", moved, Must::any, same);
+      add(of + "records " + std::to_string(by) + " bytes off, twice the length, half the count", moved, Must::any,
+          [&](LasPointDataFacts& f) { f.record_length = uint16_t(sound.length * 2), set_count(f, sound.count / 2); });
     }
     // A stream: nothing to hold the header against.
     add(of + "stream", sound, Must::read_header_count, [](LasPointDataFacts& f) { f.data_size = -1; });
