@@ -30,15 +30,15 @@ inline uint64_t las_saturating_mul(uint64_t a, uint64_t b) {
 
 // What is known at open. Counts and lengths as the header gives them.
 struct LasPointDataFacts {
-  uint8_t point_format = 0;     // 0 to 10, or another one a compression description lays out
-  bool described = false;       // a compression description lays the records out (its length is record_length)
-  uint16_t record_length = 0;   // the header's
-  bool extra_record = false;    // an extra-bytes record describes the bytes after the format's fields
-  uint32_t extra_bytes = 0;     // the bytes it describes per record
-  uint32_t count32 = 0;         // the legacy point count
-  uint64_t count64 = 0;         // the LAS 1.4 point count (0 before 1.4)
+  uint8_t point_format = 0;    // 0 to 10, or another one a compression description lays out
+  bool described = false;      // a compression description lays the records out (its length is record_length)
+  uint16_t record_length = 0;  // the header's
+  bool extra_record = false;   // an extra-bytes record describes the bytes after the format's fields
+  uint32_t extra_bytes = 0;    // the bytes it describes per record
+  uint32_t count32 = 0;        // the legacy point count
+  uint64_t count64 = 0;        // the LAS 1.4 point count (0 before 1.4)
   bool las14 = false;
-  uint64_t by_return_sum = 0;   // the points the header counts by return, summed with las_saturating_add
+  uint64_t by_return_sum = 0;  // the points the header counts by return, summed with las_saturating_add
   bool compressed = false;
   // Uncompressed: the bytes from where the header says the records begin to
   // the end of the point data; compressed: the same, used only to tell
@@ -55,9 +55,9 @@ struct LasPointDataFacts {
   // Unproven: the chunks cannot be told from other bytes.
   enum class Table { none, proven, missing, unproven };
   Table table = Table::none;
-  std::string table_text;        // what was found instead of the table
-  uint32_t chunk_size = 0;       // the compression record's
-  bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
+  std::string table_text;       // what was found instead of the table
+  uint32_t chunk_size = 0;      // the compression record's
+  bool chunk_size_fits = true;  // the first of several chunks holds the chunk size
   // Uncompressed: where the header and its variable-length records end, in
   // bytes after where the header says the records begin (negative: before);
   // unknown when the variable-length records were cut off.

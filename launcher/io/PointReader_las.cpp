@@ -646,6 +646,21 @@ int64_t PointReader_las::point_data_size() {
 
 bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   const uint8_t format = header.point_data_format;
+  // A format that came with LAS 1.4 in an older header: read as LAS 1.4,
+  // whose header has room for the count such points take (an older one
+  // written back would keep none of it).
+  if (format >= 6 && format <= 10 && header.version_major == 1 && header.version_minor < 4 &&
+      header.header_size <= UINT16_MAX - 148) {
+    report_warning(sink_, "LAS 1.%u has no point format %u, which came with LAS 1.4: it is read as LAS 1.4 (a copy is "
+                   "written as LAS 1.4, which keeps its count)",
+                   header.version_minor, format);
+    const uint32_t grown = 375 - (header.header_size - header.user_data_in_header_size);
+    header.version_minor = 4;
+    header.header_size = uint16_t(header.header_size + grown);
+    header.offset_to_point_data += grown;
+    header.extended_number_of_point_records = header.number_of_point_records;
+    for (int i = 0; i < 5; i++) header.extended_number_of_points_by_return[i] = header.number_of_points_by_return[i];
+  }
   LasPointDataFacts facts;
   facts.point_format = format;
   facts.record_length = header.point_data_record_length;

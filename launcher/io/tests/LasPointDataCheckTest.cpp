@@ -70,7 +70,9 @@ LasPointDataFacts facts_of(const Written& w) {
   return f;
 }
 
-uint64_t header_count(const LasPointDataFacts& f) { return f.las14 && f.count64 ? f.count64 : f.count32; }
+uint64_t header_count(const LasPointDataFacts& f) {
+  return f.las14 && f.count64 ? f.count64 : f.count32;
+}
 
 std::vector<Case> cases() {
   std::vector<Case> list;
@@ -82,7 +84,8 @@ std::vector<Case> cases() {
   auto same = [](LasPointDataFacts&) {};
   const Written kinds[] = {{0, 0, 20}, {1, 0, 28}, {1, 3, 31}, {3, 0, 34}, {6, 0, 30}, {8, 2, 40}};
   for (const Written& sound : kinds) {
-    const std::string of = "format " + std::to_string(sound.format) + (sound.extra ? " with extra bytes" : "") + ", ";
+    const std::string of =
+        "format " + std::to_string(sound.format) + (sound.extra ? " with extra bytes" : "") + ", ";
     auto count = [](uint64_t n) { return [n](LasPointDataFacts& f) { set_count(f, n); }; };
     add(of + "as written", sound, Must::read_all_silently, same);
     // Undescribed bytes after the fields, allowed before LAS 1.4 and after it.
@@ -121,7 +124,8 @@ std::vector<Case> cases() {
     doubled.length = uint16_t(sound.length * 2);
     doubled.count = sound.count / 2;
     // Self-consistent where nothing describes the bytes after the fields.
-    add(of + "twice the length, half the counts", doubled, sound.extra ? Must::any : Must::read_all_silently, same);
+    add(of + "twice the length, half the counts", doubled, sound.extra ? Must::any : Must::read_all_silently,
+        same);
     add(of + "twice the length, half the count", doubled, Must::any,
         [&](LasPointDataFacts& f) { f.by_return_sum = sound.count; });
     add(of + "twice the length, half the count, count 0", doubled, Must::any,
@@ -149,8 +153,10 @@ std::vector<Case> cases() {
       Written moved = sound;
       moved.start = by;
       add(of + "records " + std::to_string(by) + " bytes off", moved, Must::any, same);
-      add(of + "records " + std::to_string(by) + " bytes off, twice the length, half the count", moved, Must::any,
-          [&](LasPointDataFacts& f) { f.record_length = uint16_t(sound.length * 2), set_count(f, sound.count / 2); });
+      add(of + "records " + std::to_string(by) + " bytes off, twice the length, half the count", moved,
+          Must::any, [&](LasPointDataFacts& f) {
+            f.record_length = uint16_t(sound.length * 2), set_count(f, sound.count / 2);
+          });
     }
     // A stream: nothing to hold the header against.
     add(of + "stream", sound, Must::read_header_count, [](LasPointDataFacts& f) { f.data_size = -1; });
@@ -159,7 +165,8 @@ std::vector<Case> cases() {
   for (uint8_t format : {11, 63, 127})
     for (uint16_t l : {0, 1, 28}) {
       Written other{format, 0, l, 5};
-      add("format " + std::to_string(format) + ", record length " + std::to_string(l), other, Must::refuse, same);
+      add("format " + std::to_string(format) + ", record length " + std::to_string(l), other, Must::refuse,
+          same);
     }
   return list;
 }
@@ -170,7 +177,8 @@ TEST(LasPointDataCheck, HandsOutTheWrittenRecordsOrSaysWhyNot) {
     const LasPointDataFacts& f = c.facts;
     const Written& w = c.file;
     const LasPointDataPlan plan = check_las_point_data(f);
-    const std::string said = testing::PrintToString(plan.warnings) + plan.error + " (rule '" + plan.rule + "')";
+    const std::string said =
+        testing::PrintToString(plan.warnings) + plan.error + " (rule '" + plan.rule + "')";
     if (!plan.readable) {
       EXPECT_FALSE(plan.error.empty());
       EXPECT_TRUE(c.must == Must::refuse || c.must == Must::any) << said;

@@ -94,6 +94,27 @@ void expect_same_header(const LasFileHeader& a, const LasFileHeader& b) {
 
 }  // namespace
 
+// A LAS 1.2 header naming point format 6, which came with LAS 1.4: read
+// with a word, and a copy written as LAS 1.4 keeps its count and points.
+TEST(PointWriterLas, AnOlderHeaderWithAFormatOfLas14KeepsItsCountInACopy) {
+  LasBuilder b = cloud(2, 6, 0, 30);
+  b.legacy_point_count = 30;
+  MemoryReader in(b.build());
+  ASSERT_TRUE(in.opened) << in.sink.errors[0];
+  EXPECT_TRUE(in.sink.warned("LAS 1.2 has no point format 6, which came with LAS 1.4: it is read as LAS 1.4"))
+      << testing::PrintToString(in.sink.warnings);
+  const std::vector<std::string> points = read_all(*in.reader);
+  ASSERT_EQ(points.size(), 30u);
+  in->seek(0);
+  CollectingSink sink;
+  MemoryReader copy(rewrite(in, 0, sink));
+  ASSERT_TRUE(copy.opened) << copy.sink.errors[0];
+  EXPECT_TRUE(copy.sink.warnings.empty()) << copy.sink.warnings[0];
+  EXPECT_EQ(copy->header.version_minor, 4);
+  EXPECT_EQ(copy->header.extended_number_of_point_records, 30u);
+  EXPECT_EQ(read_all(*copy.reader), points);
+}
+
 TEST(PointWriterLas, RoundTripsEveryFormat) {
   for (uint8_t format = 0; format <= 10; format++) {
     SCOPED_TRACE(int(format));
