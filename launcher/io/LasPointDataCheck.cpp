@@ -50,6 +50,10 @@ struct Check {
   // none fits) and how many of them the data holds.
   uint32_t uncounted_length = 0;
   uint64_t uncounted = 0;
+  // How many records of the format's own length the data holds, and whether
+  // they fill it.
+  uint64_t own_held = 0;
+  bool own_whole = false;
 
   explicit Check(const LasPointDataFacts& facts) : f(facts) {
     // Points of another format are laid out by a compression description,
@@ -68,6 +72,7 @@ struct Check {
     if (count > 0 && bytes % count == 0) data_length = bytes / count;
     uncounted_length = length_fits ? length : fits(wanted) ? wanted : 0;
     if (uncounted_length) uncounted = bytes / uncounted_length;
+    if (fits(own)) own_held = bytes / own, own_whole = own_held * own == bytes;
     const int64_t end = f.records_end;
     if (sized && length_fits && count > 0 && stated_bytes != bytes && f.records_end_known && end != 0 &&
         end <= int64_t(bytes) && bytes - end == stated_bytes && in_bounds(end, count, length))
@@ -280,16 +285,29 @@ const Rule rules[] = {
     // format's own length: longer ones would be every other record.
     {"count 0, counts by return in records of the format's own length",
      [](const Check& c) {
-       return c.count == 0 && c.uncounted_length != c.own && c.sum > 0 &&
-              las_saturating_mul(c.sum, c.own) == c.bytes && c.in_bounds(0, c.sum, c.own);
+       return c.count == 0 && c.uncounted_length != c.own && c.own_whole && c.sum == c.own_held &&
+              c.in_bounds(0, c.sum, c.own);
      },
      [](const Check& c) {
-       return reads(c.sum,
-                    {text("the point count is 0 but its counts by return of %" PRIu64
-                          " points fill its point data with "
-                          "records of %u bytes, its format's own length, which are read",
-                          c.sum, c.own)},
-                    c.own);
+       return reads(
+           c.sum,
+           {text("the point count is 0 but its counts by return of %" PRIu64
+                 " points fill its point data with records of %u bytes, its format's own length, which "
+                 "are read",
+                 c.sum, c.own)},
+           c.own);
+     }},
+    // Whole records of the header's length and of the format's own: the
+    // longer ones could be two records each.
+    {"count 0, records of two lengths",
+     [](const Check& c) {
+       return c.count == 0 && c.uncounted_length != c.own && c.own_whole && c.sum != c.uncounted;
+     },
+     [](const Check& c) {
+       return reads(0, {text("the point count is 0 and its point data holds %" PRIu64
+                             " records of %u bytes or %" PRIu64
+                             " of %u bytes, its format's own length: no points are read",
+                             c.uncounted, c.uncounted_length, c.own_held, c.own)});
      }},
     {"count 0, records off the bounds",
      [](const Check& c) { return c.count == 0 && !c.in_bounds(0, c.uncounted, c.uncounted_length); },

@@ -161,6 +161,19 @@ std::vector<Case> cases() {
     // A stream: nothing to hold the header against.
     add(of + "stream", sound, Must::read_header_count, [](LasPointDataFacts& f) { f.data_size = -1; });
   }
+  // Products of header fields that wrap past 64 bits to the data's size: a
+  // count of 2^59 + 10 records of 32 bytes, counts by return of 2^63 + 6 or
+  // 2^62 + 6 records of 30 or 20 bytes over 6 records.
+  add("format 6, count 2^59 + 10", Written{6, 0, 32, 10}, Must::refuse,
+      [](LasPointDataFacts& f) { f.count64 = (uint64_t(1) << 59) + 10, f.by_return_sum = 0; });
+  add("format 6, count 0, counts by return 2^63 + 6", Written{6, 0, 30, 6}, Must::any,
+      [](LasPointDataFacts& f) {
+        f.record_length = 60, f.count64 = 0, f.by_return_sum = (uint64_t(1) << 63) + 6;
+      });
+  add("format 0, count 0, counts by return 2^62 + 6", Written{0, 0, 20, 6}, Must::any,
+      [](LasPointDataFacts& f) {
+        f.record_length = 40, f.count32 = 0, f.by_return_sum = (uint64_t(1) << 62) + 6;
+      });
   // Formats without a layout of their own: every record length, 0 too.
   for (uint8_t format : {11, 63, 127})
     for (uint16_t l : {0, 1, 28}) {
@@ -189,7 +202,11 @@ TEST(LasPointDataCheck, HandsOutTheWrittenRecordsOrSaysWhyNot) {
       EXPECT_LE(plan.count, stated) << said;
     }
     if (f.data_size >= 0) {
-      EXPECT_LE(plan.count * plan.record_length, uint64_t(f.data_size - plan.start_shift)) << said;
+      if (plan.record_length > 0) {
+        EXPECT_LE(plan.count, uint64_t(f.data_size - plan.start_shift) / plan.record_length) << said;
+      } else {
+        EXPECT_EQ(plan.count, 0u) << said;
+      }
       if (plan.count > 0) {
         EXPECT_EQ(plan.start_shift, w.start) << said;
         EXPECT_EQ(plan.record_length, w.length) << said;
