@@ -419,6 +419,20 @@ const Rule rules[] = {
      }},
     {"as counted", [](const Check& c) { return c.stated_bytes == c.bytes; },
      [](const Check& c) { return reads(c.count); }},
+    // Records of the format's own length, more than the header counts, fill
+    // the data as its counts by return count them: the header's would be
+    // every other one, and its count is not raised.
+    {"counts by return in more records of the format's own length",
+     [](const Check& c) {
+       return c.own != c.length && c.own_whole && c.sum == c.own_held && c.sum > c.count;
+     },
+     [](const Check& c) {
+       return refuse(
+           text("its point count of %" PRIu64 " and its point record length of %u do not fit its point "
+                "data, which its counts by return of %" PRIu64 " points of %u bytes, its format's own "
+                "length, fill: the points cannot be told apart",
+                c.count, c.length, c.sum, c.own));
+     }},
     {"bytes after the records",
      [](const Check& c) { return c.stated_bytes < c.bytes && c.in_bounds(0, c.count, c.length); },
      [](const Check& c) {

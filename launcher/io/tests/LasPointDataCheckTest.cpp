@@ -128,6 +128,9 @@ std::vector<Case> cases() {
         same);
     add(of + "twice the length, half the count", doubled, Must::any,
         [&](LasPointDataFacts& f) { f.by_return_sum = sound.count; });
+    add(of + "twice the length, a fifth of the count", sound, Must::any, [&](LasPointDataFacts& f) {
+      f.record_length = uint16_t(sound.length * 2), set_count(f, sound.count / 5);
+    });
     add(of + "twice the length, half the count, count 0", doubled, Must::any,
         [&](LasPointDataFacts& f) { f.by_return_sum = sound.count, f.count32 = 0, f.count64 = 0; });
     // Three times the length and a third of the count, and a header that
