@@ -326,6 +326,14 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
   // (no point takes less than a byte here).
   if (uint64_t(count) > m.bytes.size())
     return "a point count of " + std::to_string(count) + " in " + std::to_string(m.bytes.size()) + " bytes";
+  // The header a program is given counts the points that are read, as
+  // tavenor reads it (the 64-bit count where it is set).
+  if (header) {
+    const uint64_t shown = header->extended_number_of_point_records ? header->extended_number_of_point_records
+                                                                     : header->number_of_point_records;
+    if (shown != uint64_t(count))
+      return "a header that counts " + std::to_string(shown) + " points where " + std::to_string(count) + " are read";
+  }
   Tvennik_point* point = nullptr;
   lib.vennik_get_point_pointer(r.h, &point);
   const std::vector<int32_t>& xyz = m.original->xyz;
