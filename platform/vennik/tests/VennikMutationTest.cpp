@@ -228,13 +228,22 @@ void damage_layout(std::mt19937_64& random, Mutant& m) {
   const uint16_t length = at<uint16_t>(b, 105);
   switch (random() % 3) {
     case 0: {
+      // The format, the length, or both for a format without a layout of
+      // its own (records of twice the length of another format cannot be
+      // told from a file cut short).
       const uint8_t format = uint8_t(random() % 128);
       const uint16_t lengths[] = {0, 1, uint16_t(length - 1), uint16_t(length + 1), uint16_t(length * 2),
                                   uint16_t(random())};
       const uint16_t changed = lengths[random() % std::size(lengths)];
-      b[104] = char((b[104] & 0x80) | format);
-      store(b, fields[0], changed);
-      m.description += "; point format " + std::to_string(format) + ", record length " + std::to_string(changed);
+      const bool new_format = random() % 2, new_length = !new_format || format > 10;
+      if (new_format) {
+        b[104] = char((b[104] & 0x80) | format);
+        m.description += "; point format " + std::to_string(format);
+      }
+      if (new_length) {
+        store(b, fields[0], changed);
+        m.description += "; record length " + std::to_string(changed);
+      }
       break;
     }
     case 1: {
