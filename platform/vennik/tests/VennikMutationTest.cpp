@@ -218,8 +218,8 @@ int damage_data(std::mt19937_64& random, Mutant& m) {
 
 // Seeds from here on damage the records' layout and counts instead:
 // the point format (0 to 127) with any record length, 0 too; counts by
-// return near 2^63 and 2^64 (their sum wraps); or a count of 0 with bytes
-// or whole records' worth appended.
+// return near 2^63 and 2^64 (their sum wraps); or a count of 0 or counts by
+// return of 0 with bytes or whole records' worth appended.
 constexpr uint64_t layout_seeds = 1000000;
 
 void damage_layout(std::mt19937_64& random, Mutant& m) {
@@ -262,11 +262,20 @@ void damage_layout(std::mt19937_64& random, Mutant& m) {
       break;
     }
     default: {
-      store(b, fields[1], 0);
-      if (las14) store(b, fields[2], 0);
+      // The point counts 0, or the counts by return 0 (as many writers
+      // leave them), and bytes appended.
+      if (random() % 2) {
+        store(b, fields[1], 0);
+        if (las14) store(b, fields[2], 0);
+        m.description += "; point counts 0";
+      } else {
+        b.replace(111, 20, std::string(20, '\0'));
+        if (las14) b.replace(255, 120, std::string(120, '\0'));
+        m.description += "; counts by return 0";
+      }
       const size_t added = random() % 2 ? 1 + random() % 64 : length * (1 + random() % 3);
       for (size_t i = 0; i < added; i++) b += char(random());
-      m.description += "; point counts 0, " + std::to_string(added) + " bytes appended";
+      m.description += ", " + std::to_string(added) + " bytes appended";
     }
   }
 }
