@@ -60,7 +60,7 @@ struct LasPointDataFacts {
   bool chunk_size_fits = true;  // the first of several chunks holds the chunk size
   // Uncompressed: where the header and its variable-length records end, in
   // bytes after where the header says the records begin (negative: before);
-  // unknown when the variable-length records were cut off.
+  // unknown when they were not read.
   bool records_end_known = false;
   int64_t records_end = 0;
   // Uncompressed: whether a record beginning this many bytes after where the

@@ -671,9 +671,11 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   facts.count32 = header.number_of_point_records;
   facts.las14 = header.version_major == 1 && header.version_minor >= 4;
   facts.count64 = facts.las14 ? header.extended_number_of_point_records : 0;
-  for (int i = 0; i < (facts.las14 ? 15 : 5); i++)
-    facts.by_return_sum = las_saturating_add(facts.by_return_sum, facts.las14 ? header.extended_number_of_points_by_return[i]
-                                                                              : header.number_of_points_by_return[i]);
+  for (int i = 0; i < (facts.las14 ? 15 : 5); i++) {
+    const uint64_t points = facts.las14 ? header.extended_number_of_points_by_return[i]
+                                        : header.number_of_points_by_return[i];
+    facts.by_return_sum = las_saturating_add(facts.by_return_sum, points);
+  }
   // Points laid out by a compression description get their point from it;
   // compressed ones are counted by their chunks.
   const bool described = header.laz_description != nullptr;
@@ -721,7 +723,8 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     // left, until the count is found: never an "at most" taken for it.
     const uint64_t asked[] = {facts.count32, facts.count64};
     for (int probe = 0; facts.held_least < facts.held_most; probe++) {
-      uint64_t count = probe < 2 ? asked[probe] : uint64_t(facts.held_least + (facts.held_most - facts.held_least) / 2);
+      const uint64_t count =
+          probe < 2 ? asked[probe] : uint64_t(facts.held_least + (facts.held_most - facts.held_least) / 2);
       if (count < uint64_t(facts.held_least) || count > uint64_t(facts.held_most)) continue;
       const int ends = decoder->count_ends(count);
       if (ends == 0) facts.held_least = facts.held_most = int64_t(count);
