@@ -2,6 +2,7 @@
 // emptied with its values; the filter and the transform parsers then take
 // theirs from what is left.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,16 @@ std::vector<const char*> names_after(OptionArguments& args, int argc, char* argv
   for (int k = 1; i + k < argc && argv[i + k][0] != '\0' && argv[i + k][0] != '-'; k++)
     names.push_back(args.text(k));
   return names;
+}
+
+// The largest read buffer an option may ask for (a larger one only costs memory).
+constexpr int32_t max_io_buffer = 1 << 30;
+
+// Numbers a scale can be: finite and not 0.
+bool finite_non_zero(const double* values, int n) {
+  for (int k = 0; k < n; k++)
+    if (values[k] == 0 || !std::isfinite(values[k])) return false;
+  return true;
 }
 
 // Texts that an optional attribute number may take to say 0 explicitly.
@@ -96,25 +107,27 @@ bool PointReaderFactory::parse(int argc, char* argv[], bool accept_option_set) {
           numbers[n] = value;
           args.text(4 + n);
         }
-        add_attribute(type, name, description, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]);
+        if (!add_attribute(type, name, description, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]))
+          return false;
       } else if (is(a, "-iparse")) {
         if (!args.need(1, "a parse string")) return false;
         set_parse_string(args.text(1));
       } else if (is(a, "-iskip")) {
         int32_t lines;
         if (!args.get(1, lines)) return false;
-        if (lines == 0) return args.fail("'%s' needs a number other than 0", a);
+        if (lines < 1) return args.fail("'%s' needs a number of lines above 0, not %d", a, lines);
         set_skip_lines(lines);
       } else if (is(a, "-io_ibuffer")) {
         int32_t size;
         if (!args.get(1, size)) return false;
-        if (size == 0) return args.fail("'%s' needs a size other than 0", a);
+        if (size < 1 || size > max_io_buffer)
+          return args.fail("'%s' needs a size from 1 to %d bytes, not %d", a, max_io_buffer, size);
         set_io_buffer_size(uint32_t(size));
       } else if (is(a, "-itranslate_intensity") || is(a, "-iscale_intensity") ||
                  is(a, "-itranslate_scan_angle") || is(a, "-iscale_scan_angle")) {
         float value;
         if (!args.get(1, value)) return false;
-        if (value == 0) return args.fail("'%s' needs a value other than 0", a);
+        if (value == 0 || !std::isfinite(value)) return args.fail("'%s' needs a number other than 0", a);
         if (is(a, "-itranslate_intensity")) set_intensity_offset(value);
         if (is(a, "-iscale_intensity")) set_intensity_scale(value);
         if (is(a, "-itranslate_scan_angle")) set_scan_angle_offset(value);
@@ -134,21 +147,23 @@ bool PointReaderFactory::parse(int argc, char* argv[], bool accept_option_set) {
       if (is(a, "-rescale")) {
         double s[3];
         if (!args.values(s[0], s[1], s[2])) return false;
-        if (s[0] == 0 || s[1] == 0 || s[2] == 0) return args.fail("'%s' needs scale factors other than 0", a);
+        if (!finite_non_zero(s, 3)) return args.fail("'%s' needs scale factors other than 0", a);
         set_new_scale(s);
       } else if (is(a, "-rescale_xy")) {
         double s[3] = {0, 0, 0};
         if (!args.values(s[0], s[1])) return false;
-        if (s[0] == 0 || s[1] == 0) return args.fail("'%s' needs scale factors other than 0", a);
+        if (!finite_non_zero(s, 2)) return args.fail("'%s' needs scale factors other than 0", a);
         set_new_scale(s);
       } else if (is(a, "-rescale_z")) {
         double s[3] = {0, 0, 0};
         if (!args.get(1, s[2])) return false;
-        if (s[2] == 0) return args.fail("'%s' needs a scale factor other than 0", a);
+        if (!finite_non_zero(s + 2, 1)) return args.fail("'%s' needs a scale factor other than 0", a);
         set_new_scale(s);
       } else if (is(a, "-reoffset")) {
         double o[3];
         if (!args.values(o[0], o[1], o[2])) return false;
+        if (!(std::isfinite(o[0]) && std::isfinite(o[1]) && std::isfinite(o[2])))
+          return args.fail("'%s' needs offsets that are numbers", a);
         set_new_offset(o);
       } else {
         known = false;

@@ -473,8 +473,8 @@ bool PointReader_las::read_vlrs(bool& records_cut_off) {
       report_warning(sink_,
                      "only %" PRIu64 " bytes left for variable-length record %u of %u: the rest are dropped",
                      left, i, i + declared - index);
+      // The records read end where the bytes left begin: too few for another.
       records_cut_off = true;
-      records_end_ = -1;
       break;
     }
     if (!grow_array(header.vlrs, capacity, i + 1, declared)) throw EndOfData();
@@ -646,6 +646,21 @@ int64_t PointReader_las::point_data_size() {
 
 bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   const uint8_t format = header.point_data_format;
+  // A format that came with LAS 1.4 in an older header: read as LAS 1.4,
+  // whose header has room for the count such points take (an older one
+  // written back would keep none of it).
+  if (format >= 6 && format <= 10 && header.version_major == 1 && header.version_minor < 4 &&
+      header.header_size <= UINT16_MAX - 148) {
+    report_warning(sink_, "LAS 1.%u has no point format %u, which came with LAS 1.4: it is read as LAS 1.4 (a copy is "
+                   "written as LAS 1.4, which keeps its count)",
+                   header.version_minor, format);
+    const uint32_t grown = 375 - (header.header_size - header.user_data_in_header_size);
+    header.version_minor = 4;
+    header.header_size = uint16_t(header.header_size + grown);
+    header.offset_to_point_data += grown;
+    header.extended_number_of_point_records = header.number_of_point_records;
+    for (int i = 0; i < 5; i++) header.extended_number_of_points_by_return[i] = header.number_of_points_by_return[i];
+  }
   LasPointDataFacts facts;
   facts.point_format = format;
   facts.record_length = header.point_data_record_length;
@@ -656,14 +671,17 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   facts.count32 = header.number_of_point_records;
   facts.las14 = header.version_major == 1 && header.version_minor >= 4;
   facts.count64 = facts.las14 ? header.extended_number_of_point_records : 0;
-  for (int i = 0; i < (facts.las14 ? 15 : 5); i++)
-    facts.by_return_sum += facts.las14 ? header.extended_number_of_points_by_return[i]
-                                       : header.number_of_points_by_return[i];
+  for (int i = 0; i < (facts.las14 ? 15 : 5); i++) {
+    const uint64_t points = facts.las14 ? header.extended_number_of_points_by_return[i]
+                                        : header.number_of_points_by_return[i];
+    facts.by_return_sum = las_saturating_add(facts.by_return_sum, points);
+  }
   // Points laid out by a compression description get their point from it;
   // compressed ones are counted by their chunks.
   const bool described = header.laz_description != nullptr;
   if (described) {
     if (!prepare_point(decompress_mask)) return false;
+    facts.described = true;
     facts.record_length = uint16_t(point.point_size);
     facts.compressed = decoder != nullptr;
   }
@@ -691,36 +709,30 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     }
   }
   const int64_t start = stream->tell();
-  const uint64_t stated = facts.las14 && facts.count64 ? facts.count64 : facts.count32;
-  const uint64_t length = facts.record_length;
-  if (!described && facts.data_size >= 0 && stated && length && stated <= uint64_t(INT32_MAX) * UINT16_MAX / length &&
-      (stated * length != uint64_t(facts.data_size) || (facts.by_return_sum && facts.by_return_sum < stated))) {
-    // Records of the header's count and length that do not fill the point
-    // data, or more than the counts by return: whether the first and the
-    // last of them there lie within the bounds, and whether they fill it
-    // exactly when they begin elsewhere.
-    const int64_t shift = facts.data_size - int64_t(stated * length), last = int64_t((stated - 1) * length);
-    const int64_t last_there = int64_t((std::min(stated, uint64_t(facts.data_size) / length) - 1) * length);
-    facts.stated_in_bounds = last_there >= 0 && record_in_bounds(start) && record_in_bounds(start + last_there);
-    if (records_end_ >= 0 && start + shift >= records_end_) {
-      facts.shift = shift;
-      facts.shift_to_records_end = start + shift == records_end_;
-      facts.shifted_in_bounds = record_in_bounds(start + shift) && record_in_bounds(start + shift + last);
+  if (!described) {
+    if (records_end_ >= 0) {
+      facts.records_end_known = true;
+      facts.records_end = records_end_ - start;
     }
+    facts.record_in_bounds = [this, start](int64_t at) { return record_in_bounds(start + at); };
   }
   if (decoder && facts.table == LasPointDataFacts::Table::proven && facts.held_least < facts.held_most) {
     // Chunks of a fixed size whose last one keeps no count: decoding up to
-    // the count tells whether it ends where the last chunk ends.
-    for (uint64_t count : {uint64_t(facts.count32), facts.count64}) {
-      if (count == 0 || count < uint64_t(facts.held_least) || count > uint64_t(facts.held_most)) continue;
+    // a count tells whether the last chunk ends there, holds more or holds
+    // fewer. The header's counts are asked first, then halves of what is
+    // left, until the count is found: never an "at most" taken for it.
+    const uint64_t asked[] = {facts.count32, facts.count64};
+    for (int probe = 0; facts.held_least < facts.held_most; probe++) {
+      const uint64_t count =
+          probe < 2 ? asked[probe] : uint64_t(facts.held_least + (facts.held_most - facts.held_least) / 2);
+      if (count < uint64_t(facts.held_least) || count > uint64_t(facts.held_most)) continue;
       const int ends = decoder->count_ends(count);
-      if (ends == 0) {
-        facts.held_least = facts.held_most = int64_t(count);
-        break;
-      }
-      if (ends > 0) facts.held_least = int64_t(count) + 1;
-      if (ends < 0) facts.held_most = int64_t(count) - 1;
+      if (ends == 0) facts.held_least = facts.held_most = int64_t(count);
+      else if (ends > 0) facts.held_least = int64_t(count) + 1;
+      else facts.held_most = int64_t(count) - 1;
     }
+    // The count before the first one that could not be decoded.
+    facts.held_least = std::min(facts.held_least, facts.held_most);
   }
   const LasPointDataPlan plan = check_las_point_data(facts);
   for (const std::string& warning : plan.warnings) report_warning(sink_, "%s", warning.c_str());
@@ -733,28 +745,15 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
                  facts.record_length);
     return false;
   }
-  // A count taken from the data stands in the header where the header said
-  // less or its two counts differ; a header that says more (a file cut
-  // short) keeps its count, and the points read are the data's.
+  // The header every program is given counts the points that are read; the
+  // file's own count is in the warning that says why they differ.
   const bool counts_differ = facts.las14 && facts.count32 && facts.count64 && facts.count32 != facts.count64;
-  if (plan.count > header.point_count() || counts_differ) {
+  if (plan.count != header.point_count() || counts_differ) {
     header.extended_number_of_point_records = plan.count;
     header.number_of_point_records = format < 6 && plan.count <= UINT32_MAX ? uint32_t(plan.count) : 0;
   }
   if (plan.start_shift && !stream->seek(start + plan.start_shift)) {
     report_error(sink_, "cannot seek to its point data at %" PRIu64, uint64_t(start + plan.start_shift));
-    return false;
-  }
-  // A file cut short keeps its first records; a length or a count that
-  // only looks like one shows in a last record that lies off the header's
-  // bounds.
-  if (!facts.compressed && plan.count > 0 && plan.count < std::max(uint64_t(facts.count32), facts.count64) &&
-      !(record_in_bounds(stream->tell()) &&
-        record_in_bounds(stream->tell() + (int64_t(plan.count) - 1) * plan.record_length))) {
-    report_error(sink_,
-                 "its first or its last record of %u bytes does not lie within its bounds: the point count or "
-                 "the record length is damaged",
-                 plan.record_length);
     return false;
   }
   npoints = int64_t(plan.count);

@@ -110,7 +110,8 @@ class PointReader_las : public PointReader {
   bool raw_ended_ = false;     // the data ended inside the last block
   int64_t point_start_ = 0;
   // Where the header and its variable-length records end as their lengths
-  // declare them; -1 when the records were cut off.
+  // declare them (where the records read end when the bytes left hold no
+  // further one); -1 before they are read.
   int64_t records_end_ = -1;
   FileNamingSink naming_;
   MessageSink* naming_target_ = nullptr;

@@ -171,7 +171,8 @@ int list_vlrs(const std::string& file) {
   const LasFileHeader& h = reader->header;
   std::cout << "reporting all LAS header entries:\n";
   std::cout << "  version major.minor:        " << int(h.version_major) << '.' << int(h.version_minor) << '\n';
-  std::cout << "  number of point records:    " << h.number_of_point_records << '\n';
+  // The count the library reads: LAS 1.4 formats keep theirs in the 64-bit field.
+  std::cout << "  number of point records:    " << h.point_count() << '\n';
   for (uint32_t i = 0; i < h.number_of_variable_length_records; ++i) {
     const LasVlr& v = h.vlrs[i];
     std::cout << "variable length header record " << i + 1 << " of " << h.number_of_variable_length_records << ":\n";

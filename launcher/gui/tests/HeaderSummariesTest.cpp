@@ -144,8 +144,9 @@ TEST_F(Summaries, OnlyRegularFilesAreRead) {
 
 // What goes wrong with the named files shows in the window as the launcher
 // names them: a missing name, a file that is no point file, a LAS file cut
-// short (its header still counts every point; the information panel says
-// how many the file holds), a LAZ file cut short before its chunk table.
+// short (the header it is given counts the points it holds, its own count
+// is in the warning), a LAZ file cut short before its chunk table (none of
+// its points lies in a chunk whose end is proven).
 TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   put("whole.las", tile(1000, 2000));
   const std::string cut = testkit::readFile(fs::path(put("cut.las", tile(1000, 2000))));
@@ -209,12 +210,13 @@ TEST_F(Summaries, ProblemsWithTheNamedFilesShowInTheWindow) {
   } cases[] = {
       {"nosuch.las", "ERROR: cannot find '" + (dir / "nosuch.las").string() + "'", nullptr, 0},
       {"bad.las", "bad.las", nullptr, 0},
-      {"cut.las", "cut.las' ends early: it holds 3 of its 4 points", "4 points, 3 in the file", 1010},
+      {"cut.las", "cut.las': the point count is 4 but its point data holds only 3 records of 28 bytes", "3 points",
+       1010},
       {"whole.las", "", "4 points", 1010},
-      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "4 points", 1010},
+      {"cut.laz", "cut.laz' ends early: its chunk table is missing", "0 points", 1010},
       {"whole.laz", "", "4 points", 1010},
       {"streamed.laz", "", "4 points", 1010},
-      {"unfinished.laz", "unfinished.laz' ends early: its chunk table is missing", "4 points", 1010},
+      {"unfinished.laz", "unfinished.laz' ends early: its chunk table is missing", "0 points", 1010},
       {"dem.asc", "", "40000 points", 1199.5},
       {"short.txt", "", "5000 points", 99},
       {"cloud.ply", "", "3000 points", 2999},
@@ -315,16 +317,21 @@ TEST_F(Summaries, TheTableHoldsAtMost4096Files) {
   EXPECT_NE(err.find("only 4096 files"), std::string::npos) << err;
 }
 
-TEST_F(Summaries, BillionsOfPointsAreSummed) {
+// The points summed are those the files hold: a header that counts five
+// billion over four records counts four (its own count is in the warning).
+TEST_F(Summaries, ThePointsSummedAreThoseTheFilesHold) {
   LasBuilder big = tile(0, 0, 4, 6);
   big.legacy_point_count = 0;
   big.extended_point_count = 5000000000ull;
   add(put("big.las", big));
+  add(put("plain.las", tile(100, 0)));
   testing::internal::CaptureStderr();
   load_summaries();
-  testing::internal::GetCapturedStderr();
-  ASSERT_EQ(summary_count, 1);
-  EXPECT_EQ(total_points, 5000000000ull);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(summary_count, 2);
+  EXPECT_EQ(total_points, 8u);
+  EXPECT_NE(err.find("the point count is 5000000000 but its point data holds only 4 records"), std::string::npos)
+      << err;
 }
 
 // Marker lines: a letter other than x, y, z and s reads nothing (a message

@@ -78,6 +78,7 @@ TEST(LauncherCommandLine, EndsBeforeAnyWindowWithItsCodes) {
       {{"a.las", "-h"}, 0, {"-iparse", "build 251223", "usage:", "-verbose"}},
       {{"a.las", "-only_class"}, 1, {"-only_class"}},
       {{"a.las", "-stdin"}, 1, {"'-stdin'", "not points from standard input"}},
+      {{"a.las", "-io_ibuffer", "-1"}, 1, {"'-io_ibuffer' needs a size from 1 to 1073741824 bytes, not -1"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {"env", "-u", "DISPLAY", launcher};

@@ -579,6 +579,31 @@ TEST_F(LauncherProgram, JourneyItsOwnErrorFileAmongItsInputsIsRefused) {
   EXPECT_EQ(log.find("line 'x y z'", said + unfit.size()), std::string::npos) << "said twice: " << log.substr(0, 2000);
 }
 
+// A point format without a layout of its own and records of 0 bytes (two
+// bytes of a damaged header) once ended the program with a division by
+// zero at its start: the file is refused with its reason, the others shown.
+TEST_F(LauncherProgram, JourneyAFormatWithoutLayoutAndRecordsOfNoBytesIsRefused) {
+  write_square_las(dir / "a.las", 0);
+  for (int format : {11, 63}) {
+    lastest::LasBuilder b(2, 1);
+    b.record_length = 0;
+    for (int i = 0; i < 5; ++i) b.add_point(lastest::BuilderPoint{});
+    std::string bytes = b.build();
+    bytes[104] = char(format);
+    testkit::writeFile(dir / ("f" + std::to_string(format) + ".las"), bytes);
+  }
+  Child child(dir.path(), {"a.las", "f11.las", "f63.las"}, {}, dir / "log.txt");
+  ASSERT_NE(child.window, 0u) << testkit::readFile(dir / "log.txt");
+  press_in(child.window, 450, 300, XK_q);
+  EXPECT_EQ(child.ended(), 0);
+  const std::string log = testkit::readFile(dir / "log.txt");
+  for (int format : {11, 63})
+    EXPECT_NE(log.find("ERROR: '" + (dir / ("f" + std::to_string(format) + ".las")).string() + "': point format " +
+                       std::to_string(format) + " is none whose records this reader knows"),
+              std::string::npos)
+        << log.substr(0, 2000);
+}
+
 // A FIFO beside the files the launcher reads (one of merged files, a
 // neighbour, a raster's header file) is refused at once with a message, as
 // every file it reads: the window comes without waiting for a writer. The

@@ -602,18 +602,18 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     cases.push_back({"count above the data", no_returns(format1(7, 5)),
                      "'@': the point count is 7 but its point data holds only 5 records of 28 bytes, which are read",
                      5, 1});
+    // Never more points than the header counts: the records after them
+    // (as bytes appended would be) are not read.
     cases.push_back({"count below the data", no_returns(format1(3, 5)),
-                     "'@': the point count is 3 but its point data holds 5 records of 28 bytes, which are read", 5,
-                     1});
+                     "'@': 56 bytes follow its 3 records of 28 bytes in the point data; they are not read", 3, 1});
     cases.push_back({"counts by return", format1(7, 5),
-                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
-                     "do, which are read",
-                     5, 1});
+                     "'@': the point count is 7 but its point data holds only 5 records of 28 bytes, which are read", 5,
+                     1});
     // Every other record would lie within the bounds: the counts by return
     // tell the count, and the data the length.
     cases.push_back({"count above the data and twice the length", format1(9, 6, 56),
-                     "'@': point record length 56 does not fit its point data; the point data holds 6 records of 28 "
-                     "bytes, which are read",
+                     "'@': its point count of 9 and its point record length of 56 do not fit its point data but its "
+                     "counts by return of 6 points of 28 bytes, its format's own length, do, which are read",
                      6, 1});
     cases.push_back({"count above the data and a length off the records", no_returns(format1(9, 6, 40)),
                      "'@': its first or its last record of 40 bytes does not lie within its bounds", 0, 1, false});
@@ -633,11 +633,11 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "'@': the point count is 0 but its counts by return of 6 points fill its point data with records "
                      "of 28 bytes, its format's own length, which are read",
                      6, 1});
+    // The counts by return would raise the count: neither is taken.
     cases.push_back({"half the count and twice the length", format1(3, 6, 56),
-                     "'@': its point count of 3 and its point record length of 56 fit its point data only together; "
-                     "its counts by return of 6 points of 28 bytes, its format's own length, fit it as well and are "
-                     "read",
-                     6, 1});
+                     "'@': its point count of 3 and its point record length of 56 fit its point data, and so do its "
+                     "counts by return of 6 points of 28 bytes: the points cannot be told apart",
+                     0, 1, false});
     // The offset to the point data moved into the record before it, or
     // beyond where the records end: the points begin where they end.
     LasBuilder with_record(2, 1);
@@ -715,22 +715,15 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      6});
     LasBuilder one(2, 1);
     const std::string laz12 = compressed(built(one, 1, 5), chunked, 50000);
+    // Decoding the last chunk up to a count tells whether it ends there,
+    // holds more or fewer: halving what is left finds how many it holds.
     cases.push_back({"compressed 1.2 count of 0", counts(laz12, 0),
-                     "'@': the point count is 0 and the compressed point data that follows does not tell how many "
-                     "points it holds: no points are read",
-                     0, 1});
-    // Decoding up to the count tells that 6 points overrun the chunk; 7 only
-    // that one of them does, and the 6th is refused as it overruns.
-    cases.push_back({"compressed 1.2 count raised by 1", no_returns(counts(laz12, 6)),
-                     "'@': the point count is 6 but its compressed point data holds at most 5 points, which are read",
-                     5, 1});
-    cases.push_back({"compressed 1.2 count raised by 2", no_returns(counts(laz12, 7)),
-                     "'@': the point count is 7 but its compressed point data holds at most 6 points, which are read",
-                     5, 1, true, true});
-    cases.push_back({"compressed 1.2 count raised, counts by return", counts(laz12, 7),
-                     "'@': its point count of 7 does not fit its point data but its counts by return of 5 points "
-                     "do, which are read",
-                     5, 1});
+                     "'@': the point count is 0 but its compressed point data holds 5 points, which are read", 5, 1});
+    for (uint32_t raised : {6u, 7u, 4294967295u})
+      cases.push_back({"compressed 1.2 count raised to " + std::to_string(raised), no_returns(counts(laz12, raised)),
+                       "'@': the point count is " + std::to_string(raised) +
+                           " but its compressed point data holds 5 points, which are read",
+                       5, 1});
     // The chunk table must lie where the offset before the chunks says and
     // its chunks must end there: an offset to the point data moved, or the
     // table's offset damaged, find other bytes.
@@ -878,7 +871,9 @@ TEST(PointReaderLas, HeaderMessagesNameTheFile) {
       {"signature of control bytes", wrong.build(), false, "'@': wrong file signature '\\x1b]0;'"},
       {"compressed mark", one_point(marked), false,
        "'@': point format 129 marks compressed points but there is no compression description"},
-      {"format 11", format11, false, "'@': cannot make a point of format 11 with record length 28"},
+      {"format 11", format11, false,
+       "'@': point format 11 is none whose records this reader knows, and no compression description lays them out: "
+       "the points cannot be read"},
       {"1.4 header size", one_point(short14), false,
        "'@': for LAS 1.4 the header size should be at least 375 but it is only 300"},
       {"record count", one_point(many_records), true,

@@ -94,6 +94,27 @@ void expect_same_header(const LasFileHeader& a, const LasFileHeader& b) {
 
 }  // namespace
 
+// A LAS 1.2 header naming point format 6, which came with LAS 1.4: read
+// with a word, and a copy written as LAS 1.4 keeps its count and points.
+TEST(PointWriterLas, AnOlderHeaderWithAFormatOfLas14KeepsItsCountInACopy) {
+  LasBuilder b = cloud(2, 6, 0, 30);
+  b.legacy_point_count = 30;
+  MemoryReader in(b.build());
+  ASSERT_TRUE(in.opened) << in.sink.errors[0];
+  EXPECT_TRUE(in.sink.warned("LAS 1.2 has no point format 6, which came with LAS 1.4: it is read as LAS 1.4"))
+      << testing::PrintToString(in.sink.warnings);
+  const std::vector<std::string> points = read_all(*in.reader);
+  ASSERT_EQ(points.size(), 30u);
+  in->seek(0);
+  CollectingSink sink;
+  MemoryReader copy(rewrite(in, 0, sink));
+  ASSERT_TRUE(copy.opened) << copy.sink.errors[0];
+  EXPECT_TRUE(copy.sink.warnings.empty()) << copy.sink.warnings[0];
+  EXPECT_EQ(copy->header.version_minor, 4);
+  EXPECT_EQ(copy->header.extended_number_of_point_records, 30u);
+  EXPECT_EQ(read_all(*copy.reader), points);
+}
+
 TEST(PointWriterLas, RoundTripsEveryFormat) {
   for (uint8_t format = 0; format <= 10; format++) {
     SCOPED_TRACE(int(format));
@@ -386,7 +407,9 @@ TEST(PointWriterLas, CompressedFileWithoutItsLongCount) {
        4000},
       {"layered with extra bytes, last chunk full", 7, 2, 4000, layered, 1000, false,
        "holds 4000 points, which are read", 4000},
-      {"chunks of a fixed size", 1, 0, 300, chunked, 100, false, not_told, 0},
+      // The last chunk decoded up to halves of what it may hold tells how many it does.
+      {"chunks of a fixed size", 1, 0, 300, chunked, 100, false,
+       "the point count is 0 but its compressed point data holds 300 points, which are read", 300},
       {"no chunks", 3, 0, 300, pointwise, -1, false, not_told, 0},
       {"empty, layered", 6, 0, 0, layered, -1, false, nullptr, 0},
       {"empty, chunked", 1, 0, 0, chunked, -1, false, nullptr, 0},

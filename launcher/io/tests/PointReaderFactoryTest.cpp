@@ -227,6 +227,26 @@ TEST(PointReaderFactoryOptions, BadOptionsAndHelp) {
     Args args(words);
     EXPECT_FALSE(parse(factory, args)) << words.front();
   }
+  // Numbers out of range are refused with a message naming the option (a
+  // buffer of -1 bytes asked for 4 GB).
+  const std::vector<std::vector<std::string>> out_of_range = {
+      {"-io_ibuffer", "-1"},         {"-io_ibuffer", "0"},
+      {"-io_ibuffer", "2147483647"}, {"-iskip", "-3"},
+      {"-iscale_intensity", "nan"},  {"-itranslate_scan_angle", "inf"},
+      {"-rescale", "0.1", "inf", "0.1"}, {"-reoffset", "0", "nan", "0"},
+      {"-iadd_attribute", "11", "name", "description"}};
+  for (const auto& words : out_of_range) {
+    PointReaderFactory factory;
+    Args args(words);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(factory.parse(args.argc(), args.argv.data(), false)) << words.front();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string named = words.front() == "-iadd_attribute" ? "type 11" : "'" + words.front() + "'";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
+  }
+  PointReaderFactory largest;
+  Args gigabyte({"-io_ibuffer", "1073741824"});
+  EXPECT_TRUE(parse(largest, gigabyte));
   // Two main files with neighbours; the margin alone is not enough.
   testkit::TempDir dir;
   testkit::writeFile(dir / "a.las", "x");

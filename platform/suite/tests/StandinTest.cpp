@@ -131,6 +131,26 @@ TEST(Standin, ListsRecordsBetweenMarkers) {
   EXPECT_NE(r.out.find("'projection'"), std::string::npos);
 }
 
+// The count listed is the one the library reads: a LAS 1.4 format's 64-bit
+// count (its legacy count is 0), and for a file that holds fewer points than
+// its header says, the points it holds.
+TEST(Standin, ListsTheCountThatIsRead) {
+  testkit::TempDir dir;
+  LasBuilder extended(4, 6);
+  LasBuilder cut(2, 1);
+  cut.legacy_point_count = 4294967295u;
+  for (LasBuilder* b : {&extended, &cut})
+    for (int i = 0; i < 3; ++i) b->add_point(BuilderPoint{});
+  testkit::writeFile(dir / "extended.las", extended.build());
+  testkit::writeFile(dir / "cut.las", cut.build());
+  for (const char* name : {"extended.las", "cut.las"}) {
+    SCOPED_TRACE(name);
+    const auto r = testkit::run({tool("quistal64"), "-i", (dir / name).string(), "-nc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  number of point records:    3\n"), std::string::npos) << r.out;
+  }
+}
+
 // Each record is counted against the records the file has; a file without
 // records lists none.
 TEST(Standin, RecordNumbersMatchTheFile) {

@@ -9,8 +9,9 @@
 // with and without extra bytes): one or two header fields changed, or the
 // point data's offset moved by up to 64 bytes, the chunk table's offset or
 // the chunk size damaged, bytes appended, or the record length multiplied
-// with the counts divided, each with up to one field change more. The
-// warnings of every call are read. CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
+// with the counts divided, each with up to one field change more; from seed
+// 1000000 on, the point format and record length, the counts by return, or a
+// count of 0 with bytes appended. The warnings of every call are read. CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
 // others (a failure names its seed and the fields it changed).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -215,6 +216,70 @@ int damage_data(std::mt19937_64& random, Mutant& m) {
   }
 }
 
+// Seeds from here on damage the records' layout and counts instead:
+// the point format (0 to 127) with any record length, 0 too; counts by
+// return near 2^63 and 2^64 (their sum wraps); or a count of 0 or counts by
+// return of 0 with bytes or whole records' worth appended.
+constexpr uint64_t layout_seeds = 1000000;
+
+void damage_layout(std::mt19937_64& random, Mutant& m) {
+  std::string& b = m.bytes;
+  const bool las14 = m.original->minor >= 4;
+  const uint16_t length = at<uint16_t>(b, 105);
+  switch (random() % 3) {
+    case 0: {
+      // The format, the length, or both for a format without a layout of
+      // its own (records of twice the length of another format cannot be
+      // told from a file cut short).
+      const uint8_t format = uint8_t(random() % 128);
+      const uint16_t lengths[] = {0, 1, uint16_t(length - 1), uint16_t(length + 1), uint16_t(length * 2),
+                                  uint16_t(random())};
+      const uint16_t changed = lengths[random() % std::size(lengths)];
+      const bool new_format = random() % 2, new_length = !new_format || format > 10;
+      if (new_format) {
+        b[104] = char((b[104] & 0x80) | format);
+        m.description += "; point format " + std::to_string(format);
+      }
+      if (new_length) {
+        store(b, fields[0], changed);
+        m.description += "; record length " + std::to_string(changed);
+      }
+      break;
+    }
+    case 1: {
+      // Two counts by return near 2^63 or 2^64 (wrapping their sum), or one.
+      const int n = las14 ? 15 : 5, width = las14 ? 8 : 4;
+      const size_t first = las14 ? 255 : 111;
+      const uint64_t max = las14 ? ~uint64_t(0) : 0xFFFFFFFFull, half = (max >> 1) + 1;
+      const uint64_t near[] = {half, half + 6, max, max - 5, half - 1};
+      for (int k = 0, times = 1 + int(random() % 2); k < times; k++) {
+        const Field count{"count by return", first + size_t(random() % n) * width, width};
+        const uint64_t value = near[random() % std::size(near)];
+        store(b, count, value);
+        m.description += "; " + std::string(count.name) + " at " + std::to_string(count.offset) + " -> " +
+                         std::to_string(value);
+      }
+      break;
+    }
+    default: {
+      // The point counts 0, or the counts by return 0 (as many writers
+      // leave them), and bytes appended.
+      if (random() % 2) {
+        store(b, fields[1], 0);
+        if (las14) store(b, fields[2], 0);
+        m.description += "; point counts 0";
+      } else {
+        b.replace(111, 20, std::string(20, '\0'));
+        if (las14) b.replace(255, 120, std::string(120, '\0'));
+        m.description += "; counts by return 0";
+      }
+      const size_t added = random() % 2 ? 1 + random() % 64 : length * (1 + random() % 3);
+      for (size_t i = 0; i < added; i++) b += char(random());
+      m.description += ", " + std::to_string(added) + " bytes appended";
+    }
+  }
+}
+
 Mutant make_mutant(uint64_t seed) {
   std::mt19937_64 random(seed);
   const std::vector<Original>& list = originals();
@@ -222,6 +287,10 @@ Mutant make_mutant(uint64_t seed) {
   m.original = &list[random() % list.size()];
   m.bytes = m.original->bytes;
   m.description = m.original->name;
+  if (seed >= layout_seeds) {
+    damage_layout(random, m);
+    return m;
+  }
   // Half the seeds damage the header's fields alone, half the data as well.
   const int changes = random() % 2 ? 1 + int(random() % 2) : damage_data(random, m);
   for (int n = 0; n < changes; n++) {
@@ -275,6 +344,14 @@ std::string check_mutant(const Mutant& m, const std::string& path) {
   // (no point takes less than a byte here).
   if (uint64_t(count) > m.bytes.size())
     return "a point count of " + std::to_string(count) + " in " + std::to_string(m.bytes.size()) + " bytes";
+  // The header a program is given counts the points that are read, as
+  // tavenor reads it (the 64-bit count where it is set).
+  if (header) {
+    const uint64_t shown = header->extended_number_of_point_records ? header->extended_number_of_point_records
+                                                                     : header->number_of_point_records;
+    if (shown != uint64_t(count))
+      return "a header that counts " + std::to_string(shown) + " points where " + std::to_string(count) + " are read";
+  }
   Tvennik_point* point = nullptr;
   lib.vennik_get_point_pointer(r.h, &point);
   const std::vector<int32_t>& xyz = m.original->xyz;
@@ -339,7 +416,10 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
   // file cut short (5245); seeds 13 and 39 name another point format for a
   // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
   // without a name after the reads.
-  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245");
+  // From 1000000 on the layout is damaged (see layout_seeds); 32230 and
+  // 33034 read bytes appended after a count of 0 as points.
+  const std::vector<uint64_t> seeds =
+      seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245,32230,33034,1000000-1000149");
   const std::string why_path = (dir / "why.txt").string();
   testkit::ChildLimits limits;
   limits.addressSpace = int64_t(1) << 30;
