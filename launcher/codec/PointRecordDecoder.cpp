@@ -58,6 +58,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
   raw_readers.clear();
   readers.clear();
   layered = false;
+  pointwise = false;
   variable_chunks = false;
   table_pending = false;
   table_failed = false;
@@ -66,6 +67,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
     if (description->coder != 0) return false;
     decoder = std::make_unique<ArithDecoder>();
     layered = description->compressor == LazDescription::compressor_layered;
+    pointwise = description->compressor == LazDescription::compressor_pointwise;
   }
   chunk_size = 0xFFFFFFFF;
   record_size = 0;
@@ -95,7 +97,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
     skip_pointers.push_back(skip_record.data() + at);
     at += items[i].size * factor;
   }
-  if (description->compressor != LazDescription::compressor_pointwise) {
+  if (!pointwise) {
     if (description->chunk_size != 0) chunk_size = description->chunk_size;
     variable_chunks = chunk_size == LazDescription::variable_chunk_size;
     table_pending = true;
@@ -106,6 +108,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
 bool PointRecordDecoder::init(ByteInput* in) {
   if (in == nullptr) return false;
   input = in;
+  data_start = in->tell();
   for (auto& r : raw_readers) r->set_input(in);
   chunk_offsets.clear();
   chunk_point_totals.clear();
@@ -149,6 +152,45 @@ bool PointRecordDecoder::start_chunk() {
   chunk_started = true;
   broken = false;
   readers.clear();
+  // Without the table a chunk's end is known once it has been decoded.
+  if (table == ChunkTable::missing && !proving && chunk_offsets.size() <= size_t{current_chunk} + 1)
+    return prove_chunk();
+  return true;
+}
+
+bool PointRecordDecoder::prove_chunk() {
+  const int64_t start = chunk_start;
+  if (chunk_offsets.size() == current_chunk) chunk_offsets.push_back(start);
+  kept_error = error_text, kept_warning = warning_text;
+  proving = true;
+  chunk_count = 0;
+  uint32_t decoded = 0;
+  while (decoded < chunk_size && read(skip_pointers.data())) decoded++;
+  const int64_t end = input->tell();
+  bool proven = decoded == chunk_size;
+  if (proven && record_check) {
+    // Every record begins with its coordinates.
+    int32_t xyz[3];
+    try {
+      input->get_bytes(xyz, sizeof xyz);
+      proven = record_check(xyz);
+    } catch (const EndOfData&) {
+      proven = false;
+    }
+  }
+  proving = false;
+  decoder->done();
+  readers.clear();
+  chunk_count = 0;
+  error_text = kept_error;
+  warning_text = kept_warning;
+  broken = !proven || !input->seek(start);
+  if (broken) {
+    set_error("chunk table missing: %s does not end where a next chunk begins; its points are not read",
+              chunk_name(current_chunk).c_str());
+    return false;
+  }
+  chunk_offsets.push_back(end);
   return true;
 }
 
@@ -257,21 +299,42 @@ int PointRecordDecoder::first_chunk_fits() {
   return held == chunk_size ? 1 : 0;
 }
 
-int64_t PointRecordDecoder::whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound) {
-  if (!decoder || table != ChunkTable::missing || chunk_size == 0xFFFFFFFF || chunk_started) return -1;
-  kept_error = error_text, kept_warning = warning_text;
-  // Every record begins with its coordinates.
-  uint64_t decoded = 0;
-  int32_t xyz[3];
-  while (decoded < limit && read(skip_pointers.data())) {
-    std::memcpy(xyz, skip_pointers[0], sizeof xyz);
-    if (!sound(xyz)) break;
-    decoded++;
+std::vector<int64_t> PointRecordDecoder::first_record_offsets() const {
+  if (!decoder || !input || !input->is_seekable()) return {};
+  if (pointwise) return {data_start};
+  if (chunk_offsets.empty()) return {};
+  if (table != ChunkTable::proven || table_chunks < 2) return {chunk_offsets[0]};
+  return {chunk_offsets[0], chunk_offsets[table_chunks - 1]};
+}
+
+bool PointRecordDecoder::begins_as_described() {
+  if (!pointwise || !input || !input->is_seekable()) return true;
+  // A point-wise stream begins with its first record as it is stored.
+  const int64_t here = input->tell();
+  int64_t offset = -1, table_at = -1;
+  bool begins_with_table = false;
+  try {
+    if (!input->seek(data_start)) throw EndOfData();
+    input->get_64bits_le(reinterpret_cast<uint8_t*>(&offset));
+    // The offset of a table that was never written points at itself.
+    begins_with_table = offset == data_start;
+    if (!begins_with_table) {
+      table_at = resolve_table_offset(input, offset);
+      uint32_t version = 1, chunks = 0;
+      if (table_at > data_start && input->seek(table_at) && input->tell() == table_at) {
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&version));
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&chunks));
+        // Every chunk holds at least its first record.
+        begins_with_table = version == 0 && chunks <= uint64_t(table_at - data_start) / std::max<uint32_t>(record_size, 1);
+      }
+    }
+  } catch (const EndOfData&) {
   }
-  rewind();
-  // The chunks before the one of the last sound record.
-  const uint64_t whole = decoded == 0 ? 0 : (decoded - 1) / chunk_size * chunk_size;
-  return int64_t(std::min(whole, limit));
+  input->seek(here);
+  if (begins_with_table)
+    set_error("its points are compressed point by point but begin with the offset of a chunk table at offset %llu",
+              (unsigned long long)(table_at < 0 ? offset : table_at));
+  return !begins_with_table;
 }
 
 void PointRecordDecoder::rewind() {
@@ -283,7 +346,7 @@ void PointRecordDecoder::rewind() {
   broken = false;
   error_text = kept_error;
   warning_text = kept_warning;
-  input->seek(chunk_offsets.empty() ? chunk_start : chunk_offsets[0]);
+  input->seek(chunk_offsets.empty() ? data_start : chunk_offsets[0]);
 }
 
 bool PointRecordDecoder::read_chunk_table() {
@@ -448,6 +511,9 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));
     for (auto& r : coded_readers) r->chunk_sizes();
     for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
+    // A layered chunk is its first record, its count and its layers, each
+    // the size it gives: nothing else lies in it.
+    if (layer_bounds.end >= 0 && input->tell() != layer_bounds.end) throw arith::corrupt_data;
   } else {
     for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
     decoder->init(input, true);

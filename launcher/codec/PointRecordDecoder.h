@@ -78,13 +78,20 @@ class PointRecordDecoder {
   // size). Called as records_held(); the decoder stands at the first
   // record again afterwards.
   int first_chunk_fits();
-  // Without a table (chunks of a fixed size found while reading): decodes
-  // up to `limit` records as long as `sound` accepts each one's coordinates
-  // (x, y, z as stored) and gives the records of the chunks before the one
-  // of the last sound record: those whose end the start of the next proves.
-  // Called as records_held(); the decoder stands at the first record again
-  // afterwards.
-  int64_t whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound);
+  // Where the first records of the first and of the last chunk begin (a
+  // point-wise stream: its first record), stored as they are; only the first
+  // chunk's when the table is missing. Empty when the input cannot seek or
+  // the table was not read. Called as records_held().
+  std::vector<int64_t> first_record_offsets() const;
+  // Whether the stream begins as the description says: a point-wise stream
+  // must not begin with the offset of a chunk table (that of chunks read as
+  // one stream). The input's position is kept; the error says why not.
+  bool begins_as_described();
+  // Accepts the coordinates (x, y, z as stored) a chunk's first record
+  // must have. Without the chunk table, a chunk's records are handed out
+  // only once it decodes whole and, with a check, the start of a next chunk
+  // the check accepts proves where it ends.
+  void set_record_check(std::function<bool(const int32_t*)> check) { record_check = std::move(check); }
 
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
@@ -92,6 +99,10 @@ class PointRecordDecoder {
 
  private:
   bool start_chunk();
+  // Without the chunk table: decodes the chunk just started to its last
+  // record, and keeps where it ends when the record check accepts what
+  // begins there; the decoder then stands at the chunk's first record again.
+  bool prove_chunk();
   // Back to the first record as init and records_held leave it; the texts
   // of the last failure and warning as they were before.
   void rewind();
@@ -116,6 +127,7 @@ class PointRecordDecoder {
   std::vector<ItemReader*> readers;  // the readers in use; empty between chunks
   std::unique_ptr<ArithDecoder> decoder;
   bool layered = false;
+  bool pointwise = false;  // one stream without chunks
   bool variable_chunks = false;  // the description asks for chunks of varying size
   bool table_pending = false;    // the chunk table is read at the first chunk
   bool table_failed = false;
@@ -131,6 +143,9 @@ class PointRecordDecoder {
   int64_t chunk_start = 0;
   bool chunk_started = false;
   bool broken = false;  // a read stopped inside the coder; the chunk must restart
+  bool proving = false;  // prove_chunk is decoding ahead
+  int64_t data_start = 0;  // where the point data begins
+  std::function<bool(const int32_t*)> record_check;
   uint32_t record_size = 0;
   LayeredChunkBounds layer_bounds;  // end of the current chunk, for the layered readers
   std::vector<uint8_t> skip_record;

@@ -27,19 +27,24 @@ struct LasPointDataFacts {
   // -1 when the input cannot tell (a stream).
   int64_t data_size = -1;
   // Compressed: the records the chunks hold, at least and at most (equal when
-  // the chunk table or the last chunk tells exactly); -1 when unknown.
+  // the chunk table or the last chunk tells exactly); -1 when unknown (no
+  // chunks, a table that is missing).
   int64_t held_least = -1;
   int64_t held_most = -1;
   // Compressed in chunks: how the chunk table accounts for the data (as
   // PointRecordDecoder::ChunkTable tells it). Proven: the counts above are
   // the chunks'. Missing (the data ends before it): the points of the
-  // chunks whose end the next chunk's start proves, at most `held_most`.
+  // chunks whose end the next chunk's start proves, found while reading.
   // Unproven: the chunks cannot be told from other bytes.
   enum class Table { none, proven, missing, unproven };
   Table table = Table::none;
   std::string table_text;        // what was found instead of the table
   uint32_t chunk_size = 0;       // the compression record's
   bool chunk_size_fits = true;   // the first of several chunks holds the chunk size
+  // Compressed: whether the first record of the first and of the last chunk
+  // (a point-wise stream's first record), stored as it is, lies within the
+  // header's bounds; true when it gives none or the input cannot seek.
+  bool first_points_in_bounds = true;
   // Uncompressed, where the records of the header's count and length do
   // not fill the point data or are more than its counts by return: whether the first and the last of them lie
   // within the header's bounds (true when it gives none); the bytes they

@@ -516,7 +516,7 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     size_t points;
     uint8_t format;
     bool opens = true;
-    bool ends_in_error = false;  // a compressed count the chunks cannot check: the read stops at the data's end
+    bool ends_in_error = false;  // a compressed count the chunks cannot check: the read stops where they end
   };
   auto built = [](LasBuilder& b, uint8_t format, int points) {
     for (int i = 0; i < points; i++) b.add_point(sample_point(i, format));
@@ -739,12 +739,13 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       std::string moved = laz12;
       moved.replace(96, 4, lastest::bytes_of(uint32_t(laz_points_at + by)));
       // Moved by 2, the 8 bytes taken for the table's offset point beyond
-      // the end, as a file cut short has it: no chunk begins with a point
-      // within the bounds.
+      // the end, as a file cut short has it: its first chunk does not begin
+      // with a point within the bounds.
       if (by == 2)
         cases.push_back({"compressed, offset moved by 2", moved,
-                         "bytes beyond the end of the data; the 0 of its 5 points that lie in whole chunks are read",
-                         0, 1});
+                         "'@': the first point of its first or its last compressed chunk does not lie within its "
+                         "bounds: its compressed points cannot be told from other bytes",
+                         0, 1, false});
       else
         cases.push_back({"compressed, offset moved by " + std::to_string(by), moved, "'@': ", 0, 1, false});
     }
@@ -772,14 +773,15 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "lies before the compressed points",
                      0, 1, false});
     // Beyond the end, as a copy cut short has it: the points of the chunks
-    // whose end the next chunk's start proves, whatever the count says.
+    // whose end the next chunk's start proves, whatever the count says,
+    // found while reading; the read ends at the first chunk that cannot be.
     LasBuilder three(2, 1);
     const std::string laz3 = compressed(built(three, 1, 5), chunked, 2);
     for (uint32_t count : {5u, 7u, 4294967294u}) {
       std::string beyond = counts(laz3, count);
       beyond.replace(laz_points_at, 8, lastest::bytes_of(int64_t(1) << 40));
       cases.push_back({"compressed, table beyond the end, count " + std::to_string(count), no_returns(beyond),
-                       "'@': chunk table offset 1099511627776 lies", 4, 1});
+                       "'@': chunk table offset 1099511627776 lies", 4, 1, true, true});
     }
     // A chunk size in the compression record above the chunks' own.
     std::string bigger_chunks = laz3;
