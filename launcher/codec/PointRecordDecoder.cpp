@@ -299,6 +299,22 @@ int PointRecordDecoder::first_chunk_fits() {
   return held == chunk_size ? 1 : 0;
 }
 
+int64_t PointRecordDecoder::records_within(int64_t end, uint64_t limit, int64_t& after) {
+  after = 0;
+  if (!pointwise || !input || !input->is_seekable() || chunk_started || end < data_start) return -1;
+  chunk_offsets = {data_start, end};
+  kept_error = error_text, kept_warning = warning_text;
+  uint64_t decoded = 0;
+  int64_t ending = end == data_start ? 0 : -1;  // the records that end where the data ends
+  while (decoded < limit && read(skip_pointers.data())) {
+    decoded++;
+    if (input->tell() == end) ending = int64_t(decoded);
+  }
+  if (decoded == limit) after = end - input->tell();
+  rewind();
+  return decoded == limit ? int64_t(limit) : ending;
+}
+
 std::vector<int64_t> PointRecordDecoder::first_record_offsets() const {
   if (!decoder || !input || !input->is_seekable()) return {};
   if (pointwise) return {data_start};
@@ -615,13 +631,15 @@ bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
 }
 
 std::string PointRecordDecoder::chunk_name(uint32_t index) const {
+  if (pointwise) return "the point stream";
   std::string text = "chunk " + std::to_string(index + 1);
   if (table_chunks != 0xFFFFFFFF) text += " of " + std::to_string(table_chunks);
   return text;
 }
 
 bool PointRecordDecoder::verify_end() {
-  if (!decoder || readers.empty()) return true;
+  // Records of a point-wise stream may be followed by more of them.
+  if (!decoder || readers.empty() || pointwise) return true;
   decoder->done();
   readers.clear();
   current_chunk++;

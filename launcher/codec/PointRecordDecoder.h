@@ -78,6 +78,14 @@ class PointRecordDecoder {
   // size). Called as records_held(); the decoder stands at the first
   // record again afterwards.
   int first_chunk_fits();
+  // A point-wise stream, one run of records from its first to `end` (where
+  // the point data ends): `limit` when that many records decode within it,
+  // with the bytes after them in `after`; when fewer do, the records that
+  // end where the point data ends (the stream's own end: the ones after that
+  // were decoded from other bytes), -1 when none does. From then on no record
+  // is read beyond `end`. Called as records_held(); the decoder stands at the
+  // first record again afterwards.
+  int64_t records_within(int64_t end, uint64_t limit, int64_t& after);
   // Where the first records of the first and of the last chunk begin (a
   // point-wise stream: its first record), stored as they are; only the first
   // chunk's when the table is missing. Empty when the input cannot seek or

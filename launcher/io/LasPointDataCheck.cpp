@@ -295,8 +295,15 @@ struct Check {
       if (count == 0 && f.data_size > 0)
         warn("the point count is 0 and the compressed point data that follows does not tell how many points "
              "it holds: no points are read");
+      else if (count > 0 && f.data_size >= 0)
+        refuse(text("its compressed point data does not tell how many points it holds, and its %" PRIu64
+                    " points are more than it holds: the points cannot be read",
+                    count));
       return;
     }
+    if (f.bytes_after > 0)
+      warn(text("%" PRId64 " bytes of its compressed point data follow its %" PRIu64 " points; they are not read",
+                f.bytes_after, count));
     const bool exact = least == most;
     if (count == 0) {
       if (most == 0) return;

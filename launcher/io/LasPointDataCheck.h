@@ -45,6 +45,9 @@ struct LasPointDataFacts {
   // (a point-wise stream's first record), stored as it is, lies within the
   // header's bounds; true when it gives none or the input cannot seek.
   bool first_points_in_bounds = true;
+  // Compressed point by point: the bytes of point data after the records the
+  // count takes (0 when they end where it ends or the count is more).
+  int64_t bytes_after = 0;
   // Uncompressed, where the records of the header's count and length do
   // not fill the point data or are more than its counts by return: whether the first and the last of them lie
   // within the header's bounds (true when it gives none); the bytes they

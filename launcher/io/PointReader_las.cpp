@@ -686,6 +686,12 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     facts.chunk_size_fits = decoder->first_chunk_fits() != 0;
     // Without the table the chunks are found while reading.
     if (facts.table == Table::missing) facts.held_least = facts.held_most = -1;
+    // Points compressed point by point are counted by decoding them up to
+    // the count, within the point data.
+    const uint64_t stated = std::max(uint64_t(facts.count32), facts.count64);
+    if (header.laz_description->compressor == LazDescription::compressor_pointwise && facts.data_size >= 0 && stated)
+      facts.held_least = facts.held_most =
+          decoder->records_within(stream->tell() + facts.data_size, stated, facts.bytes_after);
     if (!decoder->begins_as_described()) {
       report_error(sink_, "%s: its compression description does not fit its point data", decoder->get_error());
       return false;
