@@ -153,9 +153,56 @@ bool PointRecordDecoder::start_chunk() {
   broken = false;
   readers.clear();
   // Without the table a chunk's end is known once it has been decoded.
-  if (table == ChunkTable::missing && !proving && chunk_offsets.size() <= size_t{current_chunk} + 1)
+  if (table == ChunkTable::missing && table_chunks == 0xFFFFFFFF && !proving &&
+      chunk_offsets.size() <= size_t{current_chunk} + 1)
     return prove_chunk();
   return true;
+}
+
+bool PointRecordDecoder::sound_record_at(int64_t at) {
+  if (!record_check) return true;
+  // Every record begins with its coordinates.
+  int32_t xyz[3];
+  try {
+    if (!input->seek(at)) return false;
+    input->get_bytes(xyz, sizeof xyz);
+  } catch (const EndOfData&) {
+    return false;
+  }
+  return record_check(xyz);
+}
+
+void PointRecordDecoder::scan_layered_chunks() {
+  if (!input->seek_end(0)) return;
+  const int64_t end = input->tell();
+  int64_t at = chunk_offsets[0];
+  uint32_t chunks = 0;
+  if (sound_record_at(at)) {
+    for (;;) {
+      int64_t next = -1;
+      uint32_t count = 0;
+      try {
+        if (!input->seek(at + record_size)) break;
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));
+        decoder->init(input, false);
+        uint64_t bytes = 0;
+        for (auto& r : coded_readers) {
+          r->chunk_sizes();
+          bytes += r->layer_bytes();
+        }
+        if (bytes <= uint64_t(end - input->tell())) next = input->tell() + int64_t(bytes);
+      } catch (const EndOfData&) {
+      }
+      decoder->done();
+      // All chunks but the last hold the chunk size.
+      if (next < 0 || count == 0 || count > chunk_size || (next < end && !sound_record_at(next))) break;
+      chunk_offsets.push_back(next);
+      chunks++;
+      if (next == end || count < chunk_size) break;
+      at = next;
+    }
+  }
+  table_chunks = chunks;
 }
 
 bool PointRecordDecoder::prove_chunk() {
@@ -167,17 +214,7 @@ bool PointRecordDecoder::prove_chunk() {
   uint32_t decoded = 0;
   while (decoded < chunk_size && read(skip_pointers.data())) decoded++;
   const int64_t end = input->tell();
-  bool proven = decoded == chunk_size;
-  if (proven && record_check) {
-    // Every record begins with its coordinates.
-    int32_t xyz[3];
-    try {
-      input->get_bytes(xyz, sizeof xyz);
-      proven = record_check(xyz);
-    } catch (const EndOfData&) {
-      proven = false;
-    }
-  }
+  const bool proven = decoded == chunk_size && (!record_check || sound_record_at(end));
   proving = false;
   decoder->done();
   readers.clear();
@@ -299,6 +336,17 @@ int PointRecordDecoder::first_chunk_fits() {
   return held == chunk_size ? 1 : 0;
 }
 
+int64_t PointRecordDecoder::whole_chunk_records(uint64_t limit) {
+  if (!decoder || table != ChunkTable::missing || table_chunks != 0xFFFFFFFF || chunk_started) return -1;
+  kept_error = error_text, kept_warning = warning_text;
+  uint64_t decoded = 0;
+  while (decoded < limit && read(skip_pointers.data())) decoded++;
+  rewind();
+  if (decoded == limit) return int64_t(decoded);
+  // A chunk that could not be proven, or no whole one.
+  return int64_t(chunk_offsets.size() - 1) * chunk_size;
+}
+
 int64_t PointRecordDecoder::records_within(int64_t end, uint64_t limit, int64_t& after) {
   after = 0;
   if (!pointwise || !input || !input->is_seekable() || chunk_started || end < data_start) return -1;
@@ -323,8 +371,9 @@ std::vector<int64_t> PointRecordDecoder::first_record_offsets() const {
   return {chunk_offsets[0], chunk_offsets[table_chunks - 1]};
 }
 
-bool PointRecordDecoder::begins_as_described() {
-  if (!pointwise || !input || !input->is_seekable()) return true;
+bool PointRecordDecoder::fits_description() {
+  if (!decoder || !input || !input->is_seekable() || chunk_started) return true;
+  if (!pointwise) return chunk_firsts_decode();
   // A point-wise stream begins with its first record as it is stored.
   const int64_t here = input->tell();
   int64_t offset = -1, table_at = -1;
@@ -351,6 +400,21 @@ bool PointRecordDecoder::begins_as_described() {
     set_error("its points are compressed point by point but begin with the offset of a chunk table at offset %llu",
               (unsigned long long)(table_at < 0 ? offset : table_at));
   return !begins_with_table;
+}
+
+bool PointRecordDecoder::chunk_firsts_decode() {
+  if (table != ChunkTable::proven || table_chunks == 0) return true;
+  kept_error = error_text, kept_warning = warning_text;
+  bool decoded = true;
+  for (uint32_t c : {0u, table_chunks - 1}) {
+    const uint64_t first = variable_chunks ? chunk_point_totals[c] : uint64_t(c) * chunk_size;
+    decoded = first <= UINT32_MAX && seek(0, uint32_t(first)) && read(skip_pointers.data());
+    if (!decoded) break;
+  }
+  const std::optional<std::string> why = error_text;
+  rewind();
+  if (!decoded) set_error("%s", why ? why->c_str() : "a chunk's first point cannot be decoded");
+  return decoded;
 }
 
 void PointRecordDecoder::rewind() {
@@ -388,7 +452,8 @@ bool PointRecordDecoder::read_chunk_table() {
     }
     chunk_offsets.push_back(chunks_begin);
     set_warning("chunk table missing: the writer did not finish; chunks are found while reading");
-    return true;
+    if (layered && input->is_seekable()) scan_layered_chunks();
+    return input->seek(chunks_begin);
   }
   if (!input->is_seekable()) {
     table = ChunkTable::none;
@@ -475,6 +540,7 @@ bool PointRecordDecoder::read_chunk_table() {
     // Found while reading, from the first chunk on.
     chunk_offsets.assign(1, chunks_begin);
     chunk_point_totals.clear();
+    if (layered && table == ChunkTable::missing) scan_layered_chunks();
   } else {
     table = ChunkTable::proven;
   }

@@ -78,6 +78,13 @@ class PointRecordDecoder {
   // size). Called as records_held(); the decoder stands at the first
   // record again afterwards.
   int first_chunk_fits();
+  // Without a table, chunks of a fixed size that do not tell their size:
+  // reads up to `limit` records, which proves the chunks they lie in, and
+  // gives the records of the proven chunks when the data holds no more whole
+  // chunks, or the records read when all `limit` were; -1 when no chunks are
+  // found while reading. Called as records_held(); the decoder stands at the
+  // first record again afterwards, the chunks proven kept.
+  int64_t whole_chunk_records(uint64_t limit);
   // A point-wise stream, one run of records from its first to `end` (where
   // the point data ends): `limit` when that many records decode within it,
   // with the bytes after them in `after`; when fewer do, the records that
@@ -91,10 +98,13 @@ class PointRecordDecoder {
   // chunk's when the table is missing. Empty when the input cannot seek or
   // the table was not read. Called as records_held().
   std::vector<int64_t> first_record_offsets() const;
-  // Whether the stream begins as the description says: a point-wise stream
+  // Whether the data is what the description says: a point-wise stream
   // must not begin with the offset of a chunk table (that of chunks read as
-  // one stream). The input's position is kept; the error says why not.
-  bool begins_as_described();
+  // one stream); under a proven table the first record of the first and of
+  // the last chunk must decode (a layered chunk is filled by its layers).
+  // The error says why not. Called as records_held(); the decoder stands at
+  // the first record again afterwards.
+  bool fits_description();
   // Accepts the coordinates (x, y, z as stored) a chunk's first record
   // must have. Without the chunk table, a chunk's records are handed out
   // only once it decodes whole and, with a check, the start of a next chunk
@@ -111,6 +121,16 @@ class PointRecordDecoder {
   // record, and keeps where it ends when the record check accepts what
   // begins there; the decoder then stands at the chunk's first record again.
   bool prove_chunk();
+  // fits_description for chunks under a proven table.
+  bool chunk_firsts_decode();
+  // Layered chunks without their table: each begins with its first record,
+  // its count and its layers' sizes, which tell where the next begins. Keeps
+  // those that end where the data ends or where a first record the record
+  // check accepts begins, as a table would list them.
+  void scan_layered_chunks();
+  // Whether the record check accepts the record stored at `at` (without a
+  // check, any position).
+  bool sound_record_at(int64_t at);
   // Back to the first record as init and records_held leave it; the texts
   // of the last failure and warning as they were before.
   void rewind();

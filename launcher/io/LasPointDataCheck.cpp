@@ -278,16 +278,24 @@ struct Check {
       return;
     }
     if (!f.first_points_in_bounds) {
-      refuse("the first point of its first or its last compressed chunk does not lie within its bounds: its "
+      refuse("its first compressed point, or the first of its last chunk, does not lie within its bounds: its "
              "compressed points cannot be told from other bytes");
       return;
     }
     if (f.table == Table::missing) {
+      const uint64_t whole = uint64_t(std::max<int64_t>(f.held_most, 0));
       if (count == 0)
         warn(text("%s; its point count is 0: no points are read", f.table_text.c_str()));
-      else
+      else if (f.held_most < 0)
         warn(text("%s; of its %" PRIu64 " points those that lie in whole chunks are read", f.table_text.c_str(),
                   count));
+      else if (count <= whole)
+        warn(text("%s; its %" PRIu64 " points lie in whole chunks and are read", f.table_text.c_str(), count));
+      else {
+        warn(text("%s; the %" PRIu64 " of its %" PRIu64 " points that lie in whole chunks are read",
+                  f.table_text.c_str(), whole, count));
+        plan.count = whole;
+      }
       return;
     }
     const int64_t least = f.held_least, most = f.held_most;

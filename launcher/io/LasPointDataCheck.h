@@ -27,14 +27,14 @@ struct LasPointDataFacts {
   // -1 when the input cannot tell (a stream).
   int64_t data_size = -1;
   // Compressed: the records the chunks hold, at least and at most (equal when
-  // the chunk table or the last chunk tells exactly); -1 when unknown (no
-  // chunks, a table that is missing).
+  // the chunk table or the last chunk tells exactly); -1 when unknown.
   int64_t held_least = -1;
   int64_t held_most = -1;
   // Compressed in chunks: how the chunk table accounts for the data (as
   // PointRecordDecoder::ChunkTable tells it). Proven: the counts above are
   // the chunks'. Missing (the data ends before it): the points of the
-  // chunks whose end the next chunk's start proves, found while reading.
+  // chunks whose end the next chunk's start proves, at most `held_most`
+  // (unknown until they are read where the chunks do not tell their size).
   // Unproven: the chunks cannot be told from other bytes.
   enum class Table { none, proven, missing, unproven };
   Table table = Table::none;

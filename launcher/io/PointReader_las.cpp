@@ -24,6 +24,10 @@ namespace {
 constexpr uint32_t vlr_header_size = 54;
 constexpr uint64_t block_step = 1 << 20;
 constexpr uint32_t raw_block_bytes = 1 << 19;
+// Compressed chunks without their table are proven by decoding them: at
+// open at most this many records (a fraction of a second), the rest while
+// reading.
+constexpr uint64_t open_decode_budget = 1 << 18;
 
 // A 16-byte user id as a printable text.
 // Record arrays grow with the records actually read (doubling, up to the
@@ -684,20 +688,28 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     else if (decoder->get_error()) facts.table_text = decoder->get_error();
     facts.chunk_size = header.laz_description->chunk_size;
     facts.chunk_size_fits = decoder->first_chunk_fits() != 0;
-    // Without the table the chunks are found while reading.
-    if (facts.table == Table::missing) facts.held_least = facts.held_most = -1;
-    // Points compressed point by point are counted by decoding them up to
-    // the count, within the point data.
-    const uint64_t stated = std::max(uint64_t(facts.count32), facts.count64);
-    if (header.laz_description->compressor == LazDescription::compressor_pointwise && facts.data_size >= 0 && stated)
-      facts.held_least = facts.held_most =
-          decoder->records_within(stream->tell() + facts.data_size, stated, facts.bytes_after);
-    if (!decoder->begins_as_described()) {
+    if (!decoder->fits_description()) {
       report_error(sink_, "%s: its compression description does not fit its point data", decoder->get_error());
       return false;
     }
     for (int64_t at : decoder->first_record_offsets())
       facts.first_points_in_bounds = facts.first_points_in_bounds && record_in_bounds(at);
+    const uint64_t counted = std::max(uint64_t(facts.count32), facts.count64);
+    if (facts.table == Table::missing && facts.held_most < 0 && counted && facts.first_points_in_bounds) {
+      // Chunks that do not tell their size: those the budget reaches are
+      // proven at open; when the count lies beyond them it is known only
+      // once they are read.
+      const uint64_t limit = std::min(counted, open_decode_budget);
+      const int64_t whole = decoder->whole_chunk_records(limit);
+      facts.held_least = 0;
+      facts.held_most = whole >= 0 && (uint64_t(whole) < limit || limit == counted) ? whole : -1;
+    }
+    // Points compressed point by point are counted by decoding them up to
+    // the count, within the point data.
+    if (header.laz_description->compressor == LazDescription::compressor_pointwise && facts.data_size >= 0 &&
+        counted && facts.first_points_in_bounds)
+      facts.held_least = facts.held_most =
+          decoder->records_within(stream->tell() + facts.data_size, counted, facts.bytes_after);
   }
   const int64_t start = stream->tell();
   const uint64_t stated = facts.las14 && facts.count64 ? facts.count64 : facts.count32;

@@ -191,7 +191,9 @@ TEST(PointRecordCoder, RecordsHeldFromTheChunks) {
       {"layered chunks of varying size", 7, 36, 3, variable, 2500, {900}, true, 2500},
       {"chunks of a fixed size keep no count", 1, 28, 2, 1000, 2500, {}, true, -1},
       {"no chunks", 1, 28, 1, 0, 2500, {}, true, -1},
-      {"no chunk table", 6, 30, 3, 1000, 2500, {}, false, -1},
+      // Layered chunks tell where the next begins: their starts are scanned.
+      {"layered, no chunk table", 6, 30, 3, 1000, 2500, {}, false, 2000},
+      {"no chunk table", 1, 28, 2, 1000, 2500, {}, false, -1},
       {"no points, chunked", 1, 28, 2, 1000, 0, {}, true, 0},
       {"no points, layered", 6, 30, 3, 1000, 0, {}, true, 0},
   };

@@ -516,7 +516,7 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     size_t points;
     uint8_t format;
     bool opens = true;
-    bool ends_in_error = false;  // a compressed count the chunks cannot check: the read stops where they end
+    bool ends_in_error = false;  // a compressed count the chunks cannot check: the read stops at the data's end
   };
   auto built = [](LasBuilder& b, uint8_t format, int points) {
     for (int i = 0; i < points; i++) b.add_point(sample_point(i, format));
@@ -743,8 +743,8 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       // with a point within the bounds.
       if (by == 2)
         cases.push_back({"compressed, offset moved by 2", moved,
-                         "'@': the first point of its first or its last compressed chunk does not lie within its "
-                         "bounds: its compressed points cannot be told from other bytes",
+                         "'@': its first compressed point, or the first of its last chunk, does not lie within "
+                         "its bounds: its compressed points cannot be told from other bytes",
                          0, 1, false});
       else
         cases.push_back({"compressed, offset moved by " + std::to_string(by), moved, "'@': ", 0, 1, false});
@@ -773,15 +773,14 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
                      "lies before the compressed points",
                      0, 1, false});
     // Beyond the end, as a copy cut short has it: the points of the chunks
-    // whose end the next chunk's start proves, whatever the count says,
-    // found while reading; the read ends at the first chunk that cannot be.
+    // whose end the next chunk's start proves, whatever the count says.
     LasBuilder three(2, 1);
     const std::string laz3 = compressed(built(three, 1, 5), chunked, 2);
     for (uint32_t count : {5u, 7u, 4294967294u}) {
       std::string beyond = counts(laz3, count);
       beyond.replace(laz_points_at, 8, lastest::bytes_of(int64_t(1) << 40));
       cases.push_back({"compressed, table beyond the end, count " + std::to_string(count), no_returns(beyond),
-                       "'@': chunk table offset 1099511627776 lies", 4, 1, true, true});
+                       "'@': chunk table offset 1099511627776 lies", 4, 1});
     }
     // A chunk size in the compression record above the chunks' own.
     std::string bigger_chunks = laz3;
