@@ -27,7 +27,7 @@ constexpr uint32_t raw_block_bytes = 1 << 19;
 // Compressed chunks without their table are proven by decoding them: at
 // open at most this many records (a fraction of a second), the rest while
 // reading.
-constexpr uint64_t open_decode_budget = 1 << 18;
+constexpr uint64_t open_decode_budget = 1 << 16;
 
 // A 16-byte user id as a printable text.
 // Record arrays grow with the records actually read (doubling, up to the
