@@ -406,10 +406,13 @@ bool PointRecordDecoder::chunk_firsts_decode() {
   if (table != ChunkTable::proven || table_chunks == 0) return true;
   kept_error = error_text, kept_warning = warning_text;
   bool decoded = true;
+  uint64_t at = 0;  // the record the decoder stands at
   for (uint32_t c : {0u, table_chunks - 1}) {
+    if (c == 0 && at > 0) break;  // one chunk
     const uint64_t first = variable_chunks ? chunk_point_totals[c] : uint64_t(c) * chunk_size;
-    decoded = first <= UINT32_MAX && seek(0, uint32_t(first)) && read(skip_pointers.data());
+    decoded = first <= UINT32_MAX && seek(uint32_t(at), uint32_t(first)) && read(skip_pointers.data());
     if (!decoded) break;
+    at = first + 1;
   }
   const std::optional<std::string> why = error_text;
   rewind();
