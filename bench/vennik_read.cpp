@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DemoCloud.h"
 #include "PointReader_las.h"
@@ -123,22 +124,15 @@ void BM_Open(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Open)
-    ->Args({1, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({6, 1, 0})
-    ->Args({3, 1, 1})
-    ->Args({6, 1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK(BM_Library)
-    ->Args({1, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({6, 1, 0})
-    ->Args({3, 1, 1})
-    ->Args({6, 1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
+// LAS format 1; LAZ format 3 (chunks of one arithmetic stream each) and 6
+// (layered chunks), sound and cut short.
+void files(benchmark::internal::Benchmark* b) {
+  for (const auto& args : std::vector<std::vector<int64_t>>{{1, 0, 0}, {3, 1, 0}, {6, 1, 0}, {3, 1, 1}, {6, 1, 1}})
+    b->Args(args);
+}
+
+BENCHMARK(BM_Open)->Apply(files)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Library)->Apply(files)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Launcher)->Args({1, 0, 0})->Args({6, 1, 0})->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -437,11 +437,21 @@ std::vector<uint64_t> seeds_of(const std::string& text) {
   return seeds;
 }
 
-// Makes the mutant of each seed and reads it in a child: a crash or a hang
-// (a minute) fails that seed alone. At most 20 failures are told.
-void run_seeds(const std::vector<uint64_t>& seeds, Mutant (*make)(uint64_t)) {
+// Reads each sound original whole, then makes the mutant of each seed (those
+// the environment variable names, else the default ones) and reads it in a
+// child: a crash or a hang (a minute) fails that seed alone. At most 20
+// failures are told.
+void run_property(const std::vector<Original>& sound, const char* variable, const char* default_seeds,
+                  Mutant (*make)(uint64_t)) {
   testkit::TempDir dir;
   const std::string path = (dir / "mutant.las").string(), why_path = (dir / "why.txt").string();
+  // Each sound file reads whole first, as its twin's records hold it.
+  for (const Original& o : sound) {
+    testkit::writeFile(path, o.bytes);
+    ASSERT_EQ(check_mutant(Mutant{&o, o.bytes, o.name}, path), "") << o.name;
+  }
+  const char* asked = std::getenv(variable);
+  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : default_seeds);
   testkit::ChildLimits limits;
   limits.addressSpace = int64_t(1) << 30;
   int failed = 0;
@@ -470,15 +480,6 @@ void run_seeds(const std::vector<uint64_t>& seeds, Mutant (*make)(uint64_t)) {
 }  // namespace
 
 TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
-  // Each sound file reads whole first, as its twin's records hold it.
-  testkit::TempDir dir;
-  const std::string path = (dir / "mutant.las").string();
-  for (const Original& o : originals()) {
-    Mutant sound{&o, o.bytes, o.name};
-    testkit::writeFile(path, o.bytes);
-    ASSERT_EQ(check_mutant(sound, path), "") << o.name;
-  }
-  const char* asked = std::getenv("VENNIK_MUTANT_SEEDS");
   // Beside the first seeds, one that finds each fault mended so far: records
   // read from past the records (188), a chunk table beyond the end with a
   // raised count (216), a start moved into a record (708), the records
@@ -486,17 +487,11 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
   // file cut short (5245); seeds 13 and 39 name another point format for a
   // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
   // without a name after the reads.
-  run_seeds(seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245"), make_mutant);
+  run_property(originals(), "VENNIK_MUTANT_SEEDS", "1-100,188,216,708,1421,5245", make_mutant);
 }
 
 TEST(VennikMutants, EveryDamagedCompressedFileGivesTheFilesPointsOrSaysSo) {
-  testkit::TempDir dir;
-  const std::string path = (dir / "mutant.laz").string();
-  for (const Original& o : compressed_originals()) {
-    Mutant sound{&o, o.bytes, o.name};
-    testkit::writeFile(path, o.bytes);
-    ASSERT_EQ(check_mutant(sound, path), "") << o.name;
-  }
-  const char* asked = std::getenv("VENNIK_COMPRESSED_MUTANT_SEEDS");
-  run_seeds(seeds_of(asked && *asked ? asked : "1-150"), make_compressed_mutant);
+  // Beside the first seeds: bytes appended to points compressed point by
+  // point and their count raised (249, 983).
+  run_property(compressed_originals(), "VENNIK_COMPRESSED_MUTANT_SEEDS", "1-150,249,983", make_compressed_mutant);
 }
