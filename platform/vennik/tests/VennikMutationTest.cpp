@@ -278,17 +278,34 @@ int damage_data(std::mt19937_64& random, Mutant& m) {
   }
 }
 
+// A mutant of one of the originals, not yet changed.
+Mutant pick(std::mt19937_64& random, const std::vector<Original>& list) {
+  Mutant m;
+  m.original = &list[random() % list.size()];
+  m.bytes = m.original->bytes;
+  m.description = m.original->name;
+  return m;
+}
+
+// One header field more changed.
+void change_field(std::mt19937_64& random, Mutant& m) {
+  const Field* f;
+  do {
+    f = &fields[random() % std::size(fields)];
+  } while (f->las14_only && m.original->minor < 4);
+  const uint64_t before = stored(m.bytes, *f);
+  const uint64_t after = mutated(random, before, f->bytes);
+  store(m.bytes, *f, after);
+  m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
+}
+
 // A compressed original told another compressor (each of the four, or
 // another number), its point data's offset moved (by a power of two or
 // any step up to 64), bytes appended or its count raised; each with up to
 // one header field change more.
 Mutant make_compressed_mutant(uint64_t seed) {
   std::mt19937_64 random(seed);
-  const std::vector<Original>& list = compressed_originals();
-  Mutant m;
-  m.original = &list[random() % list.size()];
-  m.bytes = m.original->bytes;
-  m.description = m.original->name;
+  Mutant m = pick(random, compressed_originals());
   std::string& b = m.bytes;
   switch (random() % 4) {
     case 0: {
@@ -320,37 +337,16 @@ Mutant make_compressed_mutant(uint64_t seed) {
       break;
     }
   }
-  if (random() % 2) {
-    const Field* f;
-    do {
-      f = &fields[random() % std::size(fields)];
-    } while (f->las14_only && m.original->minor < 4);
-    const uint64_t before = stored(b, *f), after = mutated(random, before, f->bytes);
-    store(b, *f, after);
-    m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
-  }
+  if (random() % 2) change_field(random, m);
   return m;
 }
 
 Mutant make_mutant(uint64_t seed) {
   std::mt19937_64 random(seed);
-  const std::vector<Original>& list = originals();
-  Mutant m;
-  m.original = &list[random() % list.size()];
-  m.bytes = m.original->bytes;
-  m.description = m.original->name;
+  Mutant m = pick(random, originals());
   // Half the seeds damage the header's fields alone, half the data as well.
   const int changes = random() % 2 ? 1 + int(random() % 2) : damage_data(random, m);
-  for (int n = 0; n < changes; n++) {
-    const Field* f;
-    do {
-      f = &fields[random() % std::size(fields)];
-    } while (f->las14_only && m.original->minor < 4);
-    const uint64_t before = stored(m.bytes, *f);
-    const uint64_t after = mutated(random, before, f->bytes);
-    store(m.bytes, *f, after);
-    m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
-  }
+  for (int n = 0; n < changes; n++) change_field(random, m);
   return m;
 }
 
