@@ -33,7 +33,8 @@ std::filesystem::path bench_folder() {
 
 std::string bench_file(uint8_t format, bool compressed) {
   std::string path =
-      (bench_folder() / ("vennik_bench_f" + std::to_string(format) + (compressed ? ".laz" : ".las"))).string();
+      (bench_folder() / ("vennik_bench_f" + std::to_string(format) + (compressed ? ".laz" : ".las")))
+          .string();
   if (!std::filesystem::exists(path)) {
     DemoCloudOptions options;
     options.points = bench_points;
@@ -48,7 +49,8 @@ std::string bench_file(uint8_t format, bool compressed) {
 // (whose offset the 8 bytes at the start of its point data give): a copy
 // that stopped inside its last chunk.
 std::string cut_file(uint8_t format) {
-  const std::string path = (bench_folder() / ("vennik_bench_f" + std::to_string(format) + "_cut.laz")).string();
+  const std::string path =
+      (bench_folder() / ("vennik_bench_f" + std::to_string(format) + "_cut.laz")).string();
   if (!std::filesystem::exists(path)) {
     std::ifstream in(bench_file(format, true), std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -127,7 +129,8 @@ void BM_Open(benchmark::State& state) {
 // LAS format 1; LAZ format 3 (chunks of one arithmetic stream each) and 6
 // (layered chunks), sound and cut short.
 void files(benchmark::internal::Benchmark* b) {
-  for (const auto& args : std::vector<std::vector<int64_t>>{{1, 0, 0}, {3, 1, 0}, {6, 1, 0}, {3, 1, 1}, {6, 1, 1}})
+  for (const auto& args :
+       std::vector<std::vector<int64_t>>{{1, 0, 0}, {3, 1, 0}, {6, 1, 0}, {3, 1, 1}, {6, 1, 1}})
     b->Args(args);
 }
 

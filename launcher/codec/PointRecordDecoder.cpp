@@ -390,15 +390,17 @@ bool PointRecordDecoder::fits_description() {
         input->get_32bits_le(reinterpret_cast<uint8_t*>(&version));
         input->get_32bits_le(reinterpret_cast<uint8_t*>(&chunks));
         // Every chunk holds at least its first record.
-        begins_with_table = version == 0 && chunks <= uint64_t(table_at - data_start) / std::max<uint32_t>(record_size, 1);
+        begins_with_table =
+            version == 0 && chunks <= uint64_t(table_at - data_start) / std::max<uint32_t>(record_size, 1);
       }
     }
   } catch (const EndOfData&) {
   }
   input->seek(here);
   if (begins_with_table)
-    set_error("its points are compressed point by point but begin with the offset of a chunk table at offset %llu",
-              (unsigned long long)(table_at < 0 ? offset : table_at));
+    set_error(
+        "its points are compressed point by point but begin with the offset of a chunk table at offset %llu",
+        (unsigned long long)(table_at < 0 ? offset : table_at));
   return !begins_with_table;
 }
 

@@ -155,7 +155,7 @@ class PointRecordDecoder {
   std::vector<ItemReader*> readers;  // the readers in use; empty between chunks
   std::unique_ptr<ArithDecoder> decoder;
   bool layered = false;
-  bool pointwise = false;  // one stream without chunks
+  bool pointwise = false;        // one stream without chunks
   bool variable_chunks = false;  // the description asks for chunks of varying size
   bool table_pending = false;    // the chunk table is read at the first chunk
   bool table_failed = false;
@@ -171,7 +171,7 @@ class PointRecordDecoder {
   int64_t chunk_start = 0;
   bool chunk_started = false;
   bool broken = false;  // a read stopped inside the coder; the chunk must restart
-  bool proving = false;  // prove_chunk is decoding ahead
+  bool proving = false;    // prove_chunk is decoding ahead
   int64_t data_start = 0;  // where the point data begins
   std::function<bool(const int32_t*)> record_check;
   uint32_t record_size = 0;

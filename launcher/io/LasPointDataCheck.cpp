@@ -278,8 +278,9 @@ struct Check {
       return;
     }
     if (!f.first_points_in_bounds) {
-      refuse("its first compressed point, or the first of its last chunk, does not lie within its bounds: its "
-             "compressed points cannot be told from other bytes");
+      refuse(
+          "its first compressed point, or the first of its last chunk, does not lie within its bounds: its "
+          "compressed points cannot be told from other bytes");
       return;
     }
     if (f.table == Table::missing) {
@@ -287,8 +288,8 @@ struct Check {
       if (count == 0)
         warn(text("%s; its point count is 0: no points are read", f.table_text.c_str()));
       else if (f.held_most < 0)
-        warn(text("%s; of its %" PRIu64 " points those that lie in whole chunks are read", f.table_text.c_str(),
-                  count));
+        warn(text("%s; of its %" PRIu64 " points those that lie in whole chunks are read",
+                  f.table_text.c_str(), count));
       else if (count <= whole)
         warn(text("%s; its %" PRIu64 " points lie in whole chunks and are read", f.table_text.c_str(), count));
       else {
@@ -310,7 +311,8 @@ struct Check {
       return;
     }
     if (f.bytes_after > 0)
-      warn(text("%" PRId64 " bytes of its compressed point data follow its %" PRIu64 " points; they are not read",
+      warn(text("%" PRId64 " bytes of its compressed point data follow its %" PRIu64
+                " points; they are not read",
                 f.bytes_after, count));
     const bool exact = least == most;
     if (count == 0) {

@@ -689,7 +689,8 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     facts.chunk_size = header.laz_description->chunk_size;
     facts.chunk_size_fits = decoder->first_chunk_fits() != 0;
     if (!decoder->fits_description()) {
-      report_error(sink_, "%s: its compression description does not fit its point data", decoder->get_error());
+      report_error(sink_, "%s: its compression description does not fit its point data",
+                   decoder->get_error());
       return false;
     }
     for (int64_t at : decoder->first_record_offsets())
@@ -807,8 +808,9 @@ bool PointReader_las::outside_bounds(const PointRecord& p) {
     // A decoder or a start that lost its way: nothing from here on is the
     // file's. The read ends as at the last point.
     report_error(sink_,
-                 "its point %" PRId64 " of %" PRId64 " lies at %.10g %.10g %.10g, further outside its bounds than "
-                 "their extent: the points from there on are not read",
+                 "its point %" PRId64 " of %" PRId64
+                 " lies at %.10g %.10g %.10g, further outside its bounds than their extent: the points "
+                 "from there on are not read",
                  p_count, npoints, x, y, z);
     npoints = p_count = p_count - 1;
     raw_count_ = raw_next_ = 0;
@@ -817,8 +819,9 @@ bool PointReader_las::outside_bounds(const PointRecord& p) {
     return false;
   }
   if (!warned_outside_)
-    report_warning(sink_, "its point %" PRId64 " lies at %.10g %.10g %.10g, outside its bounds; such points are read",
-                   p_count, x, y, z);
+    report_warning(
+        sink_, "its point %" PRId64 " lies at %.10g %.10g %.10g, outside its bounds; such points are read",
+        p_count, x, y, z);
   warned_outside_ = true;
   return true;
 }

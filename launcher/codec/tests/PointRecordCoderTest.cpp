@@ -436,13 +436,15 @@ TEST(PointRecordCoder, ChunksWithoutTableAreProvenBeforeTheirPointsAreRead) {
     // At most the limit, or the three chunks that can be proven.
     EXPECT_EQ(reading.decoder.whole_chunk_records(limit), limit == 150 ? 150 : 300);
     for (size_t i = 0; i < 300; i++) {
-      ASSERT_TRUE(reading.read()) << i << " " << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+      ASSERT_TRUE(reading.read()) << i << " "
+                                  << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
       ASSERT_EQ(reading.record(), coded.records[i]) << i;
     }
     EXPECT_FALSE(reading.read());
     ASSERT_NE(reading.decoder.get_error(), nullptr);
-    EXPECT_STREQ(reading.decoder.get_error(),
-                 "chunk table missing: chunk 4 does not end where a next chunk begins; its points are not read");
+    EXPECT_STREQ(
+        reading.decoder.get_error(),
+        "chunk table missing: chunk 4 does not end where a next chunk begins; its points are not read");
     EXPECT_FALSE(reading.read());
   }
 }

@@ -742,10 +742,11 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       // the end, as a file cut short has it: its first chunk does not begin
       // with a point within the bounds.
       if (by == 2)
-        cases.push_back({"compressed, offset moved by 2", moved,
-                         "'@': its first compressed point, or the first of its last chunk, does not lie within "
-                         "its bounds: its compressed points cannot be told from other bytes",
-                         0, 1, false});
+        cases.push_back(
+            {"compressed, offset moved by 2", moved,
+             "'@': its first compressed point, or the first of its last chunk, does not lie within "
+             "its bounds: its compressed points cannot be told from other bytes",
+             0, 1, false});
       else
         cases.push_back({"compressed, offset moved by " + std::to_string(by), moved, "'@': ", 0, 1, false});
     }
@@ -803,23 +804,24 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       return bytes.replace(chunk_size_at - 12, 2, lastest::bytes_of(compressor));
     };
     const std::string outside =
-        "'@': its first compressed point, or the first of its last chunk, does not lie within its bounds: its "
-        "compressed points cannot be told from other bytes";
+        "'@': its first compressed point, or the first of its last chunk, does not lie within its bounds: "
+        "its compressed points cannot be told from other bytes";
     const std::string not_its = ": its compression description does not fit its point data";
     cases.push_back({"chunks told point-wise", told(laz12, LazDescription::compressor_pointwise),
-                     "'@': its points are compressed point by point but begin with the offset of a chunk table at "
-                     "offset " + std::to_string(table_at) + not_its,
+                     "'@': its points are compressed point by point but begin with the offset of a chunk "
+                     "table at offset " +
+                         std::to_string(table_at) + not_its,
                      0, 1, false});
-    cases.push_back({"chunks told layered", told(laz12, layered), "'@': chunk 1 of 1 is corrupt" + not_its, 0, 1,
-                     false});
+    cases.push_back(
+        {"chunks told layered", told(laz12, layered), "'@': chunk 1 of 1 is corrupt" + not_its, 0, 1, false});
     std::string last_outside = laz3;
     last_outside.replace(179, 8, lastest::bytes_of(sample_point(3, 1).x * 0.01));  // max x
     cases.push_back({"compressed, last chunk begins outside the bounds", last_outside, outside, 0, 1, false});
     LasBuilder five(2, 1);
     const std::string pointwise = compressed(built(five, 1, 5), LazDescription::compressor_pointwise, -1);
     cases.push_back({"point-wise", pointwise, "", 5, 1});
-    cases.push_back({"point-wise told chunked", told(pointwise, chunked), "'@': its chunk table is not where", 0, 1,
-                     false});
+    cases.push_back({"point-wise told chunked", told(pointwise, chunked), "'@': its chunk table is not where",
+                     0, 1, false});
     for (int by : {1, 2, 4, 8}) {
       std::string moved = pointwise;
       moved.replace(96, 4, lastest::bytes_of(uint32_t(laz_points_at + by)));
@@ -827,14 +829,16 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     }
     // Counted by decoding up to the count within the point data.
     cases.push_back({"point-wise, count raised", no_returns(counts(pointwise, 7)),
-                     "'@': the point count is 7 but its compressed point data holds 5 points, which are read", 5, 1});
+                     "'@': the point count is 7 but its compressed point data holds 5 points, which are read",
+                     5, 1});
     cases.push_back({"point-wise, count lowered", no_returns(counts(pointwise, 3)),
                      "bytes of its compressed point data follow its 3 points; they are not read", 3, 1});
-    cases.push_back({"point-wise, count raised and bytes appended",
-                     no_returns(counts(pointwise, 7)) + std::string(40, '\x5A'),
-                     "'@': its compressed point data does not tell how many points it holds, and its 7 points are "
-                     "more than it holds: the points cannot be read",
-                     0, 1, false});
+    cases.push_back(
+        {"point-wise, count raised and bytes appended",
+         no_returns(counts(pointwise, 7)) + std::string(40, '\x5A'),
+         "'@': its compressed point data does not tell how many points it holds, and its 7 points are "
+         "more than it holds: the points cannot be read",
+         0, 1, false});
   }
 
   testkit::TempDir dir;
@@ -894,10 +898,19 @@ TEST(PointReaderLas, PointsAreHeldToTheBoundsAsTheyAreRead) {
   const Case cases[] = {
       {"within", {}, false, 10, nullptr, nullptr},
       {"a scale unit beyond", {{4, max_x + 1}}, false, 10, nullptr, nullptr},
-      {"slightly outside, twice", {{3, max_x + 100}, {6, 900}}, false, 10,
-       "'@': its point 4 lies at 14.33 -20.33 3.03, outside its bounds; such points are read", nullptr},
-      {"further outside than the extent", {{4, max_x + 340}}, false, 4, nullptr,
-       "'@': its point 5 of 10 lies at 16.73 -20.44 3.04, further outside its bounds than their extent: the points "
+      {"slightly outside, twice",
+       {{3, max_x + 100}, {6, 900}},
+       false,
+       10,
+       "'@': its point 4 lies at 14.33 -20.33 3.03, outside its bounds; such points are read",
+       nullptr},
+      {"further outside than the extent",
+       {{4, max_x + 340}},
+       false,
+       4,
+       nullptr,
+       "'@': its point 5 of 10 lies at 16.73 -20.44 3.04, further outside its bounds than their extent: the "
+       "points "
        "from there on are not read"},
       {"no bounds", {{4, 1 << 30}}, true, 10, nullptr, nullptr},
   };

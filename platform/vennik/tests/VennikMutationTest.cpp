@@ -296,7 +296,8 @@ void change_field(std::mt19937_64& random, Mutant& m) {
   const uint64_t before = stored(m.bytes, *f);
   const uint64_t after = mutated(random, before, f->bytes);
   store(m.bytes, *f, after);
-  m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
+  m.description +=
+      std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
 }
 
 // A compressed original told another compressor (each of the four, or
@@ -310,7 +311,8 @@ Mutant make_compressed_mutant(uint64_t seed) {
   switch (random() % 4) {
     case 0: {
       const Field compressor{"compressor", compression_record_at(b), 2};
-      const uint64_t before = stored(b, compressor), after = random() % 5 < 4 ? random() % 4 : random() & 0xFFFF;
+      const uint64_t before = stored(b, compressor),
+                     after = random() % 5 < 4 ? random() % 4 : random() & 0xFFFF;
       store(b, compressor, after);
       m.description += "; compressor " + std::to_string(before) + " -> " + std::to_string(after);
       break;
@@ -333,7 +335,8 @@ Mutant make_compressed_mutant(uint64_t seed) {
       const Field& count = fields[m.original->minor >= 4 ? 2 : 1];
       const uint64_t was = stored(b, count), raised = was + 1 + random() % 8;
       store(b, count, raised);
-      m.description += std::string("; ") + count.name + " " + std::to_string(was) + " -> " + std::to_string(raised);
+      m.description +=
+          std::string("; ") + count.name + " " + std::to_string(was) + " -> " + std::to_string(raised);
       break;
     }
   }
@@ -489,5 +492,6 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
 TEST(VennikMutants, EveryDamagedCompressedFileGivesTheFilesPointsOrSaysSo) {
   // Beside the first seeds: bytes appended to points compressed point by
   // point and their count raised (249, 983).
-  run_property(compressed_originals(), "VENNIK_COMPRESSED_MUTANT_SEEDS", "1-150,249,983", make_compressed_mutant);
+  run_property(compressed_originals(), "VENNIK_COMPRESSED_MUTANT_SEEDS", "1-150,249,983",
+               make_compressed_mutant);
 }
