@@ -17,6 +17,8 @@ class ItemReader {
   virtual ~ItemReader() = default;
   // Reads the chunk's layer byte counts (layered items only).
   virtual bool chunk_sizes() { return true; }
+  // The bytes of the layers whose counts chunk_sizes read (0 for others).
+  virtual uint64_t layer_bytes() const { return 0; }
   // Takes the raw first record of a chunk as the starting context.
   virtual bool init(const uint8_t* item, uint32_t& context) {
     (void)item;

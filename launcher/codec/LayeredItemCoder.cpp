@@ -59,13 +59,19 @@ void LayeredDecodeSide::read_sizes() {
   for (auto& layer : layers) in->get_32bits_le(&layer->count);
 }
 
+uint64_t LayeredDecodeSide::layer_bytes() const {
+  uint64_t total = 0;
+  for (const auto& layer : layers) total += layer->count;
+  return total;
+}
+
 void LayeredDecodeSide::start_chunk() {
   ByteInput* in = record->get_input();
   // The layers must lie inside the chunk (when its end is known); the sum
   // is taken in 64 bits so that it cannot wrap.
-  uint64_t total = 0, wanted = 0;
+  const uint64_t total = layer_bytes();
+  uint64_t wanted = 0;
   for (auto& layer : layers) {
-    total += layer->count;
     if (layer->requested) wanted += layer->count;
   }
   if (bounds && bounds->end >= 0 && static_cast<int64_t>(total) > bounds->end - in->tell()) {

@@ -106,6 +106,8 @@ class LayeredDecodeSide {
   uint64_t raw64(uint32_t layer, uint64_t) { return layers[layer]->coder.read_int64(); }
 
   void read_sizes();
+  // The bytes of the layers whose counts read_sizes read.
+  uint64_t layer_bytes() const;
   // Loads the requested layers of the chunk and skips the others.
   void start_chunk();
 
@@ -143,6 +145,7 @@ class LayeredItemReader : public ItemReader {
     core.layers.read_sizes();
     return true;
   }
+  uint64_t layer_bytes() const override { return core.layers.layer_bytes(); }
   bool init(const uint8_t* item, uint32_t& context) override {
     core.layers.start_chunk();
     core.init(item, context);

@@ -58,6 +58,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
   raw_readers.clear();
   readers.clear();
   layered = false;
+  pointwise = false;
   variable_chunks = false;
   table_pending = false;
   table_failed = false;
@@ -66,6 +67,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
     if (description->coder != 0) return false;
     decoder = std::make_unique<ArithDecoder>();
     layered = description->compressor == LazDescription::compressor_layered;
+    pointwise = description->compressor == LazDescription::compressor_pointwise;
   }
   chunk_size = 0xFFFFFFFF;
   record_size = 0;
@@ -95,7 +97,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
     skip_pointers.push_back(skip_record.data() + at);
     at += items[i].size * factor;
   }
-  if (description->compressor != LazDescription::compressor_pointwise) {
+  if (!pointwise) {
     if (description->chunk_size != 0) chunk_size = description->chunk_size;
     variable_chunks = chunk_size == LazDescription::variable_chunk_size;
     table_pending = true;
@@ -106,6 +108,7 @@ bool PointRecordDecoder::setup(uint32_t num_items, const LazItem* items, const L
 bool PointRecordDecoder::init(ByteInput* in) {
   if (in == nullptr) return false;
   input = in;
+  data_start = in->tell();
   for (auto& r : raw_readers) r->set_input(in);
   chunk_offsets.clear();
   chunk_point_totals.clear();
@@ -149,6 +152,82 @@ bool PointRecordDecoder::start_chunk() {
   chunk_started = true;
   broken = false;
   readers.clear();
+  // Without the table a chunk's end is known once it has been decoded.
+  if (table == ChunkTable::missing && table_chunks == 0xFFFFFFFF && !proving &&
+      chunk_offsets.size() <= size_t{current_chunk} + 1)
+    return prove_chunk();
+  return true;
+}
+
+bool PointRecordDecoder::sound_record_at(int64_t at) {
+  if (!record_check) return true;
+  // Every record begins with its coordinates.
+  int32_t xyz[3];
+  try {
+    if (!input->seek(at)) return false;
+    input->get_bytes(xyz, sizeof xyz);
+  } catch (const EndOfData&) {
+    return false;
+  }
+  return record_check(xyz);
+}
+
+void PointRecordDecoder::scan_layered_chunks() {
+  if (!input->seek_end(0)) return;
+  const int64_t end = input->tell();
+  int64_t at = chunk_offsets[0];
+  uint32_t chunks = 0;
+  if (sound_record_at(at)) {
+    for (;;) {
+      int64_t next = -1;
+      uint32_t count = 0;
+      try {
+        if (!input->seek(at + record_size)) break;
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));
+        decoder->init(input, false);
+        uint64_t bytes = 0;
+        for (auto& r : coded_readers) {
+          r->chunk_sizes();
+          bytes += r->layer_bytes();
+        }
+        if (bytes <= uint64_t(end - input->tell())) next = input->tell() + int64_t(bytes);
+      } catch (const EndOfData&) {
+      }
+      decoder->done();
+      // All chunks but the last hold the chunk size.
+      if (next < 0 || count == 0 || count > chunk_size || (next < end && !sound_record_at(next))) break;
+      chunk_offsets.push_back(next);
+      chunks++;
+      if (next == end || count < chunk_size) break;
+      at = next;
+    }
+  }
+  table_chunks = chunks;
+}
+
+bool PointRecordDecoder::prove_chunk() {
+  const int64_t start = chunk_start;
+  if (chunk_offsets.size() == current_chunk) chunk_offsets.push_back(start);
+  kept_error = error_text, kept_warning = warning_text;
+  proving = true;
+  chunk_count = 0;
+  uint32_t decoded = 0;
+  while (decoded < chunk_size && read(skip_pointers.data())) decoded++;
+  const int64_t end = input->tell();
+  const bool proven = decoded == chunk_size && (!record_check || sound_record_at(end));
+  proving = false;
+  decoder->done();
+  readers.clear();
+  chunk_count = 0;
+  error_text = kept_error;
+  warning_text = kept_warning;
+  broken = !proven || !input->seek(start);
+  if (broken) {
+    set_error("chunk table missing: %s does not end where a next chunk begins; its points are not read",
+              chunk_name(current_chunk).c_str());
+    return false;
+  }
+  chunk_offsets.push_back(end);
   return true;
 }
 
@@ -257,21 +336,90 @@ int PointRecordDecoder::first_chunk_fits() {
   return held == chunk_size ? 1 : 0;
 }
 
-int64_t PointRecordDecoder::whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound) {
-  if (!decoder || table != ChunkTable::missing || chunk_size == 0xFFFFFFFF || chunk_started) return -1;
+int64_t PointRecordDecoder::whole_chunk_records(uint64_t limit) {
+  if (!decoder || table != ChunkTable::missing || table_chunks != 0xFFFFFFFF || chunk_started) return -1;
   kept_error = error_text, kept_warning = warning_text;
-  // Every record begins with its coordinates.
   uint64_t decoded = 0;
-  int32_t xyz[3];
-  while (decoded < limit && read(skip_pointers.data())) {
-    std::memcpy(xyz, skip_pointers[0], sizeof xyz);
-    if (!sound(xyz)) break;
-    decoded++;
-  }
+  while (decoded < limit && read(skip_pointers.data())) decoded++;
   rewind();
-  // The chunks before the one of the last sound record.
-  const uint64_t whole = decoded == 0 ? 0 : (decoded - 1) / chunk_size * chunk_size;
-  return int64_t(std::min(whole, limit));
+  if (decoded == limit) return int64_t(decoded);
+  // A chunk that could not be proven, or no whole one.
+  return int64_t(chunk_offsets.size() - 1) * chunk_size;
+}
+
+int64_t PointRecordDecoder::records_within(int64_t end, uint64_t limit, int64_t& after) {
+  after = 0;
+  if (!pointwise || !input || !input->is_seekable() || chunk_started || end < data_start) return -1;
+  chunk_offsets = {data_start, end};
+  kept_error = error_text, kept_warning = warning_text;
+  uint64_t decoded = 0;
+  int64_t ending = end == data_start ? 0 : -1;  // the records that end where the data ends
+  while (decoded < limit && read(skip_pointers.data())) {
+    decoded++;
+    if (input->tell() == end) ending = int64_t(decoded);
+  }
+  if (decoded == limit) after = end - input->tell();
+  rewind();
+  return decoded == limit ? int64_t(limit) : ending;
+}
+
+std::vector<int64_t> PointRecordDecoder::first_record_offsets() const {
+  if (!decoder || !input || !input->is_seekable()) return {};
+  if (pointwise) return {data_start};
+  if (chunk_offsets.empty()) return {};
+  if (table != ChunkTable::proven || table_chunks < 2) return {chunk_offsets[0]};
+  return {chunk_offsets[0], chunk_offsets[table_chunks - 1]};
+}
+
+bool PointRecordDecoder::fits_description() {
+  if (!decoder || !input || !input->is_seekable() || chunk_started) return true;
+  if (!pointwise) return chunk_firsts_decode();
+  // A point-wise stream begins with its first record as it is stored.
+  const int64_t here = input->tell();
+  int64_t offset = -1, table_at = -1;
+  bool begins_with_table = false;
+  try {
+    if (!input->seek(data_start)) throw EndOfData();
+    input->get_64bits_le(reinterpret_cast<uint8_t*>(&offset));
+    // The offset of a table that was never written points at itself.
+    begins_with_table = offset == data_start;
+    if (!begins_with_table) {
+      table_at = resolve_table_offset(input, offset);
+      uint32_t version = 1, chunks = 0;
+      if (table_at > data_start && input->seek(table_at) && input->tell() == table_at) {
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&version));
+        input->get_32bits_le(reinterpret_cast<uint8_t*>(&chunks));
+        // Every chunk holds at least its first record.
+        begins_with_table =
+            version == 0 && chunks <= uint64_t(table_at - data_start) / std::max<uint32_t>(record_size, 1);
+      }
+    }
+  } catch (const EndOfData&) {
+  }
+  input->seek(here);
+  if (begins_with_table)
+    set_error(
+        "its points are compressed point by point but begin with the offset of a chunk table at offset %llu",
+        (unsigned long long)(table_at < 0 ? offset : table_at));
+  return !begins_with_table;
+}
+
+bool PointRecordDecoder::chunk_firsts_decode() {
+  if (table != ChunkTable::proven || table_chunks == 0) return true;
+  kept_error = error_text, kept_warning = warning_text;
+  bool decoded = true;
+  uint64_t at = 0;  // the record the decoder stands at
+  for (uint32_t c : {0u, table_chunks - 1}) {
+    if (c == 0 && at > 0) break;  // one chunk
+    const uint64_t first = variable_chunks ? chunk_point_totals[c] : uint64_t(c) * chunk_size;
+    decoded = first <= UINT32_MAX && seek(uint32_t(at), uint32_t(first)) && read(skip_pointers.data());
+    if (!decoded) break;
+    at = first + 1;
+  }
+  const std::optional<std::string> why = error_text;
+  rewind();
+  if (!decoded) set_error("%s", why ? why->c_str() : "a chunk's first point cannot be decoded");
+  return decoded;
 }
 
 void PointRecordDecoder::rewind() {
@@ -283,7 +431,7 @@ void PointRecordDecoder::rewind() {
   broken = false;
   error_text = kept_error;
   warning_text = kept_warning;
-  input->seek(chunk_offsets.empty() ? chunk_start : chunk_offsets[0]);
+  input->seek(chunk_offsets.empty() ? data_start : chunk_offsets[0]);
 }
 
 bool PointRecordDecoder::read_chunk_table() {
@@ -309,7 +457,8 @@ bool PointRecordDecoder::read_chunk_table() {
     }
     chunk_offsets.push_back(chunks_begin);
     set_warning("chunk table missing: the writer did not finish; chunks are found while reading");
-    return true;
+    if (layered && input->is_seekable()) scan_layered_chunks();
+    return input->seek(chunks_begin);
   }
   if (!input->is_seekable()) {
     table = ChunkTable::none;
@@ -396,6 +545,7 @@ bool PointRecordDecoder::read_chunk_table() {
     // Found while reading, from the first chunk on.
     chunk_offsets.assign(1, chunks_begin);
     chunk_point_totals.clear();
+    if (layered && table == ChunkTable::missing) scan_layered_chunks();
   } else {
     table = ChunkTable::proven;
   }
@@ -448,6 +598,9 @@ bool PointRecordDecoder::read_records(uint8_t* const* item_pointers) {
     input->get_32bits_le(reinterpret_cast<uint8_t*>(&count));
     for (auto& r : coded_readers) r->chunk_sizes();
     for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
+    // A layered chunk is its first record, its count and its layers, each
+    // the size it gives: nothing else lies in it.
+    if (layer_bounds.end >= 0 && input->tell() != layer_bounds.end) throw arith::corrupt_data;
   } else {
     for (uint32_t i = 0; i < item_count; i++) coded_readers[i]->init(item_pointers[i], context);
     decoder->init(input, true);
@@ -549,13 +702,15 @@ bool PointRecordDecoder::seek(uint32_t current, uint32_t target) {
 }
 
 std::string PointRecordDecoder::chunk_name(uint32_t index) const {
+  if (pointwise) return "the point stream";
   std::string text = "chunk " + std::to_string(index + 1);
   if (table_chunks != 0xFFFFFFFF) text += " of " + std::to_string(table_chunks);
   return text;
 }
 
 bool PointRecordDecoder::verify_end() {
-  if (!decoder || readers.empty()) return true;
+  // Records of a point-wise stream may be followed by more of them.
+  if (!decoder || readers.empty() || pointwise) return true;
   decoder->done();
   readers.clear();
   current_chunk++;

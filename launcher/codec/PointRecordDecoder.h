@@ -78,13 +78,38 @@ class PointRecordDecoder {
   // size). Called as records_held(); the decoder stands at the first
   // record again afterwards.
   int first_chunk_fits();
-  // Without a table (chunks of a fixed size found while reading): decodes
-  // up to `limit` records as long as `sound` accepts each one's coordinates
-  // (x, y, z as stored) and gives the records of the chunks before the one
-  // of the last sound record: those whose end the start of the next proves.
-  // Called as records_held(); the decoder stands at the first record again
-  // afterwards.
-  int64_t whole_chunk_records(uint64_t limit, const std::function<bool(const int32_t*)>& sound);
+  // Without a table, chunks of a fixed size that do not tell their size:
+  // reads up to `limit` records, which proves the chunks they lie in, and
+  // gives the records of the proven chunks when the data holds no more whole
+  // chunks, or the records read when all `limit` were; -1 when no chunks are
+  // found while reading. Called as records_held(); the decoder stands at the
+  // first record again afterwards, the chunks proven kept.
+  int64_t whole_chunk_records(uint64_t limit);
+  // A point-wise stream, one run of records from its first to `end` (where
+  // the point data ends): `limit` when that many records decode within it,
+  // with the bytes after them in `after`; when fewer do, the records that
+  // end where the point data ends (the stream's own end: the ones after that
+  // were decoded from other bytes), -1 when none does. From then on no record
+  // is read beyond `end`. Called as records_held(); the decoder stands at the
+  // first record again afterwards.
+  int64_t records_within(int64_t end, uint64_t limit, int64_t& after);
+  // Where the first records of the first and of the last chunk begin (a
+  // point-wise stream: its first record), stored as they are; only the first
+  // chunk's when the table is missing. Empty when the input cannot seek or
+  // the table was not read. Called as records_held().
+  std::vector<int64_t> first_record_offsets() const;
+  // Whether the data is what the description says: a point-wise stream
+  // must not begin with the offset of a chunk table (that of chunks read as
+  // one stream); under a proven table the first record of the first and of
+  // the last chunk must decode (a layered chunk is filled by its layers).
+  // The error says why not. Called as records_held(); the decoder stands at
+  // the first record again afterwards.
+  bool fits_description();
+  // Accepts the coordinates (x, y, z as stored) a chunk's first record
+  // must have. Without the chunk table, a chunk's records are handed out
+  // only once it decodes whole and, with a check, the start of a next chunk
+  // the check accepts proves where it ends.
+  void set_record_check(std::function<bool(const int32_t*)> check) { record_check = std::move(check); }
 
   // Texts of the last failure and of a chunk-table problem; null when none.
   const char* get_error() const { return error_text ? error_text->c_str() : nullptr; }
@@ -92,6 +117,20 @@ class PointRecordDecoder {
 
  private:
   bool start_chunk();
+  // Without the chunk table: decodes the chunk just started to its last
+  // record, and keeps where it ends when the record check accepts what
+  // begins there; the decoder then stands at the chunk's first record again.
+  bool prove_chunk();
+  // fits_description for chunks under a proven table.
+  bool chunk_firsts_decode();
+  // Layered chunks without their table: each begins with its first record,
+  // its count and its layers' sizes, which tell where the next begins. Keeps
+  // those that end where the data ends or where a first record the record
+  // check accepts begins, as a table would list them.
+  void scan_layered_chunks();
+  // Whether the record check accepts the record stored at `at` (without a
+  // check, any position).
+  bool sound_record_at(int64_t at);
   // Back to the first record as init and records_held leave it; the texts
   // of the last failure and warning as they were before.
   void rewind();
@@ -116,6 +155,7 @@ class PointRecordDecoder {
   std::vector<ItemReader*> readers;  // the readers in use; empty between chunks
   std::unique_ptr<ArithDecoder> decoder;
   bool layered = false;
+  bool pointwise = false;        // one stream without chunks
   bool variable_chunks = false;  // the description asks for chunks of varying size
   bool table_pending = false;    // the chunk table is read at the first chunk
   bool table_failed = false;
@@ -131,6 +171,9 @@ class PointRecordDecoder {
   int64_t chunk_start = 0;
   bool chunk_started = false;
   bool broken = false;  // a read stopped inside the coder; the chunk must restart
+  bool proving = false;    // prove_chunk is decoding ahead
+  int64_t data_start = 0;  // where the point data begins
+  std::function<bool(const int32_t*)> record_check;
   uint32_t record_size = 0;
   LayeredChunkBounds layer_bounds;  // end of the current chunk, for the layered readers
   std::vector<uint8_t> skip_record;

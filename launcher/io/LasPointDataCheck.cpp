@@ -188,11 +188,20 @@ const Rule rules[] = {
                 "compressed points cannot be told apart",
                 c.f.chunk_size));
      }},
+    {"first points off the bounds", [](const Check& c) { return c.f.compressed && !c.f.first_points_in_bounds; },
+     [](const Check&) {
+       return refuse(
+           "its first compressed point, or the first of its last chunk, does not lie within its bounds: its "
+           "compressed points cannot be told from other bytes");
+     }},
     {"chunk table missing", [](const Check& c) { return c.f.compressed && c.f.table == Table::missing; },
      [](const Check& c) {
        const uint64_t whole = uint64_t(std::max<int64_t>(c.f.held_most, 0));
        const char* what = c.f.table_text.c_str();
        if (c.count == 0) return reads(0, {text("%s; its point count is 0: no points are read", what)});
+       if (c.f.held_most < 0)  // known only once the chunks are read
+         return reads(c.count, {text("%s; of its %" PRIu64 " points those that lie in whole chunks are read",
+                                     what, c.count)});
        if (c.count <= whole)
          return reads(c.count,
                       {text("%s; its %" PRIu64 " points lie in whole chunks and are read", what, c.count)});
@@ -206,6 +215,10 @@ const Rule rules[] = {
          return reads(
              0, {"the point count is 0 and the compressed point data that follows does not tell how many "
                  "points it holds: no points are read"});
+       if (c.count > 0 && c.f.data_size >= 0)
+         return refuse(text("its compressed point data does not tell how many points it holds, and its %" PRIu64
+                            " points are more than it holds: the points cannot be read",
+                            c.count));
        return reads(c.count);
      }},
     {"compressed, count 0", [](const Check& c) { return c.f.compressed && c.count == 0; },
@@ -242,6 +255,12 @@ const Rule rules[] = {
            {text("the point count is %" PRIu64 " but its compressed point data holds %s%" PRId64
                  " points: the first %" PRIu64 " are read",
                  c.count, c.f.held_least == c.f.held_most ? "" : "at least ", c.f.held_least, c.count)});
+     }},
+    {"compressed, bytes after its points", [](const Check& c) { return c.f.compressed && c.f.bytes_after > 0; },
+     [](const Check& c) {
+       return reads(c.count, {text("%" PRId64 " bytes of its compressed point data follow its %" PRIu64
+                                   " points; they are not read",
+                                   c.f.bytes_after, c.count)});
      }},
     {"compressed, as counted", [](const Check& c) { return c.f.compressed; },
      [](const Check& c) { return reads(c.count); }},

@@ -51,13 +51,21 @@ struct LasPointDataFacts {
   // Compressed in chunks: how the chunk table accounts for the data (as
   // PointRecordDecoder::ChunkTable tells it). Proven: the counts above are
   // the chunks'. Missing (the data ends before it): the points of the
-  // chunks whose end the next chunk's start proves, at most `held_most`.
+  // chunks whose end the next chunk's start proves, at most `held_most`
+  // (unknown until they are read where the chunks do not tell their size).
   // Unproven: the chunks cannot be told from other bytes.
   enum class Table { none, proven, missing, unproven };
   Table table = Table::none;
   std::string table_text;       // what was found instead of the table
   uint32_t chunk_size = 0;      // the compression record's
   bool chunk_size_fits = true;  // the first of several chunks holds the chunk size
+  // Compressed: whether the first record of the first and of the last chunk
+  // (a point-wise stream's first record), stored as it is, lies within the
+  // header's bounds; true when it gives none or the input cannot seek.
+  bool first_points_in_bounds = true;
+  // Compressed point by point: the bytes of point data after the records the
+  // count takes (0 when they end where it ends or the count is more).
+  int64_t bytes_after = 0;
   // Uncompressed: where the header and its variable-length records end, in
   // bytes after where the header says the records begin (negative: before);
   // unknown when they were not read.

@@ -24,6 +24,10 @@ namespace {
 constexpr uint32_t vlr_header_size = 54;
 constexpr uint64_t block_step = 1 << 20;
 constexpr uint32_t raw_block_bytes = 1 << 19;
+// Compressed chunks without their table are proven by decoding them: at
+// open at most this many records (a fraction of a second), the rest while
+// reading.
+constexpr uint64_t open_decode_budget = 1 << 16;
 
 // A 16-byte user id as a printable text.
 // Record arrays grow with the records actually read (doubling, up to the
@@ -211,6 +215,9 @@ bool PointReader_las::open_stream(uint32_t header_only, uint32_t decompress_mask
   header.user_data_in_header_size = header.header_size - standard_size;
 
   header.check_bounds(sink_);
+  bounds_ = StoredBounds(header, 0);
+  bounds_extent_ = StoredBounds(header, 1);
+  warned_outside_ = false;
 
   if (header.user_data_in_header_size) {
     field_ = "user_data_in_header";
@@ -699,14 +706,29 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
     else if (decoder->get_error()) facts.table_text = decoder->get_error();
     facts.chunk_size = header.laz_description->chunk_size;
     facts.chunk_size_fits = decoder->first_chunk_fits() != 0;
-    if (facts.table == Table::missing) {
-      // Without the table only the header's bounds tell the file's points
-      // from others: none without bounds.
-      const uint64_t limit = std::max({uint64_t(facts.count32), facts.count64, facts.by_return_sum});
-      facts.held_least = 0;
-      facts.held_most = decoder->whole_chunk_records(
-          limit, [&](const int32_t* xyz) { return bounds_set() && in_bounds(xyz); });
+    if (!decoder->fits_description()) {
+      report_error(sink_, "%s: its compression description does not fit its point data",
+                   decoder->get_error());
+      return false;
     }
+    for (int64_t at : decoder->first_record_offsets())
+      facts.first_points_in_bounds = facts.first_points_in_bounds && record_in_bounds(at);
+    const uint64_t counted = std::max(uint64_t(facts.count32), facts.count64);
+    if (facts.table == Table::missing && facts.held_most < 0 && counted && facts.first_points_in_bounds) {
+      // Chunks that do not tell their size: those the budget reaches are
+      // proven at open; when the count lies beyond them it is known only
+      // once they are read.
+      const uint64_t limit = std::min(counted, open_decode_budget);
+      const int64_t whole = decoder->whole_chunk_records(limit);
+      facts.held_least = 0;
+      facts.held_most = whole >= 0 && (uint64_t(whole) < limit || limit == counted) ? whole : -1;
+    }
+    // Points compressed point by point are counted by decoding them up to
+    // the count, within the point data.
+    if (header.laz_description->compressor == LazDescription::compressor_pointwise && facts.data_size >= 0 &&
+        counted && facts.first_points_in_bounds)
+      facts.held_least = facts.held_most =
+          decoder->records_within(stream->tell() + facts.data_size, counted, facts.bytes_after);
   }
   const int64_t start = stream->tell();
   if (!described) {
@@ -762,13 +784,8 @@ bool PointReader_las::check_points_against_data(uint32_t decompress_mask) {
   return prepare_point(decompress_mask);
 }
 
-bool PointReader_las::bounds_set() const {
-  const LasFileHeader& h = header;
-  return h.min_x < h.max_x || h.min_y < h.max_y || h.min_z < h.max_z;
-}
-
 bool PointReader_las::record_in_bounds(int64_t at) {
-  if (!bounds_set()) return true;
+  if (!bounds_.limits()) return true;
   const int64_t here = stream->tell();
   int32_t xyz[3];
   bool read = false;
@@ -779,18 +796,32 @@ bool PointReader_las::record_in_bounds(int64_t at) {
     read = false;
   }
   stream->seek(here);
-  return read && in_bounds(xyz);
+  return read && bounds_.holds(xyz[0], xyz[1], xyz[2]);
 }
 
-bool PointReader_las::in_bounds(const int32_t* xyz) const {
+bool PointReader_las::outside_bounds(const PointRecord& p) {
   const LasFileHeader& h = header;
-  const double scale[3] = {h.x_scale_factor, h.y_scale_factor, h.z_scale_factor};
-  const double offset[3] = {h.x_offset, h.y_offset, h.z_offset};
-  const double min[3] = {h.min_x, h.min_y, h.min_z}, max[3] = {h.max_x, h.max_y, h.max_z};
-  for (int k = 0; k < 3; k++) {
-    const double v = xyz[k] * scale[k] + offset[k], slack = std::abs(scale[k]);
-    if (!(v >= min[k] - slack && v <= max[k] + slack)) return false;
+  const double x = p.X * h.x_scale_factor + h.x_offset, y = p.Y * h.y_scale_factor + h.y_offset,
+               z = p.Z * h.z_scale_factor + h.z_offset;
+  if (!bounds_extent_.holds(p)) {
+    // A decoder or a start that lost its way: nothing from here on is the
+    // file's. The read ends as at the last point.
+    report_error(sink_,
+                 "its point %" PRId64 " of %" PRId64
+                 " lies at %.10g %.10g %.10g, further outside its bounds than their extent: the points "
+                 "from there on are not read",
+                 p_count, npoints, x, y, z);
+    npoints = p_count = p_count - 1;
+    raw_count_ = raw_next_ = 0;
+    raw_ended_ = true;
+    end_checked = 1;
+    return false;
   }
+  if (!warned_outside_)
+    report_warning(
+        sink_, "its point %" PRId64 " lies at %.10g %.10g %.10g, outside its bounds; such points are read",
+        p_count, x, y, z);
+  warned_outside_ = true;
   return true;
 }
 
@@ -819,6 +850,10 @@ bool PointReader_las::prepare_point(uint32_t decompress_mask) {
       report_error(sink_, "cannot start decoding the points");
       return false;
     }
+    // Without a chunk table only the header's bounds tell the file's chunks
+    // from other bytes: none without bounds.
+    decoder->set_record_check(
+        [this](const int32_t* xyz) { return bounds_.limits() && bounds_.holds(xyz[0], xyz[1], xyz[2]); });
     return true;
   }
   // Blocks larger than the stream's buffer are read straight into raw_.
@@ -855,7 +890,7 @@ bool PointReader_las::read_point_from_file(PointRecord& to) {
       if (decoder->read(to.item_pointers)) {
         if (!to.extended_point_type) to.fill_extended_from_legacy();
         p_count++;
-        return true;
+        return bounds_.holds(to) || outside_bounds(to);
       }
       if (decoder->get_warning())
         report_warning(sink_, "%s", decoder->get_warning());
@@ -900,7 +935,7 @@ bool PointReader_las::read_point_from_file(PointRecord& to) {
     }
     if (!to.extended_point_type) to.fill_extended_from_legacy();
     p_count++;
-    return true;
+    return bounds_.holds(to) || outside_bounds(to);
   }
   if (!end_checked) {
     if (decoder) {

@@ -9,6 +9,7 @@
 
 #include "Messages.h"
 #include "PointReader.h"
+#include "StoredBounds.h"
 
 class ByteInput;
 class PointRecordDecoder;
@@ -46,7 +47,7 @@ class PointReader_las : public PointReader {
     raw_next_++;
     to.fill_extended_from_legacy();
     p_count++;
-    return true;
+    return bounds_.holds(to) || outside_bounds(to);
   }
   // Points are moved from the file as they are, not decoded.
   bool reads_raw() const { return raw_ != nullptr; }
@@ -70,6 +71,11 @@ class PointReader_las : public PointReader {
   void interpret_spec(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
   void set_attributes(const uint8_t* data, uint64_t length, bool in_vlr);
   void set_wave_packet_descriptor(uint16_t record_id, uint8_t* data, uint64_t length, bool in_vlr);
+  // A point read that lies outside the header's bounds: a warning the first
+  // time when it lies within their extent beyond them, else the end of the
+  // read (false), as neither the file's writer nor its reader can have
+  // meant it.
+  bool outside_bounds(const PointRecord& p);
   // The one check of the header against its point data (record length,
   // counts, extra bytes, chunks; LasPointDataCheck), then the point and its
   // decoder set up as it says. False, with the reason, when the records
@@ -79,10 +85,6 @@ class PointReader_las : public PointReader {
   // record, a chunk's first record) lies within the header's bounds; true
   // when they are not set. The stream's position is kept.
   bool record_in_bounds(int64_t at);
-  // Whether the header gives bounds, and whether coordinates as stored lie
-  // within them (to a unit of the scale).
-  bool bounds_set() const;
-  bool in_bounds(const int32_t* xyz) const;
   // The bytes from here to the end of the point data (the waveform data or
   // the extended records when they follow, also when they begin right here,
   // else the end of the input); -1 when the input cannot tell.
@@ -113,6 +115,9 @@ class PointReader_las : public PointReader {
   // declare them (where the records read end when the bytes left hold no
   // further one); -1 before they are read.
   int64_t records_end_ = -1;
+  StoredBounds bounds_;          // the header's bounds to a scale unit, which every point read is held to
+  StoredBounds bounds_extent_;   // widened by their extent
+  bool warned_outside_ = false;  // a point outside the bounds was warned about
   FileNamingSink naming_;
   MessageSink* naming_target_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "RecordCoderFixture.h"
 
@@ -191,7 +193,9 @@ TEST(PointRecordCoder, RecordsHeldFromTheChunks) {
       {"layered chunks of varying size", 7, 36, 3, variable, 2500, {900}, true, 2500},
       {"chunks of a fixed size keep no count", 1, 28, 2, 1000, 2500, {}, true, -1},
       {"no chunks", 1, 28, 1, 0, 2500, {}, true, -1},
-      {"no chunk table", 6, 30, 3, 1000, 2500, {}, false, -1},
+      // Layered chunks tell where the next begins: their starts are scanned.
+      {"layered, no chunk table", 6, 30, 3, 1000, 2500, {}, false, 2000},
+      {"no chunk table", 1, 28, 2, 1000, 2500, {}, false, -1},
       {"no points, chunked", 1, 28, 2, 1000, 0, {}, true, 0},
       {"no points, layered", 6, 30, 3, 1000, 0, {}, true, 0},
   };
@@ -403,3 +407,100 @@ TEST(PointRecordCoder, SetupRefusesMismatchesAndUnknownVersions) {
 }
 
 }  // namespace
+
+// Chunks without their table: at open up to a limit of records, beyond it
+// while reading, a chunk is handed out only once it decodes whole and the
+// first record of the next one (one of the cloud's chunk starts here) begins
+// where it ends.
+TEST(PointRecordCoder, ChunksWithoutTableAreProvenBeforeTheirPointsAreRead) {
+  auto d = describe(1, 28, 2, 2, 100);
+  const Coded coded = encode_cloud(*d, 500);
+  Bytes b = coded.bytes;
+  std::memset(b.data(), 0, 8);  // the table's offset as a writer that stopped leaves it
+  Reading probe(coded.bytes, *d);
+  for (int i = 0; i < 301; i++) ASSERT_TRUE(probe.read());
+  // Chunk 4 damaged after its first record.
+  for (int64_t i = probe.input.tell() + 10; i < probe.input.tell() + 60; i++) b[size_t(i)] ^= 0x5A;
+  std::vector<Bytes> starts;
+  for (size_t i = 0; i < coded.records.size(); i += 100)
+    starts.push_back(Bytes(coded.records[i].begin(), coded.records[i].begin() + 12));
+  auto chunk_start = [&](const int32_t* xyz) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(xyz);
+    return std::find(starts.begin(), starts.end(), Bytes(bytes, bytes + 12)) != starts.end();
+  };
+  for (uint64_t limit : {150u, 1000u}) {
+    SCOPED_TRACE(limit);
+    Reading reading(b, *d);
+    reading.decoder.set_record_check(chunk_start);
+    EXPECT_EQ(reading.decoder.records_held(), -1);
+    // At most the limit, or the three chunks that can be proven.
+    EXPECT_EQ(reading.decoder.whole_chunk_records(limit), limit == 150 ? 150 : 300);
+    for (size_t i = 0; i < 300; i++) {
+      ASSERT_TRUE(reading.read()) << i << " "
+                                  << (reading.decoder.get_error() ? reading.decoder.get_error() : "");
+      ASSERT_EQ(reading.record(), coded.records[i]) << i;
+    }
+    EXPECT_FALSE(reading.read());
+    ASSERT_NE(reading.decoder.get_error(), nullptr);
+    EXPECT_STREQ(
+        reading.decoder.get_error(),
+        "chunk table missing: chunk 4 does not end where a next chunk begins; its points are not read");
+    EXPECT_FALSE(reading.read());
+  }
+}
+
+// A point-wise stream begins with its first record; one that begins with a
+// chunk table's offset (that of the chunks of another description, or of a
+// writer that stopped) is refused.
+TEST(PointRecordCoder, PointwiseStreamMustNotBeginWithAChunkTableOffset) {
+  auto pointwise = describe(1, 28, 1);
+  auto chunked = describe(1, 28, 2, 2, 100);
+  Bytes stopped = encode_cloud(*chunked, 250, 3, {}, nullptr, false).bytes;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool fits;
+  } cases[] = {
+      {"point-wise", encode_cloud(*pointwise, 250).bytes, true},
+      {"chunks", encode_cloud(*chunked, 250).bytes, false},
+      {"chunks of a writer that stopped", stopped, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reading reading(c.bytes, *pointwise);
+    EXPECT_EQ(reading.decoder.fits_description(), c.fits);
+    if (!c.fits) {
+      ASSERT_NE(reading.decoder.get_error(), nullptr);
+      EXPECT_NE(std::string(reading.decoder.get_error()).find("begin with the offset of a chunk table"),
+                std::string::npos)
+          << reading.decoder.get_error();
+    }
+    // It stands at the first record.
+    if (c.fits) {
+      ASSERT_TRUE(reading.read());
+      EXPECT_EQ(reading.record(), encode_cloud(*pointwise, 1).records[0]);
+    }
+  }
+}
+
+// A layered chunk is its first record, its count and its layers: chunks
+// coded as one arithmetic stream each, told layered, are refused at their
+// first record (at open, the first chunk's and the last one's).
+TEST(PointRecordCoder, LayeredChunkMustBeFilledByItsLayers) {
+  auto d = describe(1, 28, 2, 2, 100);
+  const Coded coded = encode_cloud(*d, 250);
+  Reading sound(coded.bytes, *d);
+  EXPECT_EQ(sound.decoder.records_held(), -1);
+  EXPECT_TRUE(sound.decoder.fits_description()) << sound.decoder.get_error();
+  ASSERT_TRUE(sound.read());
+  EXPECT_EQ(sound.record(), coded.records[0]);
+
+  d->compressor = LazDescription::compressor_layered;
+  Reading told_layered(coded.bytes, *d);
+  told_layered.decoder.records_held();
+  EXPECT_FALSE(told_layered.decoder.fits_description());
+  ASSERT_NE(told_layered.decoder.get_error(), nullptr);
+  EXPECT_STREQ(told_layered.decoder.get_error(), "chunk 1 of 3 is corrupt");
+  EXPECT_FALSE(told_layered.read());
+  EXPECT_STREQ(told_layered.decoder.get_error(), "chunk 1 of 3 is corrupt");
+}

@@ -732,12 +732,14 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
       std::string moved = laz12;
       moved.replace(96, 4, lastest::bytes_of(uint32_t(laz_points_at + by)));
       // Moved by 2, the 8 bytes taken for the table's offset point beyond
-      // the end, as a file cut short has it: no chunk begins with a point
-      // within the bounds.
+      // the end, as a file cut short has it: its first chunk does not begin
+      // with a point within the bounds.
       if (by == 2)
-        cases.push_back({"compressed, offset moved by 2", moved,
-                         "bytes beyond the end of the data; the 0 of its 5 points that lie in whole chunks are read",
-                         0, 1});
+        cases.push_back(
+            {"compressed, offset moved by 2", moved,
+             "'@': its first compressed point, or the first of its last chunk, does not lie within "
+             "its bounds: its compressed points cannot be told from other bytes",
+             0, 1, false});
       else
         cases.push_back({"compressed, offset moved by " + std::to_string(by), moved, "'@': ", 0, 1, false});
     }
@@ -788,6 +790,48 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     cases.push_back({"compressed, another point format", other_format,
                      "'@': its header names point format 0 but its compression description describes point format 1",
                      0, 1, false});
+    // The data must be what its compression description says and begin
+    // with a point within the bounds, as the last chunk must: another
+    // compressor named, points compressed point by point moved.
+    auto told = [&](std::string bytes, uint16_t compressor) {
+      return bytes.replace(chunk_size_at - 12, 2, lastest::bytes_of(compressor));
+    };
+    const std::string outside =
+        "'@': its first compressed point, or the first of its last chunk, does not lie within its bounds: "
+        "its compressed points cannot be told from other bytes";
+    const std::string not_its = ": its compression description does not fit its point data";
+    cases.push_back({"chunks told point-wise", told(laz12, LazDescription::compressor_pointwise),
+                     "'@': its points are compressed point by point but begin with the offset of a chunk "
+                     "table at offset " +
+                         std::to_string(table_at) + not_its,
+                     0, 1, false});
+    cases.push_back(
+        {"chunks told layered", told(laz12, layered), "'@': chunk 1 of 1 is corrupt" + not_its, 0, 1, false});
+    std::string last_outside = laz3;
+    last_outside.replace(179, 8, lastest::bytes_of(sample_point(3, 1).x * 0.01));  // max x
+    cases.push_back({"compressed, last chunk begins outside the bounds", last_outside, outside, 0, 1, false});
+    LasBuilder five(2, 1);
+    const std::string pointwise = compressed(built(five, 1, 5), LazDescription::compressor_pointwise, -1);
+    cases.push_back({"point-wise", pointwise, "", 5, 1});
+    cases.push_back({"point-wise told chunked", told(pointwise, chunked), "'@': its chunk table is not where",
+                     0, 1, false});
+    for (int by : {1, 2, 4, 8}) {
+      std::string moved = pointwise;
+      moved.replace(96, 4, lastest::bytes_of(uint32_t(laz_points_at + by)));
+      cases.push_back({"point-wise, offset moved by " + std::to_string(by), moved, outside, 0, 1, false});
+    }
+    // Counted by decoding up to the count within the point data.
+    cases.push_back({"point-wise, count raised", no_returns(counts(pointwise, 7)),
+                     "'@': the point count is 7 but its compressed point data holds 5 points, which are read",
+                     5, 1});
+    cases.push_back({"point-wise, count lowered", no_returns(counts(pointwise, 3)),
+                     "bytes of its compressed point data follow its 3 points; they are not read", 3, 1});
+    cases.push_back(
+        {"point-wise, count raised and bytes appended",
+         no_returns(counts(pointwise, 7)) + std::string(40, '\x5A'),
+         "'@': its compressed point data does not tell how many points it holds, and its 7 points are "
+         "more than it holds: the points cannot be read",
+         0, 1, false});
   }
 
   testkit::TempDir dir;
@@ -824,6 +868,69 @@ TEST(PointReaderLas, RecordLengthAndCountFromThePointData) {
     } else {
       EXPECT_TRUE(sink.errors.empty()) << sink.errors[0];
     }
+  }
+}
+
+// Every point read is held to the header's bounds (to a scale unit): one
+// outside them by less than their extent is read with one warning naming the
+// file (some writers leave bounds a little off); one further outside, as a
+// decoder or a start that lost its way gives it, ends the read with an error
+// naming the file and the point. Bounds all zero hold nothing.
+TEST(PointReaderLas, PointsAreHeldToTheBoundsAsTheyAreRead) {
+  // x from 10.00 to 13.33 m (extent 3.33), y from -20.99 to -20.00, z from 3.00 to 3.09.
+  const std::vector<double> bounds = {10.00, -20.99, 3.00, 13.33, -20.00, 3.09};
+  const int32_t max_x = 1333;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int32_t>> x;  // points given another x
+    bool zero_bounds;
+    size_t read;
+    const char* warning;  // '@' the file; none when null
+    const char* error;
+  };
+  const Case cases[] = {
+      {"within", {}, false, 10, nullptr, nullptr},
+      {"a scale unit beyond", {{4, max_x + 1}}, false, 10, nullptr, nullptr},
+      {"slightly outside, twice",
+       {{3, max_x + 100}, {6, 900}},
+       false,
+       10,
+       "'@': its point 4 lies at 14.33 -20.33 3.03, outside its bounds; such points are read",
+       nullptr},
+      {"further outside than the extent",
+       {{4, max_x + 340}},
+       false,
+       4,
+       nullptr,
+       "'@': its point 5 of 10 lies at 16.73 -20.44 3.04, further outside its bounds than their extent: the "
+       "points "
+       "from there on are not read"},
+      {"no bounds", {{4, 1 << 30}}, true, 10, nullptr, nullptr},
+  };
+  testkit::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LasBuilder b(2, 1);
+    b.bounds = c.zero_bounds ? std::vector<double>(6, 0.0) : bounds;
+    std::vector<BuilderPoint> points;
+    for (int i = 0; i < 10; i++) points.push_back(sample_point(i, 1));
+    for (const auto& [index, x] : c.x) points[size_t(index)].x = x;
+    for (const BuilderPoint& p : points) b.add_point(p);
+    FileCase f(dir, c.name, b.build(), "");
+    ASSERT_TRUE(f.opened) << testing::PrintToString(f.sink.errors);
+    EXPECT_TRUE(f.sink.warnings.empty()) << f.sink.warnings[0];
+    for (size_t i = 0; i < c.read; i++) {
+      ASSERT_TRUE(f.reader.read_point()) << i << " " << testing::PrintToString(f.sink.errors);
+      EXPECT_EQ(f.reader.point.X, points[i].x) << i;
+    }
+    EXPECT_FALSE(f.reader.read_point());
+    auto named = [&](const char* text) {
+      std::string t = text;
+      t.replace(t.find('@'), 1, f.path);
+      return std::vector<std::string>{t};
+    };
+    EXPECT_EQ(f.sink.warnings, c.warning ? named(c.warning) : std::vector<std::string>{});
+    EXPECT_EQ(f.sink.errors, c.error ? named(c.error) : std::vector<std::string>{});
   }
 }
 

@@ -13,11 +13,17 @@
 // 1000000 on, the point format and record length, the counts by return, or a
 // count of 0 with bytes appended. The warnings of every call are read. CI runs a fixed set of seeds; VENNIK_MUTANT_SEEDS="a-b,c" runs
 // others (a failure names its seed and the fields it changed).
+//
+// Compressed files have kinds of their own, among them files compressed
+// point by point (formats 0 to 5, without chunks): the compressor field set
+// to each value, the point data's offset moved, bytes appended or the count
+// raised. VENNIK_COMPRESSED_MUTANT_SEEDS runs others of these.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -27,7 +33,10 @@
 #include <string>
 #include <vector>
 
+#include "ByteOutput.h"
 #include "DemoCloud.h"
+#include "PointReader_las.h"
+#include "PointWriter_las.h"
 #include "TestKit.h"
 #include "VennikLibrary.h"
 
@@ -96,6 +105,53 @@ const std::vector<Original>& originals() {
   return made;
 }
 
+// The uncompressed original of the format (0 to 5) compressed point by
+// point by the library's own writer: one stream without chunks.
+Original pointwise(const Original& plain, const std::string& las, const std::string& laz) {
+  PointReader_las reader;
+  FILE* out = std::fopen(laz.c_str(), "wb");
+  if (!reader.open_file(las.c_str()) || !out) throw std::runtime_error("cannot copy " + las);
+  {
+    PointWriter_las writer;
+    bool ok = writer.open(new ByteOutput_file(out), &reader.header, 1);
+    while (ok && reader.read_point()) {
+      writer.update_inventory(&reader.point);
+      ok = writer.write_point(&reader.point);
+    }
+    ok = ok && writer.update_header(&reader.header, true);
+    writer.close(true);
+    ok = ok && !writer.failed();
+    std::fclose(out);
+    if (!ok) throw std::runtime_error("cannot write " + laz);
+  }
+  Original packed = plain;
+  packed.name = plain.name.substr(0, plain.name.find(", ")) + ", compressed point by point";
+  packed.bytes = read_bytes(laz);
+  return packed;
+}
+
+// The compressed originals: those of originals() and, of formats 0 to 5,
+// the same points compressed point by point.
+const std::vector<Original>& compressed_originals() {
+  static const std::vector<Original> made = [] {
+    testkit::TempDir dir;
+    std::vector<Original> list;
+    for (const Original& o : originals()) {
+      if (o.name.find("uncompressed") != std::string::npos) {
+        const uint8_t format = uint8_t(o.bytes[104]);
+        if (format > 5) continue;
+        const std::string las = (dir / "o.las").string(), laz = (dir / "o.laz").string();
+        testkit::writeFile(las, o.bytes);
+        list.push_back(pointwise(o, las, laz));
+      } else {
+        list.push_back(o);
+      }
+    }
+    return list;
+  }();
+  return made;
+}
+
 // The header fields a mutant changes: where they lie and how wide they are.
 struct Field {
   const char* name;
@@ -125,14 +181,21 @@ struct Mutant {
   std::string description;
 };
 
-// Where the compression record's chunk size lies; 0 when there is none.
-size_t chunk_size_at(const std::string& b) {
+// Where the compression record's payload begins (its compressor field, 12
+// bytes before its chunk size); 0 when there is none.
+size_t compression_record_at(const std::string& b) {
   size_t record = at<uint16_t>(b, 94);
   for (uint32_t i = 0, n = at<uint32_t>(b, 100); i < n && record + 54 <= b.size(); i++) {
-    if (at<uint16_t>(b, record + 18) == 22204) return record + 54 + 12;
+    if (at<uint16_t>(b, record + 18) == 22204) return record + 54;
     record += 54 + at<uint16_t>(b, record + 20);
   }
   return 0;
+}
+
+// Where the compression record's chunk size lies; 0 when there is none.
+size_t chunk_size_at(const std::string& b) {
+  const size_t record = compression_record_at(b);
+  return record ? record + 12 : 0;
 }
 
 // An extreme, a near or a random value for the field.
@@ -280,29 +343,82 @@ void damage_layout(std::mt19937_64& random, Mutant& m) {
   }
 }
 
-Mutant make_mutant(uint64_t seed) {
-  std::mt19937_64 random(seed);
-  const std::vector<Original>& list = originals();
+// A mutant of one of the originals, not yet changed.
+Mutant pick(std::mt19937_64& random, const std::vector<Original>& list) {
   Mutant m;
   m.original = &list[random() % list.size()];
   m.bytes = m.original->bytes;
   m.description = m.original->name;
+  return m;
+}
+
+// One header field more changed.
+void change_field(std::mt19937_64& random, Mutant& m) {
+  const Field* f;
+  do {
+    f = &fields[random() % std::size(fields)];
+  } while (f->las14_only && m.original->minor < 4);
+  const uint64_t before = stored(m.bytes, *f);
+  const uint64_t after = mutated(random, before, f->bytes);
+  store(m.bytes, *f, after);
+  m.description +=
+      std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
+}
+
+// A compressed original told another compressor (each of the four, or
+// another number), its point data's offset moved (by a power of two or
+// any step up to 64), bytes appended or its count raised; each with up to
+// one header field change more.
+Mutant make_compressed_mutant(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Mutant m = pick(random, compressed_originals());
+  std::string& b = m.bytes;
+  switch (random() % 4) {
+    case 0: {
+      const Field compressor{"compressor", compression_record_at(b), 2};
+      const uint64_t before = stored(b, compressor),
+                     after = random() % 5 < 4 ? random() % 4 : random() & 0xFFFF;
+      store(b, compressor, after);
+      m.description += "; compressor " + std::to_string(before) + " -> " + std::to_string(after);
+      break;
+    }
+    case 1: {
+      const Field& offset = fields[6];
+      const int64_t step = random() % 2 ? int64_t(1) << (random() % 4) : int64_t(1 + random() % 64);
+      const int64_t by = random() % 3 ? step : -step;
+      store(b, offset, uint64_t(int64_t(stored(b, offset)) + by));
+      m.description += "; offset to point data moved by " + std::to_string(by);
+      break;
+    }
+    case 2: {
+      const size_t added = 1 + random() % 200;
+      for (size_t i = 0; i < added; i++) b += char(random());
+      m.description += "; " + std::to_string(added) + " bytes appended";
+      break;
+    }
+    default: {
+      const Field& count = fields[m.original->minor >= 4 ? 2 : 1];
+      const uint64_t was = stored(b, count), raised = was + 1 + random() % 8;
+      store(b, count, raised);
+      m.description +=
+          std::string("; ") + count.name + " " + std::to_string(was) + " -> " + std::to_string(raised);
+      break;
+    }
+  }
+  if (random() % 2) change_field(random, m);
+  return m;
+}
+
+Mutant make_mutant(uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Mutant m = pick(random, originals());
   if (seed >= layout_seeds) {
     damage_layout(random, m);
     return m;
   }
   // Half the seeds damage the header's fields alone, half the data as well.
   const int changes = random() % 2 ? 1 + int(random() % 2) : damage_data(random, m);
-  for (int n = 0; n < changes; n++) {
-    const Field* f;
-    do {
-      f = &fields[random() % std::size(fields)];
-    } while (f->las14_only && m.original->minor < 4);
-    const uint64_t before = stored(m.bytes, *f);
-    const uint64_t after = mutated(random, before, f->bytes);
-    store(m.bytes, *f, after);
-    m.description += std::string("; ") + f->name + " " + std::to_string(before) + " -> " + std::to_string(after);
-  }
+  for (int n = 0; n < changes; n++) change_field(random, m);
   return m;
 }
 
@@ -397,38 +513,28 @@ std::vector<uint64_t> seeds_of(const std::string& text) {
   return seeds;
 }
 
-}  // namespace
-
-TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
-  // Each sound file reads whole first, as its twin's records hold it.
+// Reads each sound original whole, then makes the mutant of each seed (those
+// the environment variable names, else the default ones) and reads it in a
+// child: a crash or a hang (a minute) fails that seed alone. At most 20
+// failures are told.
+void run_property(const std::vector<Original>& sound, const char* variable, const char* default_seeds,
+                  Mutant (*make)(uint64_t)) {
   testkit::TempDir dir;
-  const std::string path = (dir / "mutant.las").string();
-  for (const Original& o : originals()) {
-    Mutant sound{&o, o.bytes, o.name};
+  const std::string path = (dir / "mutant.las").string(), why_path = (dir / "why.txt").string();
+  // Each sound file reads whole first, as its twin's records hold it.
+  for (const Original& o : sound) {
     testkit::writeFile(path, o.bytes);
-    ASSERT_EQ(check_mutant(sound, path), "") << o.name;
+    ASSERT_EQ(check_mutant(Mutant{&o, o.bytes, o.name}, path), "") << o.name;
   }
-  const char* asked = std::getenv("VENNIK_MUTANT_SEEDS");
-  // Beside the first seeds, one that finds each fault mended so far: records
-  // read from past the records (188), a chunk table beyond the end with a
-  // raised count (216), a start moved into a record (708), the records
-  // where the variable-length records end (1421), twice the length for a
-  // file cut short (5245); seeds 13 and 39 name another point format for a
-  // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
-  // without a name after the reads.
-  // From 1000000 on the layout is damaged (see layout_seeds); 32230 and
-  // 33034 read bytes appended after a count of 0 as points.
-  const std::vector<uint64_t> seeds =
-      seeds_of(asked && *asked ? asked : "1-100,188,216,708,1421,5245,32230,33034,1000000-1000149");
-  const std::string why_path = (dir / "why.txt").string();
+  const char* asked = std::getenv(variable);
+  const std::vector<uint64_t> seeds = seeds_of(asked && *asked ? asked : default_seeds);
   testkit::ChildLimits limits;
   limits.addressSpace = int64_t(1) << 30;
   int failed = 0;
   for (uint64_t seed : seeds) {
-    const Mutant m = make_mutant(seed);
+    const Mutant m = make(seed);
     testkit::writeFile(path, m.bytes);
     testkit::writeFile(why_path, "");
-    // In a child: a crash or a hang (a minute) fails this seed alone.
     const int code = testkit::runInChild(
         [&] {
           alarm(60);
@@ -445,4 +551,27 @@ TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
       if (++failed == 20) break;
     }
   }
+}
+
+}  // namespace
+
+TEST(VennikMutants, EveryDamagedHeaderGivesTheFilesPointsOrSaysSo) {
+  // Beside the first seeds, one that finds each fault mended so far: records
+  // read from past the records (188), a chunk table beyond the end with a
+  // raised count (216), a start moved into a record (708), the records
+  // where the variable-length records end (1421), twice the length for a
+  // file cut short (5245); seeds 13 and 39 name another point format for a
+  // compressed file, 18 and 30 move its start, 25 halves its count, 33 warns
+  // without a name after the reads.
+  // From 1000000 on the layout is damaged (see layout_seeds); 32230 and
+  // 33034 read bytes appended after a count of 0 as points.
+  run_property(originals(), "VENNIK_MUTANT_SEEDS", "1-100,188,216,708,1421,5245,32230,33034,1000000-1000149",
+               make_mutant);
+}
+
+TEST(VennikMutants, EveryDamagedCompressedFileGivesTheFilesPointsOrSaysSo) {
+  // Beside the first seeds: bytes appended to points compressed point by
+  // point and their count raised (249, 983).
+  run_property(compressed_originals(), "VENNIK_COMPRESSED_MUTANT_SEEDS", "1-150,249,983",
+               make_compressed_mutant);
 }
