@@ -9,7 +9,7 @@ jobs=${TAV_JOBS:-$(nproc)}  # TAV_JOBS: fewer jobs where builds share the machin
 # Cache hits across checkouts in other folders (CI builds in a fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$kind" in
-  # The release and test builds compile in batches (cmake/TavUnity.cmake):
+  # Every kind compiles in batches (cmake/TavUnity.cmake):
   # about half the compile time, which keeps CI on two cores inside its time.
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DTAV_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_UNITY_BUILD=ON) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON) ;;
