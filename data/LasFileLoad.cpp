@@ -298,7 +298,7 @@ void TLasFileLoad::PointsReadP(TRead& x, const TProcBlock& procBlockDone) {
     // A helper reads through its own library handle. It takes runs only once
     // its file is open; one that starts late or cannot open leaves them to
     // this thread, which never waits for a run nobody took.
-    xWorkersF().start([&x, xS, sDir, xRunP, this] {
+    xWorkersF().start([xS, sDir, xRunP, this] {
       {
         std::lock_guard xLock(xS->xMutex);
         if (xS->fClosed) return;

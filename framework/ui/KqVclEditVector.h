@@ -20,6 +20,7 @@ class TfrKqEditVector : public TfrKq {
   Q_OBJECT
  public:
   explicit TfrKqEditVector(QObject* AOwner);
+  using TfrKq::InitP;
   // evtNormal: a unit vector (5 decimals, range -1 .. 1, step 0.01).
   void InitP(TEditVectorType eEvt, int iDecimals, double dUserMin, double dUserMax, double dUserStep);
   const TAffineVector& ValueCoordinates() const { return FGLCoordinates3; }

@@ -1,7 +1,7 @@
 // Fuzzes the point record decoder. Input: one byte choosing point format,
 // compressor and item version, one byte choosing the chunk size and the
 // layers to decode, then the point stream. With CODEC_FUZZ_SEEDS=<folder> the program first writes a
-// seed corpus of valid streams there.
+// seed corpus of valid streams there (as corpus/codec_fuzz/ was made).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,9 @@
 namespace {
 
 const uint16_t base_sizes[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
-const uint32_t chunk_sizes[] = {50000, 100, 7, LazDescription::variable_chunk_size};
+// Every chunk starts its models afresh, which costs far more than its points:
+// a run of 400 points crosses ten chunks of 40.
+const uint32_t chunk_sizes[] = {50000, 100, 40, LazDescription::variable_chunk_size};
 
 struct Choice {
   uint8_t format;
@@ -65,7 +67,7 @@ void give_items(PointRecord& p, const LazDescription& d) {
 
 void write_seeds(const char* folder) {
   int n = 0;
-  for (unsigned a = 0; a < 256; a += 5) {
+  for (unsigned a = 0; a < 256; a += 17) {
     for (uint8_t b = 4; b < 8; b++) {
       const Choice c = choose(static_cast<uint8_t>(a), b);
       LazDescription d;
@@ -79,8 +81,8 @@ void write_seeds(const char* folder) {
       enc.setup(d.item_count, d.items, d.compressor ? &d : nullptr);
       enc.init(&out);
       CloudMaker maker(a + b);
-      for (int i = 0; i < 300; i++) {
-        if (c.chunk_size == LazDescription::variable_chunk_size && i % 90 == 0) enc.chunk();
+      for (int i = 0; i < 60; i++) {
+        if (c.chunk_size == LazDescription::variable_chunk_size && i % 25 == 0) enc.chunk();
         maker.next(p);
         enc.write(p.item_pointers);
       }

@@ -2,16 +2,13 @@
 // reader (binary points, QFIT, shapefile, ASCII grid, BIL, DTM), the rest is
 // the file. For BIL the next two bytes give the length of the header file
 // text that precedes the samples.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ByteInput.h"
+#include "FuzzScratch.h"
 #include "Messages.h"
 #include "PointReader_asc.h"
 #include "PointReader_bil.h"
@@ -25,24 +22,6 @@ namespace {
 struct QuietSink : MessageSink {
   void message(MessageKind, const char*) override {}
 };
-
-const std::string& folder() {
-  static std::string dir = [] {
-    char name[] = "/tmp/format_fuzz_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name) + "/";
-  }();
-  return dir;
-}
-
-std::string put_file(const char* name, const uint8_t* data, size_t size) {
-  std::string path = folder() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  return path;
-}
 
 // A bounded number of points, a seek to the middle where the reader can.
 void read_some(PointReader& reader) {
@@ -73,25 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try_reader<PointReader_qfit>([&](auto& r) { return r.open(new ByteInput_array(data, int64_t(size))); });
       break;
     case 2: {
-      std::string name = put_file("f.shp", data, size);
+      std::string name = fuzzkit::scratch().put("f.shp", data, size);
       try_reader<PointReader_shp>([&](auto& r) { return r.open(name.c_str()); });
       break;
     }
     case 3: {
-      std::string name = put_file("f.asc", data, size);
+      std::string name = fuzzkit::scratch().put("f.asc", data, size);
       try_reader<PointReader_asc>([&](auto& r) { return r.open(name.c_str(), size % 2 == 1); });
       break;
     }
     case 4: {
       if (size < 2) return 0;
       size_t header = std::min<size_t>(size - 2, data[0] | size_t(data[1]) << 8);
-      put_file("f.hdr", data + 2, header);
-      std::string name = put_file("f.bil", data + 2 + header, size - 2 - header);
+      fuzzkit::scratch().put("f.hdr", data + 2, header);
+      std::string name = fuzzkit::scratch().put("f.bil", data + 2 + header, size - 2 - header);
       try_reader<PointReader_bil>([&](auto& r) { return r.open(name.c_str()); });
       break;
     }
     default: {
-      std::string name = put_file("f.dtm", data, size);
+      std::string name = fuzzkit::scratch().put("f.dtm", data, size);
       try_reader<PointReader_dtm>([&](auto& r) { return r.open(name.c_str()); });
     }
   }

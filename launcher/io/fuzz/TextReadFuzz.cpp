@@ -1,14 +1,11 @@
 // libFuzzer target for the text and PLY readers: the first byte chooses the
 // reader; for the text reader the first line of the rest is the parse
 // string (with up to two extra attributes), the other lines the file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "Messages.h"
 #include "PointReader_txt.h"
 #include "PointReader_txt2.h"
@@ -18,20 +15,6 @@ namespace {
 struct QuietSink : MessageSink {
   void message(MessageKind, const char*) override {}
 };
-
-std::string put_file(const char* name, const char* data, size_t size) {
-  static std::string dir = [] {
-    char folder[] = "/tmp/text_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    return std::string(folder) + "/";
-  }();
-  std::string path = dir + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  return path;
-}
 
 void read_some(PointReader& reader) {
   for (int i = 0; i < 100000 && reader.read_point(); i++) {
@@ -50,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t eol = rest.find('\n');
     std::string letters = rest.substr(0, eol == std::string::npos ? rest.size() : eol);
     std::string body = eol == std::string::npos ? std::string() : rest.substr(eol + 1);
-    std::string name = put_file("f.txt", body.data(), body.size());
+    std::string name = fuzzkit::scratch().put("f.txt", body.data(), body.size());
     PointReader_txt2 reader;
     reader.set_message_sink(&sink);
     reader.add_attribute(kind >> 4 & 7, "a");
@@ -60,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind & 8) reader.set_grid_transform_preset();
     if (reader.open(name.c_str(), 0, letters.c_str(), 0, (kind & 128) != 0)) read_some(reader);
   } else {
-    std::string name = put_file("f.ply", rest.data(), rest.size());
+    std::string name = fuzzkit::scratch().put("f.ply", rest.data(), rest.size());
     PointReader_txt reader;
     reader.set_message_sink(&sink);
     if (reader.open(name.c_str())) read_some(reader);

@@ -1,26 +1,15 @@
 // libFuzzer target: drives the library's entry points on a mutated LAS or
 // LAZ file: open, read, seek, read inside a rectangle, and copy the first
 // points through the writing entry points.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "vennik_api.h"
 
 namespace {
-
-// One input file and one output file per process, reused for every input.
-std::string temporary(const char* suffix) {
-  std::string name = std::string("/tmp/vennik_fuzz_XXXXXX") + suffix;
-  int fd = mkstemps(name.data(), int(std::string(suffix).size()));
-  if (fd < 0) std::abort();
-  close(fd);
-  return name;
-}
 
 void read_some(void* h, int limit) {
   for (int i = 0; i < limit && vennik_read_point(h) == 0; i++) {
@@ -30,12 +19,9 @@ void read_some(void* h, int limit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string input = temporary(".las");
-  static const std::string output = temporary(".laz");
-  FILE* file = std::fopen(input.c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  // One input file and one output file per process, written anew for every input.
+  const std::string input = fuzzkit::scratch().put("in.las", data, size);
+  static const std::string output = fuzzkit::scratch().path("out.laz");
 
   void* reader = nullptr;
   if (vennik_create(&reader) != 0) std::abort();
