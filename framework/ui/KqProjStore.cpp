@@ -359,17 +359,23 @@ TKqProjStore::TProjHolds TKqProjStore::eProjHoldsF(const QString& sFn) {
 
 TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
   const bool fProjHolds = x.eProj == phReadable;
+  // the close saved the project the open reads: that is its latest state,
+  // unless the open chose an automatic save that still holds what it read
+  if (x.eEvent == teClosed) return {tdKeep, false, false, !(x.fOpenLoadsIt && x.fChosenStillHolds)};
   // a user's file under its name is neither written, loaded, moved nor deleted
   if (x.eWhose == twForeign) return {tdKeep};
   switch (x.eEvent) {
     case teAutoSave:
+      // nothing new, and what the window has is in its own automatic save, newer than the file
+      if (!x.fChangesDue && (!x.fStateUnsaved || (x.eWhose == twOurs && x.fTwinNewerThanFile))) return {tdHolds};
       // another's automatic save is never written over
       return {x.eWhose == twNone || x.eWhose == twOurs ? tdWrite : tdKeep};
     case teOpenNewer:
       switch (x.eAnswer) {
         case anYes:
-          return {tdKeep, true};
+          return {x.fRecovery ? tdTakeBack : tdKeep, true};
         case anNo:
+          if (x.fRecovery) return {tdDateBack};
           // another running instance's stays; where the project file holds
           // nothing, it is the only readable state and stays in place; one
           // gone meanwhile (the close set it aside) leaves nothing to do
@@ -388,6 +394,8 @@ TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
     case teDropped:
       if (x.eWhose == twOurs && fProjHolds && !x.fOpenLoadsIt) return {tdAside};
       return {tdKeep};
+    case teClosed:
+      break;
   }
   return {tdKeep};
 }
@@ -425,6 +433,9 @@ TKqProjStore::TTwinOutcome TKqProjStore::TwinDecideDoP(const QString& sTwin, TTw
       break;
     case tdKeep:
     case tdWrite:
+    case tdHolds:
+    case tdTakeBack:
+    case tdDateBack:
       if (x.eWhose != twNone && xDo.eTwin == tdKeep)
         LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept (%d %d)"), {sTwin, int(x.eEvent), int(x.eWhose)}),
              ltInfo);
@@ -677,20 +688,18 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
     } else {
       xFacts.eEvent = teOpenOlder;
     }
+    xFacts.fRecovery = sOffer != sTwin;
     const TTwinOutcome xDo = xTwinDecideF(xFacts);
     if (xDo.fAbort) throw EAbort();
-    if (sOffer != sTwin) {
-      // a recovery copy: taken back on Yes; declined, it is not offered again
-      if (xDo.fLoadTwin && QFile::rename(sOffer, sTwin)) {
-        LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sOffer}), ltInfo);
-        sOffer = sTwin;
-      } else if (xFacts.eAnswer == anNo) {
-        DateBackP(sOffer, sFn);
-      }
+    // a recovery copy is taken back only now that the user said Yes
+    if (xDo.eTwin == tdTakeBack && QFile::rename(sOffer, sTwin)) {
+      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sOffer}), ltInfo);
+      sOffer = sTwin;
     }
+    if (xDo.eTwin == tdDateBack) DateBackP(sOffer, sFn);
     fTwinTaken = xDo.fLoadTwin;
     if (fTwinTaken) sRead = sOffer;
-    if (xDo.eTwin != tdKeep && sOffer == sTwin) xTwinFacts = xFacts;
+    if (xDo.eTwin != tdKeep && xDo.eTwin != tdTakeBack && xDo.eTwin != tdDateBack) xTwinFacts = xFacts;
     if (!xDo.fLoadTwin && xFacts.eEvent == teOpenNewer && xFacts.eAnswer == anCancel)
       LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sOffer}), ltInfo);
   }
@@ -734,8 +743,12 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   const TWritten xWritten = fCloseCurrent ? CloseP(sRead) : TWritten();
   // The close saved the very project opened: what it wrote is its latest
   // state, unless the twin chosen still holds what was read from it.
+  TTwinFacts xClosed;
+  xClosed.eEvent = teClosed;
+  xClosed.fOpenLoadsIt = !sRead.isEmpty();
+  xClosed.fChosenStillHolds = xClosed.fOpenLoadsIt && xFileHashF(sRead) == xHashF(xReadData);
   if (!xWritten.sFile.isEmpty() && sHistKeyF(xWritten.sFile) == sHistKeyF(sFn) &&
-      (sRead.isEmpty() || xFileHashF(sRead) != xHashF(xReadData))) {
+      xTwinDecideF(xClosed).fLoadWritten) {
     xDoc = TKqSo::xParseF(xWritten.xData);
     xReadData = xWritten.xData;
     xFileStamp = xStampF(sFn);
@@ -995,9 +1008,12 @@ void TKqProjStore::AutoSaveP() {
   TTwinFacts xFacts;
   xFacts.eEvent = teAutoSave;
   xFacts.eWhose = !xLock.fHeld ? twLive : eTwinWhoseF(sTwin, sProjFile, xData, fExists);
-  if (!fAutoSaveDue && (!fTwinNewer || (xFacts.eWhose == twOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
-    return;
-  if (xTwinDecideF(xFacts).eTwin != tdWrite) {
+  xFacts.fChangesDue = fAutoSaveDue;
+  xFacts.fStateUnsaved = fTwinNewer;
+  xFacts.fTwinNewerThanFile = fExists && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin);
+  const TTwinDo eDo = xTwinDecideF(xFacts).eTwin;
+  if (eDo == tdHolds) return;
+  if (eDo != tdWrite) {
     xDtSavedLast = Now();  // said once a period, not at every tick
     if (xFacts.eWhose == twLive)
       throw EOwnNonFatal(

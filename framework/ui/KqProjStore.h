@@ -42,6 +42,7 @@ class TKqProjStore : public QObject {
     teSaved,      // this window wrote its project file
     teDropped,    // "No" to "Save?" of this window's project
     teAutoSave,   // an automatic save is about to write it
+    teClosed,     // the close inside an open saved the very project the open reads
   };
   struct TTwinFacts {
     TProjHolds eProj = phReadable;
@@ -55,6 +56,17 @@ class TKqProjStore : public QObject {
     bool fOpenLoadsIt = false;
     // teSaved: the project file, read back, holds what was written
     bool fWrittenHolds = false;
+    // teOpenNewer: what is offered is a recovery copy (the project has no automatic save of its own)
+    bool fRecovery = false;
+    // teAutoSave: changes were made since the last automatic save
+    bool fChangesDue = false;
+    // teAutoSave: this window has a state its project file lacks (written
+    // into the automatic save, or taken from it at the open)
+    bool fStateUnsaved = false;
+    // teAutoSave: the automatic save is newer than the project file
+    bool fTwinNewerThanFile = false;
+    // teClosed: the automatic save the open chose still holds what the open read from it
+    bool fChosenStillHolds = false;
   };
   // What becomes of the automatic save.
   enum TTwinDo : quint8 {
@@ -63,6 +75,9 @@ class TKqProjStore : public QObject {
     tdAside,      // it is moved aside into a recovery copy, named on the status line
     tdGo,         // it is deleted: what it held is in the project file just written and read back
     tdWrite,      // the automatic save writes it
+    tdHolds,      // it holds what this window has: nothing to write
+    tdTakeBack,   // a recovery copy taken back into the automatic save's place (Yes to it)
+    tdDateBack,   // a recovery copy declined: made no newer than the project file, not offered again
   };
   struct TTwinOutcome {
     TTwinDo eTwin = tdKeep;
@@ -70,11 +85,15 @@ class TKqProjStore : public QObject {
     bool fLoadTwin = false;
     // the open does not take place
     bool fAbort = false;
+    // teClosed: the open loads what the close wrote (else the file it chose)
+    bool fLoadWritten = false;
     bool operator==(const TTwinOutcome&) const = default;
   };
-  // The one rule for every automatic save: nothing that holds work is ever
-  // deleted, except after this window saved its own project and the file read
-  // back holds what the automatic save held.
+  // The one rule for every automatic save and recovery copy: nothing that
+  // holds work is ever deleted, except after this window saved its own
+  // project and the file read back holds what the automatic save held; the
+  // user's answer is followed; the work typed stays in a file the program
+  // offers or names.
   static TTwinOutcome xTwinDecideF(const TTwinFacts& x);
   // Why a project file name is refused ("….auto" is the automatic saves'
   // name, "….auto.<date>" the recovery copies'); empty when it may be a project.

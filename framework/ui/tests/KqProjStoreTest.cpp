@@ -1010,72 +1010,89 @@ TEST_F(ProjStore, ReopeningTheOpenProjectWithItsAutomaticSave) {
 }
 
 // Every combination of the facts one decision about an automatic save rests
-// on, with what becomes of it, written out as rules (a fact left 0 is any
-// value; the first rule that fits is the outcome).
+// on. The outcome each should have is derived from the properties the store
+// promises, stated here without the function:
+//  (1) nothing that exists nowhere else is deleted or written over;
+//  (2) the user's answer is followed;
+//  (3) after every outcome the work typed is in a file the program offers
+//      (the automatic save or a recovery copy, newer than the project file)
+//      or names (a recovery copy set aside, named on the status line).
 TEST(ProjStoreDecide, EveryCombinationOfFacts) {
   using S = TKqProjStore;
-  const auto B = [](auto... e) { return ((1u << unsigned(e)) | ...); };
-  struct TRule {
-    unsigned iEvent, iAnswer, iMust, iProj, iWhose, iLoads, iHolds;
-    S::TTwinOutcome xDo;
-  };
-  const unsigned iYes = B(1), iNo = B(0);  // for the flags
-  const unsigned iOursEnded = B(S::twOurs, S::twEnded);
-  const TRule aRule[] = {
-      // the automatic save writes over none or its own, never another's
-      {B(S::teAutoSave), 0, 0, 0, B(S::twNone, S::twOurs), 0, 0, {S::tdWrite}},
-      {B(S::teAutoSave), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
-      // "load it?": Yes loads it; No sets aside what the project file makes
-      // needless, keeps another running instance's and the only readable one;
-      // one gone meanwhile (set aside by the close) leaves nothing to do
-      {B(S::teOpenNewer), B(S::anYes), 0, 0, 0, 0, 0, {S::tdKeep, true}},
-      {B(S::teOpenNewer), B(S::anNo), 0, B(S::phReadable), iOursEnded, 0, 0, {S::tdAside}},
-      {B(S::teOpenNewer), B(S::anNo), 0, 0, 0, 0, 0, {S::tdKeep}},
-      {B(S::teOpenNewer), B(S::anCancel), iYes, 0, 0, 0, 0, {S::tdKeep}},
-      {B(S::teOpenNewer), B(S::anCancel), iNo, 0, 0, 0, 0, {S::tdKeep, false, true}},
-      // an older one found by an open: aside, unless another writes it or the project file is not readable
-      {B(S::teOpenOlder), 0, 0, B(S::phReadable), iOursEnded, 0, 0, {S::tdAside}},
-      {B(S::teOpenOlder), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
-      // a save deletes only its own, once the file read back holds what was written
-      {B(S::teSaved), 0, 0, 0, B(S::twOurs), 0, iYes, {S::tdGo}},
-      {B(S::teSaved), 0, 0, 0, B(S::twNone), 0, 0, {S::tdKeep}},
-      {B(S::teSaved), 0, 0, 0, 0, iYes, 0, {S::tdKeep}},
-      {B(S::teSaved), 0, 0, 0, 0, 0, 0, {S::tdKeepNewer}},
-      // "No" to "Save?": this window's changes aside, where the project file is readable and no open loads them
-      {B(S::teDropped), 0, 0, B(S::phReadable), B(S::twOurs), iNo, 0, {S::tdAside}},
-      {B(S::teDropped), 0, 0, 0, 0, 0, 0, {S::tdKeep}},
+  const auto xExpectedF = [](const S::TTwinFacts& x) -> S::TTwinOutcome {
+    // (1) the only place its work is found besides itself: the project file
+    // this window just wrote from it and read back
+    const bool fInSavedFile = x.eEvent == S::teSaved && x.eWhose == S::twOurs && x.fWrittenHolds;
+    // a user's file (without the store's mark): none of the store's outcomes touch it (1)
+    const bool fUsers = x.eWhose == S::twForeign;
+    // where another running instance writes, the only readable state is, or
+    // nothing lies, it stays: moved, (3) would lose it or (1) another's write
+    const bool fMayMove = (x.eWhose == S::twOurs || x.eWhose == S::twEnded) && x.eProj == S::phReadable;
+    switch (x.eEvent) {
+      case S::teClosed:
+        // (3) the open shows the latest state: what the close wrote, unless
+        // (2) the user chose an automatic save that still holds what was read
+        return {S::tdKeep, false, false, !(x.fOpenLoadsIt && x.fChosenStillHolds)};
+      case S::teAutoSave:
+        if (fUsers) return {S::tdKeep};
+        // (3) holds already: nothing new, and no state the file lacks outside the window's own newer automatic save
+        if (!x.fChangesDue && (!x.fStateUnsaved || (x.eWhose == S::twOurs && x.fTwinNewerThanFile)))
+          return {S::tdHolds};
+        // (3) the work reaches a file, (1) over nothing of another's
+        return {x.eWhose == S::twNone || x.eWhose == S::twOurs ? S::tdWrite : S::tdKeep};
+      case S::teOpenNewer:
+        if (fUsers) return {S::tdKeep};  // never offered
+        // (2) Yes loads it (a recovery copy back into its place), No leaves it
+        // offered no more (3: named where it can be moved), Cancel opens
+        // nothing unless the default project must open
+        if (x.eAnswer == S::anYes) return {x.fRecovery ? S::tdTakeBack : S::tdKeep, true};
+        if (x.eAnswer == S::anNo) return {x.fRecovery ? S::tdDateBack : fMayMove ? S::tdAside : S::tdKeep};
+        return {S::tdKeep, false, !x.fMustOpen};
+      case S::teOpenOlder:
+        // nobody was asked; not newer, the next open does not offer it: (3) named
+        return {fMayMove && !fUsers ? S::tdAside : S::tdKeep};
+      case S::teSaved:
+        if (fInSavedFile) return {S::tdGo};
+        // (3) work not found in the file just written stays offered (the
+        // open loading it next takes it as it is)
+        return {x.eWhose != S::twNone && !fUsers && !x.fOpenLoadsIt ? S::tdKeepNewer : S::tdKeep};
+      case S::teDropped:
+        // (2) No to "Save?" declines this window's changes: not offered
+        // again, (3) named; the automatic save the open loads stays (2)
+        return {x.eWhose == S::twOurs && fMayMove && !x.fOpenLoadsIt ? S::tdAside : S::tdKeep};
+    }
+    return {};
   };
   int iCombos = 0;
-  for (const auto eEvent : {S::teOpenNewer, S::teOpenOlder, S::teSaved, S::teDropped, S::teAutoSave})
+  for (const auto eEvent : {S::teOpenNewer, S::teOpenOlder, S::teSaved, S::teDropped, S::teAutoSave, S::teClosed})
     for (const auto eAnswer : {S::anYes, S::anNo, S::anCancel})
-      for (const bool fMust : {false, true})
-        for (const auto eProj : {S::phReadable, S::phDamaged, S::phMissing})
-          for (const auto eWhose : {S::twNone, S::twOurs, S::twLive, S::twEnded})
-            for (const bool fLoads : {false, true})
-              for (const bool fHolds : {false, true}) {
-                const S::TTwinFacts x{eProj, eWhose, eEvent, eAnswer, fMust, fLoads, fHolds};
-                const auto fFitsF = [](unsigned iMask, unsigned i) { return iMask == 0 || (iMask & (1u << i)); };
-                const TRule* xRule = nullptr;
-                for (const TRule& r : aRule)
-                  if (fFitsF(r.iEvent, eEvent) && fFitsF(r.iAnswer, eAnswer) && fFitsF(r.iMust, fMust) &&
-                      fFitsF(r.iProj, eProj) && fFitsF(r.iWhose, eWhose) && fFitsF(r.iLoads, fLoads) &&
-                      fFitsF(r.iHolds, fHolds)) {
-                    xRule = &r;
-                    break;
-                  }
-                ASSERT_NE(xRule, nullptr);
-                const S::TTwinOutcome xDo = S::xTwinDecideF(x);
-                EXPECT_EQ(xDo, xRule->xDo) << "event " << int(eEvent) << " answer " << int(eAnswer) << " must "
-                                           << fMust << " proj " << int(eProj) << " whose " << int(eWhose)
-                                           << " loads " << fLoads << " holds " << fHolds << ": twin "
-                                           << int(xDo.eTwin) << " load " << xDo.fLoadTwin << " abort " << xDo.fAbort;
-                // the one deletion there is
-                if (xDo.eTwin == S::tdGo) {
-                  EXPECT_TRUE(eEvent == S::teSaved && eWhose == S::twOurs && fHolds);
-                }
-                ++iCombos;
-              }
-  EXPECT_EQ(iCombos, 5 * 3 * 2 * 3 * 4 * 2 * 2);
+      for (const auto eProj : {S::phReadable, S::phDamaged, S::phMissing})
+        for (const auto eWhose : {S::twNone, S::twOurs, S::twLive, S::twEnded, S::twForeign})
+          for (unsigned iFlags = 0; iFlags < (1u << 9); ++iFlags) {
+            const auto fF = [&](int i) { return bool(iFlags & (1u << i)); };
+            const S::TTwinFacts x{eProj,  eWhose, eEvent, eAnswer, fF(0), fF(1), fF(2),
+                                  fF(3), fF(4),  fF(5),  fF(6),   fF(7)};
+            if (fF(8)) continue;  // the ninth bit: none
+            const S::TTwinOutcome xDo = S::xTwinDecideF(x);
+            const std::string sCell = "event " + std::to_string(eEvent) + " answer " + std::to_string(eAnswer) +
+                                      " proj " + std::to_string(eProj) + " whose " + std::to_string(eWhose) +
+                                      " flags " + std::to_string(iFlags);
+            // (1) stated on its own: the one deletion, the one overwrite
+            if (xDo.eTwin == S::tdGo) {
+              EXPECT_TRUE(eEvent == S::teSaved && eWhose == S::twOurs && x.fWrittenHolds) << sCell;
+            }
+            if (xDo.eTwin == S::tdWrite) {
+              EXPECT_TRUE(eWhose == S::twNone || eWhose == S::twOurs) << sCell;
+            }
+            // (2) stated on its own: a file declined is not left offered where it may be moved
+            if (eEvent == S::teOpenNewer && eAnswer == S::anNo && eWhose == S::twEnded && eProj == S::phReadable) {
+              EXPECT_TRUE(xDo.eTwin == S::tdAside || xDo.eTwin == S::tdDateBack) << sCell;
+            }
+            EXPECT_EQ(xDo, xExpectedF(x)) << sCell << ": twin " << int(xDo.eTwin) << " load " << xDo.fLoadTwin
+                                          << " abort " << xDo.fAbort << " load written " << xDo.fLoadWritten;
+            ++iCombos;
+          }
+  EXPECT_EQ(iCombos, 6 * 3 * 3 * 5 * 256);
 }
 
 // Automatic saves other instances left, where their work went, and the questions asked.
