@@ -539,6 +539,15 @@ TEST_F(ProjStore, NoInstanceDeletesATwinAnotherOneWrites) {
   EXPECT_EQ(asQuestions.size(), 1);
   EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs) << "a twin another instance writes stays";
   SettleP();
+  // opened by its name while that instance runs, "No" to "Save?" leaves it where that instance writes it
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.OpenP(sTwin, true);
+  SettleP();
+  EXPECT_EQ(xNotes->sValue, "other instance");
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.CloseP();
+  ASSERT_TRUE(QFileInfo::exists(sTwin)) << "another running instance's automatic save moved aside";
+  EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTheirs);
 
   // that instance ends: its twin is left behind, and "No" moves it aside
   // into a recovery copy the status line names
