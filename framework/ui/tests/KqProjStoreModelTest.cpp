@@ -9,13 +9,18 @@
 // stored views and user modes, saves, saves as (also to names ending in
 // ".auto"), saves automatically, exits with each answer of the exit's dialog,
 // kills and starts again (on a project or on none, also with Cancel to each
-// question). After every step it checks that each change the user made is in
+// question), saves as under a recovery copy's name, copies a project outside
+// the program under the store's own names, and spoils the default project
+// with one too large for its copy (each instance writes under a file-size
+// limit, as on a nearly full disk). After every step it checks that each change the user made is in
 // a file the program offers again (a project, its automatic save, the
 // recovery copy the next open offers, or one a message named) or in an
 // instance that saves it or asks, unless the user was asked in that step
 // about that very file or that instance's changes and chose to drop them, or
 // the instance that held it alone was killed; that an instance always has a
-// project, and that what an open shows is what a file held.
+// project, and that what an open shows is what a file held; that a user's file
+// under the store's names is never moved, changed or deleted; and that a
+// damaged default project is written over only where a copy holds it.
 //
 // TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
 // TAV_PROJ_MODEL_STEPS the steps of each walk.
@@ -24,6 +29,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +41,7 @@
 #include <QSet>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <optional>
@@ -272,6 +279,9 @@ QStringList asSplitF(const std::string& s, char cSep) {
   }
 }
 
+// What an instance may write into one file.
+constexpr rlim_t ciWriteLimit = 100000;
+
 class TInstance {
  public:
   bool fAlive() const { return iPid > 0; }
@@ -283,6 +293,11 @@ class TInstance {
     if (iPid == 0) {
       ::close(aiIn[1]);
       ::close(aiOut[0]);
+      // a nearly full disk: the project files and automatic saves fit, the
+      // copy of a large damaged default project does not
+      const rlimit xLimit{ciWriteLimit, RLIM_INFINITY};
+      std::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &xLimit);
       InstanceRunP(aiIn[0], aiOut[1], sStart, sAnswers);
     }
     ::close(aiIn[0]);
@@ -370,6 +385,8 @@ struct TWalk {
   bool fBlocked = false;
   // files the user made outside the program under the store's own name forms, as made
   QMap<QString, QByteArray> xUserFiles;
+  // large damaged default projects, whose copy cannot be written: what they held
+  QList<QByteArray> axDamaged;
 
   // What an instance gone left as the automatic save of sProj: the store's mark and a change.
   static std::string sMarkedF(const QString& sProj, const QString& sToken) {
@@ -497,7 +514,11 @@ struct TWalk {
       fBlocked = true;
       return;
     }
-    testkit::writeFile(sDefault.toStdString(), R"({"broken": )");
+    // now and then larger than an instance may write: its copy cannot be written
+    const QByteArray xBroken = iF(3) ? QByteArray(R"({"broken": )")
+                                     : QByteArray(R"({"TModelNotes":{"v":")") + QByteArray(ciWriteLimit * 2, 'x') + "\", ";
+    if (xBroken.size() > qsizetype(ciWriteLimit)) axDamaged << xBroken;
+    testkit::writeFile(sDefault.toStdString(), xBroken.toStdString());
     if (!QFileInfo::exists(sTwin) && iF(2)) {
       const QString sToken = QStringLiteral("t%1").arg(++iToken);
       xMade.insert(sToken);
@@ -628,6 +649,14 @@ struct TWalk {
       return "an error: " + x.sStatus;
     if (fAutoName && x.sStatus.rfind("error: ", 0) != 0) return "a name ending in .auto was taken: " + x.sStatus;
     if (!fKill && x.sStatus != "exited" && x.sProjFile.isEmpty()) return "the instance has no project";
+    // a damaged default project is written over only once a copy holds what it held
+    for (const QByteArray& xBroken : std::as_const(axDamaged)) {
+      bool fKept = false;
+      for (const QString& s : QDir(sDir).entryList(QDir::Files))
+        fKept |= QFileInfo(sDir + s).size() == xBroken.size() &&
+                 QByteArray::fromStdString(testkit::readFile((sDir + s).toStdString())) == xBroken;
+      if (!fKept) return "a damaged default project was written over, and no copy holds what it held";
+    }
     // a user's file under one of the store's names is never moved, changed or deleted
     for (auto it = xUserFiles.cbegin(); it != xUserFiles.cend(); ++it)
       if (!QFileInfo(it.key()).isFile() || QByteArray::fromStdString(testkit::readFile(it.key().toStdString())) != *it)
