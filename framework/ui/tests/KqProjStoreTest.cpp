@@ -1285,8 +1285,11 @@ TEST_F(ProjStore, AProjectNameEndingInAutoIsRefused) {
   SettleP();
   xNotes->sValue = "note";
   xStore.ProjChangedP(false);
+  // the automatic saves' names, and the recovery copies'
   for (const QString& sName : {QStringLiteral("keep.auto"), QStringLiteral("Notes.AUTO"),
-                               QStringLiteral("keep.auto.quelt"), sFileF("x.Auto")}) {
+                               QStringLiteral("keep.auto.quelt"), sFileF("x.Auto"),
+                               QStringLiteral("demo.auto.20261218-040000-000"),
+                               QStringLiteral("Demo.AUTO.20261218-040000-000.quelt")}) {
     SCOPED_TRACE(sName.toStdString());
     try {
       xStore.SaveAsP(sName);
@@ -1301,33 +1304,15 @@ TEST_F(ProjStore, AProjectNameEndingInAutoIsRefused) {
   EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), QStringList{"plain.quelt"});
   EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("autobahn")).isEmpty());
   EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("my.autos")).isEmpty());
+  EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("demo.auto.2026")).isEmpty());
 }
 
 // The store knows its own files by the mark it writes into them, never by a
 // name a user can give: a project saved elsewhere or copied in under a
 // recovery copy's or an automatic save's name is neither offered, renamed,
-// moved nor deleted, and opens as the project it is. Save as and New refuse
-// the recovery copies' name form with a word.
+// moved nor deleted, and opens as the project it is (Save as and New refuse
+// those names: AProjectNameEndingInAutoIsRefused).
 TEST_F(ProjStore, ANameInTheStoresFormsIsNoProofOfWhatAFileIs) {
-  xStore.NewP(QStringLiteral("plain"));
-  SettleP();
-  xNotes->sValue = "note";
-  xStore.ProjChangedP(false);
-  for (const QString& sName : {QStringLiteral("demo.auto.20261218-040000-000"),
-                               QStringLiteral("Demo.AUTO.20261218-040000-000.quelt")}) {
-    SCOPED_TRACE(sName.toStdString());
-    try {
-      xStore.SaveAsP(sName);
-      ADD_FAILURE() << "taken";
-    } catch (const EOwnNonFatal& e) {
-      EXPECT_TRUE(e.Message().contains("Wiederherstellungskopien")) << e.Message().toStdString();
-    }
-    EXPECT_THROW(xStore.NewP(sName), EOwnNonFatal);
-  }
-  EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("demo.auto.2026")).isEmpty());
-  aeAnswers = {TKqProjStore::anNo};
-  xStore.CloseP();
-
   const QString sFn = sFileF("demo.quelt");
   const std::string sUsers = R"({"TNotes":{"v":"the user's own"}})";
   // a recovery copy's form, an automatic save's, and a store's recovery copy of another project
