@@ -82,7 +82,15 @@ QByteArray xReadF(const QString& sFn) {
 TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   const TDemo& d = xDemoF();
   const QString sProj = d.sDir + "/demo.quelt", sTwin = d.sDir + "/demo.auto.quelt";
-  ASSERT_TRUE(QFile::copy(sProj, sTwin));
+  // the automatic save an instance gone left: the project with the store's mark naming it
+  {
+    QFile xIn(sProj), xOut(sTwin);
+    ASSERT_TRUE(xIn.open(QIODevice::ReadOnly) && xOut.open(QIODevice::WriteOnly));
+    QByteArray x = xIn.readAll();
+    ASSERT_TRUE(x.startsWith('{'));
+    x.insert(1, R"("AutoSavedBy": {"Host": "gone", "Pid": 0, "Process": "", "Project": "demo.quelt"},)");
+    ASSERT_EQ(xOut.write(x), x.size());
+  }
   TfmMainTavenor& xMain = xStartF({"/user_private", sTwin});
   // the twin opened is the project demo in the twin's state
   ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj && xMain.frKqProj->xStore->ProjFile() == sProj; }));
