@@ -11,6 +11,7 @@
 #include "KqDockUtils.h"
 #include "KqExceptions.h"
 #include "KqIOUtils.h"
+#include "KqOwnFileRead.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
@@ -201,11 +202,11 @@ bool TfmKqMainDock::DockSaveAs(const QString& sFn) {
 bool TfmKqMainDock::DockCopyP(const QString& sFrom, const QString& sTo) {
   const QString sFull = sDockFileF(sTo);
   if (!fDockWriteAllowedF(sFull)) return false;
-  QFile xFrom(sDockFileF(sFrom));
-  const QByteArray x = xFrom.open(QIODevice::ReadOnly) ? xFrom.readAll() : QByteArray();
-  if (xFrom.error() != QFileDevice::NoError)
-    throw EOwnNonFatal(QStringLiteral("layout: [%s] not read: %s"), {xFrom.fileName(), xFrom.errorString()});
-  TKqSafeFile::WriteAllP(sFull, x);
+  const TKqOwnFileRead x = xOwnFileReadF(sDockFileF(sFrom));
+  if (!x.fReadF())
+    throw EOwnNonFatal(QStringLiteral("layout: [%s] not read: %s"),
+                       {sDockFileF(sFrom), x.fAbsent ? QStringLiteral("no such file") : x.sWhy});
+  TKqSafeFile::WriteAllP(sFull, x.xData);
   return true;
 }
 

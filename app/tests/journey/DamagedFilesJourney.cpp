@@ -363,7 +363,9 @@ TEST(DamagedFilesJourney, ADamagedProjectKeepsItsAutomaticSave) {
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   const QString sNote = QStringLiteral("only in the automatic save 90");
-  const QByteArray xTwin = "{\"" + sIdOfF(xMain.frLasNote).toUtf8() + R"(": {"Notes": ")" + sNote.toUtf8() + "\"}}";
+  // as an instance gone left it: the store's mark naming the project, and a note
+  const QByteArray xTwin = R"({"AutoSavedBy": {"Host": "gone", "Pid": 0, "Process": "", "Project": "xp.quelt"}, ")" +
+                           sIdOfF(xMain.frLasNote).toUtf8() + R"(": {"Notes": ")" + sNote.toUtf8() + "\"}}";
   for (const auto& [sFn, xBytes, iAge] :
        {std::tuple{sTwin, xTwin, 1}, std::tuple{sXp, QByteArray(R"({"broken": )"), 0}}) {
     QFile f(sFn);

@@ -79,10 +79,21 @@ QByteArray xReadF(const QString& sFn) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The automatic save an instance gone left: the project with the store's mark naming it.
+void MarkedTwinWriteP(const QString& sProj, const QString& sTwin) {
+  QFile xIn(sProj), xOut(sTwin);
+  ASSERT_TRUE(xIn.open(QIODevice::ReadOnly) && xOut.open(QIODevice::WriteOnly));
+  QByteArray x = xIn.readAll();
+  ASSERT_TRUE(x.startsWith('{'));
+  x.insert(1, R"("AutoSavedBy": {"Host": "gone", "Pid": 0, "Process": "", "Project": ")" +
+                  QFileInfo(sProj).fileName().toUtf8() + R"("},)");
+  ASSERT_EQ(xOut.write(x), x.size());
+}
+
 TEST(ProjectHistoryJourney, TwinSavedClosedReopenedAndTheLanguageSwitched) {
   const TDemo& d = xDemoF();
   const QString sProj = d.sDir + "/demo.quelt", sTwin = d.sDir + "/demo.auto.quelt";
-  ASSERT_TRUE(QFile::copy(sProj, sTwin));
+  MarkedTwinWriteP(sProj, sTwin);
   TfmMainTavenor& xMain = xStartF({"/user_private", sTwin});
   // the twin opened is the project demo in the twin's state
   ASSERT_TRUE(fWaitF([&] { return xMain.frKqProj && xMain.frKqProj->xStore->ProjFile() == sProj; }));
@@ -212,7 +223,7 @@ TEST(ProjectHistoryJourney, ARefusedAutomaticSaveLeavesTheFileList) {
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == xDemoF().sProject && !s->Loading(); }));
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
   const QString sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
-  ASSERT_TRUE(QFile::copy(xDemoF().sProject, sTwin));
+  MarkedTwinWriteP(xDemoF().sProject, sTwin);
   {
     QFile f(sTwin);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));

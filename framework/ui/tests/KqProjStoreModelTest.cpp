@@ -9,13 +9,18 @@
 // stored views and user modes, saves, saves as (also to names ending in
 // ".auto"), saves automatically, exits with each answer of the exit's dialog,
 // kills and starts again (on a project or on none, also with Cancel to each
-// question). After every step it checks that each change the user made is in
+// question), saves as under a recovery copy's name, copies a project outside
+// the program under the store's own names, and spoils the default project
+// with one too large for its copy (each instance writes under a file-size
+// limit, as on a nearly full disk). After every step it checks that each change the user made is in
 // a file the program offers again (a project, its automatic save, the
 // recovery copy the next open offers, or one a message named) or in an
 // instance that saves it or asks, unless the user was asked in that step
 // about that very file or that instance's changes and chose to drop them, or
 // the instance that held it alone was killed; that an instance always has a
-// project, and that what an open shows is what a file held.
+// project, and that what an open shows is what a file held; that a user's file
+// under the store's names is never moved, changed or deleted; and that a
+// damaged default project is written over only where a copy holds it.
 //
 // TAV_PROJ_MODEL_SEEDS="1-50" (or "7,9") walks other seeds,
 // TAV_PROJ_MODEL_STEPS the steps of each walk.
@@ -24,6 +29,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +41,7 @@
 #include <QSet>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <optional>
@@ -272,6 +279,9 @@ QStringList asSplitF(const std::string& s, char cSep) {
   }
 }
 
+// What an instance may write into one file.
+constexpr rlim_t ciWriteLimit = 100000;
+
 class TInstance {
  public:
   bool fAlive() const { return iPid > 0; }
@@ -283,6 +293,11 @@ class TInstance {
     if (iPid == 0) {
       ::close(aiIn[1]);
       ::close(aiOut[0]);
+      // a nearly full disk: the project files and automatic saves fit, the
+      // copy of a large damaged default project does not
+      const rlimit xLimit{ciWriteLimit, RLIM_INFINITY};
+      std::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &xLimit);
       InstanceRunP(aiIn[0], aiOut[1], sStart, sAnswers);
     }
     ::close(aiIn[0]);
@@ -368,6 +383,39 @@ struct TWalk {
   QSet<QString> axTyped[2];
   // a folder stands where the default project would be written
   bool fBlocked = false;
+  // files the user made outside the program under the store's own name forms, as made
+  QMap<QString, QByteArray> xUserFiles;
+  // large damaged default projects, whose copy cannot be written: what they held
+  QList<QByteArray> axDamaged;
+
+  // What an instance gone left as the automatic save of sProj: the store's mark and a change.
+  static std::string sMarkedF(const QString& sProj, const QString& sToken) {
+    return R"({"AutoSavedBy":{"Host":"gone","Pid":0,"Process":"","Project":")" +
+           QFileInfo(sProj).fileName().toStdString() + R"("},"TModelNotes":{"v":")" + sToken.toStdString() + R"("}})";
+  }
+
+  // A project's copy made outside the program, with a change of its own,
+  // newer than the project: under a recovery copy's name, or the automatic
+  // save's when none lies there. Gives the project.
+  std::string sOutsideF() {
+    const TFolderHeld xHeld(sDir);
+    QString sProj = asProjects[iF(asProjects.size())];
+    const QString sTwin = sProj.chopped(6) + ".auto.quelt";
+    const QString sFn = QFileInfo::exists(sTwin) || iF(2)
+                            ? sProj.chopped(6) + QStringLiteral(".auto.20261218-04%1-000.quelt")
+                                                     .arg(++iName % 10000, 4, 10, QLatin1Char('0'))
+                            : sTwin;
+    if (QFileInfo::exists(sFn)) return sProj.toStdString();
+    const QString sToken = QStringLiteral("t%1").arg(++iToken);
+    xMade.insert(sToken);
+    const QByteArray x = QByteArray(R"({"TModelNotes":{"v":")") + sToken.toUtf8() + R"("}})";
+    testkit::writeFile(sFn.toStdString(), x.toStdString());
+    QFile xF(sFn);
+    if (xF.open(QIODevice::ReadWrite))
+      xF.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    xUserFiles.insert(sFn, x);
+    return sProj.toStdString();
+  }
 
   TWalk(unsigned iSeed, int iSteps) : xRng(iSeed), iSteps(iSteps) {}
 
@@ -386,7 +434,8 @@ struct TWalk {
     static const QRegularExpression xCopyRe(QStringLiteral("^(.*)\\.auto\\.\\d{8}-\\d{6}-\\d{3}\\.quelt$"));
     for (const QString& s : QDir(sDir).entryList({"*.quelt"}, QDir::Files)) {
       const QString sFn = sDir + s;
-      if (const auto xM = xCopyRe.match(sFn); xM.hasMatch() && !xNamed.contains(sFn)) {
+      // a recovery copy counts where the next open offers it; a user's file under that name always
+      if (const auto xM = xCopyRe.match(sFn); xM.hasMatch() && !xNamed.contains(sFn) && !xUserFiles.contains(sFn)) {
         const QString sProj = xM.captured(1) + ".quelt";
         if (QFileInfo::exists(xM.captured(1) + ".auto.quelt") || TKqProjStore::asRecoveryF(sProj).value(0) != sFn ||
             !TKqIOUtils::fFileIsNewerF(sProj, sFn))
@@ -435,7 +484,7 @@ struct TWalk {
     const QString sFn = sDir + QStringLiteral("d%1.quelt").arg(++iName), sTwin = sFn.chopped(6) + ".auto.quelt";
     const QString sToken = QStringLiteral("t%1").arg(++iToken);
     xMade.insert(sToken);
-    testkit::writeFile(sTwin.toStdString(), R"({"TModelNotes":{"v":")" + sToken.toStdString() + R"("}})");
+    testkit::writeFile(sTwin.toStdString(), sMarkedF(sFn, sToken));
     testkit::writeFile(sFn.toStdString(), R"({"broken": )");
     QFile xF(sTwin);
     if (xF.open(QIODevice::ReadWrite))
@@ -465,11 +514,15 @@ struct TWalk {
       fBlocked = true;
       return;
     }
-    testkit::writeFile(sDefault.toStdString(), R"({"broken": )");
+    // now and then larger than an instance may write: its copy cannot be written
+    const QByteArray xBroken = iF(3) ? QByteArray(R"({"broken": )")
+                                     : QByteArray(R"({"TModelNotes":{"v":")") + QByteArray(ciWriteLimit * 2, 'x') + "\", ";
+    if (xBroken.size() > qsizetype(ciWriteLimit)) axDamaged << xBroken;
+    testkit::writeFile(sDefault.toStdString(), xBroken.toStdString());
     if (!QFileInfo::exists(sTwin) && iF(2)) {
       const QString sToken = QStringLiteral("t%1").arg(++iToken);
       xMade.insert(sToken);
-      testkit::writeFile(sTwin.toStdString(), R"({"TModelNotes":{"v":")" + sToken.toStdString() + R"("}})");
+      testkit::writeFile(sTwin.toStdString(), sMarkedF(sDefault, sToken));
       QFile xF(sTwin);
       if (xF.open(QIODevice::ReadWrite))
         xF.setFileTime(QFileInfo(sDefault).lastModified().addSecs(iF(2) ? -60 : 60), QFileDevice::FileModificationTime);
@@ -494,7 +547,7 @@ struct TWalk {
       } aAction[] = {{"open", 10},   {"broken", 3},     {"damaged", 3}, {"damagedtwin", 3}, {"twin", 4},
                      {"reopen", 4},  {"close", 3},      {"spoil", 2},   {"block", 1},       {"type", 16},
                      {"view", 5},    {"mode", 5},       {"save", 9},    {"saveas", 4},      {"auto", 9},
-                     {"exit", 6},    {"kill", 3}};
+                     {"exit", 6},    {"kill", 3},       {"outside", 3}};
       int iSum = 0;
       for (const auto& a : aAction) iSum += a.iWeight;
       int iPick = iF(iSum);
@@ -504,6 +557,11 @@ struct TWalk {
           break;
         }
       if (c.sCmd == "open") c.sArg = asProjects[iF(asProjects.size())].toStdString();
+      if (c.sCmd == "outside") {
+        // a copy made outside under one of the store's names, then its project opened
+        c.sCmd = "open";
+        c.sArg = sOutsideF();
+      }
       if (c.sCmd == "broken") {
         c.sCmd = "open";
         c.sArg = (sDir + "broken.quelt").toStdString();
@@ -530,7 +588,8 @@ struct TWalk {
         QString sTwin = sOpen.isEmpty() ? QString() : sOpen.chopped(6) + ".auto.quelt";
         if (!QFileInfo::exists(sTwin))
           for (const QString& s : asProjects)
-            if (QFileInfo::exists(s.chopped(6) + ".auto.quelt")) sTwin = s.chopped(6) + ".auto.quelt";
+            if (QFileInfo::exists(s.chopped(6) + ".auto.quelt") && !xUserFiles.contains(s.chopped(6) + ".auto.quelt"))
+              sTwin = s.chopped(6) + ".auto.quelt";
         c.sArg = (sTwin.isEmpty() ? sOpen : sTwin).toStdString();
       }
       if (c.sCmd == "reopen") {
@@ -542,10 +601,13 @@ struct TWalk {
         xMade.insert(QString::fromStdString(c.sArg));
         axTyped[i].insert(QString::fromStdString(c.sArg));
       }
-      // a name ending in ".auto" now and then, which is no project's
+      // a name in the store's forms now and then (an automatic save's, a recovery copy's), which is no project's
       if (c.sCmd == "saveas")
         c.sArg = (sDir + QStringLiteral("s%1").arg(++iName) +
-                  (iF(4) ? QStringLiteral(".quelt") : iF(2) ? QStringLiteral(".auto") : QStringLiteral(".AUTO.quelt")))
+                  (iF(4)     ? QStringLiteral(".quelt")
+                   : iF(3)   ? QStringLiteral(".auto.20261218-040000-000")
+                   : iF(2)   ? QStringLiteral(".auto")
+                             : QStringLiteral(".AUTO.quelt")))
                      .toStdString();
       c.sAnswers = sAnswersF();
       for (int k = 0, n = 1 + iF(3); k < n; ++k) c.sExitAnswers += "rebq"[iF(4)];
@@ -587,6 +649,18 @@ struct TWalk {
       return "an error: " + x.sStatus;
     if (fAutoName && x.sStatus.rfind("error: ", 0) != 0) return "a name ending in .auto was taken: " + x.sStatus;
     if (!fKill && x.sStatus != "exited" && x.sProjFile.isEmpty()) return "the instance has no project";
+    // a damaged default project is written over only once a copy holds what it held
+    for (const QByteArray& xBroken : std::as_const(axDamaged)) {
+      bool fKept = false;
+      for (const QString& s : QDir(sDir).entryList(QDir::Files))
+        fKept |= QFileInfo(sDir + s).size() == xBroken.size() &&
+                 QByteArray::fromStdString(testkit::readFile((sDir + s).toStdString())) == xBroken;
+      if (!fKept) return "a damaged default project was written over, and no copy holds what it held";
+    }
+    // a user's file under one of the store's names is never moved, changed or deleted
+    for (auto it = xUserFiles.cbegin(); it != xUserFiles.cend(); ++it)
+      if (!QFileInfo(it.key()).isFile() || QByteArray::fromStdString(testkit::readFile(it.key().toStdString())) != *it)
+        return "the user's file " + QString(it.key()).remove(sDir).toStdString() + " was moved or changed";
 
     // What this step may let go: the files the user's answers named, and the
     // instance's own changes.
