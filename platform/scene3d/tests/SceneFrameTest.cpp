@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <stdexcept>
+#include <string>
 
+#include "FifoRescue.h"
 #include "KqScene3d.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -145,6 +149,35 @@ TEST(SceneShapes, MeshesHoldWhatTheShapeShows) {
     c.x->MeshBuildP(mm);
     EXPECT_EQ(mm.axPos.size(), c.iVertices) << typeid(*c.x).name();
   }
+}
+
+// The plane's picture is read through the one opening: a FIFO in its place
+// is refused at once, naming it; a picture is decoded from the bytes read.
+TEST(SceneShapes, PlaneImageRefusesAFifoAtOnce) {
+  xAppF();
+  testkit::TempDir xDir;
+  TKqScene s;
+  auto* p = new TKqPlane(s.xObjectsF());
+  for (const char* sName : {"fifo.png", "fifo.tif"}) {
+    SCOPED_TRACE(sName);
+    const std::string sFifo = (xDir / sName).string();
+    testkit::makeFifo(sFifo);
+    testkit::FifoRescue xRescue(sFifo, true);
+    try {
+      p->ImageLoadFromFileP(QString::fromStdString(sFifo));
+      ADD_FAILURE() << "the FIFO was taken for a picture";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + sFifo + "' is not a regular file"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(xRescue.rescued()) << "the load waited for a writer of the FIFO";
+    EXPECT_TRUE(p->xImageF().isNull());
+  }
+  QImage xImg(5, 3, QImage::Format_RGB32);
+  xImg.fill(Qt::red);
+  ASSERT_TRUE(xImg.save(QString::fromStdString((xDir / "pic.png").string())));
+  p->ImageLoadFromFileP(QString::fromStdString((xDir / "pic.png").string()));
+  EXPECT_EQ(p->xImageF().size(), QSize(5, 3));
+  EXPECT_EQ(p->xImageF().pixel(2, 1), qRgb(255, 0, 0));
 }
 
 TEST(ScenePoints, ExtentSkipsNonNumbersAndColoursCountVersions) {
