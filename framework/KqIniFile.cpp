@@ -98,17 +98,22 @@ TKqIniFile::TKqIniFile(const QString& sFileName, bool fWritesOffIn) : sFile(sFil
 
 // Notes why the file is damaged (the first reason only; texts are
 // translated when they are shown); a readable one is copied first, and one
-// that could not be read or copied is never written over.
+// that could not be read or copied is never written over: the settings go
+// to a new file beside it (TKqSafeFile::xDamagedF).
 void TKqIniFile::DamagedP(const char* sWhyPattern, const QString& sWhyArg, const QByteArray* xContent) {
   if (sDamagePattern) return;
   sDamagePattern = sWhyPattern;
   sDamageArg = sWhyArg;
+  // one that cannot be read is no damaged content: it is not written over, and says why at each write
   if (!xContent) {
     fWriteBlocked = true;
     return;
   }
-  sDamagedCopy = TKqSafeFile::sKeepDamagedF(sFile, *xContent, sCopyError);
-  fWriteBlocked = sDamagedCopy.isEmpty();
+  const TKqSafeFile::TDamaged x = TKqSafeFile::xDamagedF(sFile, xContent);
+  sDamagedCopy = x.sCopy;
+  sCopyError = x.sCopyError;
+  fWriteBlocked = !x.fMayOverwrite;
+  sInstead = fWriteBlocked ? x.sInstead : QString();
 }
 
 QString TKqIniFile::Damage() const {
@@ -193,7 +198,7 @@ void TKqIniFile::WriteSection(const QString& sSection, const QList<std::pair<QSt
 void TKqIniFile::SaveP(const QList<TSection>& xNew) {
   xSections = xNew;
   if (fWritesOff || fHeld) return;
-  if (fWriteBlocked)
+  if (fWriteBlocked && sInstead.isEmpty())
     throw Exception(sFormatSafeF(sTranslateF(QStringLiteral("Datei [%s] kann nicht geschrieben werden: %s")),
                                  {sFile, sDamagedCopy.isEmpty() && !sCopyError.isEmpty()
                                              ? sFmtTrF("keine Kopie der beschädigten Datei: %s", sCopyError)
@@ -205,5 +210,5 @@ void TKqIniFile::SaveP(const QList<TSection>& xNew) {
     for (const TLine& l : x.xLines) sText += (l.sKey.isEmpty() ? l.sRaw : l.sKey + u'=' + l.sValue) + u'\n';
   }
   QString sError;
-  if (!TKqSafeFile::fWriteAllF(sFile, sText.toUtf8(), sError)) throw Exception(sError);
+  if (!TKqSafeFile::fWriteAllF(fWriteBlocked ? sInstead : sFile, sText.toUtf8(), sError)) throw Exception(sError);
 }

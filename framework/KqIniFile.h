@@ -6,7 +6,8 @@
 // A file that is there but empty, not text, not in INI form or not readable
 // is damaged: Damage() says why, and a readable one is copied beside itself
 // (DamagedCopy()) before anything is written over it. A file that could not
-// be read, or not be copied, is never written over. Lines that are no
+// be read, or not be copied, is never written over: the settings go to a new
+// file beside it (Instead()). Lines that are no
 // setting, and settings longer than any the program writes
 // (fieldbound::ciSettingMax), stay in the copy only: the file is written
 // again without them at once, so the same damage is not found at the next
@@ -27,6 +28,9 @@ class TKqIniFile {
   QString Damage() const;
   // The copy kept of a damaged file; empty when none was made.
   const QString& DamagedCopy() const { return sDamagedCopy; }
+  // Where the settings are written instead of a damaged file that may not be
+  // written over (no copy of it could be kept); empty when none.
+  const QString& Instead() const { return sInstead; }
 
   bool fValueExistsF(const QString& sSection, const QString& sKey) const;
   QString ReadString(const QString& sSection, const QString& sKey, const QString& sDefault) const;
@@ -64,7 +68,7 @@ class TKqIniFile {
 
   QString sFile;
   const char* sDamagePattern = nullptr;  // German source text, "%s" for sDamageArg
-  QString sDamageArg, sDamagedCopy, sCopyError;
+  QString sDamageArg, sDamagedCopy, sCopyError, sInstead;
   bool fWriteBlocked = false;  // unreadable, or no copy could be made
   bool fWritesOff = false;
   bool fHeld = false;

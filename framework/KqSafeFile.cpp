@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "KqExceptions.h"
+#include "KqFormat.h"
+#include "KqOwnFileRead.h"
 #include "KqStrings.h"
 #include "OutputFile.h"
 
@@ -109,8 +111,34 @@ QString TKqSafeFile::sKeepDamagedF(const QString& sFn, const QByteArray& xConten
     if (QFileInfo::exists(sCopy) || QFileInfo(sCopy).isSymLink()) continue;
     if (!fWriteAllF(sCopy, xContent, sError)) return QString();
     QFile::setPermissions(sCopy, QFile::permissions(sFn));
+    // a copy counts once it reads back whole
+    const TKqOwnFileRead xBack = xOwnFileReadF(sCopy);
+    if (!xBack.fReadF() || xBack.xData != xContent) {
+      sError = xBack.sWhy.isEmpty() ? sFormatSafeF(sTranslateF(QStringLiteral("die Kopie [%s] enthält nicht, was die "
+                                                                           "Datei enthält")),
+                                                   {sCopy})
+                                    : xBack.sWhy;
+      return QString();
+    }
     return sCopy;
   }
   sError = QStringLiteral("no free name");
   return QString();
+}
+
+TKqSafeFile::TDamaged TKqSafeFile::xDamagedF(const QString& sFn, const QByteArray* xContent) {
+  TDamaged x;
+  if (xContent) x.sCopy = sKeepDamagedF(sFn, *xContent, x.sCopyError);
+  else x.sCopyError = sTranslateF(QStringLiteral("die Datei ist nicht lesbar"));
+  x.fMayOverwrite = !x.sCopy.isEmpty();
+  if (x.fMayOverwrite) return x;
+  // "default.quelt" -> "default-1.quelt": a name nothing holds yet
+  const QFileInfo xFi(sFn);
+  const QString sStem = xFi.absolutePath() + u'/' + xFi.completeBaseName(),
+                sExt = xFi.suffix().isEmpty() ? QString() : u'.' + xFi.suffix();
+  for (int i = 1; i < 1000 && x.sInstead.isEmpty(); ++i) {
+    const QString s = sStem + u'-' + QString::number(i) + sExt;
+    if (!QFileInfo::exists(s) && !QFileInfo(s).isSymLink()) x.sInstead = s;
+  }
+  return x;
 }

@@ -55,6 +55,18 @@ class TKqSafeFile : public QIODevice {
   // bytes), with the file's permission bits. The copy's name, or empty with
   // the reason in sError.
   static QString sKeepDamagedF(const QString& sFn, const QByteArray& xContent, QString& sError);
+  // Whether a damaged file may be written over: the one rule for every file
+  // the program keeps (projects, the default project, settings, layouts).
+  // Only once a copy of what it held (xContent; null when it could not be
+  // read) lies beside it and reads back whole. Otherwise it stays as it is,
+  // and sInstead names a new file beside it that takes the work.
+  struct TDamaged {
+    bool fMayOverwrite = false;
+    QString sCopy;       // the copy kept
+    QString sCopyError;  // why none was kept
+    QString sInstead;    // where the work goes when it may not be written over
+  };
+  static TDamaged xDamagedF(const QString& sFn, const QByteArray* xContent);
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }

@@ -215,6 +215,29 @@ TEST(KqConfIni, ADamagedFileIsReportedAndKeptBeforeItIsWrittenOver) {
   }
 }
 
+// A damaged settings file whose copy cannot be written (a file-size limit
+// below its size) is not written over: the settings go to a new file beside
+// it, which the message names.
+TEST(KqConfIni, ADamagedFileWhoseCopyFailsIsNotWrittenOver) {
+  testkit::TempDir xDir;
+  const std::string sContent = "[Main]\nPath=x\nthis is no setting " + std::string(20000, 'n') + "\n";
+  testkit::writeFile(xDir / "t.ini", sContent);
+  const QString sFn = sQ(xDir / "t.ini"), sInstead = sQ(xDir / "t-1.ini");
+  const int iCode = testkit::runInChild(
+      [&] {
+        TRecordingSink xSink;
+        TKqConfReadWriteIni xIni(sFn);
+        if (!xSink.xTexts().join('\n').contains(sInstead)) return 2;
+        xIni.ConfSetSP("Main", "Path", "new");
+        return 0;
+      },
+      {.fileSize = 8192, .quiet = true});
+  EXPECT_EQ(iCode, 0);
+  EXPECT_TRUE(testkit::readFile(xDir / "t.ini") == sContent) << "the damaged file was written over";
+  EXPECT_FALSE(std::filesystem::exists(xDir / "t.ini.damaged"));
+  EXPECT_NE(testkit::readFile(xDir / "t-1.ini").find("Path=new\n"), std::string::npos);
+}
+
 // A line that is no setting is reported once: the copy keeps it, the file
 // loses it at once, so the next start (without any write in between) finds
 // the file sound and keeps its settings, comments and blank lines.

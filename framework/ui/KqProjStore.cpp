@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -27,6 +29,7 @@
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
+#include "KqOwnFileRead.h"
 #include "KqRes.h"
 #include "KqSafeFile.h"
 #include "KqSo.h"
@@ -67,33 +70,52 @@ QByteArray xHashF(QByteArrayView x) {
 }
 
 QByteArray xFileHashF(const QString& sFn) {
-  QFile xF(sFn);
-  return xF.open(QIODevice::ReadOnly) ? xHashF(xF.readAll()) : QByteArray();
+  const TKqOwnFileRead x = xOwnFileReadF(sFn);
+  return x.fReadF() ? xHashF(x.xData) : QByteArray();
 }
 
-// What a file holds; sWhy says why it could not be read (empty when it could).
-QByteArray xFileReadF(const QString& sFn, QString& sWhy) {
-  QFile xF(sFn);
-  QByteArray xData;
-  if (xF.open(QIODevice::ReadOnly)) xData = xF.readAll();
-  if (xF.error() != QFileDevice::NoError) sWhy = sFmtTrF("die Datei ist nicht lesbar: %s", xF.errorString());
-  return xData;
+// Whether what a file holds is an automatic save this store wrote for the
+// project sProj: its writer entry names the project's file. One written
+// before the entry named it counts only under the automatic save's own name
+// (fOldForm); a file without the entry is a user's, whatever its name.
+bool fStoreMarkF(const QByteArray& xData, const QString& sProj, bool fOldForm) {
+  try {
+    const TKqJson x = TKqSo::xParseF(xData);
+    const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
+    if (it == x.end() || !it->is_object()) return false;
+    const auto itProj = it->find("Project");
+    if (itProj == it->end()) return fOldForm;
+    return itProj->is_string() && QString::fromStdString(itProj->get<std::string>()) == QFileInfo(sProj).fileName();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // Instances decide about an automatic save and write or delete it one at a
 // time, so that what one decided still holds when it acts: a lock on the
 // folder (the project file is replaced by each save, the folder stays).
 // Waits a moment for another instance's write; after that it is not held.
+// Where the file system gives no locks (ENOLCK, ENOSYS, EOPNOTSUPP, EINVAL)
+// or the folder cannot be opened for one, nobody can hold it: the store goes
+// on without it and says so once.
 class TTwinLock {
  public:
   explicit TTwinLock(const QString& sTwin) {
-    iFd = ::open(QFile::encodeName(QFileInfo(sTwin).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; iFd >= 0 && i < 200; ++i) {
+    const QString sDir = QFileInfo(sTwin).absolutePath();
+    iFd = ::open(QFile::encodeName(sDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) {
+      WithoutP(sDir, errno);
+      return;
+    }
+    for (int i = 0; i < 200; ++i) {
       if (::flock(iFd, LOCK_EX | LOCK_NB) == 0) {
         fHeld = true;
         return;
       }
-      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        WithoutP(sDir, errno);
+        return;
+      }
       ::usleep(10000);
     }
   }
@@ -102,17 +124,27 @@ class TTwinLock {
   }
   TTwinLock(const TTwinLock&) = delete;
   TTwinLock& operator=(const TTwinLock&) = delete;
+  // Held by this instance, or no lock can be had there: no other instance holds it.
   bool fHeld = false;
 
  private:
+  void WithoutP(const QString& sDir, int iErr) {
+    fHeld = true;
+    static bool fSaid = false;
+    if (std::exchange(fSaid, true)) return;
+    LogP(sFormatSafeF(sTranslateF(QStringLiteral("Der Ordner [%s] gibt keine Sperre (%s): automatische Speicherungen "
+                                                 "werden ohne sie geschrieben, und zwei Fenster auf einem Projekt "
+                                                 "sehen einander dort nicht.")),
+                      {sDir, QString::fromLocal8Bit(std::strerror(iErr))}),
+         ltWarning);
+  }
   int iFd = -1;
 };
 
 // Whether a twin is there and what it holds, read once.
 std::pair<bool, QByteArray> xTwinReadF(const QString& sTwin) {
-  QFile xF(sTwin);
-  const bool fExists = xF.exists();
-  return {fExists, xF.open(QIODevice::ReadOnly) ? xF.readAll() : QByteArray()};
+  TKqOwnFileRead x = xOwnFileReadF(sTwin);
+  return {!x.fAbsent, std::move(x.xData)};
 }
 
 // One spelling per file, so that the history lists each file once.
@@ -169,11 +201,9 @@ QString TKqProjStore::sNotOpenableF(const QString& sFn) {
                       {sFn, sWhy});
 }
 
+// A project whose own name has the form (a user's file copied in) has its
+// automatic save in "a.auto.auto.quelt".
 QString TKqProjStore::sAutoFileF(const QString& sFn) {
-  if (fIsAutoFileF(sFn)) {
-    LogP(sFormatSafeF(QStringLiteral("File is auto already: %s"), {sFn}), ltWarning);
-    return sFn;
-  }
   const QString sRegular = TKqIOUtils::sEnsureFileExtF(sFn, sProjExt);
   return sRegular.left(sRegular.size() - sProjExt.size()) + sAutoPart + sProjExt;
 }
@@ -241,24 +271,58 @@ QString TKqProjStore::sTwinWriterF(const QByteArray& xData) {
   }
 }
 
-TKqProjStore::TTwinWhose TKqProjStore::eTwinWhoseF(const QString& sTwin, const QByteArray& xData, bool fExists) const {
+TKqProjStore::TTwinWhose TKqProjStore::eTwinWhoseF(const QString& sTwin, const QString& sProj, const QByteArray& xData,
+                                                    bool fExists) const {
   if (!fExists) return twNone;
-  if (sTwin == sTwinHadFile && xHashF(xData) == xTwinHad) return twOurs;
+  // what this window wrote or read there last is its own, unless another
+  // running instance writes it (this window opened that one's by its name)
+  const bool fHad = sTwin == sTwinHadFile && xHashF(xData) == xTwinHad;
+  const TTwinWhose eNotLive = fHad ? twOurs : twEnded;
+  // what this store did not write for this project is a user's file, whatever its name
+  if (!fHad && !fStoreMarkF(xData, sProj, sTwin == sAutoFileF(sProj))) return twForeign;
   try {
     const TKqJson x = TKqSo::xParseF(xData);
     const auto it = x.is_object() ? x.find(sTwinWriter) : x.end();
-    if (it == x.end() || !it->is_object()) return twEnded;
-    const std::string sHost = it->value("Host", std::string()), sProcess = it->value("Process", std::string());
+    if (it == x.end() || !it->is_object()) return eNotLive;
+    const auto sTextF = [&](const char* sKey) {
+      const auto itK = it->find(sKey);
+      return itK != it->end() && itK->is_string() ? itK->get<std::string>() : std::string();
+    };
+    const std::string sHost = sTextF("Host"), sProcess = sTextF("Process");
     // this process's, from a project it closed since (the changes kept there are no longer this window's)
-    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return twEnded;
+    if (sProcess.empty() || (sHost == sHostF() && sProcess == sSelfF())) return eNotLive;
     // Whether a process of another host still runs cannot be told from here;
     // while it runs on this data folder, it or another instance holds the
     // folder's lock. A lock free of others: it has gone.
-    if (sHost != sHostF()) return TKqDataLock::fHeldElsewhereF() ? twLive : twEnded;
-    return posixplat::processIdentity(pid_t(it->value("Pid", int64_t(0)))) == sProcess ? twLive : twEnded;
+    if (sHost != sHostF()) return TKqDataLock::fHeldElsewhereF() ? twLive : eNotLive;
+    const auto itPid = it->find("Pid");
+    const pid_t iPid = itPid != it->end() && itPid->is_number_integer() ? pid_t(itPid->get<int64_t>()) : 0;
+    return iPid > 0 && posixplat::processIdentity(iPid) == sProcess ? twLive : eNotLive;
   } catch (const std::exception&) {
-    return twEnded;  // one that cannot be read names no writer
+    return eNotLive;  // one that cannot be read names no writer
   }
+}
+
+// The version of the project file an automatic save was made from, as its
+// writer entry records it; xNow where it records none (written before it was
+// recorded). Values of other types: the automatic save is damaged.
+TKqProjStore::TStamp TKqProjStore::xTwinVersionF(const QString& sTwin, const TKqJson& xDoc, const TStamp& xNow) {
+  const auto it = xDoc.find(sTwinWriter);
+  if (it == xDoc.end() || !it->is_object()) return xNow;
+  const auto itV = it->find("ProjVersion");
+  if (itV == it->end()) return xNow;
+  const auto fIntF = [&](const char* sKey) {
+    const auto itK = itV->find(sKey);
+    return itK != itV->end() && itK->is_number_integer();
+  };
+  if (!itV->is_object() || !itV->contains("Exists") || !itV->at("Exists").is_boolean() || !fIntF("Size") ||
+      !fIntF("MtimeNs") || !fIntF("Inode"))
+    throw EOwnNonFatal(QStringLiteral("%s"),
+                       {sFmtTrF("Die automatische Speicherung [%s] ist beschädigt: ihr Versionseintrag enthält Werte, "
+                                "die dieses Programm nicht schreibt.",
+                                sTwin)});
+  return {itV->at("Exists").get<bool>(), itV->at("Size").get<int64_t>(), itV->at("MtimeNs").get<int64_t>(),
+          itV->at("Inode").get<uint64_t>()};
 }
 
 // The twin another instance left stays offered at the next open: it is made
@@ -295,6 +359,8 @@ TKqProjStore::TProjHolds TKqProjStore::eProjHoldsF(const QString& sFn) {
 
 TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
   const bool fProjHolds = x.eProj == phReadable;
+  // a user's file under its name is neither written, loaded, moved nor deleted
+  if (x.eWhose == twForeign) return {tdKeep};
   switch (x.eEvent) {
     case teAutoSave:
       // another's automatic save is never written over
@@ -327,10 +393,18 @@ TKqProjStore::TTwinOutcome TKqProjStore::xTwinDecideF(const TTwinFacts& x) {
 }
 
 QString TKqProjStore::sNameRefusedF(const QString& sFn) {
-  if (!fIsAutoFileF(TKqIOUtils::sEnsureFileExtF(sFn.trimmed(), sProjExt))) return {};
-  return sFmtTrF("Der Name [%s] ist den automatischen Speicherungen vorbehalten (endet auf \".auto\"). Bitte "
-                 "einen anderen wählen.",
-                 QFileInfo(sFn.trimmed()).fileName());
+  const QString sFull = TKqIOUtils::sEnsureFileExtF(sFn.trimmed(), sProjExt);
+  if (fIsAutoFileF(sFull))
+    return sFmtTrF("Der Name [%s] ist den automatischen Speicherungen vorbehalten (endet auf \".auto\"). Bitte "
+                   "einen anderen wählen.",
+                   QFileInfo(sFn.trimmed()).fileName());
+  static const QRegularExpression xRecovery(QStringLiteral("\\.auto\\.\\d{8}-\\d{6}-\\d{3}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  if (xRecovery.match(sFull.left(sFull.size() - sProjExt.size())).hasMatch())
+    return sFmtTrF("Der Name [%s] ist den Wiederherstellungskopien vorbehalten (endet auf \".auto.\" und ein "
+                   "Datum). Bitte einen anderen wählen.",
+                   QFileInfo(sFn.trimmed()).fileName());
+  return {};
 }
 
 TKqProjStore::TTwinOutcome TKqProjStore::TwinDecideDoP(const QString& sTwin, TTwinFacts x,
@@ -338,9 +412,10 @@ TKqProjStore::TTwinOutcome TKqProjStore::TwinDecideDoP(const QString& sTwin, TTw
   if (x.eEvent != teAutoSave) HistRemoveP(sTwin);
   const TTwinLock xLock(sTwin);
   const auto [fExists, xData] = xTwinReadF(sTwin);
-  x.eWhose = eTwinWhoseF(sTwin, xData, fExists);
+  x.eWhose = eTwinWhoseF(sTwin, sRegularFileF(sTwin), xData, fExists);
   // not what the question was about, or another may be writing it now: another's
-  if (x.eWhose != twNone && (!xLock.fHeld || (xTwinSeen && xHashF(xData) != *xTwinSeen))) x.eWhose = twLive;
+  if (x.eWhose != twNone && x.eWhose != twForeign && (!xLock.fHeld || (xTwinSeen && xHashF(xData) != *xTwinSeen)))
+    x.eWhose = twLive;
   const TTwinOutcome xDo = xTwinDecideF(x);
   switch (xDo.eTwin) {
     case tdGo:
@@ -377,6 +452,20 @@ QStringList TKqProjStore::asRecoveryF(const QString& sFn) {
   return as;
 }
 
+// A recovery copy the user declined is made no newer than the project file:
+// the next open does not offer it again.
+void TKqProjStore::DateBackP(const QString& sCopy, const QString& sProj) {
+  const TStamp xProj = xStampF(sProj);
+  if (!xProj.fExists) return;
+  struct timespec aTs[2];
+  aTs[0].tv_sec = 0;
+  aTs[0].tv_nsec = UTIME_OMIT;
+  aTs[1].tv_sec = time_t(xProj.iMtimeNs / 1000000000);
+  aTs[1].tv_nsec = long(xProj.iMtimeNs % 1000000000);
+  if (::utimensat(AT_FDCWD, QFile::encodeName(sCopy).constData(), aTs, 0) != 0)
+    LogP(sFormatSafeF(QStringLiteral("recovery copy [%s] not dated back"), {sCopy}), ltInfo);
+}
+
 // A twin that may not go and may not stay in the way is moved aside into a
 // recovery copy; every copy stays (each may hold work found nowhere else).
 // One the user declined is made no newer than the project file: the next open
@@ -389,15 +478,7 @@ QString TKqProjStore::TwinAsideP(const QString& sTwin, bool fNotNewer) const {
     LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not moved to [%s]"), {sTwin, sCopy}), ltWarning);
     return {};
   }
-  if (const TStamp xProj = xStampF(sFn); fNotNewer && xProj.fExists) {
-    struct timespec aTs[2];
-    aTs[0].tv_sec = 0;
-    aTs[0].tv_nsec = UTIME_OMIT;
-    aTs[1].tv_sec = time_t(xProj.iMtimeNs / 1000000000);
-    aTs[1].tv_nsec = long(xProj.iMtimeNs % 1000000000);
-    if (::utimensat(AT_FDCWD, QFile::encodeName(sCopy).constData(), aTs, 0) != 0)
-      LogP(sFormatSafeF(QStringLiteral("recovery copy [%s] not dated back"), {sCopy}), ltInfo);
-  }
+  if (fNotNewer) DateBackP(sCopy, sFn);
   LogP(sFormatSafeF(sTranslateF(QStringLiteral("Die automatische Speicherung [%s] liegt jetzt in [%s].")), {sTwin, sCopy}),
        ltWarning);
   return sCopy;
@@ -439,7 +520,19 @@ void TKqProjStore::ConfSaveP() const {
 
 // Opening, closing, saving
 
+// The questions of one start (or one Close project) are asked once each.
+struct TKqProjStore::TOneStart {
+  explicit TOneStart(TKqProjStore& x) : xStore(x) { ++xStore.iOneStart; }
+  ~TOneStart() {
+    if (--xStore.iOneStart == 0) xStore.xAnswered.clear();
+  }
+  TOneStart(const TOneStart&) = delete;
+  TOneStart& operator=(const TOneStart&) = delete;
+  TKqProjStore& xStore;
+};
+
 void TKqProjStore::StartP(const QStringList& asArgs) {
+  const TOneStart xOne(*this);
   if (fParamSwitchInF(asArgs, QStringLiteral("noproject"))) {
     LogP(QStringLiteral("project load last skip"), ltWarning);
     return;
@@ -498,20 +591,19 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   LogP(sFormatSafeF(QStringLiteral("● proj [%s] open"), {sFn}), ltInfo);
   // the file the project is read from: its own, or its twin
   QString sRead;
-  const bool fTwinByName = fIsAutoFileF(sFn);
+  // A file in the automatic saves' name form is its project, in the state it
+  // holds, only when this store wrote it for that project; any other is a
+  // project of its own.
+  bool fTwinByName = false;
+  if (fIsAutoFileF(sFn)) {
+    const TKqOwnFileRead x = xOwnFileReadF(sFn);
+    fTwinByName = x.fReadF() && fStoreMarkF(x.xData, sRegularFileF(sFn), true);
+  }
   if (fTwinByName) {
-    // a twin opened is its project, in the state the twin holds
     sRead = sFn;
     sFn = sRegularFileF(sFn);
   }
   const QString sTwin = sAutoFileF(sFn);
-  // With no twin of its own, the newest recovery copy newer than the project
-  // file is offered as its twin is.
-  if (!fTwinByName && !QFileInfo::exists(sTwin)) {
-    const QString sCopy = asRecoveryF(sFn).value(0);
-    if (!sCopy.isEmpty() && TKqIOUtils::fFileIsNewerF(sFn, sCopy) && QFile::rename(sCopy, sTwin))
-      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sCopy}), ltInfo);
-  }
   // The project file, read once: what it holds decides with the rest. A
   // damaged one keeps a copy beside it.
   TKqJson xDoc;
@@ -525,62 +617,119 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
     xProjFailure = std::current_exception();
     xFacts.eProj = QFileInfo(sFn).isFile() ? phDamaged : phMissing;
   }
+  const TKqJson xProjDoc = xDoc;
+  const QByteArray xProjData = xReadData;
   // The twin found beside it, read once (what the question is about is what
   // a Yes loads): what becomes of it once the open has its project (after the
   // close: nothing moves before what was open was saved or asked about), when
-  // it is still what it was here.
+  // it is still what it was here. With no twin, the newest recovery copy this
+  // store made of the project, newer than its file, is offered as its twin is;
+  // it is taken back into the twin's place only on Yes.
   std::optional<TTwinFacts> xTwinFacts;
   QByteArray xTwinSeen, xTwinData;
-  QString sTwinWhy;
+  QString sTwinWhy, sOffer;
   bool fTwinTaken = false;
-  if (!fTwinByName && QFileInfo(sTwin).isFile()) {
-    xTwinData = xFileReadF(sTwin, sTwinWhy);
+  if (!fTwinByName) {
+    TKqOwnFileRead xOffer = xOwnFileReadF(sTwin);
+    if (!xOffer.fAbsent) {
+      sOffer = sTwin;
+    } else {
+      for (const QString& sCopy : asRecoveryF(sFn)) {
+        if (!TKqIOUtils::fFileIsNewerF(sFn, sCopy)) continue;
+        xOffer = xOwnFileReadF(sCopy);
+        if (xOffer.fReadF() && fStoreMarkF(xOffer.xData, sFn, false)) {
+          sOffer = sCopy;
+          break;
+        }
+      }
+    }
+    if (!sOffer.isEmpty()) {
+      xTwinData = std::move(xOffer.xData);
+      sTwinWhy = xOffer.sWhy;
+    }
+  }
+  if (!sOffer.isEmpty()) {
     xTwinSeen = xHashF(xTwinData);
-    xFacts.eWhose = eTwinWhoseF(sTwin, xTwinData, true);
+    xFacts.eWhose = eTwinWhoseF(sOffer, sFn, xTwinData, true);
     xFacts.fMustOpen = fMustOpen;
-    if (TKqIOUtils::fFileIsNewerF(sFn, sTwin)) {
+    if (xFacts.eWhose == twForeign) {
+      xFacts.eEvent = teOpenOlder;
+      LogP(sFormatSafeF(sTranslateF(QStringLiteral("[%s] ist keine automatische Speicherung des Projekts [%s] (%s) und "
+                                                   "bleibt, wie sie ist.")),
+                        {sOffer, sFn,
+                         sTwinWhy.isEmpty() ? sTranslateF(QStringLiteral("die Kennung des Programms fehlt")) : sTwinWhy}),
+           ltWarning);
+    } else if (TKqIOUtils::fFileIsNewerF(sFn, sOffer)) {
       xFacts.eEvent = teOpenNewer;
       const QString sQuestion =
           sFmtTrF("Es existiert eine neuere automatische Speicherung des Projekts [%s]",
                   QFileInfo(sFn).completeBaseName()) +
+          (sOffer == sTwin ? QString() : QStringLiteral(" (") + QFileInfo(sOffer).fileName() + u')') +
           QStringLiteral("\r\r") + sTranslateF(QStringLiteral("Soll diese Datei geladen werden?"));
-      xFacts.eAnswer = xAskF ? xAskF(sQuestion) : anCancel;
+      // one start (or Close project) asks about one automatic save once, however many opens it tries
+      const QString sAskedKey = sOffer + QString::fromLatin1(xTwinSeen.toHex());
+      if (const auto it = xAnswered.constFind(sAskedKey); iOneStart > 0 && it != xAnswered.cend()) {
+        xFacts.eAnswer = *it;
+      } else {
+        xFacts.eAnswer = xAskF ? xAskF(sQuestion) : anCancel;
+        if (iOneStart > 0) xAnswered.insert(sAskedKey, xFacts.eAnswer);
+      }
     } else {
       xFacts.eEvent = teOpenOlder;
     }
     const TTwinOutcome xDo = xTwinDecideF(xFacts);
     if (xDo.fAbort) throw EAbort();
+    if (sOffer != sTwin) {
+      // a recovery copy: taken back on Yes; declined, it is not offered again
+      if (xDo.fLoadTwin && QFile::rename(sOffer, sTwin)) {
+        LogP(sFormatSafeF(QStringLiteral("automatic save [%s] taken back from [%s]"), {sTwin, sOffer}), ltInfo);
+        sOffer = sTwin;
+      } else if (xFacts.eAnswer == anNo) {
+        DateBackP(sOffer, sFn);
+      }
+    }
     fTwinTaken = xDo.fLoadTwin;
-    if (fTwinTaken) sRead = sTwin;
-    if (xDo.eTwin != tdKeep) xTwinFacts = xFacts;
+    if (fTwinTaken) sRead = sOffer;
+    if (xDo.eTwin != tdKeep && sOffer == sTwin) xTwinFacts = xFacts;
     if (!xDo.fLoadTwin && xFacts.eEvent == teOpenNewer && xFacts.eAnswer == anCancel)
-      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sTwin}), ltInfo);
+      LogP(sFormatSafeF(QStringLiteral("automatic save [%s] kept: not taken now"), {sOffer}), ltInfo);
   }
   // A file that cannot be opened is refused before the project open now is
   // closed: the user goes on in it, and its work is saved or asked about.
-  // What was checked is what is loaded.
+  // What was checked is what is loaded. An automatic save that cannot be
+  // loaded leaves the project file, when it is sound, and says why.
   try {
-    if (fTwinTaken) {
-      xDoc = xDocParseF(sTwin, xTwinData, sTwinWhy, true);
-      xReadData = xTwinData;
-    } else if (!sRead.isEmpty()) {
-      xDoc = xDocReadF(sRead, true, &xReadData);
+    if (!sRead.isEmpty()) {
+      try {
+        if (fTwinTaken) {
+          xDoc = xDocParseF(sRead, xTwinData, sTwinWhy, true);
+          xReadData = xTwinData;
+        } else {
+          xDoc = xDocReadF(sRead, true, &xReadData);
+        }
+        // The version of the project file the twin was made from: a save
+        // over a file changed since asks. A twin written before it was
+        // recorded: the file as it is now.
+        xFileStamp = xTwinVersionF(sRead, xDoc, xFileStamp);
+      } catch (const Exception& e) {
+        if (xProjFailure) throw;
+        LogP(e.Message() + u' ' +
+                 sFormatSafeF(sTranslateF(QStringLiteral("Das Projekt wird aus [%s] geöffnet, [%s] bleibt, wie sie ist.")),
+                              {sFn, sRead}),
+             ltError);
+        if (xKqMainForm) xKqMainForm->InfoP(e.Message(), ltError, 30, false);
+        xDoc = xProjDoc;
+        xReadData = xProjData;
+        sRead.clear();
+        fTwinTaken = false;
+        xTwinFacts.reset();
+      }
     } else if (xProjFailure) {
       std::rethrow_exception(xProjFailure);
     }
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);
     throw EAbort();
-  }
-  // The version of the project file the twin was made from: a save over a
-  // file changed since asks. A twin written before it was recorded: the file
-  // as it is now.
-  if (!sRead.isEmpty()) {
-    const auto it = xDoc.find(sTwinWriter);
-    if (it != xDoc.end() && it->is_object())
-      if (const auto itV = it->find("ProjVersion"); itV != it->end() && itV->is_object())
-        xFileStamp = {itV->value("Exists", false), itV->value("Size", int64_t(0)), itV->value("MtimeNs", int64_t(0)),
-                      itV->value("Inode", uint64_t(0))};
   }
   const TWritten xWritten = fCloseCurrent ? CloseP(sRead) : TWritten();
   // The close saved the very project opened: what it wrote is its latest
@@ -616,13 +765,19 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
     xTwinHad = xHashF(xReadData);
   }
   if (xTwinFacts) TwinDecideDoP(sTwin, *xTwinFacts, &xTwinSeen);
-  iLoadDoneWaits = 0;
-  xTmLoadDone.start();
-  // what the user does from now on is a change of the project, even before the reads settled
-  if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->installEventFilter(this);
+  SettleStartP();
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);
   ConfSaveP();
+}
+
+// What the load started settles before changes count as the user's; what
+// the user does from now on is a change of the project all the same.
+void TKqProjStore::SettleStartP() {
+  fLoading = true;
+  iLoadDoneWaits = 0;
+  xTmLoadDone.start();
+  if (QCoreApplication* xApp = QCoreApplication::instance()) xApp->installEventFilter(this);
 }
 
 void TKqProjStore::LoadEndP() {
@@ -704,6 +859,7 @@ void TKqProjStore::CloseToDefaultP() {
 // window keeps a project without a file, whose changes stay marked and whose
 // save says why.
 void TKqProjStore::DefaultOpenP() {
+  const TOneStart xOne(*this);
   const QString sFn = sDataDirF() + QStringLiteral("default") + sProjExt;
   auto fDoneF = [](const std::function<void()>& xDo) {
     try {
@@ -717,26 +873,48 @@ void TKqProjStore::DefaultOpenP() {
   bool fOpened = fDoneF([&] { NewP(sFn, false, true); });
   // written meanwhile by another (the new one not written over it): opened as it is
   if (!fOpened && eProjHoldsF(sFn) == phReadable) fOpened = fDoneF([&] { OpenP(sFn, false, true); });
-  // damaged: its copy lies beside it (the open kept one); a fresh one takes its place
-  if (!fOpened && eProjHoldsF(sFn) == phDamaged && fDoneF([&] {
-        SetProjFile(sFn);
-        sStampFile.clear();  // written fresh over what could not be read, without a question
-        DoNewP();
-        OpenP(sFn, false, true);
-      })) {
-    LogP(sFmtTrF("Das Standardprojekt [%s] war beschädigt (die Kopie liegt daneben), ein neues wurde angelegt.", sFn),
-         ltWarning);
-    fOpened = true;
+  // Damaged: written over only once its copy reads back whole; otherwise it
+  // stays as it is, and a new file beside it takes the work.
+  QString sTo = sFn;
+  if (!fOpened && eProjHoldsF(sFn) == phDamaged) {
+    const TKqOwnFileRead xRead = xOwnFileReadF(sFn);
+    const TKqSafeFile::TDamaged xDamaged = TKqSafeFile::xDamagedF(sFn, xRead.fReadF() ? &xRead.xData : nullptr);
+    if (!xDamaged.fMayOverwrite) sTo = xDamaged.sInstead;
+    if (!sTo.isEmpty() && fDoneF([&] {
+          SetProjFile(sTo);
+          sStampFile.clear();  // written fresh over what could not be read, without a question
+          DoNewP();
+          OpenP(sTo, false, true);
+        })) {
+      if (xDamaged.fMayOverwrite)
+        LogP(sFormatSafeF(sTranslateF(QStringLiteral(
+                              "Das Standardprojekt [%s] war beschädigt (eine Kopie liegt in [%s]), ein neues wurde "
+                              "angelegt.")),
+                          {sFn, xDamaged.sCopy}),
+             ltWarning);
+      else
+        LogP(sFormatSafeF(sTranslateF(QStringLiteral(
+                              "Das Standardprojekt [%s] ist beschädigt, und keine Kopie davon konnte geschrieben werden "
+                              "(%s): es bleibt, wie es ist. Die Arbeit geht in [%s].")),
+                          {sFn, xDamaged.sCopyError, sTo}),
+             ltError);
+      fOpened = true;
+    }
   }
   if (fOpened) return;
-  // No file can be written: the window keeps the project without one.
-  fLoading = false;
-  SetProjFile(sFn);
+  // No file can be written: the window keeps the project without one (never
+  // the damaged file that may not be written over).
+  // What the reset starts is no change of the user's: the window starts
+  // unchanged, as after an open.
+  fLoading = true;
+  SetProjFile(sTo.isEmpty() ? sFn : sTo);
   StampTakeP();  // one written there later by another is not written over without a question
   DoResetP();
+  fTwinNewer = false;
+  SettleStartP();
   LogP(sFmtTrF("Das Standardprojekt [%s] kann nicht geschrieben werden. Änderungen bleiben markiert, bis sie "
                "gespeichert sind (Speichern unter…).",
-               sFn),
+               sProjFile),
        ltError);
 }
 
@@ -816,7 +994,7 @@ void TKqProjStore::AutoSaveP() {
   const auto [fExists, xData] = xTwinReadF(sTwin);
   TTwinFacts xFacts;
   xFacts.eEvent = teAutoSave;
-  xFacts.eWhose = !xLock.fHeld ? twLive : eTwinWhoseF(sTwin, xData, fExists);
+  xFacts.eWhose = !xLock.fHeld ? twLive : eTwinWhoseF(sTwin, sProjFile, xData, fExists);
   if (!fAutoSaveDue && (!fTwinNewer || (xFacts.eWhose == twOurs && TKqIOUtils::fFileIsNewerF(sProjFile, sTwin))))
     return;
   if (xTwinDecideF(xFacts).eTwin != tdWrite) {
@@ -994,10 +1172,9 @@ void TKqProjStore::DoLoadP(TKqJson xDoc, bool fInfoOnlyIn) {
 TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
   // a file gone meanwhile holds no project: nothing is loaded as if it did
   if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
-  QString sWhy;
-  const QByteArray xData = xFileReadF(sFn, sWhy);
-  TKqJson xDoc = xDocParseF(sFn, xData, sWhy, fKeepCopy);
-  if (xDataOut) *xDataOut = xData;
+  const TKqOwnFileRead x = xOwnFileReadF(sFn);
+  TKqJson xDoc = xDocParseF(sFn, x.xData, x.sWhy, fKeepCopy);
+  if (xDataOut) *xDataOut = x.xData;
   return xDoc;
 }
 
@@ -1017,9 +1194,9 @@ TKqJson TKqProjStore::xDocParseF(const QString& sFn, const QByteArray& xData, co
   if (!sWhy.isEmpty()) {
     QString sMsg = sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] ist beschädigt: %s.")), {sFn, sWhy});
     if (fKeepCopy && !xData.isEmpty()) {
-      QString sError;
-      const QString sCopy = TKqSafeFile::sKeepDamagedF(sFn, xData, sError);
-      if (!sCopy.isEmpty()) sMsg += u' ' + sFmtTrF("Eine Kopie liegt in [%s].", sCopy);
+      const TKqSafeFile::TDamaged x = TKqSafeFile::xDamagedF(sFn, &xData);
+      sMsg += u' ' + (x.fMayOverwrite ? sFmtTrF("Eine Kopie liegt in [%s].", x.sCopy)
+                                      : sFmtTrF("Keine Kopie davon konnte geschrieben werden: %s.", x.sCopyError));
     }
     throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
   }
@@ -1081,8 +1258,12 @@ QByteArray TKqProjStore::DoSaveP(const QString& sFn) {
       LogExceptionP(sFormatSafeF(QStringLiteral("proj save [%s]"), {sCompInfoF(x)}), ltError);
     }
   });
-  if (fIsAutoFileF(sFn)) {
-    xProj[sTwinWriter] = {{"Host", sHostF()}, {"Pid", int64_t(::getpid())}, {"Process", sSelfF()}};
+  if (sFn != sProjFile) {
+    // the mark that makes it this store's automatic save of this project
+    xProj[sTwinWriter] = {{"Host", sHostF()},
+                          {"Pid", int64_t(::getpid())},
+                          {"Process", sSelfF()},
+                          {"Project", QFileInfo(sProjFile).fileName().toStdString()}};
     // the version of the project file this state was made from: loaded
     // later over a file changed since, a save asks first
     if (sStampFile == sProjFile)

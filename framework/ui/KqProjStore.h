@@ -8,6 +8,7 @@
 // thread.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -31,8 +32,9 @@ class TKqProjStore : public QObject {
   enum TProjHolds : quint8 { phReadable, phDamaged, phMissing };
   // Whose the automatic save is: none lies there; it holds what this window
   // wrote or read there last; another running instance writes it; another
-  // instance that has ended left it (or it names no writer).
-  enum TTwinWhose : quint8 { twNone, twOurs, twLive, twEnded };
+  // instance that has ended left it; a file the store did not write for this
+  // project lies under its name (a user's: it lacks the store's mark).
+  enum TTwinWhose : quint8 { twNone, twOurs, twLive, twEnded, twForeign };
   // When the decision is made.
   enum TTwinEvent : quint8 {
     teOpenNewer,  // an open found it newer than the project file and asked whether to load it
@@ -75,7 +77,7 @@ class TKqProjStore : public QObject {
   // back holds what the automatic save held.
   static TTwinOutcome xTwinDecideF(const TTwinFacts& x);
   // Why a project file name is refused ("….auto" is the automatic saves'
-  // name); empty when it may be a project.
+  // name, "….auto.<date>" the recovery copies'); empty when it may be a project.
   static QString sNameRefusedF(const QString& sFn);
 
   // The twin of "a.quelt" is "a.auto.quelt".
@@ -128,10 +130,12 @@ class TKqProjStore : public QObject {
   void NewP(const QString& sName, bool fOverwrite = true);
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
-  // Recovery copies of a project's automatic saves that could not stay in
-  // place ("a.auto.20261217-153000-123.quelt"), the newest first; all are
-  // kept, and an open of the project with no automatic save of its own
-  // offers the newest when it is newer than the project file.
+  // The files named as recovery copies of a project's automatic saves that
+  // could not stay in place ("a.auto.20261217-153000-123.quelt"), the newest
+  // first; all are kept. An open of the project with no automatic save of its
+  // own offers the newest that is newer than the project file and carries
+  // the store's mark for the project; it is taken back as the automatic save
+  // on Yes only, and made no newer than the project file on No.
   static QStringList asRecoveryF(const QString& sFn);
   // "Save?" for a changed project; No throws the changes away: the twin
   // they are in is moved aside into a recovery copy (it stays where the
@@ -215,6 +219,7 @@ class TKqProjStore : public QObject {
     bool operator==(const TStamp&) const = default;
   };
   static TStamp xStampF(const QString& sFn);
+  static TStamp xTwinVersionF(const QString& sTwin, const TKqJson& xDoc, const TStamp& xNow);
   // The process a twin names as its writer ("host, pid"), for the user.
   static QString sTwinWriterF(const QByteArray& xData);
 
@@ -234,9 +239,15 @@ class TKqProjStore : public QObject {
   bool fInputInLoad = false;
   TDateTime xDtSavedLast = 0;
   QTimer xTmLoadDone, xTmAutoSave;
+  // Within one start or Close project: the answers given about automatic
+  // saves (by file and content), so that no open asks twice.
+  struct TOneStart;
+  int iOneStart = 0;
+  QHash<QString, TAnswer> xAnswered;
   int iLoadDoneWaits = 0;
 
   bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+  void SettleStartP();
   void LoadEndP();
   void CaptionShowP() const;
   void StampTakeP();
@@ -244,10 +255,12 @@ class TKqProjStore : public QObject {
   // folder's lock, with the automatic save read once; xTwinSeen, when given,
   // is what the question was about (changed since: another's).
   TTwinOutcome TwinDecideDoP(const QString& sTwin, TTwinFacts x, const QByteArray* xTwinSeen = nullptr);
-  TTwinWhose eTwinWhoseF(const QString& sTwin, const QByteArray& xData, bool fExists) const;
+  // Whose an automatic save (or recovery copy) sTwin of project sProj is.
+  TTwinWhose eTwinWhoseF(const QString& sTwin, const QString& sProj, const QByteArray& xData, bool fExists) const;
   // Moves it aside into a recovery copy; with fNotNewer the copy is not
   // offered again (the user declined it). Gives the copy, empty when it stays.
   QString TwinAsideP(const QString& sTwin, bool fNotNewer) const;
+  static void DateBackP(const QString& sCopy, const QString& sProj);
   // What the project file holds now.
   static TProjHolds eProjHoldsF(const QString& sFn);
   void TwinKeepNewerP(const QString& sTwin) const;

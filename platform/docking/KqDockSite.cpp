@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QMainWindow>
 #include <QTabBar>
 
 #include "KqFieldBound.h"
+#include "KqOwnFileRead.h"
 #include "KqSafeFile.h"
 
 namespace {
@@ -138,16 +138,19 @@ QByteArray TKqDockSite::xLayoutF() const {
 
 void TKqDockSite::LayoutSaveToFileP(const QString& sFn) const {
   const QByteArray xOut = xLayoutF();
-  TKqSafeFile xFile(sFn);
+  // a damaged file that may not be written over takes no layout: its new file does
+  const QString sTo = xInstead.value(sFn, sFn);
+  TKqSafeFile xFile(sTo);
   if (!xFile.open(QIODevice::WriteOnly) || xFile.write(xOut) != xOut.size() || !xFile.commit())
-    throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sFn, xFile.errorString()));
+    throw EDockLayout(QStringLiteral("cannot write [%1]: %2").arg(sTo, xFile.errorString()));
 }
 
 void TKqDockSite::LayoutLoadFromFileP(const QString& sFn) {
-  QFile xFile(sFn);
-  if (!xFile.open(QIODevice::ReadOnly))
-    throw EDockLayout(QStringLiteral("cannot read [%1]: %2").arg(sFn, xFile.errorString()));
-  LayoutApplyP(xFile.readAll(), sFn);
+  const TKqOwnFileRead x = xOwnFileReadF(sFn);
+  if (!x.fReadF())
+    throw EDockLayout(QStringLiteral("cannot read [%1]: %2")
+                          .arg(sFn, x.fAbsent ? QStringLiteral("no such file") : x.sWhy));
+  LayoutApplyP(x.xData, sFn);
 }
 
 void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
@@ -157,12 +160,15 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
     throw EDockLayout(fieldbound::sRefusedF(QStringLiteral("layout"), sFn,
                                             fieldbound::sWhyF(QString::fromLatin1(axLines[2]), fieldbound::fkText)));
   if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1]) {
-    // The next save writes over it: a copy keeps what was there.
-    QString sError;
-    const QString sCopy = TKqSafeFile::sKeepDamagedF(sFn, xContent, sError);
+    // The next save writes over it only once a copy keeps what was there;
+    // without one it stays, and the layout goes to a new file.
+    const TKqSafeFile::TDamaged x = TKqSafeFile::xDamagedF(sFn, &xContent);
+    if (!x.fMayOverwrite && !x.sInstead.isEmpty()) xInstead.insert(sFn, x.sInstead);
     throw EDockLayout(QStringLiteral("layout file [%1] is damaged (%2)")
-                          .arg(sFn, sCopy.isEmpty() ? QStringLiteral("no copy kept: ") + sError
-                                                    : QStringLiteral("kept as [%1]").arg(sCopy)));
+                          .arg(sFn, x.fMayOverwrite ? QStringLiteral("kept as [%1]").arg(x.sCopy)
+                                                    : QStringLiteral("no copy kept: %1; it stays as it is, the layout "
+                                                                     "is saved in [%2]")
+                                                          .arg(x.sCopyError, x.sInstead)));
   }
   const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -62,8 +63,9 @@ class TKqDockSite : public QWidget {
   QByteArray xLayoutStateF() const;
   // The sites inside this window's panels whose windows have a name.
   QList<TKqDockSite*> xNestedF() const;
-  // Writes the layout file through a temporary file and a rename; raises
-  // EDockLayout when it cannot be written.
+  // Writes the layout file through a temporary file and a rename (into the
+  // new file named when it was found damaged and no copy of it could be
+  // kept); raises EDockLayout when it cannot be written.
   void LayoutSaveToFileP(const QString& sFn) const;
   // Reads a layout file and applies it; raises EDockLayout for a file that
   // cannot be read, is damaged or does not fit, leaving the arrangement as it was.
@@ -92,4 +94,7 @@ class TKqDockSite : public QWidget {
   QSize xLayoutWindow;
   std::function<QByteArray()> xSavedLayoutF;
   QByteArray xApplied;
+  // Damaged layout files that may not be written over, and the new file that
+  // takes the layout saved in their place.
+  QHash<QString, QString> xInstead;
 };

@@ -1,8 +1,10 @@
 // The project store: new, save, open, the load passes, the automatic-save
 // twin, closing, the history and the start.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +19,13 @@
 #include <QWidget>
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "FifoRescue.h"
 #include "KqDataLock.h"
 #include "KqIOUtils.h"
 #include "KqMainTestSupport.h"
@@ -81,6 +86,31 @@ class TMain : public QWidget, public IKqMainForm {
  public:
   void InfoP(const QString&, TLogType, double, bool) override {}
 };
+
+// What an automatic save of the project file sProj holds as an instance that
+// has ended left it: the store's mark, naming the project, and the parts.
+std::string sTwinTextF(const QString& sProj, const std::string& sParts) {
+  return R"({"AutoSavedBy":{"Host":"gone","Pid":0,"Process":"","Project":")" +
+         QFileInfo(sProj).fileName().toStdString() + R"("},)" + sParts.substr(1);
+}
+
+// Above 0: flock() on a folder fails with this error, as on a file system
+// that gives no locks.
+std::atomic<int> iFolderLockErrno{0};
+
+}  // namespace
+
+extern "C" int flock(int iFd, int iOp) noexcept {
+  static const auto xReal = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+  struct stat xSt {};
+  if (const int iErr = iFolderLockErrno.load(); iErr && ::fstat(iFd, &xSt) == 0 && S_ISDIR(xSt.st_mode)) {
+    errno = iErr;
+    return -1;
+  }
+  return xReal(iFd, iOp);
+}
+
+namespace {
 
 struct ProjStore : ::testing::Test {
   TKqApplication& xApp = xMainAppF();
@@ -696,7 +726,7 @@ TEST_F(ProjStore, AFailingAutomaticSaveIsTriedAgainAPeriodLater) {
 TEST_F(ProjStore, CancelAtTheStartKeepsTheLastProjectInTheHistory) {
   const QString sLast = sFileF("last.quelt"), sTwin = sFileF("last.auto.quelt");
   WriteP(sLast, R"({"TNotes":{"v":"saved"}})");
-  WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+  WriteP(sTwin, sTwinTextF(sLast, R"({"TNotes":{"v":"twin"}})"));
   QFile xF(sTwin);
   ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
   xF.setFileTime(QFileInfo(sLast).lastModified().addSecs(60), QFileDevice::FileModificationTime);
@@ -778,7 +808,7 @@ TEST_F(ProjStore, OpeningWithATwin) {
   const QString sFn = sFileF("p3.quelt"), sTwin = sFileF("p3.auto.quelt");
   WriteP(sFn, R"({"TNotes":{"v":"regular"}})");
   auto TwinP = [&](int iAgeSec) {
-    WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+    WriteP(sTwin, sTwinTextF(sFn, R"({"TNotes":{"v":"twin"}})"));
     QFile xF(sTwin);
     xF.open(QIODevice::ReadWrite);
     xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-iAgeSec), QFileDevice::FileModificationTime);
@@ -838,7 +868,7 @@ TEST_F(ProjStore, OpeningWithATwin) {
 // whether it is older or newer and whatever the answer about it.
 TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
   const QString sFn = sFileF("xp.quelt"), sTwin = sFileF("xp.auto.quelt"), sOther = sFileF("other.quelt");
-  const std::string sTwinText = R"({"TNotes":{"v":"only copy"}})";
+  const std::string sTwinText = sTwinTextF(sFn, R"({"TNotes":{"v":"only copy"}})");
   WriteP(sOther, R"({"TNotes":{"v":"other"}})");
   const struct {
     const char* sName;
@@ -882,7 +912,7 @@ TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
 TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
   const QString sFn = sFileF("rc.quelt"), sTwin = sFileF("rc.auto.quelt");
   auto TwinP = [&](const QString& sValue, int iAgeSec) {
-    WriteP(sTwin, R"({"TNotes":{"v":")" + sValue.toStdString() + R"("}})");
+    WriteP(sTwin, sTwinTextF(sFn, R"({"TNotes":{"v":")" + sValue.toStdString() + R"("}})"));
     QFile xF(sTwin);
     ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
     xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-iAgeSec), QFileDevice::FileModificationTime);
@@ -1073,7 +1103,7 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
   {
     SCOPED_TRACE("a damaged project's automatic save, opened, then No to Save?");
     const QString sFn = sFileF("xp.quelt"), sTwin = sFileF("xp.auto.quelt");
-    const std::string sTwinText = R"({"TNotes":{"v":"only copy"}})";
+    const std::string sTwinText = sTwinTextF(sFn, R"({"TNotes":{"v":"only copy"}})");
     for (const bool fByName : {true, false}) {
       for (const bool fCloseToDefault : {false, true}) {
         WriteP(sFn, R"({"broken": )");
@@ -1150,7 +1180,7 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
 TEST_F(ProjStore, ADamagedOrUnwritableDefaultProjectStillTakesTheWork) {
   const QString sDefault = sFileF("default.quelt"), sTwin = sFileF("default.auto.quelt");
   const QString sBad = sFileF("bad.quelt"), sFine = sFileF("fine.quelt");
-  const std::string sBroken = R"({"broken": )", sTwinText = R"({"TNotes":{"v":"twin"}})";
+  const std::string sBroken = R"({"broken": )", sTwinText = sTwinTextF(sDefault, R"({"TNotes":{"v":"twin"}})");
   WriteP(sFine, R"({"TNotes":{"v":"fine"}})");
   for (const bool fTwin : {false, true})
     for (const int iHow : {0, 1, 2}) {  // the start on nothing, the start on a damaged project, Close project
@@ -1196,6 +1226,7 @@ TEST_F(ProjStore, ADamagedOrUnwritableDefaultProjectStillTakesTheWork) {
         xStore.StartP({});
         if (xStore.ProjFile() != sDefault) return 2;
         if (!xSink.xTexts().join('\n').contains("kann nicht geschrieben werden")) return 3;
+        if (!QTest::qWaitFor([&] { return !xStore.Loading(); }, 60000)) return 11;
         xNotes->sValue = "typed";
         xStore.ProjChangedP(false);
         if (!xStore.ProjChanged()) return 4;
@@ -1244,6 +1275,251 @@ TEST_F(ProjStore, AProjectNameEndingInAutoIsRefused) {
   EXPECT_EQ(QDir(sDataDirF()).entryList(QDir::Files), QStringList{"plain.quelt"});
   EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("autobahn")).isEmpty());
   EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("my.autos")).isEmpty());
+}
+
+// The store knows its own files by the mark it writes into them, never by a
+// name a user can give: a project saved elsewhere or copied in under a
+// recovery copy's or an automatic save's name is neither offered, renamed,
+// moved nor deleted, and opens as the project it is. Save as and New refuse
+// the recovery copies' name form with a word.
+TEST_F(ProjStore, ANameInTheStoresFormsIsNoProofOfWhatAFileIs) {
+  xStore.NewP(QStringLiteral("plain"));
+  SettleP();
+  xNotes->sValue = "note";
+  xStore.ProjChangedP(false);
+  for (const QString& sName : {QStringLiteral("demo.auto.20261218-040000-000"),
+                               QStringLiteral("Demo.AUTO.20261218-040000-000.quelt")}) {
+    SCOPED_TRACE(sName.toStdString());
+    try {
+      xStore.SaveAsP(sName);
+      ADD_FAILURE() << "taken";
+    } catch (const EOwnNonFatal& e) {
+      EXPECT_TRUE(e.Message().contains("Wiederherstellungskopien")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(xStore.NewP(sName), EOwnNonFatal);
+  }
+  EXPECT_TRUE(TKqProjStore::sNameRefusedF(QStringLiteral("demo.auto.2026")).isEmpty());
+  aeAnswers = {TKqProjStore::anNo};
+  xStore.CloseP();
+
+  const QString sFn = sFileF("demo.quelt");
+  const std::string sUsers = R"({"TNotes":{"v":"the user's own"}})";
+  // a recovery copy's form, an automatic save's, and a store's recovery copy of another project
+  const std::pair<QString, std::string> aOutside[] = {
+      {sFileF("demo.auto.20261218-040000-000.quelt"), sUsers},
+      {sFileF("demo.auto.quelt"), sUsers},
+      {sFileF("demo.auto.20261218-050000-000.quelt"), sTwinTextF(sFileF("other.quelt"), sUsers)},
+  };
+  for (const auto& [sOutside, sText] : aOutside) {
+    SCOPED_TRACE(sOutside.toStdString());
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    WriteP(sOutside, sText);
+    QFile xF(sOutside);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    xF.close();
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes};
+    xStore.OpenP(sFn, true);
+    SettleP();
+    EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xNotes->sValue, "saved");
+    xNotes->sValue = "typed";
+    xStore.ProjChangedP(false);
+    try {
+      xStore.AutoSaveP();
+    } catch (const EOwnNonFatal&) {
+      // not written over: said
+    }
+    xStore.SaveDoP(true);
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+    aeAnswers = {TKqProjStore::anYes};
+    xStore.OpenP(sFn, false);
+    SettleP();
+    EXPECT_EQ(xNotes->sValue, "typed");
+    EXPECT_EQ(testkit::readFile(sOutside.toStdString()), sText);
+    // opened by its name, it is the project it is
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.OpenP(sOutside, true);
+    SettleP();
+    EXPECT_EQ(xStore.ProjFile(), sOutside);
+    EXPECT_EQ(xNotes->sValue, "the user's own");
+    xStore.CloseP();
+    EXPECT_EQ(testkit::readFile(sOutside.toStdString()), sText);
+    QFile::remove(sOutside);
+    QFile::remove(TKqProjStore::sAutoFileF(sFn));
+  }
+}
+
+// A damaged default project whose copy cannot be written (a file-size limit
+// below its size) stays as it was: the work goes to a new file beside it,
+// and the message names it. With the copy written, a fresh one takes its place.
+TEST_F(ProjStore, ADamagedDefaultProjectWhoseCopyFailsIsNotWrittenOver) {
+  const QString sDefault = sFileF("default.quelt"), sInstead = sFileF("default-1.quelt");
+  const std::string sBroken = R"({"TNotes":{"v":")" + std::string(20000, 'n') + R"(", "cut)";
+  WriteP(sDefault, sBroken);
+  const int iCode = testkit::runInChild(
+      [&] {
+        xStore.SetProjLast({});
+        xStore.StartP({});
+        if (xStore.ProjFile() != sInstead) return 2;
+        const QString sLog = xSink.xTexts().join('\n');
+        if (!sLog.contains("Die Arbeit geht in [" + sInstead + "]")) return 3;
+        if (sLog.contains("Eine Kopie liegt")) return 4;
+        xNotes->sValue = "typed";
+        xStore.ProjChangedP(false);
+        xStore.SaveDoP(true);
+        return 0;
+      },
+      {.fileSize = 8192, .quiet = true});
+  EXPECT_EQ(iCode, 0);
+  EXPECT_TRUE(testkit::readFile(sDefault.toStdString()) == sBroken) << "the damaged default project was written over";
+  EXPECT_FALSE(QFileInfo::exists(sDefault + ".damaged"));
+  EXPECT_EQ(xReadF(sInstead)["TNotes"]["v"], "typed");
+}
+
+// An automatic save that cannot be loaded (a version entry with values of
+// other types, answered Yes at the start) leaves the sound project file open
+// and says why, in the program's words; one that cannot be read at all is no
+// automatic save of the project and is not offered. Neither is touched.
+TEST_F(ProjStore, AnAutomaticSaveThatCannotBeLoadedOpensTheProjectFileAndSaysWhy) {
+  const QString sFn = sFileF("demo.quelt"), sTwin = sFileF("demo.auto.quelt");
+  const std::string aTwin[] = {
+      R"({"AutoSavedBy":{"Host":"h","Pid":1,"Process":"","Project":"demo.quelt",)"
+      R"("ProjVersion":{"Exists":"yes","Size":"big","MtimeNs":[],"Inode":{}}},"TNotes":{"v":"twin"}})",
+      R"({"AutoSavedBy":{"Host":"h","Pid":1,"Process":"","Project":"demo.quelt"},"TNotes":{"v":"tw)",
+  };
+  for (const std::string& sTwinText : aTwin) {
+    SCOPED_TRACE(sTwinText);
+    WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+    WriteP(sTwin, sTwinText);
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    xF.close();
+    xSink.xEntries.clear();
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anYes};
+    xStore.SetProjLast(sFn);
+    xStore.StartP({});
+    SettleP();
+    EXPECT_EQ(xStore.ProjFile(), sFn);
+    EXPECT_EQ(xNotes->sValue, "saved");
+    const QString sLog = xSink.xTexts().join('\n');
+    EXPECT_TRUE(sLog.contains(sTwin)) << sLog.toStdString();
+    EXPECT_FALSE(sLog.contains("type_error") || sLog.contains("type must be")) << sLog.toStdString();
+    if (asQuestions.isEmpty()) {
+      EXPECT_TRUE(sLog.contains("keine automatische Speicherung")) << sLog.toStdString();
+    } else {
+      EXPECT_TRUE(sLog.contains("Versionseintrag")) << sLog.toStdString();
+    }
+    EXPECT_EQ(testkit::readFile(sTwin.toStdString()), sTwinText);
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+  }
+}
+
+// A FIFO in place of the automatic save holds nothing up: the open, the
+// automatic save, the save and the close go on (in a child that a read
+// waiting on the FIFO would keep from ending), and the FIFO stays.
+TEST_F(ProjStore, AFifoInPlaceOfTheAutomaticSaveHoldsNothingUp) {
+  const QString sFn = sFileF("fifo.quelt"), sTwin = sFileF("fifo.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  testkit::makeFifo(sTwin.toStdString());
+  const int iCode = testkit::runInChild(
+      [&] {
+        ::alarm(120);  // a read that waits on the FIFO ends the child with SIGALRM
+        xStore.OpenP(sFn, false);
+        SettleP();
+        if (xNotes->sValue != "saved") return 2;
+        xNotes->sValue = "typed";
+        xStore.ProjChangedP(false);
+        try {
+          xStore.AutoSaveP();
+          return 3;  // no automatic save is written into a FIFO
+        } catch (const EOwnNonFatal&) {
+        }
+        xStore.SaveDoP(true);
+        aeAnswers = {TKqProjStore::anNo};
+        xStore.CloseP();
+        return 0;
+      },
+      {.quiet = true});
+  EXPECT_EQ(iCode, 0) << (iCode == 128 + SIGALRM ? "a read waited on the FIFO" : "");
+  EXPECT_EQ(xReadF(sFn)["TNotes"]["v"], "typed");
+  struct stat xSt {};
+  ASSERT_EQ(::lstat(QFile::encodeName(sTwin).constData(), &xSt), 0);
+  EXPECT_TRUE(S_ISFIFO(xSt.st_mode));
+  QFile::remove(sTwin);
+}
+
+// One start asks about one automatic save once, however many opens it
+// tries (here a damaged default project with a newer automatic save, and
+// Close project); a folder in place of the default project starts the
+// window unchanged.
+TEST_F(ProjStore, OneStartAsksOnceAndAFolderForTheDefaultIsNoChange) {
+  const QString sDefault = sFileF("default.quelt"), sTwin = sFileF("default.auto.quelt");
+  for (const bool fClose : {false, true}) {
+    SCOPED_TRACE(fClose ? "Close project" : "start");
+    WriteP(sDefault, R"({"broken": )");
+    WriteP(sTwin, sTwinTextF(sDefault, R"({"TNotes":{"v":"twin"}})"));
+    QFile xF(sTwin);
+    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+    xF.setFileTime(QFileInfo(sDefault).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    xF.close();
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anNo, TKqProjStore::anNo, TKqProjStore::anNo};
+    if (fClose) {
+      xStore.CloseToDefaultP();
+    } else {
+      xStore.SetProjLast({});
+      xStore.StartP({});
+    }
+    SettleP();
+    EXPECT_EQ(asQuestions.size(), 1) << asQuestions.join(" | ").toStdString();
+    EXPECT_EQ(xStore.ProjFile(), sDefault);
+    aeAnswers = {TKqProjStore::anNo};
+    xStore.CloseP();
+    QFile::remove(sTwin);
+    for (const QString& s : TKqProjStore::asRecoveryF(sDefault)) QFile::remove(s);
+  }
+  QFile::remove(sDefault);
+  ASSERT_TRUE(QDir().mkdir(sDefault));
+  // a part that sets itself up on New once the events are handled
+  xStore.OnNew = [this] {
+    QMetaObject::invokeMethod(&xRoot, [this] { xStore.ProjChangedP(false); }, Qt::QueuedConnection);
+  };
+  xStore.SetProjLast({});
+  xStore.StartP({});
+  SettleP();
+  EXPECT_EQ(xStore.ProjFile(), sDefault);
+  EXPECT_FALSE(xStore.ProjChanged());
+  xStore.OnNew = nullptr;
+  QDir().rmdir(sDefault);
+}
+
+// Where the file system gives no locks, the store goes on without one and
+// says so once; nobody is taken for another running instance.
+TEST_F(ProjStore, AFolderWithoutLocksIsNoOtherInstance) {
+  const QString sFn = sFileF("nolock.quelt"), sTwin = sFileF("nolock.auto.quelt");
+  WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
+  xStore.OpenP(sFn, false);
+  SettleP();
+  for (const int iErr : {ENOLCK, ENOSYS, EOPNOTSUPP, EINVAL}) {
+    SCOPED_TRACE(iErr);
+    iFolderLockErrno = iErr;
+    xNotes->sValue = "typed " + QString::number(iErr);
+    xStore.ProjChangedP(false);
+    EXPECT_NO_THROW(xStore.AutoSaveP());
+    EXPECT_EQ(xReadF(sTwin)["TNotes"]["v"], xNotes->sValue.toStdString());
+    xStore.SaveDoP(true);
+    EXPECT_FALSE(QFileInfo::exists(sTwin));
+  }
+  iFolderLockErrno = 0;
+  const QString sLog = xSink.xTexts().join('\n');
+  EXPECT_EQ(sLog.count("gibt keine Sperre"), 1) << sLog.toStdString();
+  EXPECT_FALSE(sLog.contains("andere laufende Instanz")) << sLog.toStdString();
 }
 
 // An automatic save knows the version of the project file it was made from:
@@ -1370,7 +1646,7 @@ TEST_F(ProjStore, AStartCancelledTwiceEndsWithTheDefaultProject) {
   for (const QString& sFn : {sLast, sDefault}) {
     const QString sTwin = TKqProjStore::sAutoFileF(sFn);
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
-    WriteP(sTwin, R"({"TNotes":{"v":"twin"}})");
+    WriteP(sTwin, sTwinTextF(sFn, R"({"TNotes":{"v":"twin"}})"));
     QFile xF(sTwin);
     ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
     xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
@@ -1451,7 +1727,7 @@ TEST_F(ProjStore, TheHistoryListsEachFileOnceAndKeepsTheOnesAway) {
 
   // A twin in the history that the open deletes: older, or newer and not wanted.
   for (const TKqProjStore::TAnswer e : {TKqProjStore::anCancel, TKqProjStore::anNo}) {
-    WriteP(sTwin, "{}");
+    WriteP(sTwin, sTwinTextF(sP, R"({"TNotes":{}})"));
     QFile xF(sTwin);
     xF.open(QIODevice::ReadWrite);
     xF.setFileTime(QFileInfo(sP).lastModified().addSecs(e == TKqProjStore::anNo ? 60 : -60),

@@ -255,6 +255,35 @@ TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
   EXPECT_THROW(w.xSite->LayoutSaveToFileP(sFn + "/x/y.lay"), EDockLayout);
 }
 
+// A damaged layout file whose copy cannot be written (a file-size limit below
+// its size) is not written over: the next save goes to a new file the error names.
+TEST(KqDockSite, ADamagedLayoutWhoseCopyFailsIsNotWrittenOver) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout.lay").string()),
+                sInstead = QString::fromStdString((xDir / "layout-1.lay").string());
+  const std::string sBad = "junk" + std::string(20000, 'j');
+  testkit::writeFile(sFn.toStdString(), sBad);
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  const int iCode = testkit::runInChild(
+      [&] {
+        try {
+          w.xSite->LayoutLoadFromFileP(sFn);
+          return 2;
+        } catch (const EDockLayout& e) {
+          if (!QString::fromUtf8(e.what()).contains(sInstead)) return 3;
+        }
+        w.xSite->LayoutSaveToFileP(sFn);
+        return 0;
+      },
+      {.fileSize = 8192, .quiet = true});
+  EXPECT_EQ(iCode, 0);
+  EXPECT_TRUE(testkit::readFile(sFn.toStdString()) == sBad) << "the damaged layout was written over";
+  EXPECT_FALSE(QFile::exists(sFn + ".damaged"));
+  EXPECT_TRUE(QFile::exists(sInstead));
+}
+
 TEST(KqDockSite, StepWrapsAndSkipsClosedPanels) {
   TWindow w;
   w.ArrangeP();
