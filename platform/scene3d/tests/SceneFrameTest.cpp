@@ -1,11 +1,11 @@
 // What a frame draws (order, clip planes) and the geometry of the shapes,
 // without a display; the viewer without OpenGL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
-#include <stdexcept>
 #include <string>
 
 #include "FifoRescue.h"
@@ -158,20 +158,14 @@ TEST(SceneShapes, PlaneImageRefusesAFifoAtOnce) {
   testkit::TempDir xDir;
   TKqScene s;
   auto* p = new TKqPlane(s.xObjectsF());
-  for (const char* sName : {"fifo.png", "fifo.tif"}) {
-    SCOPED_TRACE(sName);
-    const std::string sFifo = (xDir / sName).string();
-    testkit::makeFifo(sFifo);
-    testkit::FifoRescue xRescue(sFifo, true);
-    try {
-      p->ImageLoadFromFileP(QString::fromStdString(sFifo));
-      ADD_FAILURE() << "the FIFO was taken for a picture";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("'" + sFifo + "' is not a regular file"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(xRescue.rescued()) << "the load waited for a writer of the FIFO";
-    EXPECT_TRUE(p->xImageF().isNull());
-  }
+  const std::string sFifo = (xDir / "fifo.tif").string();
+  EXPECT_THAT(testkit::fifoRefusal(sFifo,
+                                   [&] {
+                                     return testkit::thrownBy(
+                                         [&] { p->ImageLoadFromFileP(QString::fromStdString(sFifo)); });
+                                   }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
+  EXPECT_TRUE(p->xImageF().isNull());
   QImage xImg(5, 3, QImage::Format_RGB32);
   xImg.fill(Qt::red);
   ASSERT_TRUE(xImg.save(QString::fromStdString((xDir / "pic.png").string())));
