@@ -1,14 +1,11 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
-#include <string>
 #include <thread>
 
-#include "FifoRescue.h"
+#include "KqFifoPlaces.h"
 #include "KqIOUtils.h"
 #include "KqLangTextfile.h"
 #include "KqStrings.h"
@@ -205,37 +202,25 @@ TEST(KqIOUtils, FileRecordsNoticeChanges) {
 TEST(KqIOUtils, AFifoIsRefusedAtOnceNamingIt) {
   testkit::TempDir xDir;
   TRecordingSink xSink;
-  const auto sLogF = [&] { return xSink.xTexts().join('\n').toStdString(); };
-  const struct {
-    const char* sName;
-    std::function<std::string(const QString&)> xRead;  // what the place says of the file
-  } cases[] = {
-      {"bytes", [](const QString& s) { return testkit::thrownBy([&] { TKqIOUtils::xFileReadF(s); }); }},
-      {"companion",
-       [&](const QString& s) {
-         EXPECT_TRUE(TKqIOUtils::xFileToStreamF(s).isEmpty());
-         return sLogF();
-       }},
-      {"lines",
-       [&](const QString& s) {
-         QStringList xSl{"old"};
-         EXPECT_FALSE(fLoadFromFileIfExistsF(xSl, s, "ctx"));
-         EXPECT_TRUE(xSl.isEmpty());
-         return sLogF();
-       }},
-      {"language.lng",
-       [&](const QString& s) {
-         TKqLangTextfile xLang(s);
-         return sLogF();
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sName);
-    xSink.xEntries.clear();
-    const std::string sFifo = (xDir / c.sName).string();
-    EXPECT_THAT(testkit::fifoRefusal(sFifo, [&] { return c.xRead(sQ(sFifo)); }),
-                testing::HasSubstr("'" + sFifo + "' is not a regular file"));
-  }
+  ExpectFifoRefusedAtOnceP(
+      xDir.path(), xSink,
+      {{"bytes", [](const QString& s) { return testkit::thrownBy([&] { TKqIOUtils::xFileReadF(s); }); }},
+       {"companion",
+        [&](const QString& s) {
+          EXPECT_TRUE(TKqIOUtils::xFileToStreamF(s).isEmpty());
+          return sLoggedF(xSink);
+        }},
+       {"lines",
+        [&](const QString& s) {
+          QStringList xSl{"old"};
+          EXPECT_FALSE(fLoadFromFileIfExistsF(xSl, s, "ctx"));
+          EXPECT_TRUE(xSl.isEmpty());
+          return sLoggedF(xSink);
+        }},
+       {"language.lng", [&](const QString& s) {
+          TKqLangTextfile xLang(s);
+          return sLoggedF(xSink);
+        }}});
 }
 
 TEST(KqIOUtils, NewerFilesAndAbsoluteFolders) {

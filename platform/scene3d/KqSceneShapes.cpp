@@ -321,8 +321,9 @@ void TKqPlane::ImageLoadFromFileP(const QString& sFn) {
   xBuf.setData(xBytes);
   xBuf.open(QIODevice::ReadOnly);
   QImageReader r(&xBuf);
+  const bool fTiff = r.format() == "tiff";  // asked before reading: a failed read leaves the buffer elsewhere
   QImage img;
-  if (!r.read(&img) && (r.format() != "tiff" || (img = xTiffRgbaF(xBytes)).isNull())) {
+  if (!r.read(&img) && (!fTiff || (img = xTiffRgbaF(xBytes)).isNull())) {
     ImageSetP({});
     throw std::runtime_error((sFn + ": " + r.errorString()).toStdString());
   }
