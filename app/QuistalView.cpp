@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "InputFileRead.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
@@ -270,8 +271,9 @@ void TfrQuistalView::FileAssignP(const TFileData& x) {
 
 void TfrQuistalView::PreviewReadP() {
   const quint64 iGen = ++iGeneration;
-  if (!QFileInfo(xFd.sFnFull).isFile()) {
-    // a file gone since it was listed: its name and that it is gone
+  if (!QFileInfo::exists(xFd.sFnFull)) {
+    // a file gone since it was listed: its name and that it is gone (what is
+    // there but no file is refused by the read below, which says why)
     ClearP();
     frEditFilename->setText(xFd.sFnFull);
     textInfo->setPlainText(sFormatSafeF(sTrF("Datei [%s] nicht gefunden."), {xFd.sFnFull}));
@@ -307,20 +309,11 @@ void TfrQuistalView::PreviewReadP() {
   ++iTasks;
   // Each read owns its bytes; its result shows only while it is the latest.
   QThreadPool::globalInstance()->start([xSelf, iGen, iLimit, sFn, this] {
-    QByteArray xBytes;
-    bool fIncomplete = false, fFailed = false;
-    QFile f(sFn);
-    if (!f.open(QIODevice::ReadOnly)) {
-      fFailed = true;
-      xBytes = f.errorString().toUtf8();
-    } else {
-      while (xBytes.size() < iLimit) {
-        const QByteArray x = f.read(std::min<qint64>(1048576, iLimit - xBytes.size()));
-        if (x.isEmpty()) break;
-        xBytes += x;
-      }
-      fIncomplete = !f.atEnd() || f.size() > xBytes.size();
-    }
+    // Through the one opening: a FIFO or a device is refused at once.
+    const posixplat::InputFileContent xFile = posixplat::read_input_file(QFile::encodeName(sFn).constData(), iLimit);
+    const bool fFailed = !xFile.read();
+    const QByteArray xBytes = QByteArray::fromStdString(fFailed ? xFile.error : xFile.data);
+    const bool fIncomplete = !fFailed && xFile.size > xBytes.size();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [xSelf, iGen, xBytes, fIncomplete, fFailed, this] {

@@ -182,7 +182,7 @@ void TfrBrekkanInfo::InitP() {
   xConf->AddP(textReadme, QString(), QStringLiteral("fontsize"), ctDbLocal);
   textReadme->SearchHistStoreP(xConf, ctDbLocal);
   xSearchAll->OnDone = [this](const TListBrekkanSearch& xHits, const QStringList& asErr) {
-    for (const QString& sFn : asErr) LogP(QStringLiteral("Readme load: ") + sFileNotFoundTextF(sFn), ltError);
+    for (const QString& sWhy : asErr) LogP(QStringLiteral("Readme load: ") + sWhy, ltError);
     listSearchAll = xHits;
     HitListRefreshP();
   };

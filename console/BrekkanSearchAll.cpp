@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "InputFileRead.h"
+#include "KqStrings.h"
 #include "TextEditor.h"
 
 struct TBrekkanSearchAll::TState {
@@ -41,12 +43,14 @@ TListBrekkanSearch TBrekkanSearchAll::xSearchF(const QStringList& asBrekkan, con
   TListBrekkanSearch x;
   for (const QString& sBrekkan : asBrekkan) {
     if (fCancel && fCancel()) break;
-    QFile f(sBrekkanReadmeF(sDir, sBrekkan));
-    if (!f.open(QIODevice::ReadOnly)) {
-      if (asErr) asErr->append(f.fileName());
+    // Through the one opening: a FIFO or a device is refused at once.
+    const QString sFn = sBrekkanReadmeF(sDir, sBrekkan);
+    const posixplat::InputFileContent xFile = posixplat::read_input_file(QFile::encodeName(sFn).constData());
+    if (!xFile.read()) {
+      if (asErr) asErr->append(xFile.absent ? sFileNotFoundTextF(sFn) : QString::fromStdString(xFile.error));
       continue;
     }
-    const int n = int(TTextSearch::xHitsF(QString::fromUtf8(f.readAll()), sSearch, eCs).size());
+    const int n = int(TTextSearch::xHitsF(QString::fromStdString(xFile.data), sSearch, eCs).size());
     if (n > 0) x.append({sBrekkan, n});
   }
   return x;

@@ -39,13 +39,14 @@ class TBrekkanSearchAll : public QObject {
   quint64 iGenerationF() const;
 
   // The tools whose README holds the text, with their hit counts, in the
-  // order given; the files that cannot be read are listed in asErr and skipped.
+  // order given; the files that cannot be read are skipped, why (naming each)
+  // in asErr.
   // Stops early (with what it has) once fCancel is set.
   static TListBrekkanSearch xSearchF(const QStringList& asBrekkan, const QString& sDir, const QString& sSearch,
                                      Qt::CaseSensitivity eCs, const std::function<bool()>& fCancel,
                                      QStringList* asErr);
 
-  // On the GUI thread, for the latest search only: the hits and the files that could not be read.
+  // On the GUI thread, for the latest search only: the hits and why files could not be read.
   std::function<void(const TListBrekkanSearch& xHits, const QStringList& asErr)> OnDone;
 
   struct TState;

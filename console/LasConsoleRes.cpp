@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -29,6 +28,7 @@
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
+#include "KqOwnFileRead.h"
 #include "KqSafeFile.h"
 #include "KqStrings.h"
 #include "KqVclGui.h"
@@ -54,13 +54,13 @@ const QByteArray& xResFileF(const QString& sName) {
   static QHash<QString, QByteArray> xFiles;
   auto it = xFiles.find(sName);
   if (it == xFiles.end()) {
-    QFile f(sProgramDirF() + u'/' + sName);
-    QByteArray x;
-    if (f.open(QIODevice::ReadOnly))
-      x = f.readAll();
-    else
-      LogP(QStringLiteral("highlighter not found: ") + f.fileName(), ltError);
-    it = xFiles.insert(sName, x);
+    const QString sFn = sProgramDirF() + u'/' + sName;
+    const TKqOwnFileRead x = xOwnFileReadF(sFn);
+    if (x.fAbsent)
+      LogP(QStringLiteral("highlighter not found: ") + sFn, ltError);
+    else if (!x.fReadF())
+      LogP(QStringLiteral("highlighter: ") + x.sWhy, ltError);
+    it = xFiles.insert(sName, x.fReadF() ? x.xData : QByteArray());
   }
   return *it;
 }

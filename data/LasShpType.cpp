@@ -1,9 +1,13 @@
 #include "LasShpType.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "InputFileOpen.h"
 #include "KqConsole.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
@@ -114,17 +118,16 @@ void TLasShp::ReadBytesSlowP(void* p, int64_t n) {
       iFilePos += static_cast<uint64_t>(iTake);
       continue;
     }
-    if (!xFs->seek(static_cast<qint64>(iFilePos))) break;
+    if (fseeko(xFs, static_cast<off_t>(iFilePos), SEEK_SET) != 0) break;
     if (n - iDone >= static_cast<int64_t>(iBufCap)) {  // a large block goes straight to its target
-      const qint64 iRead = xFs->read(pc + iDone, n - iDone);
-      if (iRead <= 0) break;
-      iDone += iRead;
-      iFilePos += static_cast<uint64_t>(iRead);
+      const size_t iRead = std::fread(pc + iDone, 1, static_cast<size_t>(n - iDone), xFs);
+      if (iRead == 0) break;
+      iDone += static_cast<int64_t>(iRead);
+      iFilePos += iRead;
       continue;
     }
-    const qint64 iRead = xFs->read(acBuf.get(), static_cast<qint64>(iBufCap));
     iBufStart = iFilePos;
-    iBufLen = iRead > 0 ? static_cast<size_t>(iRead) : 0;
+    iBufLen = std::fread(acBuf.get(), 1, iBufCap, xFs);
     if (iBufLen == 0) break;
   }
   if (iDone < n)
@@ -206,23 +209,25 @@ void TLasShp::ReadFromFileP(const QString& sFnIn, bool fHeaderOnly) {
   xListLso.clear();
   sDamage.clear();
 
-  QFile xFile(sFn);
-  if (!xFile.open(QIODevice::ReadOnly))
-    throw EShpException(QStringLiteral("Cannot open file \"%s\". %s"), {sFn, xFile.errorString()});
-  xFs = &xFile;
-  iFileSize = xFile.size();
-  iBufCap = static_cast<size_t>(std::clamp<int64_t>(iFileSize, 1, iBufSize));
-  acBuf = std::make_unique_for_overwrite<char[]>(iBufCap);
-  iBufStart = 0;
-  iBufLen = 0;
+  // Through the one opening: a FIFO or a device is refused at once, and the
+  // file is read as it was when opened.
+  std::string sError;
+  std::FILE* xFile = posixplat::fopen_input_file(QFile::encodeName(sFn).constData(), &iFileSize, &sError);
+  if (!xFile) throw EShpException(QStringLiteral("%s"), {QString::fromStdString(sError)});
+  xFs = xFile;
   struct TEnd {  // the stream goes whatever happens
     TLasShp* x;
     ~TEnd() {
+      std::fclose(x->xFs);
       x->xFs = nullptr;
       x->acBuf.reset();
       x->iBufCap = x->iBufLen = 0;
     }
   } xEnd{this};
+  iBufCap = static_cast<size_t>(std::clamp<int64_t>(iFileSize, 1, iBufSize));
+  acBuf = std::make_unique_for_overwrite<char[]>(iBufCap);
+  iBufStart = 0;
+  iBufLen = 0;
 
   sContext = QStringLiteral("Hdr");
   iContext = 1;

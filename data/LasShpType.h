@@ -3,11 +3,11 @@
 // index files are not read. Reading is synchronous on the caller's thread.
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,7 +182,7 @@ class TLasShp {
   // position stays).
   bool fNextRecordAtF(int32_t iNo);
 
-  QFile* xFs = nullptr;  // the file while reading
+  std::FILE* xFs = nullptr;  // the file while reading
   int64_t iFileSize = 0;
   // The read buffer: iBufLen bytes from the file position iBufStart on.
   std::unique_ptr<char[]> acBuf;

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <utility>
 
 #include "KqConsole.h"
+#include "KqExceptions.h"
+#include "KqOwnFileRead.h"
 #include "KqStrings.h"
 
 namespace {
@@ -218,11 +221,15 @@ QString TKqIOUtils::sEnsureFileExtF(const QString& sFileName, const QString& sEx
   return sHas.compare(sExt, Qt::CaseInsensitive) == 0 ? sFileName : sFileName + sExt;
 }
 
+QByteArray TKqIOUtils::xFileReadF(const QString& sFn) {
+  TKqOwnFileRead x = xOwnFileReadF(sFn);
+  if (!x.fReadF()) throw EOwnNonFatal(x.fAbsent ? sFileNotFoundTextF(sFn) : x.sWhy);
+  return std::move(x.xData);
+}
+
 QByteArray TKqIOUtils::xFileToStreamF(const QString& sFn) {
-  QFile xF(sFn);
-  if (xF.open(QIODevice::ReadOnly)) return xF.readAll();
   try {
-    throw EOwnGeneral(sFileNotFoundTextF(sFn) + QStringLiteral(" ") + xF.errorString());
+    return xFileReadF(sFn);
   } catch (...) {
     LogExceptionP(QStringLiteral("File[") + sFn + u']', ltError);
   }

@@ -71,7 +71,11 @@ class TKqIOUtils {
   static QString sFileExtCleanF(const QString& sExt);
   static bool fFileExtEqualF(const QString& sExt1, const QString& sExt2);
   static QString sEnsureFileExtF(const QString& sFileName, const QString& sExtension);
-  // The file's bytes; a failed read is logged and gives empty bytes.
+  // The bytes of a file the user names, through the one opening; raises
+  // EOwnNonFatal naming the file when it is missing or refused (a FIFO or a
+  // device at once).
+  static QByteArray xFileReadF(const QString& sFn);
+  // The same; a failed read is logged and gives empty bytes.
   static QByteArray xFileToStreamF(const QString& sFn);
   static QString sOutputFileNameF(const QString& sFn, const QString& sBaseDir);
   static QString sDirAbsF(const QString& sDir, const QString& sBaseDir);

@@ -1,6 +1,5 @@
 #include "KqLangTextfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "KqConsole.h"
 #include "KqIOUtils.h"
 #include "KqNumbers.h"
+#include "KqOwnFileRead.h"
 #include "KqStrings.h"
 
 // The translator belongs to this unit's start and end: defined here, every
@@ -82,13 +82,14 @@ int TKqLangTextfile::TTables::iRowOfF(int iCol, const QString& s) const {
 // A file that cannot be read well (one line only, broken UTF-8) loads what it
 // can with a warning; the program then shows the German texts it lacks.
 void TKqLangTextfile::TextReloadP() {
-  QFile xF(FFilename);
-  if (!QFileInfo(FFilename).isFile() || !xF.open(QIODevice::ReadOnly)) {
-    LogP(QStringLiteral("LangText not found: ") + FFilename, ltWarning);
+  const TKqOwnFileRead xF = xOwnFileReadF(FFilename);
+  if (!xF.fReadF()) {
+    LogP(xF.fAbsent ? QStringLiteral("LangText not found: ") + FFilename : QStringLiteral("LangText: ") + xF.sWhy,
+         ltWarning);
     return;
   }
   LogP(sFormatSafeF(QStringLiteral("Language file [%s]"), {FFilename}), ltDebug);
-  const QByteArray xBytes = xF.readAll();
+  const QByteArray& xBytes = xF.xData;
   QStringDecoder xDec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString sText = xDec.decode(xBytes);
   if (xDec.hasError())

@@ -12,6 +12,7 @@
 
 #include "KqConsole.h"
 #include "KqLang.h"
+#include "KqOwnFileRead.h"
 
 QString sAppendIfF(const QString& sSep, const QString& s) {
   return s.isEmpty() ? QString() : sSep + s;
@@ -259,9 +260,17 @@ void FileExistsCheckP(const QString& sFn, const QString& sContext) {
   throw EOwnGeneral(sSuffixIfF(sContext, QStringLiteral(": ")) + sFileNotFoundTextF(sFn));
 }
 
+namespace {
+
+void FileNotFoundLogP(const QString& sFn, const QString& sContext) {
+  if (!sFn.isEmpty()) LogP(sSuffixIfF(sContext, QStringLiteral(": ")) + sFileNotFoundTextF(sFn), ltInfo);
+}
+
+}  // namespace
+
 bool fFileExistsLogF(const QString& sFn, const QString& sContext) {
   if (!sFn.isEmpty() && QFileInfo(sFn).isFile()) return true;
-  if (!sFn.isEmpty()) LogP(sSuffixIfF(sContext, QStringLiteral(": ")) + sFileNotFoundTextF(sFn), ltInfo);
+  FileNotFoundLogP(sFn, sContext);
   return false;
 }
 
@@ -408,11 +417,17 @@ void DeleteWithObjectP(TKqStrings& xSl, qsizetype i) {
 }
 
 bool fLoadFromFileIfExistsF(QStringList& xSl, const QString& sFn, const QString& sContext) {
-  if (!fFileExistsLogF(sFn, sContext)) return false;
-  QFile xF(sFn);
+  const TKqOwnFileRead xF = xOwnFileReadF(sFn);
+  if (xF.fAbsent) {
+    FileNotFoundLogP(sFn, sContext);
+    return false;
+  }
   xSl.clear();
-  if (!xF.open(QIODevice::ReadOnly)) return true;
-  const QByteArray xBytes = xF.readAll();
+  if (!xF.fReadF()) {
+    LogP(sSuffixIfF(sContext, QStringLiteral(": ")) + xF.sWhy, ltWarning);
+    return false;
+  }
+  const QByteArray& xBytes = xF.xData;
   const auto eEnc = xEncodingFromBomF(xBytes);
   QStringDecoder xDec(eEnc.value_or(QStringConverter::Utf8), QStringConverter::Flag::ConvertInitialBom);
   QString sText = xDec.decode(xBytes);

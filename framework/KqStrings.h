@@ -119,6 +119,9 @@ void SortAscDescP(QStringList& xSl, bool fAsc);
 bool fDeleteTextF(QStringList& xSl, const QString& s);
 // Deletes the item and frees its object.
 void DeleteWithObjectP(TKqStrings& xSl, qsizetype i);
+// The lines of a text file (UTF-8 or with a byte order mark) into xSl; false,
+// logged with the context, when it is missing or refused (a FIFO or a device
+// at once).
 bool fLoadFromFileIfExistsF(QStringList& xSl, const QString& sFn, const QString& sContext);
 
 // Switches: true when a command-line argument is the switch as a whole,

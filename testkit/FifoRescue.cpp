@@ -2,17 +2,36 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 namespace testkit {
 
 void makeFifo(const std::filesystem::path& fifo) {
   if (::mkfifo(fifo.c_str(), 0644) != 0) throw std::runtime_error(std::string("mkfifo: ") + std::strerror(errno));
+}
+
+std::string fifoRefusal(const std::filesystem::path& fifo, const std::function<std::string()>& read) {
+  makeFifo(fifo);
+  FifoRescue rescue(fifo, true);
+  std::string said = read();
+  if (rescue.rescued()) ADD_FAILURE() << "reading " << fifo << " waited for a writer until the deadline";
+  return said;
+}
+
+std::string thrownBy(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
 }
 
 FifoRescue::FifoRescue(std::filesystem::path fifo, bool asWriter, int deadlineMs)

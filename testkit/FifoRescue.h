@@ -7,7 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace testkit {
@@ -36,5 +38,14 @@ class FifoRescue {
 
 // Makes a FIFO; throws std::runtime_error when it cannot.
 void makeFifo(const std::filesystem::path& fifo);
+
+// Makes a FIFO at fifo, with no writer, and gives what read says of it (a
+// message, an error text: read returns it; thrownBy for what is thrown). The
+// read must refuse it at once: when it still waits for a writer after the
+// deadline, a FifoRescue ends the wait and the test fails, naming the FIFO.
+std::string fifoRefusal(const std::filesystem::path& fifo, const std::function<std::string()>& read);
+
+// What work throws (its what()), empty when it throws nothing.
+std::string thrownBy(const std::function<void()>& work);
 
 }  // namespace testkit

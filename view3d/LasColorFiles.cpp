@@ -1,10 +1,10 @@
 #include "LasColorFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include "KqConsole.h"
+#include "KqIOUtils.h"
 #include "KqSafeFile.h"
 #include "KqSo.h"
 
@@ -31,9 +31,7 @@ void LasColorizerLoadBytesP(TLasColorizer& xLc, const QByteArray& x, const QStri
 }
 
 void LasColorizerImportP(TLasColorizer& xLc, const QString& sFn) {
-  QFile xFile(sFn);
-  if (!xFile.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("%1: %2").arg(sFn, xFile.errorString()));
-  LasColorizerLoadBytesP(xLc, xFile.readAll(), sFn);
+  LasColorizerLoadBytesP(xLc, TKqIOUtils::xFileReadF(sFn), sFn);
 }
 
 QString sFavoriteFnF(const QString& sDir, int n) {

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <cstring>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "FifoRescue.h"
 #include "KqNumbers.h"
 #include "KqVclFr.h"
 #include "KqVclEditSearch.h"
@@ -161,6 +163,24 @@ TEST_F(QuistalViewTest, ProjectAndShapefileSummaries) {
   // Not a shapefile: no summary, the hex dump stays at hand.
   ShowP(xFdF("junk.shp", std::string(200, 'j')));
   EXPECT_EQ(sText(), QStringLiteral("Vorschau nicht verfügbar"));
+}
+
+// A FIFO with no writer in place of the file is refused at once: the
+// preview says why, naming it.
+TEST_F(QuistalViewTest, AFifoIsRefusedAtOnceNamingIt) {
+  const std::string sFifo = (xDir / "fifo.bin").string();
+  EXPECT_THAT(testkit::fifoRefusal(sFifo,
+                                   [&] {
+                                     TFileData x;
+                                     x.AssignP(TKqIOUtils::xFileInfoF(QString::fromStdString(sFifo)));
+                                     x.fSelected = true;
+                                     fr->FileAssignP(x);
+                                     // longer than the rescue's deadline: a read that waits is rescued first
+                                     EXPECT_TRUE(fWaitForF([this] { return !fr->fPreviewBusyF(); }, 60000));
+                                     QCoreApplication::processEvents();
+                                     return sText().toStdString();
+                                   }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
 }
 
 TEST_F(QuistalViewTest, AnImageClaimingHugeDimensionsIsRefused) {

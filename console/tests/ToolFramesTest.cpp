@@ -1,6 +1,7 @@
 // The console's tool frames on the sample catalogue: the argument browser
 // with its detail, the tool list, the tool's argument list and the tool
 // documentation with its search over all READMEs.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <map>
+#include <string>
 
 #include "ArgumentDetailInfo.h"
 #include "ArgumentSelect.h"
@@ -22,6 +24,7 @@
 #include "BrekkanList.h"
 #include "BrekkanSearchAll.h"
 #include "ConsoleTestSupport.h"
+#include "FifoRescue.h"
 #include "KqConfIni.h"
 #include "KqConfList.h"
 #include "KqRes.h"
@@ -30,6 +33,7 @@
 #include "KqVclHist.h"
 #include "KqVclTextEditor.h"
 #include "LasConsoleHost.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -503,7 +507,7 @@ TEST(BrekkanSearchAll, ASecondSearchDropsTheFirstsResult) {
   QStringList asErr;
   EXPECT_EQ(TBrekkanSearchAll::xSearchF(asBrekkan, sBrekkansDirF() + '/', "zones", Qt::CaseInsensitive, nullptr, &asErr),
             TListBrekkanSearch({{"quistor", 1}}));
-  EXPECT_EQ(asErr, QStringList({sBrekkansDirF() + "/orphan_README.md"}));
+  EXPECT_EQ(asErr, QStringList({"Datei [" + sBrekkansDirF() + "/orphan_README.md] nicht gefunden."}));
   EXPECT_TRUE(TBrekkanSearchAll::xSearchF(asBrekkan, sBrekkansDirF() + '/', "zones", Qt::CaseSensitive, nullptr,
                                           nullptr)
                   .isEmpty());
@@ -519,6 +523,22 @@ TEST(BrekkanSearchAll, ASecondSearchDropsTheFirstsResult) {
   EXPECT_EQ(axDone.first(), TListBrekkanSearch({{"quistor", 1}}));
   x.StartP(asBrekkan, sBrekkansDirF() + '/', "Classification");
   x.CancelP();  // dropped, and the destructor waits for the task
+}
+
+// A README that is a FIFO with no writer is refused at once, naming it.
+TEST(BrekkanSearchAll, AFifoReadmeIsRefusedAtOnce) {
+  testkit::TempDir xDir;
+  const std::string sFifo = (xDir / "piped_README.md").string();
+  EXPECT_THAT(testkit::fifoRefusal(sFifo,
+                                   [&] {
+                                     QStringList asWhy;
+                                     EXPECT_TRUE(TBrekkanSearchAll::xSearchF(
+                                                     {"piped"}, QString::fromStdString(xDir.path().string() + '/'),
+                                                     "zones", Qt::CaseInsensitive, nullptr, &asWhy)
+                                                     .isEmpty());
+                                     return asWhy.join('\n').toStdString();
+                                   }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
 }
 
 // Made before the catalogue is open, the browser waits for it on its timer.

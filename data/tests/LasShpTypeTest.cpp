@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "FifoRescue.h"
 #include "KqTestSupport.h"
 #include "LasShpType.h"
 #include "ShapeFiles.h"
@@ -366,6 +368,16 @@ TEST_F(ShpRead, DamagedFiles) {
 
   TLasShp x;
   EXPECT_THROW(x.ReadFromFileP(sWriteF("") + "-missing", false), EShpException);
+}
+
+// A FIFO (with no writer) in the shapefile's place is refused at once,
+// naming it.
+TEST_F(ShpRead, AFifoIsRefusedAtOnceNamingIt) {
+  const std::string sFifo = (xDir / "fifo.shp").string();
+  TLasShp x;
+  EXPECT_THAT(testkit::fifoRefusal(
+                  sFifo, [&] { return testkit::thrownBy([&] { x.ReadFromFileP(QString::fromStdString(sFifo), false); }); }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
 }
 
 TEST_F(ShpRead, RecordsAndNotifications) {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <thread>
 
+#include "KqFifoPlaces.h"
 #include "KqIOUtils.h"
+#include "KqLangTextfile.h"
 #include "KqStrings.h"
 #include "KqTestSupport.h"
 #include "TestKit.h"
@@ -192,6 +194,33 @@ TEST(KqIOUtils, FileRecordsNoticeChanges) {
   EXPECT_EQ(TKqIOUtils::xFileInfoF(sFn).sFn, sFn);
   EXPECT_TRUE(TKqIOUtils::xFileToStreamF(sFn).isEmpty());
   EXPECT_TRUE(xSink.xTexts().last().startsWith("File[" + sFn + "]: Datei ["));
+}
+
+// The framework's reads of a file by name refuse a FIFO with no writer at
+// once, each in the way its place reports a file it cannot read: raised, or
+// logged with empty content.
+TEST(KqIOUtils, AFifoIsRefusedAtOnceNamingIt) {
+  testkit::TempDir xDir;
+  TRecordingSink xSink;
+  ExpectFifoRefusedAtOnceP(
+      xDir.path(), xSink,
+      {{"bytes", [](const QString& s) { return testkit::thrownBy([&] { TKqIOUtils::xFileReadF(s); }); }},
+       {"companion",
+        [&](const QString& s) {
+          EXPECT_TRUE(TKqIOUtils::xFileToStreamF(s).isEmpty());
+          return sLoggedF(xSink);
+        }},
+       {"lines",
+        [&](const QString& s) {
+          QStringList xSl{"old"};
+          EXPECT_FALSE(fLoadFromFileIfExistsF(xSl, s, "ctx"));
+          EXPECT_TRUE(xSl.isEmpty());
+          return sLoggedF(xSink);
+        }},
+       {"language.lng", [&](const QString& s) {
+          TKqLangTextfile xLang(s);
+          return sLoggedF(xSink);
+        }}});
 }
 
 TEST(KqIOUtils, NewerFilesAndAbsoluteFolders) {

@@ -1,7 +1,6 @@
 #include "KqVclStyles.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QStyle>
 #include <QStyleFactory>
@@ -28,9 +27,7 @@ int iSystemColorIndexF(const QString& sName) {
 
 // Reads and activates a style file.
 void StyleFileLoadP(const QString& sFile) {
-  QFile f(sFile);
-  if (!f.open(QIODevice::ReadOnly)) StyleFileErrorP(sFile, f.errorString());
-  const QStringList xLines = QString::fromUtf8(f.readAll()).split(u'\n');
+  const QStringList xLines = QString::fromUtf8(TKqIOUtils::xFileReadF(sFile)).split(u'\n');
   QString sSection, sBase, sSheet;
   QList<std::pair<int, QColor>> xColors;
   int iLine = 0;
@@ -87,7 +84,7 @@ bool StyleApplyF(const QString& sFile) {
       LogP(sFormatSafeF(QStringLiteral("Assign style [%s]"), {sName}), ltDebug);
       return true;
     }
-  if (!QFileInfo(sFile).isFile()) return false;
+  if (!QFileInfo::exists(sFile)) return false;  // anything else there is refused by its reading
   LogP(sFormatSafeF(QStringLiteral("Load style [%s]"), {sFile}), ltDebug);
   StyleFileLoadP(sFile);
   return true;

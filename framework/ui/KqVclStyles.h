@@ -14,7 +14,8 @@
 #include "KqGui.h"
 
 // Activates the style named like the file (a built-in one), else loads the
-// file; false when neither exists. A broken file raises EOwnGeneral.
+// file; false when neither exists. A broken file, or anything but a regular
+// file there (a FIFO is refused at once), raises EOwnGeneral naming it.
 bool StyleApplyF(const QString& sFile);
 // Activates the program's style (sFile, or "<program>.vsf", else
 // "<company>.vsf" in the program folder) and caches its colours; a missing

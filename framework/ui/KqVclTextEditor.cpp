@@ -4,18 +4,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTimer>
-#include <stdexcept>
 
 #include "KqComponent.h"
 #include "KqConfList.h"
 #include "KqConsole.h"
 #include "KqEditHistory.h"
+#include "KqIOUtils.h"
 #include "KqLang.h"
 #include "KqRes.h"
 #include "KqStrings.h"
@@ -27,9 +26,7 @@ namespace {
 
 // The content of a definition or theme file; raises the reason it cannot be read.
 QByteArray xJsonFileReadF(const QString& sFn) {
-  QFile f(sFn);
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-  return f.readAll();
+  return TKqIOUtils::xFileReadF(sFn);
 }
 
 }  // namespace
@@ -97,9 +94,7 @@ void TKqTextEditor::SearchHistStoreP(TKqConfList* xConf, TConfType eCt) {
 }
 
 void TKqTextEditor::LoadFromFileP(const QString& sFn) {
-  QFile f(sFn);
-  if (!f.open(QIODevice::ReadOnly)) throw EOwnNonFatal(sFileNotFoundTextF(sFn));
-  setPlainText(QString::fromUtf8(f.readAll()));
+  setPlainText(QString::fromUtf8(TKqIOUtils::xFileReadF(sFn)));
   viewport()->update();
   fSearchResultEmptyF();
 }

@@ -4,13 +4,17 @@
 
 #include <tiffio.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <numbers>
 #include <stdexcept>
+
+#include "InputFileRead.h"
 
 namespace {
 
@@ -240,12 +244,51 @@ void TKqPlane::ImageSetP(const QImage& img) {
 
 namespace {
 
+// A TIFF held in memory, as the TIFF library reads it.
+struct TTiffBytes {
+  const QByteArray& x;
+  toff_t iAt = 0;
+};
+
+tsize_t TiffReadF(thandle_t h, tdata_t p, tsize_t n) {
+  auto& b = *static_cast<TTiffBytes*>(h);
+  const toff_t iSize = toff_t(b.x.size());
+  const tsize_t iTake = b.iAt >= iSize ? 0 : tsize_t(std::min<toff_t>(toff_t(n), iSize - b.iAt));
+  std::memcpy(p, b.x.constData() + b.iAt, size_t(iTake));
+  b.iAt += toff_t(iTake);
+  return iTake;
+}
+
+tsize_t TiffWriteF(thandle_t, tdata_t, tsize_t) { return -1; }
+
+toff_t TiffSeekF(thandle_t h, toff_t iOff, int iWhence) {
+  auto& b = *static_cast<TTiffBytes*>(h);
+  const toff_t iBase = iWhence == SEEK_CUR ? b.iAt : iWhence == SEEK_END ? toff_t(b.x.size()) : 0;
+  b.iAt = iBase + iOff;  // offsets are unsigned: a step back wraps as intended
+  return b.iAt;
+}
+
+int TiffCloseF(thandle_t) { return 0; }
+
+toff_t TiffSizeF(thandle_t h) { return toff_t(static_cast<TTiffBytes*>(h)->x.size()); }
+
+int TiffMapF(thandle_t h, tdata_t* p, toff_t* iSize) {
+  auto& b = *static_cast<TTiffBytes*>(h);
+  *p = const_cast<char*>(b.x.constData());
+  *iSize = toff_t(b.x.size());
+  return 1;
+}
+
+void TiffUnmapP(thandle_t, tdata_t, toff_t) {}
+
 // Qt's TIFF plugin reads grey and palette images by scanlines, which libtiff
 // refuses for tiled files (as GIS tools often write them); its RGBA reader
-// takes every layout. Null when the file is no TIFF or too large to hold.
-QImage xTiffRgbaF(const QString& sFn) {
+// takes every layout. Null when the bytes are no TIFF or too large to hold.
+QImage xTiffRgbaF(const QByteArray& xBytes) {
   TIFFSetWarningHandler(nullptr);
-  TIFF* t = TIFFOpen(QFile::encodeName(sFn).constData(), "r");
+  TTiffBytes b{xBytes};
+  TIFF* t = TIFFClientOpen("image", "r", &b, TiffReadF, TiffWriteF, TiffSeekF, TiffCloseF, TiffSizeF, TiffMapF,
+                           TiffUnmapP);
   if (!t) return {};
   uint32_t iW = 0, iH = 0;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &iW);
@@ -267,9 +310,20 @@ QImage xTiffRgbaF(const QString& sFn) {
 }  // namespace
 
 void TKqPlane::ImageLoadFromFileP(const QString& sFn) {
-  QImageReader r(sFn);
+  // Read through the one opening: a FIFO or a device is refused at once.
+  const posixplat::InputFileContent xFile = posixplat::read_input_file(QFile::encodeName(sFn).constData());
+  if (!xFile.read()) {
+    ImageSetP({});
+    throw std::runtime_error(xFile.error);
+  }
+  const QByteArray xBytes = QByteArray::fromRawData(xFile.data.data(), qsizetype(xFile.data.size()));
+  QBuffer xBuf;
+  xBuf.setData(xBytes);
+  xBuf.open(QIODevice::ReadOnly);
+  QImageReader r(&xBuf);
+  const bool fTiff = r.format() == "tiff";  // asked before reading: a failed read leaves the buffer elsewhere
   QImage img;
-  if (!r.read(&img) && (r.format() != "tiff" || (img = xTiffRgbaF(sFn)).isNull())) {
+  if (!r.read(&img) && (!fTiff || (img = xTiffRgbaF(xBytes)).isNull())) {
     ImageSetP({});
     throw std::runtime_error((sFn + ": " + r.errorString()).toStdString());
   }

@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include "FifoRescue.h"
 #include "KqTestSupport.h"
 #include "LasColorFiles.h"
 #include "TestKit.h"
@@ -82,6 +84,12 @@ TEST(LasColorFiles, ExportImportRoundTripAndErrors) {
     EXPECT_EQ(xIn.xJsonSaveF(), xBefore) << t.sName;
   }
   EXPECT_THROW(LasColorizerImportP(xIn, sPathF(xDir, "missing.lcc")), Exception);
+  // A FIFO with no writer in the file's place is refused at once, naming it.
+  const std::string sFifo = (xDir / "fifo.lcc").string();
+  EXPECT_THAT(testkit::fifoRefusal(
+                  sFifo, [&] { return testkit::thrownBy([&] { LasColorizerImportP(xIn, QString::fromStdString(sFifo)); }); }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
+  EXPECT_EQ(xIn.xJsonSaveF(), xBefore);
   // A folder that cannot take the file fails the export by name; nothing is left behind.
   EXPECT_THROW(LasColorizerExportP(xLc, sPathF(xDir, "no/such/folder.lcc")), Exception);
 }

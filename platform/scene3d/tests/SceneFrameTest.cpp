@@ -1,12 +1,16 @@
 // What a frame draws (order, clip planes) and the geometry of the shapes,
 // without a display; the viewer without OpenGL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <string>
 
+#include "FifoRescue.h"
 #include "KqScene3d.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -145,6 +149,29 @@ TEST(SceneShapes, MeshesHoldWhatTheShapeShows) {
     c.x->MeshBuildP(mm);
     EXPECT_EQ(mm.axPos.size(), c.iVertices) << typeid(*c.x).name();
   }
+}
+
+// The plane's picture is read through the one opening: a FIFO in its place
+// is refused at once, naming it; a picture is decoded from the bytes read.
+TEST(SceneShapes, PlaneImageRefusesAFifoAtOnce) {
+  xAppF();
+  testkit::TempDir xDir;
+  TKqScene s;
+  auto* p = new TKqPlane(s.xObjectsF());
+  const std::string sFifo = (xDir / "fifo.tif").string();
+  EXPECT_THAT(testkit::fifoRefusal(sFifo,
+                                   [&] {
+                                     return testkit::thrownBy(
+                                         [&] { p->ImageLoadFromFileP(QString::fromStdString(sFifo)); });
+                                   }),
+              testing::HasSubstr("'" + sFifo + "' is not a regular file"));
+  EXPECT_TRUE(p->xImageF().isNull());
+  QImage xImg(5, 3, QImage::Format_RGB32);
+  xImg.fill(Qt::red);
+  ASSERT_TRUE(xImg.save(QString::fromStdString((xDir / "pic.png").string())));
+  p->ImageLoadFromFileP(QString::fromStdString((xDir / "pic.png").string()));
+  EXPECT_EQ(p->xImageF().size(), QSize(5, 3));
+  EXPECT_EQ(p->xImageF().pixel(2, 1), qRgb(255, 0, 0));
 }
 
 TEST(ScenePoints, ExtentSkipsNonNumbersAndColoursCountVersions) {
