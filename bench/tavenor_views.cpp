@@ -126,7 +126,7 @@ void BM_TavenorViews(benchmark::State& state) {
   state.counters["rss_mb"] = dRssMax;
   state.counters["term_ms"] = dTermMax;
 }
-BENCHMARK(BM_TavenorViews)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TavenorViews)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

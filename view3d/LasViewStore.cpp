@@ -367,18 +367,19 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
   axItems.clear();
   xViewsKept = TKqJson::array();
   const auto a = xSo.find("ViewAct");
-  const QString sAct = a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString();
+  QString sAct = a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString();
   const auto it = xSo.find("ViewList");
   if (it != xSo.end() && it->is_array()) {
     // the active view is read wherever it stands: one made anew in its place would hide it
     const TKqJson xActName = (sAct.isEmpty() ? QStringLiteral("default") : sAct).toStdString();
-    bool fEnding = false, fActRead = false;
+    bool fEnding = false, fActRead = false, fActKept = false;
     for (const TKqJson& v : *it) {
       const auto f = v.is_object() ? v.find("Files") : v.end();
       const bool fLarge = f != v.end() && f->is_array() && f->size() > ciFilesMax;
       const bool fAct = !fActRead && v.is_object() && v.value("Name", TKqJson()) == xActName;
       if (!fEnding && !fAct) fEnding = termrequest::fRequestedF();
       if (fLarge || (!fAct && (fEnding || axItems.size() >= ciViewsMax))) {
+        fActKept = fActKept || fAct;
         xViewsKept.push_back(v);
         continue;
       }
@@ -386,6 +387,8 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
       axItems.push_back(TViewStore::CreateFromJson(v, xProjStore, OnColorMapByName));
     }
     if (!xViewsKept.empty()) ViewsKeptLogP(xViewsKept.size(), it->size(), fEnding);
+    // the active view itself not read: the first view read is shown instead
+    if (fActKept && !axItems.empty()) sAct = axItems.front()->sName;
   }
   NamesTellP();
   SetP(sAct, false);

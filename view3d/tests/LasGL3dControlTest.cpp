@@ -860,6 +860,13 @@ TEST_F(LasGL3dControl, AProjectOfMoreViewsThanAreReadKeepsTheOthersAsTheyCame) {
       }
     }
   }
+  // the active view one of too many files: the first view read is shown, none made anew in its name
+  TKqJson xActLarge = xProj;
+  xActLarge["ViewAct"] = "v0";
+  v->fProjLoadF(xActLarge);
+  EXPECT_EQ(s.sViewStore, "v1");
+  EXPECT_EQ(iAdded, 0);
+  EXPECT_EQ(xSavedF()["ViewList"].size(), xList.size());
   v->ProjResetP();
   EXPECT_EQ(s.iCountF(), 0);
   EXPECT_EQ(iRemoved, 0);
