@@ -1,6 +1,6 @@
 // Starts the tavenor program beside this bench on a project of many stored
 // views (the demo project, its 3D view's list of views made that long, each
-// view of one file with its camera) and measures the time until its log
+// view of one file) and measures the time until its log
 // reports the project's active view shown; then reads its resident memory
 // (counter rss_mb) and ends it with SIGTERM, untimed, also counting the time
 // from the signal to the program's end (counter term_ms). A start that does
@@ -20,20 +20,9 @@
 #include <string>
 
 #include "QtBenchMain.h"
+#include "TavenorProcess.h"
 
 namespace {
-
-QString sFileTextF(const QString& sFn) {
-  QFile f(sFn);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-double dRssMbF(qint64 iPid) {
-  const QString s = sFileTextF(QStringLiteral("/proc/%1/status").arg(iPid));
-  for (const QString& sLine : s.split(u'\n'))
-    if (sLine.startsWith(QLatin1String("VmRSS:"))) return sLine.mid(6).trimmed().split(u' ').value(0).toDouble() / 1024;
-  return 0;
-}
 
 // The demo project with n views in its 3D view's part; empty when the demo is missing.
 QString sProjectWrittenF(const QString& sDemo, const QString& sDir, int n) {
@@ -42,19 +31,26 @@ QString sProjectWrittenF(const QString& sDemo, const QString& sDir, int n) {
   nlohmann::ordered_json x = nlohmann::ordered_json::parse(fIn.readAll().toStdString(), nullptr, false);
   if (!x.is_object()) return {};
   const std::string sFile = (sDemo + QStringLiteral("/terrain_f1.las")).toStdString();
-  for (auto& [sKey, xPart] : x.items()) {
-    if (!xPart.is_object() || !xPart.contains("ViewList")) continue;
-    const nlohmann::ordered_json xCamera =
-        xPart["ViewList"].empty() ? nlohmann::ordered_json::object() : xPart["ViewList"][0].value("Control", nlohmann::ordered_json::object());
-    nlohmann::ordered_json a = nlohmann::ordered_json::array();
-    for (int i = 0; i < n; ++i)
-      a.push_back({{"Name", "view " + std::to_string(i)},
-                   {"Multiple", false},
-                   {"Files", nlohmann::ordered_json::array({{{"Filename", sFile}, {"Selected", true}}})},
-                   {"Control", xCamera}});
-    xPart["ViewList"] = std::move(a);
-    xPart["ViewAct"] = "view 7";
-  }
+  // the 3D view's part of the project ("3dView")
+  const nlohmann::ordered_json xControl = {
+      {"BoundingBox", false},   {"ViewCentered", false},
+      {"ShowAxis", false},      {"RangeSel", false},
+      {"CamPos", "[-602.9|-1205.8|1205.8]"},
+      {"VPos", "[-480060.000|-5420075.300|-252.300]"},
+      {"SelDim", "[10.000|10.000|10.000]"},
+      {"CutPitchAngle", 0},     {"CutTurnAngle", 0},
+      {"CutWidth", 1},          {"CutTestPlane", false},
+      {"CamSceneScale", 0.0174}, {"CamFocalLength", 5},
+      {"CamDephtOfView", 5275.2}, {"CamScaleZ", 1},
+      {"CutDirection", "Off"}};
+  nlohmann::ordered_json a = nlohmann::ordered_json::array();
+  for (int i = 0; i < n; ++i)
+    a.push_back({{"Name", "view " + std::to_string(i)},
+                 {"Multiple", false},
+                 {"Files", nlohmann::ordered_json::array({{{"Filename", sFile}, {"Selected", true}}})},
+                 {"Control", xControl}});
+  x["3dView"]["ViewList"] = std::move(a);
+  x["3dView"]["ViewAct"] = "view 7";
   const QString sFn = sDir + QStringLiteral("/views%1.quelt").arg(n);
   QFile fOut(sFn);
   if (!fOut.open(QIODevice::WriteOnly)) return {};
@@ -101,12 +97,7 @@ bool fStartF(const QString& sHome, const QString& sProj, TRun& r) {
 void BM_TavenorViews(benchmark::State& state) {
   const QString sDemo = qEnvironmentVariable("TAV_BENCH_DEMO");
   QTemporaryDir xHome;
-  const QString sData = xHome.path() + QStringLiteral("/Documents/Corvanel/tavenor/");
-  QDir().mkpath(sData);
-  QFile xIni(sData + QStringLiteral("tavenor.ini"));
-  xIni.open(QIODevice::WriteOnly);
-  xIni.write("[frSettings]\ncbxAskUserMode=0\nrgpUserMode=1\n");
-  xIni.close();
+  sDataFolderWrittenF(xHome.path());
   const QString sProj = sDemo.isEmpty() ? QString() : sProjectWrittenF(sDemo, xHome.path(), int(state.range(0)));
   if (sProj.isEmpty()) {
     state.SkipWithError("no demo project (TAV_BENCH_DEMO=<folder of scripts/demo.sh>)");

@@ -1789,20 +1789,28 @@ TEST(RandomWalk, Stretch) {
   StretchP();
 }
 
-// A step that does not end by its deadline (here: the window stops answering
-// at step 1) fails the walk, saying which step and what it waited for.
-TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+// One stretch of a walk of seed 7 and iSteps steps, its deadline iStepSec and
+// step 1 made to take its time as sStep1Env says (TAV_WALK_HANG_AT,
+// TAV_WALK_SLOW_AT); the walk as it stands after it, and the exit code.
+TWalkState xDeadlineWalkF(int iSteps, int iStepSec, const char* sStep1Env, int& iRc) {
   xDemoF();
   TWalkState s;
   s.iSeed = 7;
-  s.iSteps = 3;
+  s.iSteps = iSteps;
   StateWriteP(s);
-  qputenv("TAV_WALK_STEP_SEC", "20");
-  qputenv("TAV_WALK_HANG_AT", "1");
-  const int iRc = iRestartF("RandomWalk.Stretch", 600000);
+  qputenv("TAV_WALK_STEP_SEC", QByteArray::number(iStepSec));
+  qputenv(sStep1Env, "1");
+  iRc = iRestartF("RandomWalk.Stretch", 600000);
   qunsetenv("TAV_WALK_STEP_SEC");
-  qunsetenv("TAV_WALK_HANG_AT");
-  s = xStateReadF();
+  qunsetenv(sStep1Env);
+  return xStateReadF();
+}
+
+// A step that does not end by its deadline (here: the window stops answering
+// at step 1) fails the walk, saying which step and what it waited for.
+TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+  int iRc = 0;
+  const TWalkState s = xDeadlineWalkF(3, 20, "TAV_WALK_HANG_AT", iRc);
   EXPECT_NE(iRc, 0);
   EXPECT_EQ(s.iNext, 1);
   EXPECT_TRUE(s.sFailure.startsWith(QStringLiteral("step 1 (")) && s.sFailure.contains(QStringLiteral("did not end within 20 s")) &&
@@ -1814,17 +1822,8 @@ TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
 // less (a drag through many sizes on a busy machine), ends: the deadline
 // catches a piece that hangs, not a slow machine.
 TEST(RandomWalk, AStepThatGoesOnPastItsDeadlineIsNotCutShort) {
-  xDemoF();
-  TWalkState s;
-  s.iSeed = 7;
-  s.iSteps = 2;
-  StateWriteP(s);
-  qputenv("TAV_WALK_STEP_SEC", "15");
-  qputenv("TAV_WALK_SLOW_AT", "1");
-  const int iRc = iRestartF("RandomWalk.Stretch", 600000);
-  qunsetenv("TAV_WALK_STEP_SEC");
-  qunsetenv("TAV_WALK_SLOW_AT");
-  s = xStateReadF();
+  int iRc = 0;
+  const TWalkState s = xDeadlineWalkF(2, 15, "TAV_WALK_SLOW_AT", iRc);
   EXPECT_EQ(iRc, 0) << s.sFailure.toStdString();
   EXPECT_TRUE(s.sFailure.isEmpty()) << s.sFailure.toStdString();
   EXPECT_EQ(s.iNext, 2) << s.asDone.join(u'\n').toStdString();
@@ -1926,7 +1925,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50047, 170,
                    "step 169: after Simple, Expert and Simple again at 1024 x 700 the viewer kept 167 px of the "
                    "width, the 3D controls and the layers side by side",
-                   true}),
+                   true},
+        TFixedWalk{50060, 65,
+                   "step 64: a pick over the shapefile drawn as an area chose its layer and searched nothing; the "
+                   "walk waited for a search of points that never came"}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
