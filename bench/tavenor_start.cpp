@@ -20,21 +20,13 @@ namespace {
 
 // One start; false when the window did not come up within a minute.
 bool fStartF(const QString& sHome, double& dMs, double& dRssMb) {
-  const QString sData = sHome + QStringLiteral("/Documents/Corvanel/tavenor/");
-  QFile::remove(sData + QStringLiteral("tavenor.log"));
   QProcess xProc;
-  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-  xEnv.insert(QStringLiteral("HOME"), sHome);
-  xEnv.remove(QStringLiteral("XDG_CONFIG_HOME"));
-  xProc.setProcessEnvironment(xEnv);
-  xProc.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer xT;
   xT.start();
-  xProc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor"),
-              {QStringLiteral("/user_private"), QStringLiteral("/log2file"), QStringLiteral("/noproject")});
+  const QString sLog = sTavenorStartedF(xProc, sHome, QStringLiteral("/noproject"));
   bool fUp = false;
   while (xT.elapsed() < 60000 && xProc.state() != QProcess::NotRunning) {
-    if (sFileTextF(sData + QStringLiteral("tavenor.log")).contains(QLatin1String("main window running"))) {
+    if (sFileTextF(sLog).contains(QLatin1String("main window running"))) {
       fUp = true;
       break;
     }

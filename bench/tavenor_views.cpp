@@ -64,18 +64,10 @@ struct TRun {
 
 // One start on the project; false when the view did not show in time.
 bool fStartF(const QString& sHome, const QString& sProj, TRun& r) {
-  const QString sLog = sHome + QStringLiteral("/Documents/Corvanel/tavenor/tavenor.log");
-  QFile::remove(sLog);
   QProcess xProc;
-  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-  xEnv.insert(QStringLiteral("HOME"), sHome);
-  xEnv.remove(QStringLiteral("XDG_CONFIG_HOME"));
-  xProc.setProcessEnvironment(xEnv);
-  xProc.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer xT;
   xT.start();
-  xProc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor"),
-              {QStringLiteral("/user_private"), QStringLiteral("/log2file"), sProj});
+  const QString sLog = sTavenorStartedF(xProc, sHome, sProj);
   bool fUp = false;
   while (xT.elapsed() < 900000 && xProc.state() != QProcess::NotRunning) {
     if (sFileTextF(sLog).contains(QLatin1String("3d view load [view 7]"))) {
