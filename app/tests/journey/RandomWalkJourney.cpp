@@ -1928,7 +1928,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         TFixedWalk{50060, 65,
                    "step 64: a pick over the shapefile drawn as an area chose its layer and searched nothing; the "
-                   "walk waited for a search of points that never came"}),
+                   "walk waited for a search of points that never came"},
+        TFixedWalk{50062, 133,
+                   "step 132: a pick over the shapefile drawn as an area, as seed 50060 at step 64", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
