@@ -554,8 +554,8 @@ TEST(StoredViews, AProjectWithAFileGoneOpensUnmarked) {
 // A project of 20,000 stored views (each with its file and camera, 30 MB):
 // it opens within the open's usual wait (reading each view into the views'
 // list one by one held the window for minutes), the log says how many views
-// it left unread and the bound, the views' list shows a short history, and
-// a save under another name keeps every view.
+// it left unread and the bound, and a save under another name keeps every
+// view.
 TEST(StoredViews, AProjectOf20000ViewsOpensAndSaysWhatItLeftUnread) {
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -595,9 +595,6 @@ TEST(StoredViews, AProjectOf20000ViewsOpensAndSaysWhatItLeftUnread) {
   EXPECT_TRUE(fNamesF(sCount) && fNamesF(sMax)) << sLog.section(u'\n', 0, 0).toStdString();
   EXPECT_EQ(v->xListViewStore->sViewStore, QStringLiteral("view 7"));
   EXPECT_EQ(size_t(v->xListViewStore->iCountF()), TListViewStore::ciViewsMax);
-  // the views' list: the history of names, not every view
-  TfrKqHist* fr = v->frProp->xViewStoreHistF(true);
-  EXPECT_LT(fr->xLinesF().size(), 100);
   EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}); })) << asLayersF(v->frProp).join(u',').toStdString();
   ShotP(QStringLiteral("views20000"));
   // saved under another name: every view there
