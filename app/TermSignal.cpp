@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "KqConsole.h"
+#include "KqTermRequest.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ int aiPipe[2] = {-1, -1};
 std::function<void()> xOnTermStored;
 
 void TermHandlerP(int) {
+  // a load running on the window's thread sees it between its items
+  termrequest::SetP();
   const char c = 1;
   const ssize_t iRes = write(aiPipe[1], &c, 1);
   (void)iRes;
@@ -34,6 +37,8 @@ void TermSignalCloseP(std::function<void()> xOnTerm) {
     while (read(aiPipe[0], ac, sizeof ac) > 0) {
     }
     LogP(QStringLiteral("signal: close requested"), ltInfo);
+    // a load that stopped for it has ended: the next one reads whole
+    termrequest::ClearP();
     if (xOnTermStored) xOnTermStored();
   });
   struct sigaction xSa = {};

@@ -14,38 +14,19 @@
 #include <QThread>
 #include <csignal>
 #include "QtBenchMain.h"
+#include "TavenorProcess.h"
 
 namespace {
 
-QString sFileTextF(const QString& sFn) {
-  QFile f(sFn);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-double dRssMbF(qint64 iPid) {
-  const QString s = sFileTextF(QStringLiteral("/proc/%1/status").arg(iPid));
-  for (const QString& sLine : s.split(u'\n'))
-    if (sLine.startsWith(QLatin1String("VmRSS:"))) return sLine.mid(6).trimmed().split(u' ').value(0).toDouble() / 1024;
-  return 0;
-}
-
 // One start; false when the window did not come up within a minute.
 bool fStartF(const QString& sHome, double& dMs, double& dRssMb) {
-  const QString sData = sHome + QStringLiteral("/Documents/Corvanel/tavenor/");
-  QFile::remove(sData + QStringLiteral("tavenor.log"));
   QProcess xProc;
-  QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-  xEnv.insert(QStringLiteral("HOME"), sHome);
-  xEnv.remove(QStringLiteral("XDG_CONFIG_HOME"));
-  xProc.setProcessEnvironment(xEnv);
-  xProc.setStandardErrorFile(QProcess::nullDevice());
   QElapsedTimer xT;
   xT.start();
-  xProc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavenor"),
-              {QStringLiteral("/user_private"), QStringLiteral("/log2file"), QStringLiteral("/noproject")});
+  const QString sLog = sTavenorStartedF(xProc, sHome, QStringLiteral("/noproject"));
   bool fUp = false;
   while (xT.elapsed() < 60000 && xProc.state() != QProcess::NotRunning) {
-    if (sFileTextF(sData + QStringLiteral("tavenor.log")).contains(QLatin1String("main window running"))) {
+    if (sFileTextF(sLog).contains(QLatin1String("main window running"))) {
       fUp = true;
       break;
     }
@@ -60,12 +41,7 @@ bool fStartF(const QString& sHome, double& dMs, double& dRssMb) {
 
 void BM_TavenorStart(benchmark::State& state) {
   QTemporaryDir xHome;
-  const QString sData = xHome.path() + QStringLiteral("/Documents/Corvanel/tavenor/");
-  QDir().mkpath(sData);
-  QFile xIni(sData + QStringLiteral("tavenor.ini"));
-  xIni.open(QIODevice::WriteOnly);
-  xIni.write("[frSettings]\ncbxAskUserMode=0\nrgpUserMode=1\n");
-  xIni.close();
+  sDataFolderWrittenF(xHome.path());
   double dMs = 0, dRss = 0, dRssMax = 0;
   if (!fStartF(xHome.path(), dMs, dRss)) {
     state.SkipWithError("tavenor did not start (is there an X server?)");

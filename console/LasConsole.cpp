@@ -289,6 +289,8 @@ void TfrLasConsole::AfterConstruction() {
 void TfrLasConsole::InitP() {
   TfrKqAll::InitP();
   SetCaption(sTranslateF(QStringLiteral("Konsole")));
+  // the editor's own "Clear all" too goes through the console's gate
+  textConsole->fClearGateF = [this](const std::function<void()>& xClear) { return fTextWriteF(xClear, true); };
   textConsole->InitP(tesmFrame, pnlTop);
   if (fmRes) fmRes->TextEditorSetDefaultP(textConsole);
   textConsole->TextSizeSaveIndividual = xLasConsoleHostF().fTextSizeSaveIndividualF();
@@ -539,11 +541,13 @@ void TfrLasConsole::LoadFromFileP(const QString& sFn) {
   });
 }
 
-bool TfrLasConsole::fTextWriteF(const std::function<void()>& xWrite) {
+bool TfrLasConsole::fTextWriteF(const std::function<void()>& xWrite, bool fClear) {
   if (xConsoleKept) {
-    const QString sWhy = sTranslateF(
-        QStringLiteral("Der Konsolentext des Projekts ist zu groß zum Bearbeiten und bleibt unverändert: nichts "
-                       "eingefügt."));
+    const QString sWhy =
+        fClear ? sTranslateF(QStringLiteral("Der Konsolentext des Projekts ist zu groß zum Bearbeiten und bleibt "
+                                            "unverändert: nichts gelöscht."))
+               : sTranslateF(QStringLiteral("Der Konsolentext des Projekts ist zu groß zum Bearbeiten und bleibt "
+                                            "unverändert: nichts eingefügt."));
     LogP(sWhy, ltWarning);  // a warning: the status line says it too
     return false;
   }

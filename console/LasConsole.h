@@ -256,7 +256,8 @@ class TfrLasConsole : public TfrKqAll,
   // the project's lines are kept unchanged the change is refused, and the
   // status line says why: the lines the project holds are what it saves.
   // Answers whether the change was made.
-  bool fTextWriteF(const std::function<void()>& xWrite);
+  // fClear: the change empties the editor ("Clear all" of its menu).
+  bool fTextWriteF(const std::function<void()>& xWrite, bool fClear = false);
   int iFullPassSeen = 0;
   QVBoxLayout* xLayRunStack = nullptr;
 };

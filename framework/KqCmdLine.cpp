@@ -181,6 +181,21 @@ QString TCmdLine::sReplaceF(qsizetype iPos, qsizetype iLen, const QString& sNew)
   return sLine.left(iPos) + sNew + sLine.mid(iPos + iLen);
 }
 
+namespace {
+
+bool fShNameCharF(QChar c) {
+  return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_';
+}
+
+// Whether s ends in a "$" and a name the shell reads on (one not starting with a digit).
+bool fEndsInShNameF(const QString& s) {
+  qsizetype k = s.size();
+  while (k > 0 && fShNameCharF(s.at(k - 1))) --k;
+  return k > 0 && k < s.size() && s.at(k - 1) == u'$' && !s.at(k).isDigit();
+}
+
+}  // namespace
+
 QString TCmdLine::sSubstituteF(const QString& sLine, const QString& sName, const QString& sValue) {
   return sSubstituteF(sLine, {{sName, sValue}});
 }
@@ -240,7 +255,13 @@ QString TCmdLine::sSubstituteF(const QString& sLine, const QList<QPair<QString, 
     if (fSingle || fEscaped || !(fDouble || fPlain)) continue;
     const QString& sValue = xVars.at(iVar).second;
     const bool fTouches = iEnd < sLine.size() && !(fBlankF(sLine.at(iEnd)) && !xL.fQuotedF(iEnd));
-    s += sLine.mid(iDone, i - iDone) + (fDouble ? sInDoubleF(sValue) : sInSingleF(sValue, fTouches));
+    const QString sPut = fDouble ? sInDoubleF(sValue) : sInSingleF(sValue, fTouches);
+    s += sLine.mid(iDone, i - iDone);
+    // Right after "$NAME" a value that goes on with a name's character would
+    // join the name ("$HOME" and 1 read as "$HOME1"): an empty pair of quotes
+    // ends the name first, as "${HOME}1" would.
+    if (!sPut.isEmpty() && fShNameCharF(sPut.front()) && fEndsInShNameF(s)) s += fDouble ? QStringLiteral("\"\"") : QStringLiteral("''");
+    s += sPut;
     if (xUsed && !xUsed->contains(iVar)) xUsed->append(iVar);
     iDone = iEnd;
     i = iEnd - 1;

@@ -539,6 +539,7 @@ void TfrLasGL3dProp::InitP() {
     TListViewStore& s = *xView->xListViewStore;
     s.OnAdded = [this](const QString& sName) { ViewStoreAddP(sName); };
     s.OnRemoved = [this](const QString& sName) { ViewStoreRemoveP(sName); };
+    s.OnNamesSet = [this](const QStringList& asNames) { xViewStoreHistF(true)->ValuesSetP(asNames); };
     s.OnNameShow = [this](const QString& sName) { edViewName->setText(sName); };
     s.fApplyOnAddF = [this] { return cbxViewStore->isChecked(); };
   }

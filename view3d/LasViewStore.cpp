@@ -9,8 +9,10 @@
 #include "KqConsole.h"
 #include "KqExceptions.h"
 #include "KqFormat.h"
+#include "KqNumbers.h"
 #include "KqProjStore.h"
 #include "KqStrings.h"
+#include "KqTermRequest.h"
 #include "LasGL3dControl.h"
 #include "LasGL3dProp.h"
 #include "LasGL3dView.h"
@@ -48,6 +50,23 @@ TViewStoreFile::TShpLook xShpLookF(const TKqJson& o) {
     x.iSize = int(std::clamp(it->get<double>(), 1.0, 160.0));
   if (const auto it = o.find("Flat"); it != o.end() && it->is_boolean()) x.fFlat = it->get<bool>();
   return x;
+}
+
+// The views of a project not read say so, with the bounds (no semicolon in a
+// text: the language file separates its columns by them).
+void ViewsKeptLogP(size_t nKept, size_t nAll, bool fEnding) {
+  const auto sCountF = [](size_t n) { return sFloatThousandsF(double(n), 0); };
+  const QString s =
+      fEnding ? sFormatSafeF(sTranslateF(QStringLiteral("Gespeicherte 3D-Ansichten (3dView.ViewList): %s von %s nicht "
+                                                        "gelesen, das Programm wird beendet. Sie bleiben unverändert im "
+                                                        "Projekt.")),
+                             {sCountF(nKept), sCountF(nAll)})
+              : sFormatSafeF(sTranslateF(QStringLiteral("Gespeicherte 3D-Ansichten (3dView.ViewList): %s von %s nicht "
+                                                        "gelesen, gelesen werden höchstens %s Ansichten von je höchstens "
+                                                        "%s Dateien. Sie bleiben unverändert im Projekt.")),
+                             {sCountF(nKept), sCountF(nAll), sCountF(TListViewStore::ciViewsMax),
+                              sCountF(TListViewStore::ciFilesMax)});
+  LogP(s, ltWarning);
 }
 
 // Sets a flag and clears it again on leaving, also by an exception.
@@ -126,7 +145,9 @@ std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const
       const auto it = xSo.find(sKey);
       if (it == xSo.end() || it->is_null()) continue;
       if (!it->is_array()) throw ExceptionSoJson(QString::fromLatin1(sKey));
-      for (const TKqJson& f : *it) xList->push_back(TViewStoreFile::CreateFromJson(f, xPs, xOnMap));
+      // of the looks aside the newest (the last ones)
+      const size_t iFrom = xList == &x->xListAside && it->size() > ciAsideMax ? it->size() - ciAsideMax : 0;
+      for (size_t i = iFrom; i < it->size(); ++i) xList->push_back(TViewStoreFile::CreateFromJson((*it)[i], xPs, xOnMap));
     }
   } catch (...) {
     LogExceptionP(QStringLiteral("json viewstore load"), ltError);
@@ -156,6 +177,12 @@ void TViewStore::SaveJsonP(TKqJson& xSo, const TKqProjStore* xPs) const {
   xControl.JsonSaveP(c);
   xSo["Control"] = std::move(c);
   if (xSync) xSo["Sync"] = *xSync;
+}
+
+void TViewStore::AsideKeepP(std::unique_ptr<TViewStoreFile> x) {
+  std::erase_if(xListAside, [&](const auto& f) { return f->sFnFull == x->sFnFull; });
+  xListAside.push_back(std::move(x));
+  if (xListAside.size() > ciAsideMax) xListAside.erase(xListAside.begin(), xListAside.end() - ciAsideMax);
 }
 
 TViewStoreFile* TViewStore::xViewStoreFileGetF(const QString& sFnFull) const {
@@ -321,9 +348,15 @@ void TListViewStore::DeleteP(const QString& sVs) {
 void TListViewStore::ResetP() {
   fHeld = fHeldChanged = false;
   asWaiting.clear();
-  while (!axItems.empty()) TakeP(0);
   xViewStoreAct = nullptr;
+  axItems.clear();
+  xViewsKept = TKqJson::array();
+  NamesTellP();
   if (OnNameShow) OnNameShow(QString());
+}
+
+void TListViewStore::NamesTellP() const {
+  if (OnNamesSet) OnNamesSet(asNamesF());
 }
 
 void TListViewStore::ProjLoadP(const TKqJson& xSo) {
@@ -331,12 +364,34 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
   asWaiting.clear();
   sViewStore.clear();
   xViewStoreAct = nullptr;
-  while (!axItems.empty()) TakeP(0);
-  const auto it = xSo.find("ViewList");
-  if (it != xSo.end() && it->is_array())
-    for (const TKqJson& v : *it) AppendP(TViewStore::CreateFromJson(v, xProjStore, OnColorMapByName));
+  axItems.clear();
+  xViewsKept = TKqJson::array();
   const auto a = xSo.find("ViewAct");
-  SetP(a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString(), false);
+  QString sAct = a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString();
+  const auto it = xSo.find("ViewList");
+  if (it != xSo.end() && it->is_array()) {
+    // the active view is read wherever it stands: one made anew in its place would hide it
+    const TKqJson xActName = (sAct.isEmpty() ? QStringLiteral("default") : sAct).toStdString();
+    bool fEnding = false, fActRead = false, fActKept = false;
+    for (const TKqJson& v : *it) {
+      const auto f = v.is_object() ? v.find("Files") : v.end();
+      const bool fLarge = f != v.end() && f->is_array() && f->size() > ciFilesMax;
+      const bool fAct = !fActRead && v.is_object() && v.value("Name", TKqJson()) == xActName;
+      if (!fEnding && !fAct) fEnding = termrequest::fRequestedF();
+      if (fLarge || (!fAct && (fEnding || axItems.size() >= ciViewsMax))) {
+        fActKept = fActKept || fAct;
+        xViewsKept.push_back(v);
+        continue;
+      }
+      fActRead = fActRead || fAct;
+      axItems.push_back(TViewStore::CreateFromJson(v, xProjStore, OnColorMapByName));
+    }
+    if (!xViewsKept.empty()) ViewsKeptLogP(xViewsKept.size(), it->size(), fEnding);
+    // the active view itself not read: the first view read is shown instead
+    if (fActKept && !axItems.empty()) sAct = axItems.front()->sName;
+  }
+  NamesTellP();
+  SetP(sAct, false);
 }
 
 void TListViewStore::ActEnsureP() {
@@ -392,11 +447,7 @@ void TListViewStore::HeldUpdateP() {
     if (x.xViewStoreFileGetF(sFn)) return;
     std::unique_ptr<TViewStoreFile> n = xViewStoreFileNewF(l);
     n->fSelected = n->fMultiSel = n->fPropSel = false;
-    const auto it = std::find_if(x.xListAside.begin(), x.xListAside.end(), [&](const auto& f) { return f->sFnFull == sFn; });
-    if (it != x.xListAside.end())
-      *it = std::move(n);
-    else
-      x.xListAside.push_back(std::move(n));
+    x.AsideKeepP(std::move(n));
   });
   // the camera as shown, as the expert mode stores it; the cut as held (the
   // simple mode has none), and the position of the view's selected layer,
@@ -443,6 +494,7 @@ void TListViewStore::ProjSaveP(TKqJson& xSo) {
     x->SaveJsonP(o, xProjStore);
     a.push_back(std::move(o));
   }
+  for (const TKqJson& v : xViewsKept) a.push_back(v);
   xSo["ViewList"] = std::move(a);
   xSo["ViewAct"] = sStdF(sViewStore);
 }

@@ -78,8 +78,13 @@ class TViewStore {
   // either mode; an entry goes once the view holds the file. Only the look
   // counts (colourizer, shapefile look): the layer is placed and selected as
   // any layer shown beside the view's.
+  // At most ciAsideMax entries: the look given last goes in last, the oldest
+  // goes first (also of a list stored longer).
   TViewStoreFileList xListAside;
+  static constexpr size_t ciAsideMax = 50;
   TLasGL3dControlData xControl;
+  // The look of a file shown beside the view, kept as the newest aside.
+  void AsideKeepP(std::unique_ptr<TViewStoreFile> x);
 };
 
 // The stored views of one 3D view and the operations on them.
@@ -127,8 +132,13 @@ class TListViewStore {
   // Its arrival changes nothing the project stores, nor the camera, which is
   // the view's already.
   bool fComesAsStoredF(const QString& sFnFull) const;
+  // A project's views: at most ciViewsMax of them are read, and only views of
+  // at most ciFilesMax files; the others stay in the project as they are
+  // (written back after the views read, not shown), and the log says so. Asked
+  // to end meanwhile, the read stops there the same way.
   void ProjLoadP(const TKqJson& xSo);
   void ProjSaveP(TKqJson& xSo);
+  static constexpr size_t ciViewsMax = 2000, ciFilesMax = 1000;
 
   // Layer snapshot and restore.
   std::unique_ptr<TViewStoreFile> xViewStoreFileNewF(const TLasViewFile* x) const;
@@ -152,6 +162,8 @@ class TListViewStore {
   // "apply stored entries to new layers" (its "Ansichten" box), the
   // colour-map lookup for stored colourizers.
   std::function<void(const QString&)> OnAdded, OnRemoved, OnNameShow;
+  // every view's name at once: a project's views came or went
+  std::function<void(const QStringList&)> OnNamesSet;
   std::function<bool()> fApplyOnAddF;
   TOnColorMapByName OnColorMapByName;
   // Ticks of the re-apply timer before it gives up with a warning.
@@ -176,6 +188,10 @@ class TListViewStore {
   void WaitingKeepP(TViewStoreFileList& xOld, TViewStoreFileList& xNew) const;
   void AppendP(std::unique_ptr<TViewStore> x);
   std::unique_ptr<TViewStore> TakeP(int i);
+  // The views' names told at once (OnNamesSet).
+  void NamesTellP() const;
   TfrLasGL3dView* xView;
   std::vector<std::unique_ptr<TViewStore>> axItems;
+  // The project's views not read (see ProjLoadP), as they came.
+  TKqJson xViewsKept = TKqJson::array();
 };

@@ -433,11 +433,12 @@ TEST(ConsoleLineGen, FixedSeedsDoWhatShDoesOrAreRefused) {
   // and 7113 a value of digits read as the descriptor of the redirect right
   // after it (on a "!C" line and on a direct one). (100572 found a target
   // beginning with ":" in an earlier draw of the cases; that case stands in
-  // the redirect journey's table.)
+  // the redirect journey's table.) 621816: a value put in right after a
+  // "$NAME" ("$HOME%OUT%") joined the name.
   int n = 0;
   TGenStats xAll;
   for (const auto& [iSeed, iLines] :
-       std::vector<std::pair<quint64, int>>{{100572, 1}, {7008, 1}, {7113, 1}, {1000, 40}, {77000, 40}}) {
+       std::vector<std::pair<quint64, int>>{{100572, 1}, {7008, 1}, {7113, 1}, {621816, 1}, {1000, 40}, {77000, 40}}) {
     const TGenStats x = xWalkF(iSeed, iLines);
     xAll.iSame += x.iSame;
     xAll.iBothFail += x.iBothFail;

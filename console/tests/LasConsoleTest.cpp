@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -14,6 +15,7 @@
 
 #include "KqIOUtils.h"
 #include "KqProjTextLimit.h"
+#include "KqStrings.h"
 #include "KqTestSupport.h"
 
 #include "ConsoleRig.h"
@@ -151,6 +153,7 @@ TEST(Console, WritersRefuseKeptLinesAndSaySo) {
   const struct {
     const char* sName;
     std::function<void(TfrLasConsole*)> xDo;
+    const char* sSays = "nichts eingefügt";
   } axWriters[] = {
       // the tool list's add
       {"AddCommand", [](TfrLasConsole* f) { f->AddCommandP("dunmere"); }},
@@ -162,6 +165,13 @@ TEST(Console, WritersRefuseKeptLinesAndSaySo) {
       {"AddFullLineRun", [](TfrLasConsole* f) { f->AddFullLineRunP("# quistal -i a.laz"); }},
       // "open file in console", answered Yes where it asks
       {"LoadFromFile", [&](TfrLasConsole* f) { f->LoadFromFileP(x.sFolder + "run.sh"); }},
+      // the editor's own menu, answered Yes where it asks
+      {"ClearAll",
+       [](TfrLasConsole* f) {
+         for (QAction* a : f->textConsole->xPpm->actions())
+           if (a->text() == sTranslateF(QStringLiteral("Alles löschen"))) a->trigger();
+       },
+       "nichts gelöscht"},
   };
   for (const bool fKept : {true, false}) {
     for (const auto& w : axWriters) {
@@ -189,7 +199,7 @@ TEST(Console, WritersRefuseKeptLinesAndSaySo) {
         EXPECT_EQ(iAsked, 0);
         EXPECT_TRUE(j["Console"].get<std::string>() == sKept) << "the kept lines changed on saving";
         ASSERT_EQ(xSink.xStatus.size(), 1) << xSink.xStatus.join(u"|").toStdString();
-        EXPECT_TRUE(xSink.xStatus[0].contains(QStringLiteral("nichts eingefügt"))) << xSink.xStatus[0].toStdString();
+        EXPECT_TRUE(xSink.xStatus[0].contains(QString::fromUtf8(w.sSays))) << xSink.xStatus[0].toStdString();
       } else {
         EXPECT_NE(sTextF(x), sShown);
         EXPECT_GT(x.xHost.iProjChanged, iMarked) << "not marked";

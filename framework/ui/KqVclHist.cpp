@@ -315,6 +315,26 @@ void TfrKqHist::AddP(const QString& sValueIn, QObject* xObj, bool fPinned) {
   ListRefreshP();
 }
 
+void TfrKqHist::ValuesSetP(const QStringList& asValues) {
+  // AddP makes room for each line: it keeps one line fewer than the maximum
+  const qsizetype iKeep = std::max(1, udHistMax->value() - 1);
+  QStringList as;
+  QString sWhyFirst;
+  for (qsizetype i = asValues.size() - 1; i >= 0 && as.size() < iKeep; --i) {
+    THistLine x;
+    x.sValue = asValues.at(i).trimmed();
+    if (x.sValue.isEmpty()) continue;
+    if (const QString sWhy = fieldbound::sWhyF(x.sValue, fieldbound::fkEntry); !sWhy.isEmpty()) {
+      if (sWhyFirst.isEmpty()) sWhyFirst = sWhy;
+      continue;
+    }
+    if (const QString sLine = x.sLineF(); !as.contains(sLine)) as << sLine;
+  }
+  if (!sWhyFirst.isEmpty()) EntryRefusedP(sWhyFirst);
+  LinesSetP(as, {});
+  ListRefreshP();
+}
+
 void TfrKqHist::DeleteP(const QString& sValueIn, bool fPinnedToo) {
   const QString sValue = sValueIn.isEmpty() ? sSelectedValueF() : sValueIn;
   LinesRemoveP([&](const THistLine& x) { return x.sValue == sValue && (fPinnedToo || !x.fPinned); });

@@ -52,6 +52,9 @@ class TfrKqHist : public TfrKqAll {
 
   // A value longer than a history entry may be (fieldbound::fkEntry) is refused.
   void AddP(const QString& sValue, QObject* xObj = nullptr, bool fPinned = false);
+  // The lines become the values given, in one pass: as adding them one by one
+  // to an empty history leaves it (the last value first, as many as it keeps).
+  void ValuesSetP(const QStringList& asValues);
   // Removes the lines of the value (the selected one's when empty); pinned
   // lines only with fPinnedToo.
   void DeleteP(const QString& sValue, bool fPinnedToo);

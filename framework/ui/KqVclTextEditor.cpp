@@ -58,11 +58,17 @@ void TKqTextEditor::InitP(TTextEditSearchMode eTesm, QWidget* xSearchParent) {
     xMenuItemAddF(
         xPpm, sTranslateF(QStringLiteral("Alles löschen")),
         [this] {
-          if (LineCount() >= 2 && !fConfirmClearSkip &&
-              iMessageDlgF(sTranslateF(QStringLiteral("Alles löschen?")), mtConfirmation, {mbYes, mbNo}, 0) !=
-                  mrYes)
-            return;
-          clear();
+          const auto xClear = [this] {
+            if (LineCount() >= 2 && !fConfirmClearSkip &&
+                iMessageDlgF(sTranslateF(QStringLiteral("Alles löschen?")), mtConfirmation, {mbYes, mbNo}, 0) !=
+                    mrYes)
+              return;
+            clear();
+          };
+          if (fClearGateF)
+            fClearGateF(xClear);
+          else
+            xClear();
         },
         -1);
   }

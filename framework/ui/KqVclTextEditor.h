@@ -66,6 +66,9 @@ class TKqTextEditor : public TTextEditor {
   QMenu* xPpm;
   QAction* xMniResetFontSize;
   std::function<void(QObject*)> OnSearch, OnSearchDelayed;
+  // The owner's gate for "Clear all" of the menu: it runs the clearing, or
+  // refuses it (saying why) and answers false. Without one the menu clears.
+  std::function<bool(const std::function<void()>&)> fClearGateF;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

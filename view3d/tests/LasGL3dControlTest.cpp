@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,7 @@
 #include "KqNumbers.h"
 #include "KqProjStore.h"
 #include "KqSceneDirect.h"
+#include "KqTermRequest.h"
 #include "KqTestSupport.h"
 #include "KqVclEditNumTbr.h"
 #include "KqVclEditVector.h"
@@ -800,6 +802,108 @@ TEST_F(LasGL3dControl, StoredViewsThroughAProjectRoundTrip) {
   v->ProjResetP();
   EXPECT_EQ(s.iCountF(), 0);
   EXPECT_EQ(s.sViewStore, "default");
+}
+
+// A project of more views than are read (or a view of more files) keeps the
+// others as they came: they are written back unchanged after the views read,
+// and the log names the list. The layer panel hears of the names once, not
+// of each view (each news rebuilt its history list: 20,000 views held the
+// window for minutes). Asked to end meanwhile, the read stops and keeps the rest.
+TEST_F(LasGL3dControl, AProjectOfMoreViewsThanAreReadKeepsTheOthersAsTheyCame) {
+  TListViewStore& s = *v->xListViewStore;
+  int iAdded = 0, iRemoved = 0;
+  QList<QStringList> axNames;
+  s.OnAdded = [&](const QString&) { ++iAdded; };
+  s.OnRemoved = [&](const QString&) { ++iRemoved; };
+  s.OnNamesSet = [&](const QStringList& as) { axNames << as; };
+  const size_t nMax = TListViewStore::ciViewsMax;
+  const auto xViewF = [](size_t i, size_t nFiles) {
+    TKqJson xFiles = TKqJson::array();
+    for (size_t k = 0; k < nFiles; ++k) xFiles.push_back({{"Filename", "/data/f" + std::to_string(k) + ".las"}});
+    return TKqJson{{"Name", "v" + std::to_string(i)}, {"Multiple", false}, {"Files", std::move(xFiles)}};
+  };
+  TKqJson xList = TKqJson::array();
+  xList.push_back(xViewF(0, TListViewStore::ciFilesMax + 1));  // too many files: kept
+  for (size_t i = 1; i < nMax + 6; ++i) xList.push_back(xViewF(i, 1));
+  const TKqJson xProj{{"ViewList", xList}, {"ViewAct", "v1"}};
+  // asked to end, the active view is read all the same (one made anew would hide it)
+  struct {
+    const char* sWhat;
+    bool fEnding;
+    size_t nRead;
+    const char* sSays;
+  } const axCase[] = {{"bounded", false, nMax, "höchstens"}, {"asked to end", true, 1, "beendet"}};
+  for (const auto& c : axCase) {
+    SCOPED_TRACE(c.sWhat);
+    axNames.clear();
+    xSink.xEntries.clear();
+    if (c.fEnding) termrequest::SetP();
+    v->fProjLoadF(xProj);
+    termrequest::ClearP();
+    EXPECT_EQ(size_t(s.iCountF()), c.nRead);
+    EXPECT_EQ(s.sViewStore, "v1");
+    EXPECT_EQ(iAdded, 0);
+    EXPECT_EQ(iRemoved, 0);
+    ASSERT_EQ(axNames.size(), 1);
+    EXPECT_EQ(size_t(axNames.first().size()), c.nRead);
+    EXPECT_EQ(axNames.first().value(0), "v1");
+    const QString sLog = xSink.xTexts().join(u'\n');
+    EXPECT_TRUE(sLog.contains("3dView.ViewList") && sLog.contains(c.sSays)) << sLog.toStdString();
+    // saved: every view once, those not read as they came
+    std::map<std::string, std::string> xSaved;
+    const TKqJson xAll = xSavedF();
+    for (const TKqJson& x : xAll["ViewList"]) EXPECT_TRUE(xSaved.emplace(x.value("Name", ""), x.dump()).second);
+    EXPECT_EQ(xSaved.size(), xList.size());
+    for (size_t i = 0; i < xList.size(); ++i) {
+      if (i == 0 || i > c.nRead) {
+        EXPECT_EQ(xSaved[xList[i]["Name"].get<std::string>()], xList[i].dump()) << "view " << i;
+      }
+    }
+  }
+  // the active view one of too many files: the first view read is shown, none made anew in its name
+  TKqJson xActLarge = xProj;
+  xActLarge["ViewAct"] = "v0";
+  v->fProjLoadF(xActLarge);
+  EXPECT_EQ(s.sViewStore, "v1");
+  EXPECT_EQ(iAdded, 0);
+  EXPECT_EQ(xSavedF()["ViewList"].size(), xList.size());
+  v->ProjResetP();
+  EXPECT_EQ(s.iCountF(), 0);
+  EXPECT_EQ(iRemoved, 0);
+  ASSERT_FALSE(axNames.isEmpty());
+  EXPECT_TRUE(axNames.last().isEmpty());
+  // the views kept are not those of the next project
+  EXPECT_EQ(xSavedF()["ViewList"].size(), 1u);
+}
+
+// The looks kept aside are bounded: the newest stay, a look given again is the newest.
+TEST(LasViewStore, TheLooksAsideKeepTheNewest) {
+  const size_t nMax = TViewStore::ciAsideMax;
+  const auto xLookF = [](size_t i) {
+    auto f = std::make_unique<TViewStoreFile>();
+    f->sFnFull = QStringLiteral("/data/f%1.las").arg(i);
+    return f;
+  };
+  const auto asFnF = [](const TViewStoreFileList& x) {
+    QStringList as;
+    for (const auto& f : x) as << f->sFnFull;
+    return as;
+  };
+  TViewStore s(QStringLiteral("v"));
+  for (size_t i = 0; i < nMax + 10; ++i) s.AsideKeepP(xLookF(i));
+  s.AsideKeepP(xLookF(20));
+  QStringList asWant;
+  for (size_t i = 10; i < nMax + 10; ++i)
+    if (i != 20) asWant << QStringLiteral("/data/f%1.las").arg(i);
+  asWant << QStringLiteral("/data/f20.las");
+  EXPECT_EQ(asFnF(s.xListAside), asWant);
+  // a stored list longer than that: its last entries are read
+  TKqJson xAside = TKqJson::array();
+  for (size_t i = 0; i < nMax + 7; ++i) xAside.push_back({{"Filename", "/data/f" + std::to_string(i) + ".las"}});
+  const auto b = TViewStore::CreateFromJson(TKqJson{{"Name", "v"}, {"Aside", xAside}}, nullptr);
+  ASSERT_EQ(b->xListAside.size(), nMax);
+  EXPECT_EQ(b->xListAside.front()->sFnFull, "/data/f7.las");
+  EXPECT_EQ(b->xListAside.back()->sFnFull, QStringLiteral("/data/f%1.las").arg(nMax + 6));
 }
 
 // A view of one file recalled with Sync on: the file list selects its file,

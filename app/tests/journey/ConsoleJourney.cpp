@@ -168,7 +168,7 @@ TEST(ConsoleJourney, ACommandThatCannotStartEndsItsRunAtOnce) {
 }
 
 // A project whose console lines are too large to edit: "In Konsole einfügen"
-// of the file list adds nothing and says so; Ctrl+S writes the lines
+// of the file list and "Clear all" of the editor's menu change nothing and say so; Ctrl+S writes the lines
 // unchanged, and the project opened again has them kept as before.
 TEST(ConsoleJourney, InsertingIntoKeptLinesAddsNothingAndTheSaveKeepsThem) {
   TfmMainTavenor& xMain = xStartF();
@@ -216,6 +216,22 @@ TEST(ConsoleJourney, InsertingIntoKeptLinesAddsNothingAndTheSaveKeepsThem) {
   ShotP(QStringLiteral("inserted_into_kept_lines"));
   // (the console brought forward for the insert may mark the project for its page: the
   // console's text marks nothing, see Console.WritersRefuseKeptLinesAndSaySo)
+  EXPECT_EQ(fr->textConsole->toPlainText(), sShown);
+
+  // the editor's own "Clear all" (its right-click menu) clears nothing either, and says so
+  QWidget* xEd = fr->textConsole->viewport();
+  ClickP(xEd, xEd->rect().center(), Qt::RightButton);
+  ASSERT_TRUE(fWaitF([&] { return fr->textConsole->xPpm->isVisible(); })) << "no menu";
+  QAction* acClear = nullptr;
+  for (QAction* a : fr->textConsole->xPpm->actions())
+    if (a->text() == QStringLiteral("Alles löschen") || a->text() == QStringLiteral("Clear all")) acClear = a;
+  ASSERT_TRUE(acClear) << "no \"Clear all\" in the menu";
+  ActionClickP(acClear);
+  EXPECT_TRUE(fWaitF([] {
+    const QString s = sStatusF();
+    return s.contains(QStringLiteral("nichts gelöscht")) || s.contains(QStringLiteral("nothing was cleared"));
+  })) << sStatusF().toStdString();
+  ShotP(QStringLiteral("cleared_kept_lines"));
   EXPECT_EQ(fr->textConsole->toPlainText(), sShown);
 
   KeyP(QStringLiteral("Ctrl+S"));

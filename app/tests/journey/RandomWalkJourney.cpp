@@ -411,6 +411,10 @@ class TWalker {
   std::map<QString, TJson> axViews;  // the stored views of this project, by name
   QString sOpenedFile;      // a project the step opened
   bool fRestart = false;    // the step quits: the stretch ends
+  // A step of many pieces (a drag through many sizes) says after each that it
+  // goes on: its deadline starts anew, so that it catches a piece that hangs,
+  // not a slow machine.
+  std::function<void()> ProgressP = [] {};
   QTimer* xDialogs = nullptr;
   QList<QPointer<QWidget>> axAnswering;  // the dialogs being answered
   std::function<void(QWidget*)> xDialogDo;  // a file dialog's handling, set by the step
@@ -1170,17 +1174,25 @@ const std::vector<TAction>& axActionsF() {
          ClickP(w.v()->view, w.xPickAt);
          w.ViewChoseP();
          // the pick lists the points near it, or its search ends with none (a click
-         // on the box or the axes), or gives up (too many points near it)
+         // on the box or the axes), or gives up (too many points near it); a click
+         // on a layer without points (a shapefile drawn as an area) chooses that
+         // layer and searches nothing
          TLasViewFileLas* l = nullptr;
+         const auto fNoPointsChosenF = [&] {
+           const TLasViewFile* x = w.v()->xListLasViewFile->LvfSelected();
+           return x && !dynamic_cast<const TLasViewFileLas*>(x);
+         };
          if (!fWaitF(
                  [&] {
-                   return c->xclPickInfo->count() > 0 || w.xTee.iNearGaveUp > iGaveUpBefore ||
+                   return c->xclPickInfo->count() > 0 || w.xTee.iNearGaveUp > iGaveUpBefore || fNoPointsChosenF() ||
                           (w.v()->xListLasViewFile->fLvfSelectedLasF(l) && !l->fNearSearchRunningF());
                  },
                  20000))
            w.asBroken
                << QStringLiteral("the pick %1 listed nothing and its search has not ended").arg(w.sDetail);
          if (w.xTee.iNearGaveUp > iGaveUpBefore) w.sDetail += QStringLiteral(", its search gave up");
+         if (fNoPointsChosenF())
+           w.sDetail += QStringLiteral(", chose %1 (no points to search)").arg(w.v()->xListLasViewFile->LvfSelected()->xFileData.sFn);
          PumpP(300);
          w.asPickRows = asPickRowsF(c);
          w.sDetail += QStringLiteral(", %1 listed").arg(w.asPickRows.size());
@@ -1427,9 +1439,11 @@ const std::vector<TAction>& axActionsF() {
            const QSize xFrom = w.xMain.size();
            const int n = 40 + w.iRndF(111);
            w.sDetail += QStringLiteral(", dragged through %1 sizes").arg(n);
-           for (int i = 1; i <= n && !::testing::Test::HasFailure(); ++i)
+           for (int i = 1; i <= n && !::testing::Test::HasFailure(); ++i) {
              WindowSizeP(&w.xMain, {xFrom.width() + (x.width() - xFrom.width()) * i / (n + 1),
                                     xFrom.height() + (x.height() - xFrom.height()) * i / (n + 1) + i % 3});
+             w.ProgressP();
+           }
          }
          w.xMain.resize(x);
          if (!fWaitF([&] { return w.xMain.size() == x; }, 20000))
@@ -1581,6 +1595,11 @@ class TStepDeadline {
     const std::lock_guard xLock(xMutex);
     fArmed = false;
   }
+  // The step goes on (a piece of it ended): its deadline starts anew.
+  void RenewP() {
+    const std::lock_guard xLock(xMutex);
+    xDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(iStepSec);
+  }
 
  private:
   // What the step waits for now (the window's thread).
@@ -1663,6 +1682,7 @@ void StretchP() {
   }
   const auto& axActions = axActionsF();
   TStepDeadline xDeadline(w);
+  w.ProgressP = [&] { xDeadline.RenewP(); };
   while (w.asBroken.isEmpty() && s.iNext < s.iSteps && !::testing::Test::HasFailure()) {
     w.xRnd.seed(s.iSeed * 1000003u + quint32(s.iNext));
     std::vector<const TAction*> axCan;
@@ -1694,6 +1714,12 @@ void StretchP() {
     // a step that does not end, for the deadline's own test: the window stops answering
     if (qEnvironmentVariableIsSet("TAV_WALK_HANG_AT") && qEnvironmentVariableIntValue("TAV_WALK_HANG_AT") == s.iNext)
       std::this_thread::sleep_for(std::chrono::seconds(xDeadline.iStepSec + 30));
+    // a step of pieces that together take longer than the deadline, each less, for its own test
+    if (qEnvironmentVariableIsSet("TAV_WALK_SLOW_AT") && qEnvironmentVariableIntValue("TAV_WALK_SLOW_AT") == s.iNext)
+      for (int i = 0; i < 4; ++i) {
+        PumpP(xDeadline.iStepSec * 1000 * 2 / 3);
+        w.ProgressP();
+      }
     xA->Do(w);
     const bool fSettled = w.fRestart || w.fSettleF();
     auto& aiCount = s.axCounts[xA->sName];
@@ -1763,25 +1789,44 @@ TEST(RandomWalk, Stretch) {
   StretchP();
 }
 
-// A step that does not end by its deadline (here: the window stops answering
-// at step 1) fails the walk, saying which step and what it waited for.
-TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+// One stretch of a walk of seed 7 and iSteps steps, its deadline iStepSec and
+// step 1 made to take its time as sStep1Env says (TAV_WALK_HANG_AT,
+// TAV_WALK_SLOW_AT); the walk as it stands after it, and the exit code.
+TWalkState xDeadlineWalkF(int iSteps, int iStepSec, const char* sStep1Env, int& iRc) {
   xDemoF();
   TWalkState s;
   s.iSeed = 7;
-  s.iSteps = 3;
+  s.iSteps = iSteps;
   StateWriteP(s);
-  qputenv("TAV_WALK_STEP_SEC", "20");
-  qputenv("TAV_WALK_HANG_AT", "1");
-  const int iRc = iRestartF("RandomWalk.Stretch", 600000);
+  qputenv("TAV_WALK_STEP_SEC", QByteArray::number(iStepSec));
+  qputenv(sStep1Env, "1");
+  iRc = iRestartF("RandomWalk.Stretch", 600000);
   qunsetenv("TAV_WALK_STEP_SEC");
-  qunsetenv("TAV_WALK_HANG_AT");
-  s = xStateReadF();
+  qunsetenv(sStep1Env);
+  return xStateReadF();
+}
+
+// A step that does not end by its deadline (here: the window stops answering
+// at step 1) fails the walk, saying which step and what it waited for.
+TEST(RandomWalk, AStepPastItsDeadlineFailsTheWalkSayingWhatItWaitedFor) {
+  int iRc = 0;
+  const TWalkState s = xDeadlineWalkF(3, 20, "TAV_WALK_HANG_AT", iRc);
   EXPECT_NE(iRc, 0);
   EXPECT_EQ(s.iNext, 1);
   EXPECT_TRUE(s.sFailure.startsWith(QStringLiteral("step 1 (")) && s.sFailure.contains(QStringLiteral("did not end within 20 s")) &&
               s.sFailure.contains(QStringLiteral("the window has not answered for")))
       << s.sFailure.toStdString();
+}
+
+// A step of pieces that together take longer than its deadline, each piece
+// less (a drag through many sizes on a busy machine), ends: the deadline
+// catches a piece that hangs, not a slow machine.
+TEST(RandomWalk, AStepThatGoesOnPastItsDeadlineIsNotCutShort) {
+  int iRc = 0;
+  const TWalkState s = xDeadlineWalkF(2, 15, "TAV_WALK_SLOW_AT", iRc);
+  EXPECT_EQ(iRc, 0) << s.sFailure.toStdString();
+  EXPECT_TRUE(s.sFailure.isEmpty()) << s.sFailure.toStdString();
+  EXPECT_EQ(s.iNext, 2) << s.asDone.join(u'\n').toStdString();
 }
 
 // Each seed whose walk once found a fault, to the step that found it or a little beyond; a
@@ -1880,7 +1925,12 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50047, 170,
                    "step 169: after Simple, Expert and Simple again at 1024 x 700 the viewer kept 167 px of the "
                    "width, the 3D controls and the layers side by side",
-                   true}),
+                   true},
+        TFixedWalk{50060, 65,
+                   "step 64: a pick over the shapefile drawn as an area chose its layer and searched nothing; the "
+                   "walk waited for a search of points that never came"},
+        TFixedWalk{50062, 133,
+                   "step 132: a pick over the shapefile drawn as an area, as seed 50060 at step 64", true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });

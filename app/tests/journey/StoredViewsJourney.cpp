@@ -551,6 +551,63 @@ TEST(StoredViews, AProjectWithAFileGoneOpensUnmarked) {
   EXPECT_EQ(*iNo, 0) << "a question came";
 }
 
+// A project of 20,000 stored views (each with its file and camera, 30 MB):
+// it opens within the open's usual wait (reading each view into the views'
+// list one by one held the window for minutes), the log says how many views
+// it left unread and the bound, and a save under another name keeps every
+// view.
+TEST(StoredViews, AProjectOf20000ViewsOpensAndSaysWhatItLeftUnread) {
+  TfmMainTavenor& xMain = xStartF();
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  TKqProjStore* xStore = xMain.frKqProj->xStore;
+  ASSERT_TRUE(fWaitF([&] { return !xStore->Loading(); }));
+  const auto iNo = AnswerQuestionsP(QStringLiteral("No"));
+  const QString sFn = xDemoF().sDir + QStringLiteral("/views20000.quelt");
+  const std::string sPart = sIdOfF(v).toStdString();
+  constexpr size_t nViews = 20000;
+  {
+    QFile fIn(xDemoF().sProject);
+    ASSERT_TRUE(fIn.open(QIODevice::ReadOnly));
+    TKqJson x = TKqJson::parse(fIn.readAll().toStdString());
+    TKqJson xViews = TKqJson::array();
+    const TKqJson xCamera = x[sPart]["ViewList"].empty() ? TKqJson::object() : x[sPart]["ViewList"][0].value("Control", TKqJson::object());
+    for (size_t i = 0; i < nViews; ++i)
+      xViews.push_back({{"Name", "view " + std::to_string(i)},
+                        {"Multiple", false},
+                        {"Files", TKqJson::array({{{"Filename", csF1.toStdString()}, {"Selected", true}}})},
+                        {"Control", xCamera}});
+    x[sPart]["ViewList"] = std::move(xViews);
+    x[sPart]["ViewAct"] = "view 7";
+    QFile fOut(sFn);
+    ASSERT_TRUE(fOut.open(QIODevice::WriteOnly));
+    fOut.write(QByteArray::fromStdString(x.dump(1)));
+  }
+  ProjectOpenP(xMain, sFn);
+  if (HasFatalFailure()) return;
+  const QString sUnread = QStringLiteral("3dView.ViewList");
+  EXPECT_TRUE(fWaitF([&] { return sLogF().contains(sUnread); })) << sLogF().right(3000).toStdString();
+  const QString sLog = sLogF().mid(sLogF().indexOf(sUnread));
+  const QString sCount = QString::number(nViews - TListViewStore::ciViewsMax), sMax = QString::number(TListViewStore::ciViewsMax);
+  // the numbers as the log writes them, with or without a thousands mark
+  const auto fNamesF = [&](const QString& n) {
+    return sLog.section(u'\n', 0, 0).remove(u'.').remove(u',').contains(n);
+  };
+  EXPECT_TRUE(fNamesF(sCount) && fNamesF(sMax)) << sLog.section(u'\n', 0, 0).toStdString();
+  EXPECT_EQ(v->xListViewStore->sViewStore, QStringLiteral("view 7"));
+  EXPECT_EQ(size_t(v->xListViewStore->iCountF()), TListViewStore::ciViewsMax);
+  EXPECT_TRUE(fWaitF([&] { return fLayersSettledF(v, {csF1}); })) << asLayersF(v->frProp).join(u',').toStdString();
+  ShotP(QStringLiteral("views20000"));
+  // saved under another name: every view there
+  ProjectSaveAsP(xMain, QStringLiteral("views20000_saved"));
+  if (HasFatalFailure()) return;
+  ASSERT_NE(xStore->ProjFile(), sFn);
+  QFile f(xStore->ProjFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const TKqJson xSaved = TKqJson::parse(f.readAll().toStdString(), nullptr, false);
+  EXPECT_EQ(xSaved.value(sPart, TKqJson::object()).value("ViewList", TKqJson::array()).size(), nViews);
+  EXPECT_EQ(*iNo, 0) << "a question came";
+}
+
 QString sCameraFileF() {
   return xDemoF().sDir + QStringLiteral("/stored_view_camera.txt");
 }

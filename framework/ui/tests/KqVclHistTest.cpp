@@ -117,6 +117,9 @@ TEST(KqVclHist, AddingPinningAndDeleting) {
        {"*b", "a", "x"}},
       {"delete keeps pinned", {"*a", "a", "b", "a"}, 15, [](auto* f) { f->DeleteP("a", false); }, {"*a", "b"}},
       {"delete with pinned", {"*a", "a", "b"}, 15, [](auto* f) { f->DeleteP("a", true); }, {"b"}},
+      // as adding them one by one to an empty history would: the last first, one fewer than the maximum
+      {"values set at once", {"*x", "a"}, 4, [](auto* f) { f->ValuesSetP({"v1", "v2", " v3 ", "", "v2", "v4"}); },
+       {"v4", "v2", "v3"}},
       {"delete the selected", {"a", "b"}, 15,
        [](auto* f) {
          f->lst->setCurrentRow(1);

@@ -1,0 +1,9 @@
+# The tavenor program opening a project of many stored views: time from its
+# start to the stored view shown, and its resident memory then (run under an
+# X server with QT_QPA_PLATFORM=xcb, e.g. xvfb-run -a, and TAV_BENCH_DEMO set
+# to a demo folder written by TAV_DEMO_WRITE_ONLY=1 scripts/demo.sh).
+if(TARGET tavenor)
+  add_executable(tavenor_views_bench ${CMAKE_CURRENT_LIST_DIR}/tavenor_views.cpp)
+  target_link_libraries(tavenor_views_bench PRIVATE benchmark::benchmark Qt6::Core)
+  add_dependencies(tavenor_views_bench tavenor)
+endif()
