@@ -162,9 +162,10 @@ TEST(TavenorProgram, ASecondInstanceOnTheSameDataFolderLeavesTheFirstOnesFilesWh
 // One run of tavenor with its own home folder: started through the shell
 // line (tavenor as $0), ended by SIGTERM once its window runs. The data
 // folder's log, or empty when the window never ran. Without fWithDb the
-// program makes its database itself.
+// program makes its database itself. asStandard (when given) gets what the
+// program's descriptors 0, 1 and 2 lead to while its window runs.
 QString sRunToTheWindowF(const QString& sTmp, const QString& sLine, const QStringList& asEnv = {},
-                         bool fWithDb = true) {
+                         bool fWithDb = true, QStringList* asStandard = nullptr) {
   const QString sExe = QCoreApplication::applicationDirPath() + "/tavenor";
   const QString sData = sTmp + "/home/Documents/Corvanel/tavenor/";
   QDir().mkpath(sData);
@@ -186,6 +187,11 @@ QString sRunToTheWindowF(const QString& sTmp, const QString& sLine, const QStrin
   while (!sFileTextF(sData + "tavenor.log").contains("main window running") && xT.elapsed() < 90000 &&
          xProc.state() == QProcess::Running)
     QThread::msleep(100);
+  if (asStandard) {
+    asStandard->clear();
+    for (int i = 0; i <= 2; ++i)
+      *asStandard << QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(xProc.processId()).arg(i)).symLinkTarget();
+  }
   kill(pid_t(xProc.processId()), SIGTERM);
   EXPECT_TRUE(xProc.waitForFinished(60000));
   EXPECT_EQ(xProc.exitStatus(), QProcess::NormalExit);
@@ -196,15 +202,21 @@ QString sRunToTheWindowF(const QString& sTmp, const QString& sLine, const QStrin
 }
 
 // Started with standard streams closed, tavenor runs and closes as with them
-// open: the files it opens first do not take the closed numbers (its log
-// would get what goes to standard error a second time).
+// open, and the files it opens do not take the closed numbers (what goes to
+// standard output or error would land in them): each closed stream leads
+// nowhere.
 TEST(TavenorProgram, StartsAndClosesWithStandardStreamsClosed) {
-  for (const char* sClosed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
+  const std::pair<const char*, std::vector<int>> axCases[] = {
+      {"2>&-", {2}}, {">&-", {1}}, {"<&- >&- 2>&-", {0, 1, 2}}};
+  for (const auto& [sClosed, aiClosed] : axCases) {
     SCOPED_TRACE(sClosed);
     testkit::TempDir xTmp;
-    const QString sLog = sRunToTheWindowF(QString::fromStdString(xTmp.path().string()), sClosed);
+    QStringList asStandard;
+    const QString sLog = sRunToTheWindowF(QString::fromStdString(xTmp.path().string()), sClosed, {}, true, &asStandard);
     EXPECT_EQ(sLog.count("main window running"), 1) << sLog.toStdString();
     EXPECT_EQ(sLog.count("### startup"), 1) << sLog.toStdString();
+    ASSERT_EQ(asStandard.size(), 3);
+    for (int i : aiClosed) EXPECT_EQ(asStandard[i], "/dev/null") << "descriptor " << i;
   }
 }
 

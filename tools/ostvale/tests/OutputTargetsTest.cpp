@@ -19,9 +19,9 @@
 
 namespace {
 
-const std::string kSla = "v 0 0 0\nv 1 0 0\nl 1 2\nv 2 0 0\nl -2 3\nv 3 5 0\nl -2 -1\n";
+const std::string kPolylines = "v 0 0 0\nv 1 0 0\nl 1 2\nv 2 0 0\nl -2 3\nv 3 5 0\nl -2 -1\n";
 
-std::vector<std::string> with(std::vector<std::string> names, const std::vector<std::string>& more) {
+std::vector<std::string> with_names(std::vector<std::string> names, const std::vector<std::string>& more) {
   names.insert(names.end(), more.begin(), more.end());
   std::sort(names.begin(), names.end());
   return names;
@@ -33,7 +33,7 @@ std::vector<std::string> with(std::vector<std::string> names, const std::vector<
 // is left beside the outputs.
 TEST(Outputs, FilesNamedLikeTemporariesAreTheUsers) {
   testkit::TempDir dir;
-  testkit::writeFile(dir / "in.sla", kSla);
+  testkit::writeFile(dir / "in.sla", kPolylines);
   testkit::writeFile(dir / "bad.sla", "v 0 0 0\nv 1 zwei 0\nl -2 -1\n");
   const std::vector<std::string> users = {"out.shp.part-000000", "out.shp.part-000001", "out.shx.part-backup",
                                           "out.dbf.part-Ab12Cd", "out.sla.part-x7Yz09"};
@@ -52,7 +52,7 @@ TEST(Outputs, FilesNamedLikeTemporariesAreTheUsers) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_NE(r.err.find("ERROR: corrupt line 'v 1 zwei 0' in *.sla file\n"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(dir.names(), with(users, {"bad.sla", "in.sla", "out.dbf", "out.shp", "out.shx", "out.sla"}));
+    EXPECT_EQ(dir.names(), with_names(users, {"bad.sla", "in.sla", "out.dbf", "out.shp", "out.shx", "out.sla"}));
     for (const std::string& name : users) EXPECT_EQ(testkit::readFile(dir / name), "user's " + name);
   }
 }
@@ -61,7 +61,7 @@ TEST(Outputs, FilesNamedLikeTemporariesAreTheUsers) {
 // does): refused at once, naming it; the run ends 1 and leaves nothing.
 TEST(Outputs, AShapefileSetIsNeverWrittenToAFifo) {
   testkit::TempDir dir;
-  testkit::writeFile(dir / "in.sla", kSla);
+  testkit::writeFile(dir / "in.sla", kPolylines);
   testkit::RunOptions inDir;
   inDir.workDir = dir.path();
   for (const char* fifo : {"g.shp", "h.dbf", "k.shx"}) {
