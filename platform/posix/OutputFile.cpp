@@ -79,7 +79,6 @@ int OutputFile::openTemporary(const std::string& path) {
   return fd;
 }
 
-
 OutputFile::~OutputFile() {
   discard();
 }
