@@ -274,8 +274,9 @@ bool write_demo_cloud(const std::string& path, const DemoCloudOptions& options, 
     report_error(sink, "%s", problem.c_str());
     return false;
   }
+  // The header is filled in at the end: a target that cannot seek is refused.
   posixplat::OutputFile output;
-  if (!output.open(path)) {
+  if (!output.open(path, "wb", posixplat::OutputFile::Wait::ForReader, posixplat::OutputFile::Seeks::Yes)) {
     report_error(sink, "%s", output.error().c_str());
     return false;
   }

@@ -32,6 +32,11 @@ struct RunOptions {
 // arguments and collects both output streams without risk of deadlock.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// The RunOptions::extraEnv entries that preload library (LD_PRELOAD) into the
+// program run() starts; the sanitizers are told to accept a library loaded
+// before them.
+std::vector<std::string> preloadEnv(const std::string& library);
+
 // Limits of a child made by runInChild (0: none).
 struct ChildLimits {
   int64_t fileSize = 0;  // bytes a file may grow to; a write beyond fails with EFBIG

@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestKit.h"
 
@@ -156,6 +161,85 @@ TEST(TavenorProgram, ASecondInstanceOnTheSameDataFolderLeavesTheFirstOnesFilesWh
       << sLog.toStdString();
   EXPECT_TRUE(QFileInfo::exists(sData + "layout_current.lay")) << "the first instance's layout";
   EXPECT_TRUE(sFileTextF(sData + "tavenor.ini").contains("[fmMainTavenor]")) << "the first instance's settings";
+}
+
+// One run of tavenor with its own home folder: started through the shell
+// line (tavenor as $0), ended by SIGTERM once its window runs. The data
+// folder's log, or empty when the window never ran. Without fWithDb the
+// program makes its database itself. asStandard (when given) gets what the
+// program's descriptors 0, 1 and 2 lead to while its window runs.
+QString sRunToTheWindowF(const QString& sTmp, const QString& sLine, const QStringList& asEnv = {},
+                         bool fWithDb = true, QStringList* asStandard = nullptr) {
+  const QString sExe = QCoreApplication::applicationDirPath() + "/tavenor";
+  const QString sData = sTmp + "/home/Documents/Corvanel/tavenor/";
+  QDir().mkpath(sData);
+  if (fWithDb) QFile(sData + "tavenor.db3").open(QIODevice::WriteOnly);
+  {
+    QFile f(sData + "tavenor.ini");
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write("[frSettings]\ncbxAskUserMode=0\n");
+  }
+  QProcess xProc;
+  QProcessEnvironment xEnv = xEnvF(sTmp);
+  for (const QString& s : asEnv) xEnv.insert(s.section('=', 0, 0), s.section('=', 1));
+  xProc.setProcessEnvironment(xEnv);
+  xProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  xProc.start("/bin/sh", {"-c", "exec \"$0\" /log2file /noproject " + sLine, sExe});
+  if (!xProc.waitForStarted()) return QString();
+  QElapsedTimer xT;
+  xT.start();
+  while (!sFileTextF(sData + "tavenor.log").contains("main window running") && xT.elapsed() < 90000 &&
+         xProc.state() == QProcess::Running)
+    QThread::msleep(100);
+  if (asStandard) {
+    asStandard->clear();
+    for (int i = 0; i <= 2; ++i)
+      *asStandard << QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(xProc.processId()).arg(i)).symLinkTarget();
+  }
+  kill(pid_t(xProc.processId()), SIGTERM);
+  EXPECT_TRUE(xProc.waitForFinished(60000));
+  EXPECT_EQ(xProc.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(xProc.exitCode(), 0);
+  EXPECT_TRUE(sFileTextF(sData + "tavenor.ini").contains("[fmMainTavenor]")) << "the settings written at close";
+  EXPECT_TRUE(QFileInfo::exists(sData + "layout_current.lay")) << "the layout written at close";
+  return sFileTextF(sData + "tavenor.log");
+}
+
+// Started with standard streams closed, tavenor runs and closes as with them
+// open, and the files it opens do not take the closed numbers (what goes to
+// standard output or error would land in them): each closed stream leads
+// nowhere.
+TEST(TavenorProgram, StartsAndClosesWithStandardStreamsClosed) {
+  const std::pair<const char*, std::vector<int>> axCases[] = {
+      {"2>&-", {2}}, {">&-", {1}}, {"<&- >&- 2>&-", {0, 1, 2}}};
+  for (const auto& [sClosed, aiClosed] : axCases) {
+    SCOPED_TRACE(sClosed);
+    testkit::TempDir xTmp;
+    QStringList asStandard;
+    const QString sLog = sRunToTheWindowF(QString::fromStdString(xTmp.path().string()), sClosed, {}, true, &asStandard);
+    EXPECT_EQ(sLog.count("main window running"), 1) << sLog.toStdString();
+    EXPECT_EQ(sLog.count("### startup"), 1) << sLog.toStdString();
+    ASSERT_EQ(asStandard.size(), 3);
+    for (int i : aiClosed) EXPECT_EQ(asStandard[i], "/dev/null") << "descriptor " << i;
+  }
+}
+
+// On a file system without lock service and without unnamed files, tavenor
+// makes its database (and with it the colour maps), writes its settings and
+// layout as anywhere else, and leaves no temporary beside them.
+TEST(TavenorProgram, WritesItsFilesWhereTheFileSystemHasNoLocks) {
+  testkit::TempDir xTmp;
+  const QString sTmp = QString::fromStdString(xTmp.path().string());
+  const QString sData = sTmp + "/home/Documents/Corvanel/tavenor/";
+  QStringList asEnv;
+  for (const std::string& s : testkit::preloadEnv(NOLOCKFS_LIB)) asEnv << QString::fromStdString(s);
+  const QString sLog = sRunToTheWindowF(sTmp, "/user_private", asEnv, false);
+  EXPECT_EQ(sLog.count("main window running"), 1) << sLog.toStdString();
+  ASSERT_TRUE(QFileInfo(sData + "tavenor.db3").size() > 0);
+  const std::string sMaps = testkit::sqlite3((sData + "tavenor.db3").toStdString(), "SELECT COUNT(*) FROM ColorMap");
+  EXPECT_GT(std::atoi(sMaps.c_str()), 0) << sMaps;
+  const QStringList asLeft = QDir(sData).entryList({"*.part-*"}, QDir::Files);
+  EXPECT_TRUE(asLeft.isEmpty()) << asLeft.join(' ').toStdString();
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "DemoCloud.h"
+#include "FifoRescue.h"
 #include "PointReader_las.h"
 #include "TestKit.h"
 
@@ -140,6 +145,72 @@ TEST(DemoCloud, WriteErrorKeepsTheOldFile) {
     EXPECT_EQ(testkit::readFile(out), "old");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left
+}
+
+// Pieces cut from the output and a copy kept by hand beside it are the
+// user's: they stay, where the file system has unnamed files and where it has
+// neither them nor locks. There a failed run leaves no temporary either, and
+// the replaced file keeps its mode.
+TEST(DemoCloud, WritesBesideTheUsersFilesAndLeavesNoTemporary) {
+  testkit::TempDir dir;
+  const std::vector<std::string> users = {"x.las.part-000000", "x.las.part-000001", "x.las.part-backup",
+                                          "x.las.part-q7Xk2M"};
+  for (const std::string& name : users) testkit::writeFile(dir / name, "user's " + name);
+  testkit::writeFile(dir / "x.las", "old");
+  std::filesystem::permissions(dir / "x.las", std::filesystem::perms(0640));
+  std::vector<std::string> expected = users;
+  expected.push_back("x.las");
+  std::sort(expected.begin(), expected.end());
+  testkit::RunOptions plain, noLocks;
+  plain.workDir = noLocks.workDir = dir.path();
+  noLocks.extraEnv = testkit::preloadEnv(NOLOCKFS_LIB);
+  for (testkit::RunOptions* options : {&plain, &noLocks}) {
+    SCOPED_TRACE(options == &plain ? "plain" : "no locks, no unnamed files");
+    auto r = testkit::run({DEMO_CLOUDS_EXE, "-points", "500", "-format", "3", "x.las"}, *options);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(std::filesystem::file_size(dir / "x.las"), 227u + 500 * 34);
+    EXPECT_EQ(std::filesystem::status(dir / "x.las").permissions(), std::filesystem::perms(0640));
+    const std::string written = testkit::readFile(dir / "x.las");
+    options->fileSizeLimit = 16384;
+    r = testkit::run({DEMO_CLOUDS_EXE, "-points", "20000", "-format", "3", "x.las"}, *options);
+    options->fileSizeLimit = 0;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(testkit::readFile(dir / "x.las") == written);
+    EXPECT_EQ(dir.names(), expected);
+    for (const std::string& name : users) EXPECT_EQ(testkit::readFile(dir / name), "user's " + name);
+  }
+}
+
+// The header is filled in at the end: a FIFO, even one a program reads, is
+// refused at once and stays a FIFO.
+TEST(DemoCloud, AFifoIsRefusedAtOnce) {
+  testkit::TempDir dir;
+  const std::string fifo = (dir / "f.las").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testkit::FifoRescue reader(fifo, false, 0);
+  auto r = testkit::run({DEMO_CLOUDS_EXE, "-points", "10", fifo});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "ERROR: cannot write '" + fifo + "': it is a FIFO, and this file is written with seeks\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"f.las"});
+}
+
+// Started with standard streams closed, demo_clouds writes the file a run
+// with them open writes.
+TEST(DemoCloud, StartsWithStandardStreamsClosed) {
+  testkit::TempDir dir;
+  testkit::RunOptions inDir;
+  inDir.workDir = dir.path();
+  ASSERT_EQ(testkit::run({DEMO_CLOUDS_EXE, "-points", "300", "open.laz"}, inDir).exitCode, 0);
+  for (const char* closed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    std::filesystem::remove(dir / "closed.laz");
+    const auto r = testkit::run(
+        {"sh", "-c", std::string("exec \"$0\" -points 300 closed.laz ") + closed, DEMO_CLOUDS_EXE}, inDir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(testkit::readFile(dir / "closed.laz") == testkit::readFile(dir / "open.laz"));
+  }
 }
 
 TEST(DemoCloud, LazNameWritesTheSamePointsCompressed) {

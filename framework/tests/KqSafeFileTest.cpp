@@ -36,16 +36,23 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 }  // namespace
 
-// What a killed save left beside the file goes with the next write of it.
-TEST(SafeFile, TheNextWriteRemovesATemporaryLeftBehind) {
+// A file named like a temporary of the writer is the user's (a copy kept
+// by hand): a write of the file beside it, and one that is cancelled, leave it.
+TEST(SafeFile, FilesNamedLikeItsTemporariesStay) {
   testkit::TempDir dir;
   const fs::path target = dir / "tavenor.ini";
   testkit::writeFile(target.string(), "old");
-  testkit::writeFile((dir / "tavenor.ini.part-q7Xk2M").string(), "half");
+  testkit::writeFile((dir / "tavenor.ini.part-q7Xk2M").string(), "kept");
   QString sError;
   ASSERT_TRUE(TKqSafeFile::fWriteAllF(qs(target), "new", sError)) << sError.toStdString();
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tavenor.ini"});
+  {
+    TKqSafeFile xF(qs(target));
+    ASSERT_TRUE(xF.open(QIODevice::WriteOnly));
+    xF.write("dropped", 7);
+  }
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"tavenor.ini", "tavenor.ini.part-q7Xk2M"}));
   EXPECT_EQ(testkit::readFile(target.string()), "new");
+  EXPECT_EQ(testkit::readFile((dir / "tavenor.ini.part-q7Xk2M").string()), "kept");
 }
 
 // Replacing keeps the file's mode and a link; the data appears only at commit.

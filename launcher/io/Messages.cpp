@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -57,7 +58,8 @@ void report_note(MessageSink* sink, const char* format, ...) {
 
 void FileNamingSink::message(MessageKind kind, const char* text) {
   MessageSink* to = target_ ? target_ : stderr_sink();
-  if (name_.empty()) {
+  // A text that names its file already goes on as it is.
+  if (name_.empty() || std::strstr(text, ("'" + name_ + "'").c_str())) {
     to->message(kind, text);
     return;
   }

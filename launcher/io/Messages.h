@@ -35,7 +35,8 @@ void report_note(MessageSink* sink, const char* format, ...) __attribute__((form
 
 // Hands every message on with the file it is about named in front of it,
 // "'a.las': text", so that no text has to name its file itself; without a
-// name the text goes on as it is. A null target is the standard-error sink.
+// name, or when the text names the file already, the text goes on as it is.
+// A null target is the standard-error sink.
 class FileNamingSink final : public MessageSink {
  public:
   void set(MessageSink* target, std::string name) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
@@ -19,22 +20,63 @@ extern char** environ;
 
 namespace {
 
-// The read end of the pipe and the child that fills it.
+// The read end of the pipe, the child that fills it and the copy that feeds
+// the child the compressed file.
 struct Pipe {
   int fd = -1;
   pid_t child = -1;
+  pid_t copier = -1;
   std::string command, name;
   MessageSink* sink = nullptr;
 };
 
-// Waits for the child; true when it ended with exit code 0.
-bool reap(Pipe& p) {
+// Waits for a child; true when it ended with exit code 0.
+bool reap(pid_t& child) {
   int status = 0;
-  pid_t child = p.child;
-  p.child = -1;
-  while (waitpid(child, &status, 0) < 0)
+  const pid_t pid = child;
+  child = -1;
+  if (pid <= 0) return true;
+  while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Both children; true when both did their work.
+bool reap(Pipe& p) {
+  const bool decompressed = reap(p.child);
+  return reap(p.copier) && decompressed;
+}
+
+// A copy of this process that writes the first size bytes of input into
+// feed and ends: the decompressor reads the file as it was at opening, never
+// what was added since. Only calls that are safe after fork() in a process
+// with threads. -1 when it could not start.
+pid_t start_copier(int input, int64_t size, int feed) {
+  const pid_t copier = fork();
+  if (copier != 0) return copier;
+  // Nothing else stays open here: another stream's pipe kept open by this
+  // copy would keep that stream's decompressor waiting.
+  if (dup2(input, 0) < 0 || dup2(feed, 1) < 0) _exit(1);
+  close_range(3, ~0U, 0);
+  // A decompressor that has read all it wants ends the copy, not an error.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  char buffer[65536];
+  for (int64_t left = size; left > 0;) {
+    ssize_t n = read(0, buffer, size_t(left < int64_t(sizeof buffer) ? left : int64_t(sizeof buffer)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) _exit(1);
+    if (n == 0) break;  // shorter now: the decompressor tells what is missing
+    left -= n;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(1, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) _exit(0);  // the decompressor stopped reading: no more is wanted
+      done += w;
+    }
+  }
+  _exit(0);
 }
 
 ssize_t pipe_read(void* cookie, char* buffer, size_t size) {
@@ -42,7 +84,7 @@ ssize_t pipe_read(void* cookie, char* buffer, size_t size) {
   for (;;) {
     ssize_t n = read(p.fd, buffer, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 && p.child > 0 && !reap(p)) {
+    if (n == 0 && (p.child > 0 || p.copier > 0) && !reap(p)) {
       report_error(p.sink, "%s could not decompress '%s'", p.command.c_str(), p.name.c_str());
       errno = EIO;
       return -1;
@@ -55,25 +97,41 @@ ssize_t pipe_read(void* cookie, char* buffer, size_t size) {
 int pipe_close(void* cookie) {
   auto* p = static_cast<Pipe*>(cookie);
   close(p->fd);
-  if (p->child > 0) reap(*p);
+  reap(*p);
   delete p;
   return 0;
 }
 
-// Starts command with its arguments; the child reads input_fd (or nothing)
-// and writes into a pipe that the returned stream reads.
-// The compressed file is opened as every input is (InputFile.h) and given
-// to the child as its standard input, so that what was checked is what the
-// child reads.
+// Starts command with its arguments; the child reads the compressed file
+// from its standard input and writes into a pipe that the returned stream
+// reads. The compressed file is opened as every input is (InputFile.h), and
+// its bytes up to its size at opening reach the child through a copier, so
+// that what was checked is what the child reads.
 FILE* spawn_reader(const char* name, const char* mode, MessageSink* sink, const char* command,
                    std::initializer_list<const char*> fixed) {
   if (!mode || mode[0] != 'r') return nullptr;
-  int input = open_input_file(name, nullptr, sink);
+  int64_t size = 0;
+  int input = open_input_file(name, &size, sink);
   if (input < 0) return nullptr;
-  int fds[2];
+  int feed[2], fds[2];
+  if (pipe2(feed, O_CLOEXEC) != 0) {
+    report_error(sink, "could not create pipe");
+    close(input);
+    return nullptr;
+  }
+  pid_t copier = start_copier(input, size, feed[1]);
+  close(input);
+  close(feed[1]);
+  if (copier < 0) {
+    report_error(sink, "could not start reading '%s': %s", name, std::strerror(errno));
+    close(feed[0]);
+    return nullptr;
+  }
+  input = feed[0];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     report_error(sink, "could not create pipe");
     close(input);
+    reap(copier);
     return nullptr;
   }
   std::vector<char*> argv;
@@ -103,9 +161,10 @@ FILE* spawn_reader(const char* name, const char* mode, MessageSink* sink, const 
   if (rc != 0) {
     report_error(sink, "could not start %s to read '%s': %s", command, name, std::strerror(rc));
     close(fds[0]);
+    reap(copier);
     return nullptr;
   }
-  auto* p = new Pipe{fds[0], child, command, name, sink};
+  auto* p = new Pipe{fds[0], child, copier, command, name, sink};
   FILE* stream = fopencookie(p, "r", cookie_io_functions_t{pipe_read, nullptr, nullptr, pipe_close});
   if (!stream) {
     report_error(sink, "could not set pipe output");

@@ -38,11 +38,9 @@ bool PointReader_bin::open(const char* file_name) {
     return false;
   }
   close(true);
+  // A refusal names the file and the reason itself.
   file = fopen_input_file(file_name, sink_);
-  if (!file) {
-    report_error(sink_, "cannot open the binary point file '%s'", file_name);
-    return false;
-  }
+  if (!file) return false;
   if (std::setvbuf(file, nullptr, _IOFBF, 524288) != 0)
     report_warning(sink_, "cannot set the read buffer of '%s' to %d bytes", file_name, 524288);
   header.clean();
@@ -175,9 +173,11 @@ bool PointReader_bin::read_next_point() {
   const uint8_t* r = block_.next(*stream, size_t(stride_), npoints - p_count, available);
   if (!r) {
     if (available < size_t(record_size_))
-      report_error(sink_, "binary point file ends at point %" PRId64 " of %" PRId64, p_count, npoints);
+      report_error(sink_, "binary point file %s ends at point %" PRId64 " of %" PRId64, name_.c_str(), p_count,
+                   npoints);
     else
-      report_error(sink_, "binary point file ends inside the time or colour of point %" PRId64, p_count);
+      report_error(sink_, "binary point file %s ends inside the time or colour of point %" PRId64, name_.c_str(),
+                   p_count);
     return false;
   }
   take_record(r);

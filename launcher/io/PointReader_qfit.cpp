@@ -62,11 +62,9 @@ bool PointReader_qfit::open(const char* file_name) {
     return false;
   }
   close(true);
+  // A refusal names the file and the reason itself.
   file = fopen_input_file(file_name, sink_);
-  if (!file) {
-    report_error(sink_, "cannot open the QFIT file '%s'", file_name);
-    return false;
-  }
+  if (!file) return false;
   header.clean();
   auto* keys = static_cast<uint8_t*>(std::malloc(sizeof geo_keys));
   if (keys) {
@@ -79,6 +77,7 @@ bool PointReader_qfit::open(const char* file_name) {
     }
   }
   date_header(file_name);
+  name_ = std::string("'") + file_name + "'";
   return open(new ByteInput_file(file));
 }
 
@@ -96,7 +95,8 @@ bool PointReader_qfit::open(ByteInput* input) {
     little_endian = known_length(first);
     big_endian = !little_endian && known_length(reversed(first));
     if (!little_endian && !big_endian) {
-      report_error(sink_, "QFIT record length %d is neither 40, 48 nor 56 in either byte order", first);
+      report_error(sink_, "QFIT record length %d of %s is neither 40, 48 nor 56 in either byte order", first,
+                   name_.c_str());
       return false;
     }
     record_length = big_endian ? reversed(first) : first;
@@ -106,18 +106,18 @@ bool PointReader_qfit::open(ByteInput* input) {
     stream->get_32bits_le(&data_offset);
     if (big_endian) data_offset = reversed(data_offset);
   } catch (const EndOfData&) {
-    report_error(sink_, "QFIT file ends before its %s", field);
+    report_error(sink_, "QFIT file %s ends before its %s", name_.c_str(), field);
     return false;
   }
   block_.clear();
   if (data_offset < 0 || !stream->seek_end(0)) {
-    report_error(sink_, "QFIT data offset %d cannot be reached", data_offset);
+    report_error(sink_, "QFIT data offset %d of %s cannot be reached", data_offset, name_.c_str());
     return false;
   }
   int64_t size = stream->tell();
   npoints = size > data_offset ? (size - data_offset) / record_length : 0;
   if (!stream->seek(data_offset)) {
-    report_error(sink_, "QFIT data offset %d cannot be reached", data_offset);
+    report_error(sink_, "QFIT data offset %d of %s cannot be reached", data_offset, name_.c_str());
     return false;
   }
 
@@ -172,7 +172,7 @@ bool PointReader_qfit::read_next_point() {
   size_t available = 0;
   const uint8_t* bytes = block_.next(*stream, size_t(record_length), npoints - p_count, available);
   if (!bytes) {
-    report_error(sink_, "QFIT file ends at record %" PRId64 " of %" PRId64, p_count, npoints);
+    report_error(sink_, "QFIT file %s ends at record %" PRId64 " of %" PRId64, name_.c_str(), p_count, npoints);
     return false;
   }
   std::memcpy(record, bytes, size_t(record_length));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "BlockInput.h"
 #include "FormatReader.h"
@@ -37,6 +38,7 @@ class PointReader_qfit : public FormatReader {
 
  private:
   RecordBlock block_;
+  std::string name_ = "the stream";  // as the messages name the input
 };
 
 FORMAT_READER_VARIANTS(PointReader_qfit, ImposingVariant, ByteInput*);

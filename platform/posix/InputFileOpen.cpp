@@ -70,42 +70,50 @@ int bounded_close(void* cookie) {
 
 // The one opening; with absent given, a name that does not exist sets it
 // and is no error.
-int open_named(const char* name, int64_t* size, std::string* error, bool* absent) {
+// *why gets the reason alone.
+int open_named(const char* name, int64_t* size, std::string* error, bool* absent, std::string* why) {
   if (absent) *absent = false;
-  std::string said;
+  std::string said, reason;
   int fd = -1;
   if (!name) {
-    said = "file name pointer is zero";
+    said = reason = "file name pointer is zero";
   } else if ((fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
     // Not blocking: opening a FIFO without a writer would wait for one.
     if (absent && errno == ENOENT) {
       *absent = true;
       return -1;
     }
-    said = std::string("cannot open '") + name + "': " + std::strerror(errno);
+    reason = std::strerror(errno);
+    said = std::string("cannot open '") + name + "': " + reason;
   } else {
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-      said = std::string("cannot read '") + name + "': " + std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0) {
+      reason = std::strerror(errno);
+      said = std::string("cannot read '") + name + "': " + reason;
+    } else if (!S_ISREG(st.st_mode)) {
+      reason = "it is not a regular file";
       said = std::string("'") + name + "' is not a regular file";
-    else if (const char* stream = own_output_stream(st))
+    } else if (const char* stream = own_output_stream(st)) {
+      reason = std::string("it is where this program writes its ") + stream;
       said = std::string("'") + name + "' is where this program writes its " + stream + ": it is not read";
-    else if (size)
+    } else if (size) {
       *size = int64_t(st.st_size);
+    }
   }
   if (!said.empty()) {
     if (fd >= 0) ::close(fd);
     if (error) *error = said;
+    if (why) *why = reason;
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
-std::FILE* fopen_named(const char* name, int64_t* size_at_opening, std::string* error, bool* absent) {
+std::FILE* fopen_named(const char* name, int64_t* size_at_opening, std::string* error, bool* absent,
+                       std::string* why) {
   int64_t size = 0;
-  const int fd = open_named(name, &size, error, absent);
+  const int fd = open_named(name, &size, error, absent, why);
   if (fd < 0) return nullptr;
   if (size_at_opening) *size_at_opening = size;
   const size_t piece = size_t(std::clamp<int64_t>(size, BUFSIZ, kPiece));
@@ -113,7 +121,9 @@ std::FILE* fopen_named(const char* name, int64_t* size_at_opening, std::string* 
   std::FILE* stream =
       fopencookie(b, "rb", cookie_io_functions_t{bounded_read, nullptr, bounded_seek, bounded_close});
   if (!stream || std::setvbuf(stream, b->buffer.get(), _IOFBF, piece) != 0) {
-    if (error) *error = std::string("cannot read '") + name + "': " + std::strerror(errno ? errno : ENOMEM);
+    const std::string reason = std::strerror(errno ? errno : ENOMEM);
+    if (error) *error = std::string("cannot read '") + name + "': " + reason;
+    if (why) *why = reason;
     if (stream)
       std::fclose(stream);
     else
@@ -126,16 +136,16 @@ std::FILE* fopen_named(const char* name, int64_t* size_at_opening, std::string* 
 }  // namespace
 
 int open_input_file(const char* name, int64_t* size, std::string* error) {
-  return open_named(name, size, error, nullptr);
+  return open_named(name, size, error, nullptr, nullptr);
 }
 
-std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error) {
-  return fopen_named(name, size, error, nullptr);
+std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error, std::string* reason) {
+  return fopen_named(name, size, error, nullptr, reason);
 }
 
 std::FILE* fopen_input_file_if_there(const char* name, int64_t* size, std::string* error, bool* absent) {
   bool none = false;
-  std::FILE* stream = fopen_named(name, size, error, &none);
+  std::FILE* stream = fopen_named(name, size, error, &none, nullptr);
   if (absent) *absent = none;
   return stream;
 }

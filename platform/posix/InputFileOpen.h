@@ -21,8 +21,11 @@ int open_input_file(const char* name, int64_t* size, std::string* error);
 
 // The same as a stream: it reads and seeks within the size the file had when
 // opened and ends there, reading the file in large pieces (a reader's later
-// setvbuf() without a buffer of its own keeps them). Null after the error.
-std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error);
+// setvbuf() without a buffer of its own keeps them). Null after the error;
+// *reason, when given, gets the reason alone (for a program whose message
+// names the file in words of its own), for example "No such file or
+// directory" or "it is not a regular file".
+std::FILE* fopen_input_file(const char* name, int64_t* size, std::string* error, std::string* reason = nullptr);
 
 // The same for a file that is often not there (a companion, an index beside
 // a point file), in one opening: a name that does not exist gives null with

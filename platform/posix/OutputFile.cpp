@@ -1,8 +1,6 @@
 #include "OutputFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,70 +23,61 @@ std::string folderOf(const std::string& path) {
 }
 
 const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-const size_t kRandomLength = 6;
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Creates a new file "<name>.part-" plus six random characters with the
-// permissions a new file gets (0666 less the umask), locked (flock) for as
-// long as it is open: a locked temporary is one that a writer, in this
-// process or another, is still writing. Returns the descriptor or -1 with
-// errno set.
-int createTemporary(const std::string& name, std::string& temporary) {
+// Gives base a fresh name, "<base>.part-" plus six random characters: make
+// (an exclusive create or a link) is tried with new names while the name is
+// taken. False with errno set when make fails otherwise.
+template <class Make>
+bool makeFreshName(const std::string& base, std::string& name, Make make) {
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; attempt++) {
-    temporary = name + ".part-";
-    for (size_t i = 0; i < kRandomLength; i++) temporary += kLetters[random() % (sizeof kLetters - 1)];
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return fd;
-    // Between the creation and the lock another writer's clean-up may have
-    // taken it for a left-over: then it is no longer under its name.
-    struct stat mine {
-    }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
-        ::lstat(temporary.c_str(), &named) == 0 && sameFile(mine, named))
-      return fd;
-    ::close(fd);
+    name = base + ".part-";
+    for (int i = 0; i < 6; i++) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (make(name)) return true;
+    if (errno != EEXIST) break;
   }
-  errno = EEXIST;
-  return -1;
+  name.clear();
+  return false;
 }
 
-// True for "<base>.part-" plus six of the random characters.
-bool isTemporaryOf(const std::string& entry, const std::string& base) {
-  const std::string prefix = base + ".part-";
-  if (entry.size() != prefix.size() + kRandomLength || entry.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  return entry.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
-}
-
-// Removes the temporaries of path that a killed writer left behind. One that
-// a writer still holds (its lock) is left alone, whoever writes it.
-void removeLeftovers(const std::string& path) {
-  const std::string folder = folderOf(path);
-  const std::string base = path.substr(folder.size());
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!isTemporaryOf(e->d_name, base)) continue;
-    const std::string name = folder + e->d_name;
-    int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {
-    }, named{};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(name.c_str(), &named) == 0 && sameFile(opened, named))
-      ::unlink(name.c_str());
-    ::close(fd);
-  }
-  ::closedir(dir);
+// The name under which this process reaches an open descriptor.
+std::string descriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 }  // namespace
+
+// The temporary for path: unnamed in its folder where the file system allows
+// it and its descriptor can be linked later, else a new named file. Returns
+// the descriptor, or -1 with error() set.
+int OutputFile::openTemporary(const std::string& path) {
+  const std::string folder = folderOf(path);
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  struct stat link {};
+  if (fd >= 0 && ::lstat(descriptorPath(fd).c_str(), &link) != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    // O_EXCL: the name is this output's own, and only then removed again.
+    makeFreshName(path, temporary_, [&fd](const std::string& name) {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return fd >= 0;
+    });
+    if (fd < 0) fail("create a temporary file for", std::strerror(errno));
+    return fd;
+  }
+  // The stream is closed before the link; a copy of the descriptor lives on
+  // until the file has its name.
+  unnamed_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (unnamed_ < 0) {
+    fail("create a temporary file for", std::strerror(errno));
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 OutputFile::~OutputFile() {
   discard();
@@ -100,9 +89,10 @@ bool OutputFile::fail(const char* action, const std::string& reason) {
   return false;
 }
 
-bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
+bool OutputFile::open(const std::string& target, const char* mode, Wait wait, Seeks seeks) {
   discard();
   target_ = target;
+  final_.clear();
   error_.clear();
   reason_.clear();
   finished_ = ok_ = direct_ = false;
@@ -144,6 +134,9 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
   if (viaProc || (exists && !S_ISREG(st.st_mode))) {
     // A device, FIFO or socket (or an open file named through /proc): the
     // data goes there as it comes.
+    if (seeks == Seeks::Yes && exists && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+      return fail("write", S_ISFIFO(st.st_mode) ? "it is a FIFO, and this file is written with seeks"
+                                                : "it is a socket, and this file is written with seeks");
     direct_ = true;
     const bool noWait = wait == Wait::Never;
     fd = ::open(viaProc ? target.c_str() : path.c_str(),
@@ -152,8 +145,11 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
     if (fd < 0) return fail("open", std::strerror(errno));
     // Only the open must not wait; writes wait for the reader as usual.
     if (noWait) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (seeks == Seeks::Yes && ::lseek(fd, 0, SEEK_CUR) < 0) {
+      ::close(fd);
+      return fail("write", "it is a device that cannot seek, and this file is written with seeks");
+    }
   } else if (append) {
-    removeLeftovers(path);
     // Added in place: the bytes already there are never rewritten.
     if (exists) {
       int denied = ::access(path.c_str(), W_OK) != 0 ? errno : (st.st_mode & 0222) == 0 ? EACCES : 0;
@@ -171,15 +167,8 @@ bool OutputFile::open(const std::string& target, const char* mode, Wait wait) {
       if (denied == EROFS) return fail("replace", std::strerror(EROFS));
       if (denied) return fail("replace", (st.st_mode & 0222) == 0 ? "the file is read-only" : std::strerror(denied));
     }
-    removeLeftovers(path);
-    fd = createTemporary(path, temporary_);
-    if (fd < 0) {
-      temporary_.clear();
-      return fail("create a temporary file for", std::strerror(errno));
-    }
-    // The stream is closed before the rename; the lock lives on in a copy
-    // of the descriptor until the temporary has its final name.
-    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    fd = openTemporary(path);
+    if (fd < 0) return false;
     if (exists) {
       // The owner where allowed (as root, or a group the user is in), then
       // the mode, since changing the owner may clear set-id bits.
@@ -222,28 +211,39 @@ bool OutputFile::commit() {
     discard();
     return false;
   }
-  if (direct_ || temporary_.empty()) return true;
+  if (direct_ || final_.empty()) return true;
+  // A link cannot replace a name: the unnamed file gets a fresh name of its
+  // own first, which is then renamed over the target.
+  if (unnamed_ >= 0 && !makeFreshName(final_, temporary_, [this](const std::string& name) {
+        return ::linkat(AT_FDCWD, descriptorPath(unnamed_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      })) {
+    fail("write", std::strerror(errno));
+    discard();
+    return false;
+  }
   if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
     fail("write", std::strerror(errno));
     discard();
     return false;
   }
   temporary_.clear();
-  unlock();
+  final_.clear();
+  release();
   return true;
 }
 
-void OutputFile::unlock() {
-  if (lock_ >= 0) ::close(lock_);
-  lock_ = -1;
+void OutputFile::release() {
+  if (unnamed_ >= 0) ::close(unnamed_);
+  unnamed_ = -1;
 }
 
 void OutputFile::discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
+  // Only a name this output made itself.
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
-  unlock();
+  release();
   ok_ = false;
 }
 

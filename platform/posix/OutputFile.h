@@ -1,11 +1,14 @@
 // An output file that appears under its name only once it is complete.
 //
-// The data goes to a temporary file beside the target, named after it:
-// "<target>.part-" and six random characters. commit() renames it over the
-// target; a run that fails or is killed leaves the old file as it was (a
-// killed one may leave its temporary behind: the next open() of the same
-// regular file removes such left-overs, never one that a writer still holds
-// open, in this process or another). Replacing keeps what the user set up:
+// The data goes to a file without a name in the target's folder (O_TMPFILE);
+// commit() gives it a fresh name beside the target and renames that over the
+// target. Where the file system has no unnamed files, the temporary is a new
+// file "<target>.part-" plus six random characters, created for this output
+// alone and removed on every failure. Nothing else is ever removed: a file
+// named like a temporary is the user's. A run that fails or is killed leaves
+// the old file as it was (a killed one leaves at most a named temporary,
+// which stays for the user to look at). No lock is taken: nothing depends on
+// the file system's lock service. Replacing keeps what the user set up:
 // - an existing file keeps its permission bits (and, where allowed, its owner);
 // - a symbolic link stays: the file it names is replaced;
 // - a device, a FIFO or a socket is written directly, never replaced;
@@ -28,17 +31,20 @@ class OutputFile {
 
   // How open() treats a FIFO or device that has no reader yet.
   enum class Wait { ForReader, Never };
+  // Whether the writer goes back to fill something in (a header written
+  // last): such an output cannot go to a FIFO, a socket or a device that
+  // cannot seek, and is refused at once when it names one.
+  enum class Seeks { No, Yes };
   // Opens the output for target with an fdopen mode ("w", "wb", "ab", ...).
   // False with error() set when it cannot be written. With Wait::Never a
   // FIFO that no program reads is refused at once instead of waiting for a
   // reader (for callers that must not block).
-  bool open(const std::string& target, const char* mode = "wb", Wait wait = Wait::ForReader);
+  bool open(const std::string& target, const char* mode = "wb", Wait wait = Wait::ForReader,
+            Seeks seeks = Seeks::No);
   // The stream to write to; null when not open.
   FILE* stream() const { return stream_; }
   // True when the target is written directly (a device, FIFO or socket).
   bool direct() const { return direct_; }
-  // The temporary file (empty when writing directly or not open).
-  const std::string& temporary() const { return temporary_; }
 
   // Flushes and closes the stream; false with error() set when anything
   // written failed. The target is not touched yet.
@@ -57,13 +63,14 @@ class OutputFile {
 
  private:
   bool fail(const char* action, const std::string& reason);
-  void unlock();
+  int openTemporary(const std::string& path);
+  void release();
 
   FILE* stream_ = nullptr;
   std::string target_;     // the name given
   std::string final_;      // the file that is replaced (a link resolved)
-  std::string temporary_;
-  int lock_ = -1;  // holds the temporary's lock from the open to the rename
+  std::string temporary_;  // the named temporary this output created, if any
+  int unnamed_ = -1;       // the unnamed temporary, kept open past the stream until it is linked
   std::string error_;
   std::string reason_;
   bool direct_ = false;

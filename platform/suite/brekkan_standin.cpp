@@ -264,15 +264,18 @@ int main(int argc, char* argv[]) {
     const std::string& pattern = inputs[n];
     const auto found = expanded[n] ? std::vector<std::string>{pattern} : expand(pattern);
     if (found.empty()) {
-      std::cerr << "ERROR: cannot open '" << pattern << "'\n";
+      std::cerr << "ERROR: cannot open '" << pattern << "': no file matches it\n";
       return finish(1);
     }
     for (const auto& f : found) {
-      std::error_code ec;
-      if (!fs::is_regular_file(f, ec) || ::access(f.c_str(), R_OK) != 0) {
-        std::cerr << "ERROR: cannot open '" << f << "'\n";
+      // Every input is known to open before anything is done.
+      std::string reason;
+      std::FILE* in = posixplat::fopen_input_file(f.c_str(), nullptr, nullptr, &reason);
+      if (!in) {
+        std::cerr << "ERROR: cannot open '" << f << "': " << reason << "\n";
         return finish(1);
       }
+      std::fclose(in);
       files.push_back(f);
     }
   }

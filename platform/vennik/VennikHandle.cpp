@@ -376,9 +376,11 @@ bool VennikHandle::open_writer(const char* file_name, int32_t compress) {
                 h.point_data_format, h.point_data_record_length);
 
   // The file appears under its name only when it is closed complete; an
-  // existing file keeps its mode, a read-only one is not replaced.
+  // existing file keeps its mode, a read-only one is not replaced. The
+  // header is filled in at the end: a target that cannot seek is refused.
   auto output = std::make_unique<posixplat::OutputFile>();
-  if (!output->open(file_name, "wb")) return fail("vennik_open_writer: %s", output->error().c_str());
+  if (!output->open(file_name, "wb", posixplat::OutputFile::Wait::ForReader, posixplat::OutputFile::Seeks::Yes))
+    return fail("vennik_open_writer: %s", output->error().c_str());
   auto writer = std::make_unique<PointWriter_las>();
   writer_sink_.set(&sink_, file_name);
   writer->set_message_sink(&writer_sink_);

@@ -81,10 +81,10 @@ int usage(bool wait) {
 // (InputFileOpen.h): a regular file, read up to the size it had when opened,
 // never the file this run writes its output or messages into.
 bool openInput(const char* name, File& file) {
-  std::string error;
-  file.f = posixplat::fopen_input_file(name, nullptr, &error);
+  std::string reason;
+  file.f = posixplat::fopen_input_file(name, nullptr, nullptr, &reason);
   if (!file.f) {
-    std::fprintf(stderr, "ERROR: %s\n", error.c_str());
+    std::fprintf(stderr, "ERROR: could not open '%s' for read: %s\n", name, reason.c_str());
     return false;
   }
   if (std::setvbuf(file.f, nullptr, _IOFBF, kStreamBuffer) != 0)

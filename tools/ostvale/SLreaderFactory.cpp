@@ -53,10 +53,10 @@ std::unique_ptr<SLreader> SLreaderFactory::open() {
   } else if (file_name) {
     // Opened as every program of the project opens a file it reads
     // (InputFileOpen.h): a FIFO, a device or this run's own output refused.
-    std::string error;
-    stream = posixplat::fopen_input_file(file_name->c_str(), nullptr, &error);
+    std::string reason;
+    stream = posixplat::fopen_input_file(file_name->c_str(), nullptr, nullptr, &reason);
     if (!stream) {
-      std::fprintf(stderr, "ERROR: %s\n", error.c_str());
+      std::fprintf(stderr, "ERROR: cannot open file '%s': %s\n", file_name->c_str(), reason.c_str());
       return nullptr;
     }
   }

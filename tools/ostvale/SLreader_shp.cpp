@@ -99,10 +99,16 @@ int SLreader_shp::read_record() {
       if (part_got != part_size) return truncated();
     }
     ++record_number_;
-    // A null shape has no points and may stand in a file of any type; any
-    // other type than the header's is a damaged file.
+    // A null shape has no points (its record is its type alone) and may
+    // stand in a file of any type; one that holds more, or any other type
+    // than the header's, is a damaged file.
     int32_t type = load<int32_t>(c.data());
-    if (type == 0) continue;
+    if (type == 0 && length == 4) continue;
+    if (type == 0) {
+      std::fprintf(stderr, "ERROR: record %lld of %s is a null shape of %lld bytes: a null shape holds 4\n",
+                   static_cast<long long>(record_number_), name_.c_str(), static_cast<long long>(length));
+      return -1;
+    }
     if (type != shape_type) {
       std::fprintf(stderr, "ERROR: record %lld of %s has shape type %d, but the file's header gives type %d\n",
                    static_cast<long long>(record_number_), name_.c_str(), type, shape_type);

@@ -43,7 +43,8 @@ std::unique_ptr<SLwriter> SLwriterFactory::open() {
       std::fprintf(stderr, "ERROR: cannot open '%s': compressed output is not supported\n", file_name->c_str());
       return nullptr;
     }
-    stream = open_output(*file_name, mode);
+    // A shapefile's headers are filled in at the end.
+    stream = open_output(*file_name, mode, *format == "shp");
     if (!stream) return nullptr;  // open_output said why
   }
   if (*format == "sla") return open_writer<SLwriter_sla>(stream);

@@ -1,6 +1,8 @@
 #include "SLwriter_shp.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ByteOrder.h"
 #include "Streams.h"
@@ -14,10 +16,13 @@ bool SLwriter_shp::open(FILE* stream, const std::string& file_name) {
     return false;
   }
   file = stream;
+  shp_name = file_name;
   if (file_name.size() >= 3) {
     std::string stem = file_name.substr(0, file_name.size() - 3);
-    shx = open_output(stem + "shx", "wb");
-    dbf = shx ? open_output(stem + "dbf", "wb") : nullptr;
+    shx_name = stem + "shx";
+    // The companions are written in place too, and belong with the .shp.
+    shx = open_output(shx_name, "wb", true);
+    dbf = shx ? open_output(stem + "dbf", "wb", true) : nullptr;
     if (!dbf) {
       discard_stream(shx);
       shx = nullptr;
@@ -104,7 +109,7 @@ void SLwriter_shp::write_points(const std::vector<const ShapeVertex*>& points, b
   records++;
 }
 
-void SLwriter_shp::patch_header(FILE* f, int32_t length_words) {
+bool SLwriter_shp::patch_header(FILE* f, int32_t length_words, const std::string& name) {
   unsigned char b[4 + 48];
   store<int32_t>(b, length_words, true);
   const Double3 o = offset_d.value_or(Double3{0, 0, 0});
@@ -115,18 +120,27 @@ void SLwriter_shp::patch_header(FILE* f, int32_t length_words) {
     std::copy(values, values + 6, box);
   }
   for (int i = 0; i < 6; i++) store<double>(b + 4 + 8 * i, box[i]);
-  std::fseek(f, 24, SEEK_SET);
-  std::fwrite(b, 1, 4, f);
-  std::fseek(f, 36, SEEK_SET);
-  std::fwrite(b + 4, 1, 48, f);
+  errno = 0;
+  if (std::fseek(f, 24, SEEK_SET) == 0 && std::fwrite(b, 1, 4, f) == 4 && std::fseek(f, 36, SEEK_SET) == 0 &&
+      std::fwrite(b + 4, 1, 48, f) == 48)
+    return true;
+  std::fprintf(stderr, "ERROR: cannot write '%s': %s\n", name.c_str(), std::strerror(errno ? errno : EIO));
+  return false;
 }
 
 bool SLwriter_shp::close(bool close_file) {
   close_counts();
   flush_open_vertices();
   if (!headers_written) write_headers();
-  patch_header(file, static_cast<int32_t>(file_length));
-  if (shx) patch_header(shx, 50 + 4 * records);
+  if (!patch_header(file, static_cast<int32_t>(file_length), shp_name) ||
+      (shx && !patch_header(shx, 50 + 4 * records, shx_name))) {
+    // Nothing of the set is kept.
+    discard_stream(shx);
+    discard_stream(dbf);
+    shx = dbf = nullptr;
+    if (close_file) SLwriter::abandon();
+    return false;
+  }
   if (dbf) {
     unsigned char h[33] = {3, 9, 9, 9};
     store<int32_t>(h + 4, records);

@@ -75,9 +75,10 @@ FILE* fopen_gzipped(const char* name, const char* mode) {
   return ::fopen_gzipped(name, mode);
 }
 
-FILE* open_output(const std::string& name, const char* mode) {
+FILE* open_output(const std::string& name, const char* mode, bool seeks) {
   auto output = std::make_shared<posixplat::OutputFile>();
-  if (!output->open(name, mode)) {
+  using posixplat::OutputFile;
+  if (!output->open(name, mode, OutputFile::Wait::ForReader, seeks ? OutputFile::Seeks::Yes : OutputFile::Seeks::No)) {
     std::fprintf(stderr, "ERROR: %s\n", output->error().c_str());
     return nullptr;
   }

@@ -18,8 +18,9 @@ FILE* fopen_gzipped(const char* name, const char* mode);
 
 // Opens an output file: the data goes to a temporary file beside name, which
 // close_stream renames to name once everything is written. Null after a
-// message when name cannot be written.
-FILE* open_output(const std::string& name, const char* mode);
+// message when name cannot be written. seeks: the writer goes back to fill
+// in a header, and a FIFO, socket or device that cannot seek is refused.
+FILE* open_output(const std::string& name, const char* mode, bool seeks = false);
 
 // Closes a stream from fopen_gzipped, open_output or fopen (never the
 // standard streams). An output is renamed into place when it was written

@@ -138,8 +138,12 @@ TEST_F(Summaries, OnlyRegularFilesAreRead) {
   EXPECT_EQ(summary_count, 2);
   ASSERT_EQ(reader_factory.file_count(), 2u);
   EXPECT_EQ(base_name(reader_factory.name_at(1)), "c.las");
-  EXPECT_NE(err.find("fifo.las' is not a regular file"), std::string::npos) << err;
-  EXPECT_NE(err.find("folder.las' is not a regular file"), std::string::npos) << err;
+  // Each refusal said once.
+  for (const char* refused : {"fifo.las' is not a regular file", "folder.las' is not a regular file"}) {
+    const size_t at = err.find(refused);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(refused, at + 1), std::string::npos) << err;
+  }
 }
 
 // What goes wrong with the named files shows in the window as the launcher

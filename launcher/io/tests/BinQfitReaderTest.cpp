@@ -9,6 +9,7 @@
 #include "PointReader_bin.h"
 #include "PointReader_qfit.h"
 #include "ReaderSupport.h"
+#include "TestKit.h"
 
 using fixtures::Bytes;
 using fixtures::BinLayout;
@@ -207,6 +208,38 @@ TEST(QfitReader, SampledBoundsAndRefusals) {
   Opened<PointReader_qfit> shortfile(std::string("\x28\0\0\0\0\0", 6));
   EXPECT_FALSE(shortfile.ok);
   EXPECT_EQ(shortfile.sink.errors.size(), 1u);
+}
+
+// Opened by name, each message names the file, and a refusal is said once.
+TEST(BinQfitReader, MessagesNameTheFileOnce) {
+  testkit::TempDir dir;
+  const std::string missing = (dir / "none.bin").string();
+  const std::string cut = fixtures::write(dir, "cut.bin", [] {
+    std::string b = bin_file(BinLayout(), line_of_points(3));
+    return b.substr(0, b.size() - 5);
+  }());
+  const std::string odd = fixtures::write(dir, "odd.qi", qfit_file(44, false, 3, 88));
+  CollectingSink sink;
+  {
+    PointReader_bin reader;
+    reader.set_message_sink(&sink);
+    EXPECT_FALSE(reader.open(missing.c_str()));
+    ASSERT_TRUE(reader.open(cut.c_str()));
+    while (reader.read_point()) {
+    }
+  }
+  {
+    PointReader_qfit reader;
+    reader.set_message_sink(&sink);
+    EXPECT_FALSE(reader.open((dir / "none.qi").c_str()));
+    EXPECT_FALSE(reader.open(odd.c_str()));
+  }
+  EXPECT_EQ(sink.errors, (std::vector<std::string>{
+                             "cannot open '" + missing + "': No such file or directory",
+                             "binary point file '" + cut + "' ends at point 2 of 3",
+                             "cannot open '" + (dir / "none.qi").string() + "': No such file or directory",
+                             "QFIT record length 44 of '" + odd + "' is neither 40, 48 nor 56 in either byte order",
+                         }));
 }
 
 TEST(QfitReader, RescaleVariantKeepsTheRealCoordinates) {

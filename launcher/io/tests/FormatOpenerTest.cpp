@@ -2,14 +2,17 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FifoRescue.h"
 #include "FormatFixtures.h"
 #include "IndexBuilder.h"
 #include "PointReaderFactory.h"
 #include "ReaderSupport.h"
+#include "TestKit.h"
 
 namespace {
 
@@ -62,6 +65,26 @@ TEST(FormatOpener, EveryEndingGetsItsReader) {
   }
   EXPECT_EQ(factory.open(), nullptr);
   EXPECT_TRUE(sink.errors.empty());
+}
+
+// A FIFO or folder in place of a point file: the reason names the file once,
+// then the opener says which file it could not open; nothing more.
+TEST(FormatOpener, ARefusalIsToldOnce) {
+  testkit::TempDir dir;
+  const std::string fifo = (dir / "f.las").string(), folder = (dir / "d.bin").string();
+  testkit::makeFifo(fifo);
+  std::filesystem::create_directory(folder);
+  PointReaderFactory factory;
+  CollectingSink sink;
+  factory.set_message_sink(&sink);
+  factory.add_name(fifo.c_str(), false);
+  factory.add_name(folder.c_str(), false);
+  EXPECT_EQ(factory.open(), nullptr);
+  EXPECT_EQ(factory.open(), nullptr);
+  EXPECT_EQ(sink.errors, (std::vector<std::string>{"'" + fifo + "' is not a regular file",
+                                                   "cannot open the LAS file '" + fifo + "'",
+                                                   "'" + folder + "' is not a regular file",
+                                                   "cannot open the binary point file '" + folder + "'"}));
 }
 
 TEST(FormatOpener, AreasInOrderAndIndexes) {

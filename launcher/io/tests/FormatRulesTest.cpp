@@ -213,6 +213,45 @@ TEST(OpenInput, CompressedKindsGiveThePlainBytes) {
   std::fclose(f);
 }
 
+// What is added to a compressed file after it was opened is not read: the
+// decompressor gets the bytes the file had then (here a second compressed
+// stream appended, which every decompressor would otherwise go on to read).
+TEST(OpenInput, CompressedInputEndsWhereItEndedAtOpening) {
+  testkit::TempDir dir;
+  const std::string first = "first part\n", second = "added later\n";
+  struct {
+    const char* ending;
+    const char* command;
+  } kinds[] = {{".gz", "gzip"}, {".bz2", "bzip2"}, {".xz", "xz"}, {".zst", "zstd"}};
+  for (auto& k : kinds) {
+    SCOPED_TRACE(k.ending);
+    auto compressed = [&](const std::string& text) {
+      testkit::RunOptions o;
+      o.stdinData = text;
+      auto r = testkit::run({k.command, "-c"}, o);
+      EXPECT_EQ(r.exitCode, 0);
+      return r.out;
+    };
+    const std::string name = (dir / (std::string("data") + k.ending)).string();
+    testkit::writeFile(name, compressed(first));
+    const std::string later = compressed(second);
+    CollectingSink sink;
+    FILE* f = open_input(name.c_str(), "rb", nullptr, &sink);
+    ASSERT_TRUE(f);
+    {
+      std::FILE* append = std::fopen(name.c_str(), "ab");
+      ASSERT_TRUE(append);
+      std::fwrite(later.data(), 1, later.size(), append);
+      std::fclose(append);
+    }
+    EXPECT_EQ(read_all(f), first);
+    EXPECT_FALSE(std::ferror(f));
+    std::fclose(f);
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(no_children());
+  }
+}
+
 TEST(OpenInput, FailuresAreErrors) {
   testkit::TempDir dir;
   CollectingSink sink;

@@ -1,10 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -209,41 +213,25 @@ TEST(OutputFile, RefusesReadOnlyFilesAndFolders) {
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "locked.txt"}));
 }
 
-// Until commit the data sits in a recognisable temporary beside the target;
-// an output that is not committed leaves the old file alone.
-TEST(OutputFile, TemporaryIsNamedAfterTheTargetAndDiscarded) {
+// Files named like the writer's temporaries are the user's: pieces cut from
+// the file, a copy kept by hand. No write touches them: not one that
+// replaces, appends or is dropped, nor one after a writer was killed in the
+// middle. Until commit the data has no name: the folder shows nothing of a
+// write that is not done, and a killed writer leaves nothing behind.
+TEST(OutputFile, FilesNamedLikeItsTemporariesAreLeftAlone) {
   testkit::TempDir dir;
-  const std::string target = (dir / "cloud.las").string();
+  const std::string target = (dir / "x.las").string();
   testkit::writeFile(target, "old");
-  {
-    OutputFile out;
-    ASSERT_TRUE(out.open(target));
-    std::fputs("half", out.stream());
-    const std::string temporary = out.temporary();
-    EXPECT_EQ(temporary.substr(0, target.size() + 6), target + ".part-");
-    EXPECT_EQ(temporary.size(), target.size() + 12);
-    EXPECT_TRUE(fs::exists(temporary));
-  }
-  EXPECT_EQ(testkit::readFile(target), "old");
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"cloud.las"});
-}
+  const std::vector<std::string> users = {"x.las.part-000000", "x.las.part-000001", "x.las.part-backup",
+                                          "x.las.part-Ab12Cd"};
+  for (const std::string& name : users) testkit::writeFile(dir / name, "user's " + name);
+  ASSERT_EQ(::symlink("x.las", (dir / "x.las.part-Link00").c_str()), 0);
+  std::vector<std::string> expected = users;
+  expected.push_back("x.las");
+  expected.push_back("x.las.part-Link00");
+  std::sort(expected.begin(), expected.end());
 
-// A writer killed during a save leaves its temporary behind; the next write
-// of the same file removes it, and only left-overs: never a temporary that a
-// writer still holds, in this process or another, nor a name that merely
-// looks alike.
-TEST(OutputFile, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
-  testkit::TempDir dir;
-  const std::string target = (dir / "demo.quelt").string();
-  testkit::writeFile(target, "old");
-  const std::vector<std::string> alike = {"demo.quelt.part-Ab12C", "demo.quelt.part-Ab12Cde",
-                                          "demo.quelt.part-Ab-2Cd", "other.quelt.part-Ab12Cd",
-                                          "demo.quelt.part-Ab12Cd.txt"};
-  for (const std::string& name : alike) testkit::writeFile((dir / name).string(), "keep");
-  ASSERT_EQ(::symlink("demo.quelt", (dir / "demo.quelt.part-Link00").c_str()), 0);
-
-  // Another process in the middle of a save: its temporary stays while it
-  // lives, and the write beside it succeeds.
+  // Killed in the middle of a write.
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   pid_t child = ::fork();
@@ -253,54 +241,96 @@ TEST(OutputFile, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
     if (!out.open(target)) ::_exit(2);
     std::fputs("half", out.stream());
     std::fflush(out.stream());
-    const std::string line = out.temporary() + "\n";
-    if (::write(ready[1], line.data(), line.size()) != ssize_t(line.size())) ::_exit(3);
+    if (::write(ready[1], "\n", 1) != 1) ::_exit(3);
     for (;;) ::pause();
   }
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
   ::close(ready[1]);
-  std::string childTemporary;
-  for (char c; ::read(ready[0], &c, 1) == 1 && c != '\n';) childTemporary += c;
+  char c = 0;
+  EXPECT_EQ(::read(ready[0], &c, 1), 1);
   ::close(ready[0]);
-  ASSERT_FALSE(childTemporary.empty());
-
-  // A writer of this process that has not committed yet.
-  OutputFile open;
-  ASSERT_TRUE(open.open(target));
-  std::fputs("mine", open.stream());
-
-  ASSERT_TRUE(write(target, "first"));
-  EXPECT_TRUE(fs::exists(childTemporary));
-  EXPECT_TRUE(fs::exists(open.temporary()));
-
-  // Killed during its save: left behind, and gone at the next write.
+  EXPECT_EQ(namesIn(dir.path()), expected);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  reaper.pid = 0;
-  EXPECT_TRUE(fs::exists(childTemporary));
-  ASSERT_TRUE(write(target, "second"));
-  EXPECT_FALSE(fs::exists(childTemporary));
-  EXPECT_TRUE(fs::exists(open.temporary()));
-  ASSERT_TRUE(open.commit());
-  EXPECT_EQ(testkit::readFile(target), "mine");
-
-  // A left-over is removed by an appending write too.
-  testkit::writeFile((dir / "demo.quelt.part-Zz9Zz9").string(), "stale");
-  {
-    OutputFile out;
-    ASSERT_TRUE(out.open(target, "ab"));
-    ASSERT_TRUE(out.commit());
-  }
-  std::vector<std::string> expected = alike;
-  expected.push_back("demo.quelt");
-  expected.push_back("demo.quelt.part-Link00");
-  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(dir.path()), expected);
+
+  {
+    OutputFile dropped;
+    ASSERT_TRUE(dropped.open(target));
+    std::fputs("dropped", dropped.stream());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+  }
+  OutputFile open;
+  ASSERT_TRUE(open.open(target));
+  std::fputs("replaced", open.stream());
+  ASSERT_TRUE(write(target, "first"));
+  {
+    OutputFile appended;
+    ASSERT_TRUE(appended.open(target, "ab"));
+    std::fputs(" appended", appended.stream());
+    ASSERT_TRUE(appended.commit());
+  }
+  EXPECT_EQ(testkit::readFile(target), "first appended");
+  ASSERT_TRUE(open.commit());
+  EXPECT_EQ(testkit::readFile(target), "replaced");
+
+  EXPECT_EQ(namesIn(dir.path()), expected);
+  for (const std::string& name : users) EXPECT_EQ(testkit::readFile(dir / name), "user's " + name);
+}
+
+// An output that goes back to fill in a header is refused at once, naming
+// the file, when the target cannot seek: a FIFO (with or without a reader,
+// also behind a link), a socket, a terminal. A device that seeks is written.
+TEST(OutputFile, SeekingOutputsRefuseTargetsThatCannotSeek) {
+  testkit::TempDir dir;
+  const fs::path fifo = dir / "g.shp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("g.shp", dir / "link.shp");
+  const fs::path socket = dir / "s.las";
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  // A terminal of its own: the far side of a new pseudo-terminal.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const fs::path terminal = dir / "tty.las";
+  fs::create_symlink(::ptsname(master), terminal);
+
+  struct Case {
+    fs::path target;
+    std::string error;
+  } cases[] = {
+      {fifo, "cannot write '" + fifo.string() + "': it is a FIFO, and this file is written with seeks"},
+      {dir / "link.shp", "cannot write '" + (dir / "link.shp").string() + "': it is a FIFO, and this file is written with seeks"},
+      {socket, "cannot write '" + socket.string() + "': it is a socket, and this file is written with seeks"},
+      {terminal, "cannot write '" + terminal.string() + "': it is a device that cannot seek, and this file is written with seeks"},
+  };
+  {
+    // Refused without waiting for a reader.
+    testkit::FifoRescue rescue(fifo, false);
+    for (const Case& c : cases) {
+      OutputFile out;
+      EXPECT_FALSE(out.open(c.target.string(), "wb", OutputFile::Wait::ForReader, OutputFile::Seeks::Yes));
+      EXPECT_EQ(out.error(), c.error);
+      EXPECT_EQ(out.stream(), nullptr);
+    }
+    EXPECT_FALSE(rescue.rescued());
+  }
+  ::close(master);
+
+  // Written as before where seeking works.
+  testkit::writeFile(dir / "old.las", "old");
+  OutputFile file;
+  ASSERT_TRUE(file.open((dir / "old.las").string(), "wb", OutputFile::Wait::ForReader, OutputFile::Seeks::Yes));
+  std::fputs("new", file.stream());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(testkit::readFile(dir / "old.las"), "new");
 }
 
 // A full device and a file-size limit: the commit fails with the reason and

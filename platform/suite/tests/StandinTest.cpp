@@ -38,8 +38,9 @@ struct Case {
 
 TEST(Standin, Behaviours) {
   const std::vector<Case> cases = {
-      {"missing input", {"-i", "@/none.laz"}, "", 1, "", "ERROR: cannot open '@/none.laz'", {}},
-      {"wildcard without match", {"-i", "@/*.las"}, "", 1, "", "ERROR: cannot open '@/*.las'", {}},
+      {"missing input", {"-i", "@/none.laz"}, "", 1, "", "ERROR: cannot open '@/none.laz': No such file or directory\n", {}},
+      {"wildcard without match", {"-i", "@/*.las"}, "", 1, "", "ERROR: cannot open '@/*.las': no file matches it\n", {}},
+      {"folder as input", {"-i", "@/out"}, "", 1, "", "ERROR: cannot open '@/out': it is not a regular file\n", {}},
       {"copy to -o", {"-i", "@/a.laz", "-o", "@/b.laz"}, "", 0, "", "", {"b.laz"}},
       {"own wildcard to -odir", {"-i", "@/*.laz", "-odir", "@/out"}, "", 0, "", "", {"out/a.laz", "out/c.laz"}},
       {"verbose line per input", {"-i", "@/a.laz", "@/c.laz", "-v"}, "", 0, "processing '@/c.laz'", "", {}},
@@ -81,6 +82,37 @@ TEST(Standin, Behaviours) {
     }
     for (const auto& e : fs::directory_iterator(dir.path()))
       EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << "temporary left: " << e.path();
+  }
+}
+
+// Started with a standard stream closed, a stand-in reads its input and
+// writes its output as with all three open: an input that took the closed
+// number would be refused as the file the program's messages go to. What it
+// prints goes where the streams still open point.
+TEST(Standin, ClosedStandardStreams) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a.laz", "AAAA");
+  testkit::RunOptions inDir;
+  inDir.workDir = dir.path();
+  struct Closed {
+    const char* redirect;
+    std::string out, err;
+  } cases[] = {
+      {"2>&-", "hello\n", ""},
+      {">&-", "", "oops\n"},
+      {"<&- >&- 2>&-", "", ""},
+  };
+  for (const Closed& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    fs::remove(dir / "b.laz");
+    const auto r = testkit::run(
+        {"sh", "-c", std::string("exec \"$0\" -i a.laz -o b.laz -print hello -stderr oops ") + c.redirect,
+         tool("quistal")},
+        inDir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(testkit::readFile(dir / "b.laz"), "AAAA");
   }
 }
 

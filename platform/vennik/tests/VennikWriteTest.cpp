@@ -231,9 +231,9 @@ TEST(VennikWrite, UnsupportedAndMisuse) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-// A writer killed in the middle leaves the old file as it was; its
-// temporary goes with the next write of that file, and the file written
-// then keeps the permissions it had. A read-only file is not replaced.
+// A writer killed in the middle leaves the old file as it was and nothing
+// beside it (its temporary had no name yet); the file written next keeps
+// the permissions it had. A read-only file is not replaced.
 TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
   testkit::TempDir dir;
   VennikLibrary& lib = VennikLibrary::get();
@@ -267,7 +267,7 @@ TEST(VennikWrite, KilledWriteAndReadOnlyTarget) {
   ASSERT_EQ(got, 1) << "the writer did not start, status " << status;
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(testkit::readFile(path), "the old file");
-  ASSERT_EQ(dir.names().size(), 2u) << "the killed writer's temporary is there";
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"kept.las"}) << "the killed writer left something behind";
 
   {
     VennikHandleRef out;

@@ -99,11 +99,11 @@ TEST(HarbeckArguments, UsageAndOpenErrors) {
       {{"-h"}, kUsage},
       {{"-i", a}, "ERROR: no input file specified\n" + kUsage},
       {{"-i", missing, "-i", a},
-       "ERROR: cannot open '" + missing + "': No such file or directory\n" + kUsage},
+       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
       {{"-i", a, "-i", missing},
-       "ERROR: cannot open '" + missing + "': No such file or directory\n" + kUsage},
+       "ERROR: could not open '" + missing + "' for read: No such file or directory\n" + kUsage},
       {{"-i", a, "-i", dir.path().string()},
-       "ERROR: '" + dir.path().string() + "' is not a regular file\n" + kUsage},
+       "ERROR: could not open '" + dir.path().string() + "' for read: it is not a regular file\n" + kUsage},
       {{"-i", a, "-i", a, "-i", a}, kUsage},
       {{"-i", a, "-i", a, "-max_errors"}, "ERROR: '-max_errors' needs 1 argument: max\n" + kUsage},
       {{"-i", a, "-i", a, "-max_errors", "abc"},
@@ -147,10 +147,10 @@ TEST(HarbeckArguments, RefusesItsOwnOutputFilesAndFifos) {
     std::string said;
   } cases[] = {
       {"its error file", "exec \"$0\" -i a -i err.txt -v -max_errors 100000000 2> err.txt",
-       "ERROR: 'err.txt' is where this program writes its standard error: it is not read\n"},
+       "ERROR: could not open 'err.txt' for read: it is where this program writes its standard error\n"},
       {"its output file", "exec \"$0\" -i log.txt -i a -v -max_errors 100000000 >> log.txt 2> err.txt",
-       "ERROR: 'log.txt' is where this program writes its standard output: it is not read\n"},
-      {"a FIFO", "exec \"$0\" -i a -i fifo 2> err.txt", "ERROR: 'fifo' is not a regular file\n"},
+       "ERROR: could not open 'log.txt' for read: it is where this program writes its standard output\n"},
+      {"a FIFO", "exec \"$0\" -i a -i fifo 2> err.txt", "ERROR: could not open 'fifo' for read: it is not a regular file\n"},
   };
   for (const Shell& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +163,34 @@ TEST(HarbeckArguments, RefusesItsOwnOutputFilesAndFifos) {
     const std::string err = testkit::readFile(dir / "err.txt");
     EXPECT_EQ(err, c.said + kUsage) << err.substr(0, 300);
     EXPECT_EQ(testkit::readFile(dir / "log.txt"), bytes(4096, 9));
+  }
+}
+
+// Started with a standard stream closed, harbeck compares the files it was
+// given: an input that took the closed number would be taken for the file
+// its messages go to and refused. What it says goes where the streams still
+// open point.
+TEST(HarbeckClosedStreams, EqualFilesAreStillEqual) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a", bytes(5000));
+  testkit::writeFile(dir / "c", bytes(5000));
+  testkit::RunOptions inDir;
+  inDir.workDir = dir.path();
+  struct Closed {
+    const char* redirect;
+    std::string err;  // what reaches standard error when it is open
+  } cases[] = {
+      {"2>&-", ""},
+      {">&-", "0 bytes of 5000 are different.\n"},
+      {"<&-", "0 bytes of 5000 are different.\n"},
+      {"<&- >&- 2>&-", ""},
+  };
+  for (const Closed& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const auto r = testkit::run({"sh", "-c", std::string("exec \"$0\" -i a -i c ") + c.redirect, HARBECK_EXE}, inDir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
   }
 }
 

@@ -339,6 +339,9 @@ TEST(BadInput, FailedRunKeepsTheOldOutput) {
   // Polyline records under a header that says polygons.
   std::string mixed = shapes::shp(3, {shapes::Record{{0}, {{0, 0}, {1, 1}}, {}}});
   mixed[32] = 5;
+  // A polygon whose record type was zeroed: a null shape that holds points.
+  std::string nulled = shapes::shp(5, {shapes::Record{{0}, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {}}});
+  for (int i = 108; i < 112; i++) nulled[i] = 0;
   struct Case {
     const char* input;
     std::string bytes;  // not written when empty
@@ -357,7 +360,10 @@ TEST(BadInput, FailedRunKeepsTheOldOutput) {
       {"mixed.shp", mixed,
        "ERROR: record 1 of input file '" + (dir / "mixed.shp").string() +
            "' has shape type 3, but the file's header gives type 5\n"},
-      {"folder.sla", "", "ERROR: '" + (dir / "folder.sla").string() + "' is not a regular file\n"},
+      {"nulled.shp", nulled,
+       "ERROR: record 1 of input file '" + (dir / "nulled.shp").string() + "' is a null shape of " +
+           std::to_string(nulled.size() - 108) + " bytes: a null shape holds 4\n"},
+      {"folder.sla", "", "ERROR: cannot open file '" + (dir / "folder.sla").string() + "': it is not a regular file\n"},
       {"folder.sla.gz", "", "ERROR: cannot open file '" + (dir / "folder.sla.gz").string() + "': Is a directory\n"},
   };
   std::filesystem::create_directory(dir / "folder.sla.gz");

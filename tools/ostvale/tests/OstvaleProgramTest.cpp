@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR: cannot determine the writer for format 'xyz'\n"},
         ArgsCase{"missing_file",
                  {"-i", "/nonexistent/a.sla", "-osla"},
-                 "ERROR: cannot open '/nonexistent/a.sla': No such file or directory\n"},
+                 "ERROR: cannot open file '/nonexistent/a.sla': No such file or directory\n"},
         ArgsCase{"unguessable_name",
                  {"-i", "/nonexistent/a.txt", "-osla"},
                  "ERROR: could not guess file format from file name '/nonexistent/a.txt'\n"}));
