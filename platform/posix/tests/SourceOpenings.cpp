@@ -32,12 +32,12 @@ const std::vector<srcscan::SkippedFolder> kSkipped = {
 const std::vector<srcscan::Exception> kExceptions = {
     // The one opening and the one writer.
     {"platform/posix/InputFileOpen.cpp", "open_named", "open", "the one opening for reading"},
-    {"platform/posix/OutputFile.cpp", "createTemporary", "open",
-     "the one writer: its temporary, made new (O_EXCL)"},
-    {"platform/posix/OutputFile.cpp", "removeLeftovers", "open",
-     "the one writer: a killed writer's temporary looked at"},
-    {"platform/posix/OutputFile.cpp", "removeLeftovers", "unlink",
-     "the one writer: a killed writer's temporary removed"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::openTemporary", "open",
+     "the one writer: its temporary, unnamed in the target's folder (O_TMPFILE)"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::openTemporary", "open",
+     "the one writer: its temporary where the file system has no unnamed files, made new (O_EXCL)"},
+    {"platform/posix/OutputFile.cpp", "OutputFile::commit", "linkat",
+     "the one writer: its unnamed temporary given a fresh name of its own before the rename"},
     {"platform/posix/OutputFile.cpp", "OutputFile::open", "open",
      "the one writer: a device or FIFO written in place"},
     {"platform/posix/OutputFile.cpp", "OutputFile::open", "open",
