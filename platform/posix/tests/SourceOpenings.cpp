@@ -27,8 +27,7 @@ const std::vector<srcscan::SkippedFolder> kSkipped = {
 };
 
 // The places allowed to open by name besides the one opening and the one
-// writer, each with its reason; one entry for each place. The last group are
-// reads not yet made through the one opening: each goes when it is.
+// writer, each with its reason; one entry for each place.
 const std::vector<srcscan::Exception> kExceptions = {
     // The one opening and the one writer.
     {"platform/posix/InputFileOpen.cpp", "open_named", "open", "the one opening for reading"},
@@ -106,11 +105,6 @@ const std::vector<srcscan::Exception> kExceptions = {
      "the point file the user deletes, once asked"},
     {"view3d/LasColorPropList.cpp", "TfrLasColorPropList::FavoriteDelP", "QFile::remove",
      "the favourite colour setting the user deletes"},
-
-    // Reads of a file by name not yet through the one opening: a FIFO or a
-    // device in the file's place waits for ever, a growing file is read on.
-    {"framework/ui/KqVclMainDock.cpp", "TfmKqMainDock::DockCopyP", "QFile",
-     "not yet through the one opening: a layout copied"},
 };
 
 fs::path source_tree() {
