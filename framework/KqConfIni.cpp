@@ -40,9 +40,9 @@ QString TKqConfReadWriteIni::sDamageTextF() const {
   if (!xIni->DamagedCopy().isEmpty())
     s += u' ' + sFormatSafeF(sTranslateF(QStringLiteral("Eine Kopie liegt in [%s].")), {xIni->DamagedCopy()});
   if (!xIni->Instead().isEmpty())
-    s += u' ' + sFormatSafeF(sTranslateF(QStringLiteral("Sie bleibt, wie sie ist, und die Einstellungen werden in [%s] "
-                                                        "gespeichert.")),
-                             {xIni->Instead()});
+    s += u' ' + sFormatSafeF(
+                    sTranslateF(QStringLiteral("Sie bleibt, wie sie ist, und die Einstellungen werden in [%s] gespeichert.")),
+                    {xIni->Instead()});
   return s;
 }
 

@@ -114,10 +114,8 @@ QString TKqSafeFile::sKeepDamagedF(const QString& sFn, const QByteArray& xConten
     // a copy counts once it reads back whole
     const TKqOwnFileRead xBack = xOwnFileReadF(sCopy);
     if (!xBack.fReadF() || xBack.xData != xContent) {
-      sError = xBack.sWhy.isEmpty() ? sFormatSafeF(sTranslateF(QStringLiteral("die Kopie [%s] enthält nicht, was die "
-                                                                           "Datei enthält")),
-                                                   {sCopy})
-                                    : xBack.sWhy;
+      const QString sNotHeld = sTranslateF(QStringLiteral("die Kopie [%s] enthält nicht, was die Datei enthält"));
+      sError = xBack.sWhy.isEmpty() ? sFormatSafeF(sNotHeld, {sCopy}) : xBack.sWhy;
       return QString();
     }
     return sCopy;

@@ -103,7 +103,8 @@ TEST(TVennik, ReadsLasAndLazThroughTheBuiltLibrary) {
 }
 
 // The count is the library's: the points the file's data holds, which a
-// damaged header's count need not be (here 6,000,000,000 over one point).
+// damaged header's count need not be (here 6,000,000,000 over one point);
+// the header handed out counts them too, the file's own count in the warning.
 TEST(TVennik, PointCountIsTheLibrarysNotTheHeaders) {
   testkit::TempDir xDir;
   lastest::LasBuilder xBuilder(4, 6);
@@ -120,7 +121,7 @@ TEST(TVennik, PointCountIsTheLibrarysNotTheHeaders) {
   Tvennik_header xHeader{};
   ASSERT_NE(x.OpenReader(sFile, fCompressed, xHeader), nullptr);
   EXPECT_FALSE(fCompressed);
-  EXPECT_EQ(xHeader.extended_number_of_point_records, 6000000000ull);
+  EXPECT_EQ(xHeader.extended_number_of_point_records, 1u);
   EXPECT_TRUE(x.sWarningF().contains(QStringLiteral("the point count is 6000000000 but its point data holds only 1 "
                                                     "records of 30 bytes, which are read")))
       << x.sWarningF().toStdString();
