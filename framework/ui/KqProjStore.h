@@ -16,93 +16,16 @@
 #include <functional>
 
 #include "KqDates.h"
+#include "KqProjTwins.h"
 #include "KqSo.h"
 
 class IZidIvij;
 
-class TKqProjStore : public QObject {
+class TKqProjStore : public QObject, public TKqProjTwins {
   Q_OBJECT
  public:
-  enum TAnswer : quint8 { anYes, anNo, anCancel };
-
   explicit TKqProjStore(QObject* xParent = nullptr);
 
-  // What one decision about a project's automatic save rests on, read once.
-  // What the project file holds now.
-  enum TProjHolds : quint8 { phReadable, phDamaged, phMissing };
-  // Whose the automatic save is: none lies there; it holds what this window
-  // wrote or read there last; another running instance writes it; another
-  // instance that has ended left it; a file the store did not write for this
-  // project lies under its name (a user's: it lacks the store's mark).
-  enum TTwinWhose : quint8 { twNone, twOurs, twLive, twEnded, twForeign };
-  // When the decision is made.
-  enum TTwinEvent : quint8 {
-    teOpenNewer,  // an open found it newer than the project file and asked whether to load it
-    teOpenOlder,  // an open found it, not newer than the project file; nobody was asked
-    teSaved,      // this window wrote its project file
-    teDropped,    // "No" to "Save?" of this window's project
-    teAutoSave,   // an automatic save is about to write it
-    teClosed,     // the close inside an open saved the very project the open reads
-  };
-  struct TTwinFacts {
-    TProjHolds eProj = phReadable;
-    TTwinWhose eWhose = twNone;
-    TTwinEvent eEvent = teSaved;
-    // teOpenNewer: the user's answer to "load it?"
-    TAnswer eAnswer = anCancel;
-    // teOpenNewer: the default project, which opens whatever the answer
-    bool fMustOpen = false;
-    // teSaved, teDropped: the open this close is part of loads it next
-    bool fOpenLoadsIt = false;
-    // teSaved: the project file, read back, holds what was written
-    bool fWrittenHolds = false;
-    // teOpenNewer: what is offered is a recovery copy (the project has no automatic save of its own)
-    bool fRecovery = false;
-    // teAutoSave: changes were made since the last automatic save
-    bool fChangesDue = false;
-    // teAutoSave: this window has a state its project file lacks (written
-    // into the automatic save, or taken from it at the open)
-    bool fStateUnsaved = false;
-    // teAutoSave: the automatic save is newer than the project file
-    bool fTwinNewerThanFile = false;
-    // teClosed: the automatic save the open chose still holds what the open read from it
-    bool fChosenStillHolds = false;
-  };
-  // What becomes of the automatic save.
-  enum TTwinDo : quint8 {
-    tdKeep,       // it stays as it is
-    tdKeepNewer,  // it stays, newer than the project file just written: the next open offers it
-    tdAside,      // it is moved aside into a recovery copy, named on the status line
-    tdGo,         // it is deleted: what it held is in the project file just written and read back
-    tdWrite,      // the automatic save writes it
-    tdHolds,      // it holds what this window has: nothing to write
-    tdTakeBack,   // a recovery copy taken back into the automatic save's place (Yes to it)
-    tdDateBack,   // a recovery copy declined: made no newer than the project file, not offered again
-  };
-  struct TTwinOutcome {
-    TTwinDo eTwin = tdKeep;
-    // the open loads the automatic save (else the project file)
-    bool fLoadTwin = false;
-    // the open does not take place
-    bool fAbort = false;
-    // teClosed: the open loads what the close wrote (else the file it chose)
-    bool fLoadWritten = false;
-    bool operator==(const TTwinOutcome&) const = default;
-  };
-  // The one rule for every automatic save and recovery copy: nothing that
-  // holds work is ever deleted, except after this window saved its own
-  // project and the file read back holds what the automatic save held; the
-  // user's answer is followed; the work typed stays in a file the program
-  // offers or names.
-  static TTwinOutcome xTwinDecideF(const TTwinFacts& x);
-  // Why a project file name is refused ("….auto" is the automatic saves'
-  // name, "….auto.<date>" the recovery copies'); empty when it may be a project.
-  static QString sNameRefusedF(const QString& sFn);
-
-  // The twin of "a.quelt" is "a.auto.quelt".
-  static QString sAutoFileF(const QString& sFn);
-  static bool fIsAutoFileF(const QString& sFn);
-  static QString sRegularFileF(const QString& sFnAuto);
   // Why a project file cannot be opened now ("die Datei existiert nicht",
   // translated); empty when it is a file.
   static QString sMissingWhyF(const QString& sFn);
@@ -149,13 +72,6 @@ class TKqProjStore : public QObject {
   void NewP(const QString& sName, bool fOverwrite = true);
   // Closes the project and starts the "default" project.
   void CloseToDefaultP();
-  // The files named as recovery copies of a project's automatic saves that
-  // could not stay in place ("a.auto.20261217-153000-123.quelt"), the newest
-  // first; all are kept. An open of the project with no automatic save of its
-  // own offers the newest that is newer than the project file and carries
-  // the store's mark for the project; it is taken back as the automatic save
-  // on Yes only, and made no newer than the project file on No.
-  static QStringList asRecoveryF(const QString& sFn);
   // "Save?" for a changed project; No throws the changes away: the twin
   // they are in is moved aside into a recovery copy (it stays where the
   // project file holds nothing readable, or another instance writes it).
@@ -208,8 +124,6 @@ class TKqProjStore : public QObject {
   std::function<void(bool fChanged)> OnProjChanged;
   // The project file was written (its full name).
   std::function<void(const QString& sFn)> OnSaved;
-  // The store deleted a file (an automatic save no longer wanted; its full name).
-  std::function<void(const QString& sFn)> OnRemoved;
   // Whether what the open started (reads of the files it selected) has
   // settled; until then changes count as part of the open. None: settled
   // 200 ms after the load. A change made while a click, wheel turn or key of
@@ -230,26 +144,11 @@ class TKqProjStore : public QObject {
   TKqJson& xJsonNewF(const QObject* xObj);
 
  private:
-  // What a file was like when this store last read or wrote it.
-  struct TStamp {
-    bool fExists = false;
-    qint64 iSize = 0, iMtimeNs = 0;
-    quint64 iInode = 0;
-    bool operator==(const TStamp&) const = default;
-  };
-  static TStamp xStampF(const QString& sFn);
-  static TStamp xTwinVersionF(const QString& sTwin, const TKqJson& xDoc, const TStamp& xNow);
-  // The process a twin names as its writer ("host, pid"), for the user.
-  static QString sTwinWriterF(const QByteArray& xData);
-
   QString sProjFile, sProjName, sProjLast;
   // The project file as read or written last, and which file that was.
   QString sStampFile;
   TStamp xStamp;
   bool fTwinNewer = false;
-  // The twin this instance wrote or read last, and a hash of what it held.
-  QString sTwinHadFile;
-  QByteArray xTwinHad;
   QStringList asHist;
   bool fProjChanged = false, fLoading = false, fInfoOnly = false;
   // Changes not yet in the twin.
@@ -270,19 +169,8 @@ class TKqProjStore : public QObject {
   void LoadEndP();
   void CaptionShowP() const;
   void StampTakeP();
-  // Decides about a project's automatic save and carries it out, under the
-  // folder's lock, with the automatic save read once; xTwinSeen, when given,
-  // is what the question was about (changed since: another's).
-  TTwinOutcome TwinDecideDoP(const QString& sTwin, TTwinFacts x, const QByteArray* xTwinSeen = nullptr);
-  // Whose an automatic save (or recovery copy) sTwin of project sProj is.
-  TTwinWhose eTwinWhoseF(const QString& sTwin, const QString& sProj, const QByteArray& xData, bool fExists) const;
-  // Moves it aside into a recovery copy; with fNotNewer the copy is not
-  // offered again (the user declined it). Gives the copy, empty when it stays.
-  QString TwinAsideP(const QString& sTwin, bool fNotNewer) const;
-  static void DateBackP(const QString& sCopy, const QString& sProj);
   // What the project file holds now.
   static TProjHolds eProjHoldsF(const QString& sFn);
-  void TwinKeepNewerP(const QString& sTwin) const;
   // The document a project file holds; a damaged or missing one raises
   // EOwnNonFatal with the file and the reason (and, with fKeepCopy, a copy of
   // a damaged one kept beside it). xDataOut: what was read from it, when given.
@@ -313,4 +201,6 @@ class TKqProjStore : public QObject {
   QByteArray WriteDocP(const QString& sFn) const;
   void ConfSaveP() const;
   void HistChangedP();
+  void TwinForgetP(const QString& sTwin) override { HistRemoveP(sTwin); }
+  const QString& TwinProjFileF() const override { return sProjFile; }
 };
