@@ -16,7 +16,7 @@ struct InputFileOutcome {
   int64_t size = 0;     // the file's size at opening
   bool absent = false;  // nothing of that name is there (also an error)
   std::string error;    // the refusal or the failed read, naming the file
-  int read_errno = 0;   // the reason of a read that failed once the file was open
+  int read_errno = 0;   // the error number of a read that failed once the file was open
   bool read() const { return error.empty(); }
 };
 

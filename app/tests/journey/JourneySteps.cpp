@@ -1,7 +1,5 @@
 #include "JourneySteps.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -13,11 +11,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QMenu>
 #include <QRadioButton>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 #include "KqProjStore.h"
 #include "KqRadioGroup.h"
