@@ -50,6 +50,10 @@ endfunction()
 # a filter matches a limit of their own; SKIP_CODE is an exit code ctest shows
 # as skipped. FAIL_CHECK chooses the tests of the program's check that a
 # failed test ends it with a non-zero status (tav_check_fails_nonzero).
+# A test of a suite whose name ends in "Restarted" runs only in the program
+# started again by another of its tests, which names it in its filter (a
+# journey's second start, the other program a test needs): CTest does not
+# list it, where it could only be skipped.
 function(tav_add_gtest target)
   if(NOT BUILD_TESTING)
     return()
@@ -73,22 +77,23 @@ function(tav_add_gtest target)
   if(T_KEYBOARD)
     list(APPEND props RESOURCE_LOCK x11_keyboard)
   endif()
+  set(restarted "*Restarted.*")
   set(filters "")
   while(T_TIMEOUT_OF)
     list(POP_FRONT T_TIMEOUT_OF filter secs)
     if(NOT secs)
       message(FATAL_ERROR "tav_add_gtest(${target}): TIMEOUT_OF ${filter} without its seconds")
     endif()
+    if(filter MATCHES "-")
+      message(FATAL_ERROR "tav_add_gtest(${target}): TIMEOUT_OF ${filter}: a filter without negative patterns")
+    endif()
     list(APPEND filters ${filter})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER ${filter}
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}-${restarted}"
       PROPERTIES TIMEOUT ${secs} ${props})
   endwhile()
-  set(rest "")
-  if(filters)
-    list(JOIN filters ":" rest)
-    set(rest TEST_FILTER "-${rest}")
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${rest}
+  list(APPEND filters ${restarted})
+  list(JOIN filters ":" rest)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${rest}"
     PROPERTIES TIMEOUT ${T_TIMEOUT} ${props})
   set(check_args "")
   if(T_KEYBOARD)

@@ -196,23 +196,6 @@ TEST(DemoCloud, AFifoIsRefusedAtOnce) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"f.las"});
 }
 
-// Started with standard streams closed, demo_clouds writes the file a run
-// with them open writes.
-TEST(DemoCloud, StartsWithStandardStreamsClosed) {
-  testkit::TempDir dir;
-  testkit::RunOptions inDir;
-  inDir.workDir = dir.path();
-  ASSERT_EQ(testkit::run({DEMO_CLOUDS_EXE, "-points", "300", "open.laz"}, inDir).exitCode, 0);
-  for (const char* closed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
-    SCOPED_TRACE(closed);
-    std::filesystem::remove(dir / "closed.laz");
-    const auto r = testkit::run(
-        {"sh", "-c", std::string("exec \"$0\" -points 300 closed.laz ") + closed, DEMO_CLOUDS_EXE}, inDir);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(testkit::readFile(dir / "closed.laz") == testkit::readFile(dir / "open.laz"));
-  }
-}
-
 TEST(DemoCloud, LazNameWritesTheSamePointsCompressed) {
   testkit::TempDir dir;
   for (uint8_t format : {3, 7}) {

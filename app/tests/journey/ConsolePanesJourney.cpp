@@ -88,10 +88,10 @@ TEST(ConsolePanes, ThirtyPanesStayInTheWindowAndTheLayoutSurvivesARestart) {
   ShotP("30_panes_first");
 
   CloseP();
-  EXPECT_EQ(iRestartF("ConsolePanes.SecondStart"), 0);
+  EXPECT_EQ(iRestartF("ConsolePanesRestarted.SecondStart"), 0);
 }
 
-TEST(ConsolePanes, SecondStart) {
+TEST(ConsolePanesRestarted, SecondStart) {
   JOURNEY_RESTART_ONLY();
   // the exit wrote the changed console text into the automatic save: taken
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });

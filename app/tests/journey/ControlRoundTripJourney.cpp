@@ -426,10 +426,10 @@ TEST(ControlRoundTrip, EverySettingIsBackAtTheNextStart) {
   if (HasFatalFailure()) return;
   ExpectSameP(QStringLiteral("after a project switch"), asSet, asSettingsShownF());
   CloseP();
-  EXPECT_EQ(iRestartF("ControlRoundTrip.SettingsNextStart"), 0);
+  EXPECT_EQ(iRestartF("ControlRoundTripRestarted.SettingsNextStart"), 0);
 }
 
-TEST(ControlRoundTrip, SettingsNextStart) {
+TEST(ControlRoundTripRestarted, SettingsNextStart) {
   JOURNEY_RESTART_ONLY();
   OnModalP(AnswerAtStartP);
   xStartF();
@@ -547,10 +547,10 @@ TEST(ControlRoundTrip, EveryControlOfThe3dViewIsBackAfterASwitchAndARestart) {
   ExpectShownP(QStringLiteral("after a switch to another project and back"), asSet, [&] { return asViewShownF(v); });
   EXPECT_EQ(*iNo, 0) << "every project left was saved";
   CloseP();
-  EXPECT_EQ(iRestartF("ControlRoundTrip.ViewNextStart"), 0);
+  EXPECT_EQ(iRestartF("ControlRoundTripRestarted.ViewNextStart"), 0);
 }
 
-TEST(ControlRoundTrip, ViewNextStart) {
+TEST(ControlRoundTripRestarted, ViewNextStart) {
   JOURNEY_RESTART_ONLY();
   OnModalP(AnswerAtStartP);
   TfmMainTavenor& xMain = xStartF({QStringLiteral("/user_private"), xDemoF().sDir + u'/' + csViewProject + QStringLiteral(".quelt")});

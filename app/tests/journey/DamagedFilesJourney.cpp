@@ -438,24 +438,9 @@ TEST(DamagedFilesJourney, ADamagedDefaultProjectIsSetAsideAndAnAutoNameRefused) 
   ClickP(xMain.frLasNote->textNote->viewport());
   TypeP(QStringLiteral(" more"));
   ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
-  QString sSaid;
-  OnModalP([&](QWidget* xDlg) {
-    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
-    ASSERT_TRUE(ed);
-    ClickP(ed);
-    KeyP(QStringLiteral("Ctrl+a"));
-    TypeP(QStringLiteral("keep.auto"));
-    OnModalP([&](QWidget* xMsg) {
-      if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
-      ShotP("auto_name_refused");
-      ClickP(xMsg->findChild<QWidget*>(QStringLiteral("OK")));
-    });
-    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk")));
-    ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty(); }));
-    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
-  });
-  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
-  ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty() && !QApplication::activeModalWidget(); }));
+  const QString sSaid =
+      ProjectSaveAsRefusedF(xMain, QStringLiteral("keep.auto"), QStringLiteral("auto_name_refused"));
+  ASSERT_FALSE(sSaid.isEmpty());
   EXPECT_TRUE(sSaid.contains(QStringLiteral("keep.auto"))) << sSaid.toStdString();
   EXPECT_FALSE(QFileInfo::exists(sKeep));
   EXPECT_EQ(s->ProjFile(), sDefault);

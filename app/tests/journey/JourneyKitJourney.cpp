@@ -18,7 +18,7 @@ namespace {
 using namespace journey;
 
 // The second start: its test passed, its leak checker crashed.
-TEST(JourneyKit, SecondStartEndsWithTheLeakCheckerFailed) {
+TEST(JourneyKitRestarted, SecondStartEndsWithTheLeakCheckerFailed) {
   JOURNEY_RESTART_ONLY();
   std::fflush(nullptr);
   _exit(TAV_LEAK_CHECKER_FAILED);
@@ -30,7 +30,7 @@ TEST(JourneyKit, SecondStartNotCheckedForLeaksIsSkippedNotPassed) {
   {
     const ::testing::ScopedFakeTestPartResultReporter xCatch(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &axResults);
-    iRc = iRestartF("JourneyKit.SecondStartEndsWithTheLeakCheckerFailed");
+    iRc = iRestartF("JourneyKitRestarted.SecondStartEndsWithTheLeakCheckerFailed");
   }
   EXPECT_EQ(iRc, 0);
   ASSERT_EQ(axResults.size(), 1);

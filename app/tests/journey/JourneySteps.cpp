@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -204,6 +205,31 @@ void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName) {
     const QString s = xMain.frKqProj->xStore->ProjFile();
     return QFileInfo(s).completeBaseName() == sName && QFile::exists(s) && !xMain.frKqProj->xStore->ProjChanged();
   })) << xMain.frKqProj->xStore->ProjFile().toStdString();
+}
+
+QString ProjectSaveAsRefusedF(TfmMainTavenor& xMain, const QString& sName, const QString& sShot) {
+  QString sSaid;
+  OnModalP([&](QWidget* xDlg) {
+    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
+    ASSERT_TRUE(ed);
+    ClickP(ed);
+    KeyP(QStringLiteral("Ctrl+a"));
+    TypeP(sName);
+    OnModalP([&](QWidget* xMsg) {
+      if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
+      ShotP(sShot);
+      ClickP(xMsg->findChild<QWidget*>(QStringLiteral("OK")));
+    });
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk")));
+    ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty(); }));
+    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
+  });
+  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
+  if (!fWaitF([&] { return !sSaid.isEmpty() && !QApplication::activeModalWidget(); })) {
+    ADD_FAILURE() << "no refusal, or a dialog left open; said: " << sSaid.toStdString();
+    return {};
+  }
+  return sSaid;
 }
 
 void ProjectOpenMenuP(TfmMainTavenor& xMain, const QString& sFn) {

@@ -63,6 +63,11 @@ std::shared_ptr<int> AnswerQuestionsP(const QString& sButton);
 std::shared_ptr<int> AnswerQuestionsP(const QStringList& asButtons, bool fLastRepeats = false);
 // File > "Projekt speichern unter...": the name typed; returns once the file is written.
 void ProjectSaveAsP(TfmMainTavenor& xMain, const QString& sName);
+// File > "Projekt speichern unter..." with the name typed, which the program
+// refuses: the refusal's text (its picture taken as sShot) once its OK and the
+// dialog's Cancel are clicked and no dialog is left; empty, a failure added,
+// when that did not come.
+QString ProjectSaveAsRefusedF(TfmMainTavenor& xMain, const QString& sName, const QString& sShot);
 // File > "Projekt öffnen...": the file's whole name typed; returns once the
 // open ran, while what it started is still under way.
 void ProjectOpenMenuP(TfmMainTavenor& xMain, const QString& sFn);

@@ -136,11 +136,11 @@ TEST(LanguageJourney, EnglishUnderTheSystemLocaleThenGermanAsChosen) {
   for (const QString& s : asFileDialogEn) EXPECT_FALSE(asDialog.contains(s)) << s.toStdString();
   EXPECT_EQ(sDir, QFileInfo(xDemoF().sProject).absolutePath());
   CloseP();
-  EXPECT_EQ(iRestartF("LanguageJourney.NextStartKeepsTheLanguageChosen"), 0);
+  EXPECT_EQ(iRestartF("LanguageJourneyRestarted.NextStartKeepsTheLanguageChosen"), 0);
 }
 
 // The second start: the stored choice wins over the system's language.
-TEST(LanguageJourney, NextStartKeepsTheLanguageChosen) {
+TEST(LanguageJourneyRestarted, NextStartKeepsTheLanguageChosen) {
   JOURNEY_RESTART_ONLY();
   LanguageSetUpP();
   TfmMainTavenor& xMain = xStartF();

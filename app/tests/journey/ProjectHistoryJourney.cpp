@@ -327,7 +327,7 @@ TEST(ProjectHistoryJourney, AnotherInstancesAutomaticSaveStaysUntilTheUserSays) 
   TKqProjStore* s = xMain.frKqProj->xStore;
   const QString sProj = xDemoF().sProject, sTwin = xDemoF().sDir + QStringLiteral("/demo.auto.quelt");
   ASSERT_TRUE(fWaitF([&] { return s->ProjFile() == sProj && !s->Loading(); }));
-  ASSERT_EQ(iRestartF("ProjectHistoryJourney.TheOtherInstanceTypesAndEnds"), 0);
+  ASSERT_EQ(iRestartF("ProjectHistoryJourneyRestarted.TheOtherInstanceTypesAndEnds"), 0);
   const QByteArray xTheirs = xReadF(sTwin);
   ASSERT_TRUE(xTheirs.contains(csOtherNote.toUtf8())) << "the other instance left no note";
   auto NoteP = [&](const QString& sNote) {
@@ -390,7 +390,7 @@ TEST(ProjectHistoryJourney, AnotherInstancesAutomaticSaveStaysUntilTheUserSays) 
   EXPECT_EQ(xReadF(sTwin), xTheirs);
 }
 
-TEST(ProjectHistoryJourney, TheOtherInstanceTypesAndEnds) {
+TEST(ProjectHistoryJourneyRestarted, TheOtherInstanceTypesAndEnds) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   TKqProjStore* s = xMain.frKqProj->xStore;

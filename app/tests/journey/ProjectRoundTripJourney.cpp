@@ -170,10 +170,10 @@ TEST(ProjectRoundTrip, AShapefileShownAtQuitIsBackAtTheNextStart) {
     f.write(sStateTextF(xViewStateF(v)).toUtf8());
   }
   CloseP();
-  EXPECT_EQ(iRestartF("ProjectRoundTrip.NextStartShowsTheShapefile"), 0);
+  EXPECT_EQ(iRestartF("ProjectRoundTripRestarted.NextStartShowsTheShapefile"), 0);
 }
 
-TEST(ProjectRoundTrip, NextStartShowsTheShapefile) {
+TEST(ProjectRoundTripRestarted, NextStartShowsTheShapefile) {
   JOURNEY_RESTART_ONLY();
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });  // the newer save
   TfmMainTavenor& xMain = xStartF();

@@ -1768,7 +1768,7 @@ void WalkP(quint32 iSeed, int iSteps) {
   StateWriteP(s);
   for (int iStretch = 0; iStretch <= iSteps; ++iStretch) {
     const int iNextBefore = xStateReadF().iNext;
-    const int iRc = iRestartF("RandomWalk.Stretch", 600000 + 60000 * iSteps);
+    const int iRc = iRestartF("RandomWalkRestarted.Stretch", 600000 + 60000 * iSteps);
     s = xStateReadF();
     if (iRc != 0 && s.sFailure.isEmpty())
       s.sFailure = QStringLiteral("the program's process ended with %1 (a crash or a sanitizer report: see its output above)").arg(iRc);
@@ -1784,7 +1784,7 @@ void WalkP(quint32 iSeed, int iSteps) {
               s.iStretches, qPrintable(s.asDone.join(QStringLiteral("\n  "))), qPrintable(sCountsF(s)));
 }
 
-TEST(RandomWalk, Stretch) {
+TEST(RandomWalkRestarted, Stretch) {
   JOURNEY_RESTART_ONLY();
   StretchP();
 }
@@ -1800,7 +1800,7 @@ TWalkState xDeadlineWalkF(int iSteps, int iStepSec, const char* sStep1Env, int& 
   StateWriteP(s);
   qputenv("TAV_WALK_STEP_SEC", QByteArray::number(iStepSec));
   qputenv(sStep1Env, "1");
-  iRc = iRestartF("RandomWalk.Stretch", 600000);
+  iRc = iRestartF("RandomWalkRestarted.Stretch", 600000);
   qunsetenv("TAV_WALK_STEP_SEC");
   qunsetenv(sStep1Env);
   return xStateReadF();

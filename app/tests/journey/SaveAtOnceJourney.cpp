@@ -73,12 +73,12 @@ TEST(SaveAtOnce, ASaveAsTheProjectOpensKeepsItsLayers) {
   ASSERT_NE(sSaved.find("\"Height\""), std::string::npos) << sSaved;
   testkit::writeFile(sExpectedF().toStdString(), sSaved);
   CloseP();
-  EXPECT_EQ(iRestartF("SaveAtOnce.NextStartSavesAtOnce"), 0);
+  EXPECT_EQ(iRestartF("SaveAtOnceRestarted.NextStartSavesAtOnce"), 0);
 }
 
 // The next start opens the project while its layer's file is still being
 // read, and Ctrl+S saves it at once.
-TEST(SaveAtOnce, NextStartSavesAtOnce) {
+TEST(SaveAtOnceRestarted, NextStartSavesAtOnce) {
   JOURNEY_RESTART_ONLY();
   const std::string sSaved = testkit::readFile(sExpectedF().toStdString());
   TReadsHeld xHeld;

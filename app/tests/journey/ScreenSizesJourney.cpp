@@ -282,10 +282,10 @@ class ScreenSizes : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(ScreenSizes, MainWindowColouringAndSettingsWhole) {
   TOwnScreens x;
-  EXPECT_EQ(x.iStartF(GetParam(), "ScreenSizesLook.OnTheScreenOfThisStart"), 0);
+  EXPECT_EQ(x.iStartF(GetParam(), "ScreenSizesLookRestarted.OnTheScreenOfThisStart"), 0);
 }
 
-TEST(ScreenSizesLook, OnTheScreenOfThisStart) {
+TEST(ScreenSizesLookRestarted, OnTheScreenOfThisStart) {
   JOURNEY_RESTART_ONLY();
   LookEverywhereP(xStartF());
 }
@@ -301,10 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes,
 // window no taller than the screen (its console's tabs and the status line stay on it).
 TEST(ScreenSizes, PickListFilledOnASmallScreen) {
   TOwnScreens x;
-  EXPECT_EQ(x.iStartF({1024, 700}, "ScreenSizesPick.ListFilledOnThisScreen"), 0);
+  EXPECT_EQ(x.iStartF({1024, 700}, "ScreenSizesPickRestarted.ListFilledOnThisScreen"), 0);
 }
 
-TEST(ScreenSizesPick, ListFilledOnThisScreen) {
+TEST(ScreenSizesPickRestarted, ListFilledOnThisScreen) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
@@ -341,11 +341,11 @@ TEST(ScreenSizesPick, ListFilledOnThisScreen) {
 // room or shrink to their content's least size, never below it.
 void SavedThenOtherScreenP(QSize xFirst, QSize xSecond) {
   TOwnScreens x;
-  ASSERT_EQ(x.iStartF(xFirst, "ScreenSizesSaved.FirstStart"), 0);
-  EXPECT_EQ(x.iStartF(xSecond, "ScreenSizesSaved.SecondStart"), 0);
+  ASSERT_EQ(x.iStartF(xFirst, "ScreenSizesSavedRestarted.FirstStart"), 0);
+  EXPECT_EQ(x.iStartF(xSecond, "ScreenSizesSavedRestarted.SecondStart"), 0);
 }
 
-TEST(ScreenSizesSaved, FirstStart) {
+TEST(ScreenSizesSavedRestarted, FirstStart) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   ASSERT_TRUE(fWaitF([&] { return xMain.frLasFiles->FileCount() >= 5; }));
@@ -418,21 +418,22 @@ TfmMainTavenor& xStartShownF() {
 // What the small window saved is the arrangement before, not the squeezed one.
 TEST(ScreenSizesGrow, RoomMadeForASmallWindowIsUndoneWhenItGrows) {
   TOwnScreens x;
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.SmallAndLargeAgain"), 0);
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrowRestarted.SmallAndLargeAgain"), 0);
   // the same next start once more where the default layouts are missing (they
   // are written anew, and the stored layout read again): the data folder as
   // the small window left it, for each
   const QString sData = xDemoF().sData, sLeft = QDir::cleanPath(sData + QStringLiteral("../tavenor.left"));
   ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), sData, sLeft}), 0);
   for (const char* s : {"layout_default.lay", "layout_default_simple.lay"}) QFile::remove(sData + QLatin1String(s));
-  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrow.NextStartIsLarge"), 0) << "without the default layouts";
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesGrowRestarted.NextStartIsLarge"), 0)
+      << "without the default layouts";
   QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), sData});
   ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {sLeft, sData}), 0);
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_tab_groups"));
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_viewer"));
 }
 
-TEST(ScreenSizesGrow, SmallAndLargeAgain) {
+TEST(ScreenSizesGrowRestarted, SmallAndLargeAgain) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartShownF();
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -538,7 +539,7 @@ TfmMainTavenor& xNextStartF() {
   return xMain;
 }
 
-TEST(ScreenSizesGrow, NextStartIsLarge) {
+TEST(ScreenSizesGrowRestarted, NextStartIsLarge) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xNextStartF();
   // a tab chosen in the window as it was closed; made large again, nothing stays squeezed
@@ -582,8 +583,8 @@ TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
   // 340 window sizes, each taken before the next, and four looks at the whole
   // window: on a busy machine well past the usual start's 400 s (the test's
   // own limit, in CMakeLists.txt, gives room for it)
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.DragAndBack", 1500000), 0);
-  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDrag.NextStartIsLarge"), 0);
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDragRestarted.DragAndBack", 1500000), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDragRestarted.NextStartIsLarge"), 0);
 }
 
 // What the large window showed: its groups of tabs and its viewer, kept for the next start.
@@ -601,7 +602,7 @@ void LargeKeptP(TfmMainTavenor& xMain, bool fWrite) {
       << asTabGroupsF(xMain).join(u' ').toStdString() << " instead of " << sWas.toStdString();
 }
 
-TEST(ScreenSizesDrag, DragAndBack) {
+TEST(ScreenSizesDragRestarted, DragAndBack) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartShownF();
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -676,7 +677,7 @@ TEST(ScreenSizesDrag, DragAndBack) {
   CloseP();
 }
 
-TEST(ScreenSizesDrag, NextStartIsLarge) {
+TEST(ScreenSizesDragRestarted, NextStartIsLarge) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xNextStartF();
   ASSERT_TRUE(fSteadyF(xMain.frLasGL3dView->view));
@@ -693,12 +694,12 @@ TEST(ScreenSizesDrag, NextStartIsLarge) {
 // the next start, at that size, has it.
 TEST(ScreenSizesGrow, AnArrangementMadeSmallerStaysAsTheWindowGrowsAndAtTheNextStart) {
   TOwnScreens x;
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArranged.SmallerThenGrown"), 0);
-  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArranged.NextStart"), 0);
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArrangedRestarted.SmallerThenGrown"), 0);
+  EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesArrangedRestarted.NextStart"), 0);
   QFile::remove(xDemoF().sDir + QStringLiteral("/journey_arranged"));
 }
 
-TEST(ScreenSizesArranged, SmallerThenGrown) {
+TEST(ScreenSizesArrangedRestarted, SmallerThenGrown) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartShownF();
   ASSERT_FALSE(::testing::Test::HasFailure());
@@ -729,7 +730,7 @@ TEST(ScreenSizesArranged, SmallerThenGrown) {
   CloseP();
 }
 
-TEST(ScreenSizesArranged, NextStart) {
+TEST(ScreenSizesArrangedRestarted, NextStart) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xNextStartF();
   QDockWidget* xViewDock = xPanelOfF(xMain.frLasGL3dView);
@@ -745,7 +746,7 @@ TEST(ScreenSizesArranged, NextStart) {
   EXPECT_NEAR(xViewDock->width(), iNarrow, 8) << "the arrangement of the last run";
 }
 
-TEST(ScreenSizesSaved, SecondStart) {
+TEST(ScreenSizesSavedRestarted, SecondStart) {
   JOURNEY_RESTART_ONLY();
   LookEverywhereP(xStartF());
 }

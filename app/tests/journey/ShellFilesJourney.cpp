@@ -221,12 +221,12 @@ TEST(ShellFiles, DataFolderFiltersRunStatisticsAndAProjectByDoubleClick) {
   // started again in the project's folder, as from a shell there
   CloseP();
   ASSERT_TRUE(QDir::setCurrent(d.sDir));
-  EXPECT_EQ(iRestartF("ShellFiles.ASecondStartInTheProjectsFolderListsIt"), 0);
+  EXPECT_EQ(iRestartF("ShellFilesRestarted.ASecondStartInTheProjectsFolderListsIt"), 0);
 }
 
 // The second start: no project named, the last one opens; its folder is the
 // working folder and is listed.
-TEST(ShellFiles, ASecondStartInTheProjectsFolderListsIt) {
+TEST(ShellFilesRestarted, ASecondStartInTheProjectsFolderListsIt) {
   JOURNEY_RESTART_ONLY();
   const TDemo& d = xDemoF();
   ASSERT_EQ(QDir::currentPath().toStdString(), d.sDir.toStdString());

@@ -107,14 +107,14 @@ TEST(ShellLayout, ModeSwitchKeepsTheViewAndANoteSurvivesTheExit) {
   QFile xTwin(xDemoF().sDir + QStringLiteral("/demo.auto.quelt"));
   ASSERT_TRUE(xTwin.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(xTwin.readAll()).contains(csNote));
-  EXPECT_EQ(iRestartF("ShellLayout.NextStartShowsTheNoteAndTheWidth"), 0);
+  EXPECT_EQ(iRestartF("ShellLayoutRestarted.NextStartShowsTheNoteAndTheWidth"), 0);
 }
 
 // The second start, on the demo project as before: opening it asks whether to
 // take the newer automatic save the exit wrote, and the user says yes. The note
 // is there, and the 3D view has its share of the window again: a viewer left
 // narrower by a separator stays so for the run it was dragged in.
-TEST(ShellLayout, NextStartShowsTheNoteAndTheWidth) {
+TEST(ShellLayoutRestarted, NextStartShowsTheNoteAndTheWidth) {
   JOURNEY_RESTART_ONLY();
   auto fAsked = std::make_shared<bool>(false);
   OnModalP([fAsked](QWidget* xDlg) {

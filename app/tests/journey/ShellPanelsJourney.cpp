@@ -165,12 +165,12 @@ TEST(ShellPanels, ClosedPanelsStayClosedAfterARestart) {
   ASSERT_TRUE(xTwin.open(QIODevice::WriteOnly | QIODevice::Truncate));
   xTwin.write(QByteArray::fromStdString(xJson.dump(2)));
   xTwin.close();
-  EXPECT_EQ(iRestartF("ShellPanels.NextStartKeepsThemClosed"), 0);
+  EXPECT_EQ(iRestartF("ShellPanelsRestarted.NextStartKeepsThemClosed"), 0);
 }
 
 // The second start opens the automatic save (the note is there) and the frames
 // finish their deferred start: the closed panels are still closed.
-TEST(ShellPanels, NextStartKeepsThemClosed) {
+TEST(ShellPanelsRestarted, NextStartKeepsThemClosed) {
   JOURNEY_RESTART_ONLY();
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();
@@ -230,11 +230,11 @@ TEST(ShellPanels, ClosedStaysClosedThroughTheModesAndSettingsStayThroughTheExit)
 
   MenuP({xMain.mniFile->title().remove(u'&'), xMain.mniExit->text().remove(u'&')});
   CloseP();
-  EXPECT_EQ(iRestartF("ShellPanels.NextStartHasTheSettingsPage"), 0);
+  EXPECT_EQ(iRestartF("ShellPanelsRestarted.NextStartHasTheSettingsPage"), 0);
 }
 
 // The start after File > Beenden: the settings page is where it was.
-TEST(ShellPanels, NextStartHasTheSettingsPage) {
+TEST(ShellPanelsRestarted, NextStartHasTheSettingsPage) {
   JOURNEY_RESTART_ONLY();
   OnModalP([](QWidget* xDlg) { ClickP(xDlg->findChild<QWidget*>(QStringLiteral("Yes"))); });
   TfmMainTavenor& xMain = xStartF();

@@ -6,15 +6,13 @@
 // project file open and says why.
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
+#include <csignal>
 
+#include "JourneySteps.h"
 #include "KqProjStore.h"
 #include "KqStrings.h"
 #include "KqVclProj.h"
@@ -55,24 +53,9 @@ TEST(StoreMarksJourney, ARecoveryCopysNameIsRefusedAndACopyMadeOutsideStaysTheUs
   ClickP(xMain.frLasNote->textNote->viewport());
   TypeP(QStringLiteral(" typed 104"));
   ASSERT_TRUE(fWaitF([&] { return s->ProjChanged(); }));
-  QString sSaid;
-  OnModalP([&](QWidget* xDlg) {
-    auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("edFilename"));
-    ASSERT_TRUE(ed);
-    ClickP(ed);
-    KeyP(QStringLiteral("Ctrl+a"));
-    TypeP(QStringLiteral("demo.auto.20261218-040000-000"));
-    OnModalP([&](QWidget* xMsg) {
-      if (auto* x = xMsg->findChild<QLabel*>(QStringLiteral("Message"))) sSaid = x->text();
-      ShotP(QStringLiteral("recovery_name_refused"));
-      ClickP(xMsg->findChild<QWidget*>(QStringLiteral("OK")));
-    });
-    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalOk")));
-    ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty(); }));
-    ClickP(xDlg->findChild<QWidget*>(QStringLiteral("btnModalCancel")));
-  });
-  MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSaveAs->text().remove(u'&')});
-  ASSERT_TRUE(fWaitF([&] { return !sSaid.isEmpty() && !QApplication::activeModalWidget(); }));
+  const QString sSaid = ProjectSaveAsRefusedF(xMain, QStringLiteral("demo.auto.20261218-040000-000"),
+                                              QStringLiteral("recovery_name_refused"));
+  ASSERT_FALSE(sSaid.isEmpty());
   EXPECT_TRUE(sSaid.contains(QStringLiteral("demo.auto.20261218-040000-000"))) << sSaid.toStdString();
   EXPECT_FALSE(QFileInfo::exists(sCopyF()));
   EXPECT_EQ(s->ProjFile(), xDemoF().sProject);
@@ -81,10 +64,10 @@ TEST(StoreMarksJourney, ARecoveryCopysNameIsRefusedAndACopyMadeOutsideStaysTheUs
   CloseP();
   // made outside the program: a copy of the project under a recovery copy's name, newer than it
   FileSetP(sCopyF(), xFileBytesF(xDemoF().sProject), 120);
-  EXPECT_EQ(iRestartF("StoreMarksJourney.NextStartLeavesTheCopyMadeOutsideAsItIs"), 0);
+  EXPECT_EQ(iRestartF("StoreMarksJourneyRestarted.NextStartLeavesTheCopyMadeOutsideAsItIs"), 0);
 }
 
-TEST(StoreMarksJourney, NextStartLeavesTheCopyMadeOutsideAsItIs) {
+TEST(StoreMarksJourneyRestarted, NextStartLeavesTheCopyMadeOutsideAsItIs) {
   JOURNEY_RESTART_ONLY();
   const QByteArray xCopy = xFileBytesF(sCopyF());
   ASSERT_FALSE(xCopy.isEmpty());

@@ -444,10 +444,10 @@ TEST(StoredViews, ASaveInTheSimpleModeWritesTheExpertsView) {
   EXPECT_FALSE(xStore->ProjChanged()) << xMain.windowTitle().toStdString();
   ShotP(QStringLiteral("saved_in_the_simple_mode"));
   CloseP();
-  EXPECT_EQ(iRestartF("StoredViews.NextStartInTheExpertModeShowsBothLayers"), 0);
+  EXPECT_EQ(iRestartF("StoredViewsRestarted.NextStartInTheExpertModeShowsBothLayers"), 0);
 }
 
-TEST(StoredViews, NextStartInTheExpertModeShowsBothLayers) {
+TEST(StoredViewsRestarted, NextStartInTheExpertModeShowsBothLayers) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -491,10 +491,10 @@ TEST(StoredViews, AColourModeGivenInTheSimpleModeToAnotherFileOutlivesARestart) 
   EXPECT_FALSE(xStore->ProjChanged()) << xMain.windowTitle().toStdString();
   ShotP(QStringLiteral("coloured_in_the_simple_mode"));
   CloseP();
-  EXPECT_EQ(iRestartF("StoredViews.NextStartShowsTheColourModeGivenInTheSimpleMode"), 0);
+  EXPECT_EQ(iRestartF("StoredViewsRestarted.NextStartShowsTheColourModeGivenInTheSimpleMode"), 0);
 }
 
-TEST(StoredViews, NextStartShowsTheColourModeGivenInTheSimpleMode) {
+TEST(StoredViewsRestarted, NextStartShowsTheColourModeGivenInTheSimpleMode) {
   JOURNEY_RESTART_ONLY();
   TfmMainTavenor& xMain = xStartF();
   TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
@@ -630,10 +630,10 @@ TEST(StoredViews, TheNextStartShowsTheSelectedView) {
     f.write(QStringLiteral("%1\n%2").arg(xA.sCamera).arg(xA.iPixels).toUtf8());
   }
   CloseP();
-  EXPECT_EQ(iRestartF("StoredViews.NextStartShowsViewA"), 0);
+  EXPECT_EQ(iRestartF("StoredViewsRestarted.NextStartShowsViewA"), 0);
 }
 
-TEST(StoredViews, NextStartShowsViewA) {
+TEST(StoredViewsRestarted, NextStartShowsViewA) {
   JOURNEY_RESTART_ONLY();
   QFile f(sCameraFileF());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ApplicationSetup.h"
 #include "KqVclFrLogTxt.h"
@@ -844,6 +845,11 @@ int iRestartF(const char* sTest, int iMsDeadline) {
 }
 
 bool fRestartedF() { return !qEnvironmentVariableIsEmpty(csRestartEnv); }
+
+bool fRestartSuiteF() {
+  const ::testing::TestInfo* x = ::testing::UnitTest::GetInstance()->current_test_info();
+  return x && std::string_view(x->test_suite_name()).ends_with("Restarted");
+}
 
 int iLeakCheckDeathCodeF(const std::string& sText, bool fPassed) {
   return fPassed && sText.find("Tracer caught signal") != std::string::npos ? ciLeakCheckerFailed : 1;

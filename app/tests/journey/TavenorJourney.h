@@ -144,8 +144,8 @@ QString sLogF();
 // Closes the window as its close button does and ends the program's work as
 // main() does after its event loop (settings, layout and project written).
 void CloseP();
-// Runs the test named (e.g. "ShellLayout.RestartKeepsTheWidth") in a new
-// process, which starts the program again on this test's demo folder; its
+// Runs the test named (e.g. "ShellLayoutRestarted.NextStartShowsTheNoteAndTheWidth")
+// in a new process, which starts the program again on this test's demo folder; its
 // exit code (0: passed). Below 0 it could not start, did not end in time or
 // ran no test to its end, each a failure of its own with its reason. One that
 // passed but whose leak check could not run gives 0 and marks the calling test
@@ -153,6 +153,9 @@ void CloseP();
 int iRestartF(const char* sTest, int iMsDeadline = 400000);
 // Whether this process is such a second start.
 bool fRestartedF();
+// Whether the running test's suite is named for a second start ("...Restarted"):
+// CTest does not list such a test (cmake/TavTesting.cmake), its parent runs it.
+bool fRestartSuiteF();
 // The exit code of a process whose leak check ended in a fatal error, from
 // what the sanitizer wrote meanwhile and whether its tests passed: "not
 // checked" (TAV_LEAK_CHECKER_FAILED) only for the checker's own crash after
@@ -161,6 +164,11 @@ int iLeakCheckDeathCodeF(const std::string& sText, bool fPassed);
 
 }  // namespace journey
 
-// First line of a test that runs only as a second start (iRestartF).
-#define JOURNEY_RESTART_ONLY() \
+// First line of a test that runs only as a second start (iRestartF). Its suite
+// is named "...Restarted"; a test of another suite would be listed by CTest and
+// skipped there, so it fails.
+#define JOURNEY_RESTART_ONLY()                                                                              \
+  if (!journey::fRestartSuiteF())                                                                           \
+    FAIL() << "a test that runs only as a second start belongs to a suite named ...Restarted, which CTest " \
+              "does not list";                                                                              \
   if (!journey::fRestartedF()) GTEST_SKIP() << "runs only as a second start"

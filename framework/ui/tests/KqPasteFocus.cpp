@@ -43,7 +43,7 @@ bool fWaitF(const std::function<bool()>& xCond, int iMs = 20000) {
 }
 
 // The other program: owns the clipboard and the selection until told to end.
-TEST(KqPasteFocus, ClipboardOwner) {
+TEST(KqPasteFocusRestarted, ClipboardOwner) {
   const QString sFile = qEnvironmentVariable(csOwnerEnv);
   if (sFile.isEmpty()) GTEST_SKIP() << "the clipboard's owner of the test below";
   xUiAppF();
@@ -54,8 +54,7 @@ TEST(KqPasteFocus, ClipboardOwner) {
 }
 
 TEST(KqPasteFocus, APasteWhoseClipboardOwnerHasEndedPastesNothingAndSaysSo) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
-  if (!qEnvironmentVariableIsEmpty(csOwnerEnv)) GTEST_SKIP();
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run";
   xUiAppF();
   kqpaste::GuardInstallP();
   testkit::TempDir xDir;
@@ -144,7 +143,8 @@ TEST(KqPasteFocus, APasteWhoseClipboardOwnerHasEndedPastesNothingAndSaysSo) {
   QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
   xEnv.insert(QString::fromLatin1(csOwnerEnv), sFile);
   xOwner.setProcessEnvironment(xEnv);
-  xOwner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KqPasteFocus.ClipboardOwner")});
+  xOwner.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=KqPasteFocusRestarted.ClipboardOwner")});
   // the owner ends with the test, also with one that failed
   const std::unique_ptr<QProcess, void (*)(QProcess*)> xEnd(&xOwner, [](QProcess* x) {
     x->kill();

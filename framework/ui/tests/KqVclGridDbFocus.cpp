@@ -43,7 +43,7 @@ struct TFocusGrid {
 };
 
 TEST(KqVclGridDbFocus, PopupEditorWritesOnReturnAndKeepsTheEditState) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run";
   TFocusGrid g;
   g.dgd->SetSelectedIndex(1);
   QTest::keyClicks(g.dgd, "B");
@@ -69,7 +69,7 @@ TEST(KqVclGridDbFocus, PopupEditorWritesOnReturnAndKeepsTheEditState) {
 }
 
 TEST(KqVclGridDbFocus, SearchWindowNeverTakesTheFocus) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run";
   TFocusGrid g;
   g.dgd->Column(0)->EditParam.EditMode = TEditMode::emNone;
   g.dgd->SetSelectedIndex(0);

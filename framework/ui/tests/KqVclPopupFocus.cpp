@@ -12,7 +12,7 @@
 namespace {
 
 TEST(KqVclPopupFocus, TypingGoesIntoThePopupAndTheCallerStaysActive) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run";
   xUiAppF();
   QWidget xForm;
   auto* edCaller = new QLineEdit(&xForm);
