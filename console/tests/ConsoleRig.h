@@ -116,8 +116,9 @@ struct TConsoleRig {
     QTimer::singleShot(5, &xLoop, &QEventLoop::quit);
     xLoop.exec();
   }
-  // Waits until the console is done and every run-task frame has gone.
-  bool fWaitDoneF(int iMs = 60000) {
+  // Waits until the console is done and every run-task frame has gone. The
+  // deadlines are for a hang, generous for a loaded machine.
+  bool fWaitDoneF(int iMs = 300000) {
     QDeadlineTimer xEnd(iMs);
     while (!xEnd.hasExpired()) {
       EventsP();
@@ -125,7 +126,7 @@ struct TConsoleRig {
     }
     return false;
   }
-  bool fWaitF(const std::function<bool()>& xCond, int iMs = 30000) {
+  bool fWaitF(const std::function<bool()>& xCond, int iMs = 120000) {
     QDeadlineTimer xEnd(iMs);
     while (!xEnd.hasExpired()) {
       if (xCond()) return true;

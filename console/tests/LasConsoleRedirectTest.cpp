@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "ConsoleRig.h"
 #include "FifoRescue.h"
@@ -379,10 +380,26 @@ TEST(ConsoleRedirect, TheRunsOwnStreamsAreThePane) {
   x.WriteP("own.log", "own output\n");
   std::fflush(stdout);
   std::fflush(stderr);
-  const int iOut = ::dup(1), iErr = ::dup(2), iOwn = ::open(QFile::encodeName(sOwn).constData(), O_WRONLY | O_APPEND);
+  const int iOwn = ::open(QFile::encodeName(sOwn).constData(), O_WRONLY | O_APPEND);
   ASSERT_GE(iOwn, 0);
+  // The test's own streams come back however the loop ends: a failure in it
+  // is shown, not written into own.log.
+  struct TStreamsBack {
+    int iOut = ::dup(1), iErr = ::dup(2);
+    ~TStreamsBack() {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      ::dup2(iOut, 1);
+      ::dup2(iErr, 2);
+      ::close(iOut);
+      ::close(iErr);
+    }
+  };
+  std::optional<TStreamsBack> xBack;
+  xBack.emplace();
   ::dup2(iOwn, 1);
   ::dup2(iOwn, 2);
+  ::close(iOwn);
   const struct {
     const char* sLine;
     const char* sRefused = nullptr;
@@ -419,16 +436,12 @@ TEST(ConsoleRedirect, TheRunsOwnStreamsAreThePane) {
     xSh.setWorkingDirectory(sB);
     xSh.setProcessChannelMode(QProcess::MergedChannels);
     xSh.start("/bin/sh", {"-c", c.sLine});
-    ASSERT_TRUE(xSh.waitForFinished(30000));
+    ASSERT_TRUE(xSh.waitForFinished(300000));
     EXPECT_EQ(sLinesF(sPane).toStdString(), sLinesF(QString::fromUtf8(xSh.readAll())).toStdString());
     EXPECT_EQ(xTreeF(sA), xTreeF(sB));
     EXPECT_EQ(x.xItemF(0)->eLrirRes, lrirOk);
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(iOut, 1);
-  ::dup2(iErr, 2);
-  for (const int i : {iOut, iErr, iOwn}) ::close(i);
+  xBack.reset();
   QFile f(sOwn);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray xOwn = f.readAll();

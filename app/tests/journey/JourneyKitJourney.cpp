@@ -1,11 +1,14 @@
 // The journeys' own kit, where a fault of it would let a journey pass that
 // should fail. A second start whose leak check could not run leaves the test
 // that started it not checked, shown as skipped, never passed; only the
-// checker's own crash after passed tests counts as that. A widget brought
+// checker's own crash after passed tests counts as that. A second start is
+// waited for while it gets on, and ended once it makes no progress for the
+// deadline. A widget brought
 // into sight shows whole, an item view too.
 #include <gtest/gtest-spi.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -36,6 +39,42 @@ TEST(JourneyKit, SecondStartNotCheckedForLeaksIsSkippedNotPassed) {
   ASSERT_EQ(axResults.size(), 1);
   EXPECT_TRUE(axResults.GetTestPartResult(0).skipped()) << axResults.GetTestPartResult(0).message();
   EXPECT_TRUE(std::string(axResults.GetTestPartResult(0).message()).find("not checked for leaks") !=
+              std::string::npos)
+      << axResults.GetTestPartResult(0).message();
+}
+
+// Second starts that go on past their first start's deadline: one says it
+// is getting on every second until 25 s have passed, one says it once and
+// then waits for ever.
+TEST(JourneyKitRestarted, SecondStartGettingOn) {
+  JOURNEY_RESTART_ONLY();
+  QElapsedTimer x;
+  x.start();
+  while (x.elapsed() < 25000) {
+    ProgressP();
+    ::sleep(1);
+  }
+}
+TEST(JourneyKitRestarted, SecondStartStuck) {
+  JOURNEY_RESTART_ONLY();
+  ProgressP();
+  for (;;) ::pause();
+}
+
+// The first start's deadline is a time without progress: a second start
+// that gets on is waited for past it, one that is stuck is ended by it.
+TEST(JourneyKit, ASecondStartIsWaitedForWhileItGetsOn) {
+  EXPECT_EQ(iRestartF("JourneyKitRestarted.SecondStartGettingOn", 10000), 0);
+  ::testing::TestPartResultArray axResults;
+  int iRc = 0;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter xCatch(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &axResults);
+    iRc = iRestartF("JourneyKitRestarted.SecondStartStuck", 10000);
+  }
+  EXPECT_EQ(iRc, -1);
+  ASSERT_EQ(axResults.size(), 1);
+  EXPECT_TRUE(std::string(axResults.GetTestPartResult(0).message()).find("made no progress within 10 s") !=
               std::string::npos)
       << axResults.GetTestPartResult(0).message();
 }

@@ -581,9 +581,10 @@ TEST(ScreenSizesGrowRestarted, NextStartIsLarge) {
 TEST(ScreenSizesGrow, ACornerDragThroughManySizesKeepsTheLargeArrangement) {
   TOwnScreens x;
   // 340 window sizes, each taken before the next, and four looks at the whole
-  // window: on a busy machine well past the usual start's 400 s (the test's
-  // own limit, in CMakeLists.txt, gives room for it)
-  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDragRestarted.DragAndBack", 1500000), 0);
+  // window: on a busy machine well past 400 s, but each size taken is
+  // progress, which begins the deadline again (the test's own limit, in
+  // CMakeLists.txt, gives room for it)
+  ASSERT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDragRestarted.DragAndBack"), 0);
   EXPECT_EQ(x.iStartF({1600, 1000}, "ScreenSizesDragRestarted.NextStartIsLarge"), 0);
 }
 
@@ -646,7 +647,10 @@ TEST(ScreenSizesDragRestarted, DragAndBack) {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(fSteadyF(v->view));
     // one drag of the corner: 150 sizes, each taken before the next
-    for (int i = 0; i < 150; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+    for (int i = 0; i < 150; ++i) {
+      WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+      ProgressP();
+    }
     ShotP(QStringLiteral("1_dragged"));
     WindowSizeP(&xMain, xLarge);
     // the groups of before, less the panels closed since
@@ -672,7 +676,10 @@ TEST(ScreenSizesDragRestarted, DragAndBack) {
   LargeKeptP(xMain, true);
   // closed in the small window, after one more drag: what it saved is the large arrangement
   WindowSizeP(&xMain, {1024, 700});
-  for (int i = 0; i < 40; ++i) WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+  for (int i = 0; i < 40; ++i) {
+    WindowSizeP(&xMain, {1024 + i, 700 + i % 3});
+    ProgressP();
+  }
   ASSERT_TRUE(fSteadyF(v->view));
   CloseP();
 }

@@ -78,6 +78,8 @@ constexpr int ciLeakCheckerFailed = TAV_LEAK_CHECKER_FAILED;
 const char* const csScreenEnv = "TAV_JOURNEY_SCREEN";
 
 QString sExeF() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+// Where a second start marks its progress, beside its test reports.
+QString sProgressFileF() { return xDemoF().sDir + QStringLiteral("/restart_progress"); }
 QString sBinDirF() { return QFileInfo(sExeF()).absolutePath(); }
 
 // --- the X server of this test ----------------------------------------------
@@ -793,6 +795,7 @@ int iRestartF(const char* sTest, int iMsDeadline) {
   static int iRun = 0;
   const QString sReport = xDemoF().sDir + QStringLiteral("/restart%1.xml").arg(++iRun);
   QFile::remove(sReport);
+  QFile::remove(sProgressFileF());
   QProcess xP;
   QProcessEnvironment xE = QProcessEnvironment::systemEnvironment();
   xE.insert(QString::fromLatin1(csRestartEnv), xDemoF().sDir);
@@ -806,11 +809,22 @@ int iRestartF(const char* sTest, int iMsDeadline) {
                   << xP.errorString().toStdString() << ")";
     return -3;
   }
-  if (!xP.waitForFinished(iMsDeadline)) {
-    ADD_FAILURE() << "the second start did not end within " << iMsDeadline / 1000 << " s";
-    xP.kill();
-    xP.waitForFinished();
-    return -1;
+  // The deadline is one without progress: each ProgressP() there begins it again.
+  const QString sProgress = sProgressFileF();
+  qint64 iSeen = -1;
+  QElapsedTimer xQuiet;
+  xQuiet.start();
+  while (!xP.waitForFinished(1000)) {
+    const qint64 iNow = QFileInfo(sProgress).size();
+    if (iNow != iSeen) {
+      iSeen = iNow;
+      xQuiet.restart();
+    } else if (xQuiet.elapsed() > iMsDeadline) {
+      ADD_FAILURE() << "the second start did not end, and made no progress within " << iMsDeadline / 1000 << " s";
+      xP.kill();
+      xP.waitForFinished();
+      return -1;
+    }
   }
   if (xP.exitStatus() != QProcess::NormalExit) return 128;
   if (xP.exitCode() == ciLeakCheckerFailed) {
@@ -849,6 +863,11 @@ bool fRestartedF() { return !qEnvironmentVariableIsEmpty(csRestartEnv); }
 bool fRestartSuiteF() {
   const ::testing::TestInfo* x = ::testing::UnitTest::GetInstance()->current_test_info();
   return x && std::string_view(x->test_suite_name()).ends_with("Restarted");
+}
+
+void ProgressP() {
+  QFile f(sProgressFileF());
+  if (f.open(QIODevice::Append)) f.write(".");
 }
 
 int iLeakCheckDeathCodeF(const std::string& sText, bool fPassed) {

@@ -146,7 +146,8 @@ QString sLogF();
 void CloseP();
 // Runs the test named (e.g. "ShellLayoutRestarted.NextStartShowsTheNoteAndTheWidth")
 // in a new process, which starts the program again on this test's demo folder; its
-// exit code (0: passed). Below 0 it could not start, did not end in time or
+// exit code (0: passed). iMsDeadline is the longest time it may go without
+// ending or saying ProgressP(). Below 0 it could not start, did not end in time or
 // ran no test to its end, each a failure of its own with its reason. One that
 // passed but whose leak check could not run gives 0 and marks the calling test
 // skipped: not checked. The named test begins with JOURNEY_RESTART_ONLY().
@@ -156,6 +157,9 @@ bool fRestartedF();
 // Whether the running test's suite is named for a second start ("...Restarted"):
 // CTest does not list such a test (cmake/TavTesting.cmake), its parent runs it.
 bool fRestartSuiteF();
+// Said by a second start that is still getting on: the deadline its first
+// start waits by (iRestartF's, a time without progress) begins again.
+void ProgressP();
 // The exit code of a process whose leak check ended in a fatal error, from
 // what the sanitizer wrote meanwhile and whether its tests passed: "not
 // checked" (TAV_LEAK_CHECKER_FAILED) only for the checker's own crash after
