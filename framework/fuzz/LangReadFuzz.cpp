@@ -6,23 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzQuietLog.h"
 #include "FuzzScratch.h"
-#include "KqConsole.h"
 #include "KqLangTextfile.h"
 
-namespace {
-
-// Log entries are dropped: held ones would pile up over millions of runs.
-struct TQuietLog : IKqLog {
-  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
-  void LogShowP() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* xData, size_t iSize) {
-  static TQuietLog xLog;
-  xKqLogSink = &xLog;
+  fuzzkit::QuietLogP();
   const QString sFn = QString::fromStdString(fuzzkit::scratch().put("tavenor.lng", xData, iSize));
   TKqLangTextfile xLang(sFn);
   QStringList asTexts = {QStringLiteral("Datei"), QStringLiteral("Projekt [%s] ist beschädigt: %s."),

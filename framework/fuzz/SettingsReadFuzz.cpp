@@ -6,7 +6,6 @@
 //
 // With SETTINGS_FUZZ_SEEDS=<folder> the program first writes settings files
 // there as the program writes them (as corpus/settings_fuzz/ was made).
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -17,17 +16,11 @@
 #include <string>
 #include <utility>
 
+#include "FuzzQuietLog.h"
 #include "FuzzScratch.h"
 #include "KqConfIni.h"
-#include "KqConsole.h"
 
 namespace {
-
-// Log entries are dropped: held ones would pile up over millions of runs.
-struct TQuietLog : IKqLog {
-  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
-  void LogShowP() override {}
-};
 
 // The sections the file names, as its headers name them.
 QStringList asSectionsF(const QString& sFn) {
@@ -60,8 +53,7 @@ void SeedsWriteP(const std::string& sDir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static TQuietLog xLog;
-  xKqLogSink = &xLog;
+  fuzzkit::QuietLogP();
   if (const char* s = std::getenv("SETTINGS_FUZZ_SEEDS")) SeedsWriteP(s);
   return 0;
 }

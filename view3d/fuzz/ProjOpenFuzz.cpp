@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "FuzzQuietLog.h"
 #include "FuzzScratch.h"
-#include "KqConsole.h"
+#include "FuzzWidgetsApp.h"
 #include "KqProjStore.h"
 #include "LasFileLoad.h"
 #include "LasGL3dView.h"
@@ -36,12 +37,6 @@
 #include "LasViewHost.h"
 
 namespace {
-
-// Log entries are dropped: held ones would pile up over millions of runs.
-struct TQuietLog : IKqLog {
-  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
-  void LogShowP() override {}
-};
 
 // The view without the point pool: the files its stored views name are asked
 // for and never come.
@@ -188,13 +183,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("HOME", sHome.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (sHome + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (sHome + "/data").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int iArgc = 1;
-  static char sArg0[] = "proj_fuzz";
-  static char* asArgv[] = {sArg0, nullptr};
-  new QApplication(iArgc, asArgv);
-  static TQuietLog xLog;
-  xKqLogSink = &xLog;
+  fuzzkit::WidgetsAppP();
+  fuzzkit::QuietLogP();
   static ILasViewHost xHost;
   LasViewHostSetP(&xHost);
   if (const char* s = std::getenv("PROJ_FUZZ_SEEDS")) SeedsWriteP(s);

@@ -7,8 +7,8 @@
 //
 // With LAYOUT_FUZZ_SEEDS=<folder> the program first writes layouts there as
 // the window saves them (as corpus/layout_fuzz/ was made).
-#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QList>
@@ -20,17 +20,12 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzQuietLog.h"
 #include "FuzzScratch.h"
-#include "KqConsole.h"
+#include "FuzzWidgetsApp.h"
 #include "KqDockSite.h"
 
 namespace {
-
-// Log entries are dropped: held ones would pile up over millions of runs.
-struct TQuietLog : IKqLog {
-  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
-  void LogShowP() override {}
-};
 
 struct TWindow {
   QMainWindow xMain;
@@ -119,13 +114,8 @@ void SeedsWriteP(const std::string& sDir) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* xData, size_t iSize);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int iArgc = 1;
-  static char sArg0[] = "layout_fuzz";
-  static char* asArgv[] = {sArg0, nullptr};
-  new QApplication(iArgc, asArgv);
-  static TQuietLog xLog;
-  xKqLogSink = &xLog;
+  fuzzkit::WidgetsAppP();
+  fuzzkit::QuietLogP();
   if (const char* s = std::getenv("LAYOUT_FUZZ_SEEDS")) SeedsWriteP(s);
   // once before the fuzzing: what the first read starts for good (fonts) is no leak of an input
   const QByteArray xFirst = '\0' + xWindowF().xSite->xLayoutF();
