@@ -1,5 +1,5 @@
-// The layout file's reader: a main window with its dock site, four panels and
-// a site nested in one of them (as the 3D view has) reads the input as a
+// The layout file's reader: a main window with a tool bar, its dock site,
+// four panels and a site nested in one of them (as the 3D view has) reads the input as a
 // layout file. The first byte chooses how: 0 and others the bytes as they
 // are; 1 with the check sums put right, so that the window's state and the
 // nested lines are read. A layout that is read writes a file that reads
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMainWindow>
+#include <QToolBar>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,10 @@ struct TWindow {
 
   TWindow() {
     xMain.resize(900, 600);
+    auto* xBar = new QToolBar(&xMain);
+    xBar->setObjectName(QStringLiteral("tbrMain"));
+    xBar->addAction(QStringLiteral("Datei"));
+    xMain.addToolBar(Qt::TopToolBarArea, xBar);
     for (const char* s : {"A", "B", "C", "D"}) {
       auto* x = new TKqDockPanel(xSite, QStringLiteral("pnl") + QLatin1String(s));
       x->SetCaption(QLatin1String(s));
