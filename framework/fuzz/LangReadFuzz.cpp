@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* xData, size_t iSize) {
   TKqLangTextfile xLang(sFn);
   QStringList asTexts = {QStringLiteral("Datei"), QStringLiteral("Projekt [%s] ist beschädigt: %s."),
                          QStringLiteral(" "), QStringLiteral("12")};
-  const QStringList asLines = QString::fromUtf8(reinterpret_cast<const char*>(xData), qsizetype(iSize)).split(u'\n');
+  const QStringList asLines =
+      QString::fromUtf8(reinterpret_cast<const char*>(xData), qsizetype(iSize)).split(u'\n');
   for (qsizetype i = 0; i < asLines.size() && i < 16; ++i) asTexts << asLines.at(i).section(u';', 0, 0);
   xLang.SetLangIsoFrom(eLi_de);
   xLang.IterateLanguagesP([&](TLangIso639 e) {

@@ -40,7 +40,8 @@ void SeedsWriteP(const std::string& sDir) {
   TKqConfReadWriteIni x(sFn);
   x.WriteOnceP([&] {
     x.ConfSetSP(QStringLiteral("Settings"), QStringLiteral("Lang"), QStringLiteral("en"));
-    x.ConfSetSP(QStringLiteral("Settings"), QStringLiteral("ProjLast"), QStringLiteral("/home/user/Punkte\\Halle 3.quelt"));
+    x.ConfSetSP(QStringLiteral("Settings"), QStringLiteral("ProjLast"),
+                QStringLiteral("/home/user/Punkte\\Halle 3.quelt"));
     x.ConfSetIP(QStringLiteral("Settings"), QStringLiteral("AutoSaveMin"), 10);
     x.ConfSetDP(QStringLiteral("Settings"), QStringLiteral("PointSize"), 2.5);
     x.ConfSetDtP(QStringLiteral("WebCheck"), QStringLiteral("Last"), 46372.5);
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* xData, size_t iSize) {
     // the damaged file stays as it was, or a copy of it lies beside it
     if (xConf.Ini().DamagedCopy().isEmpty() && iSize > 0) {
       QFile f(sFn);
-      if (!f.open(QIODevice::ReadOnly) || f.readAll() != QByteArray(reinterpret_cast<const char*>(xData), qsizetype(iSize)))
+      if (!f.open(QIODevice::ReadOnly) ||
+          f.readAll() != QByteArray(reinterpret_cast<const char*>(xData), qsizetype(iSize)))
         __builtin_trap();
     }
     return 0;

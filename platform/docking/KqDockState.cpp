@@ -52,14 +52,14 @@ bool TReader::fAreaF(int iDepth) {
   const quint8 cOrientation = cByteF();
   const qint32 iCount = iIntF();
   if (!fOkF() || (cOrientation != Qt::Horizontal && cOrientation != Qt::Vertical) || iCount < 0 ||
-      iFront < -1 || (iCount > 0 && iFront >= iCount) || (iCount == 0 && iFront > -1))
+      iFront < -1 || iFront >= iCount)
     return false;
   for (qint32 i = 0; i < iCount && fOkF(); ++i) {
     const quint8 cItem = cByteF();
     if (cItem == cWidget) {
       SkipTextP();
       if (cByteF() > 3) return false;  // shown, floating
-      SkipIntsP(4);                     // its place or its window's geometry
+      SkipIntsP(4);                    // its place or its window's geometry
     } else if (cItem == cSequence && cKind == cSequence) {
       SkipIntsP(4);  // its place and least size
       if (!fAreaF(iDepth + 1)) return false;
@@ -84,8 +84,8 @@ bool TReader::fDockAreasF() {
   SkipIntsP(2);  // the central size
   for (int i = 0; i < 4; ++i) {
     const qint32 iCorner = iIntF();
-    if (iCorner != Qt::LeftDockWidgetArea && iCorner != Qt::RightDockWidgetArea && iCorner != Qt::TopDockWidgetArea &&
-        iCorner != Qt::BottomDockWidgetArea)
+    if (iCorner != Qt::LeftDockWidgetArea && iCorner != Qt::RightDockWidgetArea &&
+        iCorner != Qt::TopDockWidgetArea && iCorner != Qt::BottomDockWidgetArea)
       return false;
   }
   return fOkF();
@@ -99,8 +99,8 @@ bool TReader::fToolBarsF(bool fEx) {
     if (!fOkF() || iArea < 0 || iArea > 3 || iCount < 0) return false;
     for (qint32 k = 0; k < iCount && fOkF(); ++k) {
       SkipTextP();
-      cByteF();                  // shown, orientation
-      SkipIntsP(fEx ? 4 : 3);    // place, size, packed geometry
+      cByteF();                // shown, orientation
+      SkipIntsP(fEx ? 4 : 3);  // place, size, packed geometry
     }
   }
   return fOkF();
@@ -110,7 +110,8 @@ bool TReader::fToolBarsF(bool fEx) {
 
 bool fSoundF(const QByteArray& xState, int iVersion) {
   TReader x(xState);
-  if (x.iIntF() != cVersionMarker || x.iIntF() != iVersion || x.cByteF() != cDockAreas || !x.fDockAreasF()) return false;
+  if (x.iIntF() != cVersionMarker || x.iIntF() != iVersion || x.cByteF() != cDockAreas || !x.fDockAreasF())
+    return false;
   quint8 c = x.cByteF();
   for (; c == cFloatingTabs && x.fOkF(); c = x.cByteF()) {
     x.SkipIntsP(4);  // the group's window

@@ -33,8 +33,8 @@
 #include "LasFileLoad.h"
 #include "LasGL3dView.h"
 #include "LasViewFile.h"
-#include "LasViewStore.h"
 #include "LasViewHost.h"
+#include "LasViewStore.h"
 
 namespace {
 
@@ -70,23 +70,19 @@ TWindow& xWindowF() {
   return *x;
 }
 
-const fuzzkit::Scratch& xDirF() {
-  return fuzzkit::scratch();
-}
-
 QString sPathF(const char* s) {
-  return QString::fromStdString(xDirF().path(s));
+  return QString::fromStdString(fuzzkit::scratch().path(s));
 }
 
 // What the folder holds goes before each read: copies of damaged files,
 // recovery copies and automatic saves of the read before.
 void DirEmptyP() {
-  QDir xDir(QString::fromStdString(xDirF().path("")));
+  QDir xDir(QString::fromStdString(fuzzkit::scratch().path("")));
   for (const QString& s : xDir.entryList(QDir::Files | QDir::Hidden | QDir::System)) xDir.remove(s);
 }
 
 void PutP(const char* sName, const uint8_t* xData, size_t iSize) {
-  xDirF().put(sName, xData, iSize);
+  fuzzkit::scratch().put(sName, xData, iSize);
 }
 
 // The file is made older than what is written after it.
@@ -178,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* xData, size_t iSize);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // the program's folders (the default project's among them) in the scratch folder
-  const std::string sHome = xDirF().path("home");
+  const std::string sHome = fuzzkit::scratch().path("home");
   std::filesystem::create_directories(sHome);
   setenv("HOME", sHome.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (sHome + "/config").c_str(), 1);
@@ -189,7 +185,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LasViewHostSetP(&xHost);
   if (const char* s = std::getenv("PROJ_FUZZ_SEEDS")) SeedsWriteP(s);
   // once before the fuzzing: what the first read starts for good (fonts) is no leak of an input
-  const char sFirst[] = R"({"3dView":{"ViewList":[{"Name":"a","Files":[{"Filename":"a.las"}]}],"ViewAct":"a"}})";
+  const char sFirst[] =
+      R"({"3dView":{"ViewList":[{"Name":"a","Files":[{"Filename":"a.las"}]}],"ViewAct":"a"}})";
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(sFirst), sizeof sFirst - 1);
   return 0;
 }

@@ -1,9 +1,9 @@
 // The layout file's reader: a main window with a tool bar, its dock site,
-// four panels and a site nested in one of them (as the 3D view has) reads the input as a
-// layout file. The first byte chooses how: 0 and others the bytes as they
-// are; 1 with the check sums put right, so that the window's state and the
-// nested lines are read. A layout that is read writes a file that reads
-// back; one refused leaves the arrangement as it was.
+// four panels and a site nested in one of them (as the 3D view has) reads
+// the input as a layout file. The first byte chooses how: 0 and others the
+// bytes as they are; 1 with the check sums put right, so that the window's
+// state and the nested lines are read. A layout that is read writes a file
+// that reads back; one refused leaves the arrangement as it was.
 //
 // With LAYOUT_FUZZ_SEEDS=<folder> the program first writes layouts there as
 // the window saves them (as corpus/layout_fuzz/ was made).

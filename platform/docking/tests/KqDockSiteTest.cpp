@@ -257,7 +257,7 @@ TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
 }
 
 // A layout whose check sum holds but whose window state names a dock area
-// the window has not (or one twice) is damaged as well: it is refused, with
+// the window has not is damaged as well: it is refused, with
 // a copy kept, and the arrangement stays; the window never reads it.
 TEST(KqDockSite, StateNamingAnAreaTheWindowHasNotIsRefused) {
   testkit::TempDir xDir;
