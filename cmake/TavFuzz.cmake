@@ -34,10 +34,20 @@ endfunction()
 # SOURCES: the target's source and the units it tests, compiled into both
 # programs. INSTRUMENTED: sources or $<TARGET_OBJECTS:...> compiled for the
 # fuzzer (coverage inside them); the replay links REPLAY_LIBS in their place.
-# LIBS are linked by both.
+# LIBS are linked by both. An INSTRUMENTED source of a library the target also
+# links is compiled on its own there, outside the unity batches (see
+# tav_unity_skip), so that the library's copy of it is never linked beside
+# the target's.
 function(tav_fuzz_target name)
   cmake_parse_arguments(F "" "" "SOURCES;INSTRUMENTED;REPLAY_LIBS;LIBS;INCLUDES;DEFINES;SEEDS" ${ARGN})
   if(TAV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    foreach(src IN LISTS F_INSTRUMENTED)
+      if(NOT src MATCHES "^\\$<")
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+        set_property(GLOBAL APPEND PROPERTY TAV_FUZZ_ALONE ${rel})
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     add_executable(${name} ${F_SOURCES} ${F_INSTRUMENTED})
     target_include_directories(${name} PRIVATE ${F_INCLUDES} ${TAV_FUZZ_KIT})
     target_compile_definitions(${name} PRIVATE ${F_DEFINES})

@@ -8,7 +8,8 @@
 # corpus size and the crashes with their sanitizer summaries; the inputs that
 # crashed are in build/fuzz/run/<target>/artifacts/, the corpus grown in
 # build/fuzz/run/<target>/corpus/, the log in build/fuzz/run/<target>/log.
-# TAV_FUZZ_NO_BUILD=1 skips the build.
+# TAV_FUZZ_NO_BUILD=1 skips the build; TAV_FUZZ_TIMEOUT=<seconds> sets how long one
+# input may run before it counts as a timeout (30).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-}
@@ -38,10 +39,11 @@ for t in "${targets[@]}"; do
   rm -rf "${run:?}/$t"
   mkdir -p "$run/$t/corpus" "$run/$t/artifacts"
   # -fork=1 with the ignore switches: a crash is kept and the run goes on.
+  # Leaks inside system libraries (the fonts of a target with widgets) are the tests'.
   (cd "$run/$t" && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     ASAN_OPTIONS=detect_leaks=1 \
+     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
      exec "$bin/$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-       -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 \
+       -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout="${TAV_FUZZ_TIMEOUT:-30}" \
        -close_fd_mask=3 -artifact_prefix="$run/$t/artifacts/" corpus "$seeds" >log 2>&1) &
   pids+=($!)
 done

@@ -5,24 +5,13 @@
 #include <cstdint>
 #include <fstream>
 
-#include "KqConsole.h"
+#include "FuzzQuietLog.h"
 #include "LasShpType.h"
 
-namespace {
-
-// Log entries are dropped: held ones would pile up over millions of runs.
-struct TQuietLog : IKqLog {
-  void DoLogP(const QString&, TLogType, TLogOptionSet, QObject*) override {}
-  void LogShowP() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TQuietLog xLog;
   static QTemporaryDir xDir;
   static const QString sFn = xDir.filePath("fuzz.shp");
-  xKqLogSink = &xLog;
+  fuzzkit::QuietLogP();
   {
     std::ofstream f(sFn.toStdString(), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

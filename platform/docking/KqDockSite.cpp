@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTabBar>
 
+#include "KqDockState.h"
 #include "KqFieldBound.h"
 #include "KqOwnFileRead.h"
 #include "KqSafeFile.h"
@@ -159,7 +160,10 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
   if (axLines.size() >= 3 && axLines[2].size() > fieldbound::ciTextMax)
     throw EDockLayout(fieldbound::sRefusedF(QStringLiteral("layout"), sFn,
                                             fieldbound::sWhyF(QString::fromLatin1(axLines[2]), fieldbound::fkText)));
-  if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1]) {
+  const QByteArray xState = axLines.size() >= 3 ? QByteArray::fromBase64(axLines[2]) : QByteArray();
+  // a state not in the form the window writes is damaged too: the window would read it past its own memory
+  if (axLines.size() < 3 || axLines[0] != sLayoutMagic || xHashF(axLines[2]) != axLines[1] ||
+      !dockstate::fSoundF(xState, iStateVersion)) {
     // The next save writes over it only once a copy keeps what was there;
     // without one it stays, and the layout goes to a new file.
     const TKqSafeFile::TDamaged x = TKqSafeFile::xDamagedF(sFn, &xContent);
@@ -170,7 +174,6 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
                                                                      "is saved in [%2]")
                                                           .arg(x.sCopyError, x.sInstead)));
   }
-  const QByteArray xState = QByteArray::fromBase64(axLines[2]);
   if (!xMain->restoreState(xState, iStateVersion))
     throw EDockLayout(QStringLiteral("layout file [%1] does not fit this window").arg(sFn));
   // Nested sites that exist now take their lines; a damaged line or one
@@ -185,9 +188,10 @@ void TKqDockSite::LayoutApplyP(const QByteArray& xContent, const QString& sFn) {
     // a window's name no window has (too long for one): its line is passed over
     if (!fieldbound::fOkF(QString::fromUtf8(axPart[0]), fieldbound::fkName, QStringLiteral("layout window"), sFn))
       continue;
+    const QByteArray xNested = QByteArray::fromBase64(axPart[2]);
+    if (!dockstate::fSoundF(xNested, iStateVersion)) continue;
     for (TKqDockSite* xSite : axNested)
-      if (xSite->xMain->objectName().toUtf8() == axPart[0])
-        xSite->xMain->restoreState(QByteArray::fromBase64(axPart[2]), iStateVersion);
+      if (xSite->xMain->objectName().toUtf8() == axPart[0]) xSite->xMain->restoreState(xNested, iStateVersion);
   }
   xApplied = xContent;
 }

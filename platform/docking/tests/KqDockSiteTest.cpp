@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -253,6 +254,37 @@ TEST(KqDockSite, DamagedLayoutLeavesTheArrangement) {
   EXPECT_THROW(w.xSite->LayoutLoadFromFileP(sFn + "-missing"), EDockLayout);
   // A folder that cannot take the file: the error names it.
   EXPECT_THROW(w.xSite->LayoutSaveToFileP(sFn + "/x/y.lay"), EDockLayout);
+}
+
+// A layout whose check sum holds but whose window state names a dock area
+// the window has not is damaged as well: it is refused, with
+// a copy kept, and the arrangement stays; the window never reads it.
+TEST(KqDockSite, StateNamingAnAreaTheWindowHasNotIsRefused) {
+  testkit::TempDir xDir;
+  const QString sFn = QString::fromStdString((xDir / "layout.lay").string());
+  TWindow w;
+  w.ArrangeP();
+  w.ShowP();
+  w.xSite->LayoutSaveToFileP(sFn);
+  const QList<QByteArray> axSaved = QByteArray::fromStdString(testkit::readFile(sFn.toStdString())).split('\n');
+  const QByteArray xState = QByteArray::fromBase64(axSaved[2]);
+  // the state: version marker and version (two 32-bit integers), the dock
+  // areas' marker (a byte), their count and the first one's number
+  ASSERT_EQ(xState.mid(8, 9).toHex(), "fd0000000100000000") << "a window of one dock area";
+  const QStringList asBefore = w.asZonesF();
+  for (const QByteArray& xArea : {QByteArray::fromHex("02000000"), QByteArray::fromHex("00000004"),
+                                  QByteArray::fromHex("ffffffff")}) {
+    QByteArray x = xState;
+    x.replace(13, 4, xArea);
+    QList<QByteArray> axLines = axSaved;
+    axLines[2] = x.toBase64();
+    axLines[1] = QCryptographicHash::hash(axLines[2], QCryptographicHash::Sha256).toHex();
+    testkit::writeFile(sFn.toStdString(), axLines.join('\n').toStdString());
+    QFile::remove(sFn + ".damaged");
+    EXPECT_THROW(w.xSite->LayoutLoadFromFileP(sFn), EDockLayout) << xArea.toHex().constData();
+    EXPECT_EQ(w.asZonesF(), asBefore);
+    EXPECT_TRUE(QFile::exists(sFn + ".damaged"));
+  }
 }
 
 // A damaged layout file whose copy cannot be written (a file-size limit below
