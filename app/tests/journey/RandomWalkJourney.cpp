@@ -1617,11 +1617,13 @@ const std::vector<TAction>& axActionsF() {
          const QSize x = w.xMain.width() > 1300 ? QSize(1024, 700) : QSize(1600, 1000);
          w.sDetail = QStringLiteral("%1 x %2").arg(x.width()).arg(x.height());
          if (w.xMain.isMaximized() || w.xMain.isFullScreen()) w.xMain.showNormal();
-         // now and then by a drag of the window's corner: through many sizes on
-         // the way, each taken before the next (the room ends as it does at once)
+         // now and then by a drag of the window's corner: through sizes on the
+         // way, each taken before the next (the room ends as it does at once).
+         // Eight to 32 of them: on a busy machine a size takes seconds (a drag
+         // through hundreds is a journey of its own)
          if (w.iRndF(3) == 0) {
            const QSize xFrom = w.xMain.size();
-           const int n = 40 + w.iRndF(111);
+           const int n = 8 + w.iRndF(25);
            w.sDetail += QStringLiteral(", dragged through %1 sizes").arg(n);
            for (int i = 1; i <= n && !::testing::Test::HasFailure(); ++i) {
              WindowSizeP(&w.xMain, {xFrom.width() + (x.width() - xFrom.width()) * i / (n + 1),
