@@ -2091,7 +2091,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "tabs of the outermost column behind the file list, out of reach"},
         TFixedWalk{100158, 10,
                    "step 3, a walk drawn for it: a project of 20,000 stored views copied in, opened, saved and "
-                   "opened again (with every view read the window held for minutes)"},
+                   "opened again (with every view read it named none unread; with the views' history filled one "
+                   "at a time as well, the window stopped answering)"},
         TFixedWalk{50023, 83,
                    "step 82: the settings closed by their close button in the small window, the viewer kept "
                    "the width it had at that moment as its target",
