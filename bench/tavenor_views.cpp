@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ManyViewsProject.h"
 #include "QtBenchMain.h"
