@@ -5,5 +5,7 @@
 if(TARGET tavenor)
   add_executable(tavenor_views_bench ${CMAKE_CURRENT_LIST_DIR}/tavenor_views.cpp)
   target_link_libraries(tavenor_views_bench PRIVATE benchmark::benchmark Qt6::Core)
+  # the project of many views, written as the journeys write it
+  target_include_directories(tavenor_views_bench PRIVATE ${CMAKE_SOURCE_DIR}/testkit)
   add_dependencies(tavenor_views_bench tavenor)
 endif()

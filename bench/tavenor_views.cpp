@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ManyViewsProject.h"
 #include "QtBenchMain.h"
 #include "TavenorProcess.h"
 
@@ -26,12 +26,7 @@ namespace {
 
 // The demo project with n views in its 3D view's part; empty when the demo is missing.
 QString sProjectWrittenF(const QString& sDemo, const QString& sDir, int n) {
-  QFile fIn(sDemo + QStringLiteral("/demo.quelt"));
-  if (!fIn.open(QIODevice::ReadOnly)) return {};
-  nlohmann::ordered_json x = nlohmann::ordered_json::parse(fIn.readAll().toStdString(), nullptr, false);
-  if (!x.is_object()) return {};
-  const std::string sFile = (sDemo + QStringLiteral("/terrain_f1.las")).toStdString();
-  // the 3D view's part of the project ("3dView")
+  // the camera over the demo's first file
   const nlohmann::ordered_json xControl = {
       {"BoundingBox", false},   {"ViewCentered", false},
       {"ShowAxis", false},      {"RangeSel", false},
@@ -43,19 +38,12 @@ QString sProjectWrittenF(const QString& sDemo, const QString& sDir, int n) {
       {"CamSceneScale", 0.0174}, {"CamFocalLength", 5},
       {"CamDephtOfView", 5275.2}, {"CamScaleZ", 1},
       {"CutDirection", "Off"}};
-  nlohmann::ordered_json a = nlohmann::ordered_json::array();
-  for (int i = 0; i < n; ++i)
-    a.push_back({{"Name", "view " + std::to_string(i)},
-                 {"Multiple", false},
-                 {"Files", nlohmann::ordered_json::array({{{"Filename", sFile}, {"Selected", true}}})},
-                 {"Control", xControl}});
-  x["3dView"]["ViewList"] = std::move(a);
-  x["3dView"]["ViewAct"] = "view 7";
   const QString sFn = sDir + QStringLiteral("/views%1.quelt").arg(n);
-  QFile fOut(sFn);
-  if (!fOut.open(QIODevice::WriteOnly)) return {};
-  fOut.write(QByteArray::fromStdString(x.dump(1)));
-  return sFn;
+  return testkit::fManyViewsProjectWrittenF((sDemo + QStringLiteral("/demo.quelt")).toStdString(), sFn.toStdString(),
+                                            size_t(n), (sDemo + QStringLiteral("/terrain_f1.las")).toStdString(),
+                                            xControl)
+             ? sFn
+             : QString();
 }
 
 struct TRun {

@@ -92,6 +92,7 @@
 #include "LasViewStore.h"
 #include "ListLri.h"
 #include "MainTavenor.h"
+#include "ManyViewsProject.h"
 #include "QuistalView.h"
 #include "Settings.h"
 #include "TavenorJourney.h"
@@ -201,9 +202,12 @@ class TLogTee : public IKqLog {
   QStringList asRed;
   QStringList asLast;  // the last lines, for a report
   int iNearGaveUp = 0; // point searches that gave up (too many points near the pick)
+  QStringList asSaved; // the project files the store wrote
   void DoLogP(const QString& sIn, TLogType eLt, TLogOptionSet seLos, QObject* xParam) override {
     if (eLt == ltWarning || eLt == ltError) asRed << sIn;
     if (sIn.contains(QLatin1String("too much points nearby"))) ++iNearGaveUp;
+    static const QRegularExpression xSaved(QStringLiteral("^save proj to \\[(.*)\\]$"));
+    if (const QRegularExpressionMatch m = xSaved.match(sIn); m.hasMatch()) asSaved << m.captured(1);
     asLast << sIn;
     if (asLast.size() > 12) asLast.removeFirst();
     if (xNext) xNext->DoLogP(sIn, eLt, seLos, xParam);
@@ -380,6 +384,30 @@ QStringList asPickRowsF(TfrLasGL3dControl* c) {
   return as;
 }
 
+// ---------------------------------------------------------------- projects of many stored views
+
+// A project's stored views (its 3D view's list) as its file holds them; null where it cannot be read.
+TJson xViewListF(const QString& sFn) {
+  QFile f(sFn);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const TJson x = TJson::parse(f.readAll().toStdString(), nullptr, false);
+  const auto it = x.is_object() ? x.find("3dView") : x.end();
+  return it != x.end() && it->is_object() ? it->value("ViewList", TJson()) : TJson();
+}
+
+// What a warning of stored views left unread names: how many of how many; -1 where it is none.
+struct TUnread {
+  long long iUnread = -1, iAll = -1;
+};
+TUnread xUnreadF(const QString& sText) {
+  // "(3dView.ViewList): 18,000 of 20,000 not read", in either language, the thousands marked or not
+  static const QRegularExpression x(QStringLiteral("\\(3dView\\.ViewList\\): ([0-9.,]+) \\S+ ([0-9.,]+) "));
+  QRegularExpressionMatch m = x.match(sText);
+  if (!m.hasMatch()) return {};
+  const auto iF = [&](int i) { return m.captured(i).remove(u'.').remove(u',').toLongLong(); };
+  return {iF(1), iF(2)};
+}
+
 // ---------------------------------------------------------------- the walker
 
 class TWalker {
@@ -541,6 +569,7 @@ class TWalker {
           "stays: it holds changes this window did not have and is offered at the next open\\.|"
           "bleibt: sie enthält Änderungen, die dieses Fenster nicht hatte, und wird beim nächsten Öffnen angeboten\\.)$"));
       if (xAside.match(sRed).hasMatch()) continue;
+      if (fUnreadOfOpenProjectF(sRed)) continue;
       if (sRedAllowed.isEmpty() || !sRed.contains(sRedAllowed)) asBroken << QStringLiteral("a red message: ") + sRed;
     }
     xTee.asRed.clear();
@@ -914,7 +943,28 @@ class TWalker {
     fWaitF([&] { return fr->LrtRunState() == lrtDone; }, 10000);
     PumpP(300);
   }
-  void ProjectOpenP(const QString& sFn) {
+  // A warning that a project's stored views were left unread, of the project open:
+  // the number of views it names is that the project's file holds.
+  bool fUnreadOfOpenProjectF(const QString& sRed) {
+    const TUnread x = xUnreadF(sRed);
+    return x.iAll >= 0 && x.iAll == iStoredViewsF(xMain.frKqProj->xStore->ProjFile());
+  }
+  // The stored views a project file holds (its 3D view's list), -1 where it cannot be read;
+  // a file asked for again unchanged is not read again.
+  long long iStoredViewsF(const QString& sFn) {
+    const QFileInfo xFi(sFn);
+    const QString sKey = QStringLiteral("%1 %2 %3").arg(sFn).arg(xFi.size()).arg(xFi.lastModified().toMSecsSinceEpoch());
+    if (sKey != sCountedKey) {
+      sCountedKey = sKey;
+      const TJson x = xViewListF(sFn);
+      iCounted = x.is_array() ? (long long)x.size() : -1;
+    }
+    return iCounted;
+  }
+  QString sCountedKey;
+  long long iCounted = -1;
+
+  void ProjectOpenP(const QString& sFn, int iMs = 60000) {
     xDialogDo = [sFn](QWidget* xDlg) {
       auto* ed = xDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_TRUE(ed) << "no file name edit in " << xDlg->metaObject()->className();
@@ -929,12 +979,147 @@ class TWalker {
     MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjOpen->text().remove(u'&')});
     if (!fWaitF(
             [&] { return xMain.frKqProj->xStore->ProjFile() == sFn && !xMain.frKqProj->xStore->Loading(); },
-            60000))
-      asBroken << QStringLiteral("project %1 chosen to open, after a minute the project is %2 (loading: %3)")
+            iMs))
+      asBroken << QStringLiteral("project %1 chosen to open, after %4 s the project is %2 (loading: %3)")
                       .arg(sFn, xMain.frKqProj->xStore->ProjFile())
-                      .arg(xMain.frKqProj->xStore->Loading());
+                      .arg(xMain.frKqProj->xStore->Loading())
+                      .arg(iMs / 1000);
     sOpenedFile = xMain.frKqProj->xStore->ProjFile();
     ViewsOpenedP();
+  }
+  // The project of the history bar's button b opened, its changes before not saved.
+  void HistOpenP(QToolButton* b, int iMs = 60000) {
+    const QString sFn = b->toolTip();
+    sAnswer = QStringLiteral("No");
+    ClickP(b);
+    TKqProjStore* xStore = xMain.frKqProj->xStore;
+    if (!fWaitF([&] { return xStore->ProjFile() == sFn && !xStore->Loading(); }, iMs))
+      asBroken << QStringLiteral("the history bar's [%1] clicked, the project is [%2]").arg(sFn, xStore->ProjFile());
+    sOpenedFile = xStore->ProjFile();
+    ViewsOpenedP();
+  }
+
+  // A project of 20,000 stored views made elsewhere, copied into the folder and
+  // opened as a user opens a project (the menu), saved, and opened again (the
+  // history bar where it shows, else the menu). Each open ends within the
+  // step's deadline (reading every view held the window for minutes), which
+  // each piece (an open, the save, the comparison) renews; the log and the
+  // status line say how many views it left unread, and the window shows the
+  // project: its active view and that view's file. The save keeps every view,
+  // those left unread as they came.
+  void ManyViewsP() {
+    constexpr long long nViews = 20000;
+    const QString sMade = QFileInfo(xDemoF().sDir).absolutePath() + QStringLiteral("/views20000.quelt");
+    const QString sFn = xDemoF().sDir + QStringLiteral("/views_%1.quelt").arg(s.iNext);
+    sDetail = QFileInfo(sFn).fileName();
+    ASSERT_TRUE(testkit::fManyViewsProjectWrittenF(xDemoF().sProject.toStdString(), sMade.toStdString(),
+                                                   size_t(nViews), "terrain_f1.las"));
+    QFile::remove(sFn);
+    ASSERT_TRUE(QFile::copy(sMade, sFn));
+    // every status text on the way
+    QStringList asStatus;
+    QTimer tmStatus;
+    QObject::connect(&tmStatus, &QTimer::timeout, [&] {
+      const QString x = sStatusF();
+      if (!x.isEmpty() && !asStatus.contains(x)) asStatus << x;
+    });
+    tmStatus.start(50);
+    // the open waits for its end as long as it takes: a hang is the step's deadline's to report
+    constexpr int iLong = 24 * 3600 * 1000;
+    qsizetype iRedBefore = xTee.asRed.size();
+    ProjectOpenP(sFn, iLong);
+    if (!asBroken.isEmpty()) return;
+    const long long iUnread = iUnreadSaidF(iRedBefore, asStatus, nViews, QStringLiteral("opened"));
+    ManyViewsShownCheckP(sFn);
+    if (!asBroken.isEmpty()) return;
+    sDetail += QStringLiteral(", %1 views unread").arg(iUnread);
+    ProgressP();
+
+    // saved: every view there, those not read as they came
+    const qsizetype iSavesBefore = xTee.asSaved.size();
+    MenuP({xMain.mniFile->title().remove(u'&'), xMain.frKqProj->acProjSave->text().remove(u'&')});
+    if (!fWaitF([&] { return xTee.asSaved.mid(iSavesBefore).contains(sFn) && !xMain.frKqProj->xStore->ProjChanged(); },
+                iLong))
+      return void(asBroken << QStringLiteral("saved, the store did not write [%1]").arg(sFn));
+    ProgressP();
+    const TJson xCame = testkit::xManyViewsF(size_t(nViews), "terrain_f1.las"), xSaved = xViewListF(sFn);
+    std::map<std::string, const TJson*> axCame;
+    for (const TJson& x : xCame) axCame[x.value("Name", std::string())] = &x;
+    std::map<std::string, int> aiSaved;
+    long long iAsCame = 0;
+    for (const TJson& x : xSaved) {
+      const std::string sName = x.is_object() ? x.value("Name", std::string()) : std::string();
+      ++aiSaved[sName];
+      if (const auto it = axCame.find(sName); it != axCame.end() && *it->second == x) ++iAsCame;
+    }
+    const bool fEveryOnce = aiSaved.size() == axCame.size() &&
+                            std::all_of(aiSaved.begin(), aiSaved.end(), [&](const auto& y) {
+                              return y.second == 1 && axCame.count(y.first) == 1;
+                            });
+    if (!fEveryOnce || iAsCame < iUnread)
+      asBroken << QStringLiteral("saved: %1 views in the file (%2 names, each once: %3), %4 as they came; %5 came, %6 "
+                                 "of them unread")
+                      .arg(xSaved.size())
+                      .arg(aiSaved.size())
+                      .arg(fEveryOnce ? QStringLiteral("yes") : QStringLiteral("no"))
+                      .arg(iAsCame)
+                      .arg(xCame.size())
+                      .arg(iUnread);
+    s.sSavedFile = sFn;
+    s.xSaved = xViewShownF(xMain);
+    ViewsSavedP();
+
+    // and opened again: as saved (checked after the step), the same views unread
+    ProgressP();
+    iRedBefore = xTee.asRed.size();
+    asStatus.clear();
+    QToolButton* xHist = nullptr;
+    for (QToolButton* b : axHistButtonsF())
+      if (b->toolTip() == sFn) xHist = b;
+    if (xHist) {
+      sDetail += QStringLiteral(", opened again from the history bar");
+      HistOpenP(xHist, iLong);
+    } else {
+      sDetail += QStringLiteral(", opened again by the menu");
+      ProjectOpenP(sFn, iLong);
+    }
+    if (!asBroken.isEmpty()) return;
+    const long long iAgain = iUnreadSaidF(iRedBefore, asStatus, nViews, QStringLiteral("opened again"));
+    if (iAgain != iUnread)
+      asBroken << QStringLiteral("opened again: %1 views unread, %2 at the first open").arg(iAgain).arg(iUnread);
+    ManyViewsShownCheckP(sFn);
+  }
+  // The views an open left unread, as the log said it after its line iRedBefore, which the
+  // status line showed: of all the project holds, all but those the window lists. -1 where
+  // it said none.
+  long long iUnreadSaidF(qsizetype iRedBefore, const QStringList& asStatus, long long nAll, const QString& sOpen) {
+    TUnread x;
+    QString sSaid;
+    for (qsizetype i = iRedBefore; i < xTee.asRed.size(); ++i)
+      if (const TUnread y = xUnreadF(xTee.asRed[i]); y.iAll >= 0) x = y, sSaid = xTee.asRed[i];
+    if (x.iAll < 0) {
+      asBroken << QStringLiteral("%1: the log says nothing of stored views left unread").arg(sOpen);
+      return -1;
+    }
+    if (std::none_of(asStatus.begin(), asStatus.end(), [&](const QString& y) { return y.contains(sSaid); }))
+      asBroken << QStringLiteral("%1: the log says \"%2\", the status line did not (it showed: %3)")
+                      .arg(sOpen, sSaid, asStatus.join(QStringLiteral(" | ")));
+    const long long iListed = v()->xListViewStore->iCountF();
+    if (x.iAll != nAll || x.iUnread <= 0 || x.iUnread + iListed != nAll)
+      asBroken << QStringLiteral("%1: \"%2\" said of %3 views, the window lists %4").arg(sOpen, sSaid).arg(nAll).arg(iListed);
+    return x.iUnread;
+  }
+  // The window shows the project of many views: its name, its active view, that view's one file.
+  void ManyViewsShownCheckP(const QString& sFn) {
+    fSettleF();
+    const QString sName = u'[' + QFileInfo(sFn).completeBaseName() + u']';
+    if (!xMain.windowTitle().contains(sName))
+      asBroken << QStringLiteral("%1 opened, the window's title is \"%2\"").arg(sName, xMain.windowTitle());
+    if (v()->xListViewStore->sViewStore != QStringLiteral("view 7"))
+      asBroken << QStringLiteral("%1 opened, its view 7 active, the active view is [%2]").arg(sName, v()->xListViewStore->sViewStore);
+    if (asLayersF(v()) != QStringList{QStringLiteral("terrain_f1.las")})
+      asBroken << QStringLiteral("%1 opened, its active view of terrain_f1.las, the layers are %2")
+                      .arg(sName, asLayersF(v()).join(u','));
   }
 };
 
@@ -945,7 +1130,13 @@ struct TAction {
   int iWeight;
   std::function<bool(TWalker&)> fCan;
   std::function<void(TWalker&)> Do;
+  // Drawn in the walks of seeds from this one on: an action added later leaves the walks
+  // of the seeds before it as they were, so that their fixed cases walk the road that
+  // found what they found.
+  quint32 iSeedsFrom = 0;
 };
+// The seeds whose walks draw the actions of this round and after.
+constexpr quint32 ciSeedsNew = 100000;
 
 const std::vector<TAction>& axActionsF() {
   static const std::vector<TAction> ax = {
@@ -1408,15 +1599,8 @@ const std::vector<TAction>& axActionsF() {
          const QList<QToolButton*> ax = w.axHistButtonsF();
          if (ax.isEmpty()) return w.NotDoneP(QStringLiteral("no button left"));
          QToolButton* b = ax.at(w.iRndF(int(ax.size())));
-         const QString sFn = b->toolTip();
-         w.sDetail = QFileInfo(sFn).fileName();
-         w.sAnswer = QStringLiteral("No");  // the changes of the project before are not saved
-         ClickP(b);
-         TKqProjStore* xStore = w.xMain.frKqProj->xStore;
-         if (!fWaitF([&] { return xStore->ProjFile() == sFn && !xStore->Loading(); }, 60000))
-           w.asBroken << QStringLiteral("the history bar's [%1] clicked, the project is [%2]").arg(sFn, xStore->ProjFile());
-         w.sOpenedFile = xStore->ProjFile();
-         w.ViewsOpenedP();
+         w.sDetail = QFileInfo(b->toolTip()).fileName();
+         w.HistOpenP(b);
        }},
       {"turn automatic saving on or off", 1, [](TWalker&) { return frSettings != nullptr; },
        [](TWalker& w) {
@@ -1433,11 +1617,13 @@ const std::vector<TAction>& axActionsF() {
          const QSize x = w.xMain.width() > 1300 ? QSize(1024, 700) : QSize(1600, 1000);
          w.sDetail = QStringLiteral("%1 x %2").arg(x.width()).arg(x.height());
          if (w.xMain.isMaximized() || w.xMain.isFullScreen()) w.xMain.showNormal();
-         // now and then by a drag of the window's corner: through many sizes on
-         // the way, each taken before the next (the room ends as it does at once)
+         // now and then by a drag of the window's corner: through sizes on the
+         // way, each taken before the next (the room ends as it does at once).
+         // Eight to 32 of them: on a busy machine a size takes seconds (a drag
+         // through hundreds is a journey of its own)
          if (w.iRndF(3) == 0) {
            const QSize xFrom = w.xMain.size();
-           const int n = 40 + w.iRndF(111);
+           const int n = 8 + w.iRndF(25);
            w.sDetail += QStringLiteral(", dragged through %1 sizes").arg(n);
            for (int i = 1; i <= n && !::testing::Test::HasFailure(); ++i) {
              WindowSizeP(&w.xMain, {xFrom.width() + (x.width() - xFrom.width()) * i / (n + 1),
@@ -1549,6 +1735,8 @@ const std::vector<TAction>& axActionsF() {
        [](TWalker& w) {
          w.fRestart = true;
        }},
+      {"open a project of 20,000 stored views copied in", 1, [](TWalker&) { return true; },
+       [](TWalker& w) { w.ManyViewsP(); }, ciSeedsNew},
   };
   return ax;
 }
@@ -1688,7 +1876,7 @@ void StretchP() {
     std::vector<const TAction*> axCan;
     int iTotal = 0;
     for (const TAction& a : axActions)
-      if (a.fCan(w)) axCan.push_back(&a), iTotal += a.iWeight;
+      if (s.iSeed >= a.iSeedsFrom && a.fCan(w)) axCan.push_back(&a), iTotal += a.iWeight;
     ASSERT_GT(iTotal, 0);
     int iPick = w.iRndF(iTotal);
     const TAction* xA = axCan.back();
@@ -1901,6 +2089,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFixedWalk{50031, 37,
                    "step 36: the settings opened in the small window after a project was closed went into the "
                    "tabs of the outermost column behind the file list, out of reach"},
+        TFixedWalk{100158, 10,
+                   "step 3, a walk drawn for it: a project of 20,000 stored views copied in, opened, saved and "
+                   "opened again (with every view read it named none unread; with the views' history filled one "
+                   "at a time as well, the window stopped answering)"},
         TFixedWalk{50023, 83,
                    "step 82: the settings closed by their close button in the small window, the viewer kept "
                    "the width it had at that moment as its target",

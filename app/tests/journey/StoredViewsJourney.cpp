@@ -31,6 +31,7 @@
 #include "LasViewFileLas.h"
 #include "LasViewStore.h"
 #include "MainTavenor.h"
+#include "ManyViewsProject.h"
 #include "Settings.h"
 #include "TavenorJourney.h"
 
@@ -565,23 +566,8 @@ TEST(StoredViews, AProjectOf20000ViewsOpensAndSaysWhatItLeftUnread) {
   const QString sFn = xDemoF().sDir + QStringLiteral("/views20000.quelt");
   const std::string sPart = sIdOfF(v).toStdString();
   constexpr size_t nViews = 20000;
-  {
-    QFile fIn(xDemoF().sProject);
-    ASSERT_TRUE(fIn.open(QIODevice::ReadOnly));
-    TKqJson x = TKqJson::parse(fIn.readAll().toStdString());
-    TKqJson xViews = TKqJson::array();
-    const TKqJson xCamera = x[sPart]["ViewList"].empty() ? TKqJson::object() : x[sPart]["ViewList"][0].value("Control", TKqJson::object());
-    for (size_t i = 0; i < nViews; ++i)
-      xViews.push_back({{"Name", "view " + std::to_string(i)},
-                        {"Multiple", false},
-                        {"Files", TKqJson::array({{{"Filename", csF1.toStdString()}, {"Selected", true}}})},
-                        {"Control", xCamera}});
-    x[sPart]["ViewList"] = std::move(xViews);
-    x[sPart]["ViewAct"] = "view 7";
-    QFile fOut(sFn);
-    ASSERT_TRUE(fOut.open(QIODevice::WriteOnly));
-    fOut.write(QByteArray::fromStdString(x.dump(1)));
-  }
+  ASSERT_TRUE(testkit::fManyViewsProjectWrittenF(xDemoF().sProject.toStdString(), sFn.toStdString(), nViews,
+                                                 csF1.toStdString()));
   ProjectOpenP(xMain, sFn);
   if (HasFatalFailure()) return;
   const QString sUnread = QStringLiteral("3dView.ViewList");

@@ -478,7 +478,7 @@ void MoveToP(QPoint xGlobal) {
 void WindowSizeP(QWidget* xTop, QSize x) {
   XResizeWindow(xDpy, Window(xTop->winId()), unsigned(x.width()), unsigned(x.height()));
   XFlushWaitP();
-  if (!fWaitF([&] { return xTop->size() == x; }, 20000))
+  if (!fWaitF([&] { return xTop->size() == x; }, 60000))
     ADD_FAILURE() << "the window is " << xTop->width() << " x " << xTop->height() << ", not " << x.width() << " x "
                   << x.height();
 }
