@@ -976,7 +976,8 @@ TEST_F(LasGL3dControl, AStoredViewOfANameLongerThanAPathStaysAsItCame) {
   EXPECT_TRUE(sLog.contains("3dView") && QString(sLog).remove(u'.').remove(u',').contains("4095")) << sLog.toStdString();
   // saved: every view once, those not read as they came
   std::map<std::string, std::string> xSaved;
-  for (const TKqJson& x : xSavedF()["ViewList"]) EXPECT_TRUE(xSaved.emplace(x.value("Name", ""), x.dump()).second);
+  const TKqJson xAll = xSavedF();
+  for (const TKqJson& x : xAll["ViewList"]) EXPECT_TRUE(xSaved.emplace(x.value("Name", ""), x.dump()).second);
   EXPECT_EQ(xSaved.size(), xList.size());
   for (const size_t i : {2, 3}) EXPECT_EQ(xSaved[xList[i]["Name"].get<std::string>()], xList[i].dump()) << i;
   v->ProjResetP();
