@@ -2,9 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <string>
 
 #include "JourneySteps.h"
 #include "KqProjStore.h"
+#include "KqSo.h"
 #include "KqVclProjJson.h"
 #include "KqVclTextEditor.h"
 #include "LasNote.h"
@@ -15,24 +17,25 @@ using namespace journey;
 
 namespace {
 
-QByteArray xBytesF(const QString& sFn) {
+QByteArray xLargeBytesF(const QString& sFn) {
   QFile f(sFn);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The demo project with a folder field of 100 MB (100,000,069 bytes in all),
-// above the 64 MiB a project may hold (67,108,864 bytes, as the user is
-// told): the start does not read it (reading it held the window for most of
+// The demo project with a folder field of 100 MB, above the 64 MiB a
+// project may hold (67,108,864 bytes, as the user is told): the start does not read it (reading it held the window for most of
 // a minute) and opens the default project, naming the file and the bound;
 // the window answers at once, and an open from the menu is refused the same
 // way, the project open staying. The file stays as it was, no copy made.
 TEST(LargeProject, AProjectFileOf100MBIsRefusedAndTheWindowGoesOn) {
   const TDemo& d = xDemoF();
-  QByteArray xProj = xBytesF(d.sProject);
-  const qsizetype iDir = xProj.indexOf("\"Dir\": \"");
-  ASSERT_GE(iDir, 0) << xProj.left(2000).toStdString();
-  const qsizetype iEnd = xProj.indexOf('"', iDir + 8);
-  xProj.replace(iDir, iEnd + 1 - iDir, "\"Dir\": \"/" + QByteArray(100000000, 'd') + '"');
+  TKqJson xDoc = TKqJson::parse(xLargeBytesF(d.sProject).toStdString());
+  std::string sDir(100000000, 'd');
+  sDir.front() = '/';
+  xDoc["LasFiles"]["Dir"] = std::move(sDir);
+  const std::string sText = xDoc.dump(1);
+  const QByteArray xProj(sText.data(), qsizetype(sText.size()));
+  ASSERT_GT(xProj.size(), 100000000);
   {
     QFile f(d.sProject);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -58,7 +61,7 @@ TEST(LargeProject, AProjectFileOf100MBIsRefusedAndTheWindowGoesOn) {
   ClickP(xMain.frLasNote->textNote->viewport());
   TypeP(sNote);
   KeyP(QStringLiteral("Ctrl+S"));
-  EXPECT_TRUE(fWaitF([&] { return xBytesF(sDefault).contains(sNote.toUtf8()); })) << "the note is not saved";
+  EXPECT_TRUE(fWaitF([&] { return xLargeBytesF(sDefault).contains(sNote.toUtf8()); })) << "the note is not saved";
   // from the menu: refused again, the default project stays open
   ProjectOpenMenuP(xMain, d.sProject);
   if (HasFatalFailure()) return;
@@ -67,7 +70,7 @@ TEST(LargeProject, AProjectFileOf100MBIsRefusedAndTheWindowGoesOn) {
   ShotP(QStringLiteral("refused_from_the_menu"));
   CloseP();
   // the file as it was, no copy beside it
-  EXPECT_TRUE(xBytesF(d.sProject) == xProj) << "the project file changed";
+  EXPECT_TRUE(xLargeBytesF(d.sProject) == xProj) << "the project file changed";
   EXPECT_FALSE(QFileInfo::exists(d.sProject + QStringLiteral(".damaged")));
 }
 
