@@ -957,7 +957,8 @@ QString TfrLasFiles::sProjInfoF(const TKqJson& xJson) {
   const std::string& sDir = it != xJson.end() && it->is_string() ? it->get_ref<const std::string&>() : sNone;
   // one too long to be a folder is not shown: why instead
   const QString sWhy = fieldbound::sWhyF(sDir, fieldbound::fkPath);
-  return sTrF("Projektverzeichnis") + QStringLiteral(": ") + (sWhy.isEmpty() ? QString::fromStdString(sDir) : u'(' + sWhy + u')');
+  return sTrF("Projektverzeichnis") + QStringLiteral(": ") +
+         (sWhy.isEmpty() ? QString::fromStdString(sDir) : u'(' + sWhy + u')');
 }
 
 void TfrLasFiles::UserModeChangeP(TLasUserMode, bool fExpert) {

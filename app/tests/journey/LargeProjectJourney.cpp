@@ -23,10 +23,11 @@ QByteArray xLargeBytesF(const QString& sFn) {
 }
 
 // The demo project with a folder field of 100 MB, above the 64 MiB a
-// project may hold (67,108,864 bytes, as the user is told): the start does not read it (reading it held the window for most of
-// a minute) and opens the default project, naming the file and the bound;
-// the window answers at once, and an open from the menu is refused the same
-// way, the project open staying. The file stays as it was, no copy made.
+// project may hold (67,108,864 bytes, as the user is told): the start does
+// not read it (reading it held the window for most of a minute) and opens
+// the default project, naming the file and the bound; the window answers at
+// once, and an open from the menu is refused the same way, the project open
+// staying. The file stays as it was, no copy made.
 TEST(LargeProject, AProjectFileOf100MBIsRefusedAndTheWindowGoesOn) {
   const TDemo& d = xDemoF();
   TKqJson xDoc = TKqJson::parse(xLargeBytesF(d.sProject).toStdString());

@@ -1288,7 +1288,9 @@ TEST_F(ProjStore, AProjectFileBeyondTheBoundIsNeitherReadNorWrittenOver) {
   const QString sFn = sFileF("big.quelt"), sTwin = sFileF("big.auto.quelt"), sOther = sFileF("other.quelt");
   const QString sDefault = sFileF("default.quelt");
   // what a file of iSize bytes holds: sJson, then blanks
-  const auto sPaddedF = [](const std::string& sJson, qint64 iSize) { return sJson + std::string(size_t(iSize) - sJson.size(), ' '); };
+  const auto sPaddedF = [](const std::string& sJson, qint64 iSize) {
+    return sJson + std::string(size_t(iSize) - sJson.size(), ' ');
+  };
   enum TBig { bProject, bProjectFromMenu, bTwin, bDefault };
   const struct {
     const char* sWhat;
@@ -1348,7 +1350,10 @@ TEST_F(ProjStore, AProjectFileBeyondTheBoundIsNeitherReadNorWrittenOver) {
     const QString sOpen = c.eBig == bTwin ? sFn : c.eBig == bProjectFromMenu ? sOther
                         : c.eBig == bDefault ? sFileF("default-1.quelt") : sDefault;
     EXPECT_EQ(xStore.ProjFile(), sOpen);
-    EXPECT_EQ(xNotes->sValue, c.eBig == bTwin ? "regular" : c.eBig == bProjectFromMenu ? "typed" : c.eBig == bDefault ? "" : "default");
+    EXPECT_EQ(xNotes->sValue, c.eBig == bTwin             ? "regular"
+                              : c.eBig == bProjectFromMenu ? "typed"
+                              : c.eBig == bDefault         ? ""
+                                                           : "default");
     EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join('\n').toStdString();
     // the user is told which file and the bound (with or without thousands marks)
     EXPECT_TRUE(sLog.contains(sBig) && QString(sLog).remove(u'.').remove(u',').contains(QStringLiteral("67108864")))
