@@ -144,7 +144,7 @@ void BM_TavenorField(benchmark::State& state) {
   StartsP(
       state,
       [&](const QString& sDemo, const QString& sHome) { return sFieldProjectWrittenF(sDemo, sHome, int(state.range(0))); },
-      QStringLiteral("] opened"));
+      QStringLiteral("] ready"));
 }
 BENCHMARK(BM_TavenorField)->Arg(1)->Arg(50)->Arg(100)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -438,7 +438,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);
   ConfSaveP();
-  LogP(sFormatSafeF(QStringLiteral("proj [%s] opened"), {sProjFile}), ltInfo);
+  LogP(sFormatSafeF(QStringLiteral("proj [%s] ready"), {sProjFile}), ltInfo);
 }
 
 // What the load started settles before changes count as the user's; what
