@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <string>
 
 #include "KqConsole.h"
 #include "KqFieldBound.h"
@@ -919,16 +920,23 @@ bool TfrLasFiles::fProjLoadF(const TKqJson& xJson) {
   const QString sBase = OnProjDir ? OnProjDir() : QString();
   const QString sProjFile = OnProjFile ? OnProjFile() : QString();
   // a name the system would refuse is not taken (the folder stays as it is), and says so
-  if (xJson.contains("Dir") && xJson["Dir"].is_string()) {
-    const QString sDir = QString::fromStdString(xJson["Dir"].get<std::string>());
-    const QString sAbs = sBase.isEmpty() || QDir::isAbsolutePath(sDir) ? sDir : QDir(sBase).filePath(sDir);
-    if (fieldbound::fOkF(sWithDelimF(sAbs), fieldbound::fkPath, sTrF("Projektverzeichnis"), sProjFile))
-      SetDirectory(sAbs);
+  // (one far too long as the file holds it, before it is converted)
+  if (const auto it = xJson.find("Dir"); it != xJson.end() && it->is_string()) {
+    const std::string& sRaw = it->get_ref<const std::string&>();
+    const QString sField = sTrF("Projektverzeichnis");
+    if (fieldbound::fOkF(sRaw, fieldbound::fkPath, sField, sProjFile)) {
+      const QString sDir = QString::fromStdString(sRaw);
+      const QString sAbs = sBase.isEmpty() || QDir::isAbsolutePath(sDir) ? sDir : QDir(sBase).filePath(sDir);
+      if (fieldbound::fOkF(sWithDelimF(sAbs), fieldbound::fkPath, sField, sProjFile)) SetDirectory(sAbs);
+    }
   }
-  if (xJson.contains("FileCurrent") && xJson["FileCurrent"].is_string()) {
-    const QString sFn = sDirectory + QString::fromStdString(xJson["FileCurrent"].get<std::string>());
-    if (fieldbound::fOkF(sFn, fieldbound::fkPath, sTrF("Aktuelle Datei"), sProjFile))
-      SetLasFileSel(xListFile.xFindF(sFn));
+  if (const auto it = xJson.find("FileCurrent"); it != xJson.end() && it->is_string()) {
+    const std::string& sRaw = it->get_ref<const std::string&>();
+    const QString sField = sTrF("Aktuelle Datei");
+    if (fieldbound::fOkF(sRaw, fieldbound::fkPath, sField, sProjFile)) {
+      const QString sFn = sDirectory + QString::fromStdString(sRaw);
+      if (fieldbound::fOkF(sFn, fieldbound::fkPath, sField, sProjFile)) SetLasFileSel(xListFile.xFindF(sFn));
+    }
   }
   return true;
 }
@@ -944,11 +952,13 @@ void TfrLasFiles::ProjSaveP(TKqJson& xJson) {
 }
 
 QString TfrLasFiles::sProjInfoF(const TKqJson& xJson) {
-  const QString sDir =
-      xJson.contains("Dir") && xJson["Dir"].is_string() ? QString::fromStdString(xJson["Dir"].get<std::string>()) : QString();
+  const auto it = xJson.find("Dir");
+  static const std::string sNone;
+  const std::string& sDir = it != xJson.end() && it->is_string() ? it->get_ref<const std::string&>() : sNone;
   // one too long to be a folder is not shown: why instead
   const QString sWhy = fieldbound::sWhyF(sDir, fieldbound::fkPath);
-  return sTrF("Projektverzeichnis") + QStringLiteral(": ") + (sWhy.isEmpty() ? sDir : u'(' + sWhy + u')');
+  return sTrF("Projektverzeichnis") + QStringLiteral(": ") +
+         (sWhy.isEmpty() ? QString::fromStdString(sDir) : u'(' + sWhy + u')');
 }
 
 void TfrLasFiles::UserModeChangeP(TLasUserMode, bool fExpert) {

@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "ApplicationSetup.h"
 #include "ArgumentSelect.h"
@@ -1172,15 +1174,18 @@ void TfmMainTavenor::ProjSaveP(TKqJson& xJson) {
 
 bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
   const QString sProjFile = frKqProj ? frKqProj->xStore->ProjFile() : QString();
-  const auto fOkF = [&](const QString& s, const char* sKey) {
-    return fieldbound::fOkF(s, fieldbound::fkText, QString::fromLatin1(sKey), sProjFile);
+  // a text field within its bound (checked as the file holds it, before it is converted), else none
+  const auto sTextF = [&](const char* sKey) -> std::optional<QString> {
+    const auto it = xJson.find(sKey);
+    if (it == xJson.end() || !it->is_string()) return std::nullopt;
+    const std::string& s = it->get_ref<const std::string&>();
+    if (!fieldbound::fOkF(s, fieldbound::fkText, QString::fromLatin1(sKey), sProjFile)) return std::nullopt;
+    return QString::fromStdString(s);
   };
-  if (xJson.contains("CreatedAt") && xJson["CreatedAt"].is_string())
-    if (const QString s = QString::fromStdString(xJson["CreatedAt"].get<std::string>()); fOkF(s, "CreatedAt"))
-      sProjCreatedAt = s;
-  if (!xJson.contains("SelectedPage") || !xJson["SelectedPage"].is_string()) return true;
-  const QString sName = QString::fromStdString(xJson["SelectedPage"].get<std::string>());
-  if (!fOkF(sName, "SelectedPage")) return true;
+  if (const auto x = sTextF("CreatedAt")) sProjCreatedAt = *x;
+  const auto xPage = sTextF("SelectedPage");
+  if (!xPage) return true;
+  const QString sName = *xPage;
   sPageOfExpert = sName;
   fIterateComponentOkF(this, [&](QObject* x) {
     if (x->objectName() != sName) return false;
@@ -1203,11 +1208,11 @@ bool TfmMainTavenor::fProjLoadF(const TKqJson& xJson) {
 QString TfmMainTavenor::sProjInfoF(const TKqJson& xJson) {
   // a field too long to show: why instead
   auto sOf = [&](const char* sKey) {
-    const QString s = xJson.contains(sKey) && xJson[sKey].is_string()
-                          ? QString::fromStdString(xJson[sKey].get<std::string>())
-                          : QString();
+    const auto it = xJson.find(sKey);
+    static const std::string sNone;
+    const std::string& s = it != xJson.end() && it->is_string() ? it->get_ref<const std::string&>() : sNone;
     const QString sWhy = fieldbound::sWhyF(s, fieldbound::fkText);
-    return sWhy.isEmpty() ? s : u'(' + sWhy + u')';
+    return sWhy.isEmpty() ? QString::fromStdString(s) : u'(' + sWhy + u')';
   };
   // the stored moment as the user's date and time; a text of another form as it is
   const QString sCreated = sOf("CreatedAt");

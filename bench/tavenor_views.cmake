@@ -1,5 +1,6 @@
-# The tavenor program opening a project of many stored views: time from its
-# start to the stored view shown, and its resident memory then (run under an
+# The tavenor program opening a large project (many stored views, a field of
+# many MB): time from its start to the project open (its stored view shown),
+# and its resident memory then (run under an
 # X server with QT_QPA_PLATFORM=xcb, e.g. xvfb-run -a, and TAV_BENCH_DEMO set
 # to a demo folder written by TAV_DEMO_WRITE_ONLY=1 scripts/demo.sh).
 if(TARGET tavenor)

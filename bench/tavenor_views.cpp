@@ -1,10 +1,13 @@
-// Starts the tavenor program beside this bench on a project of many stored
-// views (the demo project, its 3D view's list of views made that long, each
-// view of one file) and measures the time until its log
-// reports the project's active view shown; then reads its resident memory
-// (counter rss_mb) and ends it with SIGTERM, untimed, also counting the time
-// from the signal to the program's end (counter term_ms). A start that does
-// not show the view within 15 minutes is reported as an error.
+// Starts the tavenor program beside this bench on a large project and
+// measures the time until its log reports the project open; then reads its
+// resident memory (counter rss_mb) and ends it with SIGTERM, untimed, also
+// counting the time from the signal to the program's end (counter term_ms).
+// A start whose open does not end within 15 minutes is reported as an error.
+// BM_TavenorViews: a project of many stored views (the demo project, its 3D
+// view's list of views made that long, each view of one file), until the
+// project's active view is shown.
+// BM_TavenorField: the demo project with a folder field of that many MB,
+// until the open ends (the project's, or the one opened in its place).
 // TAV_BENCH_DEMO names the demo folder (TAV_DEMO_WRITE_ONLY=1 scripts/demo.sh).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -46,19 +50,35 @@ QString sProjectWrittenF(const QString& sDemo, const QString& sDir, int n) {
              : QString();
 }
 
+// The demo project whose files' folder ("LasFiles.Dir") holds iMb MB; empty when the demo is missing.
+QString sFieldProjectWrittenF(const QString& sDemo, const QString& sDir, int iMb) {
+  QFile fIn(sDemo + QStringLiteral("/demo.quelt"));
+  if (!fIn.open(QIODevice::ReadOnly)) return {};
+  nlohmann::ordered_json x = nlohmann::ordered_json::parse(fIn.readAll().toStdString(), nullptr, false);
+  if (!x.is_object()) return {};
+  std::string sField(size_t(iMb) * 1000000, 'd');
+  sField.front() = '/';
+  x["LasFiles"]["Dir"] = std::move(sField);
+  const QString sFn = sDir + QStringLiteral("/field%1.quelt").arg(iMb);
+  QFile fOut(sFn);
+  if (!fOut.open(QIODevice::WriteOnly)) return {};
+  fOut.write(QByteArray::fromStdString(x.dump(1)));
+  return sFn;
+}
+
 struct TRun {
   double dMs = 0, dRssMb = 0, dTermMs = 0;
 };
 
-// One start on the project; false when the view did not show in time.
-bool fStartF(const QString& sHome, const QString& sProj, TRun& r) {
+// One start on the project; false when its log did not say sUp in time.
+bool fStartF(const QString& sHome, const QString& sProj, const QString& sUp, TRun& r) {
   QProcess xProc;
   QElapsedTimer xT;
   xT.start();
   const QString sLog = sTavenorStartedF(xProc, sHome, sProj);
   bool fUp = false;
   while (xT.elapsed() < 900000 && xProc.state() != QProcess::NotRunning) {
-    if (sFileTextF(sLog).contains(QLatin1String("3d view load [view 7]"))) {
+    if (sFileTextF(sLog).contains(sUp)) {
       fUp = true;
       break;
     }
@@ -74,11 +94,13 @@ bool fStartF(const QString& sHome, const QString& sProj, TRun& r) {
   return fUp;
 }
 
-void BM_TavenorViews(benchmark::State& state) {
+// Starts the program on the project of the benchmark's argument, as often as the state asks.
+void StartsP(benchmark::State& state, const std::function<QString(const QString& sDemo, const QString& sHome)>& xProjF,
+             const QString& sUp) {
   const QString sDemo = qEnvironmentVariable("TAV_BENCH_DEMO");
   QTemporaryDir xHome;
   sDataFolderWrittenF(xHome.path());
-  const QString sProj = sDemo.isEmpty() ? QString() : sProjectWrittenF(sDemo, xHome.path(), int(state.range(0)));
+  const QString sProj = sDemo.isEmpty() ? QString() : xProjF(sDemo, xHome.path());
   if (sProj.isEmpty()) {
     state.SkipWithError("no demo project (TAV_BENCH_DEMO=<folder of scripts/demo.sh>)");
     return;
@@ -86,8 +108,8 @@ void BM_TavenorViews(benchmark::State& state) {
   TRun r;
   double dRssMax = 0, dTermMax = 0;
   for (auto _ : state) {
-    if (!fStartF(xHome.path(), sProj, r)) {
-      state.SkipWithError("the project's view was not shown within 15 minutes");
+    if (!fStartF(xHome.path(), sProj, sUp, r)) {
+      state.SkipWithError("the project's open did not end within 15 minutes");
       return;
     }
     state.SetIterationTime(r.dMs / 1000);
@@ -97,7 +119,22 @@ void BM_TavenorViews(benchmark::State& state) {
   state.counters["rss_mb"] = dRssMax;
   state.counters["term_ms"] = dTermMax;
 }
+
+void BM_TavenorViews(benchmark::State& state) {
+  StartsP(
+      state,
+      [&](const QString& sDemo, const QString& sHome) { return sProjectWrittenF(sDemo, sHome, int(state.range(0))); },
+      QStringLiteral("3d view load [view 7]"));
+}
 BENCHMARK(BM_TavenorViews)->Arg(20)->Arg(2000)->Arg(20000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_TavenorField(benchmark::State& state) {
+  StartsP(
+      state,
+      [&](const QString& sDemo, const QString& sHome) { return sFieldProjectWrittenF(sDemo, sHome, int(state.range(0))); },
+      QStringLiteral("] ready"));
+}
+BENCHMARK(BM_TavenorField)->Arg(1)->Arg(50)->Arg(100)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

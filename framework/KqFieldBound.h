@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 namespace fieldbound {
 
@@ -30,10 +31,15 @@ constexpr qsizetype ciSettingMax = 1000000;  // characters
 
 // Why the value is refused, in the user's language; empty when it is within its bound.
 QString sWhyF(const QString& s, TKind e);
+// The same for a value as a file holds it (UTF-8): one far beyond its bound
+// is refused as it is, without being converted (a field of many MB converted
+// to be checked held the window for seconds).
+QString sWhyF(std::string_view sUtf8, TKind e);
 // The user's message: the field read from the file is not taken, and why.
 QString sRefusedF(const QString& sField, const QString& sFile, const QString& sWhy);
 // Whether the value is within its bound; when it is not, the message goes to
 // the log as a warning (and so to the status line).
 bool fOkF(const QString& s, TKind e, const QString& sField, const QString& sFile);
+bool fOkF(std::string_view sUtf8, TKind e, const QString& sField, const QString& sFile);
 
 }  // namespace fieldbound

@@ -4,10 +4,12 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "KqConsole.h"
 #include "KqExceptions.h"
+#include "KqFieldBound.h"
 #include "KqFormat.h"
 #include "KqNumbers.h"
 #include "KqProjStore.h"
@@ -67,6 +69,40 @@ void ViewsKeptLogP(size_t nKept, size_t nAll, bool fEnding) {
                              {sCountF(nKept), sCountF(nAll), sCountF(TListViewStore::ciViewsMax),
                               sCountF(TListViewStore::ciFilesMax)});
   LogP(s, ltWarning);
+}
+
+// The oldest looks aside of a stored view not read: what the log says.
+void AsideDroppedLogP(size_t nDropped, size_t nAll) {
+  const auto sCountF = [](size_t n) { return sFloatThousandsF(double(n), 0); };
+  LogP(sFormatSafeF(sTranslateF(QStringLiteral("Beiseitegelegte Ansichten (3dView.ViewList.Aside): die ältesten %s von %s "
+                                               "nicht gelesen, gelesen werden die neuesten %s.")),
+                    {sCountF(nDropped), sCountF(nAll), sCountF(TViewStore::ciAsideMax)}),
+       ltWarning);
+}
+
+// A name longer than any the program lays out (a line of a history, a path,
+// in bytes) is not taken: laid out in a list or a field, a name of many MB
+// held the window for minutes.
+bool fNameLongF(const TKqJson& o, const char* sKey) {
+  const auto it = o.is_object() ? o.find(sKey) : o.end();
+  return it != o.end() && it->is_string() && it->get_ref<const std::string&>().size() > size_t(fieldbound::ciPathMax);
+}
+
+// A stored view whose name, or the name of one of its files, is that long.
+bool fNamesLongF(const TKqJson& v) {
+  if (fNameLongF(v, "Name")) return true;
+  for (const char* sKey : {"Files", "Aside"})
+    if (const auto it = v.is_object() ? v.find(sKey) : v.end(); it != v.end() && it->is_array())
+      for (const TKqJson& e : *it)
+        if (fNameLongF(e, "Filename")) return true;
+  return false;
+}
+
+void NamesLongLogP(size_t n) {
+  LogP(sFormatSafeF(sTranslateF(QStringLiteral("Gespeicherte 3D-Ansichten (3dView): %s Namen über %s Bytes nicht "
+                                               "genommen, ihre Ansichten bleiben unverändert im Projekt.")),
+                    {sFloatThousandsF(double(n), 0), sFloatThousandsF(double(fieldbound::ciPathMax), 0)}),
+       ltWarning);
 }
 
 // Sets a flag and clears it again on leaving, also by an exception.
@@ -145,8 +181,9 @@ std::unique_ptr<TViewStore> TViewStore::CreateFromJson(const TKqJson& xSo, const
       const auto it = xSo.find(sKey);
       if (it == xSo.end() || it->is_null()) continue;
       if (!it->is_array()) throw ExceptionSoJson(QString::fromLatin1(sKey));
-      // of the looks aside the newest (the last ones)
+      // of the looks aside the newest (the last ones); the older ones not read say so
       const size_t iFrom = xList == &x->xListAside && it->size() > ciAsideMax ? it->size() - ciAsideMax : 0;
+      if (iFrom > 0) AsideDroppedLogP(iFrom, it->size());
       for (size_t i = iFrom; i < it->size(); ++i) xList->push_back(TViewStoreFile::CreateFromJson((*it)[i], xPs, xOnMap));
     }
   } catch (...) {
@@ -367,29 +404,35 @@ void TListViewStore::ProjLoadP(const TKqJson& xSo) {
   axItems.clear();
   xViewsKept = TKqJson::array();
   const auto a = xSo.find("ViewAct");
-  QString sAct = a != xSo.end() && a->is_string() ? QString::fromStdString(a->get<std::string>()) : QString();
+  // the active view's name too long to be a view's: the first view read is shown
+  const bool fActLong = fNameLongF(xSo, "ViewAct");
+  QString sAct = a != xSo.end() && a->is_string() && !fActLong ? QString::fromStdString(a->get<std::string>()) : QString();
+  size_t nLong = 0;  // views not read for a name that long
   const auto it = xSo.find("ViewList");
   if (it != xSo.end() && it->is_array()) {
     // the active view is read wherever it stands: one made anew in its place would hide it
     const TKqJson xActName = (sAct.isEmpty() ? QStringLiteral("default") : sAct).toStdString();
-    bool fEnding = false, fActRead = false, fActKept = false;
+    bool fEnding = false, fActRead = false, fActKept = fActLong;
     for (const TKqJson& v : *it) {
       const auto f = v.is_object() ? v.find("Files") : v.end();
       const bool fLarge = f != v.end() && f->is_array() && f->size() > ciFilesMax;
       const bool fAct = !fActRead && v.is_object() && v.value("Name", TKqJson()) == xActName;
       if (!fEnding && !fAct) fEnding = termrequest::fRequestedF();
-      if (fLarge || (!fAct && (fEnding || axItems.size() >= ciViewsMax))) {
+      const bool fLong = !fLarge && fNamesLongF(v);
+      if (fLarge || fLong || (!fAct && (fEnding || axItems.size() >= ciViewsMax))) {
         fActKept = fActKept || fAct;
+        nLong += fLong ? 1 : 0;
         xViewsKept.push_back(v);
         continue;
       }
       fActRead = fActRead || fAct;
       axItems.push_back(TViewStore::CreateFromJson(v, xProjStore, OnColorMapByName));
     }
-    if (!xViewsKept.empty()) ViewsKeptLogP(xViewsKept.size(), it->size(), fEnding);
+    if (xViewsKept.size() > nLong) ViewsKeptLogP(xViewsKept.size() - nLong, it->size(), fEnding);
     // the active view itself not read: the first view read is shown instead
     if (fActKept && !axItems.empty()) sAct = axItems.front()->sName;
   }
+  if (nLong > 0 || fActLong) NamesLongLogP(nLong + (fActLong ? 1 : 0));
   NamesTellP();
   SetP(sAct, false);
 }

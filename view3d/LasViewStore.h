@@ -133,7 +133,9 @@ class TListViewStore {
   // the view's already.
   bool fComesAsStoredF(const QString& sFnFull) const;
   // A project's views: at most ciViewsMax of them are read, and only views of
-  // at most ciFilesMax files; the others stay in the project as they are
+  // at most ciFilesMax files whose names and file names are no longer than a
+  // path may be (fieldbound::ciPathMax bytes; an active view's name longer
+  // than that is not taken either); the others stay in the project as they are
   // (written back after the views read, not shown), and the log says so. Asked
   // to end meanwhile, the read stops there the same way.
   void ProjLoadP(const TKqJson& xSo);

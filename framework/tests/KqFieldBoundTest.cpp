@@ -33,9 +33,29 @@ TEST(KqFieldBound, PathsAndNamesInBytesFieldsInCharacters) {
       {QString(ciTextMax - 1, u't') + sA2, fkText, true},
       {QString(ciTextMax, u't') + sA2, fkText, false},
   };
+  // the same verdicts for a value as a file holds it (UTF-8)
   for (const auto& c : axCase) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.e) << ", " << c.s.size() << " characters");
     EXPECT_EQ(sWhyF(c.s, c.e).isEmpty(), c.fOk) << sWhyF(c.s, c.e).toStdString();
+    EXPECT_EQ(sWhyF(c.s.toStdString(), c.e).isEmpty(), c.fOk) << sWhyF(c.s.toStdString(), c.e).toStdString();
+  }
+  // far beyond: the count said is the value's own, in bytes (3 for a euro
+  // sign) or in characters (2 for a character beyond the 16-bit plane)
+  const QString sEuro = QStringLiteral("€"), sSmile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const struct {
+    QString s;
+    TKind e;
+    const char* sCount;
+  } axFar[] = {{sEuro.repeated(3000), fkPath, "9,000 Bytes"},
+               {sEuro.repeated(3000), fkEntry, "9,000 Bytes"},
+               {u'x' + sEuro.repeated(3000), fkName, "9,001 Bytes"},
+               {sSmile.repeated(60000), fkText, "120,000 Zeichen"},
+               {sEuro.repeated(100001), fkText, "100,001 Zeichen"}};
+  for (const auto& c : axFar) {
+    SCOPED_TRACE(c.sCount);
+    EXPECT_TRUE(sWhyF(c.s, c.e).contains(QLatin1String(c.sCount))) << sWhyF(c.s, c.e).toStdString();
+    EXPECT_TRUE(sWhyF(c.s.toStdString(), c.e).contains(QLatin1String(c.sCount)))
+        << sWhyF(c.s.toStdString(), c.e).toStdString();
   }
   // the refusal names the field, the file and why
   const QString sWhy = sWhyF(QString(ciTextMax + 1, u't'), fkText);

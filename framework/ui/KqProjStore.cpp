@@ -21,6 +21,7 @@
 #include "KqFormat.h"
 #include "KqIOUtils.h"
 #include "KqLang.h"
+#include "KqNumbers.h"
 #include "KqOwnFileRead.h"
 #include "KqRes.h"
 #include "KqSafeFile.h"
@@ -77,6 +78,13 @@ QString TKqProjStore::sMissingWhyF(const QString& sFn) {
   return sTranslateF(!xFi.exists() ? QStringLiteral("die Datei existiert nicht")
                      : xFi.isDir() ? QStringLiteral("es ist ein Ordner")
                                    : QStringLiteral("es ist keine gewöhnliche Datei"));
+}
+
+QString TKqProjStore::sTooLargeMsgF(const QString& sFn) {
+  const QString sWhy = sSizeWhyF(sFn);
+  if (sWhy.isEmpty()) return {};
+  return sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] wird nicht geöffnet (%s), die Datei bleibt, wie sie ist.")),
+                      {sFn, sWhy});
 }
 
 QString TKqProjStore::sNotOpenableF(const QString& sFn) {
@@ -245,29 +253,34 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   // project of its own.
   bool fTwinByName = false;
   if (fIsAutoFileF(sFn)) {
-    const TKqOwnFileRead x = xOwnFileReadF(sFn);
+    const TKqOwnFileRead x = xProjFileReadF(sFn);
     fTwinByName = x.fReadF() && fStoreMarkF(x.xData, sRegularFileF(sFn), true);
   }
   if (fTwinByName) {
     sRead = sFn;
     sFn = sRegularFileF(sFn);
   }
+  // A project file too large to be read is not opened, nor is its automatic
+  // save in its place (a save would write over the file): it stays as it is,
+  // and the project open now stays open.
+  if (const QString sMsg = sTooLargeMsgF(sFn); !sMsg.isEmpty()) {
+    LogP(sMsg, ltError);
+    throw EAbort();
+  }
   const QString sTwin = sAutoFileF(sFn);
   // The project file, read once: what it holds decides with the rest. A
   // damaged one keeps a copy beside it.
-  TKqJson xDoc;
-  QByteArray xReadData;
+  TKqJson xProjDoc;
+  QByteArray xProjData;
   TStamp xFileStamp = xStampF(sFn);  // before the read: a write meanwhile counts as someone else's
   TTwinFacts xFacts;
   std::exception_ptr xProjFailure;
   try {
-    xDoc = xDocReadF(sFn, sRead.isEmpty(), &xReadData);
+    xProjDoc = xDocReadF(sFn, sRead.isEmpty(), &xProjData);
   } catch (...) {
     xProjFailure = std::current_exception();
     xFacts.eProj = QFileInfo(sFn).isFile() ? phDamaged : phMissing;
   }
-  const TKqJson xProjDoc = xDoc;
-  const QByteArray xProjData = xReadData;
   // The twin found beside it, read once (what the question is about is what
   // a Yes loads): what becomes of it once the open has its project (after the
   // close: nothing moves before what was open was saved or asked about), when
@@ -279,13 +292,13 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   QString sTwinWhy, sOffer;
   bool fTwinTaken = false;
   if (!fTwinByName) {
-    TKqOwnFileRead xOffer = xOwnFileReadF(sTwin);
+    TKqOwnFileRead xOffer = xProjFileReadF(sTwin);
     if (!xOffer.fAbsent) {
       sOffer = sTwin;
     } else {
       for (const QString& sCopy : asRecoveryF(sFn)) {
         if (!TKqIOUtils::fFileIsNewerF(sFn, sCopy)) continue;
-        xOffer = xOwnFileReadF(sCopy);
+        xOffer = xProjFileReadF(sCopy);
         if (xOffer.fReadF() && fStoreMarkF(xOffer.xData, sFn, false)) {
           sOffer = sCopy;
           break;
@@ -345,6 +358,8 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   // closed: the user goes on in it, and its work is saved or asked about.
   // What was checked is what is loaded. An automatic save that cannot be
   // loaded leaves the project file, when it is sound, and says why.
+  TKqJson xDoc;
+  QByteArray xReadData;
   try {
     if (!sRead.isEmpty()) {
       try {
@@ -365,7 +380,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
                               {sFn, sRead}),
              ltError);
         if (xKqMainForm) xKqMainForm->InfoP(e.Message(), ltError, 30, false);
-        xDoc = xProjDoc;
+        xDoc = std::move(xProjDoc);
         xReadData = xProjData;
         sRead.clear();
         fTwinTaken = false;
@@ -373,6 +388,9 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
       }
     } else if (xProjFailure) {
       std::rethrow_exception(xProjFailure);
+    } else {
+      xDoc = std::move(xProjDoc);
+      xReadData = xProjData;
     }
   } catch (...) {
     LogExceptionP(QStringLiteral("load"), ltError);
@@ -420,6 +438,7 @@ void TKqProjStore::OpenP(const QString& sFnIn, bool fCloseCurrent, bool fMustOpe
   sProjLast = sProjFile;
   HistRemoveP(sProjFile);
   ConfSaveP();
+  LogP(sFormatSafeF(QStringLiteral("proj [%s] ready"), {sProjFile}), ltInfo);
 }
 
 // What the load started settles before changes count as the user's; what
@@ -528,8 +547,10 @@ void TKqProjStore::DefaultOpenP() {
   // stays as it is, and a new file beside it takes the work.
   QString sTo = sFn;
   if (!fOpened && eProjHoldsF(sFn) == phDamaged) {
-    const TKqOwnFileRead xRead = xOwnFileReadF(sFn);
-    const TKqSafeFile::TDamaged xDamaged = TKqSafeFile::xDamagedF(sFn, xRead.fReadF() ? &xRead.xData : nullptr);
+    const TKqOwnFileRead xRead = xProjFileReadF(sFn);
+    TKqSafeFile::TDamaged xDamaged = TKqSafeFile::xDamagedF(sFn, xRead.fReadF() ? &xRead.xData : nullptr);
+    // one too large to be read is not copied either: why
+    if (!xRead.fReadF() && !xRead.sWhy.isEmpty()) xDamaged.sCopyError = xRead.sWhy;
     if (!xDamaged.fMayOverwrite) sTo = xDamaged.sInstead;
     if (!sTo.isEmpty() && fDoneF([&] {
           SetProjFile(sTo);
@@ -826,7 +847,8 @@ void TKqProjStore::DoLoadP(TKqJson xDoc, bool fInfoOnlyIn) {
 TKqJson TKqProjStore::xDocReadF(const QString& sFn, bool fKeepCopy, QByteArray* xDataOut) {
   // a file gone meanwhile holds no project: nothing is loaded as if it did
   if (const QString sMsg = sNotOpenableF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
-  const TKqOwnFileRead x = xOwnFileReadF(sFn);
+  if (const QString sMsg = sTooLargeMsgF(sFn); !sMsg.isEmpty()) throw EOwnNonFatal(QStringLiteral("%s"), {sMsg});
+  const TKqOwnFileRead x = xProjFileReadF(sFn);
   TKqJson xDoc = xDocParseF(sFn, x.xData, x.sWhy, fKeepCopy);
   if (xDataOut) *xDataOut = x.xData;
   return xDoc;
@@ -934,6 +956,12 @@ QByteArray TKqProjStore::WriteDocP(const QString& sFn) const {
   const std::string sText = xProj.dump(2, ' ', true);
   const QByteArray xText(sText.data(), qsizetype(sText.size()));
   TKqSafeFile::WriteAllP(sFn, xText);
+  // written all the same, nothing of the work lost; but an open refuses it, which is said now
+  if (xText.size() > ciProjBytesMax)
+    LogP(sFormatSafeF(sTranslateF(QStringLiteral("Projekt [%s] hält %s Bytes, mehr als ein Projekt halten darf (%s): "
+                                                 "so wird es nicht wieder geöffnet.")),
+                      {sFn, sFloatThousandsF(double(xText.size()), 0), sFloatThousandsF(double(ciProjBytesMax), 0)}),
+         ltWarning);
   return xText;
 }
 

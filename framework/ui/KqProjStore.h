@@ -32,6 +32,9 @@ class TKqProjStore : public QObject, public TKqProjTwins {
   // The user's message for a project file that cannot be opened now, with
   // the file and the reason; empty when it is a file.
   static QString sNotOpenableF(const QString& sFn);
+  // The user's message for a project file too large to be read (ciProjBytesMax),
+  // naming it and the bound; empty when it is not.
+  static QString sTooLargeMsgF(const QString& sFn);
 
   // The current project file ("" for none) and its name without folder and extension.
   const QString& ProjFile() const { return sProjFile; }

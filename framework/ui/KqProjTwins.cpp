@@ -23,6 +23,7 @@
 #include "KqExceptions.h"
 #include "KqFormat.h"
 #include "KqIOUtils.h"
+#include "KqNumbers.h"
 #include "KqOwnFileRead.h"
 #include "KqRes.h"
 #include "KqStrings.h"
@@ -56,8 +57,35 @@ QByteArray TKqProjTwins::xHashF(QByteArrayView x) {
   return QCryptographicHash::hash(x, QCryptographicHash::Sha256);
 }
 
+namespace {
+
+QString sTooLargeF(qint64 iSize, qint64 iMax) {
+  return sFormatSafeF(sTranslateF(QStringLiteral("Datei zu groß: %s Bytes (höchstens %s)")),
+                      {sFloatThousandsF(double(iSize), 0), sFloatThousandsF(double(iMax), 0)});
+}
+
+}  // namespace
+
+QString TKqProjTwins::sSizeWhyF(const QString& sFn) {
+  const qint64 iSize = xStampF(sFn).iSize;
+  return iSize > ciProjBytesMax ? sTooLargeF(iSize, ciProjBytesMax) : QString();
+}
+
+TKqOwnFileRead TKqProjTwins::xProjFileReadF(const QString& sFn) {
+  TKqOwnFileRead x;
+  x.sWhy = sSizeWhyF(sFn);
+  if (!x.sWhy.isEmpty()) return x;
+  x = xOwnFileReadF(sFn);
+  // grown between the look and the read
+  if (x.xData.size() > ciProjBytesMax) {
+    x.sWhy = sTooLargeF(x.xData.size(), ciProjBytesMax);
+    x.xData.clear();
+  }
+  return x;
+}
+
 QByteArray TKqProjTwins::xFileHashF(const QString& sFn) {
-  const TKqOwnFileRead x = xOwnFileReadF(sFn);
+  const TKqOwnFileRead x = xProjFileReadF(sFn);
   return x.fReadF() ? xHashF(x.xData) : QByteArray();
 }
 
@@ -110,7 +138,7 @@ void TKqProjTwins::TTwinLock::WithoutP(const QString& sDir, int iErr) {
 }
 
 std::pair<bool, QByteArray> TKqProjTwins::xTwinReadF(const QString& sTwin) {
-  TKqOwnFileRead x = xOwnFileReadF(sTwin);
+  TKqOwnFileRead x = xProjFileReadF(sTwin);
   return {!x.fAbsent, std::move(x.xData)};
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "KqOwnFileRead.h"
 #include "KqSo.h"
 
 class TKqProjTwins {
@@ -102,6 +103,17 @@ class TKqProjTwins {
   // the store's mark for the project; it is taken back as the automatic save
   // on Yes only, and made no newer than the project file on No.
   static QStringList asRecoveryF(const QString& sFn);
+  // The most a project file, automatic save or recovery copy may hold. One
+  // larger is not read (parsed, it would hold the window for many seconds):
+  // it stays as it is, the open refused with the reason. Far above what the
+  // program writes itself (a project of 2,000 stored views of one file each
+  // takes about 3 MB).
+  static constexpr qint64 ciProjBytesMax = 64 * 1024 * 1024;
+  // Why sFn is not read, in the user's language; empty when it is within ciProjBytesMax.
+  static QString sSizeWhyF(const QString& sFn);
+  // What sFn holds, read through the one opening up to ciProjBytesMax; a
+  // larger file is not read, and sWhy says why.
+  static TKqOwnFileRead xProjFileReadF(const QString& sFn);
   // The store deleted a file (an automatic save no longer wanted; its full name).
   std::function<void(const QString& sFn)> OnRemoved;
 

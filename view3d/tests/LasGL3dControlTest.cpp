@@ -876,6 +876,113 @@ TEST_F(LasGL3dControl, AProjectOfMoreViewsThanAreReadKeepsTheOthersAsTheyCame) {
   EXPECT_EQ(xSavedF()["ViewList"].size(), 1u);
 }
 
+// Every list of the 3D view's part of a project is bounded, with the bound
+// the user is told: at most 2,000 views, 1,000 files a view, the newest 50
+// looks aside a view, 64 colours a file, 64 modifiers a colour. A list of as
+// many entries as its bound is read whole; one of one entry more is read at
+// most up to the bound, and the log names the list.
+TEST_F(LasGL3dControl, EveryListOfTheStoredViewsIsReadWholeAtItsBoundAndNamedOver) {
+  TListViewStore& s = *v->xListViewStore;
+  // a file's entry as the program writes it, its colourizer of one colour of one modifier
+  TViewStoreFile xFile;
+  xFile.xLc->OnColorMapByName = [](TLasColorizerItem*, const QString&, TColorMap32List*& x) {
+    x = &TColorMap32List::xDefaultF();
+  };
+  xFile.xLc->ResetP(lcIntensity);
+  (*xFile.xLc)[0].xLcmAddF(lcmBright);
+  xFile.sFnFull = QStringLiteral("/data/f.las");
+  TKqJson xEntry = TKqJson::object();
+  xFile.SaveJsonP(xEntry, nullptr);
+  ASSERT_EQ(xEntry["Color"]["ItemCount"], 1);
+  ASSERT_EQ(xEntry["Color"]["I1"]["ModCount"], 1);
+  const auto xEntryF = [&](size_t k, size_t nColours, size_t nMods) {
+    TKqJson x = xEntry;
+    x["Filename"] = "/data/f" + std::to_string(k) + ".las";
+    TKqJson& c = x["Color"];
+    for (size_t m = 2; m <= nMods; ++m) c["I1"]["M" + std::to_string(m)] = c["I1"]["M1"];
+    c["I1"]["ModCount"] = nMods;
+    for (size_t i = 2; i <= nColours; ++i) c["I" + std::to_string(i)] = c["I1"];
+    c["ItemCount"] = nColours;
+    return x;
+  };
+  const auto xViewF = [&](size_t i, size_t nFiles, size_t nAside, size_t nColours, size_t nMods) {
+    TKqJson xFiles = TKqJson::array(), xAside = TKqJson::array();
+    for (size_t k = 0; k < nFiles; ++k) xFiles.push_back(xEntryF(k, nColours, nMods));
+    for (size_t k = 0; k < nAside; ++k) xAside.push_back(xEntryF(100000 + k, 1, 1));
+    return TKqJson{{"Name", "v" + std::to_string(i)}, {"Multiple", false}, {"Files", xFiles}, {"Aside", xAside}};
+  };
+  // the project's part of n entries in the list, and how many of them were read
+  struct TList {
+    const char* sName;  // as the log names it
+    size_t nBound;
+    std::function<TKqJson(size_t n)> xPartF;
+    std::function<size_t()> nReadF;
+  };
+  const auto xFirstF = [&]() -> const TViewStoreFile* {
+    return s.iCountF() > 0 && !s[0]->xListFile->empty() ? s[0]->xListFile->front().get() : nullptr;
+  };
+  const TList axList[] = {
+      {"3dView.ViewList", 2000,
+       [&](size_t n) {
+         TKqJson a = TKqJson::array();
+         for (size_t i = 0; i < n; ++i) a.push_back(xViewF(i, 1, 0, 1, 1));
+         return a;
+       },
+       [&] { return size_t(s.iCountF()); }},
+      {"3dView.ViewList", 1000, [&](size_t n) { return TKqJson::array({xViewF(0, n, 0, 1, 1)}); },
+       [&] { return s.iCountF() > 0 ? s[0]->xListFile->size() : 0; }},
+      {"Aside", 50, [&](size_t n) { return TKqJson::array({xViewF(0, 1, n, 1, 1)}); },
+       [&] { return s.iCountF() > 0 ? s[0]->xListAside.size() : 0; }},
+      {"ItemCount", 64, [&](size_t n) { return TKqJson::array({xViewF(0, 1, 0, n, 1)}); },
+       [&] { return xFirstF() ? size_t(xFirstF()->xLc->iCountF()) : 0; }},
+      {"ModCount", 64, [&](size_t n) { return TKqJson::array({xViewF(0, 1, 0, 1, n)}); },
+       [&] { return xFirstF() && xFirstF()->xLc->iCountF() > 0 ? (*xFirstF()->xLc)[0].xListLasColorModifier.size() : 0; }},
+  };
+  for (const TList& l : axList)
+    for (const size_t n : {l.nBound, l.nBound + 1}) {
+      SCOPED_TRACE(std::string(l.sName) + " of " + std::to_string(n));
+      v->ProjResetP();
+      xSink.xEntries.clear();
+      v->fProjLoadF(TKqJson{{"ViewList", l.xPartF(n)}, {"ViewAct", "v0"}});
+      const QString sLog = xSink.xTexts().join(u'\n');
+      if (n == l.nBound) {
+        EXPECT_EQ(l.nReadF(), n);
+        EXPECT_FALSE(sLog.contains(QLatin1String(l.sName))) << sLog.toStdString();
+      } else {
+        EXPECT_LE(l.nReadF(), l.nBound);
+        EXPECT_TRUE(sLog.contains(QLatin1String(l.sName))) << sLog.toStdString();
+      }
+    }
+  v->ProjResetP();
+}
+
+// A name longer than a path may be (4,095 bytes) is laid out nowhere: a
+// stored view of such a name, or with a file of such a name, stays in the
+// project as it came, unread, and an active view's name that long is not
+// taken (the first view read shows); the log says how many names and the
+// bound. A name of 4,095 bytes is read as any.
+TEST_F(LasGL3dControl, AStoredViewOfANameLongerThanAPathStaysAsItCame) {
+  TListViewStore& s = *v->xListViewStore;
+  const std::string sAtBound(4095, 'n'), sOver(4096, 'n');
+  const auto xViewF = [](const std::string& sName, const std::string& sFile) {
+    return TKqJson{{"Name", sName}, {"Multiple", false}, {"Files", TKqJson::array({{{"Filename", sFile}}})}};
+  };
+  const TKqJson xList = TKqJson::array({xViewF("short", "/data/a.las"), xViewF(sAtBound, "/data/a.las"),
+                                        xViewF(sOver, "/data/a.las"), xViewF("file", "/data/" + sOver)});
+  v->fProjLoadF(TKqJson{{"ViewList", xList}, {"ViewAct", sOver}});
+  EXPECT_EQ(s.asNamesF(), QStringList({"short", QString::fromStdString(sAtBound)}));
+  EXPECT_EQ(s.sViewStore, "short");
+  const QString sLog = xSink.xTexts().join(u'\n');
+  EXPECT_TRUE(sLog.contains("3dView") && QString(sLog).remove(u'.').remove(u',').contains("4095")) << sLog.toStdString();
+  // saved: every view once, those not read as they came
+  std::map<std::string, std::string> xSaved;
+  const TKqJson xAll = xSavedF();
+  for (const TKqJson& x : xAll["ViewList"]) EXPECT_TRUE(xSaved.emplace(x.value("Name", ""), x.dump()).second);
+  EXPECT_EQ(xSaved.size(), xList.size());
+  for (const size_t i : {2, 3}) EXPECT_EQ(xSaved[xList[i]["Name"].get<std::string>()], xList[i].dump()) << i;
+  v->ProjResetP();
+}
+
 // The looks kept aside are bounded: the newest stay, a look given again is the newest.
 TEST(LasViewStore, TheLooksAsideKeepTheNewest) {
   const size_t nMax = TViewStore::ciAsideMax;

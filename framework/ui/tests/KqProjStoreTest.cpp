@@ -1278,6 +1278,104 @@ TEST_F(ProjStore, ADamagedOrUnwritableDefaultProjectStillTakesTheWork) {
   EXPECT_EQ(iCode, 0);
 }
 
+// A project file, automatic save or default project larger than any project
+// is (64 MiB, as the user is told) is never read: parsed, one of 100 MB held
+// the window for most of a minute. It is not opened nor offered, nothing is
+// written over it, the user learns which file and the bound, and what is
+// sound opens instead. One of exactly that size is read as any project.
+TEST_F(ProjStore, AProjectFileBeyondTheBoundIsNeitherReadNorWrittenOver) {
+  constexpr qint64 iBound = 64 * 1024 * 1024;
+  const QString sFn = sFileF("big.quelt"), sTwin = sFileF("big.auto.quelt"), sOther = sFileF("other.quelt");
+  const QString sDefault = sFileF("default.quelt");
+  // what a file of iSize bytes holds: sJson, then blanks
+  const auto sPaddedF = [](const std::string& sJson, qint64 iSize) {
+    return sJson + std::string(size_t(iSize) - sJson.size(), ' ');
+  };
+  enum TBig { bProject, bProjectFromMenu, bTwin, bDefault };
+  const struct {
+    const char* sWhat;
+    TBig eBig;
+    qint64 iSize;
+  } aCase[] = {{"project at the bound", bProject, iBound},
+               {"project over", bProject, iBound + 1},
+               {"menu: project over", bProjectFromMenu, iBound + 1},
+               {"twin over", bTwin, iBound + 1},
+               {"default over", bDefault, iBound + 1}};
+  for (const auto& c : aCase) {
+    SCOPED_TRACE(c.sWhat);
+    for (const QString& s : QDir(sDataDirF()).entryList(QDir::Files)) QFile::remove(sDataDirF() + s);
+    const bool fOver = c.iSize > iBound;
+    WriteP(sDefault, R"({"TNotes":{"v":"default"}})");
+    WriteP(sOther, R"({"TNotes":{"v":"other"}})");
+    const QString sBig = c.eBig == bTwin ? sTwin : c.eBig == bDefault ? sDefault : sFn;
+    const std::string sBigText =
+        sPaddedF(c.eBig == bTwin ? sTwinTextF(sFn, R"({"TNotes":{"v":"twin"}})") : R"({"TNotes":{"v":"big"}})", c.iSize);
+    if (c.eBig == bTwin) WriteP(sFn, R"({"TNotes":{"v":"regular"}})");
+    WriteP(sBig, sBigText);
+    if (c.eBig == bTwin) {
+      QFile xF(sTwin);
+      ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
+      xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    }
+    xSink.xEntries.clear();
+    asQuestions.clear();
+    aeAnswers = {TKqProjStore::anYes};
+    xStore.SetProjLast({});
+    switch (c.eBig) {
+      case bProject:
+      case bTwin:
+        xStore.StartP({sFn});
+        break;
+      case bProjectFromMenu:
+        xStore.OpenP(sOther, false);
+        SettleP();
+        xNotes->sValue = "typed";
+        xStore.ProjChangedP(false);
+        EXPECT_THROW(xStore.OpenP(sFn, true), EAbort);
+        break;
+      case bDefault:
+        xStore.StartP({});
+        break;
+    }
+    SettleP();
+    const QString sLog = xSink.xTexts().join('\n');
+    if (!fOver) {
+      EXPECT_EQ(xStore.ProjFile(), sFn);
+      EXPECT_EQ(xNotes->sValue, "big");
+      EXPECT_TRUE(asQuestions.isEmpty());
+      continue;
+    }
+    // what is sound opened instead: the default project at a start, the
+    // project open before from the menu, a new file for the default's work
+    const QString sOpen = c.eBig == bTwin ? sFn : c.eBig == bProjectFromMenu ? sOther
+                        : c.eBig == bDefault ? sFileF("default-1.quelt") : sDefault;
+    EXPECT_EQ(xStore.ProjFile(), sOpen);
+    EXPECT_EQ(xNotes->sValue, c.eBig == bTwin             ? "regular"
+                              : c.eBig == bProjectFromMenu ? "typed"
+                              : c.eBig == bDefault         ? ""
+                                                           : "default");
+    EXPECT_TRUE(asQuestions.isEmpty()) << asQuestions.join('\n').toStdString();
+    // the user is told which file and the bound (with or without thousands marks)
+    EXPECT_TRUE(sLog.contains(sBig) && QString(sLog).remove(u'.').remove(u',').contains(QStringLiteral("67108864")))
+        << sLog.toStdString();
+    // nothing read from it, nothing written over it, no copy made of it
+    xStore.SaveDoP(true);
+    EXPECT_EQ(QFileInfo(sBig).size(), c.iSize);
+    EXPECT_TRUE(testkit::readFile(sBig.toStdString()) == sBigText);
+    EXPECT_FALSE(QFileInfo::exists(sBig + ".damaged"));
+  }
+  // a save of more is written all the same (nothing lost), and says that it will not open
+  xStore.OpenP(sOther, false);
+  SettleP();
+  xNotes->sValue = QString(iBound, u'n');
+  xSink.xEntries.clear();
+  xStore.SaveDoP(true);
+  EXPECT_GT(QFileInfo(sOther).size(), iBound);
+  const QString sLog = xSink.xTexts().join('\n');
+  EXPECT_TRUE(sLog.contains(sOther) && QString(sLog).remove(u'.').remove(u',').contains(QStringLiteral("67108864")))
+      << sLog.left(2000).toStdString();
+}
+
 // A name the user gives a project never ends in ".auto": such a file would
 // be taken for an automatic save and deleted by its project's save.
 TEST_F(ProjStore, AProjectNameEndingInAutoIsRefused) {
