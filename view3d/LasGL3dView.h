@@ -117,6 +117,8 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
 
   QMainWindow* dock3dView = nullptr;
   TKqDockSite* xDockSite = nullptr;
+  // The viewer's panel, never narrower or lower than ciViewerLeast pixels.
+  static constexpr int ciViewerLeast = 16;
   TKqDockPanel* pnlMain = nullptr;
   TKqDockPanel* pnlControl = nullptr;
   TKqDockPanel* pnlProp = nullptr;
