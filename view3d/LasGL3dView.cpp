@@ -140,6 +140,10 @@ TfrLasGL3dView::TfrLasGL3dView(QObject* AOwner) : TfrKqAll(AOwner), iPntShowMaxS
   auto* xNoTitle = new QWidget(pnlMain);
   (new QHBoxLayout(xNoTitle))->setContentsMargins(0, 0, 0, 0);
   pnlMain->setTitleBarWidget(xNoTitle);
+  // The viewer keeps a pixel whatever its side panels hold: laid out to
+  // nothing, the window would move it off itself at the size it had last, and
+  // what gives the viewer its room could no longer find its place among them.
+  pnlMain->setMinimumSize(ciViewerLeast, ciViewerLeast);
   xDockSite->DockIntoSpaceP(pnlMain);
 
   acPanelShowAll = new QAction(QStringLiteral("3D Werkzeuge"), this);

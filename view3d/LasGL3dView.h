@@ -117,6 +117,9 @@ class TfrLasGL3dView : public TfrKqAll, public IZidIvij {
 
   QMainWindow* dock3dView = nullptr;
   TKqDockSite* xDockSite = nullptr;
+  // The viewer's panel, never narrower or lower than ciViewerLeast pixels (a
+  // place in the window, which adds nothing to the window's least size to speak of).
+  static constexpr int ciViewerLeast = 1;
   TKqDockPanel* pnlMain = nullptr;
   TKqDockPanel* pnlControl = nullptr;
   TKqDockPanel* pnlProp = nullptr;

@@ -691,6 +691,44 @@ TEST(MainTavenor, UserModesSwitchedInASmallWindowLeaveTheViewerItsShare) {
   xRoom->ArrangedP();
 }
 
+// An arrangement that leaves the 3D view no more than its least width (its
+// control and layer panels held wide by what they show, as a layout brought
+// back from another mode gives it): the viewer keeps a place in the window, and
+// the room gives it its share of the large window's width.
+TEST(MainTavenor, AViewerSqueezedOutByItsSidePanelsGetsItsShareBack) {
+  TfmMainTavenor& xMain = xShellF();
+  auto* xRoom = xMain.findChild<TViewRoom*>(QStringLiteral("xViewRoom"));
+  ASSERT_TRUE(xRoom);
+  TfrLasGL3dViewPool* v = xMain.frLasGL3dView;
+  auto* xOuter = qobject_cast<QDockWidget*>(v->xDockPanelF());
+  auto* xFiles = qobject_cast<QDockWidget*>(xMain.frLasFiles->xDockPanelF());
+  ASSERT_TRUE(xOuter && xFiles && xOuter->isVisible() && !xOuter->isFloating());
+  const QSize xSizeWas = xMain.size();
+  RoomSizeP(xMain, xRoom, QSize(1600, 1000));
+  // the side panels as wide as a row of map coordinates holds them
+  for (QDockWidget* x : {static_cast<QDockWidget*>(v->pnlControl), static_cast<QDockWidget*>(v->pnlProp)}) {
+    x->show();
+    x->setMinimumWidth(300);
+  }
+  const auto sViewerF = [&] {
+    const QRect r = v->pnlMain->geometry();
+    return std::to_string(r.width()) + " px at " + std::to_string(r.x()) + ", " + std::to_string(r.y()) +
+           " in a 3D view of " + std::to_string(v->dock3dView->width()) + " px";
+  };
+  xMain.resizeDocks({xFiles, xOuter}, {xMain.width(), 1}, Qt::Horizontal);
+  v->dock3dView->resizeDocks({v->pnlControl, v->pnlMain, v->pnlProp}, {xMain.width(), 1, xMain.width()}, Qt::Horizontal);
+  xMain.layout()->activate();
+  v->dock3dView->layout()->activate();
+  EXPECT_TRUE(v->dock3dView->rect().intersects(v->pnlMain->geometry())) << "the viewer went out of the window: " << sViewerF();
+  xRoom->fEnsureF();
+  EXPECT_TRUE(v->dock3dView->rect().contains(v->pnlMain->geometry())) << sViewerF();
+  EXPECT_GE(v->pnlMain->width(), xMain.width() * 40 / 100) << sViewerF();
+  for (QDockWidget* x : {static_cast<QDockWidget*>(v->pnlControl), static_cast<QDockWidget*>(v->pnlProp)})
+    x->setMinimumWidth(0);
+  RoomSizeP(xMain, xRoom, xSizeWas);
+  xRoom->ArrangedP();
+}
+
 TEST(MainTavenorDeathTest, FailingSettingsFrameIsLoggedAndTheStartGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

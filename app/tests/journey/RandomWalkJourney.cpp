@@ -2122,7 +2122,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "step 64: a pick over the shapefile drawn as an area chose its layer and searched nothing; the "
                    "walk waited for a search of points that never came"},
         TFixedWalk{50062, 133,
-                   "step 132: a pick over the shapefile drawn as an area, as seed 50060 at step 64", true}),
+                   "step 132: a pick over the shapefile drawn as an area, as seed 50060 at step 64", true},
+        TFixedWalk{50063, 110,
+                   "step 109: the simple mode chosen in the large window after the project was closed brought "
+                   "back the expert arrangement, the 3D view at its least width; its side panels held wide by "
+                   "map coordinates laid the viewer out to nothing, off the window, where the room could not "
+                   "find it (207 px of 1600 by its stale size)",
+                   true}),
     [](const ::testing::TestParamInfo<TFixedWalk>& x) {
       return "seed" + std::to_string(x.param.iSeed) + "_" + std::to_string(x.param.iSteps) + "steps";
     });
