@@ -34,6 +34,14 @@
 
 namespace {
 
+// Gives sFn the modification time of sOf moved by iSecs; false when sFn cannot be opened.
+bool fTimeSetF(const QString& sFn, const QString& sOf, qint64 iSecs) {
+  QFile xF(sFn);
+  if (!xF.open(QIODevice::ReadWrite)) return false;
+  xF.setFileTime(QFileInfo(sOf).lastModified().addSecs(iSecs), QFileDevice::FileModificationTime);
+  return true;
+}
+
 // A component that takes part: it stores one text and records its calls.
 class TPart : public QObject, public IZidIvij {
  public:
@@ -647,10 +655,7 @@ TEST_F(ProjStore, ATwinOfAnotherHostIsLiveOnlyWhileTheDataFolderIsHeld) {
   auto OpenWithOtherTwinP = [&] {
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
     WriteP(sTwin, sOtherHost);
-    QFile xF(sTwin);
-    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-    xF.close();
+    ASSERT_TRUE(fTimeSetF(sTwin, sFn, 60));
     aeAnswers = {TKqProjStore::anNo};
     asQuestions.clear();
     xStore.OpenP(sFn, false);
@@ -736,10 +741,7 @@ TEST_F(ProjStore, CancelAtTheStartKeepsTheLastProjectInTheHistory) {
   const QString sLast = sFileF("last.quelt"), sTwin = sFileF("last.auto.quelt");
   WriteP(sLast, R"({"TNotes":{"v":"saved"}})");
   WriteP(sTwin, sTwinTextF(sLast, R"({"TNotes":{"v":"twin"}})"));
-  QFile xF(sTwin);
-  ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-  xF.setFileTime(QFileInfo(sLast).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-  xF.close();
+  ASSERT_TRUE(fTimeSetF(sTwin, sLast, 60));
   xStore.SetHist({});
   xStore.SetProjLast(sLast);
   aeAnswers = {TKqProjStore::anCancel};
@@ -894,10 +896,7 @@ TEST_F(ProjStore, ADamagedProjectKeepsItsAutomaticSave) {
     SCOPED_TRACE(c.sName);
     WriteP(sFn, std::string(R"({"TNotes":{"v":"saved", "x": ")") + std::string(5000, 'x'));  // cut short
     WriteP(sTwin, sTwinText);
-    QFile xF(sTwin);
-    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(-c.iTwinAgeSec), QFileDevice::FileModificationTime);
-    xF.close();
+    ASSERT_TRUE(fTimeSetF(sTwin, sFn, -c.iTwinAgeSec));
     xSink.xEntries.clear();
     aeAnswers = c.aeAnswers;
     if (c.fAtStart) {
@@ -941,10 +940,7 @@ TEST_F(ProjStore, AnOlderAutomaticSaveIsMovedAsideAndOfferedWhenNewer) {
     EXPECT_EQ(xReadF(asCopies[i])["TNotes"]["v"], "old " + std::to_string(6 - i));
   }
   // a recovery copy newer than the project file: offered, and taken on Yes
-  QFile xF(asCopies[0]);
-  ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-  xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-  xF.close();
+  ASSERT_TRUE(fTimeSetF(asCopies[0], sFn, 60));
   aeAnswers = {TKqProjStore::anYes};
   xStore.OpenP(sFn, false);
   ASSERT_EQ(asQuestions.size(), 1);
@@ -1134,10 +1130,7 @@ TEST_F(ProjStoreTwins, NoAnswerDeletesAnAutomaticSaveOfWorkFoundNowhereElse) {
       for (const bool fCloseToDefault : {false, true}) {
         WriteP(sFn, R"({"broken": )");
         WriteP(sTwin, sTwinText);
-        QFile xF(sTwin);
-        ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-        xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-        xF.close();
+        ASSERT_TRUE(fTimeSetF(sTwin, sFn, 60));
         aeAnswers = {TKqProjStore::anYes};
         xStore.OpenP(fByName ? sTwin : sFn, true);
         EXPECT_EQ(xNotes->sValue, "only copy");
@@ -1423,10 +1416,7 @@ TEST_F(ProjStore, ANameInTheStoresFormsIsNoProofOfWhatAFileIs) {
     SCOPED_TRACE(sOutside.toStdString());
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
     WriteP(sOutside, sText);
-    QFile xF(sOutside);
-    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-    xF.close();
+    ASSERT_TRUE(fTimeSetF(sOutside, sFn, 60));
     asQuestions.clear();
     aeAnswers = {TKqProjStore::anYes, TKqProjStore::anYes};
     xStore.OpenP(sFn, true);
@@ -1503,10 +1493,7 @@ TEST_F(ProjStore, AnAutomaticSaveThatCannotBeLoadedOpensTheProjectFileAndSaysWhy
     SCOPED_TRACE(sTwinText);
     WriteP(sFn, R"({"TNotes":{"v":"saved"}})");
     WriteP(sTwin, sTwinText);
-    QFile xF(sTwin);
-    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-    xF.setFileTime(QFileInfo(sFn).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-    xF.close();
+    ASSERT_TRUE(fTimeSetF(sTwin, sFn, 60));
     xSink.xEntries.clear();
     asQuestions.clear();
     aeAnswers = {TKqProjStore::anYes};
@@ -1573,10 +1560,7 @@ TEST_F(ProjStore, OneStartAsksOnceAndAFolderForTheDefaultIsNoChange) {
     SCOPED_TRACE(fClose ? "Close project" : "start");
     WriteP(sDefault, R"({"broken": )");
     WriteP(sTwin, sTwinTextF(sDefault, R"({"TNotes":{"v":"twin"}})"));
-    QFile xF(sTwin);
-    ASSERT_TRUE(xF.open(QIODevice::ReadWrite));
-    xF.setFileTime(QFileInfo(sDefault).lastModified().addSecs(60), QFileDevice::FileModificationTime);
-    xF.close();
+    ASSERT_TRUE(fTimeSetF(sTwin, sDefault, 60));
     asQuestions.clear();
     aeAnswers = {TKqProjStore::anNo, TKqProjStore::anNo, TKqProjStore::anNo};
     if (fClose) {
